@@ -1,0 +1,43 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# game_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# One static library per subsystem folder, made of every .cpp in that folder (and its subfolders).
+# The repository root is the include root, so headers are included as "core/Log.h".
+function(game_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# The environment every test, benchmark and tool run uses: headless video, no sound card.
+set(GAME_HEADLESS_ENV
+  SDL_VIDEODRIVER=offscreen
+  SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS=1
+  ALSOFT_DRIVERS=null
+  LP_NUM_THREADS=2)
+
+# game_test(<subsystem> [LIBS <targets...>] [ENV <VAR=value...>] [SOURCES <files...>])
+# One GoogleTest binary "test_<subsystem>" registered as one CTest test, run in its own
+# scratch directory so tests may create files freely.
+function(game_test subsystem)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV;SOURCES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_LIBS)
+    set(ARG_LIBS ${subsystem})
+  endif()
+  set(target test_${subsystem})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}"
+    GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(workdir ${CMAKE_CURRENT_BINARY_DIR}/work)
+  file(MAKE_DIRECTORY ${workdir})
+  add_test(NAME ${subsystem} COMMAND ${target} WORKING_DIRECTORY ${workdir})
+  set_tests_properties(${subsystem} PROPERTIES ENVIRONMENT "${GAME_HEADLESS_ENV};${ARG_ENV}" TIMEOUT 900)
+endfunction()

@@ -1,0 +1,128 @@
+#include "core/Log.h"
+
+#include "core/Text.h"
+#include "core/Thread.h"
+
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Logger {
+    std::vector<LogHandler*> handlers;  // in the order added; owned
+    std::atomic<Lock*> lock{nullptr};   // non-null while logging is on
+    int level = 1000;
+    const char* file = nullptr;
+    int line = 0;
+};
+
+Logger& TheLogger()
+{
+    static Logger logger;
+    return logger;
+}
+
+}  // namespace
+
+void DebugLogHandler::Write(int, const char* file, int line, const char* text)
+{
+    DebugPrint(file, line, text);
+}
+
+FileLogHandler::FileLogHandler(const char* fileName, int threshold)
+    : LogHandler(threshold), file_(std::fopen(fileName, "w"))
+{
+}
+
+FileLogHandler::~FileLogHandler()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+void FileLogHandler::Write(int, const char*, int, const char* text)
+{
+    if (!file_)
+        return;
+    std::fputs(text, file_);
+    std::fflush(file_);
+}
+
+void LogSetContext(int level, const char* file, int line)
+{
+    Logger& logger = TheLogger();
+    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    if (!lock)
+        return;
+    EnterLock(lock);
+    logger.level = level;
+    logger.file = file;
+    logger.line = line;
+}
+
+void LogVPrintf(const char* format, va_list args)
+{
+    Logger& logger = TheLogger();
+    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    if (!lock)
+        return;
+
+    char text[kLogRecordSize + 1];  // 1,023 characters, a line end and the terminator
+    int length = SafeVsnprintf(text, kLogRecordSize, format, args);
+    if (length > 0) {
+        if (text[length - 1] != '\n') {
+            text[length] = '\n';
+            text[length + 1] = 0;
+        }
+        for (LogHandler* handler : logger.handlers) {
+            if (logger.level <= handler->threshold)
+                handler->Write(logger.level, logger.file, logger.line, text);
+        }
+    }
+    LeaveLock(lock);
+}
+
+void LogPrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogVPrintf(format, args);
+    va_end(args);
+}
+
+void LogMessage(int level, const char* format, ...)
+{
+    LogSetContext(level, nullptr, 0);
+    va_list args;
+    va_start(args, format);
+    LogVPrintf(format, args);
+    va_end(args);
+}
+
+void AddLogHandler(LogHandler* handler)
+{
+    Logger& logger = TheLogger();
+    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    if (!lock) {
+        lock = NewLock();
+        logger.lock.store(lock, std::memory_order_release);
+    }
+    EnterLock(lock);
+    logger.handlers.push_back(handler);
+    LeaveLock(lock);
+}
+
+void RemoveLogHandlers()
+{
+    Logger& logger = TheLogger();
+    Lock* lock = logger.lock.exchange(nullptr, std::memory_order_acq_rel);
+    if (!lock)
+        return;
+    EnterLock(lock);
+    for (LogHandler* handler : logger.handlers)
+        delete handler;
+    logger.handlers.clear();
+    LeaveLock(lock);
+    DeleteLock(lock);
+}

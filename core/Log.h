@@ -1,0 +1,73 @@
+#pragma once
+// The logger: every subsystem reports through it.
+//
+// A record is made by two calls, LogSetContext (level, file, line) and LogPrintf (format, ...);
+// the logger's lock is held from the first to the end of the second, so records of several
+// threads never interleave. The finished text goes to every handler whose threshold is at least
+// the record's level. Records carry no time stamp and no level prefix.
+//
+// Typical use: LogError("Connection[%d]: recvCount mismatch; packet=%d", id, packet);
+// Logging is off (records are dropped) until the first AddLogHandler and after RemoveLogHandlers.
+
+#include <cstdarg>
+#include <cstdio>
+
+enum LogLevel {
+    LOG_ERROR = 1,
+    LOG_WARNING = 2,
+    LOG_INFO = 3,
+};
+
+// Longest text of one record, the line end included.
+constexpr int kLogRecordSize = 1024;
+
+// A sink of finished records. The logger owns every handler it is given.
+class LogHandler {
+public:
+    explicit LogHandler(int threshold) : threshold(threshold) {}
+    virtual ~LogHandler() = default;
+
+    // Delivers one finished record; text always ends in "\n".
+    virtual void Write(int level, const char* file, int line, const char* text) = 0;
+
+    int threshold;  // a record of level L reaches this handler when L <= threshold
+};
+
+// Writes records to standard output through DebugPrint ("%s(%d) : %s" when a file is given).
+class DebugLogHandler : public LogHandler {
+public:
+    explicit DebugLogHandler(int threshold) : LogHandler(threshold) {}
+    void Write(int level, const char* file, int line, const char* text) override;
+};
+
+// Writes records to a file emptied when the handler is made, flushing after each record.
+// A file that cannot be created leaves the handler silent.
+class FileLogHandler : public LogHandler {
+public:
+    FileLogHandler(const char* fileName, int threshold);
+    ~FileLogHandler() override;
+    void Write(int level, const char* file, int line, const char* text) override;
+
+    bool IsOpen() const { return file_ != nullptr; }
+
+private:
+    std::FILE* file_;  // null when the open failed
+};
+
+// Begins a record: enters the logger's lock and stores level, file and line.
+void LogSetContext(int level, const char* file, int line);
+// Finishes the record begun by LogSetContext and leaves the lock.
+void LogPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void LogVPrintf(const char* format, va_list args);
+
+// Appends a handler; the logger takes ownership. The first call switches logging on.
+void AddLogHandler(LogHandler* handler);
+// Deletes every handler and switches logging off.
+void RemoveLogHandlers();
+
+// One whole record in one call.
+void LogMessage(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+#define LogError(...) LogMessage(LOG_ERROR, __VA_ARGS__)
+#define LogWarning(...) LogMessage(LOG_WARNING, __VA_ARGS__)
+#define LogInfo(...) LogMessage(LOG_INFO, __VA_ARGS__)
