@@ -1,11 +1,19 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # game_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-# One static library per subsystem folder, made of every .cpp in that folder (and its subfolders).
+# One static library per subsystem folder, made of every .cpp directly in that folder
+# (a subfolder that is a library of its own has its own CMakeLists.txt).
 # The repository root is the include root, so headers are included as "core/Log.h".
 function(game_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT sources)
+    # A folder that has no code yet still names its dependencies for whoever links it.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -25,6 +33,9 @@ function(game_test subsystem)
   cmake_parse_arguments(ARG "" "" "LIBS;ENV;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_SOURCES)
+    return()
   endif()
   if(NOT ARG_LIBS)
     set(ARG_LIBS ${subsystem})
