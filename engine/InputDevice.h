@@ -8,6 +8,7 @@
 // This base answers false, 0 or nothing to everything; Keyboard, Mouse and Joystick answer
 // what they can.
 
+#include "engine/InputNames.h"
 #include "engine/KeyCombo.h"
 
 #include <string>
@@ -64,10 +65,7 @@ protected:
     static std::u16string WidenName(const std::string& utf8);
 
     std::u16string name_;                   // the device's instance name
-    int kind_ = kDefaultKind;               // kDeviceKind* of engine/InputNames.h
+    int kind_ = kDeviceKindOther;           // kDeviceKind* of engine/InputNames.h
     std::vector<DeviceObjectName> buttons_; // the buttons it has, by key index
     std::vector<DeviceObjectName> axes_;    // the axes it has, by axis index
-
-private:
-    static constexpr int kDefaultKind = 5;  // kDeviceKindOther until the device says more
 };
