@@ -109,6 +109,9 @@ void FreeCursors()
     }
     cursors.step = 0;
     cursors.stepStarted = false;
+    if (cursors.current == kCursorHidden)
+        ShowMouseCursor(true);
+    cursors.current = kCursorIBeam;
 }
 
 void SetCursor(int kind)
@@ -132,6 +135,14 @@ void SetCursor(int kind)
 int GetCursorKind()
 {
     return cursors.current;
+}
+
+int GetCursorFrame()
+{
+    const int kind = cursors.current;
+    if (kind < 0 || kind >= kCursorCount || cursors.entries[kind].sequence.empty())
+        return 0;
+    return cursors.entries[kind].sequence[cursors.step];
 }
 
 void AnimateCursor(std::uint32_t nowMs)

@@ -28,9 +28,9 @@ enum CursorKind : int {
 constexpr int kCursorCount = 8;
 
 // Loads the set; a file that cannot be read or parsed logs "failed to load cursor: %s" and leaves
-// its kind showing the arrow. Loading again replaces the set.
+// its kind showing the arrow. Loading again replaces the set and starts again from kind 7.
 void LoadCursors(const char* resourceDirectory = "Resource");
-// Frees the set (the system keeps its default pointer).
+// Frees the set; the pointer is shown again and the kind is 7, as before loading.
 void FreeCursors();
 
 // Selects a kind; nothing happens when it is already current.
@@ -38,3 +38,5 @@ void SetCursor(int kind);
 int GetCursorKind();
 // Steps the current animated cursor to the frame due at nowMs.
 void AnimateCursor(std::uint32_t nowMs);
+// The frame the current kind shows (0 for a still cursor).
+int GetCursorFrame();

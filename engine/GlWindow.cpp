@@ -21,9 +21,9 @@ constexpr int kDepthBits = 24;
 constexpr int kStencilBits = 8;
 // The X11 window class of the game window.
 constexpr const char* kWindowClassName = "Brennock";
-// The oldest GL the renderer runs on, compared as the single-precision 1.2 widened to double
-// (1.2000000476837158), so that a driver reporting exactly "1.2" passes.
-constexpr double kMinimumGlVersion = static_cast<double>(1.2f);
+// The oldest GL the renderer runs on. Compared in double precision: the single-precision 1.2
+// widened (1.2000000476837158) would turn away a driver that reports exactly "1.2".
+constexpr double kMinimumGlVersion = 1.2;
 
 std::string ToUtf8(const std::u16string& text)
 {
@@ -53,6 +53,23 @@ std::string ToUtf8(const std::u16string& text)
         }
     }
     return out;
+}
+
+// Loads every entry point group that the capability check found.
+bool LoadGlEntryPoints(const GlCapabilities& caps)
+{
+    bool loaded = LoadGlCoreEntryPoints() && LoadGlBufferObjectEntryPoints() && LoadGlTextureCompressionEntryPoints();
+    if (caps.useShaders)
+        loaded = loaded && LoadGlProgramEntryPoints();
+    if (caps.occlusionQuery)
+        loaded = loaded && LoadGlOcclusionQueryEntryPoints();
+    if (caps.twoSidedStencil)
+        loaded = loaded && LoadGlStencilTwoSideEntryPoints();
+    if (caps.separateStencil)
+        loaded = loaded && LoadGlSeparateStencilEntryPoints();
+    if (caps.framebufferObjects)
+        loaded = loaded && LoadGlFramebufferObjectEntryPoints();
+    return loaded;
 }
 
 }  // namespace
@@ -114,16 +131,25 @@ double ParseGlVersion(const char* version)
 {
     if (!version)
         return 0.0;
-    double value = 0.0;
+    // All digits into one integer, divided once by the power of ten of the fraction: the result
+    // is the double nearest the text, so "1.2" reads exactly as the literal 1.2.
+    constexpr int kMaxDigits = 15;
+    double digits = 0.0;
+    double divisor = 1.0;
+    int count = 0;
     const char* p = version;
-    while (*p >= '0' && *p <= '9')
-        value = value * 10.0 + (*p++ - '0');
-    if (*p == '.') {
-        double scale = 0.1;
-        for (++p; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
-            value += (*p - '0') * scale;
-    }
-    return value;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (count++ < kMaxDigits)
+            digits = digits * 10.0 + (*p - '0');
+        else
+            divisor /= 10.0;  // an absurdly long integer part: keep its magnitude
+    if (*p == '.')
+        for (++p; *p >= '0' && *p <= '9'; ++p)
+            if (count++ < kMaxDigits) {
+                digits = digits * 10.0 + (*p - '0');
+                divisor *= 10.0;
+            }
+    return digits / divisor;
 }
 
 const char* GetPrimaryDisplayDevice()
@@ -176,8 +202,13 @@ bool RenderDevice::CreateWindow(const std::u16string& title, int bitsPerPixel)
     }
     pixelFormat = window->GetPixelFormat();
 
-    // A new context starts with GL's own light 0; the cached colours must describe it again.
-    if (gl.Lightfv) {
+    // A window made again (for multisampling) after the capability check gets the same entry
+    // points back, and its new context GL's own light 0, which the cached colours must describe.
+    if (caps.textureUnits > 0) {
+        if (!LoadGlEntryPoints(caps)) {
+            LogError("Can't activate the GL rendering context.");
+            return false;
+        }
         gl.Lightfv(GL_LIGHT0, GL_AMBIENT, appliedAmbient);
         gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, appliedDiffuse);
         gl.Lightfv(GL_LIGHT0, GL_SPECULAR, appliedDiffuse);
@@ -201,10 +232,14 @@ bool RenderDevice::ChooseMultisamplePixelFormat(int bitsPerPixel)
 
 void RenderDevice::Release()
 {
-    // The window gives the desktop its mode back as it closes.
+    if (!window)
+        return;
+    // The window gives the desktop its mode back as it closes. The entry points belong to the
+    // context that goes with it: no call may reach the driver through them any more.
     delete window;
     window = nullptr;
     pixelFormat = PixelFormat{};
+    ClearGlEntryPoints();
 }
 
 bool RenderDevice::CheckCapabilities()

@@ -98,12 +98,11 @@ void RenderDevice::CountFrame(std::uint32_t nowMs)
 
 void RenderDevice::EndFrame()
 {
+    if (!window)
+        return;  // nothing to present, no context to ask
     if (hooks)
         hooks->DrawProfilerFrame();
-    if (window)
-        window->Swap();
-    if (!gl.GetError)
-        return;
+    window->Swap();
     const GLenum error = gl.GetError();
     if (error == GL_NO_ERROR) {
         previousFrameHadGlError = false;
