@@ -870,6 +870,31 @@ int FormatMain(Char* buffer, std::size_t size, const Char* format, Reader& reade
     return out.Finish();
 }
 
+// Checks every item of the format against the typed arguments before anything is written, so
+// a mismatch is found however small the buffer.
+template <typename Char>
+bool ArgumentsMatch(const Char* format, FormatArgs args)
+{
+    if (!format)
+        return true;
+    TypedReader reader(args);
+    FormatArg arg;
+    for (const Char* f = format;;) {
+        f = FindPercent(f);
+        if (*f == 0)
+            return true;
+        ++f;
+        Spec spec;
+        if (!ParseSpec(f, spec, [&](int*) { return reader.Read(Need::Integer, 0, &arg); }))
+            return false;
+        if (*f == 0)
+            return true;
+        const Need need = NeedOf(*f++);
+        if (need != Need::None && !reader.Read(need, 0, &arg))
+            return false;
+    }
+}
+
 // Positional engine -------------------------------------------------------------------------
 
 // The Korean postposition markers; the character after '{' follows a final consonant, the one
@@ -1017,12 +1042,16 @@ int FormatWideV(char16_t* buffer, std::size_t count, const char16_t* format, va_
 
 int FormatNarrow(char* buffer, std::size_t size, const char* format, FormatArgs args)
 {
+    if (buffer && !ArgumentsMatch(format, args))
+        return kFormatMismatch;
     TypedReader reader(args);
     return FormatMain(buffer, size, format, reader);
 }
 
 int FormatWide(char16_t* buffer, std::size_t count, const char16_t* format, FormatArgs args)
 {
+    if (buffer && !ArgumentsMatch(format, args))
+        return kFormatMismatch;
     TypedReader reader(args);
     return FormatMain(buffer, count, format, reader);
 }

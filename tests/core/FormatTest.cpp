@@ -454,15 +454,20 @@ TEST(FormatTest, DataFormatThatDoesNotMatchShowsItsRawTextAndLogsOnce)
         EXPECT_EQ(log.records.size(), 1u) << Utf16ToUtf8(m.format);
     }
 
-    // The raw text is cut to the buffer like any other.
+    // The raw text is cut to the buffer like any other, and a mismatch past the buffer's end
+    // is found all the same.
     log.records.clear();
     EXPECT_EQ(SafeSwprintf(buffer, 4, u"%s %s", 1, 2), 3);
     EXPECT_EQ(std::u16string(buffer), u"%s ");
+    EXPECT_EQ(SafeSwprintf(buffer, 4, u"long text %s", 1), 3);
+    EXPECT_EQ(std::u16string(buffer), u"lon");
+    EXPECT_EQ(log.records.size(), 2u);
+    log.records.clear();
 
     char narrow[32];
     EXPECT_EQ(SafeSnprintfArgs(narrow, sizeof narrow, "name=%s", {7}), 7);
     EXPECT_STREQ(narrow, "name=%s");
-    EXPECT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(log.records.size(), 1u);
 
     // What does match formats normally, extra arguments aside, and logs nothing.
     log.records.clear();
