@@ -142,10 +142,11 @@ struct Output {
     {
         const std::size_t room = size > pos + 1 ? size - 1 - pos : 0;
         const std::size_t k = std::min(n, room);
-        std::memcpy(buffer + pos, text, k * sizeof(Char));
-        pos += k;
-        if (k > 0)
+        if (k > 0) {
+            std::memcpy(buffer + pos, text, k * sizeof(Char));
+            pos += k;
             last = text[k - 1];
+        }
         return k == n;
     }
 

@@ -63,7 +63,7 @@ template <typename Char, typename Wrapper>
 void CheckWrapper(std::size_t size, Wrapper wrapper)
 {
     std::vector<Char> small(size);
-    std::vector<Char> large(kLargeSize);
+    static std::vector<Char> large(kLargeSize);  // made once: fresh pages for every run cost more than the run
     const int smallLength = wrapper(small.data(), size);
     const int largeLength = wrapper(large.data(), kLargeSize);
     Check(smallLength >= 0 && static_cast<std::size_t>(smallLength) < size && small[smallLength] == 0);
@@ -127,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWrapper<char16_t>(bufferSize, [&](char16_t* b, std::size_t n) {
         return SafeSwprintfPositionalArgs(b, n, wide.c_str(), args);
     });
-    std::vector<char16_t> viaList(kLargeSize);
-    std::vector<char16_t> viaTyped(kLargeSize);
+    static std::vector<char16_t> viaList(kLargeSize);
+    static std::vector<char16_t> viaTyped(kLargeSize);
     const FormatArg six[] = {7, 2.5, "text", u"\ud14d\uc2a4\ud2b8", std::int64_t{-1}, static_cast<const void*>(&kMarker)};
     const int fromList = PositionalV(viaList.data(), kLargeSize, wide.c_str(), 7, 2.5, "text",
                                      u"\ud14d\uc2a4\ud2b8", std::int64_t{-1}, static_cast<const void*>(&kMarker));

@@ -146,7 +146,7 @@ TEST(TextTest, Utf8RoundTripIncludingSurrogatePairs)
 TEST(TextTest, InvalidUtf8LogsOnceAndWidensTheBytes)
 {
     const char* invalid[] = {
-        "a\xff" "b",         // never a UTF-8 byte
+        "a\xff\x62",         // never a UTF-8 byte
         "a\xc0\x80",         // overlong NUL
         "\xe0\x9f\xbf",      // overlong three-byte form
         "\xed\xa0\x80",      // an encoded surrogate
