@@ -768,7 +768,10 @@ bool FormatConversion(Output<Char>& out, const Spec& spec, Reader& reader)
         Spec pointer = spec;
         if (pointer.width < 0)
             pointer.precision = kPointerDigits;
-        FormatInteger(out, reinterpret_cast<std::uintptr_t>(arg.pointer), false, 16, pointer, false, false);
+        const void* address = arg.kind == FormatArgKind::Text       ? static_cast<const void*>(arg.text)
+                              : arg.kind == FormatArgKind::WideText ? static_cast<const void*>(arg.wideText)
+                                                                    : arg.pointer;
+        FormatInteger(out, reinterpret_cast<std::uintptr_t>(address), false, 16, pointer, false, false);
         return true;
     }
     case 'c': {

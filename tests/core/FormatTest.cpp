@@ -254,6 +254,10 @@ TEST(FormatTest, PointerPrintsAllSixtyFourBits)
     EXPECT_EQ(Narrow("%14p|", p), "  7fff12345678|");
     EXPECT_EQ(Narrow("%p", static_cast<const void*>(nullptr)), "0000000000000000");
     EXPECT_EQ(Wide(u"%p", p), u"00007fff12345678");
+    const char* text = "t";
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%016llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(text)));
+    EXPECT_EQ(Wide(u"%p", text), Widen(expected));  // any text's address
 }
 
 TEST(FormatTest, WideEngineTextConversions)
