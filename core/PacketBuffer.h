@@ -14,6 +14,7 @@
 // string is a u16 length in bytes then the bytes; a wide string a u16 length in UTF-16 units then
 // the units; no terminators. No allocation after construction.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -100,29 +101,41 @@ public:
     bool ReadWideStdString(std::u16string* out);
 
 private:
+    // The field is stored with one copy on little-endian hosts; the locals keep the compiler from
+    // reloading the members after the byte stores, which may alias them.
     template <int N>
     void WriteLittle(std::uint32_t v)
     {
-        if (error_ || FreeSize() < N) {
+        std::uint8_t* at = write_;
+        if (error_ || static_cast<std::uint32_t>(data_ + capacity_ - at) < N) {
             error_ = true;
             return;
         }
-        for (int i = 0; i < N; ++i)
-            write_[i] = static_cast<std::uint8_t>(v >> (8 * i));
-        write_ += N;
+        write_ = at + N;
+        if constexpr (std::endian::native == std::endian::little && N > 1) {
+            std::memcpy(at, &v, N);
+        } else {
+            for (int i = 0; i < N; ++i)
+                at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
     }
 
     template <int N>
     std::uint32_t ReadLittle()
     {
-        if (error_ || UnreadSize() < N) {
+        const std::uint8_t* at = read_;
+        if (error_ || static_cast<std::uint32_t>(write_ - at) < N) {
             error_ = true;
             return 0;
         }
-        std::uint32_t v = 0;
-        for (int i = 0; i < N; ++i)
-            v |= static_cast<std::uint32_t>(read_[i]) << (8 * i);
         read_ += N;
+        std::uint32_t v = 0;
+        if constexpr (std::endian::native == std::endian::little && N > 1) {
+            std::memcpy(&v, at, N);
+        } else {
+            for (int i = 0; i < N; ++i)
+                v |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+        }
         return v;
     }
 
