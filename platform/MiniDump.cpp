@@ -9,6 +9,7 @@
 #include <ctime>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <ucontext.h>
 #include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
@@ -128,29 +129,9 @@ struct Writer {
         }
     }
 
-    // Process memory straight to the file; a page the kernel cannot read becomes zeros.
-    void PutMemory(std::uint64_t address, std::size_t size)
-    {
-        Flush();
-        position += size;
-        while (ok && size > 0) {
-            ssize_t n = write(fd, reinterpret_cast<const void*>(address), size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && errno == EFAULT) {
-                position -= size;
-                PutZeros(size);
-                Flush();
-                return;
-            }
-            if (n <= 0) {
-                ok = false;
-                return;
-            }
-            address += static_cast<std::uint64_t>(n);
-            size -= static_cast<std::size_t>(n);
-        }
-    }
+    // Process memory, copied a page at a time without touching it; a page that cannot be read
+    // becomes zeros.
+    void PutMemory(std::uint64_t address, std::size_t size);
 };
 
 Writer gWriter;
@@ -272,48 +253,77 @@ bool SamePath(const Mapping& a, const Module& b)
     return a.path && a.pathLength == b.pathLength && std::memcmp(a.path, b.path, a.pathLength) == 0;
 }
 
+// Copies process memory without touching it: a page that would fault (unmapped, or past the end
+// of a truncated file) makes the copy fail instead of raising a second signal.
+bool SafeRead(std::uint64_t address, void* out, std::size_t size)
+{
+    if (!IsReadable(address, size))
+        return false;
+    iovec local{out, size};
+    iovec remote{reinterpret_cast<void*>(address), size};
+    return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
+
+void Writer::PutMemory(std::uint64_t address, std::size_t size)
+{
+    constexpr std::uint64_t kPage = 4096;
+    while (size > 0) {
+        std::size_t part = static_cast<std::size_t>(kPage - address % kPage);
+        if (part > size)
+            part = size;
+        if (used + part > sizeof buffer)
+            Flush();
+        if (!SafeRead(address, buffer + used, part))
+            std::memset(buffer + used, 0, part);
+        used += part;
+        position += part;
+        address += part;
+        size -= part;
+    }
+}
+
+Elf64_Phdr gSegments[256];
+unsigned char gNotes[64 * 1024];
+
 // The GNU build id from the PT_NOTE segments of the ELF image mapped at module->base.
 void ReadBuildId(Module* module)
 {
     module->buildIdSize = 0;
     const std::uint64_t base = module->base;
-    if (!IsReadable(base, sizeof(Elf64_Ehdr)))
+    Elf64_Ehdr header;
+    if (!SafeRead(base, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0 ||
+        header.e_phnum > sizeof gSegments / sizeof gSegments[0])
         return;
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(base);
-    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64 ||
-        header->e_phentsize != sizeof(Elf64_Phdr) || header->e_phnum == 0 || header->e_phnum > 256)
+    if (!SafeRead(base + header.e_phoff, gSegments, header.e_phnum * sizeof(Elf64_Phdr)))
         return;
-    const std::uint64_t tableSize = static_cast<std::uint64_t>(header->e_phnum) * sizeof(Elf64_Phdr);
-    if (!IsReadable(base + header->e_phoff, tableSize))
-        return;
-    const auto* segments = reinterpret_cast<const Elf64_Phdr*>(base + header->e_phoff);
     // The mapping at base holds file offset 0, which the first loaded segment places at
     // p_vaddr - p_offset.
     std::uint64_t bias = base;
-    for (int i = 0; i < header->e_phnum; ++i) {
-        if (segments[i].p_type == PT_LOAD) {
-            bias = base - (segments[i].p_vaddr - segments[i].p_offset);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        if (gSegments[i].p_type == PT_LOAD) {
+            bias = base - (gSegments[i].p_vaddr - gSegments[i].p_offset);
             break;
         }
     }
-    for (int i = 0; i < header->e_phnum; ++i) {
-        const Elf64_Phdr& segment = segments[i];
-        if (segment.p_type != PT_NOTE || !IsReadable(bias + segment.p_vaddr, segment.p_filesz))
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const Elf64_Phdr& segment = gSegments[i];
+        if (segment.p_type != PT_NOTE || segment.p_filesz > sizeof gNotes ||
+            !SafeRead(bias + segment.p_vaddr, gNotes, segment.p_filesz))
             continue;
         const std::uint64_t alignment = segment.p_align == 8 ? 8 : 4;
-        std::uint64_t note = bias + segment.p_vaddr;
-        const std::uint64_t notesEnd = note + segment.p_filesz;
-        while (note + sizeof(Elf64_Nhdr) <= notesEnd) {
-            const auto* nhdr = reinterpret_cast<const Elf64_Nhdr*>(note);
+        std::uint64_t note = 0;
+        while (note + sizeof(Elf64_Nhdr) <= segment.p_filesz) {
+            Elf64_Nhdr nhdr;
+            std::memcpy(&nhdr, gNotes + note, sizeof nhdr);
             const std::uint64_t nameAt = note + sizeof(Elf64_Nhdr);
-            const std::uint64_t descAt = nameAt + AlignUp(nhdr->n_namesz, alignment);
-            const std::uint64_t next = descAt + AlignUp(nhdr->n_descsz, alignment);
-            if (next > notesEnd || next <= note)
+            const std::uint64_t descAt = nameAt + AlignUp(nhdr.n_namesz, alignment);
+            const std::uint64_t next = descAt + AlignUp(nhdr.n_descsz, alignment);
+            if (next > segment.p_filesz || next <= note)
                 break;
-            if (nhdr->n_type == NT_GNU_BUILD_ID && nhdr->n_namesz == 4 &&
-                std::memcmp(reinterpret_cast<const void*>(nameAt), "GNU", 4) == 0) {
-                std::size_t size = nhdr->n_descsz < kMaxBuildId ? nhdr->n_descsz : kMaxBuildId;
-                std::memcpy(module->buildId, reinterpret_cast<const void*>(descAt), size);
+            if (nhdr.n_type == NT_GNU_BUILD_ID && nhdr.n_namesz == 4 && std::memcmp(gNotes + nameAt, "GNU", 4) == 0) {
+                const std::size_t size = nhdr.n_descsz < kMaxBuildId ? nhdr.n_descsz : kMaxBuildId;
+                std::memcpy(module->buildId, gNotes + descAt, size);
                 module->buildIdSize = size;
                 return;
             }
@@ -329,8 +339,9 @@ void FindModules()
     for (std::size_t i = 0; i < gMappingCount && gModuleCount < kMaxModules; ++i) {
         const Mapping& m = gMappings[i];
         const bool vdso = m.path && m.pathLength == 6 && std::memcmp(m.path, "[vdso]", 6) == 0;
-        if (!m.path || m.offset != 0 || (m.path[0] != '/' && !vdso) || !m.readable || !IsReadable(m.start, SELFMAG) ||
-            std::memcmp(reinterpret_cast<const void*>(m.start), ELFMAG, SELFMAG) != 0)
+        char magic[SELFMAG];
+        if (!m.path || m.offset != 0 || (m.path[0] != '/' && !vdso) || !SafeRead(m.start, magic, SELFMAG) ||
+            std::memcmp(magic, ELFMAG, SELFMAG) != 0)
             continue;
         Module& module = gModules[gModuleCount];
         module.base = m.start;

@@ -3,7 +3,8 @@
 //
 // The writer is async-signal-safe: static buffers only, /proc/self/maps read with read(2), build
 // ids taken from the ELF notes of the mapped modules in memory, every memory read checked against
-// the maps first. The dump holds, in this order of streams: system information, the process id
+// the maps and copied with process_vm_readv, so that a page that would fault fails the copy
+// instead (a file truncated under its mapping raises SIGBUS on a plain read). The dump holds, in this order of streams: system information, the process id
 // (misc information), the exception
 // (signal number, si_code, faulting address) with the crashing thread's context, the thread list
 // (the crashing thread and its stack), the module list (each mapped ELF file with its build id in

@@ -7,12 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <elf.h>
 #include <thread>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// These tests install their own handlers for the signals AddressSanitizer catches.
+extern "C" const char* __asan_default_options()
+{
+    return "allow_user_segv_handler=1";
+}
+#endif
 
 namespace {
 
@@ -54,9 +64,12 @@ struct Vehicle {
     int speed;  // at offset 40
 };
 
+// Reads vehicle->speed as the machine does, so that a null vehicle faults on the null page even
+// where the undefined-behaviour sanitizer would stop the program first.
 [[gnu::noinline]] int ReadSpeed(Vehicle* vehicle)
 {
-    return static_cast<volatile Vehicle*>(vehicle)->speed;
+    volatile std::uintptr_t base = reinterpret_cast<std::uintptr_t>(vehicle);
+    return *reinterpret_cast<volatile int*>(base + offsetof(Vehicle, speed));
 }
 
 // Bytes that the crash path must not carry into the dump: a heap block shaped like a session key.
@@ -267,7 +280,8 @@ TEST(CrashDumpTest, AfterRestoreAFaultIsNotHandled)
         RestoreCrashSignals();
         ReadSpeed(nullptr);
     });
-    EXPECT_TRUE(child.KilledBy(SIGSEGV)) << child.status;
+    // Killed by the signal, or ended by whatever handler was there before (a sanitizer's).
+    EXPECT_TRUE(child.ended && !(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0)) << child.status;
     EXPECT_FALSE(child.Exists("error.dmp"));
 }
 
