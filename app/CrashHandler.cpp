@@ -116,7 +116,7 @@ void LogCrashReport()
     CrashSystemInfo system;
     ReadCrashSystemInfo(&system);
 
-    // The seconds are even, as the report has always shown them.
+    // Seconds rounded down to even: the report's time has a resolution of two seconds.
     char when[64];
     CrashFormat(when, sizeof when, "%d/%d/%d %02d:%02d:%02d", system.month, system.day, system.year, system.hour,
                 system.minute, system.second - system.second % 2);

@@ -164,7 +164,6 @@ Packer::PackFile* Packer::GetPackFile(const std::string& packName, bool create)
         catalogue.packIds[packName] = nextPackId++;
     PackFile& pack = packs[packName];
     pack.fd = fd;
-    pack.dirty = true;
     return &pack;
 }
 
@@ -242,7 +241,6 @@ bool Packer::Add(const char* name, const void* data, std::size_t size, const std
         PackCipherBlock(enciphered.get(), size, key);
         bytes = enciphered.get();
     }
-    pack->dirty = true;
     bool written = WriteAt(pack->fd, bytes, size, offset);
     if (!written)
         PACKER_ERROR("Failed to write file[0x%x]", errno);
@@ -342,8 +340,6 @@ bool Packer::Save()
         } else if (fsync(pack.fd) != 0) {
             PACKER_ERROR("Fail to flush file buffers[%d].", errno);
             flushed = false;
-        } else {
-            pack.dirty = false;
         }
     }
     if (!flushed)

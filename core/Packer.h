@@ -39,8 +39,7 @@ public:
 
 private:
     struct PackFile {
-        int fd = -1;         // open read-write
-        bool dirty = false;  // written since the last flush
+        int fd = -1;  // open read-write; reads use pread, so a write never leaves a stale view
     };
 
     PackFile* GetPackFile(const std::string& packName, bool create);
