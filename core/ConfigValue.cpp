@@ -51,8 +51,7 @@ int LeadingInteger(const char* text)
         ++text;
     if (!IsDigit(text[*text == '+' || *text == '-' ? 1 : 0]))
         return 0;
-    errno = 0;
-    long value = std::strtol(text, nullptr, 10);
+    long value = std::strtol(text, nullptr, 10);  // saturates at the long range
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)
