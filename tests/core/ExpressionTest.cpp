@@ -202,14 +202,16 @@ TEST_F(ExpressionTest, BadTablesAreLoggedAndSampleSafely)
 
 TEST_F(ExpressionTest, DeepNestingIsRefused)
 {
-    std::string text;
-    for (int i = 0; i < 300; ++i)
-        text += "neg ( ";
-    text += "1";
-    for (int i = 0; i < 300; ++i)
-        text += " )";
-    EXPECT_EQ(Evaluate(text.c_str()), 0.0f);
-    ASSERT_FALSE(lines.empty());
+    DataNode root("neg");
+    DataNode* tip = &root;
+    for (int i = 0; i < 300; ++i) {
+        DataNode* operand = new DataNode("neg");
+        tip->AppendChild(operand);
+        tip = operand;
+    }
+    tip->AppendChild(new DataNode("1"));
+    EXPECT_EQ(EvaluateExpression(CreateExpression(&root).get()), 0.0f);
+    ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Expression nested too deeply; depth=201\n");
 }
 
