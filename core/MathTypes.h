@@ -7,8 +7,7 @@
 //   Matrix3 and Matrix4 in column order (OpenGL order): element index = column * rows + row,
 //   so the translation of a Matrix4 is in elements 12, 13, 14;
 //   BoundingBox (minimum corner, then maximum corner).
-// Only the component-wise arithmetic lives here; the rest of the math library (products,
-// inversions, interpolation) is written where it is used.
+// Besides the component-wise arithmetic, three helpers build the affine matrices of poses.
 
 struct Vector3 {
     float x, y, z;
@@ -41,3 +40,33 @@ struct BoundingBox {
     Vector3 min;  // minimum corner
     Vector3 max;  // maximum corner
 };
+
+// The identity matrix.
+inline Matrix4 IdentityMatrix4()
+{
+    return Matrix4{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}
+
+// translation(position) x rotation(orientation) for a unit quaternion.
+inline Matrix4 PoseMatrix(const Vector3& position, const Quaternion& q)
+{
+    const float w = q.w, x = q.x, y = q.y, z = q.z;
+    return Matrix4{{1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,
+                    2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,
+                    2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,
+                    position.x, position.y, position.z, 1}};
+}
+
+// a x b for two affine matrices (b acts first); the bottom row is written (0, 0, 0, 1).
+inline Matrix4 AffineProduct(const Matrix4& a, const Matrix4& b)
+{
+    Matrix4 r{};
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 3; ++row) {
+            float sum = a.m[row] * b.m[column * 4] + a.m[4 + row] * b.m[column * 4 + 1] + a.m[8 + row] * b.m[column * 4 + 2];
+            r.m[column * 4 + row] = column == 3 ? sum + a.m[12 + row] : sum;
+        }
+    }
+    r.m[15] = 1;
+    return r;
+}

@@ -354,7 +354,8 @@ struct TriangleMeshDesc {
     const void* triangles = nullptr;
 };
 
-// Both store the cooked mesh into out and return true, or return false after a log line when
-// the input cannot make a mesh (non-finite points, indices out of range, a hull without volume).
-bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out);
-bool CookTriangleMesh(const TriangleMeshDesc& desc, PhysicsStream& out);
+// Both store the cooked mesh into out and return true, or store nothing and return false when the
+// input cannot make a mesh (non-finite points, indices out of range, a hull without volume); the
+// reason then goes to *failure when given, for the caller's log line.
+bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out, const char** failure = nullptr);
+bool CookTriangleMesh(const TriangleMeshDesc& desc, PhysicsStream& out, const char** failure = nullptr);

@@ -4,8 +4,6 @@
 #include "platform/PhysicsCookedData.h"
 #include "platform/PhysicsStream.h"
 
-#include "core/Log.h"
-
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
@@ -91,19 +89,22 @@ double HullVolume(const btConvexHullComputer& hull)
     return volume / 6.0;
 }
 
+bool Fail(const char** failure, const char* reason)
+{
+    if (failure)
+        *failure = reason;
+    return false;
+}
+
 }  // namespace
 
-bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out)
+bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out, const char** failure)
 {
     std::vector<float> points;
-    if (desc.pointCount < 4 || desc.pointCount > kMaxCookedPoints) {
-        LogError("CookConvexMesh: too few or too many points; points=%u", desc.pointCount);
-        return false;
-    }
-    if (!GatherPoints(desc.pointCount, desc.pointStrideBytes, desc.points, points)) {
-        LogError("CookConvexMesh: points missing or not finite; points=%u", desc.pointCount);
-        return false;
-    }
+    if (desc.pointCount < 4 || desc.pointCount > kMaxCookedPoints)
+        return Fail(failure, "too few or too many points");
+    if (!GatherPoints(desc.pointCount, desc.pointStrideBytes, desc.points, points))
+        return Fail(failure, "points missing or not finite");
 
     btConvexHullComputer hull;
     hull.compute(points.data(), 12, int(desc.pointCount), 0.0f, 0.0f);
@@ -117,10 +118,8 @@ bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out)
         extent = std::max(extent, high - low);
     }
     double volume = hull.faces.size() >= 4 ? HullVolume(hull) : 0.0;
-    if (hull.vertices.size() < 4 || !(volume > 1e-6 * double(extent) * extent * extent)) {
-        LogError("CookConvexMesh: the points enclose no volume; points=%u", desc.pointCount);
-        return false;
-    }
+    if (hull.vertices.size() < 4 || !(volume > 1e-6 * double(extent) * extent * extent))
+        return Fail(failure, "the points enclose no volume");
 
     StoreMagic(out, kConvexMagic);
     out.StoreDword(std::uint32_t(hull.vertices.size()));
@@ -132,33 +131,23 @@ bool CookConvexMesh(const ConvexMeshDesc& desc, PhysicsStream& out)
     return true;
 }
 
-bool CookTriangleMesh(const TriangleMeshDesc& desc, PhysicsStream& out)
+bool CookTriangleMesh(const TriangleMeshDesc& desc, PhysicsStream& out, const char** failure)
 {
     if (desc.pointCount < 1 || desc.pointCount > kMaxCookedPoints || desc.triangleCount < 1 ||
-        desc.triangleCount > kMaxCookedTriangles) {
-        LogError("CookTriangleMesh: empty or oversized mesh; points=%u triangles=%u", desc.pointCount,
-                 desc.triangleCount);
-        return false;
-    }
+        desc.triangleCount > kMaxCookedTriangles)
+        return Fail(failure, "empty or oversized mesh");
     std::vector<float> points;
-    if (!GatherPoints(desc.pointCount, desc.pointStrideBytes, desc.points, points)) {
-        LogError("CookTriangleMesh: points missing or not finite; points=%u", desc.pointCount);
-        return false;
-    }
-    if (!desc.triangles || desc.triangleStrideBytes < 12) {
-        LogError("CookTriangleMesh: triangles missing; triangles=%u", desc.triangleCount);
-        return false;
-    }
+    if (!GatherPoints(desc.pointCount, desc.pointStrideBytes, desc.points, points))
+        return Fail(failure, "points missing or not finite");
+    if (!desc.triangles || desc.triangleStrideBytes < 12)
+        return Fail(failure, "triangles missing");
     std::vector<std::uint32_t> indices(std::size_t(desc.triangleCount) * 3);
     const auto* bytes = static_cast<const std::uint8_t*>(desc.triangles);
     for (std::uint32_t t = 0; t < desc.triangleCount; ++t) {
         std::memcpy(&indices[std::size_t(t) * 3], bytes + std::size_t(t) * desc.triangleStrideBytes, 12);
         for (int k = 0; k < 3; ++k) {
-            if (indices[std::size_t(t) * 3 + k] >= desc.pointCount) {
-                LogError("CookTriangleMesh: index out of range; triangle=%u index=%u points=%u", t,
-                         indices[std::size_t(t) * 3 + k], desc.pointCount);
-                return false;
-            }
+            if (indices[std::size_t(t) * 3 + k] >= desc.pointCount)
+                return Fail(failure, "index out of range");
         }
     }
 

@@ -84,7 +84,10 @@ TEST(PhysicsCookingTest, CookingRefusesWhatMakesNoMesh)
         desc.pointCount = c.count;
         desc.points = c.points;
         MemoryStream out;
-        EXPECT_FALSE(CookConvexMesh(desc, out)) << c.name;
+        const char* failure = nullptr;
+        EXPECT_FALSE(CookConvexMesh(desc, out, &failure)) << c.name;
+        EXPECT_NE(failure, nullptr) << c.name;
+        EXPECT_TRUE(out.bytes.empty()) << c.name;
     }
 
     const float points[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
