@@ -1,12 +1,12 @@
 #pragma once
-// The value types the physics world computes with: Vector3, Quaternion, Matrix3, Matrix4 and
-// BoundingBox, with the layouts every subsystem shares.
+// The value types the physics world computes with: Vector3, Quaternion, Matrix3, Matrix4,
+// BoundingBox and Color, with the layouts every subsystem shares.
 //
 // Plain 32-bit float records without virtual operations, copied freely:
 //   Vector3 (x, y, z); Quaternion (w, x, y, z), the scalar part first;
 //   Matrix3 and Matrix4 in column order (OpenGL order): element index = column * rows + row,
 //   so the translation of a Matrix4 is in elements 12, 13, 14;
-//   BoundingBox (minimum corner, then maximum corner).
+//   BoundingBox (minimum corner, then maximum corner); Color (r, g, b, a), usually 0..1.
 // Besides the component-wise arithmetic, three helpers build the affine matrices of poses.
 
 struct Vector3 {
@@ -39,6 +39,10 @@ struct Matrix4 {
 struct BoundingBox {
     Vector3 min;  // minimum corner
     Vector3 max;  // maximum corner
+};
+
+struct Color {
+    float r, g, b, a;
 };
 
 // The identity matrix.

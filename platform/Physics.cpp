@@ -386,11 +386,10 @@ public:
     bool Collides(const BulletActor& a, const BulletActor& b) const;
 
     BulletSdk& sdk;
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    ProfiledWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    ProfiledWorld world;
     GroupFilter filter{*this};
     std::array<std::uint32_t, kPhysicsGroupCount> groupTable;  // bit g2 of entry g1: the groups collide
     bool collisionDetection;
@@ -443,6 +442,9 @@ public:
 
     static constexpr int kParameterCount = 64;
     std::array<float, kParameterCount> parameters{};
+    // Shared by every scene: its memory pools take milliseconds to set up, and the scenes are
+    // only ever stepped one after another.
+    btDefaultCollisionConfiguration configuration;
     std::vector<std::unique_ptr<BulletScene>> scenes;
     std::vector<std::unique_ptr<ConvexMesh>> convexMeshes;
     std::vector<std::unique_ptr<TriangleMesh>> triangleMeshes;
@@ -895,7 +897,11 @@ bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
 // Scenes
 
 BulletScene::BulletScene(BulletSdk& sdk, const PhysicsSceneDesc& desc)
-    : sdk(sdk), collisionDetection(desc.collisionDetection), report(desc.contactReport)
+    : sdk(sdk),
+      dispatcher(&sdk.configuration),
+      world(&dispatcher, &broadphase, &solver, &sdk.configuration),
+      collisionDetection(desc.collisionDetection),
+      report(desc.contactReport)
 {
     groupTable.fill(0xFFFFFFFFu);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
