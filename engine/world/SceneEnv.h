@@ -14,17 +14,18 @@
 // environment is created.
 //
 // Drawing the world (the render queue, lights, shadow casters, screen filters and the debug
-// lines) is the world render pass's; it reads GetEntities and GetDebugLines.
+// lines) is the world render pass's: it hands the nodes ForEachSubmitted picks to the render
+// queue and reads GetEntities and GetDebugLines.
 
 #include "core/MathTypes.h"
 #include "engine/world/ContactReport.h"
+#include "engine/world/Entity.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class ActorShape;
-class Entity;
 class PhysicsScene;
 
 // Creates the process's physics SDK and sets its parameters; false after "Failed to create
@@ -90,6 +91,11 @@ public:
     void ReleaseEntityActors(Entity* entity);
     void RemoveAllEntities();
     const std::vector<Entity*>& GetEntities() const { return entities; }
+    // Calls visit(entity, view x entity world matrix) for every entity that is drawn: those with
+    // a node and without kEntityEffects, in list order; with a tag of 0 or more, only those whose
+    // pass tag equals it.
+    template <class Visit>
+    void ForEachSubmitted(const Matrix4& view, Visit&& visit, int tag = -1) const;
     // Contact reports (start, touch and end) for every pair of the two entities' actors.
     void EnableContactReport(Entity* a, Entity* b);
 
@@ -145,3 +151,13 @@ private:
     int simulatedTime = 0;                 // ms of physics time
     std::vector<DebugLine> debugLines;
 };
+
+template <class Visit>
+void SceneEnv::ForEachSubmitted(const Matrix4& view, Visit&& visit, int tag) const
+{
+    for (Entity* entity : entities) {
+        if (!entity->GetNode() || (entity->GetFlags() & kEntityEffects) || (tag >= 0 && entity->GetPassTag() != tag))
+            continue;
+        visit(*entity, AffineProduct(view, entity->GetWorldMatrix()));
+    }
+}

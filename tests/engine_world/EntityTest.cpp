@@ -212,3 +212,37 @@ TEST_F(WorldTest, PutToSleepStopsTheBody)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldTest, DrawnEntitiesHaveANodeAndLiveOutsideTheEffectsScene)
+{
+    auto* node = new TestNode();
+    Entity* world = env->CreateEntity(1);
+    Entity* replayCar = env->CreateEntity(6);
+    Entity* courseObject = env->CreateEntity(10);
+    Entity* bare = env->CreateEntity(1);
+    Entity* tagged = env->CreateEntity(2);
+    for (Entity* e : {world, replayCar, courseObject, tagged})
+        e->SetNode(node);
+    node->Release();
+    (void)bare;
+    tagged->SetPassTag(3);
+    world->SetPosition(Vector3{1, 0, 0});
+    Matrix4 view = PoseMatrix(Vector3{0, 0, -10}, Quaternion{1, 0, 0, 0});
+
+    std::vector<Entity*> drawn;
+    std::vector<float> depth;
+    env->ForEachSubmitted(view, [&](Entity& e, const Matrix4& modelView) {
+        drawn.push_back(&e);
+        depth.push_back(modelView.m[14]);
+    });
+    EXPECT_EQ(drawn, (std::vector<Entity*>{world, courseObject, tagged}));
+    EXPECT_EQ(depth[0], -10.0f);
+
+    drawn.clear();
+    env->ForEachSubmitted(view, [&](Entity& e, const Matrix4&) { drawn.push_back(&e); }, 3);
+    EXPECT_EQ(drawn, (std::vector<Entity*>{tagged}));
+}
+
+}  // namespace
