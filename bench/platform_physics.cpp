@@ -1,12 +1,11 @@
 // Costs of the physics layer: one 5 ms step of a race-sized world and ray casts against a course.
 
 #include "platform/Physics.h"
-#include "platform/PhysicsStream.h"
+#include "render/UserStream.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,48 +16,6 @@ constexpr float kCellSize = 1.5f;     // m
 constexpr float kStep = 0.005f;       // s
 constexpr int kCars = 8;
 constexpr int kEffectsBodies = 8;
-
-class ByteStream final : public PhysicsStream {
-public:
-    std::uint8_t ReadByte() override { return Read<std::uint8_t>(); }
-    std::uint16_t ReadWord() override { return Read<std::uint16_t>(); }
-    std::uint32_t ReadDword() override { return Read<std::uint32_t>(); }
-    float ReadFloat() override { return Read<float>(); }
-    double ReadDouble() override { return Read<double>(); }
-    void ReadBuffer(void* destination, std::uint32_t size) override
-    {
-        if (failed || bytes.size() - position < size) {
-            failed = true;
-            return;
-        }
-        std::memcpy(destination, bytes.data() + position, size);
-        position += size;
-    }
-    PhysicsStream& StoreByte(std::uint8_t v) override { return StoreBuffer(&v, 1); }
-    PhysicsStream& StoreWord(std::uint16_t v) override { return StoreBuffer(&v, 2); }
-    PhysicsStream& StoreDword(std::uint32_t v) override { return StoreBuffer(&v, 4); }
-    PhysicsStream& StoreFloat(float v) override { return StoreBuffer(&v, 4); }
-    PhysicsStream& StoreDouble(double v) override { return StoreBuffer(&v, 8); }
-    PhysicsStream& StoreBuffer(const void* source, std::uint32_t size) override
-    {
-        const auto* b = static_cast<const std::uint8_t*>(source);
-        bytes.insert(bytes.end(), b, b + size);
-        return *this;
-    }
-    bool ReadFailed() const override { return failed; }
-
-private:
-    template <typename T>
-    T Read()
-    {
-        T value{};
-        ReadBuffer(&value, sizeof value);
-        return value;
-    }
-    std::vector<std::uint8_t> bytes;
-    std::size_t position = 0;
-    bool failed = false;
-};
 
 float TerrainHeight(float x, float y) { return 0.4f * std::sin(x * 0.11f) * std::cos(y * 0.07f) + 0.05f * std::sin(x * 1.3f + y); }
 
@@ -100,9 +57,10 @@ struct RaceWorld {
         meshDesc.points = points.data();
         meshDesc.triangleCount = std::uint32_t(triangles.size() / 3);
         meshDesc.triangles = triangles.data();
-        ByteStream cooked;
+        UserStream cooked;
         CookTriangleMesh(meshDesc, cooked);
-        TriangleMesh* mesh = sdk->CreateTriangleMesh(cooked);
+        UserStream in(cooked.GetBuffer(), cooked.GetLength());
+        TriangleMesh* mesh = sdk->CreateTriangleMesh(in);
         ActorShapeDesc course;
         course.type = PhysicsShapeType::TriangleMesh;
         course.triangleMesh = mesh;

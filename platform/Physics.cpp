@@ -420,6 +420,8 @@ private:
     std::vector<ActorPair> pairs;           // pairs with report flags
     std::vector<TouchingPair> touching;     // pairs that touched in the last step, in report order
     std::vector<TouchingPair> nowTouching;  // scratch of ReportContacts
+    std::vector<TouchingPair> ended;        // scratch of ReportContacts
+    std::vector<std::uint32_t> events;      // scratch of ReportContacts
     std::vector<PhysicsContactPatch> patchBuffer;
     std::vector<PhysicsContactPoint> pointBuffer;
 };
@@ -1043,15 +1045,17 @@ void BulletScene::SetActorPairFlags(RigidActor& actor0, RigidActor& actor1, std:
     auto* b = static_cast<BulletActor*>(&actor1);
     if (&a->scene != this || &b->scene != this || a == b)
         return;
-    if (const ActorPair* existing = FindPair(a, b)) {
-        auto& p = const_cast<ActorPair&>(*existing);
+    auto existing = std::find_if(pairs.begin(), pairs.end(), [&](const ActorPair& p) {
+        return (p.actor0 == a && p.actor1 == b) || (p.actor0 == b && p.actor1 == a);
+    });
+    if (existing != pairs.end()) {
         if (flags != 0) {
-            p = ActorPair{a, b, flags};
+            *existing = ActorPair{a, b, flags};
             return;
         }
         --a->reportPairs;
         --b->reportPairs;
-        pairs.erase(pairs.begin() + (&p - pairs.data()));
+        pairs.erase(existing);
         std::erase_if(touching, [&](const TouchingPair& t) { return FindPair(t.pair.actor0, t.pair.actor1) == nullptr; });
         return;
     }
@@ -1125,14 +1129,13 @@ void BulletScene::ReportContacts(float seconds)
             return t.pair.actor0 == p.actor0 && t.pair.actor1 == p.actor1;
         });
     };
-    // Events go out after the state is settled, so that a report may change pair flags.
-    std::vector<TouchingPair> ended;
+    // Which pairs start, touch and end is settled before the first report goes out.
+    ended.clear();
     for (const TouchingPair& t : touching) {
         if (!touchesNow(t.pair))
             ended.push_back(TouchingPair{t.pair, {}});
     }
-    std::vector<std::uint32_t> events;
-    events.reserve(nowTouching.size());
+    events.clear();
     for (const TouchingPair& t : nowTouching)
         events.push_back((touchedBefore(t.pair) ? 0u : std::uint32_t(kNotifyOnStartTouch)) | kNotifyOnTouch);
     touching.swap(nowTouching);

@@ -214,7 +214,8 @@ struct PhysicsContactPair {
 class PhysicsContactReport {
 public:
     // Called inside PhysicsScene::Simulate; events are PhysicsContactEvent bits. An end event
-    // carries no patches and no force.
+    // carries no patches and no force. A report only records: it must not release actors or
+    // change pair flags.
     virtual void OnContactNotify(const PhysicsContactPair& pair, std::uint32_t events) = 0;
 
 protected:
