@@ -413,9 +413,10 @@ TEST_F(EffectSystemTest, StartAgeAndDurationBoundTheEmission)
 
 TEST_F(EffectSystemTest, ColorsFollowTheKeysOverTheLife)
 {
-    EffectDesc desc = OneEmitter("    maxAge 1000\n    color(frac 0.2, color(r 1, a 1))\n    color(frac 0.6, color(g 1, a 0))\n");
+    EffectDesc desc = OneEmitter("    emitBase 1\n    maxAge 1000\n    color(frac 0.2, color(r 1, a 1))\n    color(frac 0.6, color(g 1, a 0))\n");
     Started(system->AddEffect(desc));
     system->Update(0);
+    ASSERT_EQ(system->GetParticleCount(), 1);
     const EffectParticle& p = system->GetParticle(0);
     float c[4];
     p.ColorAt(0, c);
