@@ -171,6 +171,15 @@ void DataLexer::Expect(int c)
 int DataLexer::SkipBlanks()
 {
     int count = 0;
+    if (current_ == ' ') {
+        // A run of spaces at once (indentation): leaving a space changes no state.
+        const unsigned char* p = cursor_;
+        while (p < end_ && *p == ' ')
+            ++p;
+        count = 1 + static_cast<int>(p - cursor_);
+        cursor_ = p;
+        Load();
+    }
     for (;;) {
         if (IsBlank(current_) || (parenDepth_ > 0 && IsLineEnd(current_))) {
             NextChar();

@@ -3,13 +3,98 @@
 #include "core/Text.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
 
 const std::string kNoComment;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DATA_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DATA_NODE_POOL 0
+#endif
+#endif
+#ifndef DATA_NODE_POOL
+// Sanitizer builds allocate each node from the system, so that use after free is caught.
+#define DATA_NODE_POOL 1
+#endif
+
+#if DATA_NODE_POOL
+constexpr std::size_t kNodesPerSlab = 1024;
+
+struct FreeNode {
+    FreeNode* next;
+};
+
+// Every slab ever made, so that they stay reachable when the thread that made them ends.
+struct SlabRegistry {
+    std::mutex mutex;
+    std::vector<void*> slabs;
+};
+
+SlabRegistry& Slabs()
+{
+    static SlabRegistry* registry = new SlabRegistry();  // outlives every thread's nodes
+    return *registry;
+}
+
+struct NodePool {
+    FreeNode* free = nullptr;  // nodes freed on this thread
+    char* next = nullptr;      // unused part of the current slab
+    char* end = nullptr;
+};
+
+thread_local NodePool t_pool;
+#endif
+
 }  // namespace
+
+void* DataNode::operator new(std::size_t size)
+{
+#if DATA_NODE_POOL
+    if (size == sizeof(DataNode)) {
+        NodePool& pool = t_pool;
+        if (FreeNode* node = pool.free) {
+            // The list runs through memory that left the cache long ago: fetch the next one
+            // while this one is being filled.
+            pool.free = node->next;
+            if (pool.free)
+                __builtin_prefetch(pool.free, 1);
+            return node;
+        }
+        if (pool.next == pool.end) {
+            char* slab = static_cast<char*>(::operator new(kNodesPerSlab * sizeof(DataNode)));
+            SlabRegistry& registry = Slabs();
+            std::lock_guard<std::mutex> guard(registry.mutex);
+            registry.slabs.push_back(slab);
+            pool.next = slab;
+            pool.end = slab + kNodesPerSlab * sizeof(DataNode);
+        }
+        void* node = pool.next;
+        pool.next += sizeof(DataNode);
+        return node;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void DataNode::operator delete(void* node, std::size_t size) noexcept
+{
+    if (!node)
+        return;
+#if DATA_NODE_POOL
+    if (size == sizeof(DataNode)) {
+        auto* freed = static_cast<FreeNode*>(node);
+        freed->next = t_pool.free;
+        t_pool.free = freed;
+        return;
+    }
+#endif
+    ::operator delete(node, size);
+}
 
 DataNode::DataNode(const char* name) : name_(name ? name : "") {}
 

@@ -43,6 +43,14 @@ public:
     // Constructs a node in storage (the global data root lives in static storage).
     static DataNode* ConstructRoot(void* storage, const char* name);
 
+    // Nodes come from per-thread pools of fixed-size blocks: a million-node document allocates
+    // in a few hundred steps and lies in memory in the order it was read. Freed nodes are kept
+    // for reuse by the thread that frees them; the pools are never given back.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
+    static void* operator new(std::size_t, void* storage) noexcept { return storage; }
+    static void operator delete(void*, void*) noexcept {}
+
     // Deletes every child with its subtree, and the meta node; keeps the name and comments.
     void ClearChildren();
 

@@ -13,9 +13,68 @@
 #include "core/DataScramble.h"
 #include "core/FileSystem.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string_view>
 
 namespace {
+
+// The output under construction. It grows with realloc, which moves large blocks by remapping
+// them: a 20 MB document costs no copies and no fresh pages each time it doubles.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() { std::free(data_); }
+
+    std::size_t size() const { return size_; }
+    const char* data() const { return data_; }
+    char* data() { return data_; }
+    std::string ToString() const { return size_ ? std::string(data_, size_) : std::string(); }
+    // Cuts the text back to n bytes (n <= size()).
+    void resize(std::size_t n) { size_ = n; }
+
+    TextBuffer& operator+=(char c)
+    {
+        Reserve(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    TextBuffer& operator+=(std::string_view text)
+    {
+        Reserve(text.size());
+        std::memcpy(data_ + size_, text.data(), text.size());
+        size_ += text.size();
+        return *this;
+    }
+    void append(std::size_t count, char c)
+    {
+        Reserve(count);
+        std::memset(data_ + size_, c, count);
+        size_ += count;
+    }
+
+private:
+    void Reserve(std::size_t more)
+    {
+        if (size_ + more <= capacity_)
+            return;
+        std::size_t capacity = capacity_ ? capacity_ * 2 : 4096;
+        while (capacity < size_ + more)
+            capacity *= 2;
+        void* grown = std::realloc(data_, capacity);
+        if (!grown)
+            throw std::bad_alloc();
+        data_ = static_cast<char*>(grown);
+        capacity_ = capacity;
+    }
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
 
 constexpr std::size_t kOneLineLimit = 150;  // a one-line node's line is shorter than this
 constexpr int kIndentWidth = 4;
@@ -47,7 +106,7 @@ bool NeedsQuotes(std::string_view text)
 
 // Appends the token; a line break inside quotes continues on the next line at depth's
 // indentation plus one blank (the reader drops it). Without longForm a line break fails.
-bool QuoteToken(std::string& out, const std::string& name, int depth, bool longForm)
+bool QuoteToken(TextBuffer& out, const std::string& name, int depth, bool longForm)
 {
     std::string_view text = TokenText(name);
     if (text.empty()) {
@@ -59,8 +118,13 @@ bool QuoteToken(std::string& out, const std::string& name, int depth, bool longF
         return true;
     }
     out += '"';
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
+        if (c != '\r' && c != '\n' && c != '\\' && c != '"')
+            continue;
+        out += text.substr(runStart, i - runStart);
+        runStart = i + 1;
         if (c == '\r' || c == '\n') {
             if (!longForm)
                 return false;
@@ -70,18 +134,17 @@ bool QuoteToken(std::string& out, const std::string& name, int depth, bool longF
             bool last = i + 1 == text.size();
             char next = last ? 0 : text[i + 1];
             out += (last || next == '\'' || next == '"' || next == '\\') ? "\\\\" : "\\";
-        } else if (c == '"') {
-            out += "\\\"";
         } else {
-            out += c;
+            out += "\\\"";
         }
     }
+    out += text.substr(runStart);
     out += '"';
     return true;
 }
 
 // Appends a comment as stored, each line end as CR LF; a last line without its end gets one.
-void WriteComment(std::string& out, const std::string& comment)
+void WriteComment(TextBuffer& out, const std::string& comment)
 {
     if (comment.empty())
         return;
@@ -97,7 +160,7 @@ void WriteComment(std::string& out, const std::string& comment)
 
 // Appends the one-line form of node; false when it cannot be one line (out then holds a partial
 // line the caller cuts off). lineStart is where the line, indentation included, begins in out.
-bool AppendOneLine(const DataNode* node, std::string& out, std::size_t lineStart, bool isChild)
+bool AppendOneLine(const DataNode* node, TextBuffer& out, std::size_t lineStart, bool isChild)
 {
     if (node->GetMeta() || !node->TrailingComment().empty())
         return false;
@@ -128,7 +191,7 @@ bool AppendOneLine(const DataNode* node, std::string& out, std::size_t lineStart
     return out.size() - lineStart < kOneLineLimit;
 }
 
-void AppendInline(std::string& out, const DataNode* node)
+void AppendInline(TextBuffer& out, const DataNode* node)
 {
     QuoteToken(out, node->NameString(), 0, true);
     const DataNode* first = node->FirstChild();
@@ -148,7 +211,7 @@ void AppendInline(std::string& out, const DataNode* node)
     out += ')';
 }
 
-void WriteNodeText(const DataNode* node, std::string& out, int depth)
+void WriteNodeText(const DataNode* node, TextBuffer& out, int depth)
 {
     WriteComment(out, node->LeadingComment());
     const std::size_t lineStart = out.size();
@@ -183,30 +246,29 @@ void WriteNodeText(const DataNode* node, std::string& out, int depth)
 
 std::string FormatNodeInline(const DataNode* node)
 {
-    std::string out;
+    TextBuffer out;
     if (node)
         AppendInline(out, node);
-    return out;
+    return out.ToString();
 }
 
 std::string JoinChildrenText(const DataNode* node)
 {
-    std::string out;
+    TextBuffer out;
     if (!node)
-        return out;
+        return std::string();
     for (const DataNode* c = node->FirstChild(); c; c = c->Next()) {
         if (c != node->FirstChild())
             out += ", ";
         AppendInline(out, c);
     }
-    return out;
+    return out.ToString();
 }
 
-std::string FormatDocument(const DataNode* root)
+namespace {
+
+void WriteDocument(const DataNode* root, TextBuffer& out)
 {
-    std::string out;
-    if (!root)
-        return out;
     if (const DataNode* meta = root->GetMeta()) {
         WriteComment(out, meta->LeadingComment());
         // The block is always "#?", whatever the meta node is called.
@@ -229,21 +291,29 @@ std::string FormatDocument(const DataNode* root)
     for (const DataNode* c = root->FirstChild(); c; c = c->Next())
         WriteNodeText(c, out, 0);
     WriteComment(out, root->LeadingComment());
-    return out;
+}
+
+}  // namespace
+
+std::string FormatDocument(const DataNode* root)
+{
+    TextBuffer out;
+    if (root)
+        WriteDocument(root, out);
+    return out.ToString();
 }
 
 bool DataNode::SaveFile(const char* fileName, bool scramble) const
 {
     if (!fileName)
         return false;
-    std::string text = FormatDocument(this);
+    TextBuffer out;
+    if (scramble)
+        out += std::string_view(kScrambleTag, kScrambleTagLength);
+    WriteDocument(this, out);
     if (scramble) {
-        std::string scrambled;
-        scrambled.reserve(kScrambleTagLength + text.size());
-        scrambled.append(kScrambleTag, kScrambleTagLength);
-        scrambled += text;
-        ScrambleBytes(reinterpret_cast<unsigned char*>(scrambled.data()) + kScrambleTagLength, text.size());
-        text.swap(scrambled);
+        auto* bytes = reinterpret_cast<unsigned char*>(out.data());
+        ScrambleBytes(bytes + kScrambleTagLength, out.size() - kScrambleTagLength);
     }
-    return WriteFileReplacing(fileName, text.data(), text.size());
+    return WriteFileReplacing(fileName, out.data(), out.size());
 }
