@@ -48,6 +48,8 @@ public:
     }
     TextBuffer& operator+=(std::string_view text)
     {
+        if (text.empty())
+            return *this;
         Reserve(text.size());
         std::memcpy(data_ + size_, text.data(), text.size());
         size_ += text.size();
@@ -55,6 +57,8 @@ public:
     }
     void append(std::size_t count, char c)
     {
+        if (count == 0)
+            return;
         Reserve(count);
         std::memset(data_ + size_, c, count);
         size_ += count;
