@@ -1,0 +1,534 @@
+#include "platform/AudioDevice.h"
+
+#include "core/Log.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <AL/efx.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A stream keeps this many buffers queued, each holding this many frames: about 0.75 s at 44.1 kHz.
+constexpr int kStreamBuffers = 4;
+constexpr int kStreamBufferFrames = 8192;
+// Loopback rendering refills streams between slices of this many frames.
+constexpr int kRenderSliceFrames = 1024;
+
+// The EFX entry points, loaded by name from the driver.
+struct EfxFunctions {
+    LPALGENEFFECTS genEffects = nullptr;
+    LPALDELETEEFFECTS deleteEffects = nullptr;
+    LPALEFFECTI effecti = nullptr;
+    LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+    LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+    LPALAUXILIARYEFFECTSLOTI slotI = nullptr;
+
+    bool Load()
+    {
+        genEffects = reinterpret_cast<LPALGENEFFECTS>(alGetProcAddress("alGenEffects"));
+        deleteEffects = reinterpret_cast<LPALDELETEEFFECTS>(alGetProcAddress("alDeleteEffects"));
+        effecti = reinterpret_cast<LPALEFFECTI>(alGetProcAddress("alEffecti"));
+        genSlots = reinterpret_cast<LPALGENAUXILIARYEFFECTSLOTS>(alGetProcAddress("alGenAuxiliaryEffectSlots"));
+        deleteSlots = reinterpret_cast<LPALDELETEAUXILIARYEFFECTSLOTS>(alGetProcAddress("alDeleteAuxiliaryEffectSlots"));
+        slotI = reinterpret_cast<LPALAUXILIARYEFFECTSLOTI>(alGetProcAddress("alAuxiliaryEffectSloti"));
+        return genEffects && deleteEffects && effecti && genSlots && deleteSlots && slotI;
+    }
+};
+
+// An encoded file in memory, read by libsndfile through its virtual I/O.
+struct MemoryFile {
+    const unsigned char* data = nullptr;
+    sf_count_t size = 0;
+    sf_count_t position = 0;
+
+    static sf_count_t Length(void* user) { return static_cast<MemoryFile*>(user)->size; }
+
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user)
+    {
+        auto* file = static_cast<MemoryFile*>(user);
+        sf_count_t target = offset;
+        if (whence == SEEK_CUR)
+            target = file->position + offset;
+        else if (whence == SEEK_END)
+            target = file->size + offset;
+        if (target < 0 || target > file->size)
+            return -1;
+        file->position = target;
+        return target;
+    }
+
+    static sf_count_t Read(void* out, sf_count_t count, void* user)
+    {
+        auto* file = static_cast<MemoryFile*>(user);
+        sf_count_t n = std::min(count, file->size - file->position);
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, file->data + file->position, static_cast<std::size_t>(n));
+        file->position += n;
+        return n;
+    }
+
+    static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+    static sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
+};
+
+struct Stream {
+    MemoryFile memory;
+    SNDFILE* file = nullptr;
+    SF_INFO info{};
+    bool looping = false;
+    bool ended = false;  // the decoder reached the end and does not loop
+    std::array<ALuint, kStreamBuffers> buffers{};
+    std::vector<short> scratch;
+
+    ~Stream()
+    {
+        if (file)
+            sf_close(file);
+    }
+};
+
+struct Voice {
+    ALuint source = 0;
+    AudioBufferId buffer = 0;
+    std::unique_ptr<Stream> stream;
+    bool looping = false;
+};
+
+ALenum PcmFormat(int bits, int channels)
+{
+    if (bits == 8)
+        return channels == 2 ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
+    return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+}
+
+class OpenAlDevice final : public AudioDevice {
+public:
+    OpenAlDevice(ALCdevice* device, ALCcontext* context, int rate, bool loopback)
+        : device_(device), context_(context), rate_(rate), loopback_(loopback)
+    {
+    }
+
+    ~OpenAlDevice() override
+    {
+        alcMakeContextCurrent(context_);
+        for (Voice& voice : voices_) {
+            alSourceStop(voice.source);
+            alSourcei(voice.source, AL_BUFFER, 0);
+            ReleaseStream(voice);
+            alDeleteSources(1, &voice.source);
+        }
+        alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+        if (hasEfx_) {
+            efx_.deleteSlots(static_cast<ALsizei>(slots_.size()), slots_.data());
+            efx_.deleteEffects(static_cast<ALsizei>(effects_.size()), effects_.data());
+        }
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
+
+    bool Init()
+    {
+        alcMakeContextCurrent(context_);
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        for (Voice& voice : voices_) {
+            alGenSources(1, &voice.source);
+            if (alGetError() != AL_NO_ERROR) {
+                LogError("AudioDevice: failed to create voices");
+                return false;
+            }
+        }
+        InitEffects();
+        return true;
+    }
+
+    int Rate() const override { return rate_; }
+
+    AudioBufferId CreateBuffer(const void* data, std::size_t bytes, int rate, int bits, int channels) override
+    {
+        if (!data || bytes == 0 || rate <= 0 || (bits != 8 && bits != 16) || (channels != 1 && channels != 2)) {
+            LogError("AudioDevice: unsupported sample data; rate=%d bits=%d channels=%d bytes=%zu", rate, bits,
+                     channels, bytes);
+            return 0;
+        }
+        const std::size_t frameBytes = static_cast<std::size_t>(bits / 8 * channels);
+        bytes -= bytes % frameBytes;  // OpenAL refuses partial frames
+        if (bytes == 0)
+            return 0;
+        ALuint buffer = 0;
+        alGetError();
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, PcmFormat(bits, channels), data, static_cast<ALsizei>(bytes), rate);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &buffer);
+            LogError("AudioDevice: failed to upload sample data; bytes=%zu", bytes);
+            return 0;
+        }
+        buffers_.push_back(buffer);
+        return buffer;
+    }
+
+    void DestroyBuffer(AudioBufferId buffer) override
+    {
+        auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
+        if (it == buffers_.end())
+            return;
+        for (int i = 0; i < kVoiceCount; ++i) {
+            if (voices_[i].buffer == buffer)
+                VoiceSetBuffer(i, 0);
+        }
+        ALuint name = buffer;
+        alDeleteBuffers(1, &name);
+        buffers_.erase(it);
+    }
+
+    void VoiceSetBuffer(int voice, AudioBufferId buffer) override
+    {
+        Voice* v = Find(voice);
+        if (!v)
+            return;
+        alSourceStop(v->source);
+        ReleaseStream(*v);
+        alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(v->source, AL_LOOPING, v->looping ? AL_TRUE : AL_FALSE);
+        v->buffer = buffer;
+    }
+
+    void VoicePlay(int voice) override
+    {
+        // OpenAL resumes a paused source and restarts any other from its start.
+        if (Voice* v = Find(voice))
+            alSourcePlay(v->source);
+    }
+
+    void VoicePause(int voice) override
+    {
+        if (Voice* v = Find(voice))
+            alSourcePause(v->source);
+    }
+
+    void VoiceStop(int voice) override
+    {
+        if (Voice* v = Find(voice)) {
+            alSourceStop(v->source);
+            if (v->stream) {
+                ReleaseStream(*v);
+                v->buffer = 0;
+            }
+        }
+    }
+
+    VoiceStatus VoiceGetStatus(int voice) const override
+    {
+        const Voice* v = Find(voice);
+        if (!v)
+            return VoiceStatus::Done;
+        ALint state = AL_INITIAL;
+        alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING)
+            return VoiceStatus::Playing;
+        if (state == AL_PAUSED)
+            return VoiceStatus::Paused;
+        // A stream that ran dry between two refills is still playing as far as the game knows.
+        if (state == AL_STOPPED && v->stream && !v->stream->ended)
+            return VoiceStatus::Playing;
+        return VoiceStatus::Done;
+    }
+
+    void VoiceSetLooping(int voice, bool looping) override
+    {
+        if (Voice* v = Find(voice)) {
+            v->looping = looping;
+            if (v->stream)
+                v->stream->looping = looping;
+            else
+                alSourcei(v->source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+        }
+    }
+
+    void VoiceSetGain(int voice, float gain) override
+    {
+        if (Voice* v = Find(voice))
+            alSourcef(v->source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
+    }
+
+    void VoiceSetPitch(int voice, float ratio) override
+    {
+        // OpenAL Soft accepts any positive pitch; guard against zero and negatives from bad data.
+        if (Voice* v = Find(voice))
+            alSourcef(v->source, AL_PITCH, ratio > 0.001f ? ratio : 0.001f);
+    }
+
+    void VoiceSetSpatial(int voice, bool spatial) override
+    {
+        if (Voice* v = Find(voice)) {
+            alSourcei(v->source, AL_SOURCE_RELATIVE, spatial ? AL_FALSE : AL_TRUE);
+            if (!spatial) {
+                alSource3f(v->source, AL_POSITION, 0, 0, 0);
+                alSource3f(v->source, AL_VELOCITY, 0, 0, 0);
+            }
+        }
+    }
+
+    void VoiceSetPosition(int voice, AudioVector p) override
+    {
+        if (Voice* v = Find(voice))
+            alSource3f(v->source, AL_POSITION, p.x, p.y, p.z);
+    }
+
+    void VoiceSetVelocity(int voice, AudioVector velocity) override
+    {
+        if (Voice* v = Find(voice))
+            alSource3f(v->source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+    }
+
+    void VoiceSetDistances(int voice, float minimum, float maximum) override
+    {
+        if (Voice* v = Find(voice)) {
+            const float reference = std::max(minimum, 0.001f);
+            alSourcef(v->source, AL_REFERENCE_DISTANCE, reference);
+            alSourcef(v->source, AL_MAX_DISTANCE, std::max(maximum, reference));
+        }
+    }
+
+    void VoiceSetEffect(int voice, AudioEffect effect) override
+    {
+        Voice* v = Find(voice);
+        if (!v || !hasEfx_)
+            return;
+        ALuint slot = AL_EFFECTSLOT_NULL;
+        if (effect != AudioEffect::None && HasEffect(effect))
+            slot = slots_[static_cast<int>(effect)];
+        alSource3i(v->source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, AL_FILTER_NULL);
+    }
+
+    bool HasEffect(AudioEffect effect) const override
+    {
+        int index = static_cast<int>(effect);
+        return hasEfx_ && index > 0 && index < static_cast<int>(AudioEffect::Count) && slots_[index] != 0;
+    }
+
+    bool VoicePlayStream(int voice, const void* data, std::size_t bytes, bool looping) override
+    {
+        Voice* v = Find(voice);
+        if (!v)
+            return false;
+        VoiceSetBuffer(voice, 0);
+
+        auto stream = std::make_unique<Stream>();
+        stream->memory.data = static_cast<const unsigned char*>(data);
+        stream->memory.size = static_cast<sf_count_t>(bytes);
+        SF_VIRTUAL_IO io{MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write, MemoryFile::Tell};
+        stream->file = sf_open_virtual(&io, SFM_READ, &stream->info, &stream->memory);
+        if (!stream->file || stream->info.channels < 1 || stream->info.channels > 2 || stream->info.samplerate <= 0) {
+            LogError("AudioDevice: cannot decode music data; %s", sf_strerror(stream->file));
+            return false;
+        }
+        stream->looping = looping;
+        stream->scratch.resize(static_cast<std::size_t>(kStreamBufferFrames * stream->info.channels));
+        alGenBuffers(kStreamBuffers, stream->buffers.data());
+
+        alSourcei(v->source, AL_LOOPING, AL_FALSE);
+        int queued = 0;
+        for (ALuint buffer : stream->buffers) {
+            if (!Fill(*stream, buffer))
+                break;
+            alSourceQueueBuffers(v->source, 1, &buffer);
+            ++queued;
+        }
+        v->stream = std::move(stream);
+        v->looping = looping;
+        if (queued == 0) {
+            LogError("AudioDevice: music data holds no samples");
+            ReleaseStream(*v);
+            return false;
+        }
+        alSourcePlay(v->source);
+        return true;
+    }
+
+    void Update() override
+    {
+        for (Voice& voice : voices_) {
+            if (voice.stream)
+                Refill(voice);
+        }
+    }
+
+    void SetListener(AudioVector position, AudioVector forward, AudioVector up, AudioVector velocity) override
+    {
+        alListener3f(AL_POSITION, position.x, position.y, position.z);
+        alListener3f(AL_VELOCITY, velocity.x, velocity.y, velocity.z);
+        const ALfloat orientation[6] = {forward.x, forward.y, forward.z, up.x, up.y, up.z};
+        alListenerfv(AL_ORIENTATION, orientation);
+    }
+
+    void SetMasterGain(float gain) override { alListenerf(AL_GAIN, std::clamp(gain, 0.0f, 1.0f)); }
+
+    bool Render(float* out, int frames) override
+    {
+        if (!loopback_ || !renderSamples_)
+            return false;
+        while (frames > 0) {
+            int slice = std::min(frames, kRenderSliceFrames);
+            Update();
+            renderSamples_(device_, out, slice);
+            out += slice * 2;
+            frames -= slice;
+        }
+        return true;
+    }
+
+    LPALCRENDERSAMPLESSOFT renderSamples_ = nullptr;
+
+private:
+    Voice* Find(int voice) { return voice >= 0 && voice < kVoiceCount ? &voices_[voice] : nullptr; }
+    const Voice* Find(int voice) const { return voice >= 0 && voice < kVoiceCount ? &voices_[voice] : nullptr; }
+
+    void InitEffects()
+    {
+        if (!alcIsExtensionPresent(device_, "ALC_EXT_EFX") || !efx_.Load())
+            return;
+        hasEfx_ = true;
+        const ALenum types[] = {AL_EFFECT_NULL, AL_EFFECT_CHORUS, AL_EFFECT_ECHO, AL_EFFECT_FLANGER};
+        for (int i = 1; i < static_cast<int>(AudioEffect::Count); ++i) {
+            alGetError();
+            efx_.genEffects(1, &effects_[i]);
+            efx_.effecti(effects_[i], AL_EFFECT_TYPE, types[i]);
+            efx_.genSlots(1, &slots_[i]);
+            efx_.slotI(slots_[i], AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effects_[i]));
+            if (alGetError() != AL_NO_ERROR) {
+                efx_.deleteSlots(1, &slots_[i]);
+                efx_.deleteEffects(1, &effects_[i]);
+                slots_[i] = 0;
+                effects_[i] = 0;
+            }
+        }
+    }
+
+    // Decodes the next block of the stream into buffer; false when nothing is left.
+    bool Fill(Stream& stream, ALuint buffer)
+    {
+        if (stream.ended)
+            return false;
+        sf_count_t frames = 0;
+        while (frames < kStreamBufferFrames) {
+            sf_count_t got = sf_readf_short(stream.file, stream.scratch.data() + frames * stream.info.channels,
+                                            kStreamBufferFrames - frames);
+            if (got > 0) {
+                frames += got;
+                continue;
+            }
+            if (!stream.looping || (frames == 0 && stream.info.frames == 0)) {
+                stream.ended = true;
+                break;
+            }
+            if (sf_seek(stream.file, 0, SEEK_SET) < 0) {
+                stream.ended = true;
+                break;
+            }
+        }
+        if (frames == 0)
+            return false;
+        alBufferData(buffer, PcmFormat(16, stream.info.channels), stream.scratch.data(),
+                     static_cast<ALsizei>(frames * stream.info.channels * sizeof(short)), stream.info.samplerate);
+        return true;
+    }
+
+    void Refill(Voice& voice)
+    {
+        ALint processed = 0;
+        alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(voice.source, 1, &buffer);
+            if (Fill(*voice.stream, buffer))
+                alSourceQueueBuffers(voice.source, 1, &buffer);
+        }
+        // A source that starved between refills stops by itself: start it again while data remain.
+        ALint state = AL_STOPPED, queued = 0;
+        alGetSourcei(voice.source, AL_SOURCE_STATE, &state);
+        alGetSourcei(voice.source, AL_BUFFERS_QUEUED, &queued);
+        if (state == AL_STOPPED && queued > 0 && !voice.stream->ended)
+            alSourcePlay(voice.source);
+        if (state == AL_STOPPED && queued == 0)
+            voice.stream->ended = true;
+    }
+
+    void ReleaseStream(Voice& voice)
+    {
+        if (!voice.stream)
+            return;
+        alSourceStop(voice.source);
+        alSourcei(voice.source, AL_BUFFER, 0);  // unqueues everything
+        alDeleteBuffers(kStreamBuffers, voice.stream->buffers.data());
+        voice.stream.reset();
+    }
+
+    ALCdevice* device_;
+    ALCcontext* context_;
+    int rate_;
+    bool loopback_;
+    std::array<Voice, kVoiceCount> voices_{};
+    std::vector<ALuint> buffers_;
+    bool hasEfx_ = false;
+    EfxFunctions efx_;
+    std::array<ALuint, static_cast<int>(AudioEffect::Count)> effects_{};
+    std::array<ALuint, static_cast<int>(AudioEffect::Count)> slots_{};
+};
+
+std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes, int rate, bool loopback)
+{
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (!context) {
+        LogError("AudioDevice: failed to create a context; error=0x%x", alcGetError(device));
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    auto result = std::make_unique<OpenAlDevice>(device, context, rate, loopback);
+    if (!result->Init())
+        return nullptr;
+    return result;
+}
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(int rate)
+{
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        LogError("AudioDevice: no audio output device");
+        return nullptr;
+    }
+    const ALCint attributes[] = {ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0};
+    return Finish(device, attributes, rate, false);
+}
+
+std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int rate)
+{
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        LogError("AudioDevice: loopback rendering is not available");
+        return nullptr;
+    }
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* device = openLoopback ? openLoopback(nullptr) : nullptr;
+    if (!device || !renderSamples) {
+        LogError("AudioDevice: failed to open a loopback device");
+        return nullptr;
+    }
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0};
+    std::unique_ptr<AudioDevice> result = Finish(device, attributes, rate, true);
+    if (result)
+        static_cast<OpenAlDevice*>(result.get())->renderSamples_ = renderSamples;
+    return result;
+}

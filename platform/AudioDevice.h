@@ -1,0 +1,96 @@
+#pragma once
+// AudioDevice: the sound output of the game, a thin layer over OpenAL Soft.
+//
+// The device has a fixed set of voices (playback channels) numbered 0 to kVoiceCount-1. Sample
+// data are uploaded once into buffers (the device copies them); a voice plays one buffer, or a
+// stream decoded on the fly (music files), in 2-D (at the listener) or in 3-D around it. Positions
+// are in world coordinates with z up. Three named effects can be sent from any voice: chorus,
+// echo and flanger; a phaser does not exist in this back end.
+//
+// Open() gives the machine's default output, or null when there is none (the game then runs
+// silent). OpenLoopback() gives a device that renders into memory on request: tests and tools use
+// it to hear exactly what the game would play.
+//
+// Typical use:
+//   auto device = AudioDevice::Open(22050);
+//   AudioBufferId buffer = device->CreateBuffer(pcm, bytes, 22050, 16, 1);
+//   device->VoiceSetBuffer(0, buffer);
+//   device->VoiceSetSpatial(0, true);
+//   device->VoiceSetPosition(0, {10, 0, 0});
+//   device->VoicePlay(0);
+//   ... once per frame: device->Update();
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+struct AudioVector {
+    float x, y, z;
+};
+
+enum class AudioEffect {
+    None = 0,
+    Chorus,
+    Echo,
+    Flanger,
+    Count,
+};
+
+enum class VoiceStatus {
+    Done,     // nothing playing: never started, finished or stopped
+    Playing,  // playing now
+    Paused,   // stopped part-way, can be resumed
+};
+
+using AudioBufferId = std::uint32_t;  // 0 is no buffer
+
+class AudioDevice {
+public:
+    static constexpr int kVoiceCount = 16;
+
+    virtual ~AudioDevice() = default;
+
+    // The default output device at the given rate; null (after one log line) when there is none.
+    static std::unique_ptr<AudioDevice> Open(int rate);
+    // A device that mixes only when Render() is called, into interleaved stereo floats.
+    static std::unique_ptr<AudioDevice> OpenLoopback(int rate);
+
+    virtual int Rate() const = 0;
+
+    // Copies PCM data (8 or 16 bits, 1 or 2 channels, 8-bit unsigned) into a new buffer; 0 on failure.
+    virtual AudioBufferId CreateBuffer(const void* data, std::size_t bytes, int rate, int bits, int channels) = 0;
+    // Frees a buffer; voices that still play it are stopped first.
+    virtual void DestroyBuffer(AudioBufferId buffer) = 0;
+
+    // Voices. Every call with a voice outside 0..kVoiceCount-1 does nothing.
+    virtual void VoiceSetBuffer(int voice, AudioBufferId buffer) = 0;  // stops the voice
+    virtual void VoicePlay(int voice) = 0;                              // from the start, or resumes when paused
+    virtual void VoicePause(int voice) = 0;
+    virtual void VoiceStop(int voice) = 0;
+    virtual VoiceStatus VoiceGetStatus(int voice) const = 0;
+    virtual void VoiceSetLooping(int voice, bool looping) = 0;
+    virtual void VoiceSetGain(int voice, float gain) = 0;      // 0..1
+    virtual void VoiceSetPitch(int voice, float ratio) = 0;    // playback rate / buffer rate
+    virtual void VoiceSetSpatial(int voice, bool spatial) = 0;  // false: 2-D, at the listener
+    virtual void VoiceSetPosition(int voice, AudioVector position) = 0;
+    virtual void VoiceSetVelocity(int voice, AudioVector unitsPerSecond) = 0;
+    // Full volume up to minimum, falling off with distance, no further fall beyond maximum.
+    virtual void VoiceSetDistances(int voice, float minimum, float maximum) = 0;
+    virtual void VoiceSetEffect(int voice, AudioEffect effect) = 0;
+    virtual bool HasEffect(AudioEffect effect) const = 0;
+
+    // Streams an encoded music file (WAV, Ogg Vorbis, FLAC, MP3) from memory on the voice.
+    // The data must stay valid until the voice is given something else or stopped. False (after a
+    // log line) when the data cannot be decoded.
+    virtual bool VoicePlayStream(int voice, const void* data, std::size_t bytes, bool looping) = 0;
+
+    // Refills the streams; once per frame.
+    virtual void Update() = 0;
+
+    virtual void SetListener(AudioVector position, AudioVector forward, AudioVector up, AudioVector velocity) = 0;
+    virtual void SetMasterGain(float gain) = 0;
+
+    // Loopback devices only: mixes frames of interleaved stereo float samples into out.
+    // Streams are refilled as they play. False on an output device.
+    virtual bool Render(float* out, int frames) = 0;
+};

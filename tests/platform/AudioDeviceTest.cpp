@@ -1,0 +1,261 @@
+#include "platform/AudioDevice.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22050;
+
+std::vector<short> Tone(float hertz, float seconds, int rate = kRate, float amplitude = 0.5f)
+{
+    std::vector<short> samples(static_cast<size_t>(seconds * static_cast<float>(rate)));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        double phase = 2.0 * std::numbers::pi * hertz * static_cast<double>(i) / rate;
+        samples[i] = static_cast<short>(amplitude * 32767.0 * std::sin(phase));
+    }
+    return samples;
+}
+
+struct Energy {
+    double left = 0, right = 0;
+};
+
+// Mean square of each channel over frames [from, to) of an interleaved stereo render.
+Energy Measure(const std::vector<float>& stereo, size_t from, size_t to)
+{
+    Energy e;
+    for (size_t i = from; i < to; ++i) {
+        e.left += stereo[2 * i] * stereo[2 * i];
+        e.right += stereo[2 * i + 1] * stereo[2 * i + 1];
+    }
+    e.left /= static_cast<double>(to - from);
+    e.right /= static_cast<double>(to - from);
+    return e;
+}
+
+class AudioDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        device = AudioDevice::OpenLoopback(kRate);
+        ASSERT_NE(device, nullptr);
+        device->SetListener({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
+    }
+
+    std::vector<float> Render(float seconds)
+    {
+        std::vector<float> out(static_cast<size_t>(seconds * kRate) * 2);
+        EXPECT_TRUE(device->Render(out.data(), static_cast<int>(out.size() / 2)));
+        return out;
+    }
+
+    AudioBufferId Upload(const std::vector<short>& samples)
+    {
+        return device->CreateBuffer(samples.data(), samples.size() * sizeof(short), kRate, 16, 1);
+    }
+
+    std::unique_ptr<AudioDevice> device;
+};
+
+TEST_F(AudioDeviceTest, SoundToTheRightIsLouderInTheRightChannel)
+{
+    // Listener faces +y with +z up, so +x is to its right.
+    AudioBufferId tone = Upload(Tone(1000, 0.5f));
+    ASSERT_NE(tone, 0u);
+    device->VoiceSetBuffer(0, tone);
+    device->VoiceSetSpatial(0, true);
+    device->VoiceSetDistances(0, 10, 100);
+    device->VoiceSetPosition(0, {10, 0, 0});
+    device->VoicePlay(0);
+    std::vector<float> out = Render(0.25f);
+    Energy e = Measure(out, 0, out.size() / 2);
+    EXPECT_GT(e.right, 4 * e.left);
+    EXPECT_GT(e.right, 1e-3);
+}
+
+TEST_F(AudioDeviceTest, TwoDimensionalVoiceIsCentred)
+{
+    device->VoiceSetBuffer(3, Upload(Tone(440, 0.5f)));
+    device->VoiceSetSpatial(3, false);
+    device->VoicePlay(3);
+    std::vector<float> out = Render(0.25f);
+    Energy e = Measure(out, 0, out.size() / 2);
+    EXPECT_GT(e.left, 1e-3);
+    EXPECT_NEAR(e.left / e.right, 1.0, 0.05);
+}
+
+TEST_F(AudioDeviceTest, DistanceAttenuatesBeyondTheMinimumOnly)
+{
+    auto level = [&](float x) {
+        device->VoiceSetBuffer(0, Upload(Tone(440, 0.5f)));
+        device->VoiceSetSpatial(0, true);
+        device->VoiceSetDistances(0, 10, 100);
+        device->VoiceSetPosition(0, {x, 0.01f, 0});
+        device->VoicePlay(0);
+        std::vector<float> out = Render(0.1f);
+        device->VoiceStop(0);
+        Energy e = Measure(out, 0, out.size() / 2);
+        return e.left + e.right;
+    };
+    double near = level(2), atMinimum = level(10), far = level(40), beyondMaximum = level(400);
+    EXPECT_NEAR(near / atMinimum, 1.0, 0.1);
+    EXPECT_LT(far, atMinimum * 0.25);
+    EXPECT_GT(beyondMaximum, 0.0);
+}
+
+TEST_F(AudioDeviceTest, OneShotEndsAndLoopKeepsPlaying)
+{
+    AudioBufferId tone = Upload(Tone(440, 0.1f));
+    device->VoiceSetBuffer(0, tone);
+    device->VoiceSetBuffer(1, tone);
+    device->VoiceSetLooping(1, true);
+    device->VoicePlay(0);
+    device->VoicePlay(1);
+    EXPECT_EQ(device->VoiceGetStatus(0), VoiceStatus::Playing);
+    Render(0.3f);
+    EXPECT_EQ(device->VoiceGetStatus(0), VoiceStatus::Done);
+    EXPECT_EQ(device->VoiceGetStatus(1), VoiceStatus::Playing);
+    device->VoicePause(1);
+    EXPECT_EQ(device->VoiceGetStatus(1), VoiceStatus::Paused);
+    device->VoiceStop(1);
+    EXPECT_EQ(device->VoiceGetStatus(1), VoiceStatus::Done);
+}
+
+TEST_F(AudioDeviceTest, MasterGainZeroSilences)
+{
+    device->VoiceSetBuffer(0, Upload(Tone(440, 0.5f)));
+    device->VoicePlay(0);
+    device->SetMasterGain(0.0f);
+    std::vector<float> out = Render(0.2f);
+    Energy e = Measure(out, out.size() / 4, out.size() / 2);  // past the gain ramp
+    EXPECT_LT(e.left + e.right, 1e-8);
+}
+
+TEST_F(AudioDeviceTest, EchoLeavesEnergyAfterTheSourceEnds)
+{
+    ASSERT_TRUE(device->HasEffect(AudioEffect::Echo));
+    EXPECT_TRUE(device->HasEffect(AudioEffect::Chorus));
+    EXPECT_TRUE(device->HasEffect(AudioEffect::Flanger));
+    EXPECT_FALSE(device->HasEffect(AudioEffect::None));
+
+    auto tail = [&](AudioEffect effect) {
+        device->VoiceSetBuffer(0, Upload(Tone(440, 0.05f)));
+        device->VoiceSetEffect(0, effect);
+        device->VoicePlay(0);
+        std::vector<float> out = Render(0.5f);
+        Energy e = Measure(out, static_cast<size_t>(0.1 * kRate), out.size() / 2);
+        return e.left + e.right;
+    };
+    EXPECT_LT(tail(AudioEffect::None), 1e-7);
+    EXPECT_GT(tail(AudioEffect::Echo), 1e-6);
+}
+
+TEST_F(AudioDeviceTest, BadSampleDataIsRefused)
+{
+    short data[4] = {};
+    EXPECT_EQ(device->CreateBuffer(data, sizeof data, kRate, 12, 1), 0u);
+    EXPECT_EQ(device->CreateBuffer(data, sizeof data, kRate, 16, 3), 0u);
+    EXPECT_EQ(device->CreateBuffer(data, sizeof data, 0, 16, 1), 0u);
+    EXPECT_EQ(device->CreateBuffer(nullptr, 8, kRate, 16, 1), 0u);
+    // Voices outside the pool are ignored.
+    device->VoicePlay(-1);
+    device->VoicePlay(AudioDevice::kVoiceCount);
+    EXPECT_EQ(device->VoiceGetStatus(99), VoiceStatus::Done);
+}
+
+// Encodes samples into an in-memory file of the given libsndfile format.
+std::vector<unsigned char> Encode(const std::vector<short>& samples, int rate, int format)
+{
+    struct Sink {
+        std::vector<unsigned char> bytes;
+        sf_count_t position = 0;
+    } sink;
+    SF_VIRTUAL_IO io{};
+    io.get_filelen = [](void* user) -> sf_count_t { return static_cast<sf_count_t>(static_cast<Sink*>(user)->bytes.size()); };
+    io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
+        auto* s = static_cast<Sink*>(user);
+        sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s->position : static_cast<sf_count_t>(s->bytes.size());
+        s->position = base + offset;
+        return s->position;
+    };
+    io.read = [](void* out, sf_count_t count, void* user) -> sf_count_t {
+        auto* s = static_cast<Sink*>(user);
+        sf_count_t n = std::min<sf_count_t>(count, static_cast<sf_count_t>(s->bytes.size()) - s->position);
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, s->bytes.data() + s->position, static_cast<size_t>(n));
+        s->position += n;
+        return n;
+    };
+    io.write = [](const void* in, sf_count_t count, void* user) -> sf_count_t {
+        auto* s = static_cast<Sink*>(user);
+        if (s->bytes.size() < static_cast<size_t>(s->position + count))
+            s->bytes.resize(static_cast<size_t>(s->position + count));
+        std::memcpy(s->bytes.data() + s->position, in, static_cast<size_t>(count));
+        s->position += count;
+        return count;
+    };
+    io.tell = [](void* user) -> sf_count_t { return static_cast<Sink*>(user)->position; };
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (!file)
+        return {};
+    sf_writef_short(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+    return sink.bytes;
+}
+
+TEST_F(AudioDeviceTest, TenSecondOggStreamPlaysWithoutGaps)
+{
+    std::vector<unsigned char> ogg = Encode(Tone(440, 10.0f, 44100), 44100, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    ASSERT_FALSE(ogg.empty());
+    ASSERT_TRUE(device->VoicePlayStream(5, ogg.data(), ogg.size(), false));
+    std::vector<float> out = Render(10.5f);
+    // Every 20 ms window within the ten seconds holds sound: no underrun.
+    const size_t window = kRate / 50;
+    for (size_t start = window; start + window < static_cast<size_t>(9.9 * kRate); start += window) {
+        Energy e = Measure(out, start, start + window);
+        ASSERT_GT(e.left, 1e-3) << "gap at " << static_cast<double>(start) / kRate << " s";
+    }
+    EXPECT_LT(Measure(out, static_cast<size_t>(10.2 * kRate), out.size() / 2).left, 1e-6);
+    EXPECT_EQ(device->VoiceGetStatus(5), VoiceStatus::Done);
+}
+
+TEST_F(AudioDeviceTest, LoopingStreamWrapsAround)
+{
+    std::vector<unsigned char> wav = Encode(Tone(440, 0.3f), kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    ASSERT_TRUE(device->VoicePlayStream(0, wav.data(), wav.size(), true));
+    std::vector<float> out = Render(1.0f);
+    EXPECT_GT(Measure(out, static_cast<size_t>(0.8 * kRate), kRate).left, 1e-3);
+    EXPECT_EQ(device->VoiceGetStatus(0), VoiceStatus::Playing);
+}
+
+TEST_F(AudioDeviceTest, UndecodableStreamIsRefused)
+{
+    const char garbage[] = "this is not a music file at all";
+    EXPECT_FALSE(device->VoicePlayStream(0, garbage, sizeof garbage, false));
+    EXPECT_EQ(device->VoiceGetStatus(0), VoiceStatus::Done);
+}
+
+TEST(AudioDeviceOpenTest, OutputDeviceOpensOrReportsNone)
+{
+    // With ALSOFT_DRIVERS=null the null back end opens; without any back end, Open returns null.
+    std::unique_ptr<AudioDevice> device = AudioDevice::Open(22050);
+    if (device) {
+        EXPECT_EQ(device->Rate(), 22050);
+        float out[8];
+        EXPECT_FALSE(device->Render(out, 4));
+    }
+}
+
+}  // namespace
