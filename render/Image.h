@@ -18,6 +18,8 @@
 
 #include "core/RefObject.h"
 
+struct MappedView;
+
 enum ImageFormat {
     IF_RGBA = 0,       // 4 bytes per pixel: B, G, R, A
     IF_RGB = 1,        // 3 bytes per pixel: B, G, R
@@ -86,6 +88,7 @@ struct ImageInfo {
     // Fills the descriptor from a `.tex` file held in memory. data then points into that
     // memory (no copy, and it must not be written): the caller uses or copies the pixels before
     // releasing it. A malformed file logs one line and returns false.
+    bool ParseTex(const MappedView& file);
     bool ParseTex(const void* file, std::size_t size);
     // Writes a `.tex` file through "<path>.tmp" and a rename; false (logged) on failure.
     bool SaveTex(const char* path) const;

@@ -1,10 +1,10 @@
 // PNG through libpng. Every picture is read as 8-bit rgb (B, G, R in memory, rows bottom-up):
 // palettes and grey are expanded, 16-bit samples stripped, the alpha of rgba files dropped.
-// Screenshots are written as 8-bit RGB.
+// Pictures are written as 8-bit RGB by the screenshot code's encoder (engine/Screenshot.h).
 //
 // libpng reports errors by longjmp to the setjmp of the call in progress. The calls that can
 // fail run in small functions whose frames hold only plain data, so a jump never skips a
-// destructor; the error text is kept and thrown (reading) or logged (writing) afterwards.
+// destructor; the error text is kept and thrown afterwards.
 
 #include <png.h>
 
@@ -13,6 +13,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "engine/Screenshot.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 
@@ -28,7 +29,6 @@ struct PngStream {
     const std::uint8_t* data;  // reading: the file in memory
     std::size_t size;
     std::size_t offset;
-    std::FILE* file;           // writing
     char message[256];         // libpng's last error
 };
 
@@ -55,17 +55,6 @@ void OnPngRead(png_structp png, png_bytep out, std::size_t length)
         png_error(png, "unexpected end of file");
     std::memcpy(out, stream->data + stream->offset, length);
     stream->offset += length;
-}
-
-void OnPngWrite(png_structp png, png_bytep data, std::size_t length)
-{
-    PngStream* stream = static_cast<PngStream*>(png_get_io_ptr(png));
-    if (std::fwrite(data, 1, length, stream->file) != length)
-        png_error(png, "write failed");
-}
-
-void OnPngFlush(png_structp)
-{
 }
 
 struct PngHeader {
@@ -121,17 +110,6 @@ bool ReadPngRows(png_structp png, png_infop info, png_bytepp rows)
     return true;
 }
 
-bool WritePngRows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_BGR, nullptr);
-    return true;
-}
-
 class PngReadGuard {
 public:
     PngReadGuard(png_structp png, png_infop info) : png_(png), info_(info) {}
@@ -151,7 +129,7 @@ void Image::ReadPng(const std::uint8_t* p, std::size_t size, const char* path)
     FreeData();
     if (size < kPngSignatureSize || png_sig_cmp(p, 0, kPngSignatureSize) != 0)
         throw Error("Invalid PNG file %s", path);
-    PngStream stream = {p, size, kPngSignatureSize, nullptr, {}};
+    PngStream stream = {p, size, kPngSignatureSize, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &stream, OnPngError, OnPngWarning);
     if (!png)
         throw Error("Cannot allocate png_ptr for %s", path);
@@ -203,40 +181,5 @@ bool Image::SavePng(const char* path) const
         }
         return rgb.SavePng(path);
     }
-    if (!info.data || info.width < 1 || info.height < 1) {
-        LogError("Cannot write PNG file %s: empty image", path);
-        return false;
-    }
-    TempFileWriter out(path);
-    if (!out.IsOpen()) {
-        LogError("Cannot write PNG file %s: cannot open %s", path, out.TempName());
-        return false;
-    }
-    PngStream stream = {nullptr, 0, 0, out.File(), {}};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &stream, OnPngError, OnPngWarning);
-    png_infop pngInfo = png ? png_create_info_struct(png) : nullptr;
-    if (!pngInfo) {
-        png_destroy_write_struct(&png, nullptr);
-        LogError("Cannot write PNG file %s: out of memory", path);
-        return false;
-    }
-    png_set_write_fn(png, &stream, OnPngWrite, OnPngFlush);
-    std::size_t height = static_cast<std::size_t>(info.height), rowBytes = static_cast<std::size_t>(info.width) * 3;
-    std::vector<png_bytep> rows(height);
-    for (std::size_t i = 0; i < height; ++i)
-        rows[i] = info.data + (height - 1 - i) * rowBytes;
-    bool written = WritePngRows(png, pngInfo, static_cast<png_uint_32>(info.width), static_cast<png_uint_32>(height),
-                                rows.data());
-    png_destroy_write_struct(&png, &pngInfo);
-    if (!written) {
-        out.MarkFailed();
-        out.Commit();
-        LogError("Cannot write PNG file %s: %s", path, stream.message);
-        return false;
-    }
-    if (!out.Commit()) {
-        LogError("Cannot write PNG file %s: write failed", path);
-        return false;
-    }
-    return true;
+    return WritePngFile(path, info.width, info.height, info.data);
 }

@@ -5,9 +5,11 @@
 //  24 reserved (8)   32 pixel block: per face the mip chain (ImageInfo::GetDataSize bytes)
 
 #include <cstring>
+#include <memory>
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/MappedFile.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 
@@ -18,6 +20,11 @@ constexpr int kTexMaxDimension = 65535;
 constexpr int kTexMaxByteField = 255;
 
 }  // namespace
+
+bool ImageInfo::ParseTex(const MappedView& file)
+{
+    return ParseTex(file.data, file.size);
+}
 
 bool ImageInfo::ParseTex(const void* file, std::size_t size)
 {
@@ -117,12 +124,12 @@ bool ImageInfo::SaveTex(const char* path) const
 void Image::LoadTex(const char* path)
 {
     FreeData();
-    std::vector<std::uint8_t> file;
-    if (!ReadImageFile(path, file))
+    std::unique_ptr<MappedFile, void (*)(MappedFile*)> map(OpenMappedFile(path), CloseMappedFile);
+    if (!map)
         throw Error("OpenMemoryMap failed: %s ", path);
     ImageInfo parsed;
     parsed.SetDefaults();
-    if (!parsed.ParseTex(file.data(), file.size()))
+    if (!parsed.ParseTex(*map))
         throw Error("failed to load image: %s", path);
     CopyFrom(parsed);
 }
