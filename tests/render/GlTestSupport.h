@@ -1,36 +1,24 @@
 #pragma once
 // A window and OpenGL device for the render tests that need a context (Mesa through SDL's
-// offscreen driver, and once more under Xvfb). One device per test suite.
+// offscreen driver, and once more under Xvfb). The video system and the device are opened by
+// the first test that needs them and closed when the test program ends: one per process, since
+// restarting SDL's X11 video between suites is not reliable.
 
 #include <gtest/gtest.h>
 
-#include "engine/Cursor.h"
 #include "engine/DisplaySettings.h"
 #include "engine/RenderDevice.h"
 #include "platform/Gl.h"
-#include "platform/Window.h"
+
+// The device of the test program, opened on first use; null when no window could be opened.
+RenderDevice* OpenTestDevice();
 
 class GlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(StartVideo());
-        settings.fullscreen = false;
-        device = new RenderDevice;
-        device->SetDisplaySettings(&settings);
-        device->EnumerateDisplayModes(32);
-        ASSERT_TRUE(device->CreateWindow(u" Tarvenne", 32));
-        ASSERT_TRUE(device->CheckCapabilities());
-        device->ResetTextureUnits();
-        gRenderDevice = device;
-    }
-    static void TearDownTestSuite()
-    {
-        gRenderDevice = nullptr;
-        delete device;
-        device = nullptr;
-        FreeCursors();
-        StopVideo();
+        device = OpenTestDevice();
+        ASSERT_NE(device, nullptr);
     }
     void SetUp() override
     {
@@ -42,6 +30,5 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)); }
 
-    static inline DisplaySettings settings;
     static inline RenderDevice* device = nullptr;
 };
