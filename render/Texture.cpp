@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ConfigValue.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
@@ -18,11 +19,10 @@ bool IsPowerOfTwo(int v)
     return v > 0 && (v & (v - 1)) == 0;
 }
 
-bool gTrilinearFiltering = true;
-
+// Read at every upload, so that a change in the options applies to the next texture loaded.
 bool TrilinearFiltering()
 {
-    return gTrilinearFiltering;
+    return DeclareConfigBool("trilinearFiltering", true)->GetBool();
 }
 
 // 1 when the device asks for the reduced texture quality.
@@ -168,16 +168,6 @@ unsigned TextureWrapMode(int clamp)
         LogError("Bad clamp '%d'", clamp);
         return GL_REPEAT;
     }
-}
-
-void SetTrilinearFiltering(bool on)
-{
-    gTrilinearFiltering = on;
-}
-
-bool IsTrilinearFiltering()
-{
-    return gTrilinearFiltering;
 }
 
 // --- Texture ---

@@ -74,11 +74,6 @@ private:
     int height_;           // pixels
 };
 
-// The configuration value "trilinearFiltering" (on until the application sets it): trilinear
-// filtering between mip levels and the image's anisotropy; off, the nearest level is sampled.
-void SetTrilinearFiltering(bool on);
-bool IsTrilinearFiltering();
-
 // The GL values of the image's settings; a value outside the known ones logs and gives the
 // fallback the comments name.
 unsigned TextureInternalFormat(int format);            // GL_RGBA8

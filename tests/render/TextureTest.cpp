@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ConfigValue.h"
 #include "core/ResourceManager.h"
 #include "render/Image.h"
 #include "render/Texture.h"
@@ -53,7 +54,7 @@ class TextureTest : public GlTest {
 protected:
     void TearDown() override
     {
-        SetTrilinearFiltering(true);
+        DeclareConfigBool("trilinearFiltering", true)->SetBool(true);
         GlTest::TearDown();
     }
 };
@@ -190,7 +191,7 @@ TEST_F(TextureTest, SamplingFollowsTheImageAndTheConfiguration)
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
 
-    SetTrilinearFiltering(false);
+    DeclareConfigBool("trilinearFiltering", true)->SetBool(false);
     image.info.clamp = IC_BORDER;
     texture.SetImage("sampling", &image.info, false);
     gl.BindTexture(GL_TEXTURE_2D, texture.GetGlName());
