@@ -317,6 +317,7 @@ void EffectSystem::BuildVertices()
     vertices.clear();
     batches.clear();
     order.clear();
+    vertices.reserve(static_cast<std::size_t>(particleCount) * 4);
     for (int i = 0; i < particleCount; ++i)
         order.push_back({particles[i].definition->material, particles[i].definition->desc.oriType, i});
     std::sort(order.begin(), order.end(), [](const DrawOrder& a, const DrawOrder& b) {
