@@ -251,6 +251,27 @@ TEST_F(FontTest, FontHeldPastShutdownDrawsNothing)
     font->Release();
 }
 
+TEST_F(FontTest, EveryFontOfTheGamesDataOpens)
+{
+    // The run directory's resources, fonts as the build installs them, data as written.
+    const std::string resources = std::string(TEST_BINARY_DIR) + "/../../run/Resource";
+    ASSERT_TRUE(fs::exists(resources + "/Font/h2gtre.ttf")) << "the resources target builds the fonts";
+    CreateResourceManager(resources.c_str());
+    CreateDataRoot((std::string(GAME_SOURCE_DIR) + "/Asset/Data").c_str());
+    ASSERT_TRUE(InitFonts());
+    EXPECT_EQ(log, std::vector<std::string>{});
+    for (const char* name : {"default", "perf_small", "perf_big", "attribute_small", "korean"}) {
+        Font* font = GetFont(name);
+        EXPECT_TRUE(font->HasFace()) << name;
+        EXPECT_TRUE(font->HasFallbackFace()) << name;
+        EXPECT_GT(font->GetGlyph(u'\uD55C')->GetAdvance(), 0.0f) << name;
+        font->Release();
+    }
+    EXPECT_EQ(log, std::vector<std::string>{});
+    TextRasterizer loading("Font/2002.ttf", 20, 1);
+    EXPECT_TRUE(loading.HasFace());
+}
+
 // ---- The text rasterizer ----
 
 TEST_F(FontTest, RasterizerOutlineGrowsThePictureByTwiceItsWidth)
