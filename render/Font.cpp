@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -34,14 +35,6 @@ float PixelsPerUnit()
     return 1.0f / sx;
 }
 
-unsigned NextPowerOfTwo(unsigned n)
-{
-    unsigned p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
-
 // A character as UTF-8 for the log (a lone surrogate shows as U+XXXX).
 std::string CharacterText(char16_t c)
 {
@@ -54,20 +47,14 @@ std::string CharacterText(char16_t c)
     return Utf16ToUtf8(std::u16string_view(wide, 1));
 }
 
-// The glyph's bitmap as a luminance-alpha texture: white, with the coverage as alpha. Row 0 of
-// the texture is the bitmap's top row.
-unsigned UploadGlyphTexture(const FT_Bitmap& bitmap, unsigned tw, unsigned th)
+// A glyph page, white with no coverage: texels around each bitmap stay transparent, so linear
+// filtering at a glyph's edge never picks up its neighbour.
+unsigned CreatePageTexture(int size)
 {
-    std::vector<unsigned char> pixels(static_cast<size_t>(tw) * th * 2);
-    for (size_t i = 0; i < pixels.size(); i += 2) {
-        pixels[i] = 255;
-        pixels[i + 1] = 0;
-    }
-    for (unsigned r = 0; r < bitmap.rows; ++r) {
-        const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
-        unsigned char* row = pixels.data() + static_cast<size_t>(r) * tw * 2;
-        for (unsigned c = 0; c < bitmap.width; ++c)
-            row[c * 2 + 1] = source[c];
+    std::vector<unsigned char> texels(static_cast<size_t>(size) * size * 2);
+    for (size_t i = 0; i < texels.size(); i += 2) {
+        texels[i] = 255;
+        texels[i + 1] = 0;
     }
     GLuint texture = 0;
     gl.GenTextures(1, &texture);
@@ -76,11 +63,8 @@ unsigned UploadGlyphTexture(const FT_Bitmap& bitmap, unsigned tw, unsigned th)
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    // A one-texel-wide glyph has two-byte rows: the default alignment of 4 would misread them.
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, static_cast<GLsizei>(tw), static_cast<GLsizei>(th), 0,
-                  GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, pixels.data());
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, size, size, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                  texels.data());
     return texture;
 }
 
@@ -99,15 +83,21 @@ void Glyph::Draw(float x, float y) const
         return;  // nothing was rendered (a space, or a failed glyph)
     gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, texture);
     gl.Begin(GL_QUADS);
-    gl.TexCoord2f(0.0f, 0.0f);
+    EmitQuad(x, y);
+    gl.End();
+}
+
+void Glyph::EmitQuad(float x, float y) const
+{
+    // Texture rows run from the bitmap's top row down.
+    gl.TexCoord2f(uMin, vMin);
     gl.Vertex2f(x + left, y + bottom + height);
-    gl.TexCoord2f(0.0f, vMax);
+    gl.TexCoord2f(uMin, vMax);
     gl.Vertex2f(x + left, y + bottom);
     gl.TexCoord2f(uMax, vMax);
     gl.Vertex2f(x + left + width, y + bottom);
-    gl.TexCoord2f(uMax, 0.0f);
+    gl.TexCoord2f(uMax, vMin);
     gl.Vertex2f(x + left + width, y + bottom + height);
-    gl.End();
 }
 
 // ---- Font ----
@@ -183,12 +173,66 @@ void Font::ClearGlyphs()
     for (Glyph*& head : glyphs) {
         while (head) {
             Glyph* next = head->next;
-            if (head->texture && gl.DeleteTextures)
-                gl.DeleteTextures(1, &head->texture);
             delete head;
             head = next;
         }
     }
+    for (GlyphPage& page : pages) {
+        if (page.texture && gl.DeleteTextures)
+            gl.DeleteTextures(1, &page.texture);
+    }
+    pages.clear();
+}
+
+void Font::StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows)
+{
+    constexpr int kGap = 1;  // transparent texels between bitmaps
+    const int needWidth = width + kGap;
+    const int needHeight = rows + kGap;
+    GlyphPage* page = pages.empty() ? nullptr : &pages.back();
+    if (page && page->shelfX + needWidth > page->size) {
+        page->shelfY += page->shelfHeight;
+        page->shelfX = kGap;
+        page->shelfHeight = 0;
+    }
+    if (!page || page->shelfY + needHeight > page->size || needWidth + kGap > page->size) {
+        // A glyph too big for a page (a huge pixel size) gets a page of its own size.
+        int size = kPageSize;
+        while (size < needWidth + kGap || size < needHeight + kGap)
+            size *= 2;
+        GlyphPage fresh;
+        fresh.texture = CreatePageTexture(size);
+        fresh.size = size;
+        fresh.shelfX = kGap;
+        fresh.shelfY = kGap;
+        pages.push_back(fresh);
+        page = &pages.back();
+    }
+
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * rows * 2);
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* source = buffer + static_cast<std::ptrdiff_t>(r) * pitch;
+        unsigned char* row = texels.data() + static_cast<size_t>(r) * width * 2;
+        for (int c = 0; c < width; ++c) {
+            row[c * 2] = 255;
+            row[c * 2 + 1] = source[c];
+        }
+    }
+    gl.BindTexture(GL_TEXTURE_2D, page->texture);
+    // Rows of an odd width are not 4-byte aligned.
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, page->shelfX, page->shelfY, width, rows, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                     texels.data());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    const float size = static_cast<float>(page->size);
+    glyph.texture = page->texture;
+    glyph.uMin = static_cast<float>(page->shelfX) / size;
+    glyph.vMin = static_cast<float>(page->shelfY) / size;
+    glyph.uMax = static_cast<float>(page->shelfX + width) / size;
+    glyph.vMax = static_cast<float>(page->shelfY + rows) / size;
+    page->shelfX += needWidth;
+    page->shelfHeight = std::max(page->shelfHeight, needHeight);
 }
 
 Glyph* Font::GetGlyph(char16_t c)
@@ -241,13 +285,9 @@ Glyph* Font::CreateGlyph(char16_t c)
     glyph->width = static_cast<float>(bitmap.width) * sx;
     glyph->height = static_cast<float>(bitmap.rows) * sy;
     glyph->advance = static_cast<float>(slot->advance.x) / 64.0f * sx;
-    const unsigned tw = NextPowerOfTwo(bitmap.width);
-    const unsigned th = NextPowerOfTwo(bitmap.rows);
-    glyph->uMax = static_cast<float>(bitmap.width) / static_cast<float>(tw);
-    glyph->vMax = static_cast<float>(bitmap.rows) / static_cast<float>(th);
-    // An empty bitmap (a space) needs no texture; without a GL context only metrics are made.
+    // An empty bitmap (a space) needs no texels; without a GL context only metrics are made.
     if (bitmap.width > 0 && bitmap.rows > 0 && gl.GenTextures)
-        glyph->texture = UploadGlyphTexture(bitmap, tw, th);
+        StoreBitmap(*glyph, bitmap.buffer, bitmap.pitch, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
     return glyph;
 }
 
@@ -281,14 +321,30 @@ void Font::DrawText(float x, float y, const char16_t* text, int count, const flo
     const float tx = modelview[12], ty = modelview[13];
     x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
     y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
+    // New glyphs are rendered first: their texels cannot be stored inside a batch.
+    for (int i = 0; i < count; ++i)
+        GetGlyph(text[i]);
+    // Consecutive glyphs of one page go in one batch: a bind only when the page changes.
     const Glyph* previous = nullptr;
+    unsigned batchTexture = 0;
     for (int i = 0; i < count; ++i) {
         const Glyph* glyph = GetGlyph(text[i]);
         x += Kerning(previous, glyph);
-        glyph->Draw(x, y);
+        if (glyph->texture) {
+            if (glyph->texture != batchTexture) {
+                if (batchTexture)
+                    gl.End();
+                gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, glyph->texture);
+                gl.Begin(GL_QUADS);
+                batchTexture = glyph->texture;
+            }
+            glyph->EmitQuad(x, y);
+        }
         x += glyph->advance;
         previous = glyph;
     }
+    if (batchTexture)
+        gl.End();
 }
 
 int Font::HitTest(const char16_t* text, float x, float size[2])

@@ -9,8 +9,11 @@
 // lacks. A character neither face has is drawn as '.'.
 //
 // Glyphs are rendered by FreeType on first use at the font's pixel size (its size times the
-// pixels per UI unit) and kept as small GL textures in a 256-bucket cache; the cache is emptied
-// when the UI scale changes (ResizeAllFonts) and everything is rendered again at the new size.
+// pixels per UI unit) and kept in a 256-bucket cache. Their bitmaps are packed into a few shared
+// glyph pages (GL textures of 512 x 512), so a line of text is drawn as one batch of quads per
+// page rather than one texture switch per character, which drivers that rasterise on the CPU
+// pay for dearly. The cache and its pages are emptied when the UI scale changes
+// (ResizeAllFonts) and everything is rendered again at the new size.
 // Positions and sizes are in UI units, y up; text is drawn from its baseline. Main thread only,
 // with the GL context current.
 //
@@ -26,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DataNode;
 struct FontFileImage;
@@ -36,12 +40,14 @@ struct FT_LibraryRec_;
 struct Glyph {
     Glyph* next = nullptr;      // the next glyph of the same bucket
     char16_t code = 0;          // the UTF-16 unit it stands for
-    unsigned texture = 0;       // GL texture name; 0 when nothing could be rendered
+    unsigned texture = 0;       // GL name of its glyph page; 0 when nothing was rendered
     float left = 0.0f;          // UI units from the pen to the bitmap's left edge
     float bottom = 0.0f;        // UI units from the baseline to the bitmap's bottom edge
     float width = 0.0f;         // bitmap size in UI units
     float height = 0.0f;
-    float uMax = 1.0f;          // the bitmap's share of its power-of-two texture
+    float uMin = 0.0f;          // the bitmap's place in its page: top-left corner
+    float vMin = 0.0f;
+    float uMax = 1.0f;          // bottom-right corner
     float vMax = 1.0f;
     float advance = 0.0f;       // UI units the pen moves on
     std::uint32_t glyphIndex = 0;  // in the face it came from, for kerning
@@ -50,11 +56,14 @@ struct Glyph {
     float GetAdvance() const { return advance; }
     // Draws the glyph's quad with the pen at (x, y); the caller has set up UI drawing.
     void Draw(float x, float y) const;
+    // The quad's four corners, for a batch between glBegin(GL_QUADS) and glEnd.
+    void EmitQuad(float x, float y) const;
 };
 
 class Font : public RefObject {
 public:
     static constexpr int kBucketCount = 256;
+    static constexpr int kPageSize = 512;  // texels on a side of a glyph page
     static constexpr const char* kFallbackFile = "Font/h2gtre.ttf";
 
     Font();
@@ -101,8 +110,22 @@ public:
     // Kerning between two glyphs in UI units (0 unless both come from the same face).
     float Kerning(const Glyph* previous, const Glyph* next) const;
 
+    // Glyph pages in use (tests and statistics).
+    int GetPageCount() const { return static_cast<int>(pages.size()); }
+
 private:
+    // One shared texture that glyph bitmaps are packed into, shelf by shelf.
+    struct GlyphPage {
+        unsigned texture = 0;
+        int size = 0;          // texels on a side
+        int shelfX = 0;        // where the next bitmap of the current shelf goes
+        int shelfY = 0;        // top of the current shelf
+        int shelfHeight = 0;   // tallest bitmap on the current shelf
+    };
+
     Glyph* CreateGlyph(char16_t c);
+    // Copies the rendered bitmap into a page and sets the glyph's texture coordinates.
+    void StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows);
     void ClearGlyphs();
 
     std::string file;                    // path of the face's file
@@ -115,6 +138,7 @@ private:
     std::shared_ptr<const FontFileImage> fileData;
     std::shared_ptr<const FontFileImage> fallbackData;
     Glyph* glyphs[kBucketCount] = {};    // bucket = low 8 bits of the code
+    std::vector<GlyphPage> pages;        // the last one takes new bitmaps
 };
 
 // Opens every font of the data entry "font" at the device's UI scale. False (after logging)

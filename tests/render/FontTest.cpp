@@ -417,4 +417,38 @@ TEST_F(FontGlTest, AbcLeavesAlphaInsideItsBoxOnly)
     font->Release();
 }
 
+TEST_F(FontGlTest, GlyphsOfSeveralPagesDrawInOneLine)
+{
+    Font* font = GetFont("big");
+    // Enough 32-pixel syllables to fill the first page and start another.
+    for (char16_t c = 0xAC00; c < 0xAC00 + 600; ++c)
+        font->GetGlyph(c);
+    ASSERT_GE(font->GetPageCount(), 2);
+    const Glyph* first = font->GetGlyph(u'\uAC00');
+    const Glyph* last = font->GetGlyph(static_cast<char16_t>(0xAC00 + 599));
+    ASSERT_NE(first->texture, last->texture);
+
+    const char16_t text[] = {u'\uAC00', static_cast<char16_t>(0xAC00 + 599), u'\uAC00', 0};
+    const float white[4] = {1, 1, 1, 1};
+    font->DrawText(100, 300, text, 3, white);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 1024, 768, rgba));
+    // Each of the three syllables left coverage in its own advance cell.
+    float pen = 100;
+    for (int i = 0; i < 3; ++i) {
+        const Glyph* glyph = font->GetGlyph(text[i]);
+        int covered = 0;
+        for (int py = 300; py < 300 + 32; ++py)
+            for (int px = static_cast<int>(pen); px < static_cast<int>(pen + glyph->GetAdvance()); ++px)
+                covered += rgba[(static_cast<size_t>(py) * 1024 + px) * 4 + 3] > 128;
+        EXPECT_GT(covered, 30) << "syllable " << i;
+        pen += glyph->GetAdvance();
+    }
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    font->Resize(1.0f);
+    EXPECT_EQ(font->GetPageCount(), 0);
+    font->Release();
+}
+
 }  // namespace
