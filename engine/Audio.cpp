@@ -1,6 +1,7 @@
 #include "engine/Audio.h"
 
 #include "core/Clock.h"
+#include "core/ConfigValue.h"
 #include "core/Log.h"
 #include "engine/AudioSystem.h"
 #include "engine/RenderDevice.h"
@@ -22,14 +23,25 @@ constexpr FilterName kFilters[kAudioFilterCount] = {
     {"Phaser Filter", AudioEffect::Count},  // no device has a phaser
 };
 
-// Until the configuration values are read, the mix is at full volume.
-class DefaultVolumes final : public AudioVolumes {
+// The volume options. A value nobody declared yet counts as full volume, as the options'
+// defaults have it. A change is a value that differs from what the channels were last mixed with.
+class ConfigVolumes final : public AudioVolumes {
 public:
-    float Master() override { return 1.0f; }
-    float Music() override { return 1.0f; }
-    float Effect() override { return 1.0f; }
-    bool Changed() override { return false; }
-    void ClearChanged() override {}
+    float Master() override { return Read("masterVolume"); }
+    float Music() override { return Read("musicVolume"); }
+    float Effect() override { return Read("effectVolume"); }
+    bool Changed() override { return Master() != applied[0] || Music() != applied[1] || Effect() != applied[2]; }
+    void ClearChanged() override
+    {
+        applied[0] = Master();
+        applied[1] = Music();
+        applied[2] = Effect();
+    }
+
+private:
+    static float Read(const char* name) { return DeclareConfigFloat(name, 1.0f)->GetFloat(); }
+
+    float applied[3] = {-1.0f, -1.0f, -1.0f};  // none yet: the first update mixes every channel
 };
 
 AudioVector ToDevice(const Vector3& v)
@@ -47,7 +59,7 @@ AudioSystem& AudioSystem::Get()
 
 AudioVolumes& AudioSystem::Volumes()
 {
-    static DefaultVolumes defaults;
+    static ConfigVolumes defaults;
     return volumes ? *volumes : defaults;
 }
 

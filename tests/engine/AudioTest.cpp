@@ -3,6 +3,7 @@
 #include "engine/Sound.h"
 
 #include "DeviceTestSupport.h"
+#include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Random.h"
@@ -547,6 +548,28 @@ TEST_F(AudioTest, TenSecondOggPlaysThroughWithoutAGap)
     // Music that has ended is gone: asking for it again plays it again.
     PlayMusic(path.c_str(), false);
     EXPECT_TRUE(IsMusicPlaying());
+}
+
+TEST_F(AudioTest, ConfigurationValuesMixTheVolumes)
+{
+    SetAudioVolumes(nullptr);  // the configuration values from here on
+    ConfigValue* master = DeclareConfigFloat("masterVolume", 1.0f);
+    ConfigValue* effect = DeclareConfigFloat("effectVolume", 1.0f);
+    master->SetFloat(1.0f);
+    effect->SetFloat(1.0f);
+    UpdateAudio();
+    Sound* flat = Sound::CreateFromSpec("sound.oneShot2d");
+    Sound::Play(flat);
+    std::vector<float> full = Render(0.1f);
+    // A change reaches the playing channel at the next update; the text form of a value read
+    // from "clientconfig.g" counts too.
+    effect->SetString("0.5");
+    UpdateAudio();
+    Render(0.05f);
+    std::vector<float> half = Render(0.1f);
+    EXPECT_NEAR(Measure(half, 0, half.size() / 2).Total() / Measure(full, 0, full.size() / 2).Total(), 0.25, 0.03);
+    Sound::Destroy(flat);
+    ClearConfigValues();
 }
 
 TEST(AudioOffTest, EverythingIsANoOpWithoutAudio)
