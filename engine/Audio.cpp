@@ -146,6 +146,7 @@ bool StartAudio(std::unique_ptr<AudioDevice> device)
     StopAudio();
     AudioSystem& audio = AudioSystem::Get();
     audio.device = std::move(device);
+    ++audio.generation;
     audio.listener = Vector3();
     audio.device->SetListener({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0});
     audio.filter = kAudioFilterNone;

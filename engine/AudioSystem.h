@@ -28,6 +28,7 @@ struct AudioSystem {
     std::string musicPath;                        // the music last started, empty when none
     std::map<std::string, Asset, std::less<>> assets;
     AudioVolumes* volumes = nullptr;              // null: the configuration values
+    std::uint32_t generation = 0;                 // counts starts: buffers belong to one device
 
     static AudioSystem& Get();
 

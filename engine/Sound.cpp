@@ -88,6 +88,7 @@ Sound* Sound::CreateFromSpec(const char* specPath)
     Sound* sound = new Sound;
     sound->kind = is3d ? kSample3d : kSample2d;
     sound->buffer = asset->buffer;
+    sound->generation = audio.generation;
     sound->info = asset->info;
     sound->looping = looping;
     sound->playbackRate = static_cast<int>(asset->info.rate);
@@ -113,7 +114,7 @@ void Sound::PlayOnce(const char* specPath)
 void Sound::Play(Sound* sound)
 {
     AudioSystem& audio = AudioSystem::Get();
-    if (!sound || !audio.device)
+    if (!sound || !audio.device || sound->generation != audio.generation)
         return;
     AudioDevice& device = *audio.device;
     int channel = sound->channel;
@@ -305,6 +306,7 @@ void PlayMusic(const char* path, bool looping)
     music->autoDelete = true;
     music->looping = looping;
     music->creationTime = audio.NowMs();
+    music->generation = audio.generation;
     const char* dot = std::strrchr(path, '.');
     SafeStrcpy(music->fileType, sizeof(music->fileType), dot ? dot : ".");
     SafeStrcpy(music->name, sizeof(music->name), path);

@@ -22,7 +22,8 @@
 //
 // Every operation accepts null and does nothing while audio is not running. A sound belongs to
 // its creator, who ends it with Destroy, unless it is auto-delete (PlayOnce and all music): the
-// audio then destroys it once it has stopped or lost its channel.
+// audio then destroys it once it has stopped or lost its channel. A sound made before StopAudio
+// stays silent if audio starts again (its samples went with the old device).
 //
 //     Sound* engine = Sound::CreateFromSpec("car.engineLoop");
 //     Sound::SetPosition(engine, carPosition);
@@ -93,6 +94,7 @@ private:
     MappedView* file = nullptr;        // music only: the encoded file, kept until destroyed
     bool fileMappedDirectly = false;   // mapped from disk, not through the resource manager
     std::uint32_t buffer = 0;          // samples: the asset's device buffer (shared)
+    std::uint32_t generation = 0;      // the audio start the buffer belongs to
     SoundFile info;                    // samples: rate, bits, channels and length of the asset
     bool looping = false;
     int channel = -1;                  // 0..15, -1 while the sound holds none

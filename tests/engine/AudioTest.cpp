@@ -11,6 +11,8 @@
 #include "platform/AudioDevice.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -570,6 +572,45 @@ TEST_F(AudioTest, ConfigurationValuesMixTheVolumes)
     EXPECT_NEAR(Measure(half, 0, half.size() / 2).Total() / Measure(full, 0, full.size() / 2).Total(), 0.25, 0.03);
     Sound::Destroy(flat);
     ClearConfigValues();
+}
+
+TEST_F(AudioTest, SoundOfAnEarlierStartStaysSilent)
+{
+    Sound* old = Sound::CreateFromSpec("sound.flat");
+    StopAudio();
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
+    Sound::Play(old);  // its buffer belonged to the closed device
+    EXPECT_EQ(old->GetChannel(), -1);
+    std::vector<float> out = Render(0.1f);
+    EXPECT_LT(Measure(out, 0, out.size() / 2).Total(), 1e-10);
+    Sound::Destroy(old);
+}
+
+// Runs in a fresh process of this program (OpenAL reads its driver list once per process).
+TEST(AudioOffTest, NoOutputDeviceChild)
+{
+    if (!getenv("AUDIO_TEST_NO_DEVICE"))
+        GTEST_SKIP() << "run by NoOutputDeviceMeansNoAudio";
+    device_test::LogCapture log;
+    EXPECT_FALSE(StartAudio(22050));
+    EXPECT_EQ(GetAudioDevice(), nullptr);
+    EXPECT_EQ(log.Count("AudioDevice: no audio output device"), 1);
+}
+
+TEST(AudioOffTest, NoOutputDeviceMeansNoAudio)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("ALSOFT_DRIVERS", "nosuch", 1);
+        setenv("AUDIO_TEST_NO_DEVICE", "1", 1);
+        execl("/proc/self/exe", "test_engine", "--gtest_filter=AudioOffTest.NoOutputDeviceChild", "--gtest_brief=1",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(AudioOffTest, EverythingIsANoOpWithoutAudio)
