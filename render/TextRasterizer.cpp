@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "render/Font.h"
 #include "render/FontFile.h"
+#include "render/Texture.h"
+#include "platform/Gl.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -171,5 +173,17 @@ void TextRasterizer::RenderWithOutline(const char16_t* text, int o)
 
 void TextRasterizer::MakeTexture()
 {
-    // The texture comes with the engine's textures.
+    if (!gl.GenTextures)
+        return;  // no GL context: the picture alone
+    texture = new Texture;
+    texture->CreateEmpty(textureWidth, textureHeight);
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, textureWidth, textureHeight, 0, GL_LUMINANCE_ALPHA,
+                  GL_UNSIGNED_BYTE, pixels.data());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }

@@ -10,6 +10,10 @@
 #include "engine/RenderDeviceHooks.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "GlTestSupport.h"
+#include "engine/RenderTarget.h"
+#include "engine/Screenshot.h"
+#include "render/Texture.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,7 @@ TEST_F(FontTest, PixelSizeFollowsTheUiScale)
     RenderDevice device;
     VirtualScreen hooks;
     device.SetHooks(&hooks);
+    RenderDevice* const testDevice = gRenderDevice;
     gRenderDevice = &device;
     device.SetViewportSize(1280, 960);  // 0.8 units per pixel
     ASSERT_TRUE(InitFonts());
@@ -121,7 +126,7 @@ TEST_F(FontTest, PixelSizeFollowsTheUiScale)
     EXPECT_NEAR(advanceAt20, advanceAt16, 1.0f);
     EXPECT_NE(advanceAt20 / 0.8f, advanceAt16);  // and it was rendered anew
     font->Release();
-    gRenderDevice = nullptr;
+    gRenderDevice = testDevice;
 }
 
 TEST_F(FontTest, ChineseAndHangulComeFromTheFallbackFace)
@@ -334,26 +339,11 @@ TEST_F(FontTest, RasterizerWithoutItsFaceRendersNothing)
 
 class FontGlTest : public FontTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(StartVideo());
-        settings.fullscreen = false;
-        device = new RenderDevice;
-        device->SetDisplaySettings(&settings);
-        ASSERT_TRUE(device->CreateWindow(u"fonts", 32));
-        ASSERT_TRUE(device->CheckCapabilities());
-        device->ResetTextureUnits();
-    }
-    static void TearDownTestSuite()
-    {
-        delete device;
-        device = nullptr;
-        StopVideo();
-    }
     void SetUp() override
     {
         FontTest::SetUp();
-        gRenderDevice = device;
+        device = OpenTestDevice();
+        ASSERT_NE(device, nullptr);
         ASSERT_TRUE(device->GetWindow()->MakeCurrent());
         MakeResources(true, kFonts);
         ASSERT_TRUE(InitFonts());
@@ -373,32 +363,47 @@ protected:
     void TearDown() override
     {
         FontTest::TearDown();
-        gRenderDevice = nullptr;
+        gl.Disable(GL_BLEND);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+        device->ResetTextureUnits();
     }
 
-    static DisplaySettings settings;
-    static RenderDevice* device;
+    RenderDevice* device = nullptr;
 };
-
-DisplaySettings FontGlTest::settings;
-RenderDevice* FontGlTest::device = nullptr;
 
 TEST_F(FontGlTest, AbcLeavesAlphaInsideItsBoxOnly)
 {
+    // Drawn into a render target of its own, cleared to transparent black.
+    RenderTarget::SetUseFramebufferObjects(true);
+    RenderTarget* target = RenderTarget::Create(512, 128);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(RenderTarget::Bind(target));
+    gl.Viewport(0, 0, 512, 128);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(0, 512, 0, 128, -1, 1);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.ClearColor(0, 0, 0, 0);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+
     Font* font = GetFont("big");
     const float white[4] = {1, 1, 1, 1};
-    const float x = 100.25f, y = 200.0f;  // the pen snaps to x = 100
+    const float x = 100.25f, y = 40.0f;  // the pen snaps to x = 100
     font->DrawText(x, y, u"ABC", 3, white);
     float size[2];
     font->MeasureText(size, u"ABC");
     std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 1024, 768, rgba));
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 512, 128, rgba));
+    RenderTarget::Bind(nullptr);
+    RenderTarget::Destroy(&target);
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-    int inside = 0, outside = 0, minX = 1024, maxX = -1, minY = 768, maxY = -1;
-    for (int py = 0; py < 768; ++py) {
-        for (int px = 0; px < 1024; ++px) {
-            if (rgba[(static_cast<size_t>(py) * 1024 + px) * 4 + 3] == 0)
+    int inside = 0, outside = 0, minX = 512, maxX = -1, minY = 128, maxY = -1;
+    for (int py = 0; py < 128; ++py) {
+        for (int px = 0; px < 512; ++px) {
+            if (rgba[(static_cast<size_t>(py) * 512 + px) * 4 + 3] == 0)
                 continue;
             minX = std::min(minX, px), maxX = std::max(maxX, px);
             minY = std::min(minY, py), maxY = std::max(maxY, py);
@@ -410,11 +415,59 @@ TEST_F(FontGlTest, AbcLeavesAlphaInsideItsBoxOnly)
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
     // The capitals stand on the baseline and fill most of the measured width.
-    EXPECT_EQ(minY, 200);
+    EXPECT_EQ(minY, 40);
     EXPECT_LE(minX, 103);
     EXPECT_GE(maxX, 100 + static_cast<int>(size[0]) - 6);
-    EXPECT_GE(maxY, 220);
+    EXPECT_GE(maxY, 60);
     font->Release();
+}
+
+TEST_F(FontGlTest, LineOfLatinAndHangulForAPersonToLookAt)
+{
+    // Writes "font_sample.png" into the test's working directory: white text on dark blue.
+    gl.ClearColor(0.1f, 0.12f, 0.25f, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    Font* font = GetFont("big");
+    const float white[4] = {1, 1, 1, 1};
+    const std::u16string line = u"Tarvenne \uD0C0\uBCA0\uB124 \uB808\uC774\uC2A4 AV Wa 1:23.456 \u4E00\u5927";
+    font->DrawText(20, 40, line.data(), static_cast<int>(line.size()), white);
+    Font* small = GetFont("default");
+    const std::u16string second = u"default 16: \uAC00\uB098\uB2E4 The quick brown fox";
+    small->DrawText(20, 10, second.data(), static_cast<int>(second.size()), white);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 640, 80, rgba));
+    std::vector<std::uint8_t> bgr(640 * 80 * 3);
+    for (size_t i = 0; i < 640 * 80; ++i) {
+        bgr[i * 3] = rgba[i * 4 + 2];
+        bgr[i * 3 + 1] = rgba[i * 4 + 1];
+        bgr[i * 3 + 2] = rgba[i * 4];
+    }
+    EXPECT_TRUE(WritePngFile("font_sample.png", 640, 80, bgr.data()));
+    EXPECT_EQ(Count("Failed to load glyph '\xE4\xB8\x80'"), 0);
+    small->Release();
+    font->Release();
+}
+
+TEST_F(FontGlTest, RasterizedTextBecomesATexture)
+{
+    TextRasterizer raster("Font/DejaVuSans.ttf", 24, 2);
+    raster.Render(u"Go \uAC00");
+    Texture* texture = raster.GetTexture();
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint8_t> texels(static_cast<size_t>(raster.GetTextureWidth()) * raster.GetTextureHeight() * 2);
+    gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+    GLint format = 0;
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_LUMINANCE8_ALPHA8);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(texels, raster.GetPixels());
+    // A second text is a second texture; the first stays the caller's.
+    raster.Render(u"x");
+    EXPECT_NE(raster.GetTexture(), texture);
+    raster.GetTexture()->Release();
+    texture->Release();
 }
 
 TEST_F(FontGlTest, GlyphsOfSeveralPagesDrawInOneLine)
