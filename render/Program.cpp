@@ -2,10 +2,10 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "engine/RenderDevice.h"
 #include "platform/Gl.h"
 
-#include <cstdio>
 #include <cstring>
 
 static_assert(ProgramCache::kVertexTarget == GL_VERTEX_PROGRAM_ARB);
@@ -16,33 +16,6 @@ namespace {
 constexpr const char* kVertexHeader = "!!ARBvp1.0";
 constexpr const char* kFragmentHeader = "!!ARBfp1.0";
 constexpr const char* kProgramEnd = "END";
-
-// The whole file under the resource directory followed by a zero; null (logged) when it cannot
-// be read.
-std::unique_ptr<char[]> ReadProgramFile(const char* name)
-{
-    const std::string path = std::string("Resource/") + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        LogError("Failed to open file: %s", path.c_str());
-        return nullptr;
-    }
-    std::unique_ptr<char[]> text;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        if (size >= 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            text.reset(new char[static_cast<std::size_t>(size) + 1]);
-            if (std::fread(text.get(), 1, static_cast<std::size_t>(size), file) == static_cast<std::size_t>(size))
-                text[static_cast<std::size_t>(size)] = 0;
-            else
-                text.reset();
-        }
-    }
-    std::fclose(file);
-    if (!text)
-        LogError("fread failed: file=%s", path.c_str());
-    return text;
-}
 
 }  // namespace
 
@@ -70,7 +43,8 @@ ShaderProgram* ProgramCache::Load(unsigned target, const char* fileName)
     if (auto it = programs.find(std::string_view(fileName)); it != programs.end())
         return it->second.get();
 
-    std::unique_ptr<char[]> text = ReadProgramFile(fileName);
+    ResourceManager* resources = GetResourceManager();
+    std::unique_ptr<char[]> text = resources ? resources->ReadTextFile(fileName) : nullptr;
     if (!text)
         return nullptr;
     const std::string_view program = FindProgramText(target, text.get());

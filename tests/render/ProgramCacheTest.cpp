@@ -107,8 +107,11 @@ TEST_F(ProgramCacheTest, TheSameFileTwiceIsOneProgramAndTheOtherTargetAnother)
     EXPECT_EQ(vertex->fileName, "Test/Pair.vfp");
     EXPECT_EQ(cache->GetProgramCount(ProgramCache::kVertexTarget), 1u);
     EXPECT_EQ(cache->GetProgramCount(ProgramCache::kFragmentTarget), 1u);
-    // Names are compared exactly.
-    EXPECT_EQ(cache->Load(ProgramCache::kVertexTarget, "Test/pair.vfp"), nullptr);
+    // Names are compared exactly: another spelling is another program (the file system finds the
+    // file whatever the case).
+    ShaderProgram* other = cache->Load(ProgramCache::kVertexTarget, "Test/pair.vfp");
+    EXPECT_NE(other, vertex);
+    EXPECT_EQ(cache->GetProgramCount(ProgramCache::kVertexTarget), other ? 2u : 1u);
 }
 
 TEST_F(ProgramCacheTest, AFragmentFirstCombinedFileCompilesForBothTargets)

@@ -3,6 +3,7 @@
 // resource directory the program files are read from, and a counter of GL calls.
 
 #include "core/Log.h"
+#include "core/ResourceManager.h"
 #include "engine/Cursor.h"
 #include "engine/RenderDevice.h"
 #include "platform/Gl.h"
@@ -22,10 +23,11 @@ namespace render_test {
 
 using device_test::LogCapture;
 
-// "Resource/" in the working directory: "Shader" is the repository's Asset/Shader, "Test" holds
-// files a test writes.
+// "Resource/" in the working directory, made the resource manager's prefix: "Shader" is the
+// repository's Asset/Shader, "Test" holds files a test writes.
 inline void PrepareResourceDirectory()
 {
+    CreateResourceManager("Resource");
     namespace fs = std::filesystem;
     fs::create_directories("Resource/Test");
     const fs::path shaders = fs::path(GAME_SOURCE_DIR) / "Asset" / "Shader";
