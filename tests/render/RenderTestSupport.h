@@ -8,6 +8,7 @@
 #include "engine/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/VertexFormat.h"
 #include "tests/engine/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@ public:
 
     bool Open()
     {
+        if (device)
+            return true;
         if (!StartVideo())
             return false;
         settings.fullscreen = false;
@@ -67,6 +70,8 @@ public:
     }
     void Close()
     {
+        if (!device)
+            return;
         if (gRenderDevice == device)
             gRenderDevice = nullptr;
         delete device;
@@ -83,17 +88,49 @@ public:
         gRenderDevice = device;
         while (gl.GetError() != GL_NO_ERROR) {
         }
+        VertexFormat::ResetArrays();
         return true;
     }
     // Turns shader programs on or off as the capability check decides them.
     bool SetShaders(bool on)
     {
         settings.useShaders = on;
+        if (!on) {
+            // Programs a test left enabled would stand in for the fixed-function path.
+            gl.Disable(GL_VERTEX_PROGRAM_ARB);
+            gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        }
         return device->CheckCapabilities() && device->UseShaders() == on;
     }
 
     RenderDevice* device = nullptr;
     DisplaySettings settings;
+};
+
+// A test with the device of its suite, shader programs on, the GL error state clear at the end.
+class GlTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PrepareResourceDirectory();
+        ASSERT_TRUE(Gl().Open());
+    }
+    static void TearDownTestSuite() { Gl().Close(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Gl().Resume());
+        ASSERT_TRUE(Gl().SetShaders(true));
+        device = Gl().device;
+    }
+    void TearDown() override { EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+
+    static GlDevice& Gl()
+    {
+        static GlDevice shared;
+        return shared;
+    }
+
+    RenderDevice* device = nullptr;
 };
 
 // The RGBA bytes of one pixel of what is being drawn (x, y from the bottom left).

@@ -1,0 +1,96 @@
+#include "render/Material.h"
+
+#include "core/DataNode.h"
+#include "core/Log.h"
+#include "core/Text.h"
+#include "render/Program.h"
+#include "render/RenderQueue.h"
+
+namespace {
+
+constexpr const char* kSurfaceNames[kSurfaceTypeCount] = {
+    "unknown", "road", "grass", "gravel", "concrete", "water", "ice", "snow", "mud", "sand",
+};
+
+}  // namespace
+
+int SurfaceTypeFromName(const char* name)
+{
+    if (!name)
+        return kSurfaceUnknown;
+    for (int i = 0; i < kSurfaceTypeCount; ++i) {
+        if (StrCompareNoCase(name, kSurfaceNames[i]) == 0)
+            return i;
+    }
+    return kSurfaceUnknown;
+}
+
+const char* SurfaceTypeName(int surface)
+{
+    return surface >= 0 && surface < kSurfaceTypeCount ? kSurfaceNames[surface] : kSurfaceNames[kSurfaceUnknown];
+}
+
+Material::Material() = default;
+
+Material::~Material() = default;
+
+void Material::Load(const DataNode* node)
+{
+    if (!node) {
+        LogError("Material: no data node to load");
+        return;
+    }
+    name = node->PathName();
+    surface = SurfaceTypeFromName(node->GetString("surface", "unknown"));
+    collidable = node->FindChild("collidable") != nullptr;
+    const char* layerName = node->GetString("layer", "opaque");
+    layer = RenderQueue::FindLayer(layerName);
+    if (layer < 0) {
+        LogError("Material: unknown layer '%s' in %s; drawn as opaque", layerName, name.c_str());
+        layer = RenderQueue::kOpaque;
+    }
+}
+
+Color Material::GetDiffuseColor() const
+{
+    return Color(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+Color Material::GetEmissiveColor() const
+{
+    return Color(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void Material::SetDiffuseColor(const Color&) {}
+
+void Material::SetSpecularColor(const Color&) {}
+
+void Material::SetEmissiveColor(const Color&) {}
+
+void Material::SetDiffuseTexture(const char*) {}
+
+void Material::SetSpecularTexture(const char*) {}
+
+const char* Material::DetachDiffuseTexture()
+{
+    return "";
+}
+
+void Material::SetReflection(float) {}
+
+void Material::SetShininess(float) {}
+
+void Material::CopyFrom(const Material& other)
+{
+    name = other.name;
+    layer = other.layer;
+    surface = other.surface;
+    collidable = other.collidable;
+    alpha = other.alpha;
+    program.reset(other.program ? new ProgramPair(*other.program) : nullptr);
+}
+
+void Material::SetProgram(ProgramPair* pair)
+{
+    program.reset(pair);
+}
