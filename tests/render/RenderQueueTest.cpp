@@ -221,36 +221,63 @@ TEST_F(RenderQueueGlTest, ModeOneGroupsByProgramsThenMaterialNearestFirst)
         m->Release();
 }
 
-TEST_F(RenderQueueGlTest, AnyMixOfEntriesSortsIntoOneRunPerMaterial)
+TEST_F(RenderQueueGlTest, EntriesWithAndWithoutProgramsSortIntoOneRunPerMaterial)
 {
-    // Materials with and without program pairs, in many random mixes: the order is one strict
-    // weak order, so a sort never scatters a material.
-    ShaderProgram programs[3] = {{"p0", 1}, {"p1", 2}, {"p2", 3}};
-    const ProgramPair pairs[3] = {{&programs[0], &programs[1]}, {&programs[1], &programs[0]}, {&programs[2], &programs[2]}};
-    std::vector<Material*> materials;
-    for (int i = 0; i < 12; ++i)
-        materials.push_back(new TestMaterial(i % 4 == 3 ? nullptr : &pairs[i % 3]));
+    // Three materials whose addresses and program pairs disagree: keyed ones at the lowest and
+    // highest address with their program order the other way round, one without programs between
+    // them. Comparing programs only when both entries have them would make a cycle (high before
+    // low by programs, low before bare and bare before high by address); the queue's order stays
+    // one strict weak order, so a sort never scatters a material.
+    ShaderProgram programs[2] = {{"first", 1}, {"second", 2}};
+    const ProgramPair firstPair{&programs[0], &programs[0]}, secondPair{&programs[1], &programs[1]};
+    std::vector<Material*> made;
+    for (int i = 0; i < 3; ++i)
+        made.push_back(new TestMaterial);
+    std::sort(made.begin(), made.end(), std::less<Material*>());
+    made[0]->Release();
+    made[2]->Release();
+    // Make the keyed ones anew until they land below and above the bare one.
+    Material* bare = made[1];
+    Material* low = nullptr;
+    Material* high = nullptr;
+    std::vector<Material*> spare;
+    for (int attempt = 0; attempt < 64 && (!low || !high); ++attempt) {
+        Material* m = new TestMaterial(low ? &firstPair : &secondPair);
+        if (!low && std::less<Material*>()(m, bare))
+            low = m;
+        else if (low && !high && std::less<Material*>()(bare, m))
+            high = m;
+        else
+            spare.push_back(m);
+    }
+    for (Material* m : spare)
+        m->Release();
+    ASSERT_TRUE(low && high);
+    ASSERT_TRUE(std::less<const void*>()(high->GetProgram()->vertex, low->GetProgram()->vertex));
+
+    Material* const materials[3] = {low, bare, high};
     std::mt19937 random(7);
     std::vector<int> drawn;
     RecordingDrawable drawable(0, &drawn);
     RenderQueue queue;
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 200; ++round) {
         queue.Reset();
-        for (int i = 0; i < 300; ++i)
-            queue.Add(RenderQueue::kWindow, &drawable, kIdentity, materials[random() % materials.size()],
-                      static_cast<float>(random() % 100));
+        const int count = 3 + static_cast<int>(random() % 60);
+        for (int i = 0; i < count; ++i)
+            queue.Add(RenderQueue::kWindow, &drawable, kIdentity, materials[random() % 3], static_cast<float>(random() % 10));
         queue.Flush(RenderQueue::kWindow, RenderQueue::kSortMaterial);
         const RenderQueueEntry* entries = queue.GetEntries(RenderQueue::kWindow);
         std::vector<Material*> seen;
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < count; ++i) {
             if (i > 0 && entries[i].material == entries[i - 1].material)
                 continue;
-            EXPECT_EQ(std::find(seen.begin(), seen.end(), entries[i].material), seen.end()) << "round " << round;
+            ASSERT_EQ(std::find(seen.begin(), seen.end(), entries[i].material), seen.end()) << "round " << round;
             seen.push_back(entries[i].material);
         }
     }
-    for (Material* m : materials)
-        m->Release();
+    low->Release();
+    bare->Release();
+    high->Release();
 }
 
 TEST_F(RenderQueueGlTest, MarkingDrawsOnlyMarkedEntriesUnsorted)
