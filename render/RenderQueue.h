@@ -104,5 +104,8 @@ private:
 
     Camera* camera = nullptr;  // one reference held
     List lists[kLayerCount];
+    std::vector<RenderQueueEntry> scratch;  // the sorts' copy of a list
+    std::vector<std::uint64_t> sortKeys;    // the sorts' keys and their second buffer
+    std::vector<std::uint64_t> spareKeys;
     bool marking = false;
 };

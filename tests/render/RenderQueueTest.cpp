@@ -162,13 +162,18 @@ TEST_F(RenderQueueGlTest, ModeTwoDrawsTheFarthestFirst)
     RenderQueue queue;
     std::vector<int> drawn;
     std::vector<std::unique_ptr<RecordingDrawable>> drawables;
-    const float depths[] = {-5.0f, -50.0f, -1.0f, -20.0f};
-    for (int i = 0; i < 4; ++i) {
+    // Behind the eye (positive) too, and a depth given twice.
+    const float depths[] = {-5.0f, -50.0f, -1.0f, -20.0f, 3.0f, -20.0f, 0.5f, -1e6f};
+    for (int i = 0; i < 8; ++i) {
         drawables.push_back(std::make_unique<RecordingDrawable>(i, &drawn));
         queue.Add(RenderQueue::kInside, drawables.back().get(), kIdentity, nullptr, depths[i]);
     }
     queue.Flush(RenderQueue::kInside, RenderQueue::kSortDepth);
-    EXPECT_EQ(drawn, (std::vector<int>{1, 3, 0, 2}));
+    ASSERT_EQ(drawn.size(), 8u);
+    EXPECT_EQ(drawn[0], 7);
+    EXPECT_EQ(drawn[1], 1);
+    EXPECT_TRUE((drawn[2] == 3 && drawn[3] == 5) || (drawn[2] == 5 && drawn[3] == 3));
+    EXPECT_EQ((std::vector<int>(drawn.begin() + 4, drawn.end())), (std::vector<int>{0, 2, 6, 4}));
 }
 
 TEST_F(RenderQueueGlTest, ModeOneGroupsByProgramsThenMaterialNearestFirst)
