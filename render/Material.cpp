@@ -5,6 +5,8 @@
 #include "core/Text.h"
 #include "render/Program.h"
 #include "render/RenderQueue.h"
+#include "render/Texture.h"
+#include "engine/RenderDevice.h"
 
 namespace {
 
@@ -12,7 +14,46 @@ constexpr const char* kSurfaceNames[kSurfaceTypeCount] = {
     "unknown", "road", "grass", "gravel", "concrete", "water", "ice", "snow", "mud", "sand",
 };
 
+// Holds texture in slot (null allowed) and releases what the slot held.
+void Hold(Texture*& slot, Texture* texture)
+{
+    if (texture)
+        texture->AddRef();
+    if (slot)
+        slot->Release();
+    slot = texture;
+}
+
 }  // namespace
+
+// ---- MaterialParams ----
+
+MaterialParams::~MaterialParams()
+{
+    Hold(lightmap, nullptr);
+    Hold(environment, nullptr);
+}
+
+void MaterialParams::SetLightmap(Texture* texture)
+{
+    Hold(lightmap, texture);
+}
+
+void MaterialParams::SetEnvironment(Texture* texture)
+{
+    Hold(environment, texture);
+}
+
+void MaterialParams::CopyFrom(const MaterialParams& other)
+{
+    if (&other == this)
+        return;
+    Hold(lightmap, other.lightmap);
+    Hold(environment, other.environment);
+    hasFactor = other.hasFactor;
+}
+
+// ---- Surfaces ----
 
 int SurfaceTypeFromName(const char* name)
 {
@@ -79,6 +120,22 @@ const char* Material::DetachDiffuseTexture()
 void Material::SetReflection(float) {}
 
 void Material::SetShininess(float) {}
+
+void Material::LoadDefault()
+{
+    // The checkerboard is found by the material's texture lookup under a registered name for
+    // the time of the load; the diffuse stage keeps the one reference that stays.
+    Texture* checkerboard = CreateCheckerboardTexture("<default>", false);
+    if (gRenderDevice)
+        gRenderDevice->RegisterTexture("materialDefault", checkerboard);
+    DataNode root("__none__");
+    root.ParseText("material diffuse texture map materialDefault");
+    Load(root.FirstChild());
+    if (gRenderDevice)
+        gRenderDevice->RegisterTexture<Texture>("materialDefault", nullptr);
+    if (checkerboard)
+        checkerboard->Release();
+}
 
 void Material::CopyFrom(const Material& other)
 {
