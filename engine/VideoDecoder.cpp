@@ -1,0 +1,166 @@
+#include "engine/VideoDecoder.h"
+
+#include "core/Log.h"
+#include "engine/MovieFormat.h"
+
+#include <xvid.h>
+
+#include <cstring>
+#include <new>
+
+VideoDecoder::VideoDecoder() : input_(new unsigned char[kInputCapacity + kVideoInputPadding]()) {}
+
+VideoDecoder::~VideoDecoder()
+{
+    Destroy();
+}
+
+std::size_t VideoDecoder::PictureBytes() const
+{
+    return std::size_t{params_.width} * params_.height * static_cast<std::size_t>(params_.bytesPerPixel);
+}
+
+bool VideoDecoder::Init(const VideoOutputParams& params, int colorSpace)
+{
+    if (params.bytesPerPixel <= 0 || params.width == 0 || params.height == 0)
+        return false;
+    if (!input_)
+        input_.reset(new (std::nothrow) unsigned char[kInputCapacity + kVideoInputPadding]());
+    if (!input_)
+        return false;
+    params_ = params;
+    colorSpace_ = colorSpace;
+
+    xvid_gbl_init_t global{};
+    global.version = XVID_VERSION;
+    xvid_global(nullptr, XVID_GBL_INIT, &global, nullptr);
+
+    const std::size_t bytes = PictureBytes();
+    if (!picture_ || pictureCapacity_ < bytes) {
+        picture_.reset(new (std::nothrow) unsigned char[bytes]());
+        pictureCapacity_ = picture_ ? bytes : 0;
+        if (!picture_)
+            return false;
+    }
+    if (handle_) {
+        xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
+        handle_ = nullptr;
+    }
+    // Width and height 0: the stream's own header decides.
+    xvid_dec_create_t create{};
+    create.version = XVID_VERSION;
+    int result = xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
+    handle_ = create.handle;
+    readPosition_ = 0;
+    inputCount_ = 0;
+    stats_ = {};
+    return result != XVID_ERR_FAIL && result >= 0 && handle_ != nullptr;
+}
+
+bool VideoDecoder::Append(const void* data, std::uint32_t size)
+{
+    if (!input_ || size > kInputCapacity - kVideoInputPadding - inputCount_)
+        return false;
+    std::memcpy(input_.get() + inputCount_, data, size);
+    inputCount_ += size;
+    // The bit reader looks ahead a few words: keep what it sees defined.
+    std::memset(input_.get() + inputCount_, 0, kVideoInputPadding);
+    return true;
+}
+
+void VideoDecoder::ResetInput()
+{
+    readPosition_ = 0;
+    inputCount_ = 0;
+}
+
+int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecodeStats& stats)
+{
+    if (!handle_)
+        return XVID_ERR_FAIL;
+    xvid_dec_frame_t frame{};
+    frame.version = XVID_VERSION;
+    frame.general = 0;
+    frame.bitstream = const_cast<void*>(input);
+    frame.length = length;
+    frame.output.csp = colorSpace_;
+    frame.output.plane[0] = output;
+    frame.output.stride[0] = params_.width * params_.bytesPerPixel;
+    xvid_dec_stats_t xs{};
+    xs.version = XVID_VERSION;
+    int result = xvid_decore(handle_, XVID_DEC_DECODE, &frame, &xs);
+    stats.type = xs.type;
+    stats.width = 0;
+    stats.height = 0;
+    if (xs.type == XVID_TYPE_VOL) {
+        stats.width = xs.data.vol.width;
+        stats.height = xs.data.vol.height;
+        // The picture buffer holds the configured size only: a larger stream would be written past it.
+        if (stats.width > params_.width || stats.height > params_.height) {
+            LogError("VideoDecoder: stream header announces %dx%d, larger than the %dx%d picture", stats.width,
+                     stats.height, params_.width, params_.height);
+            return XVID_ERR_FORMAT;
+        }
+    }
+    return result;
+}
+
+int VideoDecoder::DecodeStep(bool flush)
+{
+    if (!input_)
+        return XVID_ERR_FAIL;
+    const int length = flush ? -1 : static_cast<int>(inputCount_ - readPosition_);
+    return Decode(input_.get() + readPosition_, length, picture_.get(), stats_);
+}
+
+void VideoDecoder::Flush()
+{
+    if (handle_ && picture_) {
+        // The decoder gives back at most one held picture, then reports the end.
+        for (int guard = 0; guard < 4 && DecodeStep(true) >= 0; ++guard) {
+        }
+    }
+    ResetInput();
+}
+
+bool VideoDecoder::DecodePicture(int& consumed)
+{
+    int result = 0;
+    for (;;) {
+        result = DecodeStep(false);
+        if (result < 0)
+            break;
+        if (std::uint64_t{readPosition_} + static_cast<std::uint32_t>(result) > inputCount_) {
+            LogError("Fatal Error: xvid buffer overrun!");
+            return false;
+        }
+        readPosition_ += static_cast<std::uint32_t>(result);
+        if (stats_.type >= XVID_TYPE_IVOP || readPosition_ >= inputCount_ || result == 0)
+            break;
+    }
+    if (result == XVID_ERR_FORMAT && stats_.type == XVID_TYPE_VOL)
+        return false;  // refused stream header, logged by Decode
+    consumed = result;
+    return true;
+}
+
+int VideoDecoder::DecodeBuffer(const void* input, int length, void* output, VideoDecodeStats* stats)
+{
+    VideoDecodeStats local;
+    int result = Decode(input, length, output, stats ? *stats : local);
+    stats_ = stats ? *stats : local;
+    return result;
+}
+
+void VideoDecoder::Destroy()
+{
+    if (handle_) {
+        xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
+        handle_ = nullptr;
+    }
+    picture_.reset();
+    pictureCapacity_ = 0;
+    input_.reset();
+    readPosition_ = 0;
+    inputCount_ = 0;
+}
