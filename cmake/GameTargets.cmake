@@ -52,3 +52,22 @@ function(game_test subsystem)
   add_test(NAME ${subsystem} COMMAND ${target} WORKING_DIRECTORY ${workdir})
   set_tests_properties(${subsystem} PROPERTIES ENVIRONMENT "${GAME_HEADLESS_ENV};${ARG_ENV}" TIMEOUT 900)
 endfunction()
+
+# game_test_xvfb(<subsystem> FILTER <gtest filter>)
+# Runs the tests of "test_<subsystem>" that match the filter once more on a real X server
+# (Xvfb, GLX and real X input) as the CTest entry "<subsystem>_xvfb".
+function(game_test_xvfb subsystem)
+  cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN OR NOT TARGET test_${subsystem})
+    return()
+  endif()
+  set(env ${GAME_HEADLESS_ENV})
+  list(FILTER env EXCLUDE REGEX "^SDL_VIDEODRIVER=")
+  set(workdir ${CMAKE_CURRENT_BINARY_DIR}/work_xvfb)
+  file(MAKE_DIRECTORY ${workdir})
+  add_test(NAME ${subsystem}_xvfb
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
+    WORKING_DIRECTORY ${workdir})
+  set_tests_properties(${subsystem}_xvfb PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
+endfunction()

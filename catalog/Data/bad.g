@@ -1,0 +1,2 @@
+course
+	1 tabbed

@@ -1,0 +1,3 @@
+course
+    12 renamed
+    20 added

@@ -1,0 +1,82 @@
+#pragma once
+// DataLexer: the reader of the .g text format, one per parse (DataNode::ParseBuffer and
+// DataNode::LoadFile make it; nothing else needs it).
+//
+// The text is a tree by lines and indentation: a line indented deeper than the line before
+// nests under that line's first item. On one line, items separated by blanks form a chain
+// ("a b c": a with child b with child c), a comma starts again from the list's start
+// ("a, b": siblings) and a parenthesised group gives the item before it its children
+// ("a ( b, c )"); inside parentheses line ends count as blanks. Quoted tokens ('...' or "...")
+// may hold anything; "#" followed by a blank starts a comment (kept with the next node, or with
+// the node before it on the same line); "#?" starts the document's meta block.
+//
+// Errors are reported to standard output as "<document>(<line>) : <message>" and never stop
+// the parse: the tree holds everything that could be read and the parse answers false.
+// Nesting is bounded (127 indentation levels, 128 nested groups, nodes 1,024 deep); deeper
+// input is reported as "nesting too deep" and left out.
+
+#include <cstddef>
+#include <string>
+
+class DataNode;
+
+class DataLexer {
+public:
+    // Lines nest at most this many levels, the document root included.
+    static constexpr int kMaxLevels = 128;
+    // Parenthesised groups (and meta blocks) nest at most this deep.
+    static constexpr int kMaxGroupNesting = 128;
+    // Bytes a token or comment keeps; longer ones are cut and reported.
+    static constexpr std::size_t kMaxTokenLength = 8191;
+
+    // Parses length bytes of text, ending early at a zero byte or a 0xFF byte, into root,
+    // whose children must already be cleared. The text must stay valid during Parse.
+    DataLexer(DataNode* root, const char* text, std::size_t length);
+    DataLexer(const DataLexer&) = delete;
+    DataLexer& operator=(const DataLexer&) = delete;
+
+    // Reads the whole document; false when an error was reported.
+    bool Parse();
+
+private:
+    void Load();
+    void NextChar();
+    void PutChar(int c);
+    void PutBytes(const unsigned char* bytes, std::size_t count);
+    void TakeChar();
+    void Expect(int c);
+    int SkipBlanks();
+    void ExpectNewline();
+    DataNode* ReadItem();
+    DataNode* ReadItemList();
+    DataNode* ReadGroup();
+    void ReadQuoted();
+    void ReadComment(bool atLineStart);
+    void ReadMeta();
+    DataNode* MakeNode(const char* name, std::size_t length);
+    void ReadLine();
+    void ReadDocument();
+    void Error(const char* message);
+    void ErrorWithChar(const char* format, int c);
+    void NestingTooDeep();
+
+    DataNode* root_;
+    const unsigned char* cursor_;  // next byte to read
+    const unsigned char* end_;     // end of the text
+    int current_ = -1;             // current character; -1 at the end
+    std::string token_;            // the token being built
+    DataNode* attach_;             // the next item is appended under it
+    int attachDepth_ = 0;          // attach_'s depth below the root
+    int indent_[kMaxLevels];       // per level: the indentation width of its line
+    DataNode* lineNode_[kMaxLevels];  // per level: the head node of its line
+    int level_ = 0;                // current nesting level; 0 is the root
+    int parenDepth_ = 0;           // open parentheses
+    int nesting_ = 0;              // open groups and meta blocks (recursion depth)
+    bool atLineStart_ = true;      // only blanks, "(", ")" and "," since the last line end
+    std::string pending_;          // comment lines not yet attached
+    int line_ = 1;                 // current line, from 1
+    bool tabWarningArmed_ = true;
+    bool overflowReportArmed_ = true;
+    bool nestingReportArmed_ = true;
+    bool failed_ = false;
+};

@@ -1,0 +1,115 @@
+#pragma once
+// FileSystem: the program's only way to the disk besides the memory maps (core/MappedFile.h).
+//
+// Path arithmetic (pure string functions on "/" or "\" separated paths), file and directory
+// queries, directory listings, copies and renames. Every function that touches the disk turns
+// "\" into "/" first, and resolves a path under a case-insensitive root (by default "Resource",
+// the data directory written on a case-insensitive system) component by component ignoring
+// ASCII letter case when it does not exist exactly; the result is cached and each mismatch is
+// logged once. Listings are sorted byte-wise, so whatever is built from them is the same on
+// every machine.
+//
+// Writing is always safe: WriteFileReplacing and SafeCopyFile write "<name>.tmp", check every
+// write and the close, flush the data to the disk and only then rename over the target; on any
+// failure the target is left as it was and the temporary file is removed.
+//
+// Failures are logged at level 1 and reported as false, null or an empty result.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Longest path the fixed path buffers hold, terminator included.
+constexpr int kMaxPath = 260;
+
+// --- Paths ------------------------------------------------------------------------------
+
+// True for a drive letter followed by ":\" or ":/", or for a leading "/".
+bool IsAbsolutePath(const char* path);
+// Joins base and relative into out (size bytes, always terminated, cut to size - 1):
+// "Resource" + "Data/id.g" gives "Resource/Data/id.g"; "." + "x" gives "x"; "a/" + "/x" gives "a/x";
+// nothing at all gives ".".
+void JoinPath(char* out, std::size_t size, const char* base, const char* relative);
+std::string JoinPath(const char* base, const char* relative);
+// Starts from "." and joins each component in turn; size below 2 leaves out unchanged.
+void JoinPathComponents(char* out, std::size_t size, const std::vector<std::string>& components);
+// Appends the pieces between "/" separators (empty pieces kept, a trailing "/" adds none).
+void SplitPath(const char* path, std::vector<std::string>& pieces);
+// Replaces every "\" by "/" in place.
+void BackslashesToSlashes(char* path);
+void BackslashesToSlashes(std::string& path);
+// The text before the last "."; the whole text when there is none ("a.b/c" gives "a").
+std::string StripExtension(const char* name);
+// The text after the last "/" or "\"; the whole text when there is none.
+std::string GetFileName(const char* path);
+// The text before the last "/" or "\"; "." when there is none.
+std::string GetDirectoryName(const char* path);
+
+// --- Letter case ----------------------------------------------------------------------
+
+// Adds a directory under which paths are resolved ignoring letter case ("Resource" is one from
+// the start). Compared ignoring case against the start of each path.
+void AddCaseInsensitiveRoot(const char* directory);
+// The path as the disk spells it: "\" turned into "/", and, under a case-insensitive root,
+// each component that does not exist exactly replaced by an entry of its directory equal to it
+// ignoring ASCII case (the byte-wise smallest when several are). Components from the first one
+// that matches nothing on are kept as given, so a file about to be created keeps its name while
+// its directories are found.
+std::string ResolvePath(const char* path);
+
+// --- Files and directories -----------------------------------------------------------
+
+// True when the file or directory can be read.
+bool FileExists(const char* path);
+// True when the file exists and every component of its absolute path has exactly this letter case.
+bool FileExistsExactCase(const char* path);
+// Last-write time as a 64-bit file time (100-ns units since 1601); 0 when it cannot be read.
+std::uint64_t GetFileWriteTime(const char* path);
+// Low 32 bits of the file's size; -1 when it cannot be read.
+std::int32_t GetFileSize32(const char* path);
+// Creates one directory; true when created or already there, else logs "failed to create directory: %s".
+bool MakeDirectory(const char* path);
+// Deletes a file; logs "failed to remove file: %s" on failure.
+bool RemoveFile(const char* path);
+// Renames from to to with one rename(2), which replaces an existing target atomically;
+// a failure logs "Failed to rename: %s -> %s (%s)" and leaves both files as they were.
+bool RenameFile(const char* from, const char* to);
+// Copies source to destination through "<destination>.tmp": the destination is replaced only by
+// a complete, checked copy, and no ".tmp" file is left behind.
+bool SafeCopyFile(const char* source, const char* destination);
+// Writes size bytes to path through "<path>.tmp" (see the header block). Logs
+// "Cannot open file %s for writing" or "Cannot write file %s" and returns false on failure.
+bool WriteFileReplacing(const char* path, const void* data, std::size_t size);
+
+// One entry of a directory listing.
+struct DirectoryEntry {
+    bool isFile = false;     // false for directories
+    char name[kMaxPath]{};   // entry name, no directory
+    std::uint64_t size = 0;  // bytes
+};
+
+// A directory listing, read whole and sorted byte-wise when opened.
+class DirectoryIterator {
+public:
+    // The next entry; false at the end. "." and ".." are included.
+    bool Next(DirectoryEntry& entry);
+    // Ends the listing and frees the iterator.
+    void Close();
+
+private:
+    friend DirectoryIterator* OpenDirectory(const char* directory);
+    DirectoryIterator() = default;
+
+    std::vector<DirectoryEntry> entries_;  // sorted by name
+    std::size_t position_ = 0;             // next entry to hand out
+};
+
+// Opens a listing; when the directory cannot be read logs "Failed to open directory: %s" and
+// returns an iterator that yields nothing. Never null.
+DirectoryIterator* OpenDirectory(const char* directory);
+// Appends the names of the directory's subdirectories, "." and ".." included, sorted.
+void ListSubdirectories(const char* directory, std::vector<std::string>& names);
+// Appends the names of the files whose extension (the text after the last "."; the whole name
+// when there is none) equals extension exactly; "*" takes every file. Sorted.
+void ListFiles(const char* directory, const char* extension, std::vector<std::string>& names);

@@ -1,0 +1,17 @@
+#include "core/RefObject.h"
+
+#include "core/Thread.h"
+
+RefObject* RefObject::AddRef()
+{
+    AtomicIncrement(&refCount_);
+    return this;
+}
+
+std::int32_t RefObject::Release()
+{
+    std::int32_t count = AtomicDecrement(&refCount_);
+    if (count == 0)
+        delete this;
+    return count;
+}

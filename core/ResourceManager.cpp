@@ -1,0 +1,120 @@
+#include "core/ResourceManager.h"
+
+#include "core/Log.h"
+#include "core/MappedFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<ResourceManager> g_resourceManager;
+
+}  // namespace
+
+ResourceManager::ResourceManager(const char* prefix, bool usePack)
+{
+    if (!prefix)
+        prefix = "";
+    std::size_t length = std::min(std::strlen(prefix), sizeof prefix_ - 1);
+    std::memcpy(prefix_, prefix, length);
+    prefix_[length] = 0;
+    prefixLength_ = static_cast<int>(length);
+    AddCaseInsensitiveRoot(prefix_);
+    if (usePack)
+        LogError("ResourceManager: resource packs are not available; serving loose files; prefix=%s", prefix_);
+    if (!FileExists(prefix_))
+        LogError("ResourceManager prefix '%s' does not exist", prefix_);
+}
+
+std::string ResourceManager::ResolveName(const char* name) const
+{
+    char path[kMaxPath];
+    if (IsAbsolutePath(name)) {
+        std::size_t length = std::min(std::strlen(name), sizeof path - 1);
+        std::memcpy(path, name, length);
+        path[length] = 0;
+    } else {
+        JoinPath(path, sizeof path, prefix_, name);
+    }
+    return path;
+}
+
+MappedView* ResourceManager::OpenMapped(const char* name) const
+{
+    return OpenMappedFile(ResolveName(name).c_str());
+}
+
+void ResourceManager::ReleaseMapped(MappedView* view) const
+{
+    CloseMappedFile(static_cast<MappedFile*>(view));
+}
+
+bool ResourceManager::ExistsInPack(const char*) const
+{
+    return false;
+}
+
+std::FILE* ResourceManager::OpenFile(const char* name, const char* mode) const
+{
+    return std::fopen(ResolvePath(ResolveName(name).c_str()).c_str(), mode);
+}
+
+std::unique_ptr<char[]> ResourceManager::ReadWhole(const char* name, std::size_t& size, bool terminate) const
+{
+    size = 0;
+    std::string path = ResolveName(name);
+    std::FILE* file = std::fopen(ResolvePath(path.c_str()).c_str(), "rb");
+    if (!file) {
+        LogError("Failed to open file: %s", path.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<char[]> buffer;
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        LogError("fseek(SEEK_END) failed: file=%s", path.c_str());
+    } else if (long end = std::ftell(file); end < 0) {
+        LogError("ftell failed: file=%s", path.c_str());
+    } else if (std::fseek(file, 0, SEEK_SET) != 0) {
+        LogError("fseek(SEEK_SET) failed: file=%s", path.c_str());
+    } else {
+        std::size_t length = static_cast<std::size_t>(end);
+        buffer.reset(new char[length + (terminate ? 1 : 0) + (length == 0 ? 1 : 0)]);
+        if (std::fread(buffer.get(), 1, length, file) != length) {
+            LogError("fread failed: file=%s", path.c_str());
+            buffer.reset();
+        } else {
+            if (terminate)
+                buffer[length] = 0;
+            size = length;
+        }
+    }
+    std::fclose(file);
+    return buffer;
+}
+
+std::unique_ptr<char[]> ResourceManager::ReadFile(const char* name, std::size_t& size) const
+{
+    return ReadWhole(name, size, false);
+}
+
+std::unique_ptr<char[]> ResourceManager::ReadTextFile(const char* name) const
+{
+    std::size_t size = 0;
+    return ReadWhole(name, size, true);
+}
+
+ResourceManager* CreateResourceManager(const char* prefix)
+{
+    g_resourceManager = std::make_unique<ResourceManager>(prefix, false);
+    return g_resourceManager.get();
+}
+
+void DestroyResourceManager()
+{
+    g_resourceManager.reset();
+}
+
+ResourceManager* GetResourceManager()
+{
+    return g_resourceManager.get();
+}

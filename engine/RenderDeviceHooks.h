@@ -1,0 +1,55 @@
+#pragma once
+// RenderDeviceHooks: what the device asks of the parts of the program above it.
+//
+// The device stands below the renderer, the fonts, the frame profiler and the scene manager,
+// yet its frame and viewport steps call into them (the profiler draws before the swap, the UI
+// scale follows the current scene, the fonts re-rasterise for it, the shared quad and box nodes
+// are scene-graph nodes). Those parts install one object of this interface at start-up; every
+// hook has a default that stands for "that part does not exist yet".
+
+class Material;
+class Node;
+struct ProgramPair;
+
+class RenderDeviceHooks {
+public:
+    virtual ~RenderDeviceHooks() = default;
+
+    // Whether the scene manager exists; it is told of every viewport change.
+    virtual bool HasSceneManager() { return false; }
+    // The current scene's virtual screen {left, top, right, bottom} (top the larger y); false
+    // when there is no scene manager or no current scene.
+    virtual bool GetVirtualScreen(int& left, int& top, int& right, int& bottom)
+    {
+        (void)left, (void)top, (void)right, (void)bottom;
+        return false;
+    }
+    // The scene manager's resize step, after the UI scale changed.
+    virtual void OnResize() {}
+    // Re-rasterises every registered font for this many pixels per UI unit.
+    virtual void RescaleFonts(float pixelsPerUnit) { (void)pixelsPerUnit; }
+
+    // The frame profiler draws and closes its frame (just before the swap).
+    virtual void DrawProfilerFrame() {}
+
+    // The program cache: a pair {vertex, fragment} loaded from two program files, falling back
+    // to the flat program as a whole pair; and binding a pair.
+    virtual ProgramPair* LoadProgramPair(const char* vertexFile, const char* fragmentFile)
+    {
+        (void)vertexFile, (void)fragmentFile;
+        return nullptr;
+    }
+    virtual void BindProgramPair(ProgramPair* pair) { (void)pair; }
+
+    // A new node drawing the shared unit quad (or box) mesh with material.
+    virtual Node* CreateQuadNode(Material* material)
+    {
+        (void)material;
+        return nullptr;
+    }
+    virtual Node* CreateBoxNode(Material* material)
+    {
+        (void)material;
+        return nullptr;
+    }
+};

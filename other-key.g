@@ -1,0 +1,1 @@
+ecdjgz$sgktg

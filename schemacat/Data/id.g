@@ -1,0 +1,3 @@
+course
+    5 beta
+    3 alpha

@@ -1,0 +1,2 @@
+# only comments here
+# and nothing else

@@ -1,0 +1,3 @@
+speed 240
+wheel
+    radius 0.33

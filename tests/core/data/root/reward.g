@@ -1,0 +1,2 @@
+refundRatio 0.75
+points ( 10, 8, 6 )
