@@ -1,9 +1,10 @@
 #include "engine/QvmPlayer.h"
 
 #include "core/Log.h"
+#include "core/MappedFile.h"
+#include "core/ResourceManager.h"
 #include "engine/AudioPlayer.h"
 #include "engine/MovieFormat.h"
-#include "engine/QvmPlayerFile.h"
 
 QvmPlayer::QvmPlayer() = default;
 
@@ -15,16 +16,18 @@ QvmPlayer::~QvmPlayer()
 bool QvmPlayer::Open(const char* path)
 {
     Close();
-    MappedView* view = MapMovieFile(path);
+    ResourceManager* resources = GetResourceManager();
+    MappedView* view = resources ? resources->OpenMapped(path) : nullptr;
     if (!view) {
         LogError("Can't open file(%s)!", path);
         return false;
     }
     if (!Open(view->data, view->size)) {
-        ReleaseMovieFile(view);
+        resources->ReleaseMapped(view);
         return false;
     }
     mapping_ = view;
+    mappedBy_ = resources;
     return true;
 }
 
@@ -128,8 +131,9 @@ void QvmPlayer::Close()
         audio_.reset();
     }
     if (mapping_) {
-        ReleaseMovieFile(mapping_);
+        mappedBy_->ReleaseMapped(mapping_);
         mapping_ = nullptr;
+        mappedBy_ = nullptr;
     }
     decoder_.Destroy();
     header_ = nullptr;

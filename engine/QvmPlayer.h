@@ -27,6 +27,7 @@
 class AudioPlayer;
 struct MovieHeader;
 struct MappedView;
+class ResourceManager;
 
 class QvmPlayer {
 public:
@@ -69,5 +70,6 @@ private:
     const unsigned char* data_ = nullptr; // the mapped file
     std::size_t size_ = 0;
     MappedView* mapping_ = nullptr;       // the resource manager's map; null for a movie in memory
+    ResourceManager* mappedBy_ = nullptr; // who gets the map back
     const unsigned char* table_ = nullptr;  // the frame-offset table, header + 250
 };
