@@ -135,7 +135,7 @@ void QvmPlayer::Close()
         mapping_ = nullptr;
         mappedBy_ = nullptr;
     }
-    decoder_.Destroy();
+    decoder_.Release();  // the decoder and its buffers serve the next movie
     header_ = nullptr;
     data_ = nullptr;
     size_ = 0;

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <new>
 
-VideoDecoder::VideoDecoder() : input_(new unsigned char[kInputCapacity + kVideoInputPadding]()) {}
+// The input buffer is not cleared: only the bytes appended (and the padding after them) are read.
+VideoDecoder::VideoDecoder() : input_(new unsigned char[kInputCapacity + kVideoInputPadding]) {}
 
 VideoDecoder::~VideoDecoder()
 {
@@ -25,7 +26,7 @@ bool VideoDecoder::Init(const VideoOutputParams& params, int colorSpace)
     if (params.bytesPerPixel <= 0 || params.width == 0 || params.height == 0)
         return false;
     if (!input_)
-        input_.reset(new (std::nothrow) unsigned char[kInputCapacity + kVideoInputPadding]());
+        input_.reset(new (std::nothrow) unsigned char[kInputCapacity + kVideoInputPadding]);
     if (!input_)
         return false;
     params_ = params;
@@ -42,18 +43,25 @@ bool VideoDecoder::Init(const VideoOutputParams& params, int colorSpace)
         if (!picture_)
             return false;
     }
+    readPosition_ = 0;
+    inputCount_ = 0;
+    stats_ = {};
+    // Creating a decoder costs more than decoding a frame, so one is kept for the next stream,
+    // which starts with its own stream header. One that last saw a larger stream would write
+    // that size into the new picture until then: it is made anew.
+    if (handle_ && streamWidth_ <= params_.width && streamHeight_ <= params_.height)
+        return true;
     if (handle_) {
         xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
         handle_ = nullptr;
     }
+    streamWidth_ = 0;
+    streamHeight_ = 0;
     // Width and height 0: the stream's own header decides.
     xvid_dec_create_t create{};
     create.version = XVID_VERSION;
     int result = xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
     handle_ = create.handle;
-    readPosition_ = 0;
-    inputCount_ = 0;
-    stats_ = {};
     return result != XVID_ERR_FAIL && result >= 0 && handle_ != nullptr;
 }
 
@@ -78,6 +86,10 @@ int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecod
 {
     if (!handle_)
         return XVID_ERR_FAIL;
+    // After a refused stream header the decoder works at the announced size: nothing more is
+    // decoded until Init makes a new one.
+    if (streamWidth_ > params_.width || streamHeight_ > params_.height)
+        return XVID_ERR_FORMAT;
     xvid_dec_frame_t frame{};
     frame.version = XVID_VERSION;
     frame.general = 0;
@@ -95,6 +107,8 @@ int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecod
     if (xs.type == XVID_TYPE_VOL) {
         stats.width = xs.data.vol.width;
         stats.height = xs.data.vol.height;
+        streamWidth_ = stats.width;
+        streamHeight_ = stats.height;
         // The picture buffer holds the configured size only: a larger stream would be written past it.
         if (stats.width > params_.width || stats.height > params_.height) {
             LogError("VideoDecoder: stream header announces %dx%d, larger than the %dx%d picture", stats.width,
@@ -152,15 +166,22 @@ int VideoDecoder::DecodeBuffer(const void* input, int length, void* output, Vide
     return result;
 }
 
+void VideoDecoder::Release()
+{
+    Flush();
+}
+
 void VideoDecoder::Destroy()
 {
     if (handle_) {
         xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
         handle_ = nullptr;
     }
+    streamWidth_ = 0;
+    streamHeight_ = 0;
     picture_.reset();
     pictureCapacity_ = 0;
-    input_.reset();
+    // The input buffer stays for the next movie: it is the one large allocation of a decoder.
     readPosition_ = 0;
     inputCount_ = 0;
 }

@@ -44,7 +44,8 @@ public:
     VideoDecoder(const VideoDecoder&) = delete;
     VideoDecoder& operator=(const VideoDecoder&) = delete;
 
-    // Sets the picture size and colour space and creates the decoder; false when either fails.
+    // Sets the picture size and colour space and creates the decoder (or keeps the one it has);
+    // false when either fails.
     bool Init(const VideoOutputParams& params, int colorSpace);
     // Copies bytes after those already in the input; false (nothing copied) when they do not fit.
     bool Append(const void* data, std::uint32_t size);
@@ -59,7 +60,9 @@ public:
     bool DecodePicture(int& consumed);
     // One decode call on explicit buffers (the output must hold the configured picture).
     int DecodeBuffer(const void* input, int length, void* output, VideoDecodeStats* stats);
-    // Destroys the decoder and frees the buffers; Init may be called again afterwards.
+    // Empties the input and drains the decoder, keeping it for the next stream.
+    void Release();
+    // Destroys the decoder and frees the picture; Init may be called again afterwards.
     void Destroy();
 
     const unsigned char* Picture() const { return picture_.get(); }
@@ -80,4 +83,6 @@ private:
     VideoOutputParams params_{3, 0, 0};
     int colorSpace_ = kColorSpaceBgr;
     VideoDecodeStats stats_;
+    int streamWidth_ = 0;                     // the size the decoder last read in a stream header
+    int streamHeight_ = 0;
 };

@@ -204,7 +204,7 @@ public:
             return;
         alSourceStop(v->source);
         ReleaseStream(*v);
-        ReleaseQueue(*v);
+        ReleaseQueue(*v, true);
         alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(v->source, AL_LOOPING, v->looping ? AL_TRUE : AL_FALSE);
         v->buffer = buffer;
@@ -584,17 +584,23 @@ private:
         return 0;
     }
 
-    void ReleaseQueue(Voice& voice)
+    // Leaves queued mode; keep: the blocks stay made for the voice's next queue (a movie opened
+    // after another reuses them), else they are deleted.
+    void ReleaseQueue(Voice& voice, bool keep = false)
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
-        if (!voice.queued)
+        if (!voice.queued && voice.queueBuffers.empty())
             return;
         alSourceStop(voice.source);
         alSourcei(voice.source, AL_BUFFER, 0);  // unqueues everything
+        voice.queued = false;
+        if (keep) {
+            voice.queueFree = voice.queueBuffers;
+            return;
+        }
         alDeleteBuffers(static_cast<ALsizei>(voice.queueBuffers.size()), voice.queueBuffers.data());
         voice.queueBuffers.clear();
         voice.queueFree.clear();
-        voice.queued = false;
     }
 
     void ReleaseStream(Voice& voice)
