@@ -18,6 +18,8 @@ constexpr std::uint32_t kInfoTextLimit = 1024;
 constexpr int kHeaderVisits = 3;
 constexpr std::size_t kCopyPiece = 8192;
 constexpr std::uint32_t kReadBufferSize = 4 * 1024 * 1024;
+// Bytes after the last picture that are taken as its stuffing rather than as a broken frame.
+constexpr std::uint32_t kTrailingStuffing = 64;
 
 std::uint32_t Id(const char (&text)[5])
 {
@@ -520,6 +522,13 @@ bool AviConverter::MeasureFrames(std::vector<std::uint32_t>& table)
         table.push_back(total);
         if (!picture_)
             break;
+    }
+    // The encoder may leave a byte or two of stuffing after the last picture, which no decode
+    // call takes: it belongs to the last frame.
+    const std::uint32_t leftover = end - read;
+    if (endOfFile && leftover > 0 && leftover <= kTrailingStuffing && table.size() >= 3) {
+        table[table.size() - 2] = table[table.size() - 1] = total + leftover;
+        read = end;
     }
     if (read < end || !endOfFile) {
         LogError("input video frame size is mismatched!");

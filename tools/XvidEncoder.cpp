@@ -4,6 +4,8 @@
 
 #include <xvid.h>
 
+#include <algorithm>
+
 XvidEncoder::~XvidEncoder()
 {
     if (handle_)
@@ -26,19 +28,21 @@ int XvidEncoder::Plugin(void* handle, int operation, void* param1, void* param2)
         if (!self->reconstruction_)
             return 0;
         self->reconstruction_->assign(static_cast<std::size_t>(self->width_) * self->height_ * 3, 0);
-        xvid_gbl_convert_t convert{};
-        convert.version = XVID_VERSION;
-        convert.input.csp = XVID_CSP_PLANAR;
-        for (int i = 0; i < 3; ++i) {
-            convert.input.plane[i] = data->current.plane[i];
-            convert.input.stride[i] = data->current.stride[i];
+        // BT.601 studio range, as the decoder's BGR output converts.
+        const auto* yPlane = static_cast<const unsigned char*>(data->current.plane[0]);
+        const auto* uPlane = static_cast<const unsigned char*>(data->current.plane[1]);
+        const auto* vPlane = static_cast<const unsigned char*>(data->current.plane[2]);
+        for (int y = 0; y < self->height_; ++y) {
+            for (int x = 0; x < self->width_; ++x) {
+                const double luma = 1.164 * (yPlane[y * data->current.stride[0] + x] - 16);
+                const double u = uPlane[(y / 2) * data->current.stride[1] + x / 2] - 128;
+                const double v = vPlane[(y / 2) * data->current.stride[2] + x / 2] - 128;
+                unsigned char* out = self->reconstruction_->data() + (static_cast<std::size_t>(y) * self->width_ + x) * 3;
+                out[0] = static_cast<unsigned char>(std::clamp(luma + 2.018 * u + 0.5, 0.0, 255.0));
+                out[1] = static_cast<unsigned char>(std::clamp(luma - 0.391 * u - 0.813 * v + 0.5, 0.0, 255.0));
+                out[2] = static_cast<unsigned char>(std::clamp(luma + 1.596 * v + 0.5, 0.0, 255.0));
+            }
         }
-        convert.output.csp = XVID_CSP_BGR;
-        convert.output.plane[0] = self->reconstruction_->data();
-        convert.output.stride[0] = self->width_ * 3;
-        convert.width = self->width_;
-        convert.height = self->height_;
-        xvid_global(nullptr, XVID_GBL_CONVERT, &convert, nullptr);
         return 0;
     }
     default:

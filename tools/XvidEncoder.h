@@ -2,7 +2,7 @@
 // XvidEncoder: encodes pictures of packed 24-bit BGR (rows top-down) into an XviD stream, one
 // compressed frame per picture, without B-frames, at a fixed quantiser. Used by the logo-movie
 // tool and by tests that need a real stream; it can hand back the encoder's own reconstruction
-// of each frame (what a decoder must show) in the same BGR layout.
+// of each frame (what a decoder must show), converted to the same BGR layout.
 //
 //     XvidEncoder encoder;
 //     if (!encoder.Create(320, 240, 25, 3)) ...
