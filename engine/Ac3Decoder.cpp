@@ -17,6 +17,8 @@ constexpr int L = 0, C = 1, R = 2, SL = 3, SR = 4, LFE = 5;
 
 // Zeroes after the frame: a damaged frame can make liba52's bit reader run on for a few kilobytes.
 constexpr int kFramePadding = 64 * 1024;
+// Bytes after a frame that liba52's bit reader reads ahead on a sound frame.
+constexpr int kFrameLookAhead = 64;
 // liba52 keeps 6 channels of output and 6 of overlap.
 constexpr int kA52SampleCount = 256 * 12;
 
@@ -407,9 +409,10 @@ void DelayBuffer::ClearPending()
 void DelayBuffer::SetEnabled(bool on)
 {
     if (on && !enabled_) {
+        // Only the pending span of a ring is ever read before it is written: that is cleared.
         for (auto& ring : ring_)
             if (!ring)
-                ring.reset(new double[kRingSamples]());
+                ring.reset(new double[kRingSamples]);
         enabled_ = true;
         ClearPending();
     }
@@ -530,7 +533,9 @@ bool PullDecoder::ParseFrame()
 
         int flags = 0, rate = 0, bitRate = 0;
         a52_syncinfo(frame, &flags, &rate, &bitRate);
-        std::memset(frame + need, 0, kFramePadding);
+        // The bit reader's look-ahead past a sound frame stays on zeroes; a damaged frame may run
+        // further, into what earlier frames left, but never out of the buffer.
+        std::memset(frame + need, 0, kFrameLookAhead);
         sample_t level = 1.0f;
         if (a52_frame(State(state_), frame, &flags, &level, 0.0f) != 0) {
             ++frameErrors_;

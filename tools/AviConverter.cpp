@@ -484,7 +484,7 @@ bool AviConverter::MeasureFrames(std::vector<std::uint32_t>& table)
     if (!decoder_.Init(params, kColorSpaceBgr))
         return false;
     std::vector<unsigned char> picture(decoder_.PictureBytes());
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadBufferSize + kVideoInputPadding]());
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadBufferSize + kVideoInputPadding]);
     std::rewind(videoTemp_);
     std::uint32_t read = 0, end = 0;
     bool endOfFile = false;
