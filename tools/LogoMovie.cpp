@@ -135,12 +135,19 @@ Rgb Mix(Rgb a, Rgb b, double t)
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-// A pixel's distance to the nearest segment (a large value when there are none).
+// Farther than this from every stroke (in pixels at 240 lines) a pixel shows no ink or glow.
+constexpr double kReach = 40.0;
+
+// A pixel's distance to the nearest segment, kReach when none is nearer.
 double Nearest(double x, double y, const std::vector<Segment>& segments)
 {
-    double best = 1e9;
-    for (const Segment& s : segments)
+    double best = kReach;
+    for (const Segment& s : segments) {
+        if (x < std::min(s.a.x, s.b.x) - best || x > std::max(s.a.x, s.b.x) + best ||
+            y < std::min(s.a.y, s.b.y) - best || y > std::max(s.a.y, s.b.y) + best)
+            continue;
         best = std::min(best, DistanceToSegment(x, y, s));
+    }
     return best;
 }
 
