@@ -40,13 +40,13 @@ TEST(MovieAudio, Ac3PlayersByChannelCount)
         EXPECT_EQ(ac3->OutputLayout().mode, c.mode);
         WaveFormatExtensible out;
         ASSERT_TRUE(player->GetWaveFormat(out));
-        EXPECT_EQ(out.format.formatTag, kWaveFormatExtensible);
-        EXPECT_EQ(out.format.channels, c.outChannels);
-        EXPECT_EQ(out.channelMask, c.mask);
-        EXPECT_EQ(out.format.bitsPerSample, 24);
-        EXPECT_EQ(out.format.blockAlign, 3 * c.outChannels);
-        EXPECT_EQ(out.format.avgBytesPerSec, 3u * c.outChannels * 48000);
-        EXPECT_EQ(out.format.extraSize, 22);
+        EXPECT_EQ(+out.format.formatTag, kWaveFormatExtensible);
+        EXPECT_EQ(+out.format.channels, c.outChannels);
+        EXPECT_EQ(+out.channelMask, c.mask);
+        EXPECT_EQ(+out.format.bitsPerSample, 24);
+        EXPECT_EQ(+out.format.blockAlign, 3 * c.outChannels);
+        EXPECT_EQ(+out.format.avgBytesPerSec, 3u * c.outChannels * 48000);
+        EXPECT_EQ(+out.format.extraSize, 22);
         // 30720 samples of 24 bits a half.
         EXPECT_EQ(player->GetBlockSize(), 30720u * 3 * c.channels);
     }

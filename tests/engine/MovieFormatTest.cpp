@@ -16,18 +16,18 @@ TEST(MovieFormat, FixtureHasTheLayoutTheConverterWrites)
     const MovieHeader h = HeaderOf(movie);
     const char* reason = "";
     EXPECT_TRUE(CheckMovie(movie.data(), movie.size(), &reason)) << reason;
-    EXPECT_EQ(h.main.totalFrames, 12u);
-    EXPECT_EQ(h.entryCount, h.main.totalFrames + 2);  // start, one per frame, the repeated end
-    EXPECT_EQ(h.audioDataOffset, kMovieHeaderSize + 4 * h.entryCount);
-    EXPECT_EQ(h.videoDataOffset, h.audioDataOffset + h.audioDataSize);
-    EXPECT_EQ(h.videoDataOffset + h.videoDataSize, movie.size());
-    EXPECT_EQ(h.audioFormat.formatTag, kWaveFormatPcm);
-    EXPECT_EQ(h.ac3FirstFrameLength, 0u);  // PCM
-    EXPECT_EQ(h.videoFormat.compression, kFourCcXvid);
+    EXPECT_EQ(+h.main.totalFrames, 12u);
+    EXPECT_EQ(+h.entryCount, +h.main.totalFrames + 2);  // start, one per frame, the repeated end
+    EXPECT_EQ(+h.audioDataOffset, kMovieHeaderSize + 4 * +h.entryCount);
+    EXPECT_EQ(+h.videoDataOffset, +h.audioDataOffset + +h.audioDataSize);
+    EXPECT_EQ(+h.videoDataOffset + +h.videoDataSize, movie.size());
+    EXPECT_EQ(+h.audioFormat.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(+h.ac3FirstFrameLength, 0u);  // PCM
+    EXPECT_EQ(+h.videoFormat.compression, kFourCcXvid);
     EXPECT_EQ(Entry(movie, 0), 0u);
-    EXPECT_EQ(Entry(movie, h.entryCount - 2), h.videoDataSize);  // index F selects no data
-    EXPECT_EQ(Entry(movie, h.entryCount - 1), h.videoDataSize);
-    EXPECT_LT(Entry(movie, h.entryCount - 3), h.videoDataSize);  // the last picture has data
+    EXPECT_EQ(Entry(movie, +h.entryCount - 2), +h.videoDataSize);  // index F selects no data
+    EXPECT_EQ(Entry(movie, +h.entryCount - 1), +h.videoDataSize);
+    EXPECT_LT(Entry(movie, +h.entryCount - 3), +h.videoDataSize);  // the last picture has data
 }
 
 struct Corruption {

@@ -41,18 +41,18 @@ void ExpectMovie(const Bytes& movie, const TestAvi& avi, int first, int end)
     const MovieHeader h = HeaderOf(movie);
     const int lo = first < 0 ? 0 : first;
     const int hi = end < 0 ? static_cast<int>(avi.videoChunks.size()) : end;
-    EXPECT_EQ(h.main.totalFrames, static_cast<std::uint32_t>(hi - lo));
-    EXPECT_EQ(h.main.initialFrames, 0u);
-    EXPECT_EQ(h.entryCount, static_cast<std::uint32_t>(hi - lo + 2));
-    EXPECT_EQ(h.main.microSecPerFrame, 40000u);
-    EXPECT_EQ(h.main.width, 64u);
-    EXPECT_EQ(h.videoFormat.width, 64);
-    EXPECT_EQ(h.videoFormat.compression, kFourCcXvid);
-    EXPECT_EQ(std::memcmp(h.videoStream.type, "vids", 4), 0);
-    EXPECT_EQ(std::memcmp(h.audioStream.type, "auds", 4), 0);
-    EXPECT_EQ(h.audioFormat.formatTag, avi.audio.formatTag);
-    EXPECT_EQ(h.audioFormat.samplesPerSec, avi.audio.samplesPerSec);
-    EXPECT_EQ(h.ac3FirstFrameLength, 0u);
+    EXPECT_EQ(+h.main.totalFrames, static_cast<std::uint32_t>(hi - lo));
+    EXPECT_EQ(+h.main.initialFrames, 0u);
+    EXPECT_EQ(+h.entryCount, static_cast<std::uint32_t>(hi - lo + 2));
+    EXPECT_EQ(+h.main.microSecPerFrame, 40000u);
+    EXPECT_EQ(+h.main.width, 64u);
+    EXPECT_EQ(+h.videoFormat.width, 64);
+    EXPECT_EQ(+h.videoFormat.compression, kFourCcXvid);
+    EXPECT_EQ(std::memcmp(+h.videoStream.type, "vids", 4), 0);
+    EXPECT_EQ(std::memcmp(+h.audioStream.type, "auds", 4), 0);
+    EXPECT_EQ(+h.audioFormat.formatTag, avi.audio.formatTag);
+    EXPECT_EQ(+h.audioFormat.samplesPerSec, avi.audio.samplesPerSec);
+    EXPECT_EQ(+h.ac3FirstFrameLength, 0u);
 
     // Frame i is video chunk i of the range, where the decoder draws the line between two
     // frames (a byte of stuffing may go either way); the end is repeated.
@@ -65,10 +65,10 @@ void ExpectMovie(const Bytes& movie, const TestAvi& avi, int first, int end)
         }
         offset += static_cast<std::uint32_t>(video[i].size());
     }
-    EXPECT_EQ(Entry(movie, h.entryCount - 2), offset);
-    EXPECT_EQ(Entry(movie, h.entryCount - 1), offset);
-    EXPECT_EQ(h.videoDataSize, offset);
-    EXPECT_EQ(Bytes(movie.begin() + h.videoDataOffset, movie.end()), Join(video));
+    EXPECT_EQ(Entry(movie, +h.entryCount - 2), offset);
+    EXPECT_EQ(Entry(movie, +h.entryCount - 1), offset);
+    EXPECT_EQ(+h.videoDataSize, offset);
+    EXPECT_EQ(Bytes(movie.begin() + +h.videoDataOffset, movie.end()), Join(video));
 
     std::vector<Bytes> audio;
     for (std::size_t i = 0; i < avi.audioChunks.size(); ++i) {
@@ -77,7 +77,7 @@ void ExpectMovie(const Bytes& movie, const TestAvi& avi, int first, int end)
         if (in)
             audio.push_back(avi.audioChunks[i]);
     }
-    EXPECT_EQ(Bytes(movie.begin() + h.audioDataOffset, movie.begin() + h.videoDataOffset), Join(audio));
+    EXPECT_EQ(Bytes(movie.begin() + +h.audioDataOffset, movie.begin() + +h.videoDataOffset), Join(audio));
 }
 
 TEST(AviConverter, VideoFirst)
@@ -133,7 +133,7 @@ TEST(AviConverter, AudioFormatWithExtraBytesStaysOnTheChunks)
     const TestAvi avi = MakeTestAvi(spec);
     const Bytes movie = Convert(avi.file);
     ExpectMovie(movie, avi, -1, -1);
-    EXPECT_EQ(HeaderOf(movie).audioFormat.extraSize, 6);
+    EXPECT_EQ(+HeaderOf(movie).audioFormat.extraSize, 6);
 }
 
 TEST(AviConverter, OddSizedAudioChunksKeepNoPadByte)
@@ -143,7 +143,7 @@ TEST(AviConverter, OddSizedAudioChunksKeepNoPadByte)
     const TestAvi avi = MakeTestAvi(spec);
     const Bytes movie = Convert(avi.file);
     ExpectMovie(movie, avi, -1, -1);
-    EXPECT_EQ(HeaderOf(movie).audioDataSize, 881u * 12);
+    EXPECT_EQ(+HeaderOf(movie).audioDataSize, 881u * 12);
 }
 
 TEST(AviConverter, FrameRangeConvertsFramesTenToNineteen)
@@ -154,7 +154,7 @@ TEST(AviConverter, FrameRangeConvertsFramesTenToNineteen)
     const TestAvi avi = MakeTestAvi(spec);
     const Bytes movie = Convert(avi.file, 10, 20);
     ExpectMovie(movie, avi, 10, 20);
-    EXPECT_EQ(HeaderOf(movie).main.totalFrames, 10u);
+    EXPECT_EQ(+HeaderOf(movie).main.totalFrames, 10u);
     // Only an end frame: frames 0 to 14; only a first frame: 10 to the end.
     ExpectMovie(Convert(avi.file, -1, 15), avi, -1, 15);
     ExpectMovie(Convert(avi.file, 10, -1), avi, 10, -1);
@@ -169,13 +169,13 @@ TEST(AviConverter, Ac3SourceKeepsItsFramesAndFirstFrameLength)
     const Bytes movie = Convert(avi);
     ASSERT_FALSE(movie.empty());
     const MovieHeader h = HeaderOf(movie);
-    EXPECT_EQ(h.audioFormat.formatTag, kWaveFormatAc3);
-    EXPECT_EQ(h.main.totalFrames, 20u);
-    EXPECT_EQ(h.entryCount, 22u);
+    EXPECT_EQ(+h.audioFormat.formatTag, kWaveFormatAc3);
+    EXPECT_EQ(+h.main.totalFrames, 20u);
+    EXPECT_EQ(+h.entryCount, 22u);
     const int length = GetAc3FrameLength(movie.data() + h.audioDataOffset);
-    EXPECT_EQ(h.ac3FirstFrameLength, static_cast<std::uint32_t>(length));
+    EXPECT_EQ(+h.ac3FirstFrameLength, static_cast<std::uint32_t>(length));
     EXPECT_EQ(length, 384);
-    EXPECT_EQ(h.audioDataSize, 25u * 384);  // every AC3 frame, the last one too
+    EXPECT_EQ(+h.audioDataSize, 25u * 384);  // every AC3 frame, the last one too
 }
 
 TEST(AviConverter, Ac3WithoutSyncIsNotConverted)

@@ -62,11 +62,11 @@ TEST_P(LogoMovies, PlayWithPictureAndSound)
     const Bytes movie = ReadFile(qvm);
     const MovieHeader h = HeaderOf(movie);
     const LogoSpec logo;
-    EXPECT_EQ(h.main.totalFrames, static_cast<std::uint32_t>(logo.frames));
-    EXPECT_EQ(h.videoFormat.width, logo.width);
-    EXPECT_EQ(h.audioFormat.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(+h.main.totalFrames, static_cast<std::uint32_t>(logo.frames));
+    EXPECT_EQ(+h.videoFormat.width, logo.width);
+    EXPECT_EQ(+h.audioFormat.formatTag, kWaveFormatPcm);
     // 16-bit stereo for as long as the picture.
-    EXPECT_EQ(h.audioDataSize, static_cast<std::uint32_t>(logo.sampleRate * logo.frames / logo.framesPerSecond * 4));
+    EXPECT_EQ(+h.audioDataSize, static_cast<std::uint32_t>(logo.sampleRate * logo.frames / logo.framesPerSecond * 4));
 
     MovieSound sound;
     QvmPlayer player;
