@@ -19,6 +19,9 @@ constexpr int L = 0, C = 1, R = 2, SL = 3, SR = 4, LFE = 5;
 constexpr int kFramePadding = 64 * 1024;
 // Bytes after a frame that liba52's bit reader reads ahead on a sound frame.
 constexpr int kFrameLookAhead = 64;
+// The dynamic-range gains a stream can carry: -30 dB to +24 dB.
+constexpr float kMinDynamicRange = 1.0f / 32;
+constexpr float kMaxDynamicRange = 16.0f;
 // liba52 keeps 6 channels of output and 6 of overlap.
 constexpr int kA52SampleCount = 256 * 12;
 
@@ -325,6 +328,12 @@ void Mixer::Process(double (*block)[kAc3BlockSamples])
             if (input.slot[k] < kAc3SlotNone && output.slot[l] < kAc3SlotNone)
                 reduced[k][l] = matrix[input.slot[k]][output.slot[l]];
 
+    // A damaged frame can decode to values that are no numbers: they become silence.
+    for (int k = 0; k < inCount; ++k)
+        for (int i = 0; i < kAc3BlockSamples; ++i)
+            if (!std::isfinite(block[k][i]))
+                block[k][i] = 0.0;
+
     std::fill(std::begin(inputPeak), std::end(inputPeak), 0.0);
     for (int k = 0; k < inCount; ++k) {
         const int s = input.slot[k];
@@ -500,7 +509,10 @@ void PullDecoder::Reset()
 float PullDecoder::RecordRange(float range, void* self)
 {
     // The mixer applies the range itself (raised to its power), so liba52 is told to apply none.
-    static_cast<PullDecoder*>(self)->blockRange_ = range;
+    // liba52 reads the negative range exponents from outside its table: what it makes of them
+    // is no gain at all, and is taken as none.
+    const bool valid = range >= kMinDynamicRange && range <= kMaxDynamicRange;
+    static_cast<PullDecoder*>(self)->blockRange_ = valid ? range : 1.0;
     return 1.0f;
 }
 

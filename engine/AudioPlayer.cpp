@@ -60,6 +60,12 @@ bool AudioPlayer::GetWaveFormat(WaveFormatExtensible&) const
     return false;
 }
 
+std::uint32_t AudioPlayer::DataPosition() const
+{
+    std::lock_guard<std::mutex> lock(refillLock_);
+    return static_cast<std::uint32_t>(dataPosition_ - dataStart_);
+}
+
 bool AudioPlayer::Start(const unsigned char* data, std::uint32_t size)
 {
     dataStart_ = dataPosition_ = data;

@@ -86,13 +86,14 @@ public:
     void Stop();
 
     bool IsRunning() const { return running_.load(); }
-    bool IsPlaying() const { return playing_; }
-    bool HasEnded() const { return ended_; }
+    bool IsPlaying() const { return playing_.load(); }
+    bool HasEnded() const { return ended_.load(); }
     // Bytes of the sound data consumed so far.
-    std::uint32_t DataPosition() const { return static_cast<std::uint32_t>(dataPosition_ - dataStart_); }
+    std::uint32_t DataPosition() const;
 
 protected:
-    std::uint32_t Remaining() const { return dataSize_ - DataPosition(); }
+    // Bytes left to read; called with the refill lock held (from Read and PullInput).
+    std::uint32_t Remaining() const { return dataSize_ - static_cast<std::uint32_t>(dataPosition_ - dataStart_); }
     // Puts a decoder back to the start of the stream.
     virtual void ResetDecoder() {}
 
@@ -112,9 +113,9 @@ private:
     Thread* thread_ = nullptr;
     Semaphore* wake_ = nullptr;                  // signalled by Stop so the thread need not finish its sleep
     int nextHalf_ = 0;                           // the half filled next
-    bool playing_ = false;                       // between PlayFromStart/Rewind and StopBuffer
-    bool ended_ = false;                         // Read gave the last of the sound
-    std::mutex refillLock_;                      // one refill, rewind or stop at a time
+    std::atomic<bool> playing_{false};           // between PlayFromStart/Rewind and StopBuffer
+    std::atomic<bool> ended_{false};             // Read gave the last of the sound
+    mutable std::mutex refillLock_;              // one refill, rewind or stop at a time
     // Output shape and the two scratch blocks, made once by Start: the thread never allocates.
     int outChannels_ = 0;
     int sourceChannels_ = 0;

@@ -9,6 +9,86 @@
 #include <new>
 
 // The input buffer is not cleared: only the bytes appended (and the padding after them) are read.
+namespace {
+
+// Reads bits of a header most significant first; past the end it gives zeroes and says so.
+class BitReader {
+public:
+    BitReader(const unsigned char* data, int bytes) : data_(data), bits_(static_cast<long>(bytes) * 8) {}
+    unsigned Get(int count)
+    {
+        unsigned value = 0;
+        for (int i = 0; i < count; ++i, ++position_) {
+            const int bit = position_ < bits_ ? (data_[position_ / 8] >> (7 - position_ % 8)) & 1 : 0;
+            value = value << 1 | static_cast<unsigned>(bit);
+        }
+        return value;
+    }
+    bool Overrun() const { return position_ > bits_; }
+
+private:
+    const unsigned char* data_;
+    long bits_;
+    long position_ = 0;
+};
+
+// The picture size of an MPEG-4 video object layer header (the bytes after its start code);
+// false for a header that gives none (not rectangular) or is cut short.
+bool ReadLayerSize(const unsigned char* data, int bytes, int& width, int& height)
+{
+    BitReader bits(data, bytes);
+    bits.Get(1);  // random accessible
+    bits.Get(8);  // object type
+    int version = 1;
+    if (bits.Get(1)) {
+        version = static_cast<int>(bits.Get(4));
+        bits.Get(3);
+    }
+    if (bits.Get(4) == 15)  // extended pixel aspect ratio
+        bits.Get(16);
+    if (bits.Get(1)) {  // control parameters
+        bits.Get(3);
+        if (bits.Get(1))  // buffer parameters
+            bits.Get(79);
+    }
+    const unsigned shape = bits.Get(2);
+    if (shape == 3 && version != 1)
+        bits.Get(4);
+    bits.Get(1);
+    const unsigned resolution = bits.Get(16);
+    bits.Get(1);
+    if (bits.Get(1)) {  // fixed rate: an increment of as many bits as the resolution needs
+        int increment = 1;
+        while (increment < 16 && (1u << increment) < resolution)
+            ++increment;
+        bits.Get(increment);
+    }
+    if (shape != 0)
+        return false;
+    bits.Get(1);
+    width = static_cast<int>(bits.Get(13));
+    bits.Get(1);
+    height = static_cast<int>(bits.Get(13));
+    return !bits.Overrun();
+}
+
+// The picture size announced by a stream header that comes before the first picture of data.
+bool FindStreamHeaderSize(const unsigned char* data, int bytes, int& width, int& height)
+{
+    for (int i = 0; i + 4 <= bytes; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+            continue;
+        const unsigned code = data[i + 3];
+        if (code == 0xB6)
+            return false;  // a picture comes first
+        if (code >= 0x20 && code <= 0x2F)
+            return ReadLayerSize(data + i + 4, bytes - i - 4, width, height);
+    }
+    return false;
+}
+
+}  // namespace
+
 VideoDecoder::VideoDecoder() : input_(new unsigned char[kInputCapacity + kVideoInputPadding]) {}
 
 VideoDecoder::~VideoDecoder()
@@ -90,6 +170,18 @@ int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecod
     // decoded until Init makes a new one.
     if (streamWidth_ > params_.width || streamHeight_ > params_.height)
         return XVID_ERR_FORMAT;
+    // A stream header for a larger picture is refused before the decoder sees it: the decoder
+    // would first make room for that picture, whatever its size.
+    int announcedWidth = 0, announcedHeight = 0;
+    if (length > 0 && FindStreamHeaderSize(static_cast<const unsigned char*>(input), length, announcedWidth, announcedHeight) &&
+        (announcedWidth > params_.width || announcedHeight > params_.height)) {
+        stats.type = XVID_TYPE_VOL;
+        stats.width = announcedWidth;
+        stats.height = announcedHeight;
+        LogError("VideoDecoder: stream header announces %dx%d, larger than the %dx%d picture", announcedWidth,
+                 announcedHeight, params_.width, params_.height);
+        return XVID_ERR_FORMAT;
+    }
     xvid_dec_frame_t frame{};
     frame.version = XVID_VERSION;
     frame.general = 0;
