@@ -1,5 +1,6 @@
 // Process entry of the game client.
 
+#include "app/CrashHandler.h"
 #include "core/Clock.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -10,12 +11,15 @@ namespace {
 
 constexpr int kBuildRevision = 10005;
 
+CrashHandler crashHandler;
+
 }  // namespace
 
 int main()
 {
     AddLogHandler(new DebugLogHandler(14));
     AddLogHandler(new FileLogHandler("error.log", 2));
+    crashHandler.Install(nullptr);
 
     char started[32];
     std::time_t now = std::time(nullptr);

@@ -1,2 +1,0 @@
-course
-	1 tabbed

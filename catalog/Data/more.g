@@ -1,3 +1,0 @@
-course
-    12 renamed
-    20 added

@@ -1,2 +1,0 @@
-# only comments here
-# and nothing else

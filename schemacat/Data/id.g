@@ -1,3 +1,0 @@
-course
-    5 beta
-    3 alpha
