@@ -1,7 +1,10 @@
 #include "render/FrameProfiler.h"
 
+#include "core/Format.h"
+#include "core/Text.h"
 #include "engine/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/Font.h"
 
 FrameProfiler* gFrameProfiler = nullptr;
 
@@ -15,6 +18,9 @@ constexpr float kRowPitch = 23.0f;
 constexpr float kRowHeight = 18.0f;
 constexpr float kBarInset = 5.0f;
 constexpr float kDepthIndent = 8.0f;
+constexpr float kTextInset = 2.0f;
+constexpr float kTextRaise = 6.0f;
+constexpr float kSmallScreenWidth = 400.0f;  // at most this wide: the small font
 
 }  // namespace
 
@@ -25,7 +31,13 @@ FrameProfiler::FrameProfiler()
     recording = buffers[1];
 }
 
-FrameProfiler::~FrameProfiler() = default;
+FrameProfiler::~FrameProfiler()
+{
+    if (smallFont != nullptr)
+        smallFont->Release();
+    if (bigFont != nullptr)
+        bigFont->Release();
+}
 
 void FrameProfiler::Init()
 {
@@ -36,6 +48,10 @@ void FrameProfiler::Init()
     recording = buffers[1];
     count = 0;
     depth = 0;
+    if (smallFont == nullptr)
+        smallFont = GetFont("perf_small");
+    if (bigFont == nullptr)
+        bigFont = GetFont("perf_big");
 }
 
 void FrameProfiler::SetTickSource(TickSource source, std::uint64_t ticksPerSecond)
@@ -129,6 +145,7 @@ void FrameProfiler::Draw(float width, float height)
         ++n;
     const float w = width > 0.0f && height > 0.0f ? width : kDefaultWidth;
     const float h = width > 0.0f && height > 0.0f ? height : kDefaultHeight;
+    const float sx = w / 1024.0f;
     const float sy = h / 768.0f;
 
     gl.MatrixMode(GL_PROJECTION);
@@ -138,7 +155,8 @@ void FrameProfiler::Draw(float width, float height)
     gl.MatrixMode(GL_MODELVIEW);
     gl.PushMatrix();
     gl.LoadIdentity();
-    gl.PushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    // Not GL_ENABLE_BIT: the device keeps its own record of the texture units enabled.
+    gl.PushAttrib(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
     if (gRenderDevice != nullptr)
         gRenderDevice->SetupUiDrawing(0);
     gl.DepthMask(GL_FALSE);
@@ -169,6 +187,23 @@ void FrameProfiler::Draw(float width, float height)
         gl.Vertex2f(x0, rowTop);
     }
     gl.End();
+
+    Font* font = w <= kSmallScreenWidth ? smallFont : bigFont;
+    if (font != nullptr) {
+        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (int i = 0; i < n; ++i) {
+            char line[256];
+            SafeSnprintf(line, sizeof line, "%s (%0.3f ms)", display[i].name, static_cast<double>(display[i].value));
+            char16_t wide[256];
+            Utf8ToWide(wide, sizeof wide / sizeof wide[0], line);
+            const float rowTop = top - static_cast<float>(i) * kRowPitch * sy;
+            float x0 = 0.0f;
+            float length = 0.0f;
+            BarGeometry(w, h, display[i].depth, display[i].value, &x0, &length);
+            font->DrawText(x0 + kTextInset * sx, rowTop - kRowHeight * sy + kTextRaise * sy, wide,
+                           static_cast<int>(std::char_traits<char16_t>::length(wide)), kWhite);
+        }
+    }
 
     gl.MatrixMode(GL_PROJECTION);
     gl.PopMatrix();
