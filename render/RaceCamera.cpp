@@ -3,6 +3,7 @@
 #include "core/MathUtil.h"
 #include "core/Quaternion.h"
 #include "engine/InputEvent.h"
+#include "render/Camera.h"
 
 #include <cmath>
 
@@ -21,6 +22,15 @@ float LagrangeInterpolate3(float x, float x0, float y0, float x1, float y1, floa
 {
     return y0 * (x - x1) * (x - x2) / ((x0 - x1) * (x0 - x2)) + y1 * (x - x0) * (x - x2) / ((x1 - x0) * (x1 - x2)) +
            y2 * (x - x0) * (x - x1) / ((x2 - x0) * (x2 - x1));
+}
+
+void ApplyCameraView(Camera* camera, const CameraView& view)
+{
+    if (camera == nullptr)
+        return;
+    camera->SetPosition(view.position);
+    camera->SetDirection(view.direction);
+    camera->SetUp(view.up);
 }
 
 // --- Follow ------------------------------------------------------------------------------
@@ -127,6 +137,12 @@ void FreeCameraController::SetFromView(const Vector3& cameraPosition, const Vect
     const float length = cameraDirection.Length();
     const float cosine = length > 0.0f ? ClampFloat(cameraDirection.z / length, -1.0f, 1.0f) : 0.0f;
     inclination = ClampFloat(std::acos(cosine), kMinInclination, kMaxInclination);
+}
+
+void FreeCameraController::SetFromCamera(const Camera* camera)
+{
+    if (camera != nullptr)
+        SetFromView(camera->GetPosition(), camera->GetDirection());
 }
 
 void FreeCameraController::ReleaseKeys()

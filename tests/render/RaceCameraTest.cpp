@@ -2,6 +2,7 @@
 
 #include "core/MathUtil.h"
 #include "engine/InputEvent.h"
+#include "render/Camera.h"
 
 #include <gtest/gtest.h>
 
@@ -254,4 +255,35 @@ TEST(FixedCamera, LooksAtItsTarget)
     fixed.LookAt(Vector3(0, 0, 10));  // its own position: keeps the direction
     ExpectNear(fixed.GetView().direction, Vector3(0, 1, -1).Normalized());
     EXPECT_EQ(fixed.GetView().position, Vector3(0, 0, 10));
+}
+
+TEST(RaceCameras, PlaceTheCameraWithoutRoll)
+{
+    Camera* camera = new Camera(Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Matrix4::Perspective(1, 1, 0.1f, 100));
+    FollowCameraController follow;
+    follow.Reset(7, 1.5f, 6, 1.5f, kOrigin, kEast);
+    follow.Update(camera, 16, kOrigin, kEast, kStill, 0.0f, false);
+    ExpectNear(camera->GetPosition(), Vector3(-6.5f, 0, 1.5f));
+    ExpectNear(camera->GetDirection(), kEast);
+    EXPECT_EQ(camera->GetUp(), Vector3(0, 0, 1));
+    // The eye looks down its negative z: the car ahead is in front of it.
+    const Vector3 eye = camera->GetViewMatrix().TransformPoint(kOrigin);
+    EXPECT_NEAR(eye.z, -6.5f, 1e-4f);
+
+    FreeCameraController free;
+    free.SetFromCamera(camera);
+    EXPECT_EQ(free.GetPosition(), camera->GetPosition());
+    EXPECT_NEAR(free.GetAzimuth(), 0.0f, 1e-6f);
+    free.HandleKey(256, 'E');
+    free.Update(500);
+    free.Apply(camera);
+    ExpectNear(camera->GetPosition(), Vector3(-1.5f, 0, 1.5f), 1e-4f);
+
+    FixedCameraController fixed;
+    fixed.SetPosition(Vector3(0, -10, 0));
+    fixed.LookAt(kOrigin);
+    fixed.Update(camera, 16);
+    fixed.Apply(camera);
+    ExpectNear(camera->GetDirection(), Vector3(0, 1, 0));
+    camera->Release();
 }
