@@ -3,6 +3,8 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
+#include "engine/RenderDevice.h"
+#include "platform/Gl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,8 +91,22 @@ void EffectParticle::ColorAt(int ageMs, float rgba[4]) const
 
 // --- The system ----------------------------------------------------------------------------
 
-EffectSystem::EffectSystem() = default;
-EffectSystem::~EffectSystem() = default;
+EffectSystem::EffectSystem()
+{
+    VertexFormatDesc desc;
+    desc.stride = sizeof(ParticleVertex);
+    desc.slots[kSlotPosition] = {kComponentFloat3, offsetof(ParticleVertex, x)};
+    desc.slots[kSlotNormal] = {kComponentFloat3, offsetof(ParticleVertex, nx)};
+    desc.slots[kSlotTexCoord0] = {kComponentFloat2, offsetof(ParticleVertex, u)};
+    desc.slots[kSlotColor] = {kComponentFloat4, offsetof(ParticleVertex, r)};
+    format.Init(desc);
+}
+
+EffectSystem::~EffectSystem()
+{
+    if (vertexBuffer != 0 && gl.DeleteBuffersARB != nullptr)
+        gl.DeleteBuffersARB(1, &vertexBuffer);
+}
 
 void EffectSystem::SetMaterialLookup(MaterialLookup lookup)
 {
@@ -464,4 +480,55 @@ void EffectSystem::BuildScreenTrail(const EffectParticle& p)
     const Matrix4& view = modelView != nullptr ? *modelView : identity;
     const Vector3 ahead = view.TransformPoint(p.PositionAt(p.age + kAheadMs));
     AppendStrip(points, vs, colors, count, ahead, desc.width);
+}
+
+void EffectSystem::DrawBatches()
+{
+    if (batches.empty() || gl.GenBuffersARB == nullptr)
+        return;
+    if (vertexBuffer == 0)
+        gl.GenBuffersARB(1, &vertexBuffer);
+    if (vertexBuffer == 0)
+        return;
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
+    gl.BufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(vertices.size() * sizeof(ParticleVertex)),
+                     vertices.data(), GL_STREAM_DRAW_ARB);
+
+    gl.PushAttrib(GL_COLOR_BUFFER_BIT);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gl.Disable(GL_CULL_FACE);
+    // The quads are in eye coordinates.
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    bool first = true;
+    bool usable = false;
+    const Material* applied = nullptr;
+    for (const ParticleBatch& batch : batches) {
+        if (first || batch.material != applied) {
+            if (batch.material != nullptr) {
+                usable = batch.material->Apply(&params, &format);
+            } else {
+                // Without a material the particles draw untextured in their colours.
+                if (gRenderDevice != nullptr)
+                    gRenderDevice->SetupUiDrawing(0);
+                static const std::int32_t kFirstSetOnly[RenderDevice::kMaxTextureUnits] = {0, -1, -1, -1, -1, -1, -1, -1};
+                format.BindArrays(gRenderDevice != nullptr ? gRenderDevice->GetStageTexCoordSets() : kFirstSetOnly);
+                usable = true;
+            }
+            applied = batch.material;
+            first = false;
+        }
+        if (usable)
+            gl.DrawArrays(GL_QUADS, batch.firstVertex, batch.vertexCount);
+    }
+    gl.PopAttrib();
+    gl.Enable(GL_CULL_FACE);
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+}
+
+void EffectSystem::Draw()
+{
+    BuildVertices();
+    DrawBatches();
 }

@@ -28,12 +28,13 @@
 #include "core/Quaternion.h"
 #include "core/Vector.h"
 #include "render/EffectDesc.h"
+#include "render/Material.h"
+#include "render/VertexFormat.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class Material;
 class Sound;
 class EffectSystem;
 class EffectEmitter;
@@ -213,6 +214,9 @@ private:
     const Matrix4* projection = nullptr;
     const Matrix4* modelView = nullptr;
 
+    VertexFormat format;                      // of ParticleVertex
+    MaterialParams params;                    // none of the drawable inputs: particles have none
+    unsigned vertexBuffer = 0;                // GL stream buffer of the quads, 0 until the first draw
     std::vector<ParticleVertex> vertices;     // rebuilt each draw, capacity kept
     std::vector<ParticleBatch> batches;
     struct DrawOrder {
