@@ -195,6 +195,13 @@ Matrix4 Matrix4::FromQuaternion(const Quaternion& q)
     return r;
 }
 
+Matrix4 Matrix4::FromPose(const Vector3& position, const Quaternion& orientation)
+{
+    Matrix4 r = FromQuaternion(orientation);
+    r.SetTranslation(position);
+    return r;
+}
+
 Matrix4 Matrix4::FromAxisAngle(const Vector3& axis, float angle)
 {
     Matrix4 r;

@@ -62,6 +62,8 @@ struct Matrix4 {
     // s on the diagonal, 1 last.
     static Matrix4 Scaling(const Vector3& s);
     static Matrix4 FromQuaternion(const Quaternion& q);
+    // Translation(position) x rotation(orientation): the pose of a body as a matrix.
+    static Matrix4 FromPose(const Vector3& position, const Quaternion& orientation);
     static Matrix4 FromAxisAngle(const Vector3& axis, float angle);
     static Matrix4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
     // fovY in radians.
