@@ -11,6 +11,7 @@
 #include "engine/RenderDeviceHooks.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
@@ -52,6 +53,7 @@ public:
 struct EngineState {
     bool videoStarted = false;
     bool cursorsLoaded = false;
+    bool physicsSdkCreated = false;
     bool dataRootCreated = false;
     bool inputStarted = false;
 };
@@ -121,8 +123,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         }
     }
 
-    // 10-11. Render targets take framebuffer objects when the driver has them; the physics
-    // SDK is created here (false aborts).
+    // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    if (!CreatePhysicsSdk())
+        return false;
+    gEngine.physicsSdkCreated = true;
 
     // 12-13. The data root, its type schema and the ID catalog.
     DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
@@ -202,6 +206,10 @@ void EngineShutDown(RenderDevice& device)
     }
 
     // 11-12. The icon-glow render targets; the physics SDK.
+    if (gEngine.physicsSdkCreated) {
+        ReleasePhysicsSdk();
+        gEngine.physicsSdkCreated = false;
+    }
 
     // 13-14. The window, its context and the desktop's mode.
     device.Release();

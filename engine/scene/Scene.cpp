@@ -7,6 +7,7 @@
 #include "engine/Cursor.h"
 #include "engine/RenderDevice.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
@@ -22,6 +23,7 @@ constexpr float kFieldOfView = kPi / 4.0f;   // radians, vertical
 constexpr float kNearPlane = 0.1f;
 constexpr float kFarPlane = 1000.0f;
 constexpr int kDefaultDimension = 100;       // a "dimension" value that is missing
+constexpr float kDefaultRestitution = 0.0f;
 constexpr int kVkR = 'R';
 
 // GL calls need the device's window and context; scenes made in tests without one skip them.
@@ -54,8 +56,9 @@ float ChildFloat(DataNode* node, const char* key)
 
 Scene::Scene(int)
 {
-    // The light falling from (+1, +1, +1) and the scene environment with its physics world come
-    // with the world layer; the scene keeps its cameras until then.
+    env = SceneEnv::Create(kDefaultRestitution);
+    // The light falling from (+1, +1, +1) towards the origin joins the environment with the
+    // scene graph's lights.
     mainCamera.position = Vector3{0.0f, 0.0f, 256.0f};
     mainCamera.projection = Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane);
     uiCamera.position = Vector3{0.0f, 0.0f, 0.0f};
@@ -82,7 +85,10 @@ Scene::Scene(int)
     // a scene without a course draws with a white lightmap.
 }
 
-Scene::~Scene() = default;
+Scene::~Scene()
+{
+    SceneEnv::Destroy(env);
+}
 
 void Scene::Draw()
 {
@@ -144,9 +150,12 @@ void Scene::Update(std::uint32_t now)
     if (!sequences.empty())
         PlayCameraSequences(now);
 
-    // The scene environment steps its physics world on fixed steps over this time and
-    // interpolates its entities.
-    physicsTimeMs += elapsed;
+    if (env) {
+        env->AdvanceTime(static_cast<int>(elapsed));
+        while (env->NeedsStep())
+            env->StepPhysics();
+        env->InterpolateEntities();
+    }
 }
 
 bool Scene::UpdateInput()

@@ -31,6 +31,7 @@
 #include <vector>
 
 class DataNode;
+class SceneEnv;
 class WindowManager;
 class Widget;
 struct InputEvent;
@@ -102,8 +103,8 @@ public:
     DataNode* GetTooltipDefinition() const { return tooltip; }
     // 1: a screenshot after the 3-D pass, 2: after the UI pass; 0 none.
     void RequestScreenshot(int when) { screenshotRequest = when; }
-    // Milliseconds the physics clock has been advanced in all (at most kMaxFrameTimeMs a frame).
-    std::uint64_t GetPhysicsTimeMs() const { return physicsTimeMs; }
+    // The scene's world with its physics; null when no physics SDK runs.
+    SceneEnv* GetEnvironment() const { return env; }
 
 protected:
     // Reads the children of a definition (or of a "camera" entry).
@@ -114,6 +115,7 @@ protected:
     SceneCamera uiCamera;            // orthographic, for the window pass
     WindowManager* windowManager = nullptr;  // the scene manager's; not owned
     SceneCamera mainCamera;          // perspective, for the 3-D pass
+    SceneEnv* env = nullptr;         // owned
     std::string id;                  // "id" of the definition
     std::int32_t virtualScreen[4] = {0, 0, 0, 0};  // left, top, right, bottom
     bool clearColor = false;         // clear the colour buffer every frame
@@ -125,7 +127,6 @@ protected:
     std::uint32_t lastUpdateTime = 0;  // 0: none yet
     int screenshotRequest = 0;
     DataNode* tooltip = nullptr;     // "tooltip" of the definition; not owned
-    std::uint64_t physicsTimeMs = 0;
 };
 
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition.

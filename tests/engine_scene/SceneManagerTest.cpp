@@ -3,6 +3,7 @@
 #include "engine/scene/AnimationManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/WindowManager.h"
@@ -96,6 +97,13 @@ protected:
         manager.Render();
     }
 
+    // The physics SDK outlives the scenes the manager frees.
+    struct PhysicsScope {
+        PhysicsScope() { CreatePhysicsSdk(); }
+        ~PhysicsScope() { ReleasePhysicsSdk(); }
+    };
+
+    PhysicsScope physics;
     LogCapture log;
     FactoryMapScope factories;
     std::unique_ptr<DataNode> definitions = [] {

@@ -4,6 +4,7 @@
 #include "engine/RenderDevice.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/WindowManager.h"
@@ -18,6 +19,8 @@ namespace {
 
 class SceneTest : public ::testing::Test {
 protected:
+    SceneTest() { CreatePhysicsSdk(); }
+
     // Loads a fresh scene from the first child of the text.
     Scene* LoadScene(const char* text, Scene* scene = nullptr)
     {
@@ -33,6 +36,7 @@ protected:
     {
         for (Scene* scene : scenes)
             scene->Release();
+        ReleasePhysicsSdk();
     }
 
     LogCapture log;
@@ -215,12 +219,27 @@ TEST_F(SceneTest, SequencesWithoutKeysOrRateAreDropped)
 TEST_F(SceneTest, AFrameAdvancesThePhysicsClockByAtMost100Milliseconds)
 {
     Scene* scene = LoadScene("scene\n    id race\n");
+    SceneEnv* env = scene->GetEnvironment();
+    ASSERT_NE(env, nullptr);
     scene->Update(5000);
-    EXPECT_EQ(scene->GetPhysicsTimeMs(), 0u);
+    EXPECT_EQ(env->GetClock(), 0);
     scene->Update(5016);
-    EXPECT_EQ(scene->GetPhysicsTimeMs(), 16u);
+    EXPECT_EQ(env->GetClock(), 16);
     scene->Update(7016);
-    EXPECT_EQ(scene->GetPhysicsTimeMs(), 116u);
+    EXPECT_EQ(env->GetClock(), 116);
+    // The physics steps caught up with the clock.
+    EXPECT_FALSE(env->NeedsStep());
+}
+
+TEST(SceneWithoutPhysicsTest, AScenePlaysWithoutAnEnvironmentWhenNoSdkRuns)
+{
+    LogCapture log;
+    Scene* scene = new Scene();
+    EXPECT_EQ(scene->GetEnvironment(), nullptr);
+    EXPECT_TRUE(log.Has("SceneEnv: no physics SDK; restitution=0"));
+    scene->Update(10);
+    scene->Update(30);
+    scene->Release();
 }
 
 TEST_F(SceneTest, TheRenderEntryNamesTheSceneCar)
