@@ -1,0 +1,309 @@
+#include "core/ConfigValue.h"
+
+#include "core/DataNode.h"
+#include "core/Log.h"
+#include "core/Text.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Ordered by std::string's comparison, which is byte-wise on unsigned bytes.
+using Registry = std::map<std::string, std::unique_ptr<ConfigValue>>;
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+unsigned generation = 0;  // ClearConfigValues calls so far
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool TextIsTrue(const char* text)
+{
+    return strcasecmp(text, "true") == 0 || strcasecmp(text, "yes") == 0 || strcasecmp(text, "on") == 0;
+}
+
+// The leading decimal integer of a text (blanks and a sign first), limited to the int range.
+int LeadingInteger(const char* text)
+{
+    while (IsBlank(*text))
+        ++text;
+    if (!IsDigit(text[*text == '+' || *text == '-' ? 1 : 0]))
+        return 0;
+    long value = std::strtol(text, nullptr, 10);  // saturates at the long range
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// The leading decimal number of a text: sign, digits, fraction and exponent, nothing else (no
+// "inf", "nan" or hexadecimal forms); 0 when there is none or it does not fit a float.
+float LeadingNumber(const char* text)
+{
+    while (IsBlank(*text))
+        ++text;
+    const char* p = text;
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (IsDigit(*p)) {
+        ++p;
+        ++digits;
+    }
+    if (*p == '.') {
+        ++p;
+        while (IsDigit(*p)) {
+            ++p;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0f;
+    if (*p == 'e' || *p == 'E') {
+        const char* exponent = p + 1;
+        if (*exponent == '+' || *exponent == '-')
+            ++exponent;
+        if (IsDigit(*exponent)) {
+            p = exponent;
+            while (IsDigit(*p))
+                ++p;
+        }
+    }
+    std::string number(text, p);
+    double value = std::strtod(number.c_str(), nullptr);
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX)
+        return 0.0f;
+    return static_cast<float>(value);
+}
+
+bool FileExists(const char* fileName, long long* size)
+{
+    struct stat info;
+    if (stat(fileName, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    *size = static_cast<long long>(info.st_size);
+    return true;
+}
+
+}  // namespace
+
+bool ConfigValue::GetBool()
+{
+    bool result = false;
+    switch (kind_) {
+    case kUnset: result = false; break;
+    case kBool: return value_.boolValue;
+    case kInt: result = value_.intValue != 0; break;
+    case kFloat: result = value_.floatValue != 0.0f; break;
+    case kString: result = TextIsTrue(text_.c_str()); break;
+    }
+    SetBool(result);
+    return result;
+}
+
+int ConfigValue::GetInt()
+{
+    int result = 0;
+    switch (kind_) {
+    case kUnset: result = 0; break;
+    case kBool: result = value_.boolValue ? 1 : 0; break;
+    case kInt: return value_.intValue;
+    case kFloat: {
+        // Truncated toward zero; a value beyond the int range stops at its end.
+        float f = value_.floatValue;
+        if (std::isnan(f))
+            result = 0;
+        else if (f >= 2147483648.0f)
+            result = INT_MAX;
+        else if (f <= -2147483648.0f)
+            result = INT_MIN;
+        else
+            result = static_cast<int>(f);
+        break;
+    }
+    case kString: result = LeadingInteger(text_.c_str()); break;
+    }
+    SetInt(result);
+    return result;
+}
+
+float ConfigValue::GetFloat()
+{
+    float result = 0.0f;
+    switch (kind_) {
+    case kUnset: result = 0.0f; break;
+    case kBool: result = value_.boolValue ? 1.0f : 0.0f; break;
+    case kInt: result = static_cast<float>(value_.intValue); break;
+    case kFloat: return value_.floatValue;
+    case kString: result = LeadingNumber(text_.c_str()); break;
+    }
+    SetFloat(result);
+    return result;
+}
+
+const char* ConfigValue::GetString()
+{
+    char text[16];
+    switch (kind_) {
+    case kUnset: text[0] = 0; break;
+    case kBool: SafeSnprintf(text, sizeof text, "%s", value_.boolValue ? "true" : "false"); break;
+    case kInt: SafeSnprintf(text, sizeof text, "%d", value_.intValue); break;
+    case kFloat: SafeSnprintf(text, sizeof text, "%g", static_cast<double>(value_.floatValue)); break;
+    case kString: return text_.c_str();
+    }
+    SetString(text);
+    return text_.c_str();
+}
+
+void ConfigValue::SetBool(bool value)
+{
+    text_.clear();
+    kind_ = kBool;
+    value_.boolValue = value;
+    assigned_ = true;
+}
+
+void ConfigValue::SetInt(int value)
+{
+    text_.clear();
+    kind_ = kInt;
+    value_.intValue = value;
+    assigned_ = true;
+}
+
+void ConfigValue::SetFloat(float value)
+{
+    text_.clear();
+    kind_ = kFloat;
+    value_.floatValue = value;
+    assigned_ = true;
+}
+
+void ConfigValue::SetString(const char* text)
+{
+    text_.assign(text ? text : "");
+    kind_ = kString;
+    value_.intValue = 0;
+    assigned_ = true;
+}
+
+ConfigValue* GetConfigValue(const char* name)
+{
+    std::unique_ptr<ConfigValue>& slot = TheRegistry()[name ? name : ""];
+    if (!slot)
+        slot = std::make_unique<ConfigValue>();
+    return slot.get();
+}
+
+ConfigValue* DeclareConfigBool(const char* name, bool defaultValue)
+{
+    ConfigValue* value = GetConfigValue(name);
+    if (value->GetKind() == ConfigValue::kUnset)
+        value->SetBool(defaultValue);
+    return value;
+}
+
+ConfigValue* DeclareConfigInt(const char* name, int defaultValue)
+{
+    ConfigValue* value = GetConfigValue(name);
+    if (value->GetKind() == ConfigValue::kUnset)
+        value->SetInt(defaultValue);
+    return value;
+}
+
+ConfigValue* DeclareConfigFloat(const char* name, float defaultValue)
+{
+    ConfigValue* value = GetConfigValue(name);
+    if (value->GetKind() == ConfigValue::kUnset)
+        value->SetFloat(defaultValue);
+    return value;
+}
+
+ConfigValue* DeclareConfigString(const char* name, const char* defaultValue)
+{
+    ConfigValue* value = GetConfigValue(name);
+    if (value->GetKind() == ConfigValue::kUnset)
+        value->SetString(defaultValue);
+    return value;
+}
+
+bool LoadConfigFile(const char* fileName)
+{
+    long long size = 0;
+    if (!fileName || !FileExists(fileName, &size))
+        return false;
+    if (size == 0)
+        return true;  // an empty file holds no settings; it cannot be mapped, but it is not bad
+    DataNode root;
+    if (!root.LoadFile(fileName)) {
+        LogError("Config: cannot read %s; its settings are ignored", fileName);
+        return false;
+    }
+    LoadConfigFromNode(&root);
+    return true;
+}
+
+void LoadConfigFromNode(const DataNode* node)
+{
+    if (!node)
+        return;
+    for (const DataNode* child = node->FirstChild(); child; child = child->Next()) {
+        if (const char* value = child->Value(nullptr))
+            GetConfigValue(child->Name())->SetString(value);
+    }
+}
+
+bool SaveConfigFile(const char* fileName)
+{
+    DataNode root;
+    for (auto& [name, value] : TheRegistry()) {
+        DataNode* entry = new DataNode(name.c_str());
+        entry->AppendChild(new DataNode(value->GetString()));
+        root.AppendChild(entry);
+    }
+    std::string temporary = std::string(fileName) + ".tmp";
+    if (!root.SaveFile(temporary.c_str(), false)) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), fileName) != 0) {
+        LogError("Config: cannot replace %s; errno=%d", fileName, errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ClearConfigValues()
+{
+    TheRegistry().clear();
+    ++generation;
+}
+
+unsigned ConfigGeneration()
+{
+    return generation;
+}

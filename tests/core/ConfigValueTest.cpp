@@ -1,0 +1,197 @@
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class CapturingHandler : public LogHandler {
+public:
+    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
+    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
+
+private:
+    std::vector<std::string>* lines_;
+};
+
+class ConfigValueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ClearConfigValues();
+        AddLogHandler(new CapturingHandler(&lines));
+    }
+    void TearDown() override
+    {
+        RemoveLogHandlers();
+        ClearConfigValues();
+    }
+
+    static void WriteFile(const char* name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const char* name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::vector<std::string> lines;
+};
+
+TEST_F(ConfigValueTest, FileValueSurvivesItsLaterDeclaration)
+{
+    WriteFile("config_a.g", "fullscreen yes\r\nwindowWidth 800\r\n");
+    ASSERT_TRUE(LoadConfigFile("config_a.g"));
+    ConfigValue* fullscreen = DeclareConfigBool("fullscreen", false);
+    EXPECT_EQ(fullscreen->GetKind(), ConfigValue::kString);
+    EXPECT_TRUE(fullscreen->GetBool());
+    EXPECT_EQ(fullscreen->GetKind(), ConfigValue::kBool);
+    EXPECT_EQ(DeclareConfigInt("windowWidth", 1024)->GetInt(), 800);
+    EXPECT_EQ(DeclareConfigInt("windowHeight", 768)->GetInt(), 768);  // not in the file: the default
+
+    ConfigValue* existing = GetConfigValue("count");
+    existing->SetInt(5);
+    EXPECT_EQ(DeclareConfigInt("count", 9)->GetInt(), 5);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(ConfigValueTest, ReadingAsAnotherKindConvertsInPlace)
+{
+    ConfigValue* value = GetConfigValue("v");
+    EXPECT_EQ(value->GetKind(), ConfigValue::kUnset);
+    EXPECT_FALSE(value->IsAssigned());
+    EXPECT_STREQ(value->GetString(), "");
+
+    value->SetFloat(0.5f);
+    EXPECT_EQ(value->GetInt(), 0);
+    EXPECT_EQ(value->GetKind(), ConfigValue::kInt);
+    EXPECT_EQ(value->GetFloat(), 0.0f);
+
+    value->SetFloat(-2.75f);
+    EXPECT_EQ(value->GetInt(), -2);  // toward zero
+    value->SetFloat(1e20f);
+    EXPECT_EQ(value->GetInt(), INT_MAX);
+
+    value->SetBool(true);
+    EXPECT_STREQ(value->GetString(), "true");
+    EXPECT_EQ(value->GetKind(), ConfigValue::kString);
+    value->SetInt(-42);
+    EXPECT_STREQ(value->GetString(), "-42");
+    value->SetFloat(0.123456789f);
+    EXPECT_STREQ(value->GetString(), "0.123457");
+    value->SetInt(3);
+    EXPECT_EQ(value->GetFloat(), 3.0f);
+    EXPECT_TRUE(value->GetBool());
+    EXPECT_TRUE(value->IsAssigned());
+}
+
+TEST_F(ConfigValueTest, TextConversions)
+{
+    struct BoolCase {
+        const char* text;
+        bool expected;
+    } bools[] = {{"On", true}, {"yes", true}, {"TRUE", true}, {"no", false}, {"1", false}, {"", false}, {"truth", false}};
+    for (const BoolCase& c : bools) {
+        ConfigValue* value = GetConfigValue("b");
+        value->SetString(c.text);
+        EXPECT_EQ(value->GetBool(), c.expected) << c.text;
+    }
+
+    struct IntCase {
+        const char* text;
+        int expected;
+    } ints[] = {{"12abc", 12}, {"abc", 0}, {"  -7", -7}, {"+3", 3}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"", 0}};
+    for (const IntCase& c : ints) {
+        ConfigValue* value = GetConfigValue("i");
+        value->SetString(c.text);
+        EXPECT_EQ(value->GetInt(), c.expected) << c.text;
+        EXPECT_EQ(value->GetKind(), ConfigValue::kInt);
+    }
+
+    struct FloatCase {
+        const char* text;
+        float expected;
+    } floats[] = {{"1e3", 1000.0f}, {".5x", 0.5f}, {"-2.5e-1", -0.25f}, {"3e", 3.0f}, {"inf", 0.0f},
+                  {"nan", 0.0f},    {"1e999", 0.0f}, {"1e39", 0.0f}, {"abc", 0.0f}};
+    for (const FloatCase& c : floats) {
+        ConfigValue* value = GetConfigValue("f");
+        value->SetString(c.text);
+        EXPECT_EQ(value->GetFloat(), c.expected) << c.text;
+    }
+}
+
+TEST_F(ConfigValueTest, SavedFileIsSortedByteWiseWithCrLfAndQuotedEmptyValues)
+{
+    DeclareConfigBool("a", true);
+    DeclareConfigInt("B", 1);
+    GetConfigValue("empty");  // never stored: written as an empty text
+    DeclareConfigString("server", "Main Server");
+    DeclareConfigFloat("volume", 0.5f);
+    ASSERT_TRUE(SaveConfigFile("saved.g"));
+    EXPECT_EQ(ReadFile("saved.g"), "B 1\r\na true\r\nempty \"\"\r\nserver \"Main Server\"\r\nvolume 0.5\r\n");
+    EXPECT_NE(access("saved.g.tmp", F_OK), 0);
+
+    EXPECT_EQ(GetConfigValue("a")->GetKind(), ConfigValue::kString);
+    EXPECT_TRUE(GetConfigValue("a")->GetBool());
+
+    ClearConfigValues();
+    ASSERT_TRUE(LoadConfigFile("saved.g"));
+    EXPECT_STREQ(GetConfigValue("server")->GetString(), "Main Server");
+    EXPECT_STREQ(GetConfigValue("empty")->GetString(), "");
+    EXPECT_EQ(GetConfigValue("volume")->GetFloat(), 0.5f);
+}
+
+TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
+{
+    DeclareConfigInt("x", 1);
+    EXPECT_FALSE(SaveConfigFile("no/such/dir/config.g"));
+    EXPECT_FALSE(lines.empty());
+
+    WriteFile("kept.g", "x 7\r\n");
+    ASSERT_EQ(mkdir("kept.g.tmp", 0755) == 0 || access("kept.g.tmp", F_OK) == 0, true);
+    EXPECT_FALSE(SaveConfigFile("kept.g"));  // the temporary name is taken by a directory
+    EXPECT_EQ(ReadFile("kept.g"), "x 7\r\n");
+    rmdir("kept.g.tmp");
+}
+
+TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)
+{
+    EXPECT_FALSE(LoadConfigFile("does_not_exist.g"));
+    EXPECT_TRUE(lines.empty());  // the first start has no file; that is not an error
+
+    WriteFile("empty.g", "");
+    EXPECT_TRUE(LoadConfigFile("empty.g"));
+
+    WriteFile("bad.g", "fullscreen no\r\nlanguage 'english\r\n");
+    EXPECT_FALSE(LoadConfigFile("bad.g"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Config: cannot read bad.g; its settings are ignored\n");
+    EXPECT_EQ(GetConfigValue("fullscreen")->GetKind(), ConfigValue::kUnset);
+    EXPECT_TRUE(DeclareConfigBool("fullscreen", true)->GetBool());
+}
+
+TEST_F(ConfigValueTest, LoadFromNodeTakesTopLevelValuesOnly)
+{
+    DataNode root;
+    ASSERT_TRUE(root.ParseText("a 1\nb\nc 2\n    d 3\na 4\n"));
+    LoadConfigFromNode(&root);
+    EXPECT_STREQ(GetConfigValue("a")->GetString(), "4");  // the later entry wins
+    EXPECT_EQ(GetConfigValue("b")->GetKind(), ConfigValue::kUnset);
+    EXPECT_STREQ(GetConfigValue("c")->GetString(), "2");
+    EXPECT_EQ(GetConfigValue("d")->GetKind(), ConfigValue::kUnset);
+}
+
+}  // namespace
