@@ -69,5 +69,6 @@ function(game_test_xvfb subsystem)
   add_test(NAME ${subsystem}_xvfb
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
-  set_tests_properties(${subsystem}_xvfb PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
+  # One X server at a time: "xvfb-run -a" runs started together may pick the same display.
+  set_tests_properties(${subsystem}_xvfb PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900 RESOURCE_LOCK xvfb)
 endfunction()

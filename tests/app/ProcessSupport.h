@@ -65,6 +65,8 @@ public:
         started = Clock::now();
         pid = ::fork();
         if (pid == 0) {
+            // A group of its own, so that whatever it starts (a message box) goes with it.
+            ::setpgid(0, 0);
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
@@ -86,8 +88,10 @@ public:
     ~GameProcess()
     {
         if (pid > 0 && !exited) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             Wait(std::chrono::seconds(10));
+        } else if (pid > 0) {
+            ::kill(-pid, SIGKILL);
         }
         if (output >= 0)
             ::close(output);
@@ -107,7 +111,7 @@ public:
                     return lineTimes[static_cast<std::size_t>(&line - lines.data())] - started;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || !ReadSome(static_cast<int>(left)))
+            if (left <= 0 || ReadSome(static_cast<int>(left)) == Read::Closed)
                 return std::nullopt;
         }
     }
@@ -130,7 +134,8 @@ public:
                 return std::nullopt;
             ReadSome(20);
         }
-        while (ReadSome(0)) {
+        // What the program wrote before it ended (a process it started may keep the pipe open).
+        while (ReadSome(0) == Read::Data) {
         }
         return exitStatus;
     }
@@ -158,20 +163,22 @@ public:
     const std::vector<std::string>& Output() const { return lines; }
 
 private:
-    // Reads what is there within timeoutMs; false at the end of the output.
-    bool ReadSome(int timeoutMs)
+    enum class Read { Data, Nothing, Closed };
+
+    // Reads what arrives within timeoutMs.
+    Read ReadSome(int timeoutMs)
     {
         if (output < 0)
-            return false;
+            return Read::Closed;
         pollfd entry{output, POLLIN, 0};
         if (::poll(&entry, 1, timeoutMs) <= 0)
-            return true;
+            return Read::Nothing;
         char buffer[4096];
         const ssize_t n = ::read(output, buffer, sizeof buffer);
         if (n <= 0) {
             ::close(output);
             output = -1;
-            return false;
+            return Read::Closed;
         }
         pending.append(buffer, static_cast<std::size_t>(n));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
@@ -179,7 +186,7 @@ private:
             lineTimes.push_back(Clock::now());
             pending.erase(0, end + 1);
         }
-        return true;
+        return Read::Data;
     }
 
     pid_t pid = -1;

@@ -113,19 +113,19 @@ TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)
     ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
 }
 
-// A run directory whose "Resource/Data/string" holds no string table.
-fs::path MakeRunDirectoryWithoutStrings(const std::string& name)
+// A run directory whose "Resource/Data" lacks one entry (a file or a folder).
+fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& missing)
 {
     const fs::path run = fs::absolute(name);
     fs::remove_all(run);
     const fs::path source = fs::path(GAME_RUN_DIR) / "Resource";
-    fs::create_directories(run / "Resource" / "Data" / "string");
+    fs::create_directories(run / "Resource" / "Data");
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
         if (entry.path().filename() != "Data")
             fs::create_directory_symlink(entry.path(), run / "Resource" / entry.path().filename());
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(source / "Data")) {
-        if (entry.path().filename() != "string")
+        if (entry.path().filename() != missing)
             fs::create_symlink(entry.path(), run / "Resource" / "Data" / entry.path().filename());
     }
     return run;
@@ -133,7 +133,7 @@ fs::path MakeRunDirectoryWithoutStrings(const std::string& name)
 
 TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsDown)
 {
-    const fs::path run = MakeRunDirectoryWithoutStrings("noStrings");
+    const fs::path run = MakeRunDirectoryWithout("noStrings", "string");
     GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
     const std::optional<int> status = game.Wait(kExitTimeout);
     ASSERT_TRUE(status) << "the program did not end";
@@ -158,5 +158,37 @@ TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsD
     EXPECT_EQ(ConfigValue(run / "clientconfig.g", "language"), "english");
     EXPECT_FALSE(fs::exists(run / "input.g"));
 }
+
+// Start-up steps after the window exists that stop the program: each failure shuts down what
+// was made (the window, the engine, the session, the first scene) and ends with message 6.
+struct LateFailure {
+    const char* missing;   // entry of Resource/Data
+    const char* logLine;   // what the failing step logs
+    bool savesBindings;    // the input configuration was loaded before the failure
+};
+
+class LateFailureTest : public ::testing::TestWithParam<LateFailure> {};
+
+TEST_P(LateFailureTest, StopsStartUpAndShutsDownCleanly)
+{
+    const LateFailure& failure = GetParam();
+    const fs::path run = MakeRunDirectoryWithout(std::string("without_") + failure.missing, failure.missing);
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const std::vector<std::string> log = ReadLines(run / "error.log");
+    EXPECT_TRUE(Contains(log, failure.logLine));
+    EXPECT_TRUE(Contains(log, "ERROR: Failed to initialize."));
+    EXPECT_TRUE(Contains(log, "RZ Error: Sorry. Can't initialize program."));
+    ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
+    EXPECT_EQ(fs::exists(run / "input.g"), failure.savesBindings);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessTest, LateFailureTest,
+                         ::testing::Values(LateFailure{"id.g", "Can't load ID catalog; file=Data/id.g", false},
+                                           LateFailure{"racingConfig.g", "Can't load input configuration", false},
+                                           LateFailure{"quest", "Can't find clientConditions.g", true}));
 
 }  // namespace
