@@ -208,7 +208,15 @@ DataNode* DataLexer::MakeNode(const char* name, std::size_t length)
         node->EditComments().leading.swap(pending_);
         pending_.clear();
     }
-    attach_->AppendChild(node);
+    // A fresh node: linked directly, without AppendChild's checks.
+    DataNode* parent = attach_;
+    node->parent_ = parent;
+    node->prev_ = parent->lastChild_;
+    if (parent->lastChild_)
+        parent->lastChild_->next_ = node;
+    else
+        parent->firstChild_ = node;
+    parent->lastChild_ = node;
     attach_ = node;
     ++attachDepth_;
     return node;

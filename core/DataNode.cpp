@@ -81,7 +81,7 @@ void* DataNode::operator new(std::size_t size)
     return ::operator new(size);
 }
 
-void DataNode::operator delete(void* node, std::size_t size) noexcept
+void DataNode::operator delete(void* node, [[maybe_unused]] std::size_t size) noexcept
 {
     if (!node)
         return;
@@ -93,7 +93,7 @@ void DataNode::operator delete(void* node, std::size_t size) noexcept
         return;
     }
 #endif
-    ::operator delete(node, size);
+    ::operator delete(node);
 }
 
 DataNode::DataNode(const char* name) : name_(name ? name : "") {}

@@ -30,6 +30,10 @@ public:
     ~TextBuffer() { std::free(data_); }
 
     std::size_t size() const { return size_; }
+    // True while nothing of the document is written yet (a scramble tag may stand before it).
+    bool AtDocumentStart() const { return size_ == documentStart; }
+
+    std::size_t documentStart = 0;  // where the document's own bytes begin
     const char* data() const { return data_; }
     char* data() { return data_; }
     std::string ToString() const { return size_ ? std::string(data_, size_) : std::string(); }
@@ -44,6 +48,8 @@ public:
     }
     TextBuffer& operator+=(std::string_view text)
     {
+        if (text.empty())
+            return *this;
         Reserve(text.size());
         std::memcpy(data_ + size_, text.data(), text.size());
         size_ += text.size();
@@ -51,6 +57,8 @@ public:
     }
     void append(std::size_t count, char c)
     {
+        if (count == 0)
+            return;
         Reserve(count);
         std::memset(data_ + size_, c, count);
         size_ += count;
@@ -89,8 +97,13 @@ std::string_view TokenText(const std::string& name)
     return zero == std::string_view::npos ? text : text.substr(0, zero);
 }
 
-bool NeedsQuotes(std::string_view text)
+bool NeedsQuotes(std::string_view text, bool atDocumentStart)
 {
+    // The first bytes of a file are read as a scramble tag or a byte-order mark when they look
+    // like one.
+    if (atDocumentStart && (text.substr(0, kScrambleTagLength) == kScrambleTag ||
+                            text.substr(0, 3) == "\xef\xbb\xbf"))
+        return true;
     for (char ch : text) {
         auto c = static_cast<unsigned char>(ch);
         if (c <= 32 || c == '(' || c == ')' || c == ',' || c == 0xff)
@@ -113,7 +126,7 @@ bool QuoteToken(TextBuffer& out, const std::string& name, int depth, bool longFo
         out += "\"\"";
         return true;
     }
-    if (!NeedsQuotes(text)) {
+    if (!NeedsQuotes(text, out.AtDocumentStart())) {
         out += text;
         return true;
     }
@@ -244,9 +257,13 @@ void WriteNodeText(const DataNode* node, TextBuffer& out, int depth)
 
 }  // namespace
 
+// Inline forms are not documents: nothing in them is read as a tag or a mark.
+constexpr std::size_t kNotADocument = static_cast<std::size_t>(-1);
+
 std::string FormatNodeInline(const DataNode* node)
 {
     TextBuffer out;
+    out.documentStart = kNotADocument;
     if (node)
         AppendInline(out, node);
     return out.ToString();
@@ -255,6 +272,7 @@ std::string FormatNodeInline(const DataNode* node)
 std::string JoinChildrenText(const DataNode* node)
 {
     TextBuffer out;
+    out.documentStart = kNotADocument;
     if (!node)
         return std::string();
     for (const DataNode* c = node->FirstChild(); c; c = c->Next()) {
@@ -308,8 +326,10 @@ bool DataNode::SaveFile(const char* fileName, bool scramble) const
     if (!fileName)
         return false;
     TextBuffer out;
-    if (scramble)
+    if (scramble) {
         out += std::string_view(kScrambleTag, kScrambleTagLength);
+        out.documentStart = kScrambleTagLength;
+    }
     WriteDocument(this, out);
     if (scramble) {
         auto* bytes = reinterpret_cast<unsigned char*>(out.data());

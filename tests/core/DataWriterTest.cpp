@@ -123,6 +123,26 @@ TEST(DataWriterTest, NamesAreQuotedWhenTheyMustBe)
     }
 }
 
+// A plain file must not begin with what a reader takes for a scramble tag or a byte-order mark.
+TEST(DataWriterTest, FirstNameIsQuotedWhenItLooksLikeATagOrAMark)
+{
+    for (const char* first : {"ecdysis", "\xef\xbb\xbfmarked"}) {
+        SCOPED_TRACE(first);
+        DataNode doc("doc");
+        doc.SetString(first, "1");
+        doc.SetString("ecd", "2");
+        std::string text = FormatDocument(&doc);
+        EXPECT_EQ(text, "\"" + std::string(first) + "\" 1\r\necd 2\r\n");
+        for (bool scramble : {false, true}) {
+            ASSERT_TRUE(doc.SaveFile("tag.g", scramble));
+            DataNode back("back");
+            ASSERT_TRUE(back.LoadFile("tag.g"));
+            EXPECT_EQ(Dump(&back), Dump(&doc));
+        }
+        EXPECT_EQ(FormatNodeInline(doc.FirstChild()), std::string(first) + " 1");
+    }
+}
+
 TEST(DataWriterTest, LineBreaksInNamesSurviveALongFormLine)
 {
     DataNode* key = With(Leaf("key"), {Leaf("line one\nline two")});
