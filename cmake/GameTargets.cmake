@@ -82,5 +82,6 @@ function(game_test_xvfb subsystem)
   add_test(NAME ${ARG_NAME}
     COMMAND ${XVFB_RUN} -a -n ${server} -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
-  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
+  # Xvfb servers also run one at a time, which keeps the load of a GL test run bounded.
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900 RESOURCE_LOCK xvfb)
 endfunction()
