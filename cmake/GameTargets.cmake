@@ -66,8 +66,17 @@ function(game_test_xvfb subsystem)
   list(FILTER env EXCLUDE REGEX "^SDL_VIDEODRIVER=")
   set(workdir ${CMAKE_CURRENT_BINARY_DIR}/work_xvfb)
   file(MAKE_DIRECTORY ${workdir})
+  # xvfb-run -a can hand two servers started at once the same display number; each entry
+  # searches from its own base instead.
+  get_property(count GLOBAL PROPERTY GAME_XVFB_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY GAME_XVFB_COUNT ${count})
+  math(EXPR server "100 + ${count} * 10")
   add_test(NAME ${subsystem}_xvfb
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
+    COMMAND ${XVFB_RUN} -a -n ${server} -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
   set_tests_properties(${subsystem}_xvfb PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
 endfunction()
