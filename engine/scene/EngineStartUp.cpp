@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
+#include "render/FrameProfiler.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowWidget.h"
@@ -46,6 +47,20 @@ public:
     {
         if (SceneManager* manager = GetSceneManager())
             manager->OnResize();
+    }
+
+    // The profiler's overlay covers the current scene's virtual screen (400 x 300 without one).
+    void DrawProfilerFrame() override
+    {
+        if (!gFrameProfiler)
+            return;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const std::int32_t* viewport = gRenderDevice ? gRenderDevice->GetViewport() : nullptr;
+        const bool hasViewport = viewport && viewport[2] > viewport[0] && viewport[1] > viewport[3];
+        if (hasViewport && GetVirtualScreen(left, top, right, bottom))
+            gFrameProfiler->EndFrame(static_cast<float>(right - left), static_cast<float>(top - bottom));
+        else
+            gFrameProfiler->EndFrame(0.0f, 0.0f);
     }
 };
 
@@ -167,6 +182,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+    if (!gFrameProfiler) {
+        gFrameProfiler = new FrameProfiler();
+        gFrameProfiler->Init();
+    }
 
     // 27.
     device.ResetTextureUnits();
@@ -176,6 +195,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 void EngineShutDown(RenderDevice& device)
 {
     // 1-2. The frame profiler goes first; then the schema classes.
+    delete gFrameProfiler;
+    gFrameProfiler = nullptr;
     ClearSchemaClasses();
 
     // 3-5. The device's slots and caches, then the registered textures.

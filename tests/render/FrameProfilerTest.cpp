@@ -1,5 +1,7 @@
 #include "render/FrameProfiler.h"
 
+#include "render/Font.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,6 +24,8 @@ protected:
         profiler.Init();
         profiler.SetEnabled(true);
     }
+    // Init looked the fonts up: without a font system they are empty stand-ins, gone with it.
+    void TearDown() override { ShutdownFonts(); }
     // Opens a section, lets ms pass, closes it.
     void Span(const char* name, int ms)
     {
@@ -173,4 +177,5 @@ TEST(FrameProfilerScope, OpensOnlyWhenEnabled)
     EXPECT_EQ(profiler.GetDepth(), 0);
     EXPECT_EQ(profiler.GetRecordedCount(), 1);
     gFrameProfiler = nullptr;
+    ShutdownFonts();
 }
