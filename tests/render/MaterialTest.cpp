@@ -282,6 +282,13 @@ TEST_F(MaterialGlTest, StageMatricesTranslateThenRotateThenScaleAboutTheCentre)
     const float first = material->GetStage(1)->ComputeMatrix().At(0, 2);
     const float second = material->GetStage(1)->ComputeMatrix().At(0, 2);
     EXPECT_NEAR(second - first, 0.05f, 1e-5f);
+    // The function time(x) is the device's seconds times x.
+    MaterialHandle clock = LoadMaterial("diffuse texture ( map a, translate ( y ( time ( 1000 ) ) ) )");
+    const float before = static_cast<float>(device->GetTimeMs());
+    const float shown = clock->GetStage(0)->ComputeMatrix().At(1, 2);
+    const float after = static_cast<float>(device->GetTimeMs());
+    EXPECT_GE(shown, before);
+    EXPECT_LE(shown, after);
     // A stage without transforms is the identity.
     MaterialHandle still = LoadMaterial("diffuse texture map a");
     EXPECT_EQ(still->GetStage(0)->ComputeMatrix(), Matrix3());
