@@ -296,6 +296,8 @@ TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughTheHooks)
     device->SetHooks(nullptr);
     for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
         delete device->GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
+    device->LoadEnginePrograms();  // without hooks: the device forgets the pairs just freed
+    EXPECT_EQ(device->GetGlowProgram(), nullptr);
 }
 
 // Every program the game ships compiles on Mesa, for each target its file holds.
