@@ -465,6 +465,27 @@ TEST_F(MaterialGlTest, WithoutProgramsApplySetsLightingAndCombiners)
     EXPECT_EQ(device->GetEnabledTarget(0), 0u);
 }
 
+TEST_F(MaterialGlTest, WithoutProgramsNoTextureSlidesWithAnotherMaterialsAnimation)
+{
+    ASSERT_TRUE(Gl().SetShaders(false));
+    MaterialHandle river = LoadMaterial("diffuse texture ( map water, translate ( x 0.5 ) )");
+    MaterialHandle sign = LoadMaterial("emissive texture map glow");
+    auto textureMatrix = [] {
+        std::vector<float> m(16);
+        gl.ActiveTextureARB(GL_TEXTURE0);
+        gl.GetFloatv(GL_TEXTURE_MATRIX, m.data());
+        return m;
+    };
+    ASSERT_TRUE(river->Apply(nullptr, nullptr));
+    EXPECT_FLOAT_EQ(textureMatrix()[12], 0.5f);
+    // The emissive texture of the next draw lands on the same unit: its coordinates stay as they are.
+    ASSERT_TRUE(sign->Apply(nullptr, nullptr));
+    EXPECT_FLOAT_EQ(textureMatrix()[12], 0.0f);
+    GLint mode = 0;
+    gl.GetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
 // ---- Mesh drawables ----
 
 TEST_F(MaterialGlTest, ADrawableWithoutMaterialLogsEachDrawAndDrawsNothing)
