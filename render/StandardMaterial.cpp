@@ -108,17 +108,18 @@ Texture* LoadMaterialTexture(const char* name, bool cube)
     RenderDevice* device = gRenderDevice;
     if (!device)
         return nullptr;
-    if (Texture* registered = device->FindRegisteredTexture(name)) {
-        registered->AddRef();
-        return registered;
-    }
-    if (Texture* cached = device->GetTextureCache().Find(name)) {
-        cached->AddRef();
-        return cached;
-    }
-    Texture* texture = LoadTextureResource(name, false, cube);
+    if (!cube)
+        return device->LoadTexture(name);
+    // A cube stage needs a cube map, also as the stand-in for a missing file: what the device's
+    // texture lookup finds under the name is taken only when it is one.
+    Texture* texture = device->FindRegisteredTexture(name);
     if (!texture)
-        return nullptr;
+        texture = device->GetTextureCache().Find(name);
+    if (texture && texture->GetTarget() == GL_TEXTURE_CUBE_MAP) {
+        texture->AddRef();
+        return texture;
+    }
+    texture = LoadTextureResource(name, false, true);
     texture->AddRef();  // the cache's reference
     device->GetTextureCache().Insert(name, texture);
     return texture;
