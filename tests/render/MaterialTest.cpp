@@ -5,6 +5,8 @@
 
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "render/MaterialCache.h"
 #include "render/Image.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
@@ -15,6 +17,7 @@
 #include "tests/render/RenderTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -580,4 +583,45 @@ TEST_F(MaterialGlTest, ACopyOfADynamicMeshHasBuffersOfItsOwn)
     EXPECT_NE(copy.GetMesh(), drawable.GetMesh());
     EXPECT_NE(copy.GetMesh()->GetVertexBuffer(), drawable.GetMesh()->GetVertexBuffer());
     EXPECT_EQ(drawable.GetMesh()->RefCount(), 1);
+}
+
+// ---- The device's material cache ----
+
+TEST_F(MaterialGlTest, MaterialsAreFoundByDataPathCreatedByClassAndShared)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("Resource/Test/Data");
+    render_test::WriteResource("Test/Data/material.g",
+                               "road ( class standard, surface road, diffuse texture map a )\n"
+                               "odd ( class marble, diffuse texture map a )\n");
+    CreateDataRoot("Resource/Test/Data");
+    RegisterStandardMaterialClass();
+
+    Material* road = device->GetMaterial("material.road");
+    EXPECT_EQ(road->GetName(), "material.road");
+    EXPECT_EQ(road->GetSurface(), kSurfaceRoad);
+    Material* again = device->GetMaterial("material.road");
+    EXPECT_EQ(again, road);
+    EXPECT_EQ(road->RefCount(), 3);  // the cache and two callers
+
+    LogCapture log;
+    Material* odd = device->GetMaterial("material.odd");
+    Material* missing = device->GetMaterial("material.none");
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Could not create material class 'marble'",
+                                                      "Could not find material 'material.none'"}));
+    for (Material* fallback : {odd, missing}) {
+        auto* standard = dynamic_cast<StandardMaterial*>(fallback);
+        ASSERT_NE(standard, nullptr);
+        EXPECT_EQ(standard->GetStage(0)->mapName, "materialDefault");
+    }
+    EXPECT_EQ(missing->GetName(), "material.none");
+    EXPECT_EQ(device->GetMaterial("material.none"), missing);  // cached as any material
+    EXPECT_EQ(missing->RefCount(), 3);
+
+    for (Material* m : {road, again, odd, missing, missing})
+        m->Release();
+    device->SweepCaches();
+    EXPECT_EQ(device->GetMaterialCache().Size(), 0u);
+    ClearMaterialClasses();
+    DestroyDataRoot();
 }
