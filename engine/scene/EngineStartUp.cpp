@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
+#include "render/Texture.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowWidget.h"
@@ -178,7 +179,13 @@ void EngineShutDown(RenderDevice& device)
     // 1-2. The frame profiler goes first; then the schema classes.
     ClearSchemaClasses();
 
-    // 3-5. The device's slots and caches, then the registered textures.
+    // 3-5. The device's texture slots (the shared meshes and the screenshot image go here too),
+    // its caches, then the registered textures: all before the context goes.
+    device.SetEnvironmentCubeMap(static_cast<Texture*>(nullptr));
+    device.LightmapSlot().Reset();
+    device.HeadlightTextureSlot().Reset();
+    device.WhiteTextureSlot().Reset();
+    device.LineGradationSlot().Reset();
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
