@@ -220,6 +220,8 @@ TEST(TextNodeParseTest, PhysicsIsReadFromVersionTwoOnAndItsTypeChecked)
     EXPECT_EQ(two.physics, nullptr);
     EXPECT_EQ(ParseError("2\n0\n0\n0\n0\n0\n0\n7\n"), "Unknown physics data type 7.");
     EXPECT_EQ(ParseError("4\n0\n"), "Not supported version 4.");
+    // A file that ends inside a convex shape throws before the shape is made (nothing leaks).
+    EXPECT_EQ(ParseError("2\n0\n0\n0\n0\n0\n0\n1\n0.5\n2\n3\n1\n4\n0 0 0\n"), "Can't read point at line 15");
 }
 
 // Every message gives the reader's counter: for a value on a line that was read, one past that
