@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -100,6 +101,9 @@ struct Voice {
     AudioBufferId buffer = 0;
     std::unique_ptr<Stream> stream;
     bool looping = false;
+    bool queued = false;              // playing queued PCM blocks
+    std::vector<ALuint> queueBuffers; // every buffer made for the queue
+    std::vector<ALuint> queueFree;    // of those, the ones not in the source's queue
 };
 
 ALenum PcmFormat(int bits, int channels)
@@ -123,6 +127,7 @@ public:
             alSourceStop(voice.source);
             alSourcei(voice.source, AL_BUFFER, 0);
             ReleaseStream(voice);
+            ReleaseQueue(voice);
             alDeleteSources(1, &voice.source);
         }
         alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
@@ -147,6 +152,8 @@ public:
             }
         }
         InitEffects();
+        hasFloat_ = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+        hasMultiChannel_ = alIsExtensionPresent("AL_EXT_MCFORMATS") == AL_TRUE;
         return true;
     }
 
@@ -197,6 +204,7 @@ public:
             return;
         alSourceStop(v->source);
         ReleaseStream(*v);
+        ReleaseQueue(*v, true);
         alSourcei(v->source, AL_BUFFER, static_cast<ALint>(buffer));
         alSourcei(v->source, AL_LOOPING, v->looping ? AL_TRUE : AL_FALSE);
         v->buffer = buffer;
@@ -219,6 +227,17 @@ public:
     {
         if (Voice* v = Find(voice)) {
             alSourceStop(v->source);
+            if (v->queued) {
+                // Stopped blocks go back to the free list, so a new queue starts with new data only.
+                std::lock_guard<std::mutex> lock(queueMutex_);
+                ALint count = 0;
+                alGetSourcei(v->source, AL_BUFFERS_QUEUED, &count);
+                while (count-- > 0) {
+                    ALuint buffer = 0;
+                    alSourceUnqueueBuffers(v->source, 1, &buffer);
+                    v->queueFree.push_back(buffer);
+                }
+            }
             if (v->stream) {
                 ReleaseStream(*v);
                 v->buffer = 0;
@@ -355,6 +374,78 @@ public:
         return true;
     }
 
+    bool SupportsPcm(int channels, PcmSampleType type) const override { return QueueFormat(channels, type) != 0; }
+
+    bool VoiceQueuePcm(int voice, const void* data, std::size_t bytes, int rate, int channels,
+                       PcmSampleType type) override
+    {
+        Voice* v = Find(voice);
+        const ALenum format = QueueFormat(channels, type);
+        if (!v || !data || rate <= 0 || format == 0) {
+            LogError("AudioDevice: unsupported queued PCM; voice=%d channels=%d type=%d rate=%d", voice, channels,
+                     static_cast<int>(type), rate);
+            return false;
+        }
+        const std::size_t sampleBytes = type == PcmSampleType::UInt8 ? 1 : type == PcmSampleType::Int16 ? 2 : 4;
+        bytes -= bytes % (sampleBytes * static_cast<std::size_t>(channels));
+        if (bytes == 0)
+            return false;
+
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (!v->queued) {
+            alSourceStop(v->source);
+            ReleaseStream(*v);
+            alSourcei(v->source, AL_BUFFER, 0);
+            alSourcei(v->source, AL_LOOPING, AL_FALSE);
+            v->buffer = 0;
+            v->queued = true;
+        }
+        alGetError();
+        ALuint buffer = 0;
+        ALint processed = 0;
+        alGetSourcei(v->source, AL_BUFFERS_PROCESSED, &processed);
+        if (!v->queueFree.empty()) {
+            buffer = v->queueFree.back();
+            v->queueFree.pop_back();
+        } else if (processed > 0) {
+            alSourceUnqueueBuffers(v->source, 1, &buffer);
+        } else {
+            alGenBuffers(1, &buffer);
+            if (alGetError() != AL_NO_ERROR) {
+                LogError("AudioDevice: failed to create a queued block");
+                return false;
+            }
+            v->queueBuffers.push_back(buffer);
+        }
+        alBufferData(buffer, format, data, static_cast<ALsizei>(bytes), rate);
+        if (alGetError() == AL_NO_ERROR)
+            alSourceQueueBuffers(v->source, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) {
+            v->queueFree.push_back(buffer);
+            LogError("AudioDevice: failed to queue PCM; bytes=%zu", bytes);
+            return false;
+        }
+        return true;
+    }
+
+    int VoiceProcessedBuffers(int voice) const override
+    {
+        const Voice* v = Find(voice);
+        ALint processed = 0;
+        if (v && v->queued)
+            alGetSourcei(v->source, AL_BUFFERS_PROCESSED, &processed);
+        return processed;
+    }
+
+    int VoiceQueuedBuffers(int voice) const override
+    {
+        const Voice* v = Find(voice);
+        ALint queued = 0;
+        if (v && v->queued)
+            alGetSourcei(v->source, AL_BUFFERS_QUEUED, &queued);
+        return queued;
+    }
+
     void Update() override
     {
         for (Voice& voice : voices_) {
@@ -463,6 +554,55 @@ private:
             voice.stream->ended = true;
     }
 
+    ALenum QueueFormat(int channels, PcmSampleType type) const
+    {
+        switch (type) {
+        case PcmSampleType::UInt8:
+            return channels == 1   ? AL_FORMAT_MONO8
+                   : channels == 2 ? AL_FORMAT_STEREO8
+                   : !hasMultiChannel_ ? 0
+                   : channels == 4 ? AL_FORMAT_QUAD8
+                   : channels == 6 ? AL_FORMAT_51CHN8
+                                   : 0;
+        case PcmSampleType::Int16:
+            return channels == 1   ? AL_FORMAT_MONO16
+                   : channels == 2 ? AL_FORMAT_STEREO16
+                   : !hasMultiChannel_ ? 0
+                   : channels == 4 ? AL_FORMAT_QUAD16
+                   : channels == 6 ? AL_FORMAT_51CHN16
+                                   : 0;
+        case PcmSampleType::Float32:
+            if (!hasFloat_)
+                return 0;
+            return channels == 1   ? AL_FORMAT_MONO_FLOAT32
+                   : channels == 2 ? AL_FORMAT_STEREO_FLOAT32
+                   : !hasMultiChannel_ ? 0
+                   : channels == 4 ? AL_FORMAT_QUAD32
+                   : channels == 6 ? AL_FORMAT_51CHN32
+                                   : 0;
+        }
+        return 0;
+    }
+
+    // Leaves queued mode; keep: the blocks stay made for the voice's next queue (a movie opened
+    // after another reuses them), else they are deleted.
+    void ReleaseQueue(Voice& voice, bool keep = false)
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (!voice.queued && voice.queueBuffers.empty())
+            return;
+        alSourceStop(voice.source);
+        alSourcei(voice.source, AL_BUFFER, 0);  // unqueues everything
+        voice.queued = false;
+        if (keep) {
+            voice.queueFree = voice.queueBuffers;
+            return;
+        }
+        alDeleteBuffers(static_cast<ALsizei>(voice.queueBuffers.size()), voice.queueBuffers.data());
+        voice.queueBuffers.clear();
+        voice.queueFree.clear();
+    }
+
     void ReleaseStream(Voice& voice)
     {
         if (!voice.stream)
@@ -480,6 +620,9 @@ private:
     std::array<Voice, kVoiceCount> voices_{};
     std::vector<ALuint> buffers_;
     bool hasEfx_ = false;
+    bool hasFloat_ = false;         // AL_EXT_FLOAT32
+    bool hasMultiChannel_ = false;  // AL_EXT_MCFORMATS
+    std::mutex queueMutex_;         // the voices' queue lists
     EfxFunctions efx_;
     std::array<ALuint, static_cast<int>(AudioEffect::Count)> effects_{};
     std::array<ALuint, static_cast<int>(AudioEffect::Count)> slots_{};

@@ -44,6 +44,13 @@ enum class VoiceStatus {
 
 using AudioBufferId = std::uint32_t;  // 0 is no buffer
 
+// Sample types of queued PCM (VoiceQueuePcm).
+enum class PcmSampleType {
+    UInt8,    // unsigned, 128 is silence
+    Int16,
+    Float32,  // within -1..1
+};
+
 class AudioDevice {
 public:
     static constexpr int kVoiceCount = 16;
@@ -83,6 +90,25 @@ public:
     // The data must stay valid until the voice is given something else or stopped. False (after a
     // log line) when the data cannot be decoded.
     virtual bool VoicePlayStream(int voice, const void* data, std::size_t bytes, bool looping) = 0;
+
+    // Queued PCM: the caller keeps a few blocks queued on a voice and refills those it has finished
+    // (the movie's sound is played so, from its own thread). Interleaved channels in the order
+    // 1: mono; 2: left, right; 4: front left, front right, back left, back right;
+    // 6: front left, front right, centre, low frequency, back left, back right.
+    // True when the device plays this shape of queued PCM.
+    virtual bool SupportsPcm(int channels, PcmSampleType type) const = 0;
+    // Copies one block to the end of the voice's queue, reusing a block the voice has finished (or
+    // one left by VoiceStop) when there is one. Playing is started with VoicePlay. False, after a
+    // log line, for an unsupported shape or a failed upload.
+    virtual bool VoiceQueuePcm(int voice, const void* data, std::size_t bytes, int rate, int channels,
+                               PcmSampleType type) = 0;
+    // Queued blocks the voice has finished playing (all of them once it has stopped).
+    virtual int VoiceProcessedBuffers(int voice) const = 0;
+    // Blocks in the voice's queue, finished or not.
+    virtual int VoiceQueuedBuffers(int voice) const = 0;
+    // VoiceStop empties the queue; VoiceSetBuffer leaves queued mode. The queue calls, VoicePlay,
+    // VoiceStop and VoiceGetStatus of a voice used for queued PCM may come from one other thread,
+    // as long as the caller keeps its own calls on that voice from overlapping.
 
     // Refills the streams; once per frame.
     virtual void Update() = 0;

@@ -96,6 +96,7 @@ struct GlEntryPoints {
     decltype(&::glTexCoordPointer) TexCoordPointer;
     decltype(&::glTexEnvf) TexEnvf;
     decltype(&::glTexEnvi) TexEnvi;
+    decltype(&::glTexEnvfv) TexEnvfv;
     decltype(&::glTexImage2D) TexImage2D;
     decltype(&::glTexParameterf) TexParameterf;
     decltype(&::glTexParameteri) TexParameteri;

@@ -119,6 +119,7 @@ bool LoadGlCoreEntryPoints()
     load(gl.TexCoordPointer, "glTexCoordPointer");
     load(gl.TexEnvf, "glTexEnvf");
     load(gl.TexEnvi, "glTexEnvi");
+    load(gl.TexEnvfv, "glTexEnvfv");
     load(gl.TexImage2D, "glTexImage2D");
     load(gl.TexParameterf, "glTexParameterf");
     load(gl.TexParameteri, "glTexParameteri");

@@ -247,6 +247,100 @@ TEST_F(AudioDeviceTest, UndecodableStreamIsRefused)
     EXPECT_EQ(device->VoiceGetStatus(0), VoiceStatus::Done);
 }
 
+// Queued PCM: blocks of interleaved samples, refilled by the caller.
+
+std::vector<float> FloatTone(float hertz, int frames, int channels, int loudChannel)
+{
+    std::vector<float> out(static_cast<size_t>(frames * channels), 0.0f);
+    for (int i = 0; i < frames; ++i)
+        out[static_cast<size_t>(i * channels + loudChannel)] =
+            0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * hertz * i / kRate));
+    return out;
+}
+
+TEST_F(AudioDeviceTest, QueuedShapes)
+{
+    EXPECT_TRUE(device->SupportsPcm(1, PcmSampleType::Int16));
+    EXPECT_TRUE(device->SupportsPcm(2, PcmSampleType::UInt8));
+    EXPECT_TRUE(device->SupportsPcm(2, PcmSampleType::Float32));
+    EXPECT_TRUE(device->SupportsPcm(4, PcmSampleType::Float32));
+    EXPECT_TRUE(device->SupportsPcm(6, PcmSampleType::Float32));
+    EXPECT_FALSE(device->SupportsPcm(5, PcmSampleType::Float32));  // no five-channel format
+    EXPECT_FALSE(device->SupportsPcm(3, PcmSampleType::Int16));
+    const float block[4] = {};
+    EXPECT_FALSE(device->VoiceQueuePcm(0, block, sizeof block, kRate, 5, PcmSampleType::Float32));
+    EXPECT_FALSE(device->VoiceQueuePcm(0, block, sizeof block, 0, 1, PcmSampleType::Float32));
+    EXPECT_FALSE(device->VoiceQueuePcm(-1, block, sizeof block, kRate, 1, PcmSampleType::Float32));
+    EXPECT_EQ(device->VoiceQueuedBuffers(0), 0);
+}
+
+TEST_F(AudioDeviceTest, QueuedBlocksPlayInOrderAndReportWhenDone)
+{
+    // A tone block, then a silent block: the tone comes first, then silence, then the voice stops.
+    const int frames = kRate / 5;
+    const std::vector<float> tone = FloatTone(440, frames, 2, 0);
+    const std::vector<float> silence(static_cast<size_t>(frames * 2), 0.0f);
+    ASSERT_TRUE(device->VoiceQueuePcm(2, tone.data(), tone.size() * 4, kRate, 2, PcmSampleType::Float32));
+    ASSERT_TRUE(device->VoiceQueuePcm(2, silence.data(), silence.size() * 4, kRate, 2, PcmSampleType::Float32));
+    EXPECT_EQ(device->VoiceQueuedBuffers(2), 2);
+    EXPECT_EQ(device->VoiceProcessedBuffers(2), 0);
+    device->VoicePlay(2);
+    std::vector<float> out = Render(0.3f);
+    EXPECT_EQ(device->VoiceProcessedBuffers(2), 1);
+    Energy first = Measure(out, 0, static_cast<size_t>(frames) - 100);
+    Energy second = Measure(out, static_cast<size_t>(frames) + 100, out.size() / 2);
+    EXPECT_GT(first.left, 1e-3);
+    EXPECT_GT(first.left, 10 * first.right);  // the left channel only
+    EXPECT_LT(second.left, 1e-6);
+
+    // The finished block is reused for the next one.
+    ASSERT_TRUE(device->VoiceQueuePcm(2, tone.data(), tone.size() * 4, kRate, 2, PcmSampleType::Float32));
+    EXPECT_EQ(device->VoiceQueuedBuffers(2), 2);
+    EXPECT_EQ(device->VoiceProcessedBuffers(2), 0);
+    Render(0.5f);
+    EXPECT_EQ(device->VoiceGetStatus(2), VoiceStatus::Done);
+    EXPECT_EQ(device->VoiceProcessedBuffers(2), 2);
+}
+
+TEST_F(AudioDeviceTest, StopEmptiesTheQueue)
+{
+    const std::vector<float> tone = FloatTone(440, kRate, 1, 0);
+    ASSERT_TRUE(device->VoiceQueuePcm(1, tone.data(), tone.size() * 4, kRate, 1, PcmSampleType::Float32));
+    ASSERT_TRUE(device->VoiceQueuePcm(1, tone.data(), tone.size() * 4, kRate, 1, PcmSampleType::Float32));
+    device->VoicePlay(1);
+    Render(0.1f);
+    device->VoiceStop(1);
+    EXPECT_EQ(device->VoiceQueuedBuffers(1), 0);
+    // A new queue plays only what is queued after the stop.
+    const std::vector<float> silence(static_cast<size_t>(kRate), 0.0f);
+    ASSERT_TRUE(device->VoiceQueuePcm(1, silence.data(), silence.size() * 4, kRate, 1, PcmSampleType::Float32));
+    EXPECT_EQ(device->VoiceQueuedBuffers(1), 1);
+    device->VoicePlay(1);
+    std::vector<float> out = Render(0.5f);
+    EXPECT_LT(Measure(out, 0, out.size() / 2).left, 1e-8);
+}
+
+TEST_F(AudioDeviceTest, FiveOneQueueReachesTheStereoMix)
+{
+    // Front left and front right of a 5.1 block come out on their own sides.
+    const int frames = kRate / 4;
+    std::vector<float> block = FloatTone(440, frames, 6, 0);
+    const std::vector<float> right = FloatTone(660, frames, 6, 1);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] += right[i];
+    ASSERT_TRUE(device->VoiceQueuePcm(3, block.data(), block.size() * 4, kRate, 6, PcmSampleType::Float32));
+    device->VoicePlay(3);
+    std::vector<float> out = Render(0.2f);
+    Energy e = Measure(out, 0, out.size() / 2);
+    EXPECT_GT(e.left, 1e-3);
+    EXPECT_GT(e.right, 1e-3);
+    // Back to ordinary use: a static buffer plays on the voice again.
+    device->VoiceSetBuffer(3, Upload(Tone(440, 0.2f)));
+    EXPECT_EQ(device->VoiceQueuedBuffers(3), 0);
+    device->VoicePlay(3);
+    EXPECT_EQ(device->VoiceGetStatus(3), VoiceStatus::Playing);
+}
+
 TEST(AudioDeviceOpenTest, OutputDeviceOpensOrReportsNone)
 {
     // With ALSOFT_DRIVERS=null the null back end opens; without any back end, Open returns null.

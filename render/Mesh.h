@@ -1,0 +1,114 @@
+#pragma once
+// Mesh: a reference-counted block of geometry in GL buffer objects.
+//
+// A mesh holds interleaved vertices in a VertexFormat, 16-bit indices, a primitive mode, a
+// bounding box and sphere and, for skinned meshes, the bone influences of each vertex. It is
+// made from a MeshGeometryDesc (node files, text node files, procedural shapes and the resource
+// build fill these in), keeps copies of the data, and draws itself with one GL call:
+//
+//     Mesh* mesh = new Mesh;
+//     if (!mesh->Init(desc)) ...;          // refused after a log line: the mesh stays empty
+//     ... bind the vertex buffer, a material binds the format ...
+//     mesh->DrawPrimitives();
+//     mesh->Release();
+//
+// Static meshes are shared by every copy of a node; dynamic (skinned) meshes are copied, since
+// their vertices are rewritten and uploaded again each frame. The device's buffer byte totals
+// always equal the sum over living meshes. Main thread only, with the GL context current.
+
+#include "core/MathGeometry.h"
+#include "core/RefObject.h"
+#include "core/Vector.h"
+#include "render/VertexFormat.h"
+
+#include <cstdint>
+#include <vector>
+
+// One bone influence of a skinned vertex.
+struct BoneInfluence {
+    std::uint32_t bone = 0;  // bone index
+    float weight = 0.0f;
+};
+
+// A description of a mesh; the data pointers are not owned.
+struct MeshGeometryDesc {
+    static constexpr std::uint32_t kTriangles = 4;  // GL_TRIANGLES
+
+    bool dynamic = false;                     // the vertices change after creation (skinning)
+    std::uint32_t primitiveMode = kTriangles; // an OpenGL primitive mode
+    VertexFormatDesc format;
+    BoundingBox box = BoundingBox::Empty();
+    std::uint32_t indexCount = 0;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t influencesPerVertex = 0;    // 0 = not skinned
+    const std::uint16_t* indexData = nullptr;       // indexCount indices
+    std::uint8_t* vertexData = nullptr;             // vertexCount * stride bytes
+    const BoneInfluence* influenceData = nullptr;   // vertexCount * influencesPerVertex records
+};
+
+class Mesh : public RefObject {
+public:
+    Mesh();
+    ~Mesh() override;
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    // Takes the description's content and creates the buffers. A description whose format is
+    // refused, whose data is missing, or whose indices reach past the vertices is refused with a
+    // log line: the mesh is then empty. Buffer names that cannot be made throw Error.
+    bool Init(const MeshGeometryDesc& desc);
+    // The same content as other, with buffers of its own (skin influences are copied too).
+    void CopyFrom(const Mesh& other);
+    // Frees the data and deletes the buffers.
+    void ReleaseData();
+
+    // (Re)creates and fills both buffers; throws Error "Cannot create vertex buffer : 0x%X" or
+    // "Cannot create index buffer : 0x%X" when GL gives no name.
+    void CreateBuffers();
+    void DeleteBuffers();
+    // Uploads the vertex copy again after it changed: a dynamic mesh into its buffer, a static
+    // one by creating its buffers anew.
+    void UploadVertices();
+    // Binds the vertex buffer to GL_ARRAY_BUFFER (before a material binds the format).
+    void BindVertexBuffer() const;
+    // One draw call (indexed when the mesh has indices); counts the frame statistics.
+    void DrawPrimitives() const;
+
+    bool IsDynamic() const { return dynamic; }
+    std::uint32_t GetPrimitiveMode() const { return primitiveMode; }
+    const VertexFormat& GetFormat() const { return format; }
+    std::uint32_t GetVertexCount() const { return vertexCount; }
+    std::uint32_t GetIndexCount() const { return indexCount; }
+    std::uint8_t* GetVertexData() { return vertexData.data(); }
+    const std::uint8_t* GetVertexData() const { return vertexData.data(); }
+    const std::uint16_t* GetIndexData() const { return indexData.data(); }
+    const BoundingBox& GetBox() const { return box; }
+    const Vector3& GetSphereCentre() const { return sphereCentre; }
+    float GetSphereRadius() const { return sphereRadius; }
+    unsigned GetVertexBuffer() const { return vertexBuffer; }
+    unsigned GetIndexBuffer() const { return indexBuffer; }
+    std::uint32_t GetInfluencesPerVertex() const { return influencesPerVertex; }
+    const std::vector<BoneInfluence>& GetInfluences() const { return influences; }
+
+private:
+    bool dynamic = false;
+    unsigned vertexBuffer = 0;                 // GL buffer name, 0 = none
+    unsigned indexBuffer = 0;
+    std::uint32_t primitiveMode = MeshGeometryDesc::kTriangles;
+    VertexFormat format;
+    std::uint32_t vertexCount = 0;
+    std::vector<std::uint8_t> vertexData;      // vertexCount * stride bytes
+    std::uint32_t indexCount = 0;
+    std::vector<std::uint16_t> indexData;
+    BoundingBox box = BoundingBox::Empty();
+    Vector3 sphereCentre;
+    float sphereRadius = 0.0f;                 // from the centre to the box's maximum corner
+    std::uint32_t influencesPerVertex = 0;     // skin influences, 0 = not skinned
+    std::vector<BoneInfluence> influences;     // vertexCount * influencesPerVertex, vertex by vertex
+};
+
+// Fills the tangents (slot 4) and binormals (slot 5) of the description's vertices from
+// positions (slot 0), normals (slot 3, (0, 0, 1) when absent or zero) and texture coordinate set 0
+// (slot 8). Only for triangle lists whose slot 8 holds two floats and whose slots 4 and 5 hold at
+// least three; anything else is left as it is.
+void GenerateTangents(MeshGeometryDesc& desc);

@@ -1,0 +1,20 @@
+#include "render/ProgramHooks.h"
+
+#include "engine/RenderDevice.h"
+
+ProgramHooks::ProgramHooks(RenderDevice& device) : device(device), cache(&device) {}
+
+ProgramHooks::~ProgramHooks() = default;
+
+ProgramPair* ProgramHooks::LoadProgramPair(const char* vertexFile, const char* fragmentFile)
+{
+    if (!device.UseShaders())
+        return nullptr;
+    return cache.LoadPair(vertexFile, fragmentFile);
+}
+
+void ProgramHooks::BindProgramPair(ProgramPair* pair)
+{
+    if (pair)
+        cache.Bind(*pair);
+}

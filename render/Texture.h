@@ -1,0 +1,97 @@
+#pragma once
+// Texture: one OpenGL texture object made from an ImageInfo (a 2-D texture, a cube map or a 3-D
+// texture) with the image's filters, wrap mode, anisotropy and mip levels.
+//
+// Textures are reference counted and shared through the device's texture cache; materials and
+// the device bind them by their GL name. An upload that cannot be made is logged and leaves the
+// texture as it was; uploads never throw.
+//
+//     Texture* texture = new Texture;                 // one reference, a fresh GL name
+//     texture->SetImage("Texture/road.tex", &info, false);
+//     ... gl.BindTexture(texture->GetTarget(), texture->GetGlName()) ...
+//     texture->Release();
+//
+// The configured quality applies: with a low texture quality (the device's value, from
+// "textureQuality") a mipmapped 2-D or cube texture drops its largest level; with
+// "trilinearFiltering" off, mipmaps are sampled from the nearest level and anisotropy is off.
+// Main thread only, with the GL context current.
+
+#include <cstdint>
+#include <string>
+
+#include "core/RefObject.h"
+
+class Image;
+struct ImageInfo;
+
+class Texture : public RefObject {
+public:
+    Texture();
+    ~Texture() override;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Uploads info under name: six faces make a cube map, a depth above 1 a 3-D texture, else a
+    // 2-D texture. With keepCopy the texture keeps its own copy of the pixels (GetImage).
+    void SetImage(const char* name, const ImageInfo* info, bool keepCopy);
+    void Upload2D(const char* name, const ImageInfo& info);
+    void UploadCube(const char* name, const ImageInfo& info);
+    void Upload3D(const char* name, const ImageInfo& info);
+    // An empty 2-D RGBA texture of that size, linear and clamped: the target of movie frames and
+    // rendered text.
+    void CreateEmpty(int width, int height);
+    // Records contents made elsewhere: a render target of that size draws into this texture,
+    // a 2-D one or a cube map.
+    void RecordRenderTarget(int width, int height, bool cube);
+
+    unsigned GetGlName() const { return glName_; }
+    // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D: what the last upload made.
+    unsigned GetTarget() const { return target_; }
+    const std::string& GetName() const { return name_; }
+    // Size of level 0 as last asked for (also by an upload that failed).
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    // Bytes this texture adds to the device's texture-memory total.
+    int GetMemoryBytes() const { return memoryBytes_; }
+    // The kept copy of the pixels, or null.
+    Image* GetImage() const { return image_; }
+
+private:
+    // Binds this texture on the active unit and sets filters, anisotropy and wrap from info.
+    void ApplySampling(unsigned target, const ImageInfo& info, bool wrapR);
+    // Uploads one face's mip chain to faceTarget with the quality reduction; returns the byte
+    // count it walked over.
+    std::size_t UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data);
+    void Uploaded(const char* name, const ImageInfo& info, unsigned target);
+    void ReleaseImage();
+
+    unsigned glName_;      // GL texture name
+    unsigned target_;      // GL target of the contents
+    std::string name_;     // the path the texture was uploaded under
+    int memoryBytes_;      // bytes counted in the device's texture total
+    Image* image_;         // kept copy of the pixels (one reference), or null
+    int width_;            // pixels
+    int height_;           // pixels
+};
+
+// The GL values of the image's settings; a value outside the known ones logs and gives the
+// fallback the comments name.
+unsigned TextureInternalFormat(int format);            // GL_RGBA8
+unsigned TexturePixelFormat(int format);               // GL_BGRA
+unsigned CubeFaceTarget(int face);                     // GL_TEXTURE_CUBE_MAP_POSITIVE_X
+unsigned TextureMinFilter(int minFilter, int mipFilter);  // GL_LINEAR (or GL_NEAREST)
+unsigned TextureMagFilter(int magFilter);              // GL_LINEAR
+unsigned TextureWrapMode(int clamp);                   // GL_REPEAT
+
+// A new image (one reference, owned by the caller) read from a ".tex" resource through the
+// resource manager; any other extension, or a file that cannot be read, gives the checkerboard.
+Image* LoadEngineImage(const char* path);
+
+// A new texture (one reference) of the resource at path, never null: a ".tex" file that maps
+// and parses is uploaded as it stands; anything else (another extension, a missing or malformed
+// file, a 2-D file asked for as a cube map or the other way round) gives the checkerboard of the
+// kind asked for, with its mip chain, so the texture binds cleanly where the caller uses it.
+Texture* LoadTextureResource(const char* path, bool keepCopy, bool cube);
+
+// A new checkerboard texture (one reference) under name: 2-D, or six faces when cube.
+Texture* CreateCheckerboardTexture(const char* name, bool cube);

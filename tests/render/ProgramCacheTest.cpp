@@ -1,0 +1,323 @@
+// The program cache on Mesa: loading, combined files, compile errors, binding, the flat fallback,
+// and every program file the game ships.
+
+#include "render/Program.h"
+#include "render/ProgramHooks.h"
+
+#include "core/Error.h"
+#include "tests/render/RenderTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using render_test::LogCapture;
+using render_test::WriteResource;
+
+namespace {
+
+constexpr const char* kVertexProgram =
+    "!!ARBvp1.0\n"
+    "OPTION ARB_position_invariant;\n"
+    "MOV result.color, vertex.color;\n"
+    "END\n";
+constexpr const char* kFragmentProgram =
+    "!!ARBfp1.0\n"
+    "MOV result.color, fragment.color;\n"
+    "END\n";
+
+GLint BoundProgram(GLenum target)
+{
+    GLint id = 0;
+    gl.GetProgramivARB(target, GL_PROGRAM_BINDING_ARB, &id);
+    return id;
+}
+
+class ProgramCacheTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        render_test::PrepareResourceDirectory();
+        ASSERT_TRUE(glDevice.Open());
+    }
+    static void TearDownTestSuite() { glDevice.Close(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(glDevice.Resume());
+        ASSERT_TRUE(glDevice.SetShaders(true));
+        device = glDevice.device;
+        cache = std::make_unique<ProgramCache>(device);
+    }
+    void TearDown() override
+    {
+        cache.reset();
+        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+
+    static render_test::GlDevice glDevice;
+    RenderDevice* device = nullptr;
+    std::unique_ptr<ProgramCache> cache;
+};
+
+render_test::GlDevice ProgramCacheTest::glDevice;
+
+}  // namespace
+
+TEST(ProgramTextTest, EachTargetFindsItsOwnProgramInACombinedFile)
+{
+    // The fragment program first, text before and between the two.
+    const std::string text = std::string("# both programs\n") + kFragmentProgram + "\n# then\n" + kVertexProgram + "trailing";
+    EXPECT_EQ(ProgramCache::FindProgramText(ProgramCache::kVertexTarget, text.c_str()),
+              std::string_view(kVertexProgram, std::strlen(kVertexProgram) - 1));
+    EXPECT_EQ(ProgramCache::FindProgramText(ProgramCache::kFragmentTarget, text.c_str()),
+              std::string_view(kFragmentProgram, std::strlen(kFragmentProgram) - 1));
+}
+
+TEST(ProgramTextTest, TheFirstEndEndsTheProgramEvenInAComment)
+{
+    const char* text = "!!ARBfp1.0\n# see the END of this\nMOV result.color, fragment.color;\nEND\n";
+    EXPECT_EQ(ProgramCache::FindProgramText(ProgramCache::kFragmentTarget, text), "!!ARBfp1.0\n# see the END");
+}
+
+TEST(ProgramTextTest, AMissingHeaderOrEndGivesAnEmptyText)
+{
+    const char* noHeader = "MOV result.color, fragment.color;\nEND\n";
+    const char* noEnd = "!!ARBvp1.0\nMOV result.color, vertex.color;\n";
+    const std::string_view a = ProgramCache::FindProgramText(ProgramCache::kFragmentTarget, noHeader);
+    EXPECT_EQ(a.data(), noHeader);
+    EXPECT_EQ(a.size(), 0u);
+    const std::string_view b = ProgramCache::FindProgramText(ProgramCache::kVertexTarget, noEnd);
+    EXPECT_EQ(b.data(), noEnd);
+    EXPECT_EQ(b.size(), 0u);
+    // A vertex program does not count as the fragment program of a file.
+    EXPECT_EQ(ProgramCache::FindProgramText(ProgramCache::kFragmentTarget, kVertexProgram).size(), 0u);
+}
+
+TEST_F(ProgramCacheTest, TheSameFileTwiceIsOneProgramAndTheOtherTargetAnother)
+{
+    WriteResource("Test/Pair.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    ShaderProgram* vertex = cache->Load(ProgramCache::kVertexTarget, "Test/Pair.vfp");
+    ASSERT_NE(vertex, nullptr);
+    EXPECT_EQ(cache->Load(ProgramCache::kVertexTarget, "Test/Pair.vfp"), vertex);
+    ShaderProgram* fragment = cache->Load(ProgramCache::kFragmentTarget, "Test/Pair.vfp");
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_NE(fragment, vertex);
+    EXPECT_NE(fragment->id, vertex->id);
+    EXPECT_EQ(vertex->fileName, "Test/Pair.vfp");
+    EXPECT_EQ(cache->GetProgramCount(ProgramCache::kVertexTarget), 1u);
+    EXPECT_EQ(cache->GetProgramCount(ProgramCache::kFragmentTarget), 1u);
+    // Names are compared exactly: another spelling is another program (the file system finds the
+    // file whatever the case).
+    ShaderProgram* other = cache->Load(ProgramCache::kVertexTarget, "Test/pair.vfp");
+    EXPECT_NE(other, vertex);
+    EXPECT_EQ(cache->GetProgramCount(ProgramCache::kVertexTarget), other ? 2u : 1u);
+}
+
+TEST_F(ProgramCacheTest, AFragmentFirstCombinedFileCompilesForBothTargets)
+{
+    WriteResource("Test/Reversed.vfp", std::string("# fragment first\n") + kFragmentProgram + kVertexProgram);
+    LogCapture log;
+    EXPECT_NE(cache->Load(ProgramCache::kVertexTarget, "Test/Reversed.vfp"), nullptr);
+    EXPECT_NE(cache->Load(ProgramCache::kFragmentTarget, "Test/Reversed.vfp"), nullptr);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(ProgramCacheTest, AMissingFileIsNullAndIsTriedAgainLater)
+{
+    std::filesystem::remove("Resource/Test/Later.vfp");
+    LogCapture log;
+    EXPECT_EQ(cache->Load(ProgramCache::kVertexTarget, "Test/Later.vfp"), nullptr);
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Failed to open file: Resource/Test/Later.vfp"}));
+    WriteResource("Test/Later.vfp", kVertexProgram);
+    EXPECT_NE(cache->Load(ProgramCache::kVertexTarget, "Test/Later.vfp"), nullptr);
+}
+
+TEST_F(ProgramCacheTest, ACompileErrorLogsTheRestOfAShortProgram)
+{
+    // The error is at the unknown instruction; less than 127 characters follow it.
+    const std::string text = "!!ARBfp1.0\nFOO result.color, fragment.color;\nEND\n";
+    WriteResource("Test/Broken.vfp", text);
+    LogCapture log;
+    EXPECT_EQ(cache->Load(ProgramCache::kFragmentTarget, "Test/Broken.vfp"), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    const std::string& line = log.Errors()[0];
+    const std::size_t at = line.find(" at ");
+    ASSERT_NE(at, std::string::npos) << line;
+    const int position = std::stoi(line.substr(at + 4));
+    ASSERT_GE(position, 0);
+    ASSERT_LT(static_cast<std::size_t>(position), text.size());
+    const std::string program = text.substr(0, text.size() - 1);  // through "END"
+    EXPECT_EQ(line.substr(0, 13), "Shader error ");
+    EXPECT_NE(line.find(" in Test/Broken.vfp\n"), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.find('\n') + 1), program.substr(static_cast<std::size_t>(position))) << line;
+    EXPECT_EQ(cache->GetProgramCount(ProgramCache::kFragmentTarget), 0u);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ProgramCacheTest, ACompileErrorQuotesAtMost127Characters)
+{
+    std::string text = "!!ARBvp1.0\nBAD result.color;\n";
+    for (int i = 0; i < 20; ++i)
+        text += "MOV result.color, vertex.color;\n";
+    text += "END\n";
+    WriteResource("Test/Long.vp", text);
+    LogCapture log;
+    EXPECT_EQ(cache->Load(ProgramCache::kVertexTarget, "Test/Long.vp"), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    const std::string& line = log.Errors()[0];
+    const std::size_t at = line.find(" at ");
+    ASSERT_NE(at, std::string::npos) << line;
+    const std::size_t position = static_cast<std::size_t>(std::stoi(line.substr(at + 4)));
+    const std::string excerpt = line.substr(line.find('\n') + 1);
+    EXPECT_EQ(excerpt, text.substr(position, ProgramCache::kErrorExcerptLength));
+}
+
+TEST_F(ProgramCacheTest, AFileWithoutTheTargetsHeaderDoesNotCompile)
+{
+    WriteResource("Test/VertexOnly.vp", kVertexProgram);
+    LogCapture log;
+    EXPECT_EQ(cache->Load(ProgramCache::kFragmentTarget, "Test/VertexOnly.vp"), nullptr);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(log.Errors()[0].rfind("Shader error ", 0), 0u);
+}
+
+TEST_F(ProgramCacheTest, BindSkipsWhatIsBoundAndRebindsAfterALoad)
+{
+    WriteResource("Test/Pair.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    WriteResource("Test/Other.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    ProgramPair pair{cache->Load(ProgramCache::kVertexTarget, "Test/Pair.vfp"),
+                     cache->Load(ProgramCache::kFragmentTarget, "Test/Pair.vfp")};
+    ASSERT_NE(pair.vertex, nullptr);
+    ASSERT_NE(pair.fragment, nullptr);
+
+    render_test::GlCallCounter calls;
+    calls.Watch<&GlEntryPoints::BindProgramARB>("BindProgramARB");
+    device->CurrentFrameStats().programChanges = 0;
+    cache->Bind(pair);
+    EXPECT_EQ(calls["BindProgramARB"], 2);
+    EXPECT_EQ(BoundProgram(GL_VERTEX_PROGRAM_ARB), static_cast<GLint>(pair.vertex->id));
+    EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(pair.fragment->id));
+    EXPECT_TRUE(gl.IsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_TRUE(gl.IsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    cache->Bind(pair);
+    EXPECT_EQ(calls["BindProgramARB"], 2);
+    EXPECT_EQ(device->CurrentFrameStats().programChanges, 1u);
+
+    // Loading binds the new program, so the cache no longer trusts what it knew.
+    ASSERT_NE(cache->Load(ProgramCache::kVertexTarget, "Test/Other.vfp"), nullptr);
+    EXPECT_EQ(cache->GetBoundVertexId(), 0u);
+    EXPECT_EQ(cache->GetBoundFragmentId(), 0u);
+    calls.Reset();
+    cache->Bind(pair);
+    EXPECT_EQ(calls["BindProgramARB"], 2);
+    EXPECT_EQ(BoundProgram(GL_VERTEX_PROGRAM_ARB), static_cast<GLint>(pair.vertex->id));
+    EXPECT_EQ(device->CurrentFrameStats().programChanges, 2u);
+
+    // Only the fragment program differs: one bind, one change.
+    ProgramPair mixed{pair.vertex, cache->Load(ProgramCache::kFragmentTarget, "Test/Other.vfp")};
+    cache->Bind(pair);
+    calls.Reset();
+    cache->Bind(mixed);
+    EXPECT_EQ(calls["BindProgramARB"], 1);
+    cache->Unbind();
+    EXPECT_FALSE(gl.IsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_FALSE(gl.IsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+}
+
+TEST_F(ProgramCacheTest, APairWithANullProgramIsNeverBound)
+{
+    WriteResource("Test/Pair.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    ShaderProgram* vertex = cache->Load(ProgramCache::kVertexTarget, "Test/Pair.vfp");
+    LogCapture log;
+    render_test::GlCallCounter calls;
+    calls.Watch<&GlEntryPoints::BindProgramARB>("BindProgramARB");
+    cache->Bind(ProgramPair{vertex, nullptr});
+    EXPECT_EQ(calls["BindProgramARB"], 0);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST_F(ProgramCacheTest, APairThatFailsStandsWhollyOnTheFlatProgram)
+{
+    WriteResource("Test/Pair.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    std::filesystem::remove("Resource/Test/Missing.fp");
+    std::unique_ptr<ProgramPair> pair(cache->LoadPair("Test/Pair.vfp", "Test/Missing.fp"));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_NE(pair->vertex, nullptr);
+    ASSERT_NE(pair->fragment, nullptr);
+    EXPECT_EQ(pair->vertex->fileName, ProgramCache::kFlatProgramFile);
+    EXPECT_EQ(pair->fragment->fileName, ProgramCache::kFlatProgramFile);
+
+    std::unique_ptr<ProgramPair> good(cache->LoadPair("Test/Pair.vfp", "Test/Pair.vfp"));
+    EXPECT_EQ(good->vertex->fileName, "Test/Pair.vfp");
+    EXPECT_EQ(good->fragment->fileName, "Test/Pair.vfp");
+}
+
+TEST_F(ProgramCacheTest, AMissingFlatProgramStopsTheStart)
+{
+    // A resource directory without the flat program.
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    fs::create_directories("noflat/Resource/Shader");
+    fs::current_path("noflat");
+    WriteResource("Shader/UI_DT.vfp", std::string(kVertexProgram) + kFragmentProgram);
+    LogCapture log;
+    bool thrown = false;
+    try {
+        delete cache->LoadPair("Shader/UI_DT.vfp", "Shader/UI_DT.vfp");
+    } catch (const Error& error) {
+        thrown = true;
+        EXPECT_STREQ(error.Message(), "Cannot load the fallback shader program Shader/Flat.vfp");
+    }
+    fs::current_path(home);
+    EXPECT_TRUE(thrown);
+}
+
+TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughTheHooks)
+{
+    ProgramHooks hooks(*device);
+    device->SetHooks(&hooks);
+    LogCapture log;
+    device->LoadEnginePrograms();
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
+    ProgramPair* ui = device->GetEngineProgram(RenderDevice::kProgramUiDt);
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->vertex->fileName, "Shader/UI_DT.vfp");
+    EXPECT_EQ(device->GetScreenGlowProgram(1)->fragment->fileName, "Shader/ScreenGlowBlur.fp");
+    EXPECT_EQ(device->GetMotionBlurProgram(0)->vertex->fileName, "Shader/MotionBlur2.vfp");
+    device->UseProgram(device->GetGlowProgram());
+    EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(device->GetGlowProgram()->fragment->id));
+
+    // With shader programs off there are no pairs.
+    ASSERT_TRUE(glDevice.SetShaders(false));
+    EXPECT_EQ(device->LoadProgramPair("Shader/UI_DT.vfp", "Shader/UI_DT.vfp"), nullptr);
+    ASSERT_TRUE(glDevice.SetShaders(true));
+    hooks.GetProgramCache().Unbind();
+    device->SetHooks(nullptr);
+    for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
+        delete device->GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
+}
+
+// Every program the game ships compiles on Mesa, for each target its file holds.
+TEST_F(ProgramCacheTest, EveryShippedProgramCompiles)
+{
+    namespace fs = std::filesystem;
+    int programs = 0;
+    LogCapture log;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / "Shader")) {
+        const std::string file = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        const std::string name = "Shader/" + file;
+        if (extension == ".vfp" || extension == ".vp") {
+            EXPECT_NE(cache->Load(ProgramCache::kVertexTarget, name.c_str()), nullptr) << name;
+            ++programs;
+        }
+        if (extension == ".vfp" || extension == ".fp") {
+            EXPECT_NE(cache->Load(ProgramCache::kFragmentTarget, name.c_str()), nullptr) << name;
+            ++programs;
+        }
+    }
+    for (const std::string& line : log.Errors())
+        ADD_FAILURE() << line;
+    EXPECT_GT(programs, 20);
+}

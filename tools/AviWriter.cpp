@@ -1,0 +1,213 @@
+#include "tools/AviWriter.h"
+
+#include "core/Log.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Builds RIFF chunks into a byte vector.
+class Riff {
+public:
+    std::vector<unsigned char> bytes;
+
+    void Id(const char* id) { bytes.insert(bytes.end(), id, id + 4); }
+    void U32(std::uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void Raw(const void* data, std::size_t size)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    }
+    // Starts a LIST or RIFF: returns where its size goes.
+    std::size_t BeginList(const char* id, const char* type)
+    {
+        Id(id);
+        const std::size_t at = bytes.size();
+        U32(0);
+        Id(type);
+        return at;
+    }
+    void EndList(std::size_t at)
+    {
+        const auto size = static_cast<std::uint32_t>(bytes.size() - at - 4);
+        std::memcpy(bytes.data() + at, &size, 4);
+    }
+    void Chunk(const char* id, const void* data, std::size_t size)
+    {
+        Id(id);
+        U32(static_cast<std::uint32_t>(size));
+        Raw(data, size);
+        if (size & 1)
+            bytes.push_back(0);
+    }
+    void Junk(std::size_t size)
+    {
+        std::vector<unsigned char> zeros(size, 0);
+        Chunk("JUNK", zeros.data(), size);
+    }
+};
+
+}  // namespace
+
+AviWriter::AviWriter(const AviWriterOptions& options, int width, int height, int framesPerSecond,
+                     const WaveFormat& audio)
+    : options_(options), width_(width), height_(height), framesPerSecond_(framesPerSecond), audio_(audio)
+{
+}
+
+void AviWriter::AddVideo(const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    chunks_.push_back({true, std::vector<unsigned char>(p, p + size)});
+    ++videoFrames_;
+}
+
+void AviWriter::AddAudio(const void* data, std::size_t size)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    chunks_.push_back({false, std::vector<unsigned char>(p, p + size)});
+    audioBytes_ += size;
+}
+
+std::vector<unsigned char> AviWriter::Build() const
+{
+    AviMainHeader main{};
+    main.microSecPerFrame = static_cast<std::uint32_t>(1000000 / framesPerSecond_);
+    main.maxBytesPerSec = static_cast<std::uint32_t>(width_ * height_ * 3 * framesPerSecond_);
+    main.flags = options_.flags;
+    main.totalFrames = static_cast<std::uint32_t>(videoFrames_);
+    main.streams = 2;
+    main.suggestedBufferSize = 1 << 20;
+    main.width = static_cast<std::uint32_t>(width_);
+    main.height = static_cast<std::uint32_t>(height_);
+
+    AviStreamHeader video{};
+    std::memcpy(video.type, "vids", 4);
+    std::memcpy(video.handler, "XVID", 4);
+    video.scale = 1;
+    video.rate = static_cast<std::uint32_t>(framesPerSecond_);
+    video.length = static_cast<std::uint32_t>(videoFrames_);
+    video.suggestedBufferSize = 1 << 20;
+    video.quality = 0xFFFFFFFF;
+    video.frame[2] = static_cast<std::int16_t>(width_);
+    video.frame[3] = static_cast<std::int16_t>(height_);
+
+    AviStreamHeader audio{};
+    std::memcpy(audio.type, "auds", 4);
+    const std::uint32_t block = audio_.blockAlign ? audio_.blockAlign : 1;
+    audio.scale = block;
+    audio.rate = audio_.avgBytesPerSec;
+    audio.length = static_cast<std::uint32_t>(audioBytes_ / block);
+    audio.sampleSize = block;
+    audio.quality = 0xFFFFFFFF;
+
+    BitmapInfoHeader bitmap{};
+    bitmap.size = 40;
+    bitmap.width = width_;
+    bitmap.height = height_;
+    bitmap.planes = 1;
+    bitmap.bitCount = 24;
+    bitmap.compression = kFourCcXvid;
+    bitmap.sizeImage = static_cast<std::uint32_t>(width_ * height_ * 3);
+
+    WaveFormat format = audio_;
+    format.extraSize = static_cast<std::uint16_t>(options_.audioExtraBytes);
+    std::vector<unsigned char> formatBytes(sizeof format + static_cast<std::size_t>(options_.audioExtraBytes), 0xEE);
+    std::memcpy(formatBytes.data(), &format, sizeof format);
+
+    const char* videoId = options_.audioFirst ? "01dc" : "00dc";
+    const char* audioId = options_.audioFirst ? "00wb" : "01wb";
+
+    Riff riff;
+    const std::size_t file = riff.BeginList("RIFF", "AVI ");
+    const std::size_t hdrl = riff.BeginList("LIST", "hdrl");
+    riff.Chunk("avih", &main, sizeof main);
+    auto videoList = [&] {
+        const std::size_t strl = riff.BeginList("LIST", "strl");
+        riff.Chunk("strh", &video, sizeof video);
+        riff.Chunk("strf", &bitmap, sizeof bitmap);
+        riff.EndList(strl);
+    };
+    auto audioList = [&] {
+        const std::size_t strl = riff.BeginList("LIST", "strl");
+        riff.Chunk("strh", &audio, sizeof audio);
+        if (options_.junk)
+            riff.Junk(6);
+        riff.Chunk("strf", formatBytes.data(), formatBytes.size());
+        riff.EndList(strl);
+    };
+    if (options_.audioFirst) {
+        audioList();
+        if (options_.junk)
+            riff.Junk(3);
+        videoList();
+    } else {
+        videoList();
+        if (options_.junk)
+            riff.Junk(3);
+        audioList();
+    }
+    riff.EndList(hdrl);
+    if (!options_.info.empty()) {
+        const std::size_t info = riff.BeginList("LIST", "INFO");
+        for (const auto& [id, text] : options_.info)
+            riff.Chunk(id.c_str(), text.c_str(), text.size() + 1);
+        riff.EndList(info);
+    }
+    if (options_.junk)
+        riff.Junk(100);
+
+    const std::size_t movi = riff.BeginList("LIST", "movi");
+    const std::size_t moviStart = movi + 4;
+    struct IndexEntry {
+        const char* id;
+        std::uint32_t offset, size;
+    };
+    std::vector<IndexEntry> index;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        const Chunk& chunk = chunks_[i];
+        const char* id = chunk.video ? videoId : audioId;
+        index.push_back({id, static_cast<std::uint32_t>(riff.bytes.size() - moviStart),
+                         static_cast<std::uint32_t>(chunk.data.size())});
+        riff.Chunk(id, chunk.data.data(), chunk.data.size());
+        if (options_.junk && i == 1)
+            riff.Junk(10);
+    }
+    riff.EndList(movi);
+    if (options_.index) {
+        riff.Id("idx1");
+        riff.U32(static_cast<std::uint32_t>(index.size() * 16));
+        for (const IndexEntry& entry : index) {
+            riff.Id(entry.id);
+            riff.U32(0x10);
+            riff.U32(entry.offset);
+            riff.U32(entry.size);
+        }
+    }
+    riff.EndList(file);
+    return riff.bytes;
+}
+
+bool AviWriter::Save(const char* path) const
+{
+    const std::vector<unsigned char> bytes = Build();
+    const std::string temporary = std::string(path) + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        LogError("AviWriter: cannot create %s", temporary.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
+        std::remove(temporary.c_str());
+        LogError("AviWriter: cannot write %s", path);
+        return false;
+    }
+    return true;
+}
