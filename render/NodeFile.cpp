@@ -20,19 +20,7 @@ constexpr std::uint32_t kShadowVertexBytes = 32;  // one vertex and its extruded
 constexpr std::uint32_t kShadowEdgeBytes = 36;
 constexpr std::size_t kShadowEdgeVertexA = 4;     // u16 offsets inside an edge record
 constexpr std::size_t kShadowEdgeVertexB = 8;
-constexpr std::uint8_t kMaxVertexKind = 4;
-
-// Bytes one attribute of a layout kind takes (0 for an absent slot).
-std::uint32_t KindBytes(std::uint8_t kind)
-{
-    switch (kind) {
-    case 1: return 8;
-    case 2: return 12;
-    case 3: return 16;
-    case 4: return 4;
-    default: return 0;
-    }
-}
+constexpr std::uint32_t kMaxVertexKind = kComponentUByte4;
 
 // Reads the file image front to back. A read that would pass the end takes nothing, yields
 // zero and marks the reader, which the caller checks once per item.
@@ -167,17 +155,20 @@ bool CheckFits(const NodeRecord& record)
                 return false;
         }
         for (const MeshRecord& mesh : group.meshes) {
-            if (mesh.stride > kMaxU8)
-                return DoesNotFit("stride", mesh.stride, 8);
-            if (!Fits16("vertexCount", mesh.vertexCount) ||
-                !Fits16("influencesPerVertex", mesh.influencesPerVertex) ||
-                !Fits16("primitiveMode", mesh.primitiveMode))
+            const MeshGeometryDesc& g = mesh.geometry;
+            if (g.format.stride > kMaxU8)
+                return DoesNotFit("stride", g.format.stride, 8);
+            if (!Fits16("vertexCount", g.vertexCount) || !Fits16("influencesPerVertex", g.influencesPerVertex) ||
+                !Fits16("primitiveMode", g.primitiveMode))
                 return false;
-            if ((mesh.indexCount > 0 && !mesh.indexData) ||
-                (std::size_t(mesh.vertexCount) * mesh.stride > 0 && !mesh.vertexData) ||
-                (std::size_t(mesh.vertexCount) * mesh.influencesPerVertex > 0 && !mesh.influenceData)) {
+            for (const VertexFormatDesc::Slot& slot : g.format.slots) {
+                if (slot.kind > kMaxU8 || slot.offset > kMaxU8)
+                    return DoesNotFit("vertex slot", slot.kind > kMaxU8 ? slot.kind : slot.offset, 8);
+            }
+            if ((g.indexCount > 0 && !g.indexData) || (std::size_t(g.vertexCount) * g.format.stride > 0 && !g.vertexData) ||
+                (std::size_t(g.vertexCount) * g.influencesPerVertex > 0 && !g.influenceData)) {
                 LogError("Cannot save node: a mesh has counts without data; vertexCount=%u indexCount=%u",
-                         mesh.vertexCount, mesh.indexCount);
+                         g.vertexCount, g.indexCount);
                 return false;
             }
         }
@@ -206,22 +197,23 @@ bool CheckFits(const NodeRecord& record)
 
 void WriteMesh(ImageWriter& out, const MeshRecord& mesh)
 {
-    out.U32(mesh.materialIndex);
-    out.U8(mesh.dynamic ? 1 : 0);
-    out.U8(mesh.stride);
-    out.U16(mesh.primitiveMode);
-    out.U32(mesh.indexCount);
-    out.U16(mesh.vertexCount);
-    out.U16(mesh.influencesPerVertex);
-    for (float v : {mesh.box.min.x, mesh.box.min.y, mesh.box.min.z, mesh.box.max.x, mesh.box.max.y, mesh.box.max.z})
+    const MeshGeometryDesc& g = mesh.geometry;
+    out.U32(std::uint32_t(mesh.materialIndex));
+    out.U8(g.dynamic ? 1 : 0);
+    out.U8(g.format.stride);
+    out.U16(g.primitiveMode);
+    out.U32(g.indexCount);
+    out.U16(g.vertexCount);
+    out.U16(g.influencesPerVertex);
+    for (float v : {g.box.min.x, g.box.min.y, g.box.min.z, g.box.max.x, g.box.max.y, g.box.max.z})
         out.F32(v);
-    for (const VertexSlotRecord& slot : mesh.format) {
+    for (const VertexFormatDesc::Slot& slot : g.format.slots) {
         out.U8(slot.kind);
         out.U8(slot.offset);
     }
-    out.Bytes(mesh.indexData, std::size_t(mesh.indexCount) * 2);
-    out.Bytes(mesh.vertexData, std::size_t(mesh.vertexCount) * mesh.stride);
-    out.Bytes(mesh.influenceData, std::size_t(mesh.vertexCount) * mesh.influencesPerVertex * MeshRecord::kInfluenceBytes);
+    out.Bytes(g.indexData, std::size_t(g.indexCount) * 2);
+    out.Bytes(g.vertexData, std::size_t(g.vertexCount) * g.format.stride);
+    out.Bytes(g.influenceData, std::size_t(g.vertexCount) * g.influencesPerVertex * kNodeFileInfluenceBytes);
 }
 
 // What made Load refuse an item inside the image; null while nothing did.
@@ -243,42 +235,49 @@ bool ReadMesh(ImageReader& in, MeshRecord& mesh, std::size_t materialCount, Load
         in.pastEnd = true;
         return false;
     }
-    mesh.materialIndex = in.U32();
-    mesh.dynamic = in.U8() != 0;
-    mesh.stride = in.U8();
-    mesh.primitiveMode = in.U16();
-    mesh.indexCount = in.U32();
-    mesh.vertexCount = in.U16();
-    mesh.influencesPerVertex = in.U16();
+    MeshGeometryDesc& g = mesh.geometry;
+    const std::uint32_t materialIndex = in.U32();
+    g.dynamic = in.U8() != 0;
+    g.format.stride = in.U8();
+    g.primitiveMode = in.U16();
+    g.indexCount = in.U32();
+    g.vertexCount = in.U16();
+    g.influencesPerVertex = in.U16();
     float box[6];
     for (float& v : box)
         v = in.F32();
-    mesh.box = BoundingBox(Vector3(box[0], box[1], box[2]), Vector3(box[3], box[4], box[5]));
-    for (VertexSlotRecord& slot : mesh.format) {
+    g.box = BoundingBox(Vector3(box[0], box[1], box[2]), Vector3(box[3], box[4], box[5]));
+    for (VertexFormatDesc::Slot& slot : g.format.slots) {
         slot.kind = in.U8();
         slot.offset = in.U8();
     }
-    mesh.indexData = in.Take(std::size_t(mesh.indexCount) * 2);
-    mesh.vertexData = in.Take(std::size_t(mesh.vertexCount) * mesh.stride);
-    mesh.influenceData =
-        in.Take(std::size_t(mesh.vertexCount) * mesh.influencesPerVertex * MeshRecord::kInfluenceBytes);
+    // The blocks stay in the image; only memcpy reads them here (they may be unaligned).
+    const std::uint8_t* indices = in.Take(std::size_t(g.indexCount) * 2);
+    const std::uint8_t* vertices = in.Take(std::size_t(g.vertexCount) * g.format.stride);
+    const std::uint8_t* influences =
+        in.Take(std::size_t(g.vertexCount) * g.influencesPerVertex * kNodeFileInfluenceBytes);
     if (in.pastEnd)
         return false;
+    g.indexData = reinterpret_cast<const std::uint16_t*>(indices);
+    g.vertexData = const_cast<std::uint8_t*>(vertices);
+    g.influenceData = reinterpret_cast<const BoneInfluence*>(influences);
 
-    if (mesh.materialIndex >= materialCount)
-        return fault.Set("material index out of range; index=%u materialCount=%zu", mesh.materialIndex, materialCount);
-    for (int slot = 0; slot < MeshRecord::kSlotCount; ++slot) {
-        const VertexSlotRecord& s = mesh.format[slot];
+    if (materialIndex >= materialCount)
+        return fault.Set("material index out of range; index=%u materialCount=%zu", materialIndex, materialCount);
+    mesh.materialIndex = std::int32_t(materialIndex);  // below the 16-bit material count
+    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
+        const VertexFormatDesc::Slot& s = g.format.slots[slot];
         if (s.kind > kMaxVertexKind)
             return fault.Set("unknown vertex kind; slot=%d kind=%u", slot, s.kind);
-        if (s.kind != 0 && s.offset + KindBytes(s.kind) > mesh.stride)
-            return fault.Set("vertex attribute beyond the stride; slot=%d offset=%u stride=%u", slot, s.offset, mesh.stride);
+        if (s.kind != kComponentNone && s.offset + VertexFormat::KindSize(s.kind) > g.format.stride)
+            return fault.Set("vertex attribute beyond the stride; slot=%d offset=%u stride=%u", slot, s.offset,
+                             g.format.stride);
     }
-    for (std::uint32_t i = 0; i < mesh.indexCount; ++i) {
+    for (std::uint32_t i = 0; i < g.indexCount; ++i) {
         std::uint16_t index;
-        std::memcpy(&index, mesh.indexData + 2 * std::size_t(i), sizeof index);
-        if (index >= mesh.vertexCount)
-            return fault.Set("vertex index out of range; index=%u vertexCount=%u", index, mesh.vertexCount);
+        std::memcpy(&index, indices + 2 * std::size_t(i), sizeof index);
+        if (index >= g.vertexCount)
+            return fault.Set("vertex index out of range; index=%u vertexCount=%u", index, g.vertexCount);
     }
     return true;
 }

@@ -7,7 +7,9 @@
 // cache maps a ".nod" file, reads it with Load and turns it into nodes with BuildNode. After Load
 // the record points into the file image (vertex, index, influence, cooked and shadow blocks are
 // not copied), so the image must outlive BuildNode; the meshes copy what they keep. The blocks
-// lie at any byte address of the image: their consumers copy them before reading typed values.
+// lie at any byte address of the image: a mesh record's geometry pointers may be unaligned, so
+// they are read with memcpy, and BuildNode copies unaligned blocks before the mesh takes them.
+// The geometry's vertex pointer is never written through (the image is read-only).
 //
 //     NodeRecord record;
 //     record.Load(view->data, view->size);   // false: logged; the record holds what was read whole
@@ -20,6 +22,7 @@
 #include "core/MathGeometry.h"
 #include "core/Matrix.h"
 #include "render/Locator.h"
+#include "render/MeshDrawable.h"
 #include "render/NodePhysicsData.h"
 
 #include <cstddef>
@@ -38,31 +41,6 @@ struct MaterialNameRecord {
     std::string lightmapName;  // empty = no lightmap
 };
 
-// One attribute slot of a vertex layout as files store it.
-struct VertexSlotRecord {
-    std::uint8_t kind = 0;    // 0 absent, 1 to 3: 2 to 4 floats, 4: four normalised bytes
-    std::uint8_t offset = 0;  // bytes from the vertex's start
-};
-
-// One mesh of a group: its layout, counts and data blocks.
-struct MeshRecord {
-    static constexpr int kSlotCount = 16;
-    static constexpr std::uint32_t kInfluenceBytes = 8;  // {u32 bone index, f32 weight}
-
-    std::uint32_t materialIndex = 0xFFFFFFFFu;  // into the group's materials
-    bool dynamic = false;                      // skinned: the vertices are rewritten each frame
-    std::uint32_t stride = 0;                  // bytes per vertex
-    std::uint32_t primitiveMode = 4;           // an OpenGL primitive mode (4 = triangles)
-    std::uint32_t indexCount = 0;
-    std::uint32_t vertexCount = 0;
-    std::uint32_t influencesPerVertex = 0;     // 0 = not skinned
-    BoundingBox box = BoundingBox::Empty();
-    VertexSlotRecord format[kSlotCount];
-    const std::uint8_t* indexData = nullptr;      // indexCount little-endian u16
-    const std::uint8_t* vertexData = nullptr;     // vertexCount * stride bytes
-    const std::uint8_t* influenceData = nullptr;  // vertexCount * influencesPerVertex records
-};
-
 // The shadow-volume blocks of a group (both empty = no shadow volume).
 struct ShadowVolumeData {
     std::uint32_t vertexBlockBytes = 0;         // 32 bytes per vertex pair
@@ -73,7 +51,7 @@ struct ShadowVolumeData {
 
 struct MeshGroupRecord {
     std::vector<MaterialNameRecord> materials;
-    std::vector<MeshRecord> meshes;
+    std::vector<MeshRecord> meshes;  // the geometry's stride is 8-bit, its vertex count 16-bit in files
     std::vector<Matrix4> instances;  // one node per entry; none = the meshes are the target's own
     PhysicsDataDesc physics;         // value1 as the file holds it
     ShadowVolumeData shadowData;
@@ -85,6 +63,9 @@ struct LightRecord {
     float ambient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
     float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
+
+// Bytes of one skin influence in a file: {u32 bone index, f32 weight}.
+constexpr std::size_t kNodeFileInfluenceBytes = 8;
 
 class NodeRecord {
 public:

@@ -20,7 +20,7 @@
 #include "core/MathGeometry.h"
 #include "core/Matrix.h"
 #include "core/Vector.h"
-#include "render/BoneWeightList.h"
+#include "render/Mesh.h"
 #include "render/Locator.h"
 
 #include <cstddef>

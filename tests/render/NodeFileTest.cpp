@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -47,28 +48,28 @@ struct SampleNode {
         own.materials.push_back({"material.car.glass", "Lightmap/car.tex"});
         MeshRecord stat;
         stat.materialIndex = 1;
-        stat.stride = 24;
-        stat.primitiveMode = 4;
-        stat.indexCount = 3;
-        stat.vertexCount = 3;
-        stat.box = BoundingBox(Vector3(0, 0, 0.5f), Vector3(2, 4, 0.5f));
-        stat.format[0] = {2, 0};
-        stat.format[3] = {2, 12};
-        stat.indexData = reinterpret_cast<const std::uint8_t*>(indices.data());
-        stat.vertexData = reinterpret_cast<const std::uint8_t*>(vertices.data());
+        stat.geometry.format.stride = 24;
+        stat.geometry.primitiveMode = 4;
+        stat.geometry.indexCount = 3;
+        stat.geometry.vertexCount = 3;
+        stat.geometry.box = BoundingBox(Vector3(0, 0, 0.5f), Vector3(2, 4, 0.5f));
+        stat.geometry.format.slots[0] = {kComponentFloat3, 0};
+        stat.geometry.format.slots[3] = {kComponentFloat3, 12};
+        stat.geometry.indexData = indices.data();
+        stat.geometry.vertexData = reinterpret_cast<std::uint8_t*>(vertices.data());
         own.meshes.push_back(stat);
         MeshRecord dyn;
         dyn.materialIndex = 0;
-        dyn.dynamic = true;
-        dyn.stride = 20;
-        dyn.primitiveMode = 5;
-        dyn.vertexCount = 4;
-        dyn.influencesPerVertex = 2;
-        dyn.box = BoundingBox(Vector3(-1, -2, -3), Vector3(1, 2, 3));
-        dyn.format[0] = {2, 0};
-        dyn.format[8] = {1, 12};
-        dyn.vertexData = skinned.data();
-        dyn.influenceData = influences.data();
+        dyn.geometry.dynamic = true;
+        dyn.geometry.format.stride = 20;
+        dyn.geometry.primitiveMode = 5;
+        dyn.geometry.vertexCount = 4;
+        dyn.geometry.influencesPerVertex = 2;
+        dyn.geometry.box = BoundingBox(Vector3(-1, -2, -3), Vector3(1, 2, 3));
+        dyn.geometry.format.slots[0] = {kComponentFloat3, 0};
+        dyn.geometry.format.slots[8] = {kComponentFloat2, 12};
+        dyn.geometry.vertexData = skinned.data();
+        dyn.geometry.influenceData = reinterpret_cast<const BoneInfluence*>(influences.data());
         own.meshes.push_back(dyn);
         own.physics.value1 = 0.25f;
         own.physics.value2 = 7.0f;
@@ -140,23 +141,26 @@ bool SameBytes(const std::uint8_t* a, const void* b, std::size_t n)
     return n == 0 || (a && std::memcmp(a, b, n) == 0);
 }
 
-void ExpectSameMesh(const MeshRecord& read, const MeshRecord& written)
+void ExpectSameMesh(const MeshRecord& readMesh, const MeshRecord& writtenMesh)
 {
-    EXPECT_EQ(read.materialIndex, written.materialIndex);
+    EXPECT_EQ(readMesh.materialIndex, writtenMesh.materialIndex);
+    const MeshGeometryDesc& read = readMesh.geometry;
+    const MeshGeometryDesc& written = writtenMesh.geometry;
     EXPECT_EQ(read.dynamic, written.dynamic);
-    EXPECT_EQ(read.stride, written.stride);
+    EXPECT_EQ(read.format.stride, written.format.stride);
     EXPECT_EQ(read.primitiveMode, written.primitiveMode);
     EXPECT_EQ(read.indexCount, written.indexCount);
     EXPECT_EQ(read.vertexCount, written.vertexCount);
     EXPECT_EQ(read.influencesPerVertex, written.influencesPerVertex);
     EXPECT_EQ(read.box, written.box);
-    for (int slot = 0; slot < MeshRecord::kSlotCount; ++slot) {
-        EXPECT_EQ(read.format[slot].kind, written.format[slot].kind) << slot;
-        EXPECT_EQ(read.format[slot].offset, written.format[slot].offset) << slot;
+    for (int slot = 0; slot < kVertexSlotCount; ++slot) {
+        EXPECT_EQ(read.format.slots[slot].kind, written.format.slots[slot].kind) << slot;
+        EXPECT_EQ(read.format.slots[slot].offset, written.format.slots[slot].offset) << slot;
     }
-    EXPECT_TRUE(SameBytes(read.indexData, written.indexData, 2 * written.indexCount));
-    EXPECT_TRUE(SameBytes(read.vertexData, written.vertexData, written.stride * written.vertexCount));
-    EXPECT_TRUE(SameBytes(read.influenceData, written.influenceData,
+    const auto bytes = [](const void* p) { return static_cast<const std::uint8_t*>(p); };
+    EXPECT_TRUE(SameBytes(bytes(read.indexData), written.indexData, 2 * written.indexCount));
+    EXPECT_TRUE(SameBytes(read.vertexData, written.vertexData, written.format.stride * written.vertexCount));
+    EXPECT_TRUE(SameBytes(bytes(read.influenceData), written.influenceData,
                           8 * written.vertexCount * written.influencesPerVertex));
 }
 
@@ -349,11 +353,11 @@ TEST(NodeFileTest, SaveRefusesWhatTheFieldsCannotHold)
         std::function<void(SampleNode&)> change;
         const char* message;
     } cases[] = {
-        {"vertex count", [](SampleNode& s) { s.record.groups[0].meshes[0].vertexCount = 70000; },
+        {"vertex count", [](SampleNode& s) { s.record.groups[0].meshes[0].geometry.vertexCount = 70000; },
          "Cannot save node: vertexCount=70000 does not fit its 16-bit field"},
-        {"stride", [](SampleNode& s) { s.record.groups[0].meshes[0].stride = 256; },
+        {"stride", [](SampleNode& s) { s.record.groups[0].meshes[0].geometry.format.stride = 256; },
          "Cannot save node: stride=256 does not fit its 8-bit field"},
-        {"influences", [](SampleNode& s) { s.record.groups[0].meshes[1].influencesPerVertex = 65536; },
+        {"influences", [](SampleNode& s) { s.record.groups[0].meshes[1].geometry.influencesPerVertex = 65536; },
          "Cannot save node: influencesPerVertex=65536 does not fit its 16-bit field"},
         {"name", [](SampleNode& s) { s.record.locators[0].name = std::string(65532, 'n'); },
          "Cannot save node: locator name length=65532 does not fit its 16-bit field"},
@@ -361,7 +365,7 @@ TEST(NodeFileTest, SaveRefusesWhatTheFieldsCannotHold)
          "Cannot save node: instanceCount=65536 does not fit its 16-bit field"},
         {"locators", [](SampleNode& s) { s.record.locators.resize(65536); },
          "Cannot save node: locatorCount=65536 does not fit its 16-bit field"},
-        {"missing data", [](SampleNode& s) { s.record.groups[0].meshes[0].vertexData = nullptr; },
+        {"missing data", [](SampleNode& s) { s.record.groups[0].meshes[0].geometry.vertexData = nullptr; },
          "Cannot save node: a mesh has counts without data; vertexCount=3 indexCount=3"},
     };
     for (const auto& c : cases) {
