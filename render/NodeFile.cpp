@@ -16,8 +16,8 @@ namespace {
 constexpr std::size_t kMaxU16 = std::numeric_limits<std::uint16_t>::max();
 constexpr std::size_t kMaxU8 = std::numeric_limits<std::uint8_t>::max();
 constexpr std::size_t kMeshHeaderBytes = 72;
-constexpr std::uint32_t kShadowVertexBytes = 32;  // one vertex and its extruded partner
-constexpr std::uint32_t kShadowEdgeBytes = 36;
+constexpr std::uint32_t kShadowVertexBytes = ShadowVolume::kVertexPairBytes;
+constexpr std::uint32_t kShadowEdgeBytes = ShadowVolume::kEdgeBytes;
 constexpr std::size_t kShadowEdgeVertexA = 4;     // u16 offsets inside an edge record
 constexpr std::size_t kShadowEdgeVertexB = 8;
 constexpr std::uint32_t kMaxVertexKind = kComponentUByte4;

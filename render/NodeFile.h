@@ -24,6 +24,7 @@
 #include "render/Locator.h"
 #include "render/MeshDrawable.h"
 #include "render/NodePhysicsData.h"
+#include "render/ShadowVolume.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,14 +40,6 @@ struct MaterialNameRecord {
 
     std::string materialName;  // a dotted data path
     std::string lightmapName;  // empty = no lightmap
-};
-
-// The shadow-volume blocks of a group (both empty = no shadow volume).
-struct ShadowVolumeData {
-    std::uint32_t vertexBlockBytes = 0;         // 32 bytes per vertex pair
-    const std::uint8_t* vertexBlock = nullptr;
-    std::uint32_t edgeBlockBytes = 0;           // 36 bytes per edge
-    const std::uint8_t* edgeBlock = nullptr;
 };
 
 struct MeshGroupRecord {
