@@ -225,6 +225,20 @@ public:
     ResourceCache<Material>& GetMaterialCache() { return materialCache; }
     ResourceCache<Node>& GetNodeCache() { return nodeCache; }
 
+    // The caches' lookups belong to the renderer, which knows the classes (render/TextureCache.cpp,
+    // render/MaterialCache.cpp): only code that links it calls them. Each gives an object with a
+    // reference for the caller, never null: what is missing is logged and stood in for.
+    Texture* LoadTexture(const char* path, bool keepImage = false);
+    // The three texture slots: each releases what it held and holds the texture of path, which
+    // it returns without a reference for the caller.
+    Texture* LoadEnvironmentCubeMap(const char* path);
+    Texture* SetHeadlightTexture(const char* path);
+    void SetLightmap(const char* path);
+    // The lightmap of path, in night mode its night variant ("N_" before the file name) when
+    // there is one; not held by the device.
+    Texture* LoadLightmapTexture(const char* path);
+    Material* GetMaterial(const char* name);
+
     template <class TextureType>
     void SetEnvironmentCubeMap(TextureType* texture)
     {
@@ -235,6 +249,10 @@ public:
     Texture* GetLightmap() const { return lightmap.Get(); }
     ResourceSlot<Texture>& HeadlightTextureSlot() { return headlightTexture; }
     Texture* GetHeadlightTexture() const { return headlightTexture.Get(); }
+    // The built-in textures "<white>" and "<lineGradation>" (made at start-up).
+    ResourceSlot<Texture>& WhiteTextureSlot() { return whiteTextureObject; }
+    ResourceSlot<Texture>& LineGradationSlot() { return lineGradationTexture; }
+    Texture* GetLineGradationTexture() const { return lineGradationTexture.Get(); }
 
     // New nodes drawing the shared unit quad and box with material (null until the scene graph
     // has installed its hooks).
@@ -301,6 +319,8 @@ private:
     ResourceSlot<Texture> environmentCubeMap;
     ResourceSlot<Texture> lightmap;
     ResourceSlot<Texture> headlightTexture;
+    ResourceSlot<Texture> whiteTextureObject;
+    ResourceSlot<Texture> lineGradationTexture;
 
     bool night = false;
     int lowTextureQuality = 0;

@@ -1,0 +1,132 @@
+// Text on the device: drawing cached glyphs, rendering new ones, measuring, whole-string pictures.
+//
+//     bench_render_font           (SDL's offscreen driver unless SDL_VIDEODRIVER says; needs the
+//                                  "resources" target built: the fonts of build/run/Resource)
+//
+// BM_DrawGlyphs: one frame of 5,000 glyphs (100 lines of 50, Latin and Hangul mixed) from a warm
+// glyph cache at 1024 x 768, glFinish included, so llvmpipe's drawing counts.
+// BM_FirstHangulGlyphs: the hitch of 2,000 distinct Hangul syllables rendered for the first time
+// (FreeType rendering and one small texture upload each), the glyph cache emptied before each run.
+// BM_HitTest: measuring a 50-character line.
+// BM_RasterizeLine: a 30-character line with a 2-pixel outline into one picture.
+
+#include "core/DataRoot.h"
+#include "core/ResourceManager.h"
+#include "engine/RenderDevice.h"
+#include "platform/Gl.h"
+#include "platform/Window.h"
+#include "render/Font.h"
+#include "render/TextRasterizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+RenderDevice* device = nullptr;
+DisplaySettings settings;
+Font* font = nullptr;
+
+bool OpenDevice()
+{
+    if (device)
+        return font != nullptr;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!StartVideo())
+        return false;
+    settings.fullscreen = false;
+    settings.windowWidth = 1024;
+    settings.windowHeight = 768;
+    device = new RenderDevice;
+    device->SetDisplaySettings(&settings);
+    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
+        return false;
+    device->ResetTextureUnits();
+    gRenderDevice = device;
+    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    if (!InitFonts())
+        return false;
+    font = GetFont("default");
+    gl.Viewport(0, 0, 1024, 768);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(0, 1024, 0, 768, -1, 1);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return font->HasFace();
+}
+
+// 50 characters: Latin with a few Hangul syllables, as a mixed UI line reads.
+const std::u16string kLine = u"Lap 3/5  Best 01:23.456  \uD55C\uAD6D\uC5B4 Player_Name  Speed 214 km/h ";
+
+void BM_DrawGlyphs(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device or fonts");
+        return;
+    }
+    const float white[4] = {1, 1, 1, 1};
+    const std::u16string line = kLine.substr(0, 50);
+    for (auto _ : state) {
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        for (int row = 0; row < 100; ++row)
+            font->DrawText(4.0f, 760.0f - 7.5f * static_cast<float>(row), line.data(), 50, white);
+        gl.Finish();
+    }
+    state.counters["glyphs"] = 5000;
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawGlyphs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FirstHangulGlyphs(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device or fonts");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        font->Resize(1.0f);  // empties the glyph cache
+        state.ResumeTiming();
+        for (char16_t c = 0xAC00; c < 0xAC00 + 2000; ++c)
+            benchmark::DoNotOptimize(font->GetGlyph(c));
+        gl.Finish();
+    }
+    state.counters["glyphs"] = 2000;
+}
+BENCHMARK(BM_FirstHangulGlyphs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_HitTest(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device or fonts");
+        return;
+    }
+    const std::u16string line = kLine.substr(0, 50);
+    float size[2];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(font->HitTest(line.c_str(), 300.0f, size));
+}
+BENCHMARK(BM_HitTest);
+
+void BM_RasterizeLine(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no device or fonts");
+        return;
+    }
+    TextRasterizer raster("Font/2002.ttf", 24, 2);
+    const std::u16string line = kLine.substr(0, 30);
+    for (auto _ : state)
+        raster.Render(line.c_str());
+}
+BENCHMARK(BM_RasterizeLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

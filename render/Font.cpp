@@ -1,0 +1,466 @@
+#include "render/Font.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "core/Text.h"
+#include "engine/RenderDevice.h"
+#include "platform/Gl.h"
+#include "render/FontFile.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+FT_Library gFontLibrary = nullptr;
+std::map<std::string, Font*, std::less<>> gFonts;  // one reference each
+
+// UI units per pixel of the device (1 without a device).
+void GetUiScale(float& sx, float& sy)
+{
+    sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
+    sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
+}
+
+float PixelsPerUnit()
+{
+    float sx, sy;
+    GetUiScale(sx, sy);
+    return 1.0f / sx;
+}
+
+// A character as UTF-8 for the log (a lone surrogate shows as U+XXXX).
+std::string CharacterText(char16_t c)
+{
+    if (c >= 0xD800 && c <= 0xDFFF) {
+        char text[16];
+        SafeSnprintf(text, sizeof(text), "U+%04X", static_cast<unsigned>(c));
+        return text;
+    }
+    const char16_t wide[2] = {c, 0};
+    return Utf16ToUtf8(std::u16string_view(wide, 1));
+}
+
+// A glyph page, white with no coverage: texels around each bitmap stay transparent, so linear
+// filtering at a glyph's edge never picks up its neighbour.
+unsigned CreatePageTexture(int size)
+{
+    std::vector<unsigned char> texels(static_cast<size_t>(size) * size * 2);
+    for (size_t i = 0; i < texels.size(); i += 2) {
+        texels[i] = 255;
+        texels[i + 1] = 0;
+    }
+    GLuint texture = 0;
+    gl.GenTextures(1, &texture);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8_ALPHA8, size, size, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                  texels.data());
+    return texture;
+}
+
+}  // namespace
+
+bool IsFallbackCharacter(char16_t c)
+{
+    return (c >= 0x4E00 && c <= 0x9FA5) || (c >= 0xF900 && c <= 0xFA0B);
+}
+
+// ---- Glyph ----
+
+void Glyph::Draw(float x, float y) const
+{
+    if (texture == 0 || !gRenderDevice)
+        return;  // nothing was rendered (a space, or a failed glyph)
+    gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, texture);
+    gl.Begin(GL_QUADS);
+    EmitQuad(x, y);
+    gl.End();
+}
+
+void Glyph::EmitQuad(float x, float y) const
+{
+    // Texture rows run from the bitmap's top row down.
+    gl.TexCoord2f(uMin, vMin);
+    gl.Vertex2f(x + left, y + bottom + height);
+    gl.TexCoord2f(uMin, vMax);
+    gl.Vertex2f(x + left, y + bottom);
+    gl.TexCoord2f(uMax, vMax);
+    gl.Vertex2f(x + left + width, y + bottom);
+    gl.TexCoord2f(uMax, vMin);
+    gl.Vertex2f(x + left + width, y + bottom + height);
+}
+
+// ---- Font ----
+
+Font::Font() = default;
+
+Font::~Font()
+{
+    CloseFaces();
+}
+
+void Font::CloseFaces()
+{
+    ClearGlyphs();
+    if (face)
+        FT_Done_Face(face);
+    if (fallbackFace)
+        FT_Done_Face(fallbackFace);
+    face = nullptr;
+    fallbackFace = nullptr;
+    // The file images go after the faces that read them.
+    fileData.reset();
+    fallbackData.reset();
+}
+
+void Font::Load(const DataNode* node)
+{
+    name = node->Name();
+    size = node->GetFloat("size", 0.0f);
+    file = node->GetString("file", "");
+}
+
+bool Font::Open(FT_LibraryRec_* library, float scale)
+{
+    fileData = ReadFontFile(file.c_str());
+    if (!fileData ||
+        FT_New_Memory_Face(library, fileData->Bytes(), static_cast<FT_Long>(fileData->size), 0, &face) != 0) {
+        face = nullptr;
+        fileData.reset();
+        LogError("Failed to load font %s.", file.c_str());
+        return false;
+    }
+    fallbackData = ReadFontFile(kFallbackFile);
+    if (!fallbackData ||
+        FT_New_Memory_Face(library, fallbackData->Bytes(), static_cast<FT_Long>(fallbackData->size), 0,
+                           &fallbackFace) != 0) {
+        fallbackFace = nullptr;
+        fallbackData.reset();
+        LogError("Failed to load font %s.", kFallbackFile);
+    }
+    SetPixelScale(scale);
+    return true;
+}
+
+void Font::SetPixelScale(float scale)
+{
+    const float product = size * scale;
+    pixelSize = static_cast<int>(product);
+    if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+        LogError("Failed to set pixel size of font %s.", file.c_str());
+    if (fallbackFace && FT_Set_Pixel_Sizes(fallbackFace, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+        LogError("Failed to set pixel size of font chinese font.");
+}
+
+void Font::Resize(float scale)
+{
+    ClearGlyphs();
+    SetPixelScale(scale);
+}
+
+void Font::ClearGlyphs()
+{
+    for (Glyph*& head : glyphs) {
+        while (head) {
+            Glyph* next = head->next;
+            delete head;
+            head = next;
+        }
+    }
+    for (GlyphPage& page : pages) {
+        if (page.texture && gl.DeleteTextures)
+            gl.DeleteTextures(1, &page.texture);
+    }
+    pages.clear();
+}
+
+void Font::StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows)
+{
+    constexpr int kGap = 1;  // transparent texels between bitmaps
+    const int needWidth = width + kGap;
+    const int needHeight = rows + kGap;
+    GlyphPage* page = pages.empty() ? nullptr : &pages.back();
+    if (page && page->shelfX + needWidth > page->size) {
+        page->shelfY += page->shelfHeight;
+        page->shelfX = kGap;
+        page->shelfHeight = 0;
+    }
+    if (!page || page->shelfY + needHeight > page->size || needWidth + kGap > page->size) {
+        // A glyph too big for a page (a huge pixel size) gets a page of its own size.
+        int size = kPageSize;
+        while (size < needWidth + kGap || size < needHeight + kGap)
+            size *= 2;
+        GlyphPage fresh;
+        fresh.texture = CreatePageTexture(size);
+        fresh.size = size;
+        fresh.shelfX = kGap;
+        fresh.shelfY = kGap;
+        pages.push_back(fresh);
+        page = &pages.back();
+    }
+
+    std::vector<unsigned char> texels(static_cast<size_t>(width) * rows * 2);
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* source = buffer + static_cast<std::ptrdiff_t>(r) * pitch;
+        unsigned char* row = texels.data() + static_cast<size_t>(r) * width * 2;
+        for (int c = 0; c < width; ++c) {
+            row[c * 2] = 255;
+            row[c * 2 + 1] = source[c];
+        }
+    }
+    gl.BindTexture(GL_TEXTURE_2D, page->texture);
+    // Rows of an odd width are not 4-byte aligned.
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, page->shelfX, page->shelfY, width, rows, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                     texels.data());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+
+    const float size = static_cast<float>(page->size);
+    glyph.texture = page->texture;
+    glyph.uMin = static_cast<float>(page->shelfX) / size;
+    glyph.vMin = static_cast<float>(page->shelfY) / size;
+    glyph.uMax = static_cast<float>(page->shelfX + width) / size;
+    glyph.vMax = static_cast<float>(page->shelfY + rows) / size;
+    page->shelfX += needWidth;
+    page->shelfHeight = std::max(page->shelfHeight, needHeight);
+}
+
+Glyph* Font::GetGlyph(char16_t c)
+{
+    Glyph*& bucket = glyphs[c & 0xFF];
+    for (Glyph* g = bucket; g; g = g->next) {
+        if (g->code == c)
+            return g;
+    }
+    Glyph* glyph = CreateGlyph(c);
+    glyph->next = bucket;
+    bucket = glyph;
+    return glyph;
+}
+
+Glyph* Font::CreateGlyph(char16_t c)
+{
+    Glyph* glyph = new Glyph;
+    glyph->code = c;
+
+    // Chinese characters come from the fallback face; anything else from the primary face, or
+    // from the fallback face when only that one has it.
+    FT_Face chosen = face;
+    if (fallbackFace && (IsFallbackCharacter(c) || !face || FT_Get_Char_Index(face, c) == 0))
+        chosen = fallbackFace;
+    FT_UInt index = chosen ? FT_Get_Char_Index(chosen, c) : 0;
+    if (index == 0 && chosen == fallbackFace && face && FT_Get_Char_Index(face, c) != 0) {
+        chosen = face;
+        index = FT_Get_Char_Index(face, c);
+    }
+    // FreeType would draw a missing character as the face's empty box: it counts as a failure.
+    bool loaded = index != 0 && FT_Load_Glyph(chosen, index, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT) == 0;
+    if (!loaded) {
+        LogError("Failed to load glyph '%s'", CharacterText(c).c_str());
+        chosen = face ? face : fallbackFace;
+        index = chosen ? FT_Get_Char_Index(chosen, '.') : 0;
+        loaded = index != 0 && FT_Load_Glyph(chosen, index, FT_LOAD_RENDER) == 0;
+    }
+    if (!loaded)
+        return glyph;  // no texture, no placement, no advance
+
+    const FT_GlyphSlot slot = chosen->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    float sx, sy;
+    GetUiScale(sx, sy);
+    glyph->glyphIndex = index;
+    glyph->fromFallback = chosen == fallbackFace;
+    glyph->left = static_cast<float>(slot->bitmap_left) * sx;
+    glyph->bottom = static_cast<float>(slot->bitmap_top - static_cast<int>(bitmap.rows)) * sy;
+    glyph->width = static_cast<float>(bitmap.width) * sx;
+    glyph->height = static_cast<float>(bitmap.rows) * sy;
+    glyph->advance = static_cast<float>(slot->advance.x) / 64.0f * sx;
+    // An empty bitmap (a space) needs no texels; without a GL context only metrics are made.
+    if (bitmap.width > 0 && bitmap.rows > 0 && gl.GenTextures)
+        StoreBitmap(*glyph, bitmap.buffer, bitmap.pitch, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
+    return glyph;
+}
+
+float Font::Kerning(const Glyph* previous, const Glyph* next) const
+{
+    if (!previous || !next || previous->glyphIndex == 0 || next->glyphIndex == 0 ||
+        previous->fromFallback != next->fromFallback)
+        return 0.0f;
+    FT_Face kerningFace = next->fromFallback ? fallbackFace : face;
+    if (!kerningFace || !FT_HAS_KERNING(kerningFace))
+        return 0.0f;
+    FT_Vector delta{0, 0};
+    if (FT_Get_Kerning(kerningFace, previous->glyphIndex, next->glyphIndex, FT_KERNING_DEFAULT, &delta) != 0)
+        return 0.0f;
+    float sx, sy;
+    GetUiScale(sx, sy);
+    return static_cast<float>(delta.x) / 64.0f * sx;
+}
+
+void Font::DrawText(float x, float y, const char16_t* text, int count, const float rgba[4])
+{
+    if (!text || count <= 0 || !gRenderDevice)
+        return;
+    gRenderDevice->SetupUiDrawing(1);
+    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    // Glyph quads on whole pixels stay sharp: snap the pen through the modelview translation.
+    float sx, sy;
+    GetUiScale(sx, sy);
+    GLfloat modelview[16];
+    gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    const float tx = modelview[12], ty = modelview[13];
+    x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
+    y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
+    // New glyphs are rendered first: their texels cannot be stored inside a batch.
+    for (int i = 0; i < count; ++i)
+        GetGlyph(text[i]);
+    // Consecutive glyphs of one page go in one batch: a bind only when the page changes.
+    const Glyph* previous = nullptr;
+    unsigned batchTexture = 0;
+    for (int i = 0; i < count; ++i) {
+        const Glyph* glyph = GetGlyph(text[i]);
+        x += Kerning(previous, glyph);
+        if (glyph->texture) {
+            if (glyph->texture != batchTexture) {
+                if (batchTexture)
+                    gl.End();
+                gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, glyph->texture);
+                gl.Begin(GL_QUADS);
+                batchTexture = glyph->texture;
+            }
+            glyph->EmitQuad(x, y);
+        }
+        x += glyph->advance;
+        previous = glyph;
+    }
+    if (batchTexture)
+        gl.End();
+}
+
+int Font::HitTest(const char16_t* text, float x, float size[2])
+{
+    float width = 0.0f;
+    int hit = -1;
+    const Glyph* previous = nullptr;
+    for (int i = 0; text && text[i]; ++i) {
+        const Glyph* glyph = GetGlyph(text[i]);
+        width += Kerning(previous, glyph);
+        width += glyph->advance;
+        if (hit == -1 && x < width)
+            hit = i;
+        previous = glyph;
+    }
+    if (size) {
+        size[0] = width;
+        size[1] = GetLineHeight();
+    }
+    return hit;
+}
+
+float Font::GetAscender() const
+{
+    float sx, sy;
+    GetUiScale(sx, sy);
+    return face ? static_cast<float>(face->size->metrics.ascender) / 64.0f * sy : 0.0f;
+}
+
+float Font::GetDescender() const
+{
+    float sx, sy;
+    GetUiScale(sx, sy);
+    return face ? static_cast<float>(-face->size->metrics.descender) / 64.0f * sy : 0.0f;
+}
+
+float Font::GetLineHeight() const
+{
+    float sx, sy;
+    GetUiScale(sx, sy);
+    return face ? static_cast<float>(face->size->metrics.height) / 64.0f * sy : 0.0f;
+}
+
+// ---- The registry ----
+
+static void RegisterFont(const std::string& name, Font* font)
+{
+    auto [it, inserted] = gFonts.try_emplace(name, font);
+    if (!inserted) {
+        it->second->Release();
+        it->second = font;
+    }
+}
+
+bool InitFonts()
+{
+    if (!gFontLibrary && FT_Init_FreeType(&gFontLibrary) != 0) {
+        gFontLibrary = nullptr;
+        LogError("Failed to initialize font system. Cannot initialize FreeType2 library.");
+        return false;
+    }
+    DataNode* root = GetDataRoot();
+    DataNode* entry = root ? root->Find("font") : nullptr;
+    if (!entry) {
+        LogError("Failed to initialize font system. No font data.");
+        return false;
+    }
+    const float scale = PixelsPerUnit();
+    for (DataNode* child = entry->FirstChild(); child; child = child->Next()) {
+        Font* font = new Font;
+        font->Load(child);
+        if (font->Open(gFontLibrary, scale))
+            RegisterFont(font->GetName(), font);
+        else
+            font->Release();
+    }
+    return true;
+}
+
+Font* GetFont(const char* name)
+{
+    if (!name)
+        name = "";
+    auto it = gFonts.find(name);
+    if (it != gFonts.end()) {
+        it->second->AddRef();
+        return it->second;
+    }
+    LogError("Cannot find font %s.", name);
+    Font* font = new Font;
+    font->SetName(name);
+    RegisterFont(name, font);
+    font->AddRef();
+    return font;
+}
+
+void ResizeAllFonts()
+{
+    ResizeAllFonts(PixelsPerUnit());
+}
+
+void ResizeAllFonts(float pixelsPerUnit)
+{
+    for (auto& [name, font] : gFonts)
+        font->Resize(pixelsPerUnit);
+}
+
+void ShutdownFonts()
+{
+    for (auto& [name, font] : gFonts) {
+        font->CloseFaces();  // before FreeType ends, whoever still holds the font
+        font->Release();
+    }
+    gFonts.clear();
+    if (gFontLibrary) {
+        FT_Done_FreeType(gFontLibrary);
+        gFontLibrary = nullptr;
+    }
+}

@@ -1,0 +1,274 @@
+// The device's texture cache, its slots and built-in textures, and the engine's own textures as
+// the build makes them.
+#include "render/TextureCache.h"
+
+#include "GlTestSupport.h"
+#include "TestSupport.h"
+#include "core/ResourceManager.h"
+#include "render/Image.h"
+#include "render/Texture.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kRoot = "texture_cache/Resource";
+
+// A 4 x 4 rgb texture of one colour (B, G, R bytes).
+void WriteTex(const std::string& name, std::uint8_t b, std::uint8_t g, std::uint8_t r)
+{
+    const std::string path = std::string(kRoot) + "/" + name;
+    fs::create_directories(fs::path(path).parent_path());
+    Image image;
+    image.Init(4, 4, 1, 1, IF_RGB);
+    std::uint8_t* texel = image.GetLevelData(0);
+    for (int i = 0; i < 16; ++i, texel += 3)
+        texel[0] = b, texel[1] = g, texel[2] = r;
+    image.info.mipFilter = IFT_NONE;
+    ASSERT_TRUE(image.info.SaveTex(path.c_str()));
+}
+
+// Level 0 of a 2-D texture (or one cube face) as B, G, R, A bytes.
+std::vector<std::uint8_t> ReadTexels(Texture* texture, GLenum target = GL_TEXTURE_2D, GLenum face = GL_TEXTURE_2D)
+{
+    gl.BindTexture(target, texture->GetGlName());
+    GLint width = 0, height = 0;
+    gl.GetTexLevelParameteriv(face, 0, GL_TEXTURE_WIDTH, &width);
+    gl.GetTexLevelParameteriv(face, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<std::uint8_t> texels(static_cast<size_t>(width) * height * 4);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.GetTexImage(face, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    gl.BindTexture(target, 0);
+    return texels;
+}
+
+class TextureCacheTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        fs::remove_all("texture_cache");
+        WriteTex("Texture/road.tex", 10, 20, 30);
+        WriteTex("Course/light.tex", 200, 200, 200);
+        WriteTex("Course/N_dark.tex", 40, 40, 40);
+        WriteTex("Course/dark.tex", 210, 210, 210);
+        WriteTex("Texture/ROAD.TEX", 1, 2, 3);
+        CreateResourceManager(kRoot);
+    }
+    void TearDown() override
+    {
+        device->SetNight(false);
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->GetRegisteredTextures().Clear();
+        DestroyResourceManager();
+        GlTest::TearDown();
+    }
+};
+
+TEST_F(TextureCacheTest, OnePathGivesOneTexture)
+{
+    Texture* first = device->LoadTexture("Texture/road.tex");
+    Texture* second = device->LoadTexture("Texture/road.tex");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->RefCount(), 3);  // the cache and two callers
+    EXPECT_EQ(first->GetName(), "Texture/road.tex");
+    EXPECT_EQ(ReadTexels(first)[2], 30);
+    first->Release();
+    second->Release();
+}
+
+TEST_F(TextureCacheTest, MissingFileGivesTheCachedCheckerboard)
+{
+    LogCapture log;
+    Texture* missing = device->LoadTexture("Texture/none.tex");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->GetWidth(), 16);
+    EXPECT_EQ(missing->GetHeight(), 16);
+    EXPECT_TRUE(log.Contains("Failed to open memory map for"));
+    const size_t lines = log.lines.size();
+    Texture* again = device->LoadTexture("Texture/none.tex");
+    EXPECT_EQ(again, missing);  // cached under its path: no second attempt
+    EXPECT_EQ(log.lines.size(), lines);
+    missing->Release();
+    again->Release();
+}
+
+TEST_F(TextureCacheTest, OnlyTheExactExtensionTexIsRead)
+{
+    LogCapture log;
+    Texture* upper = device->LoadTexture("Texture/ROAD.TEX");
+    EXPECT_TRUE(log.Contains("unsupported engine image format: Texture/ROAD.TEX"));
+    EXPECT_EQ(upper->GetWidth(), 16);  // the checkerboard, though the file exists
+    upper->Release();
+}
+
+TEST_F(TextureCacheTest, RegisteredTexturesAnswerFirst)
+{
+    static const float kRed[4] = {1, 0, 0, 1};
+    Texture* red = CreateSolidTexture("red", kRed);
+    device->RegisterTexture("Texture/road.tex", red);
+    Texture* found = device->LoadTexture("Texture/road.tex");
+    EXPECT_EQ(found, red);
+    EXPECT_EQ(device->GetTextureCache().Size(), 0u);
+    found->Release();
+    red->Release();
+}
+
+TEST_F(TextureCacheTest, SweepFreesWhatOnlyTheCacheHolds)
+{
+    const int before = device->GetResourceTotals().textureBytes;
+    Texture* kept = device->LoadTexture("Texture/road.tex");
+    Texture* dropped = device->LoadTexture("Course/light.tex");
+    const int loaded = device->GetResourceTotals().textureBytes;
+    EXPECT_EQ(loaded - before, 2 * 4 * 4 * 3);
+    dropped->Release();
+    device->SweepCaches();
+    EXPECT_EQ(device->GetTextureCache().Size(), 1u);
+    EXPECT_EQ(device->GetResourceTotals().textureBytes, loaded - 4 * 4 * 3);  // its GL texture is gone
+    // After the sweep the path is read again.
+    Texture* reloaded = device->LoadTexture("Course/light.tex");
+    EXPECT_EQ(reloaded->RefCount(), 2);
+    reloaded->Release();
+    kept->Release();
+    device->SweepCaches();
+    EXPECT_EQ(device->GetTextureCache().Size(), 0u);
+    EXPECT_EQ(device->GetResourceTotals().textureBytes, before);
+}
+
+TEST_F(TextureCacheTest, NightModeLooksForTheNightLightmapFirst)
+{
+    device->SetNight(true);
+    LogCapture log;
+    // No night variant: logged, and the day lightmap is used.
+    device->SetLightmap("Course/light.tex");
+    EXPECT_TRUE(log.Contains("Cannot find night lightmap Course/N_light.tex."));
+    ASSERT_NE(device->GetLightmap(), nullptr);
+    EXPECT_EQ(device->GetLightmap()->GetName(), "Course/light.tex");
+    // A loose night variant is found.
+    log.lines.clear();
+    Texture* dark = device->LoadLightmapTexture("Course/dark.tex");
+    EXPECT_EQ(dark->GetName(), "Course/N_dark.tex");
+    EXPECT_FALSE(log.Contains("Cannot find night lightmap"));
+    dark->Release();
+    // By day the day lightmap, with no lookup.
+    device->SetNight(false);
+    Texture* day = device->LoadLightmapTexture("Course/dark.tex");
+    EXPECT_EQ(day->GetName(), "Course/dark.tex");
+    day->Release();
+}
+
+TEST_F(TextureCacheTest, SlotsHoldTheirTexture)
+{
+    Texture* light = device->LoadTexture("Course/light.tex");
+    device->SetLightmap("Course/light.tex");
+    EXPECT_EQ(device->GetLightmap(), light);
+    EXPECT_EQ(light->RefCount(), 3);  // cache, slot, this test
+    device->SetLightmap("Texture/road.tex");
+    EXPECT_EQ(light->RefCount(), 2);
+    Texture* headlight = device->SetHeadlightTexture("Effect/headLight.tex");
+    EXPECT_EQ(device->GetHeadlightTexture(), headlight);
+    EXPECT_EQ(headlight->RefCount(), 2);  // cache and slot
+    light->Release();
+}
+
+TEST_F(TextureCacheTest, MissingEnvironmentIsACubeCheckerboard)
+{
+    Texture* cube = device->LoadEnvironmentCubeMap("Temp/none.tex");
+    EXPECT_EQ(cube->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(device->GetEnvironmentCubeMap(), cube);
+    // A 2-D texture asked for as the environment is replaced by a cube map as well.
+    Texture* flat = device->LoadEnvironmentCubeMap("Texture/road.tex");
+    EXPECT_EQ(flat->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
+}
+
+TEST_F(TextureCacheTest, BuiltInTextures)
+{
+    CreateBuiltInTextures(*device);
+    Texture* white = device->WhiteTextureSlot().Get();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->GetName(), "<white>");
+    EXPECT_EQ(device->GetWhiteTexture(), white->GetGlName());
+    EXPECT_EQ(ReadTexels(white), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+
+    Texture* line = device->GetLineGradationTexture();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetName(), "<lineGradation>");
+    const std::vector<std::uint8_t> texels = ReadTexels(line);
+    ASSERT_EQ(texels.size(), 128u * 4);
+    auto alpha = [&](int i) { return texels[static_cast<size_t>(i) * 4 + 3]; };
+    EXPECT_EQ(texels[0], 178);
+    EXPECT_EQ(texels[1], 178);
+    EXPECT_EQ(texels[2], 178);
+    EXPECT_EQ(alpha(0), 0);
+    EXPECT_EQ(alpha(19), 126);   // 255 * (19/128) / 0.3 = 126.2
+    EXPECT_EQ(alpha(39), 255);   // 0.305: past the rise
+    EXPECT_EQ(alpha(64), 255);
+    EXPECT_EQ(alpha(96), 213);   // 255 * (1 - 0.75) / 0.3 = 212.5
+    EXPECT_EQ(alpha(127), 7);    // 255 * (1 - 127/128) / 0.3 = 6.6
+}
+
+// ---- The engine's own textures, as the build writes them into the run directory ----
+
+class EngineTexturesTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        CreateResourceManager((std::string(TEST_BINARY_DIR) + "/../../run/Resource").c_str());
+    }
+    void TearDown() override
+    {
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        DestroyResourceManager();
+        GlTest::TearDown();
+    }
+};
+
+TEST_F(EngineTexturesTest, SkyBoxIsACubeWithSkyAboveAndGroundBelow)
+{
+    LogCapture log;
+    Texture* sky = device->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
+    EXPECT_EQ(log.All(), "");
+    ASSERT_EQ(sky->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
+    EXPECT_EQ(sky->GetWidth(), 64);
+    // The +z face (up in the world) is blue; the -z face (down) is grey-brown; a side face
+    // turns from pale at the horizon to blue towards the top.
+    auto centre = [&](GLenum face) {
+        std::vector<std::uint8_t> texels = ReadTexels(sky, GL_TEXTURE_CUBE_MAP, face);
+        return std::vector<int>(texels.begin() + (32 * 64 + 32) * 4, texels.begin() + (32 * 64 + 32) * 4 + 3);
+    };
+    const std::vector<int> up = centre(GL_TEXTURE_CUBE_MAP_POSITIVE_Z);
+    const std::vector<int> down = centre(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z);
+    EXPECT_GT(up[0], up[2] + 80);     // blue well above red
+    EXPECT_LT(down[0], down[2]);      // the ground is warmer than it is blue
+    EXPECT_LT(down[0] + down[1] + down[2], up[0] + up[1] + up[2]);
+    // The +x face: OpenGL's s runs down the world's z on it (s = -z), so its first column looks
+    // up towards the zenith, its last down to the ground, and the horizon lies between.
+    std::vector<std::uint8_t> side = ReadTexels(sky, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X);
+    auto red = [&](int row, int column) { return static_cast<int>(side[(static_cast<size_t>(row) * 64 + column) * 4 + 2]); };
+    auto blue = [&](int row, int column) { return static_cast<int>(side[(static_cast<size_t>(row) * 64 + column) * 4]); };
+    EXPECT_GT(blue(32, 0), red(32, 0) + 60);   // sky
+    EXPECT_GT(red(32, 63), blue(32, 63));      // ground
+    EXPECT_GT(red(32, 31), 180);               // the pale horizon
+    EXPECT_GT(red(32, 31), red(32, 0) + 60);
+}
+
+TEST_F(EngineTexturesTest, WhiteLightmapIsWhite)
+{
+    LogCapture log;
+    device->SetLightmap("Common/white.tex");
+    EXPECT_EQ(log.All(), "");
+    Texture* white = device->GetLightmap();
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
+    for (std::uint8_t byte : ReadTexels(white))
+        ASSERT_EQ(byte, 255);
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// make_engine_textures: writes the textures the engine itself loads by name into a resource
+// directory: "Temp/SkyBox.tex", the environment cube map reflective materials see before a scene
+// renders its own, and "Common/white.tex", the course lightmap of a scene without a course.
+//
+//     make_engine_textures build/run/Resource
+//
+// The sky box is a six-face cube map of a clear day in the world's axes (z up): a blue zenith
+// fading to a pale horizon, and grey-brown ground below it, with its full mip chain. Each face's
+// texel is coloured by the direction it stands for, worked out as OpenGL addresses cube faces,
+// so the picture is seamless whatever face a reflection vector falls on.
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "render/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kSkyFaceSize = 64;  // texels on a side of each face
+constexpr int kWhiteSize = 4;
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb Mix(const Rgb& a, const Rgb& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+// The sky's colour in a direction whose up component (after normalising) is z.
+Rgb SkyColor(float z)
+{
+    const Rgb zenith{0.22f, 0.42f, 0.78f};
+    const Rgb horizon{0.78f, 0.86f, 0.93f};
+    const Rgb ground{0.36f, 0.33f, 0.29f};
+    const Rgb groundHorizon{0.55f, 0.52f, 0.48f};
+    if (z >= 0.0f)
+        return Mix(horizon, zenith, std::pow(z, 0.6f));
+    return Mix(groundHorizon, ground, std::min(1.0f, -z * 4.0f));
+}
+
+// The direction of texel (s, t) in [-1, 1] on cube face f, as OpenGL's cube map lookup has it.
+void FaceDirection(int face, float s, float t, float& x, float& y, float& z)
+{
+    switch (face) {
+    case 0: x = 1, y = -t, z = -s; break;   // +x
+    case 1: x = -1, y = -t, z = s; break;   // -x
+    case 2: x = s, y = 1, z = t; break;     // +y
+    case 3: x = s, y = -1, z = -t; break;   // -y
+    case 4: x = s, y = -t, z = 1; break;    // +z
+    default: x = -s, y = -t, z = -1; break; // -z
+    }
+}
+
+std::uint8_t Byte(float v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+bool SaveSkyBox(const std::string& path)
+{
+    // Each face is made as a 2-D image with its mip chain, then the six are laid one after
+    // another as the cube's pixel block (each face holds its full chain).
+    Image faces[kCubeFaces];
+    for (int f = 0; f < kCubeFaces; ++f) {
+        Image& face = faces[f];
+        face.Init(kSkyFaceSize, kSkyFaceSize, 1, 1, IF_RGB);
+        std::uint8_t* texels = face.GetLevelData(0);
+        for (int row = 0; row < kSkyFaceSize; ++row) {
+            for (int column = 0; column < kSkyFaceSize; ++column) {
+                // Memory row 0 is texture coordinate t = 0.
+                const float s = (static_cast<float>(column) + 0.5f) / kSkyFaceSize * 2.0f - 1.0f;
+                const float t = (static_cast<float>(row) + 0.5f) / kSkyFaceSize * 2.0f - 1.0f;
+                float x, y, z;
+                FaceDirection(f, s, t, x, y, z);
+                const Rgb color = SkyColor(z / std::sqrt(x * x + y * y + z * z));
+                std::uint8_t* texel = texels + (static_cast<size_t>(row) * kSkyFaceSize + column) * 3;
+                texel[0] = Byte(color.b);
+                texel[1] = Byte(color.g);
+                texel[2] = Byte(color.r);
+            }
+        }
+        face.info.mipFilter = IFT_LINEAR;
+        face.GenerateMipmaps(false);
+    }
+    ImageInfo cube = faces[0].info;
+    cube.faces = kCubeFaces;
+    cube.clamp = IC_EDGE;
+    const std::size_t chain = faces[0].GetChainSize();
+    std::string block;
+    block.reserve(chain * kCubeFaces);
+    for (const Image& face : faces)
+        block.append(reinterpret_cast<const char*>(face.GetFaceData(0)), chain);
+    cube.data = reinterpret_cast<std::uint8_t*>(block.data());
+    return cube.SaveTex(path.c_str());
+}
+
+bool SaveWhite(const std::string& path)
+{
+    Image white;
+    white.Init(kWhiteSize, kWhiteSize, 1, 1, IF_RGB);
+    std::fill(white.GetLevelData(0), white.GetLevelData(0) + kWhiteSize * kWhiteSize * 3, std::uint8_t{255});
+    white.info.mipFilter = IFT_LINEAR;
+    white.GenerateMipmaps(false);
+    return white.info.SaveTex(path.c_str());
+}
+
+bool MakeDirectories(const std::string& root)
+{
+    return MakeDirectory(root.c_str()) && MakeDirectory((root + "/Temp").c_str()) &&
+           MakeDirectory((root + "/Common").c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <resource directory>\n", argv[0]);
+        return 2;
+    }
+    AddLogHandler(new DebugLogHandler(LOG_INFO));
+    const std::string root = argv[1];
+    const bool ok = MakeDirectories(root) && SaveSkyBox(root + "/Temp/SkyBox.tex") &&
+                    SaveWhite(root + "/Common/white.tex");
+    RemoveLogHandlers();
+    return ok ? 0 : 1;
+}
