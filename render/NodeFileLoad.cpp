@@ -10,6 +10,7 @@
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
+#include "render/NodeCache.h"
 #include "render/NodeFile.h"
 #include "render/NodePhysicsData.h"
 #include "render/ShadowVolume.h"
@@ -351,11 +352,22 @@ void ReadNodeText(Node& node, const void* text, std::size_t size)
 
 // ---- The node cache ----
 
-bool IsPackedNodeFile(const char* path)
-{
-    const char* dot = std::strrchr(path, '.');
-    return dot && std::strcmp(dot + 1, "nod") == 0;
-}
+namespace {
+
+// The node formats as the cache's loading rule reads them.
+struct NodeReaders {
+    Node* CreateInstance(Node& like) { return like.CreateInstance(); }
+    void CopyFrom(Node& node, Node& master) { node.CopyFrom(master); }
+    void ReadNodeFile(Node& master, const MappedView& file) { ::ReadNodeFile(master, file.data, file.size); }
+    void ReadTextNodeFile(Node& master, const MappedView& file) { ReadNodeText(master, file.data, file.size); }
+    void MakePlaceholder(Node& master)
+    {
+        master.MakePlaceholder();
+        master.SetPlaceholder(true);
+    }
+};
+
+}  // namespace
 
 Node* FindCachedNode(const char* path)
 {
@@ -364,41 +376,14 @@ Node* FindCachedNode(const char* path)
 
 void LoadNodeInto(Node& node, const char* path)
 {
-    if (Node* master = FindCachedNode(path)) {
-        node.CopyFrom(*master);
+    NodeReaders readers;
+    if (gRenderDevice) {
+        LoadNodeThroughCache(gRenderDevice->GetNodeCache(), node, path, readers);
         return;
     }
-
-    // Owns the new master and the mapping until the master is cached, also through a throw.
-    struct Loading {
-        Node* master;
-        MappedView* view = nullptr;
-        const ResourceManager* resources = GetResourceManager();
-        ~Loading()
-        {
-            if (view)
-                resources->ReleaseMapped(view);
-            if (master)
-                master->Release();
-        }
-    } loading{node.CreateInstance()};
-
-    loading.view = loading.resources ? loading.resources->OpenMapped(path) : nullptr;
-    if (loading.view) {
-        if (IsPackedNodeFile(path))
-            ReadNodeFile(*loading.master, loading.view->data, loading.view->size);
-        else
-            ReadNodeText(*loading.master, loading.view->data, loading.view->size);
-    } else {
-        LogError("failed to load node: %s", path);
-        loading.master->MakePlaceholder();
-        loading.master->SetPlaceholder(true);
-    }
-    node.CopyFrom(*loading.master);
-    if (gRenderDevice) {
-        gRenderDevice->GetNodeCache().Insert(path, loading.master);  // the cache keeps the only reference
-        loading.master = nullptr;
-    }
+    // Without a device there is no cache to keep the master: it serves this request alone.
+    ResourceCache<Node> requestOnly;
+    LoadNodeThroughCache(requestOnly, node, path, readers);
 }
 
 Node* LoadNode(const char* path)

@@ -40,9 +40,6 @@ public:
 void SetNodeResources(NodeResources* resources);
 NodeResources& GetNodeResources();
 
-// True when the text after the last '.' of path is exactly "nod".
-bool IsPackedNodeFile(const char* path);
-
 // Fills node from the node file at path through the device's node cache (without a device,
 // the file is read for this request alone). Throws Error on a malformed text node file.
 void LoadNodeInto(Node& node, const char* path);
