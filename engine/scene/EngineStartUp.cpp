@@ -14,6 +14,7 @@
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
 #include "render/FrameProfiler.h"
+#include "render/Texture.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowWidget.h"
@@ -199,7 +200,13 @@ void EngineShutDown(RenderDevice& device)
     gFrameProfiler = nullptr;
     ClearSchemaClasses();
 
-    // 3-5. The device's slots and caches, then the registered textures.
+    // 3-5. The device's texture slots (the shared meshes and the screenshot image go here too),
+    // its caches, then the registered textures: all before the context goes.
+    device.SetEnvironmentCubeMap(static_cast<Texture*>(nullptr));
+    device.LightmapSlot().Reset();
+    device.HeadlightTextureSlot().Reset();
+    device.WhiteTextureSlot().Reset();
+    device.LineGradationSlot().Reset();
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
