@@ -3,10 +3,14 @@
 #include "core/FileSystem.h"
 #include "core/MathUtil.h"
 #include "core/ResourceManager.h"
+#include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
 #include "render/BoneAnimScenario.h"
 #include "render/BoneAnimation.h"
 #include "render/BoneWeightList.h"
+#include "render/Camera.h"
+#include "render/Node.h"
+#include "render/TransAnim.h"
 #include "render/TransAnimScenario.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +56,13 @@ std::string BoneFile(int version, float end, const char* secondKeyRootRotation =
     text += "0\n0 0 0 1\n0 0 0\n0 0 0 1\n1 0 0\n";
     text += std::to_string(end) + "\n" + secondKeyRootRotation + "\n0 0 0\n0 0 0 1\n1 0 0\n";
     return text;
+}
+
+void ExpectNear(const Vector3& a, const Vector3& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
 NodeAnimScenario* ParseText(const std::string& text, const char* name = "test.vra")
@@ -345,4 +356,82 @@ TEST_F(AnimationFiles, SkinningKeepsStillVerticesExactlyAndMovesTurnedOnes)
     EXPECT_NEAR(vertices[1].position[0], 0.0f, 1e-5f);
     EXPECT_NEAR(vertices[1].position[1], 2.0f, 1e-5f);
     EXPECT_NEAR(vertices[1].normal[1], 1.0f, 1e-5f);
+}
+
+TEST_F(AnimationFiles, ATransformPathLasts1500MsAndClampsAtItsEnd)
+{
+    // Keys at 2.0, 2.5 and 3.5 s: x at 0, 10 and 20.
+    Write("path.vra", TransformFile(2.0f, 3.5f, {2.0f, 2.5f, 3.5f}));
+    Node* node = new Node();
+    node->SetPosition(Vector3(0, 0, 1));  // the node's own offset stays under the motion
+    TransAnim anim;
+    ASSERT_TRUE(anim.Init(node, Matrix4::Translation(Vector3(100, 0, 0)), "path.vra"));
+    node->Release();
+    AnimationManager manager;
+    manager.Play(&anim, true);
+    EXPECT_EQ(anim.GetTime(), 0);  // the first 0 ms update moves nothing
+    EXPECT_EQ(anim.GetNode()->GetLocalTransform().GetTranslation(), Vector3(0, 0, 1));
+
+    manager.Update(1);
+    manager.Update(251);  // 250 ms: halfway to the second key
+    ExpectNear(anim.GetNode()->GetLocalTransform().GetTranslation(), Vector3(105, 0, 1));
+    manager.Update(1251);  // 1250 ms: three quarters from the second key to the third
+    ExpectNear(anim.GetNode()->GetLocalTransform().GetTranslation(), Vector3(117.5f, 0, 1));
+    EXPECT_TRUE(manager.IsRunning(&anim));
+    manager.Update(2001);  // past the end: clamped to the last key, then finished
+    ExpectNear(anim.GetNode()->GetLocalTransform().GetTranslation(), Vector3(120, 0, 1));
+    EXPECT_FALSE(manager.IsRunning(&anim));
+    EXPECT_TRUE(anim.IsFinished());
+}
+
+TEST_F(AnimationFiles, ALoopingPathRewindsThenPlaysFromItsStart)
+{
+    Write("path.vra", TransformFile(0.0f, 1.0f, {0.0f, 1.0f}));
+    Node* node = new Node();
+    TransAnim anim;
+    ASSERT_TRUE(anim.Init(node, Matrix4(), "path.vra"));
+    anim.loop = true;
+    anim.Update(1000);
+    EXPECT_EQ(anim.GetTime(), -1);
+    EXPECT_FALSE(anim.IsFinished());
+    ExpectNear(node->GetLocalTransform().GetTranslation(), Vector3(10, 0, 0));
+    anim.Update(100);  // rewinds without moving the node
+    EXPECT_EQ(anim.GetTime(), 0);
+    ExpectNear(node->GetLocalTransform().GetTranslation(), Vector3(10, 0, 0));
+    anim.Update(100);
+    ExpectNear(node->GetLocalTransform().GetTranslation(), Vector3(1, 0, 0));
+    node->Release();
+}
+
+TEST_F(AnimationFiles, TransformAnimationsRefuseBoneFiles)
+{
+    Write("bones.vra", BoneFile(1, 1.0f));
+    LogCapture log;
+    Node* node = new Node();
+    TransAnim anim;
+    EXPECT_FALSE(anim.Init(node, Matrix4(), "bones.vra"));
+    EXPECT_TRUE(log.Has("Invalid transform animation file bones.vra."));
+    anim.Update(500);  // without a path nothing moves
+    EXPECT_EQ(node->GetLocalTransform().GetTranslation(), Vector3(0, 0, 0));
+    CameraTransAnim flight;
+    EXPECT_FALSE(flight.Init(nullptr, "missing.vra"));
+    EXPECT_TRUE(log.Has("Invalid transform animation file missing.vra."));
+    node->Release();
+}
+
+TEST_F(AnimationFiles, ACameraFliesAlongThePath)
+{
+    Write("flight.vra", TransformFile(0.0f, 1.0f, {0.0f, 1.0f}));
+    Camera* camera = new Camera(Vector3(), Vector3(0, 1, 0), Vector3(0, 0, 1), Matrix4::Perspective(1, 1, 0.1f, 100));
+    CameraTransAnim flight;
+    ASSERT_TRUE(flight.Init(camera, "flight.vra"));
+    flight.Update(1000);
+    // The key pose (x = 10, a quarter turn about z) is the camera's placement: the point one unit
+    // along its local -z sits right in front of it.
+    const Matrix4& view = camera->GetViewMatrix();
+    ExpectNear(view.TransformPoint(Vector3(10, 0, 0)), Vector3(0, 0, 0));
+    ExpectNear(view.TransformPoint(Vector3(10, 0, -1)), Vector3(0, 0, -1));
+    ExpectNear(view.TransformPoint(Vector3(11, 0, 0)), Vector3(0, -1, 0));
+    EXPECT_TRUE(flight.IsFinished());
+    camera->Release();
 }
