@@ -1,8 +1,12 @@
 #include "render/BoneAnimation.h"
 
 #include "core/Log.h"
+#include "platform/Gl.h"
 #include "render/BoneWeightList.h"
 #include "render/FrameProfiler.h"
+#include "render/Mesh.h"
+#include "render/Node.h"
+#include "render/VertexFormat.h"
 
 #include <cstring>
 
@@ -33,6 +37,11 @@ void AnimatedBone::Interpolate(const BonePose& a, const BonePose& b, float f)
 
 BoneAnimation::~BoneAnimation()
 {
+    ReleaseSkins();
+    if (targetNode != nullptr)
+        targetNode->Release();
+    if (attachedNode != nullptr)
+        attachedNode->Release();
     if (scenario != nullptr)
         scenario->Release();
     if (skeleton != nullptr)
@@ -130,12 +139,103 @@ int BoneAnimation::Update(int ms)
         ProfileScope section("BoneAnimation::SubmitAnimation");
         Reskin();
     }
+    PlaceAttachedNode();
     return 0;
+}
+
+void BoneAnimation::SetTarget(Animatable* newTarget)
+{
+    Animation::SetTarget(newTarget);
+    Node* node = dynamic_cast<Node*>(newTarget);
+    if (node == targetNode)
+        return;
+    ReleaseSkins();
+    if (node != nullptr)
+        node->AddRef();
+    if (targetNode != nullptr)
+        targetNode->Release();
+    targetNode = node;
 }
 
 void BoneAnimation::Reskin()
 {
-    // The scene-graph node re-skins its meshes here.
+    if (targetNode == nullptr || bones.empty())
+        return;
+    for (int i = 0; i < targetNode->GetMeshCount(); ++i) {
+        Mesh* mesh = targetNode->GetDrawableMesh(i);
+        if (mesh == nullptr || mesh->GetInfluencesPerVertex() == 0 || mesh->GetVertexCount() == 0)
+            continue;
+        SkinBinding* binding = nullptr;
+        for (SkinBinding& known : skins)
+            if (known.mesh == mesh)
+                binding = &known;
+        if (binding == nullptr) {
+            // The vertices as first seen are the bind pose: nothing has skinned them yet.
+            const VertexFormat& format = mesh->GetFormat();
+            const int normalSlot = format.GetAttribute(kSlotNormal).enabled ? kSlotNormal : kSlotPosition;
+            auto* weights = new BoneWeightList(mesh->GetVertexData(), static_cast<int>(mesh->GetVertexCount()),
+                                               static_cast<int>(format.GetStride()),
+                                               static_cast<int>(format.GetAttribute(kSlotPosition).offset),
+                                               static_cast<int>(format.GetAttribute(normalSlot).offset));
+            weights->SetInfluences(static_cast<int>(mesh->GetInfluencesPerVertex()), mesh->GetInfluences().data());
+            mesh->AddRef();
+            skins.push_back({mesh, weights});
+            binding = &skins.back();
+        }
+        SkinVertices(*binding->weights, mesh->GetFormat(), mesh->GetVertexData());
+        mesh->UploadVertices();
+    }
+}
+
+void BoneAnimation::ReleaseSkins()
+{
+    for (SkinBinding& skin : skins) {
+        const VertexFormat& format = skin.mesh->GetFormat();
+        const BoneWeightList& weights = *skin.weights;
+        const bool hasNormals = format.GetAttribute(kSlotNormal).enabled;
+        for (int v = 0; v < weights.vertexCount && v < static_cast<int>(skin.mesh->GetVertexCount()); ++v) {
+            std::uint8_t* vertex = skin.mesh->GetVertexData() + static_cast<std::size_t>(v) * format.GetStride();
+            std::memcpy(vertex + format.GetAttribute(kSlotPosition).offset, &weights.basePositions[v], sizeof(Vector3));
+            if (hasNormals)
+                std::memcpy(vertex + format.GetAttribute(kSlotNormal).offset, &weights.baseNormals[v], sizeof(Vector3));
+        }
+        skin.weights->Release();
+        skin.mesh->Release();
+    }
+    skins.clear();
+}
+
+void BoneAnimation::AttachNode(Node* node, const char* ownName, const char* nodeName)
+{
+    if (attachedNode != nullptr)
+        attachedNode->Release();
+    attachedNode = nullptr;
+    attachBone = -1;
+    if (node == nullptr || targetNode == nullptr)
+        return;
+    const Locator* own = targetNode->FindLocator(ownName);
+    const Locator* theirs = node->FindLocator(nodeName);
+    if (own == nullptr || theirs == nullptr)
+        return;
+    ownLocator = *own;
+    nodeLocator = *theirs;
+    attachBone = own->attributes.empty() ? -1 : FindBone(own->attributes.front().c_str());
+    if (attachBone < 0) {
+        node->AlignToLocator(&nodeLocator, &ownLocator);
+        return;
+    }
+    node->AddRef();
+    attachedNode = node;
+}
+
+void BoneAnimation::PlaceAttachedNode()
+{
+    if (attachedNode == nullptr || attachBone < 0 || attachBone >= static_cast<int>(bones.size()))
+        return;
+    Locator onBone;
+    onBone.transform = Matrix4::MultiplyAffine(bones[attachBone].world, ownLocator.transform);
+    onBone.inverse = onBone.transform.InverseAffine();
+    attachedNode->AlignToLocator(&nodeLocator, &onBone);
 }
 
 int BoneAnimation::FindBone(const char* name) const
@@ -165,6 +265,18 @@ void BoneAnimation::ComputeInverseBind()
         bone.record->inverseBind = bone.world.InverseAffine();
         bone.bindWorld = bone.world;
     }
+}
+
+void BoneAnimation::SkinVertices(const BoneWeightList& weights, const VertexFormat& format, void* data) const
+{
+    const VertexFormat::Attribute& position = format.GetAttribute(kSlotPosition);
+    const VertexFormat::Attribute& normal = format.GetAttribute(kSlotNormal);
+    // Skinning writes three floats; a packed or missing position is left alone.
+    if (!position.enabled || position.type != GL_FLOAT || position.components < 3)
+        return;
+    const bool writeNormals = normal.enabled && normal.type == GL_FLOAT && normal.components >= 3;
+    SkinVertices(weights, weights.vertexCount, static_cast<int>(format.GetStride()), static_cast<int>(position.offset),
+                 writeNormals ? static_cast<int>(normal.offset) : -1, data);
 }
 
 void BoneAnimation::SkinVertices(const BoneWeightList& weights, int vertexCount, int stride, int positionOffset,
@@ -214,6 +326,7 @@ void BoneAnimation::SkinVertices(const BoneWeightList& weights, int vertexCount,
         const float position[3] = {px, py, pz};
         const float normal[3] = {nx, ny, nz};
         std::memcpy(vertex + positionOffset, position, sizeof position);
-        std::memcpy(vertex + normalOffset, normal, sizeof normal);
+        if (normalOffset >= 0)
+            std::memcpy(vertex + normalOffset, normal, sizeof normal);
     }
 }

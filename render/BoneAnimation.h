@@ -18,11 +18,15 @@
 #include "core/Matrix.h"
 #include "render/Animation.h"
 #include "render/BoneAnimScenario.h"
+#include "render/Locator.h"
 
 #include <cstdint>
 #include <vector>
 
 class BoneWeightList;
+class Mesh;
+class Node;
+class VertexFormat;
 
 // One bone of a playing skeleton.
 struct AnimatedBone {
@@ -54,6 +58,8 @@ public:
     // in the messages.
     bool LoadScenario(NodeAnimScenario* found, const char* fileName);
 
+    // The base operation; a node target is also held with a reference (and re-skinned).
+    void SetTarget(Animatable* newTarget) override;
     void Start(bool playForward) override;
     int Update(int ms) override;
     // Not looping and back at time 0 (the end of the cycle).
@@ -62,10 +68,21 @@ public:
     // Index of the first bone named exactly name, or -1.
     int FindBone(const char* name) const;
 
+    // Makes node follow a bone: ownName names a locator of the animated node whose first
+    // attribute names the bone, nodeName a locator of node that is kept on it. Without such a
+    // bone the node is placed once and not attached; without both locators nothing happens.
+    // Any node attached before is let go.
+    void AttachNode(Node* node, const char* ownName, const char* nodeName);
+    Node* GetAttachedNode() const { return attachedNode; }
+    int GetAttachBone() const { return attachBone; }
+
     // Rewrites vertexCount vertices of data (stride bytes apart; three floats of position at
-    // positionOffset and of normal at normalOffset) from the bind pose in weights.
+    // positionOffset and of normal at normalOffset, -1 for none) from the bind pose in weights.
     void SkinVertices(const BoneWeightList& weights, int vertexCount, int stride, int positionOffset,
                       int normalOffset, void* data) const;
+    // The same for the vertices of a format (positions in slot 0, normals in slot 3 when it has
+    // them); weights' vertex count of them.
+    void SkinVertices(const BoneWeightList& weights, const VertexFormat& format, void* data) const;
 
     void ComputeBoneMatrices();
     void ComputeInverseBind();
@@ -79,8 +96,25 @@ public:
     bool loop = false;  // set by the owner
 
 private:
-    // The target re-skins its meshes after a pose change.
+    // The bind pose of one skinned mesh of the target.
+    struct SkinBinding {
+        Mesh* mesh = nullptr;              // one reference
+        BoneWeightList* weights = nullptr; // one reference: positions and normals as first seen
+    };
+
+    // The target node's own skinned meshes (not its children's) are skinned to the pose.
     void Reskin();
+    // Puts the bind pose back into the meshes skinned so far and forgets them.
+    void ReleaseSkins();
+    // Places the attached node on its bone.
+    void PlaceAttachedNode();
+
+    Node* targetNode = nullptr;            // the target when it is a node; one reference
+    std::vector<SkinBinding> skins;
+    Node* attachedNode = nullptr;          // follows attachBone; one reference
+    Locator ownLocator;                    // of the animated node: names the bone
+    Locator nodeLocator;                   // of the attached node: kept on the bone
+    int attachBone = -1;
 
     BoneAnimScenario* scenario = nullptr;  // the motion playing, one reference
     BoneAnimScenario* skeleton = nullptr;  // the first file, whose records the bones use; one reference
