@@ -13,6 +13,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
+#include "render/AnimationRegistry.h"
 #include "render/FrameProfiler.h"
 #include "render/Texture.h"
 #include "ui/ClassFactory.h"
@@ -156,6 +157,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 14-15. The shader program cache; the font system (false aborts).
 
+    // The animation files are read once and kept for the run.
+    CreateAnimationRegistry();
+
     // 16. The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
     SetSceneManager(new SceneManager());
@@ -219,6 +223,7 @@ void EngineShutDown(RenderDevice& device)
     SceneManager* manager = GetSceneManager();
     SetSceneManager(nullptr);
     delete manager;
+    DestroyAnimationRegistry();
 
     // 8. The program cache, the font system, input and audio.
     if (gEngine.inputStarted) {
