@@ -60,6 +60,7 @@ TEST_F(GlTest, ParticlesDrawAdditiveQuadsWhereTheyAre)
     gl.Disable(GL_DEPTH_TEST);
     system->Draw();
     ASSERT_EQ(system->GetBatches().size(), 1u);
+    EXPECT_TRUE(gl.IsEnabled(GL_CULL_FACE));
 
     // Where each particle projects to: (x / -z) / tan(0.5) / aspect in normalised coordinates.
     auto column = [&](float x) { return static_cast<int>((x / 10.0f / std::tan(0.5f) / (1024.0f / 768.0f) + 1.0f) * 512.0f); };
@@ -76,5 +77,6 @@ TEST_F(GlTest, ParticlesDrawAdditiveQuadsWhereTheyAre)
     gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
     gl.Enable(GL_DEPTH_TEST);
+    gl.Disable(GL_CULL_FACE);  // the particles leave culling on, as the world pass wants it
     device->ResetTextureUnits();
 }
