@@ -1,9 +1,12 @@
 #include "render/EffectSystem.h"
 
+#include "render/EffectNode.h"
+
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
 #include "engine/RenderDevice.h"
+#include "engine/Sound.h"
 #include "platform/Gl.h"
 
 #include <algorithm>
@@ -11,8 +14,6 @@
 #include <new>
 
 namespace {
-
-EffectSystem::MaterialLookup gMaterialLookup = nullptr;
 
 constexpr int kAheadMs = 100;            // the point before a strip's first: 0.1 s ahead
 constexpr float kSideEpsilon = 1e-8f;    // squared screen length below which a side is undefined
@@ -36,13 +37,27 @@ void EffectEmitter::Restart()
 
 void EffectEmitter::Start()
 {
-    // The sounds of the definitions join with the audio of the engine.
+    if (effect != nullptr) {
+        for (int k = 0; k < effect->count; ++k) {
+            Sound* sound = effect->emitters[k].sound;
+            if (sound == nullptr)
+                continue;
+            if (placement != nullptr) {
+                Sound::SetPosition(sound, placement->position);
+                Sound::SetVelocity(sound, placement->velocity);
+            }
+            Sound::Play(sound);
+        }
+    }
     Restart();
     active = true;
 }
 
 void EffectEmitter::Stop()
 {
+    if (effect != nullptr)
+        for (int k = 0; k < effect->count; ++k)
+            Sound::Stop(effect->emitters[k].sound);
     active = false;
 }
 
@@ -100,17 +115,27 @@ EffectSystem::EffectSystem()
     desc.slots[kSlotTexCoord0] = {kComponentFloat2, offsetof(ParticleVertex, u)};
     desc.slots[kSlotColor] = {kComponentFloat4, offsetof(ParticleVertex, r)};
     format.Init(desc);
+    node = new EffectNode(this);
 }
 
 EffectSystem::~EffectSystem()
 {
+    for (int i = 0; i < effectCount; ++i) {
+        for (int k = 0; k < effects[i].count; ++k) {
+            EmitterDef& def = effects[i].emitters[k];
+            if (def.material != nullptr)
+                def.material->Release();
+            Sound::Destroy(def.sound);
+            def.material = nullptr;
+            def.sound = nullptr;
+        }
+    }
+    if (node != nullptr) {
+        node->Detach();  // the scene may still hold it
+        node->Release();
+    }
     if (vertexBuffer != 0 && gl.DeleteBuffersARB != nullptr)
         gl.DeleteBuffersARB(1, &vertexBuffer);
-}
-
-void EffectSystem::SetMaterialLookup(MaterialLookup lookup)
-{
-    gMaterialLookup = lookup;
 }
 
 EffectSystem* EffectSystem::Create()
@@ -138,7 +163,9 @@ EffectDef* EffectSystem::AddEffect(const EffectDesc& desc)
     for (int i = 0; i < def.count; ++i) {
         EmitterDef& emitter = def.emitters[i];
         emitter.CopyFrom(desc.emitters[i]);
-        emitter.material = gMaterialLookup != nullptr ? gMaterialLookup(emitter.desc.material.c_str()) : nullptr;
+        const char* materialName = emitter.desc.material.c_str();
+        emitter.material = materialName[0] != '\0' && gRenderDevice != nullptr ? gRenderDevice->GetMaterial(materialName) : nullptr;
+        emitter.sound = emitter.desc.sound.empty() ? nullptr : Sound::CreateFromSpec(emitter.desc.sound.c_str());
     }
     return &def;
 }
@@ -172,7 +199,8 @@ void EffectSystem::DestroyEmitter(EffectEmitter*& emitter)
         emitter = nullptr;
         return;
     }
-    emitter->Stop();
+    // The definitions' sounds are shared with other emitters of the effect: they play on.
+    emitter->active = false;
     // Local-space particles keep the last frame of the emitter that made them.
     for (int i = 0; i < particleCount; ++i) {
         EffectParticle& p = particles[i];

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+class EffectNode;
 class Sound;
 class EffectSystem;
 class EffectEmitter;
@@ -71,7 +72,8 @@ public:
         placement = newPlacement;
         hasPrevious = false;
     }
-    // Plays the sounds, restarts every stream and the age, and activates.
+    // Plays the definitions' sounds at the placement, restarts every stream and the age, and
+    // activates.
     void Start();
     // Stops the sounds; particles already emitted live on.
     void Stop();
@@ -150,7 +152,11 @@ public:
     // Releases the materials and sounds of every definition, frees the system, nulls the pointer.
     static void Destroy(EffectSystem*& system);
 
-    // A definition made from desc (null when 64 are in use); materials are looked up by name.
+    // The node to attach to the scene: it queues and draws the particles.
+    EffectNode* GetNode() const { return node; }
+
+    // A definition made from desc (null when 64 are in use); materials are looked up by name
+    // (none for an empty name) and sounds made from their specs.
     EffectDef* AddEffect(const EffectDesc& desc);
     // A stopped emitter without effect; null when 256 are in use.
     EffectEmitter* CreateEmitter();
@@ -185,10 +191,6 @@ public:
     // A random point of a spawn shape (global random generator).
     static Vector3 RandomInShape(const SpawnShape& shape);
 
-    // Where materials come from (the engine's material cache); without one, none are resolved.
-    using MaterialLookup = Material* (*)(const char* name);
-    static void SetMaterialLookup(MaterialLookup lookup);
-
 private:
     EffectSystem();
     ~EffectSystem();
@@ -213,6 +215,7 @@ private:
     HistoryEntry history[kMaxHistory];  // newest first
     const Matrix4* projection = nullptr;
     const Matrix4* modelView = nullptr;
+    EffectNode* node = nullptr;               // one reference
 
     VertexFormat format;                      // of ParticleVertex
     MaterialParams params;                    // none of the drawable inputs: particles have none

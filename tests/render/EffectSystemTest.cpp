@@ -3,8 +3,11 @@
 #include "core/DataNode.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
+#include "render/Camera.h"
 #include "render/EffectDesc.h"
+#include "render/EffectNode.h"
 #include "render/EffectSystem.h"
+#include "render/RenderQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -535,4 +538,57 @@ TEST_F(EffectSystemTest, DrawingGroupsParticlesByMaterialAndForm)
     EXPECT_EQ(system->GetBatches()[0].vertexCount, 12);
     EXPECT_EQ(system->GetBatches()[1].oriType, kParticleTrail);
     EXPECT_EQ(system->GetBatches()[1].vertexCount, 3 * 5 * 4);
+}
+
+TEST_F(EffectSystemTest, TheNodeQueuesTheSystemInTheParticleLayerAndRecordsTheViews)
+{
+    EffectNode* node = system->GetNode();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetSystem(), system.get());
+    Camera* camera = new Camera(Vector3(), Vector3(0, 1, 0), Vector3(0, 0, 1), Matrix4::Perspective(1, 1, 0.1f, 100));
+    RenderQueue queue;
+    queue.SetCamera(camera);
+    node->SetPosition(Vector3(0, 0, -5));
+    node->Submit(queue, Matrix4::Translation(Vector3(1, 0, 0)));
+    ASSERT_EQ(queue.GetCount(RenderQueue::kParticle), 1);
+    const RenderQueueEntry& entry = queue.GetEntries(RenderQueue::kParticle)[0];
+    EXPECT_EQ(entry.drawable, static_cast<Drawable*>(node));
+    EXPECT_EQ(entry.material, nullptr);
+    EXPECT_EQ(entry.depth, 0.0f);
+    EXPECT_EQ(Matrix4(entry.matrix).GetTranslation(), Vector3(1, 0, -5));
+    // Before the first update no history is kept; after it, one step per submission.
+    EXPECT_EQ(system->GetHistoryCount(), 0);
+    system->Update(20);
+    queue.Reset();
+    node->Submit(queue, Matrix4());
+    node->Submit(queue, Matrix4());
+    EXPECT_EQ(system->GetHistoryCount(), 2);
+    EXPECT_EQ(system->GetHistory(1).age, 20);
+    node->SetVisible(false);
+    queue.Reset();
+    node->Submit(queue, Matrix4());
+    EXPECT_EQ(queue.GetCount(RenderQueue::kParticle), 0);
+    // The scene may hold the node longer than the system lives.
+    node->AddRef();
+    SystemPtr gone(std::move(system));
+    gone.reset();
+    EXPECT_EQ(node->GetSystem(), nullptr);
+    node->Draw();  // nothing to draw, nothing to touch
+    node->Release();
+    camera->Release();
+}
+
+TEST_F(EffectSystemTest, SoundsOfEffectsNeedTheAudio)
+{
+    // Without audio a named sound gives none (logged once), and emitters play on silently.
+    LogCapture log;
+    EffectDesc desc = Simple(10.0f, 1000);
+    desc.emitters[0].sound = "sound.fx.burst";
+    EffectDef* effect = system->AddEffect(desc);
+    EXPECT_EQ(effect->emitters[0].sound, nullptr);
+    EXPECT_EQ(effect->emitters[0].material, nullptr);  // no material named
+    EffectEmitter* emitter = Started(effect);
+    system->Update(16);
+    emitter->Stop();
+    EXPECT_EQ(system->GetParticleCount(), 1);
 }
