@@ -68,8 +68,10 @@ int AnimSequence::Update(int ms)
             break;
         Animation* child = children[current];
         remaining = child->Update(remaining);
-        if (child->IsFinished())
-            ++current;
+        // A child that hands time back without finishing would keep the loop going for ever.
+        if (!child->IsFinished())
+            break;
+        ++current;
     } while (remaining > 0);
     return 0;
 }

@@ -221,6 +221,23 @@ TEST(AnimSequence, CarriesTheOverflowIntoItsNextChild)
     EXPECT_EQ(journal, (Journal{"stop B", "stop A"}));
 }
 
+// A child that gives all its time back and never finishes.
+class StuckAnim : public TimedAnim {
+public:
+    StuckAnim() : TimedAnim("S", 100, nullptr) {}
+    int Update(int ms) override { return ms; }
+};
+
+TEST(AnimSequence, AChildThatNeitherUsesTimeNorFinishesDoesNotHangTheSequence)
+{
+    AnimSequence sequence;
+    sequence.AddChild(new StuckAnim());
+    sequence.AddChild(new TimedAnim("B", 100, nullptr));
+    sequence.Start(true);
+    EXPECT_EQ(sequence.Update(50), 0);
+    EXPECT_EQ(sequence.GetCurrentIndex(), 0);
+}
+
 TEST(AnimSequence, TargetReachesEveryChildAndStartRewinds)
 {
     Journal journal;
