@@ -136,12 +136,13 @@ struct AlignedGeometry {
         const auto misaligned = [](const void* p, std::size_t alignment) {
             return reinterpret_cast<std::uintptr_t>(p) % alignment != 0;
         };
-        if (source.indexData && misaligned(source.indexData, alignof(std::uint16_t))) {
+        if (source.indexCount > 0 && misaligned(source.indexData, alignof(std::uint16_t))) {
             indices.resize(source.indexCount);
             std::memcpy(indices.data(), static_cast<const void*>(source.indexData), indices.size() * sizeof(std::uint16_t));
             desc.indexData = indices.data();
         }
-        if (source.influenceData && misaligned(source.influenceData, alignof(BoneInfluence))) {
+        if (source.vertexCount > 0 && source.influencesPerVertex > 0 &&
+            misaligned(source.influenceData, alignof(BoneInfluence))) {
             influences.resize(std::size_t(source.vertexCount) * source.influencesPerVertex);
             std::memcpy(static_cast<void*>(influences.data()), static_cast<const void*>(source.influenceData),
                         influences.size() * sizeof(BoneInfluence));
