@@ -1,7 +1,7 @@
 // The device's material cache: found by data path, made by class, shared, swept with its textures.
 #include "render/MaterialCache.h"
 
-#include "GlTestSupport.h"
+#include "RenderTestSupport.h"
 #include "TestSupport.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
@@ -19,11 +19,11 @@ namespace fs = std::filesystem;
 
 const char* const kRoot = "material_cache/Resource";
 
-class MaterialCacheTest : public GlTest {
+class MaterialCacheTest : public render_test::GlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        render_test::GlTest::SetUp();
         fs::remove_all("material_cache");
         fs::create_directories(std::string(kRoot) + "/Texture");
         fs::create_directories(std::string(kRoot) + "/Data");
@@ -55,7 +55,7 @@ plain
         SetMaterialFactoryMap(nullptr);
         DestroyDataRoot();
         DestroyResourceManager();
-        GlTest::TearDown();
+        render_test::GlTest::TearDown();
     }
 
     MaterialFactoryMap factories;
