@@ -1,41 +1,31 @@
-// Process entry of the game client.
+// Process entry of the game client. No command line is read.
 
+#include "app/Client.h"
 #include "app/CrashHandler.h"
+#include "app/ErrorBox.h"
 #include "core/Clock.h"
-#include "core/Error.h"
-#include "core/Log.h"
 
-#include <ctime>
+#include <cstdio>
 
 namespace {
 
-constexpr int kBuildRevision = 10005;
-
+// Made before the process entry runs and destroyed after it; the client installs it.
 CrashHandler crashHandler;
 
 }  // namespace
 
 int main()
 {
-    AddLogHandler(new DebugLogHandler(14));
-    AddLogHandler(new FileLogHandler("error.log", 2));
-    crashHandler.Install(nullptr);
-
-    char started[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local;
-    localtime_r(&now, &local);
-    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
-    LogError("Client(r%d) is starting... %s", kBuildRevision, started);
+    // Log records reach standard output as they are made, also when it is a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     GetMilliseconds();
+    SelectMessageLanguage();
 
-    int exitCode = 0;
-    try {
-        // Start-up, the main loop and shut-down join here as the application grows.
-    } catch (const Error& error) {
-        LogError("ERROR: %s", error.Message());
-        exitCode = 1;
-    }
-    RemoveLogHandlers();
+    Client* client = new Client();
+    SetClient(client);
+    client->SetCrashHandler(&crashHandler);
+    const int exitCode = client->Run();
+    SetClient(nullptr);
+    delete client;
     return exitCode;
 }

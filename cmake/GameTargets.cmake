@@ -53,21 +53,35 @@ function(game_test subsystem)
   set_tests_properties(${subsystem} PROPERTIES ENVIRONMENT "${GAME_HEADLESS_ENV};${ARG_ENV}" TIMEOUT 900)
 endfunction()
 
-# game_test_xvfb(<subsystem> FILTER <gtest filter>)
+# game_test_xvfb(<subsystem> FILTER <gtest filter> [NAME <entry name>])
 # Runs the tests of "test_<subsystem>" that match the filter once more on a real X server
-# (Xvfb, GLX and real X input) as the CTest entry "<subsystem>_xvfb".
+# (Xvfb, GLX and real X input) as the CTest entry "<subsystem>_xvfb" (or NAME). SDL's X11 video
+# does not restart reliably within one process, so groups that each start it get an entry each.
 function(game_test_xvfb subsystem)
-  cmake_parse_arguments(ARG "" "FILTER" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "FILTER;NAME" "" ${ARGN})
+  if(NOT ARG_NAME)
+    set(ARG_NAME ${subsystem}_xvfb)
+  endif()
   find_program(XVFB_RUN xvfb-run)
   if(NOT XVFB_RUN OR NOT TARGET test_${subsystem})
     return()
   endif()
   set(env ${GAME_HEADLESS_ENV})
   list(FILTER env EXCLUDE REGEX "^SDL_VIDEODRIVER=")
-  set(workdir ${CMAKE_CURRENT_BINARY_DIR}/work_xvfb)
+  set(workdir ${CMAKE_CURRENT_BINARY_DIR}/work_${ARG_NAME})
   file(MAKE_DIRECTORY ${workdir})
-  add_test(NAME ${subsystem}_xvfb
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
+  # xvfb-run -a can hand two servers started at once the same display number; each entry
+  # searches from its own base instead.
+  get_property(count GLOBAL PROPERTY GAME_XVFB_COUNT)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY GAME_XVFB_COUNT ${count})
+  math(EXPR server "100 + ${count} * 10")
+  add_test(NAME ${ARG_NAME}
+    COMMAND ${XVFB_RUN} -a -n ${server} -s "-screen 0 1024x768x24" $<TARGET_FILE:test_${subsystem}> --gtest_filter=${ARG_FILTER}
     WORKING_DIRECTORY ${workdir})
-  set_tests_properties(${subsystem}_xvfb PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900)
+  # Xvfb servers also run one at a time, which keeps the load of a GL test run bounded.
+  set_tests_properties(${ARG_NAME} PROPERTIES ENVIRONMENT "${env};SDL_VIDEODRIVER=x11" TIMEOUT 900 RESOURCE_LOCK xvfb)
 endfunction()

@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
 cd build/run
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec ./tarvenne
+if [ -n "${DISPLAY:-}" ]; then
+  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-x11}" exec ./tarvenne
+elif [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-wayland}" exec ./tarvenne
 else
-  exec xvfb-run -a -s "-screen 0 1024x768x24" ./tarvenne
+  SDL_VIDEODRIVER=x11 exec xvfb-run -a -s "-screen 0 1024x768x24" ./tarvenne
 fi

@@ -23,7 +23,11 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(device, nullptr);
+        // Another suite's device may have been released since, taking the GL entry points with
+        // it: make this context current and load them again.
         ASSERT_TRUE(device->GetWindow()->MakeCurrent());
+        ASSERT_TRUE(device->CheckCapabilities());
+        gRenderDevice = device;
         device->SetLowTextureQuality(0);
         while (gl.GetError() != GL_NO_ERROR) {
         }

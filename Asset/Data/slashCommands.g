@@ -1,0 +1,28 @@
+# Chat commands typed after "/": each command with the spellings the player may type for it.
+whisper
+    w
+    tell
+    귓
+    귓속말
+reply
+    r
+    답장
+club
+    c
+    클럽
+invite
+    inv
+    초대
+follow
+    f
+    따라가기
+mute
+    m
+    차단
+unmute
+    um
+    차단해제
+help
+    h
+    "?"
+    도움말

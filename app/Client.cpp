@@ -1,0 +1,310 @@
+#include "app/Client.h"
+
+#include "app/CrashHandler.h"
+#include "app/ErrorBox.h"
+#include "app/GameRules.h"
+#include "app/GameSession.h"
+#include "app/InputConfig.h"
+#include "app/LauncherBridge.h"
+#include "app/OptionDefaults.h"
+#include "app/PresentationData.h"
+#include "app/Registry.h"
+#include "core/Clock.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/Error.h"
+#include "core/Log.h"
+#include "core/Pack.h"
+#include "core/Random.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "engine/InputSystem.h"
+#include "engine/RenderDevice.h"
+#include "engine/scene/EngineStartUp.h"
+#include "ui/KeyMessage.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace {
+
+constexpr std::uint32_t kRandomSeed = 314159;
+constexpr const char kConfigFile[] = "clientconfig.g";
+constexpr const char kResourcePrefix[] = "Resource";
+constexpr const char16_t kWindowTitle[] = u" Tarvenne";
+
+Client* gClient = nullptr;
+
+int ConfigInt(const char* key)
+{
+    return GetConfigValue(key)->GetInt();
+}
+
+bool ConfigBool(const char* key)
+{
+    return GetConfigValue(key)->GetBool();
+}
+
+// One option's value as the configuration file spells it, read without changing its kind.
+std::string ConfigText(ConfigValue* value)
+{
+    char text[32];
+    switch (value->GetKind()) {
+    case ConfigValue::kBool:
+        return value->GetBool() ? "true" : "false";
+    case ConfigValue::kInt:
+        SafeSnprintf(text, sizeof text, "%d", value->GetInt());
+        return text;
+    case ConfigValue::kFloat:
+        SafeSnprintf(text, sizeof text, "%g", static_cast<double>(value->GetFloat()));
+        return text;
+    case ConfigValue::kString:
+        return value->GetString();
+    case ConfigValue::kUnset:
+        break;
+    }
+    return "";
+}
+
+}  // namespace
+
+Client* GetClient()
+{
+    return gClient;
+}
+
+void SetClient(Client* client)
+{
+    gClient = client;
+}
+
+Client::Client() : wallClock([]() { return std::time(nullptr); })
+{
+}
+
+Client::~Client()
+{
+    delete launcherBridge;
+}
+
+int Client::Run()
+{
+    try {
+        if (!Init())
+            throw Error("Failed to initialize.");
+        MessageLoop();
+    } catch (const Error& error) {
+        LogError("ERROR: %s", error.Message());
+        ShowErrorBox(kMessageCaption, kMessageFatalError, kErrorBoxStyle);
+        Shutdown();
+        return 1;
+    }
+    Shutdown();
+    return 0;
+}
+
+bool Client::Init()
+{
+    // 1-3. Logging, the crash handler, the banner.
+    AddLogHandler(new DebugLogHandler(14));
+    AddLogHandler(new FileLogHandler("error.log", 2));
+    logHandlersAdded = true;
+    if (crashHandler)
+        crashHandler->Install(&CrashCallback);
+    char started[25];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
+    LogError("Client(r%d) is starting... %s", kBuildRevision, started);
+
+    // 4-5. The random generator; the resource build runs here when source assets lie beside the
+    // program ("../Asset" or "mod") and the developer tools are part of it.
+    GlobalRandom().Seed(kRandomSeed);
+
+    // 6-7.
+    active = true;
+    initialised = false;
+    CreateResourceManager(kResourcePrefix);
+
+    // 8. The configuration: without a saved one, the graphics profile of this machine.
+    const bool loaded = LoadConfigFile(kConfigFile);
+    RegisterUserOptions();
+    RegisterGraphicsOptions();
+    configRegistered = true;
+    if (!loaded) {
+        // The adapter's name comes from a probe context of the video system.
+        const bool video = StartVideo();
+        ApplyGraphicsProfile(GetPrimaryDisplayDevice());
+        if (video)
+            StopVideo();
+    }
+
+    // 9-10.
+    if (!LoadLanguageStrings())
+        return false;
+    if (!CreateMainWindow())
+        return false;
+
+    // 11-14. Chat commands and words, the input configuration, the input flush.
+    if (!SlashCommandTable::Load("Data/slashCommands.g"))
+        LogError("Can't load slash command table.");
+    if (!WordFilter::Load(gWordFilter, "Data/abuse.g"))
+        LogError("Can't load Data/abuse.g");
+    if (!LoadInputConfig())
+        return false;
+    inputConfigLoaded = true;
+    SetInputFlushHook(&FlushInput);
+
+    // 15. The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
+    // texture cache.
+
+    // 16-18. The network, the game session (timers 2 and 3), the presentation data.
+    StartNetwork();
+    CreateGameSession(timers, GetMilliseconds(), wallClock);
+    InitPresentationData();
+
+    // 19-20. Window classes, scenes, UI definitions and the first scene; the quests' conditions.
+    RegisterWidgetsAndScenes();
+    if (!LoadClientConditions())
+        return false;
+
+    // 21. The launcher, when one is there to answer.
+    launcherBridge = new LauncherBridge();
+    launcherMode = launcherBridge->Open(gRenderDevice->GetWindow());
+    if (!launcherMode) {
+        delete launcherBridge;
+        launcherBridge = nullptr;
+    }
+
+    // 22.
+    RefreshConfigSnapshot();
+    initialised = true;
+    return true;
+}
+
+bool Client::CreateMainWindow()
+{
+    displaySettings.windowWidth = ConfigInt("windowWidth");
+    displaySettings.windowHeight = ConfigInt("windowHeight");
+    displaySettings.displayFrequency = ConfigInt("displayFrequency");
+    displaySettings.fullscreen = ConfigBool("fullscreen");
+    displaySettings.useShaders = ConfigBool("useShaders");
+    displaySettings.fsaa = ConfigInt("fsaa");
+    displaySettings.vsync = ConfigBool("vsync");
+    // The audio reads "masterVolume", "musicVolume", "effectVolume" and "maxAudioChannels"
+    // itself when engine start-up starts it.
+    SetEnginePostWindowHook(&ApplyRenderOptions);
+
+    gRenderDevice = new RenderDevice();
+    gRenderDevice->SetDisplaySettings(&displaySettings);
+    const bool started = EngineStartUp(*gRenderDevice, kWindowTitle, dataRootDirectory.empty() ? nullptr : dataRootDirectory.c_str());
+    // The device writes back what it had to fall back on; that is what gets saved.
+    GetConfigValue("fullscreen")->SetBool(displaySettings.fullscreen);
+    GetConfigValue("displayFrequency")->SetInt(displaySettings.displayFrequency);
+    GetConfigValue("useShaders")->SetBool(displaySettings.useShaders);
+    if (!started)
+        return false;
+
+    if (displaySettings.vsync)
+        gRenderDevice->SetVerticalSync(true);
+    else if (Window* window = gRenderDevice->GetWindow())
+        window->SetFrameLimit(kMaxFrameRate);
+    return true;
+}
+
+void Client::Shutdown()
+{
+    initialised = false;
+    FreeClientConditions();
+    DestroyGameSession();
+    DestroyConnections();
+    timers.Clear();
+    if (gRenderDevice) {
+        EngineShutDown(*gRenderDevice);
+        delete gRenderDevice;
+        gRenderDevice = nullptr;
+    }
+    SetInputFlushHook(nullptr);
+    FreePresentationData();
+    if (inputConfigLoaded) {
+        SaveInputBindings();
+        inputConfigLoaded = false;
+    }
+    FreeInputConfig();
+    if (configRegistered) {
+        SaveConfigFile(kConfigFile);
+        ClearConfigValues();
+        SetConfigSnapshot(nullptr, 0);
+        configRegistered = false;
+    }
+    PackShutdown(false);
+    if (logHandlersAdded) {
+        LogInfo("Client: frames=%u", frameCount);
+        RemoveLogHandlers();
+        logHandlersAdded = false;
+    }
+    DestroyResourceManager();
+    delete launcherBridge;
+    launcherBridge = nullptr;
+    launcherMode = false;
+}
+
+void Client::RefreshConfigSnapshot()
+{
+    if (!configRegistered)
+        return;
+    DataNode root;
+    auto add = [&root](const char* key, ConfigValue* value) {
+        if (!value)
+            return;
+        DataNode* entry = new DataNode(key);
+        entry->AppendChild(new DataNode(ConfigText(value).c_str()));
+        root.AppendChild(entry);
+    };
+    // In the file's order: the keys sorted byte-wise.
+    std::vector<std::pair<std::string, ConfigValue*>> values;
+    for (int i = 0; i < kUserOptionCount; ++i)
+        values.emplace_back(UserOptionKey(static_cast<UserOptionId>(i)), GetUserOption(static_cast<UserOptionId>(i)));
+    for (int i = 0; i < kGraphicsOptionCount; ++i)
+        values.emplace_back(GraphicsOptionKey(static_cast<GraphicsOptionId>(i)),
+                            GetGraphicsOption(static_cast<GraphicsOptionId>(i)));
+    std::sort(values.begin(), values.end());
+    for (const auto& [key, value] : values)
+        add(key.c_str(), value);
+    std::string text = FormatDocument(&root);
+    if (text != lastSnapshot) {
+        SetConfigSnapshot(text.data(), text.size());
+        lastSnapshot.swap(text);
+    }
+}
+
+void CrashCallback()
+{
+    WriteCrashMessage();
+}
+
+void FlushInput(const std::uint32_t* packedCombo)
+{
+    if (packedCombo && IsChatKeyCombo(*packedCombo))
+        return;
+    PollInputDevices();
+    ResetInputDevices();
+    ClearInputEdges();
+}
+
+bool ApplyRenderOptions()
+{
+    // "trilinearFiltering", "perPixelLighting" and "bumpMapping" are read by the materials
+    // and textures as they load; "useShaders" and "fsaa" reach the device through its display
+    // settings.
+    if (gRenderDevice)
+        gRenderDevice->SetLowTextureQuality(GetConfigValue("textureQuality")->GetInt() < 1 ? 1 : 0);
+    return true;
+}
+
+bool LoadLanguageStrings()
+{
+    return LoadLanguageStringTable();
+}

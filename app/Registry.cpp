@@ -1,0 +1,148 @@
+#include "app/Registry.h"
+
+#include "app/GameWindows.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "scenes/GameSceneWindows.h"
+#include "scenes/GameScenes.h"
+#include "ui/ClassFactory.h"
+#include "ui/GameWidgets.h"
+
+namespace {
+
+constexpr int kBuildRevision = 10005;
+
+struct WindowClassRow {
+    const char* name;
+    Widget* (*create)();
+};
+
+template <class T>
+Widget* Make()
+{
+    return new T();
+}
+
+const WindowClassRow kWindowClasses[] = {
+    {"channelListWidget", &Make<ChannelListWidget>},
+    {"communityWindow", &Make<CommunityWindow>},
+    {"consumptionItemWindow", &Make<ConsumptionItemWindow>},
+    {"cullingTester", &Make<CullingTesterWidget>},
+    {"dashboardPreview", &Make<DashboardWidget>},
+    {"debugWin", &Make<DebugWindow>},
+    {"driverWindow", &Make<DriverWindow>},
+    {"followWindow", &Make<FollowWindow>},
+    {"makerList", &Make<MakerListWidget>},
+    {"miniMap", &Make<MiniMapWidget>},
+    {"newCarShopWindow", &Make<NewCarShopWindow>},
+    {"newAgencyShopWindow", &Make<NewAgencyShopWindow>},
+    {"newPartShopWindow", &Make<NewPartShopWindow>},
+    {"agencyListWindow", &Make<AgencyListWindow>},
+    {"newChannelWindow", &Make<NewChannelWindow>},
+    {"newChannelListWindow", &Make<NewChannelListWindow>},
+    {"championshipListWindow", &Make<ChampionshipListWindow>},
+    {"championshipListWidget", &Make<ChampionshipListWidget>},
+    {"champRaceListWindow", &Make<ChampRaceListWindow>},
+    {"popupMenuWindow", &Make<PopupMenuWindow>},
+    {"preview", &Make<PreviewWidget>},
+    {"previewWindow", &Make<PreviewWindow>},
+    {"price", &Make<PriceWidget>},
+    {"questWindow", &Make<QuestWindow>},
+    {"racingCamera", &Make<RacingCamera>},
+    {"rankWindow", &Make<RankWindow>},
+    {"replayGraph", &Make<ReplayGraph>},
+    {"replayOptionWindow", &Make<ReplayOptionWindow>},
+    {"resultsWindow", &Make<ResultsWindow>},
+    {"rewardWindow", &Make<RewardWindow>},
+    {"roomMirrorPreview", &Make<RoomMirrorWidget>},
+    {"userProfileWindow", &Make<UserProfileWindow>},
+    {"versionWindow", &Make<VersionWindow<kBuildRevision>>},
+    {"guideNoticeWindow", &Make<GuideNoticeWindow>},
+    {"newCarListWindow", &Make<NewCarListWindow>},
+    {"myCarListWindow", &Make<MyCarListWindow>},
+    {"newPartListWindow", &Make<NewPartListWindow>},
+    {"newPaintListWindow", &Make<NewPaintListWindow>},
+    {"newWheelListWindow", &Make<NewWheelListWindow>},
+    {"newDecalListWindow", &Make<NewDecalListWindow>},
+    {"newMyPartListWindow", &Make<NewMyPartListWindow>},
+    {"newMyPaintListWindow", &Make<NewMyPaintListWindow>},
+    {"newGarageWindow", &Make<NewGarageWindow>},
+    {"newPartSelectionWindow", &Make<NewPartSelectionWindow>},
+    {"newLicenseWindow", &Make<NewLicenseWindow>},
+    {"optionWindow", &Make<OptionWindow>},
+    {"carInfoWindow", &Make<CarInfoWindow>},
+    {"numberDecal", &Make<NumberDecalWidget>},
+    {"car", &Make<CarWidget>},
+    {"reward", &Make<RewardWidget>},
+    {"rewardList", &Make<RewardListWidget>},
+    {"carChangeWindow", &Make<CarChangeWindow>},
+    {"customMusicWindow", &Make<CustomMusicWindow>},
+};
+
+struct SceneRow {
+    const char* name;
+    Scene* (*create)();
+};
+
+template <class T>
+Scene* MakeScene()
+{
+    return new T();
+}
+
+const SceneRow kScenes[] = {
+    {"debug", &MakeScene<DebugScene>},
+    {"newGarage", &MakeScene<NewGarageScene>},
+    {"license", &MakeScene<LicenseScene>},
+    {"login", &MakeScene<LoginScene>},
+    {"logo", &MakeScene<LogoScene>},
+    {"racing", &MakeScene<RacingScene>},
+    {"replay", &MakeScene<ReplayScene>},
+};
+
+}  // namespace
+
+std::vector<std::string> GetGameWindowClassNames()
+{
+    std::vector<std::string> names;
+    for (const WindowClassRow& row : kWindowClasses)
+        names.push_back(row.name);
+    return names;
+}
+
+std::vector<std::string> GetSceneNames()
+{
+    std::vector<std::string> names;
+    for (const SceneRow& row : kScenes)
+        names.push_back(row.name);
+    return names;
+}
+
+void RegisterGameClasses(SceneManager& sceneManager)
+{
+    if (WidgetFactoryMap* widgets = GetWidgetFactoryMap()) {
+        for (const WindowClassRow& row : kWindowClasses)
+            ClassFactory::Register(*widgets, row.name, row.create);
+    }
+    for (const SceneRow& row : kScenes)
+        ClassFactory::Register(sceneManager.GetSceneRegistry(), row.name, row.create);
+}
+
+void RegisterWidgetsAndScenes()
+{
+    SceneManager* sceneManager = GetSceneManager();
+    if (!sceneManager) {
+        LogError("RegisterWidgetsAndScenes: no scene manager");
+        return;
+    }
+    RegisterGameClasses(*sceneManager);
+    DataNode* root = GetDataRoot();
+    DataNode* definitions = root ? root->Find("ui.client") : nullptr;
+    if (!definitions)
+        LogError("Can't find UI definitions; path=%s", "ui.client");
+    sceneManager->BuildIdRegistry(definitions);
+    sceneManager->ShowScene("logo", true);
+}

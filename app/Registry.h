@@ -1,0 +1,38 @@
+#pragma once
+// The registry of the game's window classes and scenes: the one place where the names the UI
+// data and the scene switches use are bound to classes.
+//
+// Start-up calls RegisterWidgetsAndScenes once, after engine start-up made the widget factory
+// map (with the toolkit's own classes) and the scene manager: it adds the 53 game window classes
+// and the 7 scenes, indexes the UI definitions of "ui.client" (the key client of
+// Resource/Data/ui.g) by id and asks for the first scene, "logo", at once.
+
+#include "ui/LabelWidget.h"
+#include "ui/WindowWidget.h"
+
+#include <string>
+#include <vector>
+
+class SceneManager;
+
+// The program's version in the version window: "Ver. 1.0.005" for build 10005.
+template <int Build>
+class VersionWindow : public WindowWidget {
+public:
+    void Eval(DataNode* node) override
+    {
+        WindowWidget::Eval(node);
+        LabelWidget* version = nullptr;
+        RequireChild("version", version);
+        version->SetTextF(u"Ver. %d.%d.%003d", Build / 10000, Build / 1000 % 10, Build % 1000);
+    }
+};
+
+// The names the game's window classes and scenes are registered under, in registration order.
+std::vector<std::string> GetGameWindowClassNames();
+std::vector<std::string> GetSceneNames();
+
+// Adds the window classes to the widget factory map and the scenes to sceneManager's registry.
+void RegisterGameClasses(SceneManager& sceneManager);
+// RegisterGameClasses, the id registry from "ui.client", and the request for "logo".
+void RegisterWidgetsAndScenes();

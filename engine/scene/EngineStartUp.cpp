@@ -1,0 +1,225 @@
+#include "engine/scene/EngineStartUp.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/DataSchema.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "engine/Cursor.h"
+#include "engine/InputSystem.h"
+#include "engine/RenderDevice.h"
+#include "engine/RenderDeviceHooks.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
+#include "platform/Window.h"
+#include "ui/ClassFactory.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowWidget.h"
+
+namespace {
+
+constexpr int kBitsPerPixel = 32;
+
+// What the device asks of the layers above it. The scene manager answers here; the fonts, the
+// frame profiler, the program cache and the scene graph's shared nodes add their answers as
+// they join the engine.
+class EngineHooks : public RenderDeviceHooks {
+public:
+    bool HasSceneManager() override { return GetSceneManager() != nullptr; }
+
+    bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
+    {
+        SceneManager* manager = GetSceneManager();
+        Scene* scene = manager ? manager->GetCurrentScene() : nullptr;
+        if (!scene)
+            return false;
+        const std::int32_t* screen = scene->GetVirtualScreen();
+        left = screen[0];
+        top = screen[1];
+        right = screen[2];
+        bottom = screen[3];
+        return true;
+    }
+
+    void OnResize() override
+    {
+        if (SceneManager* manager = GetSceneManager())
+            manager->OnResize();
+    }
+};
+
+// What start-up has brought up, so that shut-down takes down exactly that.
+struct EngineState {
+    bool videoStarted = false;
+    bool cursorsLoaded = false;
+    bool physicsSdkCreated = false;
+    bool dataRootCreated = false;
+    bool inputStarted = false;
+};
+
+EngineHooks gEngineHooks;
+EngineState gEngine;
+EnginePostWindowHook gPostWindowHook = nullptr;
+
+std::uint32_t DeviceTimeMs()
+{
+    return gRenderDevice ? gRenderDevice->GetTimeMs() : 0;
+}
+
+// The toolkit's widget classes, under the names the UI data uses, in the toolkit's order.
+void RegisterBuiltInWidgetClasses(WidgetFactoryMap& map)
+{
+    // "attributeWindow", "button", "check", "colorPicker", "colorSwatch", "combo",
+    // "dynamicWindow", "edit", "effect", "environment", "gauge", "gauge2", "imageText",
+    // "imageTime" join here with the widget toolkit.
+    RegisterClass<LabelWidget>(map, "label");
+    // "list", "numberSlider", "progress", "scroll"
+    RegisterClass<ScrollWindowWidget>(map, "scrollWindow");
+    // "scrub", "toggle"
+    RegisterClass<WindowWidget>(map, "window");
+    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist", "card"
+}
+
+}  // namespace
+
+void SetEnginePostWindowHook(EnginePostWindowHook hook)
+{
+    gPostWindowHook = hook;
+}
+
+bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
+{
+    // 1. The engine clock starts now.
+    device.StartClock();
+    device.SetHooks(&gEngineHooks);
+    if (!StartVideo())
+        return false;
+    gEngine.videoStarted = true;
+
+    // 2. Cursors; the random tables of the widget effects join with the widget toolkit.
+    LoadCursors();
+    gEngine.cursorsLoaded = true;
+
+    // 3-6. Display modes, the window and its context, the client's hook, the capabilities.
+    device.EnumerateDisplayModes(kBitsPerPixel);
+    if (!device.CreateWindow(title, kBitsPerPixel))
+        return false;
+    if (gPostWindowHook && !gPostWindowHook())
+        return false;
+    if (!device.CheckCapabilities())
+        return false;
+
+    // 7-9. Multisampling: the window is made again with a multisampled format when one exists.
+    // The input method's context is attached by the edit widgets while they have the focus.
+    const int fsaa = device.GetDisplaySettings().fsaa;
+    if (fsaa > 1)
+        device.SetRequestedSamples(fsaa);
+    if (device.GetCapabilities().multisample && device.GetRequestedSamples() > 1) {
+        if (device.ChooseMultisamplePixelFormat(kBitsPerPixel)) {
+            device.Release();
+            if (!device.CreateWindow(title, kBitsPerPixel))
+                return false;
+        }
+    }
+
+    // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    if (!CreatePhysicsSdk())
+        return false;
+    gEngine.physicsSdkCreated = true;
+
+    // 12-13. The data root, its type schema and the ID catalog.
+    DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
+    gEngine.dataRootCreated = true;
+    SetSchemaRoot(root);
+    InitSchema();
+    if (!IdCatalog::Load("Data/id.g")) {
+        LogError("Can't load ID catalog; file=%s", "Data/id.g");
+        return false;
+    }
+
+    // 14-15. The shader program cache; the font system (false aborts).
+
+    // 16. The scene manager and the factory maps (the material factory map joins with the
+    // materials; the animation registry is the animation manager's).
+    SetSceneManager(new SceneManager());
+    SetWidgetFactoryMap(new WidgetFactoryMap());
+
+    // 17. Input devices, timed on the device clock.
+    SetInputClock(&DeviceTimeMs);
+    if (StartInput())
+        gEngine.inputStarted = true;
+    else
+        LogError("Failed to start input devices.");
+
+    // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+
+    // 19-20. The material class "standard" and the built-in widget classes; the widget
+    // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
+    // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
+    RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
+
+    // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
+    // render targets ("Can't create render target for icon glow.").
+
+    // 23. The engine's shader program pairs.
+    device.LoadEnginePrograms();
+
+    // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
+    // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+
+    // 27.
+    device.ResetTextureUnits();
+    return true;
+}
+
+void EngineShutDown(RenderDevice& device)
+{
+    // 1-2. The frame profiler goes first; then the schema classes.
+    ClearSchemaClasses();
+
+    // 3-5. The device's slots and caches, then the registered textures.
+    device.ClearCaches();
+    device.GetRegisteredTextures().Clear();
+
+    // 6. The factory maps (the animation registry goes with the animation manager).
+    WidgetFactoryMap* widgets = GetWidgetFactoryMap();
+    SetWidgetFactoryMap(nullptr);
+    delete widgets;
+
+    // 7. The scene manager, with its scene, its windows and its animation manager.
+    SceneManager* manager = GetSceneManager();
+    SetSceneManager(nullptr);
+    delete manager;
+
+    // 8. The program cache, the font system, input and audio.
+    if (gEngine.inputStarted) {
+        StopInput();
+        gEngine.inputStarted = false;
+    }
+
+    // 9-10. The engine's program pairs; the data root.
+    if (gEngine.dataRootCreated) {
+        SetSchemaRoot(nullptr);
+        DestroyDataRoot();
+        gEngine.dataRootCreated = false;
+    }
+
+    // 11-12. The icon-glow render targets; the physics SDK.
+    if (gEngine.physicsSdkCreated) {
+        ReleasePhysicsSdk();
+        gEngine.physicsSdkCreated = false;
+    }
+
+    // 13-14. The window, its context and the desktop's mode.
+    device.Release();
+    if (gEngine.cursorsLoaded) {
+        FreeCursors();
+        gEngine.cursorsLoaded = false;
+    }
+    if (gEngine.videoStarted) {
+        StopVideo();
+        gEngine.videoStarted = false;
+    }
+    device.SetHooks(nullptr);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Engine start-up and shut-down: the fixed order in which the engine comes up on the device,
+// and goes down again.
+//
+// The client calls EngineStartUp once, with the device it made, right after handing the device
+// its display settings; EngineShutDown takes everything down in reverse. Start-up, in order:
+// the device clock, the cursors, the display modes, the window and its GL context, the client's
+// post-window hook, the capability check, multisampling, the data root with its type schema,
+// the ID catalog ("Data/id.g"), the scene manager with the widget factory map, the input
+// devices, the built-in widget classes and the engine's shader programs. Steps of the engine
+// that are added later (the resource caches, the fonts, the audio, the physics SDK, render
+// targets, the profiler, built-in textures) have their places marked in EngineStartUp.cpp.
+//
+//     gRenderDevice = new RenderDevice();
+//     gRenderDevice->SetDisplaySettings(&settings);
+//     SetEnginePostWindowHook(&ApplyRenderOptions);
+//     if (!EngineStartUp(*gRenderDevice, u" Tarvenne", nullptr)) ... fail;
+//     ...
+//     EngineShutDown(*gRenderDevice);   // also after a start-up that failed half-way
+//
+// Main thread only.
+
+#include <string>
+
+class RenderDevice;
+
+// A step the client runs right after the window exists (its render options); false aborts.
+using EnginePostWindowHook = bool (*)();
+void SetEnginePostWindowHook(EnginePostWindowHook hook);
+
+// Brings the engine up on device; dataRootDirectory null means "Resource/Data". False, after
+// the failing step has logged why, when a required step fails.
+bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory);
+// Takes down whatever EngineStartUp brought up, in reverse order; safe after a failed or
+// partial start-up and when repeated.
+void EngineShutDown(RenderDevice& device);

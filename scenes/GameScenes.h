@@ -1,0 +1,48 @@
+#pragma once
+// The game's scenes, by the names the scene switches use: "newGarage", "license", "login",
+// "logo", "racing" and "replay" ("debug" is the engine's DebugScene).
+//
+// Each is a complete, empty scene that the scene manager loads from its definition with
+// Scene::Load: its virtual screen, cameras and windows come from the UI data. What each scene
+// does on top (the logo movies, the login dialogue, the garage, the race and its state machine,
+// the replay) is the game's, and grows in these classes.
+//
+//     RegisterClass<LogoScene>(sceneManager->GetSceneRegistry(), "logo");
+
+#include "engine/scene/Scene.h"
+
+// The garage: the player's cars, the shops and the way into races.
+class NewGarageScene : public Scene {
+public:
+    NewGarageScene() = default;
+};
+
+// The driving-licence tests with their objectives.
+class LicenseScene : public Scene {
+public:
+    LicenseScene() = default;
+};
+
+// Account name and password, the way online.
+class LoginScene : public Scene {
+public:
+    LoginScene() = default;
+};
+
+// The first scene: the two logo movies, then offline into the garage or the licence tests.
+class LogoScene : public Scene {
+public:
+    LogoScene() = default;
+};
+
+// A race: countdown, laps, results and rewards.
+class RacingScene : public Scene {
+public:
+    RacingScene() = default;
+};
+
+// Watching a finished race again.
+class ReplayScene : public Scene {
+public:
+    ReplayScene() = default;
+};

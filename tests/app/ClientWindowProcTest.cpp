@@ -1,0 +1,186 @@
+#include "app/Client.h"
+#include "core/ConfigValue.h"
+#include "engine/RenderDevice.h"
+#include "engine/InputEvent.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "tests/engine_scene/SceneTestSupport.h"
+#include "ui/KeyMessage.h"
+
+#include <gtest/gtest.h>
+
+using namespace scene_test;
+
+namespace {
+
+class CountingScene : public Scene {
+public:
+    void Draw() override { ++draws; }
+    void Update(std::uint32_t now) override
+    {
+        Scene::Update(now);
+        ++updates;
+    }
+    void OnViewportChanged() override { ++viewportChanges; }
+    bool OnKey(const KeyMessage& message) override
+    {
+        keys.push_back(message.message);
+        return true;
+    }
+    bool OnMouse(const InputEvent& event) override
+    {
+        lastMouseX = event.x;
+        lastMouseY = event.y;
+        return true;
+    }
+
+    int draws = 0;
+    int updates = 0;
+    int viewportChanges = 0;
+    std::vector<std::uint32_t> keys;
+    float lastMouseX = -1;
+    float lastMouseY = -1;
+};
+
+// A started client without a window: a device (for its clock and viewport), a scene manager with
+// one scene current.
+class ClientWindowProcTest : public ::testing::Test {
+protected:
+    ClientWindowProcTest()
+    {
+        gRenderDevice = &device;
+        device.SetViewportSize(800, 600);
+        SetSceneManager(&manager);
+        RegisterClass<CountingScene>(manager.GetSceneRegistry(), "garage");
+        definitions = Parse("scene\n    id garage\n    dimension ( 1600, 1200 )\n");
+        manager.BuildIdRegistry(definitions.get());
+        manager.ShowScene("garage", true);
+        manager.Render();
+        scene = dynamic_cast<CountingScene*>(manager.GetCurrentScene());
+        client.SetActive(true);
+        client.SetInitialised(true);
+    }
+    ~ClientWindowProcTest() override
+    {
+        SetSceneManager(nullptr);
+        gRenderDevice = nullptr;
+        ClearVirtualKeys();
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    RenderDevice device;
+    SceneManager manager;
+    std::unique_ptr<DataNode> definitions;
+    CountingScene* scene = nullptr;
+    Client client;
+};
+
+TEST_F(ClientWindowProcTest, BeforeStartUpHasFinishedCloseGetsTheDefaultHandling)
+{
+    client.SetInitialised(false);
+    EXPECT_EQ(client.WindowProc(kWmClose, 0, 0), 0);
+    EXPECT_FALSE(client.IsQuitPosted());
+    client.SetInitialised(true);
+    client.WindowProc(kWmClose, 0, 0);
+    EXPECT_TRUE(client.IsQuitPosted());
+}
+
+TEST_F(ClientWindowProcTest, AltF4AsksToCloseThroughTheDefaultHandling)
+{
+    client.WindowProc(kWmSysKeyDown, kVkF4, 0);
+    EXPECT_TRUE(client.IsQuitPosted());
+    EXPECT_TRUE(scene->keys.empty());
+}
+
+TEST_F(ClientWindowProcTest, ResizeSetsTheViewportAndTellsTheScene)
+{
+    client.WindowProc(kWmSize, kSizeRestored, MakeLParam(1280, 720));
+    EXPECT_EQ(device.GetViewport()[2], 1280);
+    EXPECT_EQ(device.GetViewport()[1], 720);
+    EXPECT_EQ(scene->viewportChanges, 1);
+    // A minimised window reports a zero size, which changes nothing.
+    client.WindowProc(kWmSize, kSizeMinimized, 0);
+    EXPECT_EQ(device.GetViewport()[2], 1280);
+    EXPECT_EQ(scene->viewportChanges, 1);
+}
+
+TEST_F(ClientWindowProcTest, WhileMinimisedTheFrameUpdatesButDoesNotDraw)
+{
+    client.TickFrame();
+    EXPECT_EQ(scene->updates, 1);
+    EXPECT_EQ(scene->draws, 1);
+
+    client.WindowProc(kWmActivate, (1u << 16) | kWaInactive, 0);
+    EXPECT_FALSE(client.IsActive());
+    client.TickFrame();
+    EXPECT_EQ(scene->updates, 2);
+    EXPECT_EQ(scene->draws, 1);
+
+    // Losing the focus alone keeps a visible window drawing.
+    client.WindowProc(kWmActivate, kWaActive, 0);
+    client.WindowProc(kWmActivate, kWaInactive, 0);
+    EXPECT_TRUE(client.IsActive());
+    client.TickFrame();
+    EXPECT_EQ(scene->draws, 2);
+}
+
+TEST_F(ClientWindowProcTest, LosingTheApplicationFocusLetsGoOfTheKeys)
+{
+    client.WindowProc(kWmKeyDown, kVkControl, 1);
+    EXPECT_TRUE(IsVirtualKeyDown(kVkControl));
+    client.WindowProc(kWmActivateApp, 0, 0);
+    EXPECT_FALSE(IsVirtualKeyDown(kVkControl));
+    client.WindowProc(kWmActivateApp, 1, 0);
+    EXPECT_FALSE(IsVirtualKeyDown(kVkControl));
+}
+
+TEST_F(ClientWindowProcTest, KeyAndImeMessagesGoToTheSceneManagerAndSystemKeysDoNot)
+{
+    EXPECT_EQ(client.WindowProc(kWmKeyDown, 'A', 1), 1);
+    EXPECT_EQ(client.WindowProc(kWmChar, u'a', 1), 1);
+    EXPECT_EQ(client.WindowProc(kWmImeComposition, 0, kGcsCompStr), 1);
+    EXPECT_EQ(client.WindowProc(kWmSysKeyDown, 'A', 1), 0);
+    EXPECT_EQ(scene->keys, (std::vector<std::uint32_t>{kWmKeyDown, kWmChar, kWmImeComposition}));
+    // The key state follows even what the scenes do not see.
+    EXPECT_TRUE(IsVirtualKeyDown('A'));
+    client.WindowProc(kWmKeyUp, 'A', 1);
+    EXPECT_FALSE(IsVirtualKeyDown('A'));
+}
+
+TEST_F(ClientWindowProcTest, MousePositionsAreMappedIntoTheScenesVirtualScreen)
+{
+    // The middle of the 800 x 600 window is the middle of the 1600 x 1200 screen, y upwards.
+    EXPECT_EQ(client.WindowProc(InputEvent::kWmLButtonDown, InputEvent::kMkLButton, MakeLParam(400, 150)), 1);
+    EXPECT_FLOAT_EQ(scene->lastMouseX, 800.0f);
+    EXPECT_FLOAT_EQ(scene->lastMouseY, 900.0f);
+}
+
+TEST_F(ClientWindowProcTest, TheScreenSaverAndMonitorPowerOffAreRefused)
+{
+    EXPECT_EQ(client.WindowProc(kWmSysCommand, kScScreenSave, 0), 0);
+    EXPECT_EQ(client.WindowProc(kWmSysCommand, kScMonitorPower, 0), 0);
+    EXPECT_FALSE(client.IsQuitPosted());
+}
+
+TEST_F(ClientWindowProcTest, AModalSizeLoopDrivesFramesFromTimerOne)
+{
+    EXPECT_EQ(client.WindowProc(kWmEnterSizeMove, 0, 0), 1);
+    EXPECT_TRUE(client.GetTimers().IsArmed(kTimerFrame));
+    client.WindowProc(kWmTimer, kTimerFrame, 0);
+    EXPECT_EQ(scene->updates, 1);
+    EXPECT_EQ(client.WindowProc(kWmExitSizeMove, 0, 0), 1);
+    EXPECT_FALSE(client.GetTimers().IsArmed(kTimerFrame));
+}
+
+TEST_F(ClientWindowProcTest, SizingKeepsTheConfiguredRatio)
+{
+    GetConfigValue("windowWidth")->SetInt(800);
+    GetConfigValue("windowHeight")->SetInt(400);
+    SizingRect rect{0, 0, 1000, 10};
+    client.WindowProc(kWmSizing, 2, reinterpret_cast<std::intptr_t>(&rect));
+    EXPECT_EQ(rect.bottom, 500);
+    ClearConfigValues();
+}
+
+}  // namespace

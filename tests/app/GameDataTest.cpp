@@ -1,0 +1,238 @@
+// The start-up's data loaders: the input configuration, the chat commands and words, the
+// client conditions and the presentation data, over the game's own data and small fixtures.
+
+#include "app/GameRules.h"
+#include "app/InputConfig.h"
+#include "app/PresentationData.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "engine/KeyCombo.h"
+#include "tests/engine_scene/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace scene_test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A run directory with "Resource/Data/racingConfig.g" (and the player's "input.g" beside it).
+class InputConfigTest : public ::testing::Test {
+protected:
+    InputConfigTest()
+    {
+        fs::remove_all("Resource");
+        std::remove(kInputBindingsFile);
+        WriteFile("Resource/Data/racingConfig.g",
+                  "version 3\nsteer\n    keyboard\n        inc right\n        dec left\naccel\n    keyboard\n        inc up\n"
+                  "chat\n    keyboard\n        button return\nwhisper\n    keyboard\n        button \"lshift+w\"\n"
+                  "feedback\n    bumpy 2\n");
+    }
+    ~InputConfigTest() override
+    {
+        FreeInputConfig();
+        fs::remove_all("Resource");
+        std::remove(kInputBindingsFile);
+    }
+    LogCapture log;
+};
+
+TEST_F(InputConfigTest, WithoutPlayerBindingsTheDefaultsAreUsedAndSavedBack)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    DataNode* bindings = GetInputConfig();
+    ASSERT_NE(bindings, nullptr);
+    EXPECT_STREQ(bindings->GetString("steer.keyboard.inc", ""), "right");
+    EXPECT_EQ(bindings->FindChild("feedback"), nullptr);  // not completed from the defaults
+    SaveInputBindings();
+    DataNode saved;
+    ASSERT_TRUE(saved.LoadFile(kInputBindingsFile));
+    EXPECT_STREQ(saved.GetString("accel.keyboard.inc", ""), "up");
+}
+
+TEST_F(InputConfigTest, CurrentPlayerBindingsWinAndAreCompletedFromTheDefaults)
+{
+    WriteFile(kInputBindingsFile, "version 3\nsteer\n    keyboard\n        inc d\n        dec a\n");
+    ASSERT_TRUE(LoadInputConfig());
+    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "d");
+    EXPECT_STREQ(GetInputConfig()->GetString("accel.keyboard.inc", ""), "up");
+}
+
+TEST_F(InputConfigTest, BindingsOlderThanTheDefaultsAreReplacedByThem)
+{
+    WriteFile(kInputBindingsFile, "version 2\nsteer\n    keyboard\n        inc d\nfeedback\n    bumpy 0\n");
+    ASSERT_TRUE(LoadInputConfig());
+    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
+    EXPECT_EQ(GetInputConfig()->GetInt("version", 0), 3);
+    EXPECT_EQ(GetInputConfig()->FindChild("feedback"), nullptr);
+}
+
+TEST_F(InputConfigTest, TheChatKeyIsTheChatActionsFirstBinding)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    EXPECT_TRUE(IsChatKeyCombo(KeyCombo::Parse("return").value));
+    EXPECT_FALSE(IsChatKeyCombo(KeyCombo::Parse("lshift+w").value));
+    EXPECT_FALSE(IsChatKeyCombo(KeyCombo::kNone));
+}
+
+TEST_F(InputConfigTest, ClearInputEdgesClearsEveryPressFlag)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    SetActionPressFlag(0);
+    SetActionPressFlag(kChatActionCount + kRacingButtonCount + kUiActionCount - 1);
+    ClearInputEdges();
+    for (int i = 0; i < kChatActionCount + kRacingButtonCount + kUiActionCount; ++i)
+        EXPECT_FALSE(IsActionPressFlagSet(i));
+}
+
+TEST_F(InputConfigTest, AMissingDefaultConfigurationStopsStartUp)
+{
+    fs::remove_all("Resource");
+    EXPECT_FALSE(LoadInputConfig());
+    EXPECT_TRUE(log.Has("Can't load input configuration; file=Resource/Data/racingConfig.g"));
+    EXPECT_EQ(GetInputConfig(), nullptr);
+    SaveInputBindings();  // nothing to save
+    EXPECT_FALSE(fs::exists(kInputBindingsFile));
+}
+
+TEST_F(InputConfigTest, TheGamesDefaultControlsLoad)
+{
+    fs::create_directories("Resource/Data");
+    fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_TRUE(LoadInputConfig());
+    EXPECT_TRUE(IsChatKeyCombo(KeyCombo::Parse("return").value));
+    for (const char* action : {"steer", "accel", "brake", "shiftUp", "shiftDown", "nextTab", "chat", "whisper"})
+        EXPECT_NE(GetInputConfig()->FindChild(action), nullptr) << action;
+}
+
+class ResourceScope {
+public:
+    explicit ResourceScope(const char* prefix) { CreateResourceManager(prefix); }
+    ~ResourceScope() { DestroyResourceManager(); }
+};
+
+TEST(SlashCommandTableTest, AlternativesMapToTheirCommandInAnyLetterCase)
+{
+    LogCapture log;
+    ResourceScope resources(TEST_SOURCE_DIR "/data");
+    SlashCommandTable::Clear();
+    ASSERT_TRUE(SlashCommandTable::Load("Data/slashCommands.g"));
+    EXPECT_EQ(std::u16string(SlashCommandTable::FindCommand(u"TELL")), u"whisper");
+    EXPECT_EQ(std::u16string(SlashCommandTable::FindCommand(u"귓")), u"whisper");
+    EXPECT_EQ(SlashCommandTable::FindCommand(u"whisper"), nullptr);
+    EXPECT_EQ(SlashCommandTable::FindCommand(nullptr), nullptr);
+    // "W" under another command was taken already by "w".
+    EXPECT_TRUE(log.Has("W string is already in another command."));
+    EXPECT_EQ(std::u16string(SlashCommandTable::FindCommand(u"w")), u"whisper");
+    EXPECT_TRUE(log.Has("empty cmd has no alternative string."));
+    EXPECT_FALSE(SlashCommandTable::Load("Data/missing.g"));
+    SlashCommandTable::Clear();
+}
+
+TEST(WordFilterTest, TheTwoListsComeFromTheFirstTwoRootChildren)
+{
+    LogCapture log;
+    ResourceScope resources(TEST_SOURCE_DIR "/data");
+    WordFilter filter;
+    ASSERT_TRUE(WordFilter::Load(filter, "Data/abuse.g"));
+    EXPECT_EQ(filter.GetNameWords(), (std::set<std::u16string>{u"admin", u"운영자"}));
+    EXPECT_EQ(filter.GetChatWords(), (std::set<std::u16string>{u"bad"}));
+    WordFilter single;
+    ASSERT_TRUE(WordFilter::Load(single, "Data/abuseOneList.g"));
+    EXPECT_EQ(single.GetNameWords().size(), 1u);
+    EXPECT_TRUE(single.GetChatWords().empty());
+    EXPECT_FALSE(WordFilter::Load(single, "Data/missing.g"));
+    EXPECT_TRUE(single.GetNameWords().empty());
+}
+
+class DataRootTest : public ::testing::Test {
+protected:
+    ~DataRootTest() override
+    {
+        FreeClientConditions();
+        FreePresentationData();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        IdCatalog::Clear();
+    }
+    LogCapture log;
+};
+
+TEST_F(DataRootTest, TheGamesClientConditionsLoad)
+{
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    ASSERT_TRUE(LoadClientConditions());
+    const std::vector<ClientCondition>& conditions = GetClientConditions();
+    ASSERT_EQ(conditions.size(), 10u);
+    EXPECT_EQ(conditions[0].id, 1);
+    EXPECT_EQ(conditions[0].type, 0);   // keepSpeed
+    EXPECT_EQ(conditions[9].type, 7);   // lifespan
+}
+
+TEST_F(DataRootTest, BadOrMissingClientConditionsStopStartUp)
+{
+    CreateDataRoot(TEST_SOURCE_DIR "/data/conditions/badType");
+    EXPECT_FALSE(LoadClientConditions());
+    EXPECT_TRUE(log.Has("invalid client condition 2; type=flyAway"));
+    CreateDataRoot(TEST_SOURCE_DIR "/data/conditions/badId");
+    EXPECT_FALSE(LoadClientConditions());
+    EXPECT_TRUE(log.Has("invalid client condition zero"));
+    CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
+    EXPECT_FALSE(LoadClientConditions());
+    EXPECT_TRUE(log.Has("Can't find clientConditions.g"));
+}
+
+TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
+{
+    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    InitPresentationData();
+    CourseList* courses = GetCourseList();
+    ASSERT_NE(courses, nullptr);
+    EXPECT_EQ(courses->GetNames(), (std::vector<std::string>{"course.harbourLoop", "course.pineValley", "course.nightCity"}));
+    ASSERT_NE(courses->GetFirstCourse(), nullptr);
+    EXPECT_EQ(courses->GetFirstCourse()->GetName(), "course.harbourLoop");
+    EXPECT_EQ(courses->GetFirstCourse()->GetFolder(), "Course/HarbourLoop");
+    EXPECT_EQ(courses->GetFirstCourse()->GetMaxLaps(), 3);
+
+    std::unique_ptr<CarDecal> number(GetDecalFactoryMap()->Create(1));
+    std::unique_ptr<CarDecal> sponsor(GetDecalFactoryMap()->Create(2));
+    EXPECT_NE(dynamic_cast<CarNumberDecal*>(number.get()), nullptr);
+    EXPECT_NE(dynamic_cast<CarSponsorDecal*>(sponsor.get()), nullptr);
+    EXPECT_EQ(GetDecalFactoryMap()->Create(3), nullptr);
+
+    EXPECT_EQ(GetCarParticleType(1).material, "material.fx.dust");
+    EXPECT_TRUE(GetCarParticleType(1).spread);
+    EXPECT_FLOAT_EQ(GetCarParticleType(0).alphaRate, -0.8f);
+    EXPECT_FLOAT_EQ(GetSurfaceParticleRatio(3, 0), 0.6f);   // gravel throws pebbles
+    EXPECT_FLOAT_EQ(GetSurfaceParticleRatio(1, 0), 0.0f);   // road does not
+    EXPECT_FLOAT_EQ(GetSurfaceParticleRatio(99, 0), 0.0f);
+}
+
+TEST_F(DataRootTest, ACatalogWithoutCourseDataGivesNoCourseAndSaysSo)
+{
+    CreateResourceManager(TEST_SOURCE_DIR "/data");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
+    InitPresentationData();
+    EXPECT_EQ(GetCourseList()->GetFirstCourse(), nullptr);
+    EXPECT_TRUE(log.Has("failed to find course data; courseId=7"));
+}
+
+}  // namespace

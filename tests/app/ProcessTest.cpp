@@ -1,0 +1,194 @@
+// The whole program, started as a player starts it. The Xvfb tests open the real window under
+// a real X server and close it as a window manager does; the others run headless.
+
+#include "app/OptionDefaults.h"
+#include "tests/app/ProcessSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <thread>
+
+using namespace process_test;
+
+namespace {
+
+constexpr auto kStartTimeout = std::chrono::seconds(60);
+constexpr auto kExitTimeout = std::chrono::seconds(60);
+constexpr const char kFirstFrame[] = "Client: first frame drawn; scene=logo";
+
+// The keys of "clientconfig.g" in file order.
+std::vector<std::string> ConfigKeys(const fs::path& file)
+{
+    std::vector<std::string> keys;
+    for (const std::string& line : ReadLines(file)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        keys.push_back(line.substr(0, line.find(' ')));
+    }
+    return keys;
+}
+
+std::string ConfigValue(const fs::path& file, const std::string& key)
+{
+    for (const std::string& line : ReadLines(file)) {
+        if (line.rfind(key + " ", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+void ExpectEveryDeclaredKeySorted(const fs::path& file)
+{
+    const std::vector<std::string> keys = ConfigKeys(file);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    const std::set<std::string> present(keys.begin(), keys.end());
+    for (int i = 0; i < kUserOptionCount; ++i)
+        EXPECT_EQ(present.count(UserOptionKey(static_cast<UserOptionId>(i))), 1u) << UserOptionKey(static_cast<UserOptionId>(i));
+    for (int i = 0; i < kGraphicsOptionCount; ++i)
+        EXPECT_EQ(present.count(GraphicsOptionKey(static_cast<GraphicsOptionId>(i))), 1u)
+            << GraphicsOptionKey(static_cast<GraphicsOptionId>(i));
+}
+
+void ExpectBannerFirst(const fs::path& log)
+{
+    const std::vector<std::string> lines = ReadLines(log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Client\(r10005\) is starting\.\.\. \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        << lines[0];
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+TEST(ProcessXvfbTest, TheGameStartsShowsTheLogoAndSavesItsSettingsWhenTheWindowCloses)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (the app_xvfb test)";
+    const fs::path run = MakeRunDirectory("firstStart");
+    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout)) << "no first frame of the logo";
+    ASSERT_TRUE(game.IsRunning());
+    // The main loop runs on: more frames come while we look for the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(CloseWindowByTitle(" Tarvenne"));
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+    ExpectBannerFirst(run / "error.log");
+    EXPECT_FALSE(Contains(ReadLines(run / "error.log"), "ERROR:"));
+    ASSERT_TRUE(fs::exists(run / "clientconfig.g"));
+    ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
+    EXPECT_EQ(ConfigValue(run / "clientconfig.g", "language"), "korean");
+    EXPECT_TRUE(fs::exists(run / "input.g"));
+    EXPECT_FALSE(fs::exists(run / "clientconfig.g.tmp"));
+
+    // The second start reads what the first saved, and ends as cleanly.
+    GameProcess again(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(again.WaitForLine(kFirstFrame, kStartTimeout));
+    ASSERT_TRUE(CloseWindowByTitle(" Tarvenne"));
+    const std::optional<int> second = again.Wait(kExitTimeout);
+    ASSERT_TRUE(second && WIFEXITED(*second));
+    EXPECT_EQ(WEXITSTATUS(*second), 0);
+    ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
+}
+
+TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)
+{
+    const fs::path run = MakeRunDirectory("terminated");
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout));
+    ::kill(game.Pid(), SIGTERM);
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    ExpectBannerFirst(run / "error.log");
+    ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
+}
+
+// A run directory whose "Resource/Data" lacks one entry (a file or a folder).
+fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& missing)
+{
+    const fs::path run = fs::absolute(name);
+    fs::remove_all(run);
+    const fs::path source = fs::path(GAME_RUN_DIR) / "Resource";
+    fs::create_directories(run / "Resource" / "Data");
+    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+        if (entry.path().filename() != "Data")
+            fs::create_directory_symlink(entry.path(), run / "Resource" / entry.path().filename());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(source / "Data")) {
+        if (entry.path().filename() != missing)
+            fs::create_symlink(entry.path(), run / "Resource" / "Data" / entry.path().filename());
+    }
+    return run;
+}
+
+TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsDown)
+{
+    const fs::path run = MakeRunDirectoryWithout("noStrings", "string");
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+
+    const std::vector<std::string> log = ReadLines(run / "error.log");
+    ExpectBannerFirst(run / "error.log");
+    const auto find = [&log](const std::string& text) {
+        return std::find_if(log.begin(), log.end(), [&](const std::string& l) { return l == text; });
+    };
+    const auto noTable = find("Can't load default string table.");
+    const auto failed = find("ERROR: Failed to initialize.");
+    const auto box = find("RZ Error: Sorry. Can't initialize program. Maybe the program can't be run on your current "
+                          "hardware or some files are corrupt. Consult the homepage.");
+    ASSERT_NE(noTable, log.end());
+    ASSERT_NE(failed, log.end());
+    ASSERT_NE(box, log.end());
+    EXPECT_LT(noTable, failed);
+    EXPECT_LT(failed, box);
+    // The fallback language is what the shut-down saved.
+    EXPECT_EQ(ConfigValue(run / "clientconfig.g", "language"), "english");
+    EXPECT_FALSE(fs::exists(run / "input.g"));
+}
+
+// Start-up steps after the window exists that stop the program: each failure shuts down what
+// was made (the window, the engine, the session, the first scene) and ends with message 6.
+struct LateFailure {
+    const char* missing;   // entry of Resource/Data
+    const char* logLine;   // what the failing step logs
+    bool savesBindings;    // the input configuration was loaded before the failure
+};
+
+class LateFailureTest : public ::testing::TestWithParam<LateFailure> {};
+
+TEST_P(LateFailureTest, StopsStartUpAndShutsDownCleanly)
+{
+    const LateFailure& failure = GetParam();
+    const fs::path run = MakeRunDirectoryWithout(std::string("without_") + failure.missing, failure.missing);
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_NE(WEXITSTATUS(*status), 0);
+    const std::vector<std::string> log = ReadLines(run / "error.log");
+    EXPECT_TRUE(Contains(log, failure.logLine));
+    EXPECT_TRUE(Contains(log, "ERROR: Failed to initialize."));
+    EXPECT_TRUE(Contains(log, "RZ Error: Sorry. Can't initialize program."));
+    ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
+    EXPECT_EQ(fs::exists(run / "input.g"), failure.savesBindings);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessTest, LateFailureTest,
+                         ::testing::Values(LateFailure{"id.g", "Can't load ID catalog; file=Data/id.g", false},
+                                           LateFailure{"racingConfig.g", "Can't load input configuration", false},
+                                           LateFailure{"quest", "Can't find clientConditions.g", true}));
+
+}  // namespace

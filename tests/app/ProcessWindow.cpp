@@ -1,0 +1,50 @@
+// Closing the game's window from outside, through Xlib (kept apart: its macros clash with the
+// test framework's names).
+
+#include "tests/app/ProcessSupport.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstring>
+
+namespace process_test {
+
+bool CloseWindowByTitle(const char* title)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    bool sent = false;
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        for (unsigned i = 0; i < count && !sent; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                if (std::strcmp(name, title) == 0) {
+                    XEvent event{};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = children[i];
+                    event.xclient.message_type = protocols;
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+                    event.xclient.data.l[1] = CurrentTime;
+                    sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
+                }
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent;
+}
+
+}  // namespace process_test

@@ -1,0 +1,139 @@
+#include "app/Registry.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Error.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
+#include "tests/engine_scene/SceneTestSupport.h"
+#include "ui/BgLoadingScreen.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace scene_test;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    RegistryTest()
+    {
+        CreatePhysicsSdk();
+        RegisterClass<LabelWidget>(factories.map, "label");
+        SetSceneManager(manager.get());
+    }
+    ~RegistryTest() override
+    {
+        SetSceneManager(nullptr);
+        manager.reset();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+};
+
+TEST_F(RegistryTest, EveryWindowClassAndTheSevenScenesAreRegisteredByName)
+{
+    RegisterGameClasses(*manager);
+    const std::vector<std::string> windows = GetGameWindowClassNames();
+    EXPECT_EQ(windows.size(), 53u);
+    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 53u);
+    for (const std::string& name : windows) {
+        std::unique_ptr<Widget> widget(CreateWidget(name));
+        EXPECT_NE(widget, nullptr) << name;
+    }
+    const std::vector<std::string> scenes = GetSceneNames();
+    EXPECT_EQ(scenes, (std::vector<std::string>{"debug", "newGarage", "license", "login", "logo", "racing", "replay"}));
+    for (const std::string& name : scenes) {
+        Scene* scene = ClassFactory::Create(manager->GetSceneRegistry(), name);
+        ASSERT_NE(scene, nullptr) << name;
+        // The debug scene's factory gives it the clear-colour flag, and only it.
+        EXPECT_EQ(scene->ClearsColor(), name == "debug") << name;
+        scene->Release();
+    }
+}
+
+TEST_F(RegistryTest, ANameRegisteredTwiceKeepsItsFirstClass)
+{
+    RegisterClass<LabelWidget>(factories.map, "versionWindow");
+    RegisterGameClasses(*manager);
+    std::unique_ptr<Widget> widget(CreateWidget("versionWindow"));
+    EXPECT_NE(dynamic_cast<LabelWidget*>(widget.get()), nullptr);
+}
+
+TEST_F(RegistryTest, TheVersionWindowShowsTheBuildVersion)
+{
+    RegisterGameClasses(*manager);
+    auto definition = Parse("versionWindow\n    id versionWin\n    label\n        id version\n");
+    std::unique_ptr<Widget> window(CreateWidget("versionWindow"));
+    window->Eval(definition->FirstChild());
+    LabelWidget* version = nullptr;
+    window->RequireChild("version", version);
+    EXPECT_EQ(version->GetText(), u"Ver. 1.0.005");
+
+    auto bare = Parse("versionWindow\n    id versionWin\n");
+    std::unique_ptr<Widget> empty(CreateWidget("versionWindow"));
+    try {
+        empty->Eval(bare->FirstChild());
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.Message(), "Could not find widget 'version'");
+    }
+}
+
+TEST_F(RegistryTest, StartUpIndexesUiClientAndTheFirstFrameShowsTheLogoWithoutLoadingScreen)
+{
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    RegisterWidgetsAndScenes();
+    DataNode* logo = manager->GetById("scene", "logo");
+    ASSERT_NE(logo, nullptr);
+    for (const std::string& name : GetSceneNames())
+        EXPECT_NE(manager->GetById("scene", name.c_str()), nullptr) << name;
+    EXPECT_EQ(manager->GetPendingScene(), "logo");
+    manager->Render();
+    ASSERT_NE(manager->GetCurrentScene(), nullptr);
+    EXPECT_EQ(manager->GetCurrentScene()->GetId(), "logo");
+    EXPECT_FALSE(manager->GetLoadingScreen()->IsActive());
+    // The logo's version window, from the game's own UI data.
+    WindowWidget* versionWindow = manager->GetWindowManager()->FindWindow("versionWin");
+    ASSERT_NE(versionWindow, nullptr);
+    LabelWidget* version = nullptr;
+    versionWindow->RequireChild("version", version);
+    EXPECT_EQ(version->GetText(), u"Ver. 1.0.005");
+    EXPECT_FALSE(log.Has("Duplicate id logo"));
+}
+
+TEST_F(RegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
+{
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    RegisterWidgetsAndScenes();
+    for (const std::string& name : GetSceneNames()) {
+        manager->ShowScene(name, true);
+        manager->Render();
+        ASSERT_NE(manager->GetCurrentScene(), nullptr);
+        EXPECT_EQ(manager->GetCurrentScene()->GetId(), name);
+        EXPECT_GE(manager->GetWindowManager()->GetWindowCount(), 1) << name;
+    }
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find("window"), std::string::npos) << line;
+}
+
+TEST_F(RegistryTest, WithoutUiDefinitionsEveryLookUpIsEmpty)
+{
+    CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
+    RegisterWidgetsAndScenes();
+    EXPECT_TRUE(log.Has("Can't find UI definitions; path=ui.client"));
+    EXPECT_EQ(manager->GetById("scene", "logo"), nullptr);
+    manager->Render();
+    EXPECT_EQ(manager->GetCurrentScene(), nullptr);
+    EXPECT_TRUE(log.Has("SceneManager: scene has no definition; name=logo"));
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+names
+    Admin
+    운영자
+chat
+    BAD

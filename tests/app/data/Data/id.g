@@ -1,0 +1,2 @@
+course
+    7 course.lostTrack

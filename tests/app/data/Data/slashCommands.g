@@ -1,0 +1,8 @@
+whisper
+    w
+    tell
+    귓
+reply
+    r
+    W
+empty

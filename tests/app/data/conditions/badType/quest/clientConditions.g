@@ -1,0 +1,4 @@
+1
+    useBrake
+2
+    flyAway

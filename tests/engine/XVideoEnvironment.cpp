@@ -1,0 +1,34 @@
+// Under Xvfb, keeps SDL's video started for the whole test program: the suites start and stop
+// it around themselves, and reconnecting SDL's X11 video within one process fails now and then.
+
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+class XVideoEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::strcmp(driver, "x11") == 0)
+            started_ = StartVideo();
+    }
+    void TearDown() override
+    {
+        if (started_)
+            StopVideo();
+        started_ = false;
+    }
+
+private:
+    bool started_ = false;
+};
+
+const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XVideoEnvironment);
+
+}  // namespace

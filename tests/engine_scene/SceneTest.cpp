@@ -1,0 +1,277 @@
+#include "core/IdCatalog.h"
+#include "core/MathUtil.h"
+#include "core/ResourceManager.h"
+#include "engine/RenderDevice.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
+#include "tests/engine_scene/SceneTestSupport.h"
+#include "ui/BgLoadingScreen.h"
+#include "ui/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace scene_test;
+
+namespace {
+
+class SceneTest : public ::testing::Test {
+protected:
+    SceneTest() { CreatePhysicsSdk(); }
+
+    // Loads a fresh scene from the first child of the text.
+    Scene* LoadScene(const char* text, Scene* scene = nullptr)
+    {
+        definition = Parse(text);
+        if (!scene)
+            scene = new Scene();
+        scenes.emplace_back(scene);
+        scene->Load(definition->FirstChild(), &windows);
+        return scene;
+    }
+
+    ~SceneTest() override
+    {
+        for (Scene* scene : scenes)
+            scene->Release();
+        ReleasePhysicsSdk();
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    WindowManager windows;
+    std::unique_ptr<DataNode> definition;
+    std::vector<Scene*> scenes;
+};
+
+TEST_F(SceneTest, TheVirtualScreenComesFromDimensionWithMissingValues100)
+{
+    Scene* scene = LoadScene("scene\n    id garage\n    dimension 800\n");
+    EXPECT_EQ(scene->GetId(), "garage");
+    const std::int32_t* screen = scene->GetVirtualScreen();
+    EXPECT_EQ(screen[0], 0);    // left
+    EXPECT_EQ(screen[1], 100);  // top
+    EXPECT_EQ(screen[2], 800);  // right
+    EXPECT_EQ(screen[3], 0);    // bottom
+    // The UI camera projects exactly that screen: its corners land on the clip corners.
+    const Matrix4& p = scene->GetUiCamera().projection;
+    EXPECT_NEAR(p.m[0] * 800 + p.m[12], 1.0f, 1e-5f);
+    EXPECT_NEAR(p.m[5] * 100 + p.m[13], 1.0f, 1e-5f);
+}
+
+TEST_F(SceneTest, WithoutDimensionTheConfiguredWindowSizeIsTheVirtualScreen)
+{
+    Scene* scene = LoadScene("scene\n    id plain\n");
+    EXPECT_EQ(scene->GetVirtualScreen()[2], 1024);
+    EXPECT_EQ(scene->GetVirtualScreen()[1], 768);
+
+    Scene* bad = LoadScene("scene\n    id bad\n    dimension ( 0, -5 )\n");
+    EXPECT_EQ(bad->GetVirtualScreen()[2], 100);
+    EXPECT_TRUE(log.Has("Scene 'bad': bad dimension 0x-5; using 100x100"));
+}
+
+TEST_F(SceneTest, ANullDefinitionOnlyKeepsTheWindowManager)
+{
+    Scene* scene = new Scene();
+    scenes.push_back(scene);
+    scene->Load(nullptr, &windows);
+    EXPECT_EQ(scene->GetWindowManager(), &windows);
+    EXPECT_EQ(scene->GetId(), "");
+    EXPECT_EQ(scene->GetVirtualScreen()[2], 0);
+}
+
+TEST_F(SceneTest, WindowChildrenBecomeTopLevelWindowsAndOtherNamesAreSkipped)
+{
+    LoadScene(R"(scene
+    id garage
+    tooltip
+        style tip
+    window
+        id first
+    window
+        id first
+    window
+        name noId
+    unknownClass
+        id ghost
+    recordingWindow
+        id second
+)");
+    EXPECT_EQ(windows.GetWindowCount(), 2);
+    EXPECT_NE(windows.FindWindow("first"), nullptr);
+    EXPECT_NE(dynamic_cast<RecordingWindow*>(windows.FindWindow("second")), nullptr);
+    EXPECT_EQ(windows.FindWindow("ghost"), nullptr);
+    EXPECT_TRUE(log.Has("same window 'first' exists."));
+    EXPECT_TRUE(log.Has("top level window should have id."));
+    ASSERT_NE(scenes.back()->GetTooltipDefinition(), nullptr);
+    EXPECT_STREQ(scenes.back()->GetTooltipDefinition()->GetString("style", ""), "tip");
+}
+
+TEST_F(SceneTest, AFixedCameraLooksAtItsTarget)
+{
+    Scene* scene = LoadScene(R"(scene
+    id debug
+    fixed
+        posX 10
+        posY 0
+        posZ 0
+        lookAtX 0
+        upZ 1
+)");
+    const SceneCamera& camera = scene->GetMainCamera();
+    EXPECT_EQ(camera.position, (Vector3{10, 0, 0}));
+    EXPECT_NEAR(camera.forward.x, -1.0f, 1e-6f);
+    EXPECT_EQ(camera.up, (Vector3{0, 0, 1}));
+
+    Scene* same = LoadScene("scene\n    id still\n    fixed\n        posX 1\n        lookAtX 1\n");
+    EXPECT_EQ(same->GetMainCamera().forward, (Vector3{0, 0, -1}));
+    EXPECT_TRUE(log.Has("Scene 'still': fixed camera looks at its own position"));
+}
+
+constexpr const char* kSequenceScene = R"(scene
+    id garage
+    camera
+        sequence
+            fps 30
+            key
+                frame 0
+                x 0
+                rotz 90
+            key
+                frame 30
+                x 10
+            key
+                frame 60
+                x 10
+                y 20
+)";
+
+TEST_F(SceneTest, CameraKeysLastTheirFramesAtTheSequenceRate)
+{
+    Scene* scene = LoadScene(kSequenceScene);
+    ASSERT_EQ(scene->GetCameraSequences().size(), 1u);
+    const CameraSequence& keys = scene->GetCameraSequences()[0];
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_FLOAT_EQ(keys[0].durationMs, 1000.0f);
+    EXPECT_FLOAT_EQ(keys[1].durationMs, 1000.0f);
+    EXPECT_NEAR(keys[0].angles.z, -DegToRad(90.0f), 1e-6f);
+    // The camera starts at the first key.
+    EXPECT_EQ(scene->GetMainCamera().position, (Vector3{0, 0, 0}));
+}
+
+TEST_F(SceneTest, TheCameraMovesFromKeyToKeyAndLoops)
+{
+    Scene* scene = LoadScene(kSequenceScene);
+    scene->Update(1000);  // the first key starts
+    scene->Update(1500);
+    EXPECT_NEAR(scene->GetMainCamera().position.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(scene->GetMainCamera().angles.z, -DegToRad(45.0f), 1e-5f);
+    scene->Update(2000);  // key 1 starts
+    EXPECT_EQ(scene->GetKeyIndex(), 1);
+    EXPECT_NEAR(scene->GetMainCamera().position.x, 10.0f, 1e-4f);
+    scene->Update(2500);
+    EXPECT_NEAR(scene->GetMainCamera().position.y, 10.0f, 1e-4f);
+    scene->Update(3000);  // the only sequence starts over
+    EXPECT_EQ(scene->GetSequenceIndex(), 0);
+    EXPECT_EQ(scene->GetKeyIndex(), 0);
+    EXPECT_NEAR(scene->GetMainCamera().position.x, 0.0f, 1e-4f);
+}
+
+TEST_F(SceneTest, AOneKeySequenceHoldsTheCameraAtItsKey)
+{
+    Scene* scene = LoadScene(R"(scene
+    id single
+    camera
+        sequence
+            fps 30
+            key
+                frame 0
+                x 3
+                y 4
+                z 5
+)");
+    ASSERT_EQ(scene->GetCameraSequences().size(), 1u);
+    for (std::uint32_t now : {100u, 5000u, 90000u}) {
+        scene->Update(now);
+        EXPECT_EQ(scene->GetMainCamera().position, (Vector3{3, 4, 5}));
+    }
+}
+
+TEST_F(SceneTest, SequencesWithoutKeysOrRateAreDropped)
+{
+    Scene* scene = LoadScene(R"(scene
+    id odd
+    camera
+        sequence
+            fps 30
+        sequence
+            key
+                frame 0
+            key
+                frame 10
+)");
+    EXPECT_TRUE(scene->GetCameraSequences().empty());
+    EXPECT_TRUE(log.Has("Scene 'odd': camera sequence without a positive fps; fps=0"));
+}
+
+TEST_F(SceneTest, AFrameAdvancesThePhysicsClockByAtMost100Milliseconds)
+{
+    Scene* scene = LoadScene("scene\n    id race\n");
+    SceneEnv* env = scene->GetEnvironment();
+    ASSERT_NE(env, nullptr);
+    scene->Update(5000);
+    EXPECT_EQ(env->GetClock(), 0);
+    scene->Update(5016);
+    EXPECT_EQ(env->GetClock(), 16);
+    scene->Update(7016);
+    EXPECT_EQ(env->GetClock(), 116);
+    // The physics steps caught up with the clock.
+    EXPECT_FALSE(env->NeedsStep());
+}
+
+TEST(SceneWithoutPhysicsTest, AScenePlaysWithoutAnEnvironmentWhenNoSdkRuns)
+{
+    LogCapture log;
+    Scene* scene = new Scene();
+    EXPECT_EQ(scene->GetEnvironment(), nullptr);
+    EXPECT_TRUE(log.Has("SceneEnv: no physics SDK; restitution=0"));
+    scene->Update(10);
+    scene->Update(30);
+    scene->Release();
+}
+
+TEST_F(SceneTest, TheRenderEntryNamesTheSceneCar)
+{
+    IdCatalog::Clear();
+    CreateResourceManager(TEST_SOURCE_DIR "/data/Resource");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    Scene* scene = LoadScene("scene\n    id garage\n    render\n        car testCoupe\n        file Car/coupe.nod\n");
+    EXPECT_EQ(scene->GetCarId(), 101);
+    DestroyResourceManager();
+    IdCatalog::Clear();
+}
+
+TEST(DebugSceneTest, RRequestsAReloadBehindTheLoadingScreenAndOtherKeysPass)
+{
+    SceneManager manager;
+    SetSceneManager(&manager);
+    DebugScene scene;
+    EXPECT_TRUE(scene.ClearsColor());
+    KeyMessage key;
+    key.message = kWmKeyDown;
+    key.wParam = 'Q';
+    EXPECT_FALSE(scene.OnKey(key));
+    key.message = kWmKeyUp;
+    key.wParam = 'R';
+    EXPECT_FALSE(scene.OnKey(key));
+    EXPECT_EQ(manager.GetLoadingScreen(), nullptr);
+    key.message = kWmKeyDown;
+    EXPECT_TRUE(scene.OnKey(key));
+    ASSERT_NE(manager.GetLoadingScreen(), nullptr);
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsTarget("debug"));
+    SetSceneManager(nullptr);
+}
+
+}  // namespace

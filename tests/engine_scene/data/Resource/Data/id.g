@@ -1,0 +1,5 @@
+course
+    1 course.testRing
+car
+    101 testCoupe
+    102 testRoadster
