@@ -5,6 +5,7 @@
 #include "core/DataSchema.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "engine/Audio.h"
 #include "engine/Cursor.h"
 #include "engine/InputSystem.h"
 #include "engine/RenderDevice.h"
@@ -13,6 +14,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
+#include "render/Font.h"
+#include "render/MaterialCache.h"
+#include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowWidget.h"
@@ -47,6 +51,8 @@ public:
         if (SceneManager* manager = GetSceneManager())
             manager->OnResize();
     }
+
+    void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
 };
 
 // What start-up has brought up, so that shut-down takes down exactly that.
@@ -56,6 +62,9 @@ struct EngineState {
     bool physicsSdkCreated = false;
     bool dataRootCreated = false;
     bool inputStarted = false;
+    bool fontsStarted = false;
+    bool audioStarted = false;
+    bool builtInTextures = false;
 };
 
 EngineHooks gEngineHooks;
@@ -139,10 +148,14 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
 
     // 14-15. The shader program cache; the font system (false aborts).
+    gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
+    if (!InitFonts())
+        return false;
 
     // 16. The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
     SetSceneManager(new SceneManager());
+    SetMaterialFactoryMap(new MaterialFactoryMap());
     SetWidgetFactoryMap(new WidgetFactoryMap());
 
     // 17. Input devices, timed on the device clock.
@@ -153,10 +166,15 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         LogError("Failed to start input devices.");
 
     // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+    if (StartAudio(22050))
+        gEngine.audioStarted = true;
+    else
+        LogError("Failed to Init Audio!");
 
     // 19-20. The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
+    RegisterStandardMaterial(*GetMaterialFactoryMap());
     RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
@@ -167,6 +185,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+    CreateBuiltInTextures(device);
+    gEngine.builtInTextures = true;
 
     // 27.
     device.ResetTextureUnits();
@@ -178,7 +198,11 @@ void EngineShutDown(RenderDevice& device)
     // 1-2. The frame profiler goes first; then the schema classes.
     ClearSchemaClasses();
 
-    // 3-5. The device's slots and caches, then the registered textures.
+    // 3-5. The device's slots and built-in textures, its caches, then the registered textures.
+    if (gEngine.builtInTextures) {
+        ReleaseBuiltInTextures(device);
+        gEngine.builtInTextures = false;
+    }
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
@@ -186,6 +210,9 @@ void EngineShutDown(RenderDevice& device)
     WidgetFactoryMap* widgets = GetWidgetFactoryMap();
     SetWidgetFactoryMap(nullptr);
     delete widgets;
+    MaterialFactoryMap* materials = GetMaterialFactoryMap();
+    SetMaterialFactoryMap(nullptr);
+    delete materials;
 
     // 7. The scene manager, with its scene, its windows and its animation manager.
     SceneManager* manager = GetSceneManager();
@@ -193,9 +220,17 @@ void EngineShutDown(RenderDevice& device)
     delete manager;
 
     // 8. The program cache, the font system, input and audio.
+    if (gEngine.fontsStarted) {
+        ShutdownFonts();
+        gEngine.fontsStarted = false;
+    }
     if (gEngine.inputStarted) {
         StopInput();
         gEngine.inputStarted = false;
+    }
+    if (gEngine.audioStarted) {
+        StopAudio();
+        gEngine.audioStarted = false;
     }
 
     // 9-10. The engine's program pairs; the data root.

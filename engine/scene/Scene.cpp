@@ -83,6 +83,8 @@ Scene::Scene(int)
     }
     // Engine start-up's texture cache gives the course lightmap "Common/white.tex" here, so that
     // a scene without a course draws with a white lightmap.
+    if (HasGl())
+        gRenderDevice->SetLightmap("Common/white.tex");
 }
 
 Scene::~Scene()
