@@ -10,12 +10,16 @@
 #include "engine/InputSystem.h"
 #include "engine/RenderDevice.h"
 #include "engine/RenderDeviceHooks.h"
+#include "engine/RenderTarget.h"
+#include "engine/Screenshot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
 #include "render/Font.h"
+#include "render/Image.h"
 #include "render/MaterialCache.h"
+#include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
@@ -133,6 +137,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
 
     // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    RenderTarget::SetUseFramebufferObjects(device.GetCapabilities().framebufferObjects);
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
@@ -179,12 +184,23 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
+    bool glowTargetsMade = true;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            device.IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
+            glowTargetsMade = glowTargetsMade && device.IconGlowTarget(row, column);
+        }
+    }
+    if (!glowTargetsMade)
+        LogError("Can't create render target for icon glow.");
 
     // 23. The engine's shader program pairs.
     device.LoadEnginePrograms();
 
     // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+    device.ScreenshotImage() = new Image;
+    InitScreenshotCounter(device);
     CreateBuiltInTextures(device);
     gEngine.builtInTextures = true;
 
@@ -202,6 +218,10 @@ void EngineShutDown(RenderDevice& device)
     if (gEngine.builtInTextures) {
         ReleaseBuiltInTextures(device);
         gEngine.builtInTextures = false;
+    }
+    if (Image*& screenshot = device.ScreenshotImage()) {
+        screenshot->Release();
+        screenshot = nullptr;
     }
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
@@ -241,6 +261,10 @@ void EngineShutDown(RenderDevice& device)
     }
 
     // 11-12. The icon-glow render targets; the physics SDK.
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            RenderTarget::Destroy(&device.IconGlowTarget(row, column));
+    }
     if (gEngine.physicsSdkCreated) {
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;

@@ -74,6 +74,12 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
     ASSERT_NE(device.WhiteTextureSlot().Get(), nullptr);
     EXPECT_EQ(device.GetWhiteTexture(), device.WhiteTextureSlot().Get()->GetGlName());
     EXPECT_NE(device.GetLineGradationTexture(), nullptr);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_NE(device.IconGlowTarget(row, column), nullptr);
+    EXPECT_FALSE(log.Has("Can't create render target for icon glow."));
+    EXPECT_NE(device.ScreenshotImage(), nullptr);
+    EXPECT_TRUE(fs::is_directory("Screen"));
     Texture* sky = device.LoadEnvironmentCubeMap("Temp/SkyBox.tex");
     EXPECT_EQ(sky->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
 
@@ -83,6 +89,8 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
     EXPECT_EQ(device.GetWhiteTexture(), 0u);
     EXPECT_EQ(device.GetEnvironmentCubeMap(), nullptr);
     EXPECT_EQ(device.GetTextureCache().Size(), 0u);
+    EXPECT_EQ(device.IconGlowTarget(1, 2), nullptr);
+    EXPECT_EQ(device.ScreenshotImage(), nullptr);
 }
 
 TEST_F(EngineResourcesTest, WithoutFontDataStartUpStops)
