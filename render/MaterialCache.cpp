@@ -6,9 +6,16 @@
 #include "engine/RenderDevice.h"
 #include "render/StandardMaterial.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
-MaterialFactoryMap* gMaterialFactoryMap = nullptr;
+std::map<std::string, MaterialCreator, std::less<>>& Classes()
+{
+    static std::map<std::string, MaterialCreator, std::less<>> classes;
+    return classes;
+}
 
 Material* CreateStandardMaterial()
 {
@@ -17,19 +24,26 @@ Material* CreateStandardMaterial()
 
 }  // namespace
 
-MaterialFactoryMap* GetMaterialFactoryMap()
+void RegisterMaterialClass(const char* className, MaterialCreator create)
 {
-    return gMaterialFactoryMap;
+    if (className && create)
+        Classes()[className] = create;
 }
 
-void SetMaterialFactoryMap(MaterialFactoryMap* map)
+void RegisterStandardMaterialClass()
 {
-    gMaterialFactoryMap = map;
+    RegisterMaterialClass("standard", &CreateStandardMaterial);
 }
 
-void RegisterStandardMaterial(MaterialFactoryMap& map)
+Material* CreateMaterialOfClass(const char* className)
 {
-    map.emplace("standard", &CreateStandardMaterial);
+    auto it = Classes().find(std::string_view(className ? className : ""));
+    return it == Classes().end() ? nullptr : it->second();
+}
+
+void ClearMaterialClasses()
+{
+    Classes().clear();
 }
 
 Material* RenderDevice::GetMaterial(const char* name)
@@ -41,15 +55,10 @@ Material* RenderDevice::GetMaterial(const char* name)
         return cached;
     }
     Material* material = nullptr;
-    DataNode* root = GetDataRoot();
-    const DataNode* definition = root && name[0] ? root->Find(name) : nullptr;
-    if (definition) {
+    const DataNode* root = GetDataRoot();
+    if (const DataNode* definition = root ? root->Find(name) : nullptr) {
         const char* className = definition->GetString("class", "");
-        if (gMaterialFactoryMap) {
-            auto it = gMaterialFactoryMap->find(className);
-            if (it != gMaterialFactoryMap->end())
-                material = it->second();
-        }
+        material = CreateMaterialOfClass(className);
         if (material) {
             material->Load(definition);
             material->SetName(name);
@@ -64,7 +73,7 @@ Material* RenderDevice::GetMaterial(const char* name)
         material->LoadDefault();
         material->SetName(name);
     }
-    material->AddRef();
-    materialCache.Insert(name, material);  // the cache keeps one reference, the caller the other
+    material->AddRef();  // the cache's reference
+    materialCache.Insert(name, material);
     return material;
 }

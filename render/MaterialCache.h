@@ -1,28 +1,28 @@
 #pragma once
-// The device's material cache and the material factory map.
+// The material classes by name, and the device's material lookup.
 //
-// RenderDevice::GetMaterial (defined in MaterialCache.cpp) finds a material by its dotted data
-// path ("material.road" is the node road of Resource/Data/material.g), creates it by its "class"
-// through the material factory map, loads it once and shares it by reference until a scene
-// switch finds it held by the cache alone. A missing definition or an unknown class is logged
-// and gives the default material (a diffuse checkerboard), cached under the name like any other.
+// Materials are created by the class name their data gives ("class standard"): engine start-up
+// registers the classes in this registry (the material factory map), and RenderDevice::
+// GetMaterial, defined in MaterialCache.cpp, finds a material by its dotted data path, creates it
+// by class, loads it and keeps it in the device's material cache:
 //
-// Engine start-up creates the factory map and registers "standard" in it:
-//     SetMaterialFactoryMap(new MaterialFactoryMap);
-//     RegisterStandardMaterial(*GetMaterialFactoryMap());
-// Main thread only.
-
-#include <map>
-#include <string>
+//     RegisterStandardMaterialClass();                       // "standard"
+//     Material* paint = device.GetMaterial("material.car.paint");   // one reference, never null
+//     ...
+//     paint->Release();
+//
+// A name the data root lacks, or a class nobody registered, is logged and stood in for by the
+// default material (the checkerboard), cached under the name like any material. Main thread only.
 
 class Material;
 
-// Class name -> creator of a new material with one reference (the shape of every factory map of
-// the program).
-using MaterialFactoryMap = std::map<std::string, Material* (*)(), std::less<>>;
+using MaterialCreator = Material* (*)();
 
-// The map of the running program; null outside engine start-up and shut-down.
-MaterialFactoryMap* GetMaterialFactoryMap();
-void SetMaterialFactoryMap(MaterialFactoryMap* map);
-// Adds the class "standard" (StandardMaterial); a name already present keeps its creator.
-void RegisterStandardMaterial(MaterialFactoryMap& map);
+// Registers (or replaces) the creator of a class name.
+void RegisterMaterialClass(const char* className, MaterialCreator create);
+// Registers StandardMaterial under "standard".
+void RegisterStandardMaterialClass();
+// A new material of the class (one reference), or null for a name nobody registered.
+Material* CreateMaterialOfClass(const char* className);
+// Forgets every class (at shut-down).
+void ClearMaterialClasses();

@@ -68,7 +68,6 @@ struct EngineState {
     bool inputStarted = false;
     bool fontsStarted = false;
     bool audioStarted = false;
-    bool builtInTextures = false;
 };
 
 EngineHooks gEngineHooks;
@@ -160,7 +159,6 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // 16. The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
     SetSceneManager(new SceneManager());
-    SetMaterialFactoryMap(new MaterialFactoryMap());
     SetWidgetFactoryMap(new WidgetFactoryMap());
 
     // 17. Input devices, timed on the device clock.
@@ -179,7 +177,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // 19-20. The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
-    RegisterStandardMaterial(*GetMaterialFactoryMap());
+    RegisterStandardMaterialClass();
     RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
@@ -202,7 +200,6 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     device.ScreenshotImage() = new Image;
     InitScreenshotCounter(device);
     CreateBuiltInTextures(device);
-    gEngine.builtInTextures = true;
 
     // 27.
     device.ResetTextureUnits();
@@ -214,11 +211,9 @@ void EngineShutDown(RenderDevice& device)
     // 1-2. The frame profiler goes first; then the schema classes.
     ClearSchemaClasses();
 
-    // 3-5. The device's slots and built-in textures, its caches, then the registered textures.
-    if (gEngine.builtInTextures) {
-        ReleaseBuiltInTextures(device);
-        gEngine.builtInTextures = false;
-    }
+    // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
+    // then the registered textures: all before the context goes.
+    ReleaseBuiltInTextures(device);
     if (Image*& screenshot = device.ScreenshotImage()) {
         screenshot->Release();
         screenshot = nullptr;
@@ -230,9 +225,7 @@ void EngineShutDown(RenderDevice& device)
     WidgetFactoryMap* widgets = GetWidgetFactoryMap();
     SetWidgetFactoryMap(nullptr);
     delete widgets;
-    MaterialFactoryMap* materials = GetMaterialFactoryMap();
-    SetMaterialFactoryMap(nullptr);
-    delete materials;
+    ClearMaterialClasses();
 
     // 7. The scene manager, with its scene, its windows and its animation manager.
     SceneManager* manager = GetSceneManager();

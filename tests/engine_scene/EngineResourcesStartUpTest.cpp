@@ -69,8 +69,9 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
     EXPECT_NE(GetAudioDevice(), nullptr);  // the null driver of the tests is an output
     EXPECT_FALSE(log.Has("Failed to Init Audio!"));
 
-    ASSERT_NE(GetMaterialFactoryMap(), nullptr);
-    EXPECT_EQ(GetMaterialFactoryMap()->count("standard"), 1u);
+    Material* standard = CreateMaterialOfClass("standard");
+    ASSERT_NE(standard, nullptr);
+    standard->Release();
     ASSERT_NE(device.WhiteTextureSlot().Get(), nullptr);
     EXPECT_EQ(device.GetWhiteTexture(), device.WhiteTextureSlot().Get()->GetGlName());
     EXPECT_NE(device.GetLineGradationTexture(), nullptr);
@@ -85,7 +86,7 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
 
     EngineShutDown(device);
     EXPECT_EQ(GetAudioDevice(), nullptr);
-    EXPECT_EQ(GetMaterialFactoryMap(), nullptr);
+    EXPECT_EQ(CreateMaterialOfClass("standard"), nullptr);
     EXPECT_EQ(device.GetWhiteTexture(), 0u);
     EXPECT_EQ(device.GetEnvironmentCubeMap(), nullptr);
     EXPECT_EQ(device.GetTextureCache().Size(), 0u);

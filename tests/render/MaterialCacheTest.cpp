@@ -46,19 +46,16 @@ plain
 )";
         CreateResourceManager(kRoot);
         CreateDataRoot((std::string(kRoot) + "/Data").c_str());
-        SetMaterialFactoryMap(&factories);
-        RegisterStandardMaterial(factories);
+        RegisterStandardMaterialClass();
     }
     void TearDown() override
     {
         device->ClearCaches();
-        SetMaterialFactoryMap(nullptr);
+        ClearMaterialClasses();
         DestroyDataRoot();
         DestroyResourceManager();
         render_test::GlTest::TearDown();
     }
-
-    MaterialFactoryMap factories;
 };
 
 TEST_F(MaterialCacheTest, OneNameGivesOneMaterial)
@@ -105,9 +102,9 @@ TEST_F(MaterialCacheTest, WhatCannotBeMadeGivesTheDefaultMaterial)
     }
 }
 
-TEST_F(MaterialCacheTest, WithoutAFactoryMapNoClassIsKnown)
+TEST_F(MaterialCacheTest, WithoutRegisteredClassesNoClassIsKnown)
 {
-    SetMaterialFactoryMap(nullptr);
+    ClearMaterialClasses();
     LogCapture log;
     Material* material = device->GetMaterial("material.road");
     EXPECT_TRUE(log.Contains("Could not create material class 'standard'"));
