@@ -134,11 +134,10 @@ bool Client::Init()
     RegisterGraphicsOptions();
     configRegistered = true;
     if (!loaded) {
-        // The adapter's name comes from a probe context of the video system.
-        const bool video = StartVideo();
+        // The adapter's name comes from a probe context of the video system, which then stays
+        // up for the window: X11 video started anew after a stop is not reliable.
+        videoStarted = StartVideo();
         ApplyGraphicsProfile(GetPrimaryDisplayDevice());
-        if (video)
-            StopVideo();
     }
 
     // 9-10.
@@ -159,6 +158,7 @@ bool Client::Init()
 
     // 15. The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
     // texture cache.
+    gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
 
     // 16-18. The network, the game session (timers 2 and 3), the presentation data.
     StartNetwork();
@@ -225,6 +225,10 @@ void Client::Shutdown()
         EngineShutDown(*gRenderDevice);
         delete gRenderDevice;
         gRenderDevice = nullptr;
+    }
+    if (videoStarted) {
+        StopVideo();
+        videoStarted = false;
     }
     SetInputFlushHook(nullptr);
     FreePresentationData();

@@ -114,6 +114,7 @@ private:
 
     // What start-up has made, for shut-down.
     bool logHandlersAdded = false;
+    bool videoStarted = false;          // for the graphics profile's adapter probe
     bool configRegistered = false;
     bool inputConfigLoaded = false;
 

@@ -70,6 +70,29 @@ void SetMaterialColor(GLenum which, const Color& color)
     gl.Materialfv(GL_FRONT_AND_BACK, which, rgba);
 }
 
+// Units whose fixed-function texture matrix a diffuse stage left other than the identity. A
+// later draw that puts a lightmap or an emissive texture on such a unit resets it first, so that
+// nothing slides with another material's animation.
+bool gMovedTextureMatrix[RenderDevice::kMaxTextureUnits] = {};
+
+const float kIdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void LoadTextureMatrix(int unit, const float* matrix, bool identity)
+{
+    gl.MatrixMode(GL_TEXTURE);
+    gl.LoadMatrixf(matrix);
+    gl.MatrixMode(GL_MODELVIEW);
+    if (unit >= 0 && unit < RenderDevice::kMaxTextureUnits)
+        gMovedTextureMatrix[unit] = !identity;
+}
+
+// The unit just bound draws with untransformed coordinates.
+void KeepTextureMatrix(int unit)
+{
+    if (unit >= 0 && unit < RenderDevice::kMaxTextureUnits && gMovedTextureMatrix[unit])
+        LoadTextureMatrix(unit, kIdentityMatrix, true);
+}
+
 Color ReadColor(const DataNode* node)
 {
     return Color(node->GetFloat("r", 0.0f), node->GetFloat("g", 0.0f), node->GetFloat("b", 0.0f),
@@ -85,17 +108,18 @@ Texture* LoadMaterialTexture(const char* name, bool cube)
     RenderDevice* device = gRenderDevice;
     if (!device)
         return nullptr;
-    if (Texture* registered = device->FindRegisteredTexture(name)) {
-        registered->AddRef();
-        return registered;
-    }
-    if (Texture* cached = device->GetTextureCache().Find(name)) {
-        cached->AddRef();
-        return cached;
-    }
-    Texture* texture = LoadTextureResource(name, false, cube);
+    if (!cube)
+        return device->LoadTexture(name);
+    // A cube stage needs a cube map, also as the stand-in for a missing file: what the device's
+    // texture lookup finds under the name is taken only when it is one.
+    Texture* texture = device->FindRegisteredTexture(name);
     if (!texture)
-        return nullptr;
+        texture = device->GetTextureCache().Find(name);
+    if (texture && texture->GetTarget() == GL_TEXTURE_CUBE_MAP) {
+        texture->AddRef();
+        return texture;
+    }
+    texture = LoadTextureResource(name, false, true);
     texture->AddRef();  // the cache's reference
     device->GetTextureCache().Insert(name, texture);
     return texture;
@@ -462,7 +486,7 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
             FragmentParameter(fragmentParameter, c.r, c.g, c.b, c.a);
         }
     } else if (diffuseColor >= 0) {
-        device->BindWhiteTexture();
+        KeepTextureMatrix(device->BindWhiteTexture());
         const int function = lit ? GL_MODULATE : GL_REPLACE;
         SetCombiner(function, function, GL_CONSTANT, GL_PREVIOUS, 1.0f);
         const Color& c = colors[diffuseColor];
@@ -486,12 +510,10 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
                 VertexParameter(row + 2, m.At(2, 0), m.At(2, 1), 1.0f, m.At(2, 2));
             row += stage.type;
         } else if (i == diffuseStage && stage.type == TextureStage::kTexture2D) {
-            BindStage(*device, GL_TEXTURE_2D, stage.texture, 0);
+            const int unit = BindStage(*device, GL_TEXTURE_2D, stage.texture, 0);
             const float texture[16] = {m.At(0, 0), m.At(1, 0), 0, 0, m.At(0, 1), m.At(1, 1), 0, 0,
                                        0,          0,          1, 0, m.At(0, 2), m.At(1, 2), 0, 1};
-            gl.MatrixMode(GL_TEXTURE);
-            gl.LoadMatrixf(texture);
-            gl.MatrixMode(GL_MODELVIEW);
+            LoadTextureMatrix(unit, texture, m == Matrix3());
             if (vertexColors) {
                 SetCombiner(GL_MODULATE, GL_MODULATE, GL_PREVIOUS, GL_TEXTURE, 1.0f);
             } else if (diffuseColor >= 0) {
@@ -527,9 +549,11 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
     if (params) {
         Texture* extra = pass == RenderDevice::kPassHeadlight ? device->GetHeadlightTexture() : params->lightmap;
         if (extra) {
-            BindStage(*device, GL_TEXTURE_2D, extra, stageCount > 0 ? 1 : 0);
-            if (!shaders)
+            const int unit = BindStage(*device, GL_TEXTURE_2D, extra, stageCount > 0 ? 1 : 0);
+            if (!shaders) {
+                KeepTextureMatrix(unit);
                 SetCombiner(GL_MODULATE, GL_MODULATE, GL_PREVIOUS, GL_TEXTURE, 2.0f);
+            }
         }
     }
 
@@ -537,7 +561,7 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
         FragmentParameter(fragmentParameter, alpha, alpha, alpha, alpha);
     } else if (emissiveStage >= 0 && stages[emissiveStage]->type == TextureStage::kTexture2D) {
         // A cube map (a sky) has no fixed-function form here; binding it as 2-D is a GL error.
-        BindStage(*device, GL_TEXTURE_2D, stages[emissiveStage]->texture, 0);
+        KeepTextureMatrix(BindStage(*device, GL_TEXTURE_2D, stages[emissiveStage]->texture, 0));
         SetCombiner(GL_ADD, GL_REPLACE, GL_PREVIOUS, GL_TEXTURE, 1.0f);
     }
 

@@ -130,7 +130,7 @@ private:
     std::string lightPassFile;
 };
 
-// The texture of a material's map name: a registered texture, the device's cached one, or the
-// file loaded now and cached (the checkerboard when it cannot be read). One reference for the
-// caller; never null while a device exists.
+// The texture of a material's map name through the device's texture lookup (RenderDevice::
+// LoadTexture); for a cube stage a cube map, whose stand-in for a missing file is the cube
+// checkerboard. One reference for the caller; never null while a device exists.
 Texture* LoadMaterialTexture(const char* name, bool cube);

@@ -159,9 +159,9 @@ void Put(unsigned char* bgr, int width, int x, int y, Rgb c)
     p[2] = static_cast<unsigned char>(std::clamp(c.r, 0.0, 1.0) * 255.0 + 0.5);
 }
 
-void RenderQvg(const LogoSpec& spec, double t, unsigned char* bgr)
+void RenderQvg(const LogoShape& shape, double t, unsigned char* bgr)
 {
-    const double w = spec.width, h = spec.height, cx = w / 2, cy = h / 2;
+    const double w = shape.width, h = shape.height, cx = w / 2, cy = h / 2;
     const double scale = h / 240.0;
     const double letterW = 58 * scale, letterH = 76 * scale, gap = 16 * scale;
     const double left = cx - (3 * letterW + 2 * gap) / 2, top = cy - letterH / 2;
@@ -173,8 +173,8 @@ void RenderQvg(const LogoSpec& spec, double t, unsigned char* bgr)
     const double sweepX = left - 40 * scale + (3 * letterW + 2 * gap + 80 * scale) * Smoothstep(0.62, 0.9, t);
     const Rgb gold{1.0, 0.78, 0.3}, deep{0.02, 0.04, 0.14}, glow{0.1, 0.22, 0.5};
 
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             const double r = std::hypot(px - cx, py - cy) / (h * 0.7);
             Rgb c = Mix(glow, deep, std::clamp(r, 0.0, 1.0));
@@ -200,14 +200,14 @@ void RenderQvg(const LogoSpec& spec, double t, unsigned char* bgr)
                 letter = Mix(letter, Rgb{1, 1, 0.95}, shine);
                 c = Mix(c, letter, ink);
             }
-            Put(bgr, spec.width, x, y, {c.r * fade, c.g * fade, c.b * fade});
+            Put(bgr, shape.width, x, y, {c.r * fade, c.g * fade, c.b * fade});
         }
     }
 }
 
-void RenderSor(const LogoSpec& spec, double t, unsigned char* bgr)
+void RenderSor(const LogoShape& shape, double t, unsigned char* bgr)
 {
-    const double w = spec.width, h = spec.height, cx = w / 2, cy = h / 2;
+    const double w = shape.width, h = shape.height, cx = w / 2, cy = h / 2;
     const double scale = h / 240.0;
     const double letterW = 54 * scale, letterH = 72 * scale, gap = 18 * scale;
     const double rise = (1 - Smoothstep(0.1, 0.55, t)) * 60 * scale;
@@ -219,8 +219,8 @@ void RenderSor(const LogoSpec& spec, double t, unsigned char* bgr)
     const double size = 70 * scale + 40 * scale * Smoothstep(0.0, 0.6, t);
     const Rgb silver{0.9, 0.92, 0.96}, crimson{0.32, 0.02, 0.05}, dark{0.1, 0.0, 0.02};
 
-    for (int y = 0; y < spec.height; ++y) {
-        for (int x = 0; x < spec.width; ++x) {
+    for (int y = 0; y < shape.height; ++y) {
+        for (int x = 0; x < shape.width; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             const double stripes = 0.5 + 0.5 * std::sin((px + py) / (9 * scale) - t * 12);
             Rgb c = Mix(dark, crimson, 0.55 + 0.25 * stripes * (py / h));
@@ -237,7 +237,7 @@ void RenderSor(const LogoSpec& spec, double t, unsigned char* bgr)
                 const double ink = std::clamp(5 * scale - dist + 0.5, 0.0, 1.0) * show;
                 c = Mix(c, Mix(silver, Rgb{0.6, 0.62, 0.7}, (py - top) / letterH), ink);
             }
-            Put(bgr, spec.width, x, y, {c.r * fade, c.g * fade, c.b * fade});
+            Put(bgr, shape.width, x, y, {c.r * fade, c.g * fade, c.b * fade});
         }
     }
 }
@@ -256,23 +256,23 @@ struct Noise {
 
 }  // namespace
 
-void RenderLogoFrame(LogoKind kind, const LogoSpec& spec, int frame, unsigned char* bgr)
+void RenderLogoFrame(LogoKind kind, const LogoShape& shape, int frame, unsigned char* bgr)
 {
-    const double t = spec.frames > 1 ? static_cast<double>(frame) / (spec.frames - 1) : 0.0;
+    const double t = shape.frames > 1 ? static_cast<double>(frame) / (shape.frames - 1) : 0.0;
     if (kind == LogoKind::Qvg)
-        RenderQvg(spec, t, bgr);
+        RenderQvg(shape, t, bgr);
     else
-        RenderSor(spec, t, bgr);
+        RenderSor(shape, t, bgr);
 }
 
-std::vector<std::int16_t> SynthesizeLogoSound(LogoKind kind, const LogoSpec& spec)
+std::vector<std::int16_t> SynthesizeLogoSound(LogoKind kind, const LogoShape& shape)
 {
-    const double seconds = static_cast<double>(spec.frames) / spec.framesPerSecond;
-    const auto count = static_cast<std::size_t>(seconds * spec.sampleRate);
+    const double seconds = static_cast<double>(shape.frames) / shape.framesPerSecond;
+    const auto count = static_cast<std::size_t>(seconds * shape.sampleRate);
     std::vector<std::int16_t> out(count * 2);
     Noise noise;
     double low = 0;
-    const double rate = spec.sampleRate;
+    const double rate = shape.sampleRate;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = i / rate;
         double left = 0, right = 0;
@@ -313,32 +313,32 @@ std::vector<std::int16_t> SynthesizeLogoSound(LogoKind kind, const LogoSpec& spe
     return out;
 }
 
-bool MakeLogoAvi(LogoKind kind, const char* path, const LogoSpec& spec)
+bool MakeLogoAvi(LogoKind kind, const char* path, const LogoShape& shape)
 {
     XvidEncoder encoder;
-    if (!encoder.Create(spec.width, spec.height, spec.framesPerSecond, kQuantiser))
+    if (!encoder.Create(shape.width, shape.height, shape.framesPerSecond, kQuantiser))
         return false;
     WaveFormat audio{};
     audio.formatTag = kWaveFormatPcm;
     audio.channels = 2;
-    audio.samplesPerSec = static_cast<std::uint32_t>(spec.sampleRate);
+    audio.samplesPerSec = static_cast<std::uint32_t>(shape.sampleRate);
     audio.bitsPerSample = 16;
     audio.blockAlign = 4;
     audio.avgBytesPerSec = audio.samplesPerSec * audio.blockAlign;
-    AviWriter avi(AviWriterOptions(), spec.width, spec.height, spec.framesPerSecond, audio);
+    AviWriter avi(AviWriterOptions(), shape.width, shape.height, shape.framesPerSecond, audio);
 
-    const std::vector<std::int16_t> sound = SynthesizeLogoSound(kind, spec);
+    const std::vector<std::int16_t> sound = SynthesizeLogoSound(kind, shape);
     const std::size_t framesOfSound = sound.size() / 2;
-    std::vector<unsigned char> picture(static_cast<std::size_t>(spec.width) * spec.height * 3);
+    std::vector<unsigned char> picture(static_cast<std::size_t>(shape.width) * shape.height * 3);
     std::vector<unsigned char> compressed;
     std::size_t soundDone = 0;
-    for (int f = 0; f < spec.frames; ++f) {
-        RenderLogoFrame(kind, spec, f, picture.data());
+    for (int f = 0; f < shape.frames; ++f) {
+        RenderLogoFrame(kind, shape, f, picture.data());
         if (!encoder.Encode(picture.data(), compressed))
             return false;
         avi.AddVideo(compressed.data(), compressed.size());
         // Interleaved: the sound of each frame after its picture.
-        const std::size_t until = framesOfSound * static_cast<std::size_t>(f + 1) / static_cast<std::size_t>(spec.frames);
+        const std::size_t until = framesOfSound * static_cast<std::size_t>(f + 1) / static_cast<std::size_t>(shape.frames);
         if (until > soundDone) {
             avi.AddAudio(sound.data() + soundDone * 2, (until - soundDone) * 4);
             soundDone = until;

@@ -15,7 +15,7 @@
 
 enum class LogoKind { Qvg, Sor };
 
-struct LogoSpec {
+struct LogoShape {
     int width = 320;
     int height = 240;
     int framesPerSecond = 25;
@@ -24,10 +24,10 @@ struct LogoSpec {
 };
 
 // Frame index of frames drawn into bgr (width x height x 3, rows top-down).
-void RenderLogoFrame(LogoKind kind, const LogoSpec& spec, int frame, unsigned char* bgr);
+void RenderLogoFrame(LogoKind kind, const LogoShape& shape, int frame, unsigned char* bgr);
 // The whole sound track: interleaved stereo samples, as long as the picture.
-std::vector<std::int16_t> SynthesizeLogoSound(LogoKind kind, const LogoSpec& spec);
+std::vector<std::int16_t> SynthesizeLogoSound(LogoKind kind, const LogoShape& shape);
 // Renders, scores and encodes the movie into an AVI at path; false after a log line.
-bool MakeLogoAvi(LogoKind kind, const char* path, const LogoSpec& spec = LogoSpec());
+bool MakeLogoAvi(LogoKind kind, const char* path, const LogoShape& shape = LogoShape());
 // "qvg" or "sor" to a kind; false for any other name.
 bool ParseLogoKind(const char* name, LogoKind& kind);

@@ -5,14 +5,22 @@
 #include "core/DataSchema.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "engine/Audio.h"
 #include "engine/Cursor.h"
 #include "engine/InputSystem.h"
 #include "engine/RenderDevice.h"
 #include "engine/RenderDeviceHooks.h"
+#include "engine/RenderTarget.h"
+#include "engine/Screenshot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
+#include "render/Font.h"
+#include "render/Image.h"
+#include "render/MaterialCache.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowWidget.h"
@@ -47,6 +55,8 @@ public:
         if (SceneManager* manager = GetSceneManager())
             manager->OnResize();
     }
+
+    void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
 };
 
 // What start-up has brought up, so that shut-down takes down exactly that.
@@ -56,6 +66,8 @@ struct EngineState {
     bool physicsSdkCreated = false;
     bool dataRootCreated = false;
     bool inputStarted = false;
+    bool fontsStarted = false;
+    bool audioStarted = false;
 };
 
 EngineHooks gEngineHooks;
@@ -124,6 +136,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
 
     // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    RenderTarget::SetUseFramebufferObjects(device.GetCapabilities().framebufferObjects);
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
@@ -139,6 +152,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
 
     // 14-15. The shader program cache; the font system (false aborts).
+    gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
+    if (!InitFonts())
+        return false;
 
     // 16. The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
@@ -153,20 +169,37 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         LogError("Failed to start input devices.");
 
     // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+    if (StartAudio(22050))
+        gEngine.audioStarted = true;
+    else
+        LogError("Failed to Init Audio!");
 
     // 19-20. The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
+    RegisterStandardMaterialClass();
     RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
+    bool glowTargetsMade = true;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            device.IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
+            glowTargetsMade = glowTargetsMade && device.IconGlowTarget(row, column);
+        }
+    }
+    if (!glowTargetsMade)
+        LogError("Can't create render target for icon glow.");
 
     // 23. The engine's shader program pairs.
     device.LoadEnginePrograms();
 
     // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+    device.ScreenshotImage() = new Image;
+    InitScreenshotCounter(device);
+    CreateBuiltInTextures(device);
 
     // 27.
     device.ResetTextureUnits();
@@ -178,7 +211,13 @@ void EngineShutDown(RenderDevice& device)
     // 1-2. The frame profiler goes first; then the schema classes.
     ClearSchemaClasses();
 
-    // 3-5. The device's slots and caches, then the registered textures.
+    // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
+    // then the registered textures: all before the context goes.
+    ReleaseBuiltInTextures(device);
+    if (Image*& screenshot = device.ScreenshotImage()) {
+        screenshot->Release();
+        screenshot = nullptr;
+    }
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
@@ -186,6 +225,7 @@ void EngineShutDown(RenderDevice& device)
     WidgetFactoryMap* widgets = GetWidgetFactoryMap();
     SetWidgetFactoryMap(nullptr);
     delete widgets;
+    ClearMaterialClasses();
 
     // 7. The scene manager, with its scene, its windows and its animation manager.
     SceneManager* manager = GetSceneManager();
@@ -193,9 +233,17 @@ void EngineShutDown(RenderDevice& device)
     delete manager;
 
     // 8. The program cache, the font system, input and audio.
+    if (gEngine.fontsStarted) {
+        ShutdownFonts();
+        gEngine.fontsStarted = false;
+    }
     if (gEngine.inputStarted) {
         StopInput();
         gEngine.inputStarted = false;
+    }
+    if (gEngine.audioStarted) {
+        StopAudio();
+        gEngine.audioStarted = false;
     }
 
     // 9-10. The engine's program pairs; the data root.
@@ -206,6 +254,10 @@ void EngineShutDown(RenderDevice& device)
     }
 
     // 11-12. The icon-glow render targets; the physics SDK.
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            RenderTarget::Destroy(&device.IconGlowTarget(row, column));
+    }
     if (gEngine.physicsSdkCreated) {
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;

@@ -9,6 +9,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Gl.h"
+#include "render/Camera.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
@@ -24,6 +25,7 @@ constexpr float kNearPlane = 0.1f;
 constexpr float kFarPlane = 1000.0f;
 constexpr int kDefaultDimension = 100;       // a "dimension" value that is missing
 constexpr float kDefaultRestitution = 0.0f;
+constexpr const char kWhiteLightmap[] = "Common/white.tex";
 constexpr int kVkR = 'R';
 
 // GL calls need the device's window and context; scenes made in tests without one skip them.
@@ -57,12 +59,12 @@ float ChildFloat(DataNode* node, const char* key)
 Scene::Scene(int)
 {
     env = SceneEnv::Create(kDefaultRestitution);
-    // The light falling from (+1, +1, +1) towards the origin joins the environment with the
-    // scene graph's lights.
-    mainCamera.position = Vector3{0.0f, 0.0f, 256.0f};
-    mainCamera.projection = Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane);
-    uiCamera.position = Vector3{0.0f, 0.0f, 0.0f};
-    uiCamera.projection = Matrix4::Ortho(-1.0f, 1.0f, -1.0f, 1.0f, -2.0f, 2.0f);
+    // The light falling from (+1, +1, +1) towards the origin joins the environment when the
+    // environment keeps its light.
+    mainCamera = new Camera(Vector3{0.0f, 0.0f, 256.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
+                            Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
+    uiCamera = new Camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
+                          Matrix4::Ortho(-1.0f, 1.0f, -1.0f, 1.0f, -2.0f, 2.0f));
 
     if (HasGl()) {
         gl.ShadeModel(GL_SMOOTH);
@@ -81,12 +83,15 @@ Scene::Scene(int)
             gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
         }
     }
-    // Engine start-up's texture cache gives the course lightmap "Common/white.tex" here, so that
-    // a scene without a course draws with a white lightmap.
+    // A scene without a course draws with a white lightmap.
+    if (HasGl())
+        gRenderDevice->SetLightmap(kWhiteLightmap);
 }
 
 Scene::~Scene()
 {
+    mainCamera->Release();
+    uiCamera->Release();
     SceneEnv::Destroy(env);
 }
 
@@ -111,7 +116,7 @@ void Scene::Draw()
     gl.Lightfv(GL_LIGHT0, GL_POSITION, uiLight);
 
     gl.MatrixMode(GL_PROJECTION);
-    gl.LoadMatrixf(uiCamera.projection.m);
+    gl.LoadMatrixf(uiCamera->GetProjection().m);
     gl.MatrixMode(GL_MODELVIEW);
     DrawUnderUi();
     if (windowManager)
@@ -182,9 +187,7 @@ void Scene::PlayCameraSequences(std::uint32_t now)
     const CameraSequence* sequence = &sequences[static_cast<std::size_t>(sequenceIndex)];
     if (sequence->size() < 2) {
         // One key has nothing to move towards: the camera stands at it.
-        const CameraKey& only = sequence->front();
-        mainCamera.position = only.position;
-        mainCamera.angles = only.angles;
+        PlaceCamera(sequence->front().position, sequence->front().angles);
         return;
     }
     const float duration = (*sequence)[static_cast<std::size_t>(keyIndex)].durationMs;
@@ -199,8 +202,7 @@ void Scene::PlayCameraSequences(std::uint32_t now)
             sequenceIndex = 0;
         sequence = &sequences[static_cast<std::size_t>(sequenceIndex)];
         if (sequence->size() < 2) {
-            mainCamera.position = sequence->front().position;
-            mainCamera.angles = sequence->front().angles;
+            PlaceCamera(sequence->front().position, sequence->front().angles);
             return;
         }
     }
@@ -208,8 +210,13 @@ void Scene::PlayCameraSequences(std::uint32_t now)
     const CameraKey& to = (*sequence)[static_cast<std::size_t>(keyIndex) + 1];
     // Two keys on one frame have no time between them: the camera is at the second.
     const float t = from.durationMs > 0.0f ? static_cast<float>(now - keyStartTime) / from.durationMs : 1.0f;
-    mainCamera.position = Lerp(from.position, to.position, t);
-    mainCamera.angles = Lerp(from.angles, to.angles, t);
+    PlaceCamera(Lerp(from.position, to.position, t), Lerp(from.angles, to.angles, t));
+}
+
+void Scene::PlaceCamera(const Vector3& position, const Vector3& angles)
+{
+    mainCamera->SetPosition(position);
+    mainCamera->SetOrientationAngles(angles.x, angles.y, angles.z);
 }
 
 void Scene::Load(DataNode* definition, WindowManager* manager)
@@ -260,24 +267,26 @@ void Scene::ReadChildren(DataNode* node)
             if (!sequences.empty()) {
                 sequenceIndex = 0;
                 keyIndex = 0;
-                SceneCamera camera = mainCamera;
-                camera.position = sequences[0][0].position;
-                camera.angles = sequences[0][0].angles;
+                const CameraKey& first = sequences[0][0];
+                auto* camera = new Camera(first.position, first.angles.x, first.angles.y, first.angles.z, Matrix4::Identity());
                 SetCamera(camera);
+                camera->Release();
             }
         } else if (name == "sequence") {
             ReadSequence(child);
         } else if (name == "fixed") {
-            SceneCamera camera;
-            camera.position = {ChildFloat(child, "posX"), ChildFloat(child, "posY"), ChildFloat(child, "posZ")};
+            const Vector3 position{ChildFloat(child, "posX"), ChildFloat(child, "posY"), ChildFloat(child, "posZ")};
             const Vector3 lookAt{ChildFloat(child, "lookAtX"), ChildFloat(child, "lookAtY"), ChildFloat(child, "lookAtZ")};
-            const Vector3 towards = lookAt - camera.position;
+            const Vector3 up{ChildFloat(child, "upX"), ChildFloat(child, "upY"), ChildFloat(child, "upZ")};
+            Vector3 forward{0.0f, 0.0f, -1.0f};
+            const Vector3 towards = lookAt - position;
             if (towards.Length() > 0.0f)
-                camera.forward = towards.Normalized();
+                forward = towards.Normalized();
             else
                 LogError("Scene '%s': fixed camera looks at its own position", id.c_str());
-            camera.up = {ChildFloat(child, "upX"), ChildFloat(child, "upY"), ChildFloat(child, "upZ")};
+            auto* camera = new Camera(position, forward, up, Matrix4::Identity());
             SetCamera(camera);
+            camera->Release();
         } else {
             std::unique_ptr<Widget> widget(CreateWidget(name));
             if (!widget)
@@ -330,19 +339,23 @@ void Scene::SetVirtualScreen(int left, int bottom, int right, int top)
     virtualScreen[3] = bottom;
     if (gRenderDevice)
         gRenderDevice->UpdateUiScale();
-    uiCamera.projection = Matrix4::Ortho(static_cast<float>(left), static_cast<float>(right), static_cast<float>(bottom),
-                                         static_cast<float>(top), -2.0f, 2.0f);
+    uiCamera->SetProjection(Matrix4::Ortho(static_cast<float>(left), static_cast<float>(right), static_cast<float>(bottom),
+                                           static_cast<float>(top), -2.0f, 2.0f));
     if (HasGl()) {
         gl.MatrixMode(GL_PROJECTION);
-        gl.LoadMatrixf(uiCamera.projection.m);
+        gl.LoadMatrixf(uiCamera->GetProjection().m);
         gl.MatrixMode(GL_MODELVIEW);
     }
 }
 
-void Scene::SetCamera(const SceneCamera& camera)
+void Scene::SetCamera(Camera* camera)
 {
+    if (!camera)
+        return;
+    camera->SetProjection(Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
+    camera->AddRef();
+    mainCamera->Release();
     mainCamera = camera;
-    mainCamera.projection = Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane);
 }
 
 DebugScene::DebugScene()

@@ -30,21 +30,13 @@
 #include <string>
 #include <vector>
 
+class Camera;
 class DataNode;
 class SceneEnv;
 class WindowManager;
 class Widget;
 struct InputEvent;
 struct KeyMessage;
-
-// A camera of the scene: where it stands, where it looks and what it projects.
-struct SceneCamera {
-    Vector3 position{0.0f, 0.0f, 256.0f};
-    Vector3 forward{0.0f, 0.0f, -1.0f};
-    Vector3 up{0.0f, 1.0f, 0.0f};
-    Vector3 angles{0.0f, 0.0f, 0.0f};   // rotation about x, y and z, radians (camera sequences)
-    Matrix4 projection = Matrix4::Identity();
-};
 
 // One key of a camera sequence.
 struct CameraKey {
@@ -85,14 +77,15 @@ public:
     void Load(DataNode* definition, WindowManager* windowManager);
     // The virtual screen in UI units, top above bottom; the UI camera projects it.
     void SetVirtualScreen(int left, int bottom, int right, int top);
-    // Makes camera the main camera, with the perspective projection of the viewport.
-    void SetCamera(const SceneCamera& camera);
+    // Makes camera the main camera (taking a reference), with the perspective projection of
+    // the viewport.
+    void SetCamera(Camera* camera);
 
     const std::string& GetId() const { return id; }
     // {left, top, right, bottom}.
     const std::int32_t* GetVirtualScreen() const { return virtualScreen; }
-    const SceneCamera& GetMainCamera() const { return mainCamera; }
-    const SceneCamera& GetUiCamera() const { return uiCamera; }
+    Camera* GetMainCamera() const { return mainCamera; }
+    Camera* GetUiCamera() const { return uiCamera; }
     WindowManager* GetWindowManager() const { return windowManager; }
     bool ClearsColor() const { return clearColor; }
     void SetClearColor(bool clear) { clearColor = clear; }
@@ -111,10 +104,11 @@ protected:
     void ReadChildren(DataNode* node);
     void ReadSequence(DataNode* node);
     void PlayCameraSequences(std::uint32_t now);
+    void PlaceCamera(const Vector3& position, const Vector3& angles);
 
-    SceneCamera uiCamera;            // orthographic, for the window pass
+    Camera* uiCamera = nullptr;      // orthographic, for the window pass; reference held
     WindowManager* windowManager = nullptr;  // the scene manager's; not owned
-    SceneCamera mainCamera;          // perspective, for the 3-D pass
+    Camera* mainCamera = nullptr;    // perspective, for the 3-D pass; reference held
     SceneEnv* env = nullptr;         // owned
     std::string id;                  // "id" of the definition
     std::int32_t virtualScreen[4] = {0, 0, 0, 0};  // left, top, right, bottom

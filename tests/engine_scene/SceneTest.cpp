@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
+#include "render/Camera.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/WindowManager.h"
@@ -56,7 +57,7 @@ TEST_F(SceneTest, TheVirtualScreenComesFromDimensionWithMissingValues100)
     EXPECT_EQ(screen[2], 800);  // right
     EXPECT_EQ(screen[3], 0);    // bottom
     // The UI camera projects exactly that screen: its corners land on the clip corners.
-    const Matrix4& p = scene->GetUiCamera().projection;
+    const Matrix4& p = scene->GetUiCamera()->GetProjection();
     EXPECT_NEAR(p.m[0] * 800 + p.m[12], 1.0f, 1e-5f);
     EXPECT_NEAR(p.m[5] * 100 + p.m[13], 1.0f, 1e-5f);
 }
@@ -120,13 +121,15 @@ TEST_F(SceneTest, AFixedCameraLooksAtItsTarget)
         lookAtX 0
         upZ 1
 )");
-    const SceneCamera& camera = scene->GetMainCamera();
-    EXPECT_EQ(camera.position, (Vector3{10, 0, 0}));
-    EXPECT_NEAR(camera.forward.x, -1.0f, 1e-6f);
-    EXPECT_EQ(camera.up, (Vector3{0, 0, 1}));
+    const Camera& camera = *scene->GetMainCamera();
+    EXPECT_EQ(camera.GetPosition(), (Vector3{10, 0, 0}));
+    EXPECT_NEAR(camera.GetDirection().x, -1.0f, 1e-6f);
+    EXPECT_EQ(camera.GetUp(), (Vector3{0, 0, 1}));
+    // The perspective of the viewport, 45 degrees high: 1 / tan(22.5 degrees) in element 5.
+    EXPECT_NEAR(camera.GetProjection().m[5], 1.0f / std::tan(kPi / 8.0f), 1e-4f);
 
     Scene* same = LoadScene("scene\n    id still\n    fixed\n        posX 1\n        lookAtX 1\n");
-    EXPECT_EQ(same->GetMainCamera().forward, (Vector3{0, 0, -1}));
+    EXPECT_EQ(same->GetMainCamera()->GetDirection(), (Vector3{0, 0, -1}));
     EXPECT_TRUE(log.Has("Scene 'still': fixed camera looks at its own position"));
 }
 
@@ -157,8 +160,10 @@ TEST_F(SceneTest, CameraKeysLastTheirFramesAtTheSequenceRate)
     EXPECT_FLOAT_EQ(keys[0].durationMs, 1000.0f);
     EXPECT_FLOAT_EQ(keys[1].durationMs, 1000.0f);
     EXPECT_NEAR(keys[0].angles.z, -DegToRad(90.0f), 1e-6f);
-    // The camera starts at the first key.
-    EXPECT_EQ(scene->GetMainCamera().position, (Vector3{0, 0, 0}));
+    // The camera starts at the first key, turned by its angles: up is (0, 1, 0) turned by -90
+    // degrees about z.
+    EXPECT_EQ(scene->GetMainCamera()->GetPosition(), (Vector3{0, 0, 0}));
+    EXPECT_NEAR(scene->GetMainCamera()->GetUp().x, 1.0f, 1e-5f);
 }
 
 TEST_F(SceneTest, TheCameraMovesFromKeyToKeyAndLoops)
@@ -166,17 +171,18 @@ TEST_F(SceneTest, TheCameraMovesFromKeyToKeyAndLoops)
     Scene* scene = LoadScene(kSequenceScene);
     scene->Update(1000);  // the first key starts
     scene->Update(1500);
-    EXPECT_NEAR(scene->GetMainCamera().position.x, 5.0f, 1e-4f);
-    EXPECT_NEAR(scene->GetMainCamera().angles.z, -DegToRad(45.0f), 1e-5f);
+    EXPECT_NEAR(scene->GetMainCamera()->GetPosition().x, 5.0f, 1e-4f);
+    // Half way from -90 to 0 degrees about z.
+    EXPECT_NEAR(scene->GetMainCamera()->GetUp().x, std::sin(kPi / 4.0f), 1e-5f);
     scene->Update(2000);  // key 1 starts
     EXPECT_EQ(scene->GetKeyIndex(), 1);
-    EXPECT_NEAR(scene->GetMainCamera().position.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(scene->GetMainCamera()->GetPosition().x, 10.0f, 1e-4f);
     scene->Update(2500);
-    EXPECT_NEAR(scene->GetMainCamera().position.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(scene->GetMainCamera()->GetPosition().y, 10.0f, 1e-4f);
     scene->Update(3000);  // the only sequence starts over
     EXPECT_EQ(scene->GetSequenceIndex(), 0);
     EXPECT_EQ(scene->GetKeyIndex(), 0);
-    EXPECT_NEAR(scene->GetMainCamera().position.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(scene->GetMainCamera()->GetPosition().x, 0.0f, 1e-4f);
 }
 
 TEST_F(SceneTest, AOneKeySequenceHoldsTheCameraAtItsKey)
@@ -195,7 +201,7 @@ TEST_F(SceneTest, AOneKeySequenceHoldsTheCameraAtItsKey)
     ASSERT_EQ(scene->GetCameraSequences().size(), 1u);
     for (std::uint32_t now : {100u, 5000u, 90000u}) {
         scene->Update(now);
-        EXPECT_EQ(scene->GetMainCamera().position, (Vector3{3, 4, 5}));
+        EXPECT_EQ(scene->GetMainCamera()->GetPosition(), (Vector3{3, 4, 5}));
     }
 }
 

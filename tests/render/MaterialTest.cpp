@@ -5,6 +5,8 @@
 
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "render/MaterialCache.h"
 #include "render/Image.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
@@ -15,6 +17,7 @@
 #include "tests/render/RenderTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -282,6 +285,13 @@ TEST_F(MaterialGlTest, StageMatricesTranslateThenRotateThenScaleAboutTheCentre)
     const float first = material->GetStage(1)->ComputeMatrix().At(0, 2);
     const float second = material->GetStage(1)->ComputeMatrix().At(0, 2);
     EXPECT_NEAR(second - first, 0.05f, 1e-5f);
+    // The function time(x) is the device's seconds times x.
+    MaterialHandle clock = LoadMaterial("diffuse texture ( map a, translate ( y ( time ( 1000 ) ) ) )");
+    const float before = static_cast<float>(device->GetTimeMs());
+    const float shown = clock->GetStage(0)->ComputeMatrix().At(1, 2);
+    const float after = static_cast<float>(device->GetTimeMs());
+    EXPECT_GE(shown, before);
+    EXPECT_LE(shown, after);
     // A stage without transforms is the identity.
     MaterialHandle still = LoadMaterial("diffuse texture map a");
     EXPECT_EQ(still->GetStage(0)->ComputeMatrix(), Matrix3());
@@ -458,6 +468,27 @@ TEST_F(MaterialGlTest, WithoutProgramsApplySetsLightingAndCombiners)
     EXPECT_EQ(device->GetEnabledTarget(0), 0u);
 }
 
+TEST_F(MaterialGlTest, WithoutProgramsNoTextureSlidesWithAnotherMaterialsAnimation)
+{
+    ASSERT_TRUE(Gl().SetShaders(false));
+    MaterialHandle river = LoadMaterial("diffuse texture ( map water, translate ( x 0.5 ) )");
+    MaterialHandle sign = LoadMaterial("emissive texture map glow");
+    auto textureMatrix = [] {
+        std::vector<float> m(16);
+        gl.ActiveTextureARB(GL_TEXTURE0);
+        gl.GetFloatv(GL_TEXTURE_MATRIX, m.data());
+        return m;
+    };
+    ASSERT_TRUE(river->Apply(nullptr, nullptr));
+    EXPECT_FLOAT_EQ(textureMatrix()[12], 0.5f);
+    // The emissive texture of the next draw lands on the same unit: its coordinates stay as they are.
+    ASSERT_TRUE(sign->Apply(nullptr, nullptr));
+    EXPECT_FLOAT_EQ(textureMatrix()[12], 0.0f);
+    GLint mode = 0;
+    gl.GetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
 // ---- Mesh drawables ----
 
 TEST_F(MaterialGlTest, ADrawableWithoutMaterialLogsEachDrawAndDrawsNothing)
@@ -552,4 +583,45 @@ TEST_F(MaterialGlTest, ACopyOfADynamicMeshHasBuffersOfItsOwn)
     EXPECT_NE(copy.GetMesh(), drawable.GetMesh());
     EXPECT_NE(copy.GetMesh()->GetVertexBuffer(), drawable.GetMesh()->GetVertexBuffer());
     EXPECT_EQ(drawable.GetMesh()->RefCount(), 1);
+}
+
+// ---- The device's material cache ----
+
+TEST_F(MaterialGlTest, MaterialsAreFoundByDataPathCreatedByClassAndShared)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("Resource/Test/Data");
+    render_test::WriteResource("Test/Data/material.g",
+                               "road ( class standard, surface road, diffuse texture map a )\n"
+                               "odd ( class marble, diffuse texture map a )\n");
+    CreateDataRoot("Resource/Test/Data");
+    RegisterStandardMaterialClass();
+
+    Material* road = device->GetMaterial("material.road");
+    EXPECT_EQ(road->GetName(), "material.road");
+    EXPECT_EQ(road->GetSurface(), kSurfaceRoad);
+    Material* again = device->GetMaterial("material.road");
+    EXPECT_EQ(again, road);
+    EXPECT_EQ(road->RefCount(), 3);  // the cache and two callers
+
+    LogCapture log;
+    Material* odd = device->GetMaterial("material.odd");
+    Material* missing = device->GetMaterial("material.none");
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Could not create material class 'marble'",
+                                                      "Could not find material 'material.none'"}));
+    for (Material* fallback : {odd, missing}) {
+        auto* standard = dynamic_cast<StandardMaterial*>(fallback);
+        ASSERT_NE(standard, nullptr);
+        EXPECT_EQ(standard->GetStage(0)->mapName, "materialDefault");
+    }
+    EXPECT_EQ(missing->GetName(), "material.none");
+    EXPECT_EQ(device->GetMaterial("material.none"), missing);  // cached as any material
+    EXPECT_EQ(missing->RefCount(), 3);
+
+    for (Material* m : {road, again, odd, missing, missing})
+        m->Release();
+    device->SweepCaches();
+    EXPECT_EQ(device->GetMaterialCache().Size(), 0u);
+    ClearMaterialClasses();
+    DestroyDataRoot();
 }

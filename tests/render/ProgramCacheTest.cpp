@@ -34,33 +34,21 @@ GLint BoundProgram(GLenum target)
     return id;
 }
 
-class ProgramCacheTest : public ::testing::Test {
+class ProgramCacheTest : public render_test::GlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        render_test::PrepareResourceDirectory();
-        ASSERT_TRUE(glDevice.Open());
-    }
-    static void TearDownTestSuite() { glDevice.Close(); }
     void SetUp() override
     {
-        ASSERT_TRUE(glDevice.Resume());
-        ASSERT_TRUE(glDevice.SetShaders(true));
-        device = glDevice.device;
+        GlTest::SetUp();
         cache = std::make_unique<ProgramCache>(device);
     }
     void TearDown() override
     {
         cache.reset();
-        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GlTest::TearDown();
     }
 
-    static render_test::GlDevice glDevice;
-    RenderDevice* device = nullptr;
     std::unique_ptr<ProgramCache> cache;
 };
-
-render_test::GlDevice ProgramCacheTest::glDevice;
 
 }  // namespace
 
@@ -289,13 +277,15 @@ TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughTheHooks)
     EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(device->GetGlowProgram()->fragment->id));
 
     // With shader programs off there are no pairs.
-    ASSERT_TRUE(glDevice.SetShaders(false));
+    ASSERT_TRUE(Gl().SetShaders(false));
     EXPECT_EQ(device->LoadProgramPair("Shader/UI_DT.vfp", "Shader/UI_DT.vfp"), nullptr);
-    ASSERT_TRUE(glDevice.SetShaders(true));
+    ASSERT_TRUE(Gl().SetShaders(true));
     hooks.GetProgramCache().Unbind();
     device->SetHooks(nullptr);
     for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
         delete device->GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
+    device->LoadEnginePrograms();  // without hooks: the device forgets the pairs just freed
+    EXPECT_EQ(device->GetGlowProgram(), nullptr);
 }
 
 // Every program the game ships compiles on Mesa, for each target its file holds.

@@ -50,6 +50,7 @@ public:
     }
     bool Apply(MaterialParams*, const VertexFormat*) override { return true; }
     Material* Clone() const override { return nullptr; }
+    void UsePrograms(const ProgramPair& pair) { SetProgram(new ProgramPair(pair)); }
 };
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -235,29 +236,13 @@ TEST_F(RenderQueueGlTest, EntriesWithAndWithoutProgramsSortIntoOneRunPerMaterial
     // one strict weak order, so a sort never scatters a material.
     ShaderProgram programs[2] = {{"first", 1}, {"second", 2}};
     const ProgramPair firstPair{&programs[0], &programs[0]}, secondPair{&programs[1], &programs[1]};
-    std::vector<Material*> made;
-    for (int i = 0; i < 3; ++i)
-        made.push_back(new TestMaterial);
-    std::sort(made.begin(), made.end(), std::less<Material*>());
-    made[0]->Release();
-    made[2]->Release();
-    // Make the keyed ones anew until they land below and above the bare one.
-    Material* bare = made[1];
-    Material* low = nullptr;
-    Material* high = nullptr;
-    std::vector<Material*> spare;
-    for (int attempt = 0; attempt < 64 && (!low || !high); ++attempt) {
-        Material* m = new TestMaterial(low ? &firstPair : &secondPair);
-        if (!low && std::less<Material*>()(m, bare))
-            low = m;
-        else if (low && !high && std::less<Material*>()(bare, m))
-            high = m;
-        else
-            spare.push_back(m);
-    }
-    for (Material* m : spare)
-        m->Release();
-    ASSERT_TRUE(low && high);
+    TestMaterial* made[3] = {new TestMaterial, new TestMaterial, new TestMaterial};
+    std::sort(made, made + 3, std::less<TestMaterial*>());
+    TestMaterial* low = made[0];
+    TestMaterial* bare = made[1];
+    TestMaterial* high = made[2];
+    low->UsePrograms(secondPair);
+    high->UsePrograms(firstPair);
     ASSERT_TRUE(std::less<const void*>()(high->GetProgram()->vertex, low->GetProgram()->vertex));
 
     Material* const materials[3] = {low, bare, high};

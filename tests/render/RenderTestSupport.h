@@ -4,12 +4,12 @@
 
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "engine/Cursor.h"
 #include "engine/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/VertexFormat.h"
 #include "tests/engine/DeviceTestSupport.h"
+#include "tests/render/GlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,42 +45,20 @@ inline void WriteResource(const std::string& name, const std::string& text)
     std::ofstream("Resource/" + name, std::ios::binary | std::ios::trunc) << text;
 }
 
-// One device with a 256 x 256 window for a whole test suite.
+// The test program's one device (tests/render/GlTestSupport.h: opened by the first test that
+// needs it, closed when the program ends), as the renderer's tests use it. Pictures are drawn
+// into its bottom-left kSize x kSize pixels.
 class GlDevice {
 public:
     static constexpr int kSize = 256;
 
     bool Open()
     {
-        if (device)
-            return true;
-        if (!StartVideo())
-            return false;
-        settings.fullscreen = false;
-        settings.windowWidth = kSize;
-        settings.windowHeight = kSize;
-        device = new RenderDevice;
-        device->SetDisplaySettings(&settings);
-        device->EnumerateDisplayModes(32);
-        if (!device->CreateWindow(u" Tarvenne", 32) || !device->CheckCapabilities())
-            return false;
-        device->ResetTextureUnits();
-        gRenderDevice = device;
-        return true;
+        device = OpenTestDevice();
+        return device != nullptr;
     }
-    void Close()
-    {
-        if (!device)
-            return;
-        if (gRenderDevice == device)
-            gRenderDevice = nullptr;
-        delete device;
-        device = nullptr;
-        FreeCursors();
-        StopVideo();
-    }
-    // Makes the context current and takes the entry points back (another suite's device may have
-    // cleared them) and clears stale GL errors.
+    // Makes the context current, takes the entry points back, clears stale GL errors and the
+    // vertex arrays' table.
     bool Resume()
     {
         if (!device || !device->GetWindow()->MakeCurrent() || !device->CheckCapabilities())
@@ -94,7 +72,7 @@ public:
     // Turns shader programs on or off as the capability check decides them.
     bool SetShaders(bool on)
     {
-        settings.useShaders = on;
+        device->GetDisplaySettings().useShaders = on;
         if (!on) {
             // Programs a test left enabled would stand in for the fixed-function path.
             gl.Disable(GL_VERTEX_PROGRAM_ARB);
@@ -104,7 +82,6 @@ public:
     }
 
     RenderDevice* device = nullptr;
-    DisplaySettings settings;
 };
 
 // A test with the device of its suite, shader programs on, the GL error state clear at the end.
@@ -115,14 +92,21 @@ protected:
         PrepareResourceDirectory();
         ASSERT_TRUE(Gl().Open());
     }
-    static void TearDownTestSuite() { Gl().Close(); }
     void SetUp() override
     {
         ASSERT_TRUE(Gl().Resume());
         ASSERT_TRUE(Gl().SetShaders(true));
         device = Gl().device;
     }
-    void TearDown() override { EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+    void TearDown() override
+    {
+        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        VertexFormat::ResetArrays();
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        device->ResetTextureUnits();
+        EXPECT_TRUE(Gl().SetShaders(true));  // the next suite finds the device as it was opened
+    }
 
     static GlDevice& Gl()
     {

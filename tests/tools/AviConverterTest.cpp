@@ -89,9 +89,9 @@ TEST(AviConverter, VideoFirst)
 
 TEST(AviConverter, AudioFirstReadsStreamNumbersTheOtherWayRound)
 {
-    TestAviSpec spec;
-    spec.options.audioFirst = true;
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.options.audioFirst = true;
+    const TestAvi avi = MakeTestAvi(shape);
     ASSERT_NE(std::search(avi.file.begin(), avi.file.end(), std::begin("01dc"), std::begin("01dc") + 4), avi.file.end());
     AviConverter converter;
     WriteFile("source.avi", avi.file);
@@ -102,10 +102,10 @@ TEST(AviConverter, AudioFirstReadsStreamNumbersTheOtherWayRound)
 
 TEST(AviConverter, JunkAndInfoChunksAreReadOrSkipped)
 {
-    TestAviSpec spec;
-    spec.options.junk = true;
-    spec.options.info = {{"ICOP", "(c) the makers"}, {"INAM", "Test movie"}, {"JUNK", "padding"}};
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.options.junk = true;
+    shape.options.info = {{"ICOP", "(c) the makers"}, {"INAM", "Test movie"}, {"JUNK", "padding"}};
+    const TestAvi avi = MakeTestAvi(shape);
     AviConverter converter;
     WriteFile("source.avi", avi.file);
     ASSERT_TRUE(converter.Convert("source.avi", "movie.qvm", -1, -1));
@@ -116,9 +116,9 @@ TEST(AviConverter, JunkAndInfoChunksAreReadOrSkipped)
 
 TEST(AviConverter, UnknownInfoIdEndsTheListAndIsTheNextChunk)
 {
-    TestAviSpec spec;
-    spec.options.info = {{"ICOP", "x"}, {"IXYZ", "not an INFO text"}};
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.options.info = {{"ICOP", "x"}, {"IXYZ", "not an INFO text"}};
+    const TestAvi avi = MakeTestAvi(shape);
     LogCapture log;
     bool ok = true;
     Convert(avi.file, -1, -1, &ok);
@@ -128,9 +128,9 @@ TEST(AviConverter, UnknownInfoIdEndsTheListAndIsTheNextChunk)
 
 TEST(AviConverter, AudioFormatWithExtraBytesStaysOnTheChunks)
 {
-    TestAviSpec spec;
-    spec.options.audioExtraBytes = 6;
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.options.audioExtraBytes = 6;
+    const TestAvi avi = MakeTestAvi(shape);
     const Bytes movie = Convert(avi.file);
     ExpectMovie(movie, avi, -1, -1);
     EXPECT_EQ(+HeaderOf(movie).audioFormat.extraSize, 6);
@@ -138,9 +138,9 @@ TEST(AviConverter, AudioFormatWithExtraBytesStaysOnTheChunks)
 
 TEST(AviConverter, OddSizedAudioChunksKeepNoPadByte)
 {
-    TestAviSpec spec;
-    spec.audioChunkBytes = 881;
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.audioChunkBytes = 881;
+    const TestAvi avi = MakeTestAvi(shape);
     const Bytes movie = Convert(avi.file);
     ExpectMovie(movie, avi, -1, -1);
     EXPECT_EQ(+HeaderOf(movie).audioDataSize, 881u * 12);
@@ -148,10 +148,10 @@ TEST(AviConverter, OddSizedAudioChunksKeepNoPadByte)
 
 TEST(AviConverter, FrameRangeConvertsFramesTenToNineteen)
 {
-    TestAviSpec spec;
-    spec.frames = 30;
-    spec.restartAt = 10;  // frame 10 starts a stream of its own, so it decodes without 0..9
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.frames = 30;
+    shape.restartAt = 10;  // frame 10 starts a stream of its own, so it decodes without 0..9
+    const TestAvi avi = MakeTestAvi(shape);
     const Bytes movie = Convert(avi.file, 10, 20);
     ExpectMovie(movie, avi, 10, 20);
     EXPECT_EQ(+HeaderOf(movie).main.totalFrames, 10u);
@@ -239,10 +239,10 @@ TEST(AviConverter, FailuresLogTheirLine)
 
 TEST(AviConverter, ChunkLargerThanItsBufferIsRefused)
 {
-    TestAviSpec spec;
-    spec.audioChunkBytes = 1024 * 1024 + 2;
-    spec.frames = 2;
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.audioChunkBytes = 1024 * 1024 + 2;
+    shape.frames = 2;
+    const TestAvi avi = MakeTestAvi(shape);
     LogCapture log;
     bool ok = true;
     Convert(avi.file, -1, -1, &ok);
@@ -252,9 +252,9 @@ TEST(AviConverter, ChunkLargerThanItsBufferIsRefused)
 
 TEST(AviConverter, SourceThatMustUseItsIndexIsRefusedCleanly)
 {
-    TestAviSpec spec;
-    spec.options.flags = kAviHasIndex | kAviMustUseIndex;
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.options.flags = kAviHasIndex | kAviMustUseIndex;
+    const TestAvi avi = MakeTestAvi(shape);
     LogCapture log;
     bool ok = true;
     Convert(avi.file, -1, -1, &ok);

@@ -26,9 +26,9 @@ double Psnr(const unsigned char* a, const unsigned char* b, std::size_t bytes)
 
 TEST(MovieRoundTrip, DecodedFramesMatchTheEncodersReconstruction)
 {
-    TestAviSpec spec;
-    spec.frames = 10;
-    const TestAvi avi = MakeTestAvi(spec);
+    TestAviShape shape;
+    shape.frames = 10;
+    const TestAvi avi = MakeTestAvi(shape);
     WriteFile("psnr.avi", avi.file);
     AviConverter converter;
     ASSERT_TRUE(converter.Convert("psnr.avi", "psnr.qvm", -1, -1));
@@ -61,7 +61,7 @@ TEST_P(LogoMovies, PlayWithPictureAndSound)
     ASSERT_TRUE(converter.Convert(avi.c_str(), qvm.c_str(), -1, -1));
     const Bytes movie = ReadFile(qvm);
     const MovieHeader h = HeaderOf(movie);
-    const LogoSpec logo;
+    const LogoShape logo;
     EXPECT_EQ(+h.main.totalFrames, static_cast<std::uint32_t>(logo.frames));
     EXPECT_EQ(+h.videoFormat.width, logo.width);
     EXPECT_EQ(+h.audioFormat.formatTag, kWaveFormatPcm);

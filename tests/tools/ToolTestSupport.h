@@ -78,7 +78,7 @@ struct TestAvi {
     WaveFormat audio{};
 };
 
-struct TestAviSpec {
+struct TestAviShape {
     int frames = 12;
     int width = 64;
     int height = 64;
@@ -100,25 +100,25 @@ inline WaveFormat Pcm22050()
 }
 
 // Encodes the test pictures; after each frame one audio chunk of counting bytes.
-inline TestAvi MakeTestAvi(const TestAviSpec& spec, WaveFormat audio = Pcm22050())
+inline TestAvi MakeTestAvi(const TestAviShape& shape, WaveFormat audio = Pcm22050())
 {
     TestAvi avi;
     avi.audio = audio;
-    AviWriter writer(spec.options, spec.width, spec.height, 25, audio);
+    AviWriter writer(shape.options, shape.width, shape.height, 25, audio);
     auto encoder = std::make_unique<XvidEncoder>();
-    EXPECT_TRUE(encoder->Create(spec.width, spec.height, 25, 2));
+    EXPECT_TRUE(encoder->Create(shape.width, shape.height, 25, 2));
     unsigned char counter = 0;
-    for (int f = 0; f < spec.frames; ++f) {
-        if (f == spec.restartAt) {
+    for (int f = 0; f < shape.frames; ++f) {
+        if (f == shape.restartAt) {
             encoder = std::make_unique<XvidEncoder>();
-            EXPECT_TRUE(encoder->Create(spec.width, spec.height, 25, 2));
+            EXPECT_TRUE(encoder->Create(shape.width, shape.height, 25, 2));
         }
         Bytes frame, reconstruction;
-        EXPECT_TRUE(encoder->Encode(TestPicture(spec.width, spec.height, f).data(), frame, &reconstruction));
+        EXPECT_TRUE(encoder->Encode(TestPicture(shape.width, shape.height, f).data(), frame, &reconstruction));
         writer.AddVideo(frame.data(), frame.size());
         avi.videoChunks.push_back(frame);
         avi.reconstructions.push_back(reconstruction);
-        Bytes sound(static_cast<std::size_t>(spec.audioChunkBytes));
+        Bytes sound(static_cast<std::size_t>(shape.audioChunkBytes));
         for (unsigned char& b : sound)
             b = counter++;
         writer.AddAudio(sound.data(), sound.size());
