@@ -80,7 +80,9 @@ protected:
         int queued = 0;
         for (int layer = 0; layer < RenderQueue::kLayerCount; ++layer) {
             queued += queue.GetCount(layer);
-            queue.Flush(layer, RenderQueue::kSortMaterial);
+            // In submission order: the group node at the origin is drawn over the square it shares
+            // the plane with (a material sort would order them by address).
+            queue.Flush(layer, RenderQueue::kSortNone);
         }
         return queued;
     }
