@@ -18,19 +18,26 @@
 #include <cstdint>
 #include <vector>
 
-// Reads one convex shape (points, then faces) and cooks it into shape; false when it was skipped.
+// Reads the lines of one convex shape: a point count with its points, a face count with its faces.
 template <class Reader>
-bool CookConvexShape(ConvexMeshShape& shape, Reader& reader)
+void ReadConvexShapeLines(Reader& reader, std::vector<Vector3>& points, std::vector<std::uint32_t>& faces)
 {
-    std::vector<Vector3> points;
     for (int count = reader.ReadInt(), i = 0; i < count; ++i)
         points.push_back(reader.ReadPoint());
-    std::vector<std::uint32_t> faces;
     for (int count = reader.ReadInt(), i = 0; i < count; ++i) {
         std::uint16_t face[3];
         reader.ReadFace(face);
         faces.insert(faces.end(), {face[0], face[1], face[2]});
     }
+}
+
+// Reads one convex shape (points, then faces) and cooks it into shape; false when it was skipped.
+template <class Reader>
+bool CookConvexShape(ConvexMeshShape& shape, Reader& reader)
+{
+    std::vector<Vector3> points;
+    std::vector<std::uint32_t> faces;
+    ReadConvexShapeLines(reader, points, faces);
     return CookConvexShape(shape, points, faces);
 }
 
@@ -43,8 +50,12 @@ void NodePhysicsData::ReadText(Reader& reader)
     int type = reader.ReadInt();
     if (type == kShapeConvex) {
         for (int count = reader.ReadInt(), i = 0; i < count; ++i) {
+            // The lines are read before the shape exists: a read that throws leaves nothing behind.
+            std::vector<Vector3> points;
+            std::vector<std::uint32_t> faces;
+            ReadConvexShapeLines(reader, points, faces);
             auto* shape = new ConvexMeshShape();
-            if (CookConvexShape(*shape, reader))
+            if (CookConvexShape(*shape, points, faces))
                 shapes.push_back(shape);
             else
                 shape->Release();

@@ -1,0 +1,347 @@
+#include "render/NodeFileLoad.h"
+
+#include "core/MappedFile.h"
+#include "core/ResourceManager.h"
+#include "engine/RenderDevice.h"
+#include "render/Light.h"
+#include "render/MeshDrawable.h"
+#include "render/Node.h"
+#include "render/NodeCache.h"
+#include "render/NodeFile.h"
+#include "render/NodePhysicsData.h"
+#include "render/ShadowVolume.h"
+#include "render/StandardMaterial.h"
+#include "render/Texture.h"
+#include "render/TextNodeFile.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char kOldMaterialName[] = "<old material>";
+
+// The device's caches; without a device (no GL context) plain materials and no textures.
+class DeviceNodeResources : public NodeResources {
+public:
+    Material* GetMaterial(const char* name) override
+    {
+        if (gRenderDevice)
+            return gRenderDevice->GetMaterial(name);
+        auto* material = new StandardMaterial;
+        material->SetName(name);
+        return material;
+    }
+    Texture* LoadTexture(const char* path, bool keepImage) override
+    {
+        return gRenderDevice ? gRenderDevice->LoadTexture(path, keepImage) : nullptr;
+    }
+    Texture* LoadLightmapTexture(const char* path) override
+    {
+        return gRenderDevice ? gRenderDevice->LoadLightmapTexture(path) : nullptr;
+    }
+};
+
+DeviceNodeResources gDeviceResources;
+NodeResources* gResources = nullptr;
+
+NodeResources& Resources(NodeResources* given)
+{
+    return given ? *given : GetNodeResources();
+}
+
+// The bindings of a material list: one reference of each material and texture, dropped by Release.
+struct Bindings {
+    std::vector<MaterialBinding> list;
+
+    Bindings() = default;
+    Bindings(const Bindings&) = delete;
+    Bindings& operator=(const Bindings&) = delete;
+    ~Bindings()
+    {
+        for (MaterialBinding& binding : list) {
+            if (binding.material)
+                binding.material->Release();
+            if (binding.texture)
+                binding.texture->Release();
+        }
+    }
+};
+
+// A geometry description whose index and influence blocks are aligned for reading: blocks that
+// lie unaligned in a file image are copied.
+struct AlignedGeometry {
+    MeshGeometryDesc desc;
+    std::vector<std::uint16_t> indices;
+    std::vector<BoneInfluence> influences;
+
+    explicit AlignedGeometry(const MeshGeometryDesc& source) : desc(source)
+    {
+        const auto misaligned = [](const void* p, std::size_t alignment) {
+            return reinterpret_cast<std::uintptr_t>(p) % alignment != 0;
+        };
+        if (source.indexCount > 0 && misaligned(source.indexData, alignof(std::uint16_t))) {
+            indices.resize(source.indexCount);
+            std::memcpy(indices.data(), static_cast<const void*>(source.indexData), indices.size() * sizeof(std::uint16_t));
+            desc.indexData = indices.data();
+        }
+        if (source.vertexCount > 0 && source.influencesPerVertex > 0 &&
+            misaligned(source.influenceData, alignof(BoneInfluence))) {
+            influences.resize(std::size_t(source.vertexCount) * source.influencesPerVertex);
+            std::memcpy(static_cast<void*>(influences.data()), static_cast<const void*>(source.influenceData),
+                        influences.size() * sizeof(BoneInfluence));
+            desc.influenceData = influences.data();
+        }
+    }
+};
+
+// Appends a drawable of record to holder; a mesh the mesh refuses (logged) adds nothing.
+void AddRecordMesh(Node& holder, const MeshRecord& record, const std::vector<MaterialBinding>& bindings)
+{
+    AlignedGeometry aligned(record.geometry);
+    MeshRecord readable{record.materialIndex, aligned.desc};
+    auto* drawable = new MeshDrawable;
+    if (drawable->Build(readable, bindings))
+        holder.AddDrawable(drawable);
+    else
+        delete drawable;
+}
+
+// The text format's fixed layout for a mesh record.
+MeshGeometryDesc TextMeshGeometry(TextMeshRecord& mesh)
+{
+    MeshGeometryDesc desc;
+    desc.dynamic = mesh.skinned;
+    desc.primitiveMode = MeshGeometryDesc::kTriangles;
+    desc.format.stride = mesh.stride;
+    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
+    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
+    if (mesh.textureSets > 0) {
+        desc.format.slots[kSlotTangent] = {kComponentFloat3, 24};
+        desc.format.slots[kSlotBinormal] = {kComponentFloat3, 36};
+        for (int set = 0; set < mesh.textureSets; ++set)
+            desc.format.slots[kSlotTexCoord0 + set] = {kComponentFloat2, TextMeshRecord::kTexturedStride + 8 * std::uint32_t(set)};
+    }
+    desc.box = mesh.box;
+    desc.vertexCount = mesh.vertexCount;
+    desc.vertexData = mesh.vertices.data();
+    desc.indexCount = std::uint32_t(mesh.indices.size());
+    desc.indexData = mesh.indices.data();
+    desc.influencesPerVertex = mesh.influencesPerVertex;
+    desc.influenceData = mesh.influences.data();
+    return desc;
+}
+
+void AddTextMeshes(Node& holder, std::vector<TextMeshRecord>& meshes, const std::vector<MaterialBinding>& bindings)
+{
+    for (TextMeshRecord& mesh : meshes) {
+        MeshGeometryDesc desc = TextMeshGeometry(mesh);
+        if (mesh.textureSets > 0)
+            GenerateTangents(desc);
+        MeshRecord record{mesh.materialIndex, desc};
+        auto* drawable = new MeshDrawable;
+        if (drawable->Build(record, bindings))
+            holder.AddDrawable(drawable);
+        else
+            delete drawable;
+    }
+}
+
+void MakeTextBindings(std::vector<TextMaterialRecord>& materials, NodeResources& resources, Bindings& out)
+{
+    for (TextMaterialRecord& entry : materials) {
+        MaterialBinding binding;
+        if (entry.description) {
+            auto* material = new StandardMaterial;
+            material->Load(entry.description.get());
+            material->SetName(kOldMaterialName);
+            binding.material = material;
+        } else {
+            binding.material = resources.GetMaterial(entry.materialName.c_str());
+        }
+        // Text files take no night variant of their lightmaps.
+        if (entry.hasTexture)
+            binding.texture = resources.LoadTexture(entry.textureName.c_str(), true);
+        out.list.push_back(binding);
+    }
+}
+
+LightDesc MakeLightDesc(const Vector3& direction)
+{
+    LightDesc desc;
+    desc.direction = direction;
+    return desc;
+}
+
+void AddLight(Node& node, const LightDesc& desc)
+{
+    auto* light = new Light;
+    light->SetDesc(desc);
+    node.AddLight(light);
+    light->Release();
+}
+
+}  // namespace
+
+void SetNodeResources(NodeResources* resources)
+{
+    gResources = resources;
+}
+
+NodeResources& GetNodeResources()
+{
+    return gResources ? *gResources : gDeviceResources;
+}
+
+// ---- Packed node files ----
+
+void NodeRecord::BuildNode(Node& target, NodeResources* given) const
+{
+    NodeResources& resources = Resources(given);
+    for (const MeshGroupRecord& group : groups) {
+        Bindings bindings;
+        for (const MaterialNameRecord& entry : group.materials) {
+            MaterialBinding binding;
+            binding.material = resources.GetMaterial(entry.materialName.c_str());
+            if (!entry.lightmapName.empty())
+                binding.texture = resources.LoadLightmapTexture(entry.lightmapName.c_str());
+            bindings.list.push_back(binding);
+        }
+
+        const bool instanced = !group.instances.empty();
+        Node* holder = instanced ? new Node : &target;
+        for (const MeshRecord& mesh : group.meshes)
+            AddRecordMesh(*holder, mesh, bindings.list);
+        if (!group.physics.shapes.empty()) {
+            auto* physics = new NodePhysicsData;
+            physics->SetFromDesc(group.physics);
+            physics->box = holder->GetMeshBounds();
+            holder->SetPhysicsData(physics);
+        }
+        if (group.shadowData.vertexBlockBytes > 0 && group.shadowData.edgeBlockBytes > 0) {
+            auto* volume = new ShadowVolume;
+            if (volume->Init(group.shadowData))
+                holder->SetShadowVolume(volume);
+            volume->Release();
+        }
+        for (const Matrix4& placement : group.instances) {
+            Node* copy = new Node;
+            copy->CopyFrom(*holder);
+            copy->SetLocalTransform(placement);
+            target.AddChild(copy);
+            copy->Release();
+        }
+        if (instanced)
+            holder->Release();
+    }
+    target.SetLocators(locators);
+    for (const LightRecord& record : lights) {
+        LightDesc desc;
+        desc.direction = record.direction;
+        std::memcpy(desc.ambient, record.ambient, sizeof desc.ambient);
+        std::memcpy(desc.diffuse, record.diffuse, sizeof desc.diffuse);
+        AddLight(target, desc);
+    }
+}
+
+void ReadNodeFile(Node& master, const void* data, std::size_t size)
+{
+    NodeRecord record;
+    record.Load(data, size);  // a damaged file gives the part that was read
+    record.BuildNode(master);
+}
+
+// ---- Text node files ----
+
+void BuildTextNode(Node& node, TextNodeRecord& record, NodeResources* given)
+{
+    NodeResources& resources = Resources(given);
+    node.SetTag(record.tag);
+    Bindings bindings;
+    MakeTextBindings(record.materials, resources, bindings);
+    node.SetLocators(std::move(record.locators));
+    AddTextMeshes(node, record.meshes, bindings.list);
+
+    for (TextGroupRecord& group : record.groups) {
+        Bindings groupBindings;
+        MakeTextBindings(group.materials, resources, groupBindings);
+        // The group node stays among the children: its meshes are drawn at the node's origin too.
+        Node* groupNode = new Node;
+        AddTextMeshes(*groupNode, group.meshes, groupBindings.list);
+        node.AddChild(groupNode);
+        for (const Matrix4& placement : group.instances) {
+            Node* copy = new Node;
+            copy->CopyFrom(*groupNode);
+            copy->SetLocalTransform(placement);
+            node.AddChild(copy);
+            copy->Release();
+        }
+        groupNode->Release();
+    }
+
+    for (const Vector3& direction : record.lightDirections)
+        AddLight(node, MakeLightDesc(direction));
+
+    if (record.physics) {
+        record.physics->box = node.GetMeshBounds();
+        node.SetPhysicsData(record.physics.release());
+    }
+}
+
+void ReadNodeText(Node& node, const void* text, std::size_t size)
+{
+    TextNodeRecord record;
+    ParseTextNode(record, text, size);
+    BuildTextNode(node, record);
+}
+
+// ---- The node cache ----
+
+namespace {
+
+// The node formats as the cache's loading rule reads them.
+struct NodeReaders {
+    Node* CreateInstance(Node& like) { return like.CreateInstance(); }
+    void CopyFrom(Node& node, Node& master) { node.CopyFrom(master); }
+    void ReadNodeFile(Node& master, const MappedView& file) { ::ReadNodeFile(master, file.data, file.size); }
+    void ReadTextNodeFile(Node& master, const MappedView& file) { ReadNodeText(master, file.data, file.size); }
+    void MakePlaceholder(Node& master)
+    {
+        master.MakePlaceholder();
+        master.SetPlaceholder(true);
+    }
+};
+
+}  // namespace
+
+Node* FindCachedNode(const char* path)
+{
+    return gRenderDevice ? gRenderDevice->GetNodeCache().Find(path) : nullptr;
+}
+
+void LoadNodeInto(Node& node, const char* path)
+{
+    NodeReaders readers;
+    if (gRenderDevice) {
+        LoadNodeThroughCache(gRenderDevice->GetNodeCache(), node, path, readers);
+        return;
+    }
+    // Without a device there is no cache to keep the master: it serves this request alone.
+    ResourceCache<Node> requestOnly;
+    LoadNodeThroughCache(requestOnly, node, path, readers);
+}
+
+Node* LoadNode(const char* path)
+{
+    Node* node = new Node;
+    try {
+        LoadNodeInto(*node, path);
+    } catch (...) {
+        node->Release();
+        throw;
+    }
+    return node;
+}

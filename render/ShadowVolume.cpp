@@ -1,0 +1,198 @@
+#include "render/ShadowVolume.h"
+
+#include "core/Error.h"
+#include "core/Log.h"
+#include "engine/RenderDevice.h"
+#include "platform/Gl.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kEdgeVertexA = 4;   // u16
+constexpr std::size_t kEdgeVertexB = 8;   // u16
+constexpr std::size_t kEdgeNormal1 = 12;  // three floats
+constexpr std::size_t kEdgeNormal2 = 24;  // three floats
+constexpr std::uint32_t kPositionBytes = 16;
+
+Vector3 ReadVector(const std::uint8_t* p)
+{
+    float v[3];
+    std::memcpy(v, p, sizeof v);
+    return Vector3(v[0], v[1], v[2]);
+}
+
+ResourceTotals* Totals()
+{
+    return gRenderDevice ? &gRenderDevice->GetResourceTotals() : nullptr;
+}
+
+}  // namespace
+
+ShadowVolume::ShadowVolume()
+{
+    VertexFormatDesc desc;
+    desc.stride = kPositionBytes;
+    desc.slots[kSlotPosition] = {kComponentFloat4, 0};
+    format.Init(desc);
+}
+
+ShadowVolume::~ShadowVolume()
+{
+    DeleteBuffers();
+}
+
+bool ShadowVolume::Init(const ShadowVolumeData& data)
+{
+    DeleteBuffers();
+    edges.clear();
+    indices.clear();
+    vertexCount = 0;
+    indexCount = 0;
+
+    const std::uint32_t pairs = data.vertexBlock ? data.vertexBlockBytes / kVertexPairBytes : 0;
+    const std::uint32_t edgeCount = data.edgeBlock ? data.edgeBlockBytes / kEdgeBytes : 0;
+    if (pairs > kMaxVertexPairs) {
+        LogError("ShadowVolume: more vertices than 16-bit indices hold; vertexCount=%u", pairs);
+        return false;
+    }
+    std::vector<Edge> read(edgeCount);
+    for (std::uint32_t e = 0; e < edgeCount; ++e) {
+        const std::uint8_t* record = data.edgeBlock + std::size_t(e) * kEdgeBytes;
+        Edge& edge = read[e];
+        std::memcpy(&edge.a, record + kEdgeVertexA, sizeof edge.a);
+        std::memcpy(&edge.b, record + kEdgeVertexB, sizeof edge.b);
+        edge.normal1 = ReadVector(record + kEdgeNormal1);
+        edge.normal2 = ReadVector(record + kEdgeNormal2);
+        if (edge.a >= pairs || edge.b >= pairs) {
+            LogError("ShadowVolume: edge vertex out of range; edge=%u a=%u b=%u vertexCount=%u", e, edge.a, edge.b,
+                     pairs);
+            return false;
+        }
+    }
+    vertexCount = static_cast<int>(pairs);
+    edges = std::move(read);
+    indices.assign(4 * edges.size(), 0);
+    CreateBuffers(data.vertexBlock);
+    return true;
+}
+
+void ShadowVolume::CreateBuffers(const std::uint8_t* vertexBlock)
+{
+    gl.GenBuffersARB(1, &vertexBuffer);
+    if (vertexBuffer == 0) {
+        if (const GLenum error = gl.GetError())
+            throw Error("%s: 0x%x", "Cannot create shadow vertex buffer", error);
+    }
+    gl.GenBuffersARB(1, &indexBuffer);
+    if (indexBuffer == 0) {
+        if (const GLenum error = gl.GetError())
+            throw Error("%s: 0x%x", "Cannot create shadow volume index buffer", error);
+    }
+    const std::size_t bytes = std::size_t(vertexCount) * kVertexPairBytes;
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
+    gl.BufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(bytes), vertexBlock, GL_STATIC_DRAW_ARB);
+    if (ResourceTotals* totals = Totals())
+        totals->vertexBufferBytes += static_cast<std::int32_t>(bytes);
+}
+
+void ShadowVolume::DeleteBuffers()
+{
+    ResourceTotals* totals = Totals();
+    if (vertexBuffer) {
+        if (gl.DeleteBuffersARB)
+            gl.DeleteBuffersARB(1, &vertexBuffer);
+        if (totals)
+            totals->vertexBufferBytes -= static_cast<std::int32_t>(std::size_t(vertexCount) * kVertexPairBytes);
+        vertexBuffer = 0;
+    }
+    if (indexBuffer) {
+        if (gl.DeleteBuffersARB)
+            gl.DeleteBuffersARB(1, &indexBuffer);
+        indexBuffer = 0;
+    }
+    if (totals)
+        totals->indexBufferBytes -= uploadedIndexCount * 2;
+    uploadedIndexCount = 0;
+}
+
+void ShadowVolume::UploadIndices()
+{
+    if (!indexBuffer)
+        return;
+    ResourceTotals* totals = Totals();
+    if (totals)
+        totals->indexBufferBytes -= uploadedIndexCount * 2;
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer);
+    gl.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(indexCount) * 2, indices.data(),
+                     GL_STREAM_DRAW_ARB);
+    uploadedIndexCount = indexCount;
+    if (totals)
+        totals->indexBufferBytes += uploadedIndexCount * 2;
+}
+
+void ShadowVolume::BuildSides(const Vector3& light)
+{
+    const auto n = static_cast<std::uint16_t>(vertexCount);
+    indexCount = 0;
+    for (const Edge& edge : edges) {
+        const float d1 = Vector3::Dot(light, edge.normal1);
+        const float d2 = Vector3::Dot(light, edge.normal2);
+        const std::uint16_t a = edge.a, b = edge.b;
+        std::uint16_t* quad = indices.data() + indexCount;
+        if (d1 > 0.0f && d2 <= 0.0f) {
+            quad[0] = a, quad[1] = std::uint16_t(a + n), quad[2] = std::uint16_t(b + n), quad[3] = b;
+            indexCount += 4;
+        } else if (d1 <= 0.0f && d2 > 0.0f) {
+            quad[0] = std::uint16_t(a + n), quad[1] = a, quad[2] = b, quad[3] = std::uint16_t(b + n);
+            indexCount += 4;
+        }
+    }
+    UploadIndices();
+}
+
+void ShadowVolume::BuildSilhouetteLines(const Vector3& light)
+{
+    indexCount = 0;
+    for (const Edge& edge : edges) {
+        const float d1 = Vector3::Dot(light, edge.normal1);
+        const float d2 = Vector3::Dot(light, edge.normal2);
+        if ((d1 > 0.0f && d2 <= 0.0f) || (d1 <= 0.0f && d2 > 0.0f)) {
+            indices[std::size_t(indexCount)] = edge.a;
+            indices[std::size_t(indexCount) + 1] = edge.b;
+            indexCount += 2;
+        }
+    }
+    UploadIndices();
+}
+
+void ShadowVolume::DrawIndexed(unsigned mode, int indicesPerTriangle, int indicesPerPrimitive)
+{
+    if (!vertexBuffer || !indexBuffer)
+        return;
+    static constexpr std::int32_t kNoTextureSets[RenderDevice::kMaxTextureUnits] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
+    format.BindArrays(kNoTextureSets);
+    gl.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, indexBuffer);
+    if (indexCount > 0)
+        gl.DrawElements(mode, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    if (gRenderDevice) {
+        FrameStats& stats = gRenderDevice->CurrentFrameStats();
+        stats.drawCalls += 1;
+        stats.vertices += std::uint32_t(indexCount);
+        stats.triangles += std::uint32_t(indexCount / indicesPerTriangle);
+        stats.primitives += std::uint32_t(indexCount / indicesPerPrimitive);
+    }
+}
+
+void ShadowVolume::Draw(const Vector3& lightDirection)
+{
+    BuildSides(lightDirection);
+    DrawIndexed(GL_QUADS, 2, 4);
+}
+
+void ShadowVolume::DrawSilhouette(const Vector3& lightDirection)
+{
+    BuildSilhouetteLines(lightDirection);
+    DrawIndexed(GL_LINES, 2, 2);
+}
