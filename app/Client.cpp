@@ -158,6 +158,7 @@ bool Client::Init()
 
     // 15. The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
     // texture cache.
+    gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
 
     // 16-18. The network, the game session (timers 2 and 3), the presentation data.
     StartNetwork();

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "engine/Audio.h"
 #include "engine/InputEvent.h"
 #include "engine/InputSystem.h"
 #include "engine/RenderDevice.h"
@@ -134,6 +135,7 @@ void Client::TickFrame()
     if (sceneManager)
         sceneManager->Update(now);
     // The audio's update runs here, after the scenes and before the network.
+    UpdateAudio();
     UpdateNetwork(now);
     ++frameCount;
     if (active) {
@@ -213,11 +215,11 @@ std::intptr_t Client::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
     case kWmActivateApp:
         if (wParam != 0) {
             AcquireInputDevices();
-            // The master volume goes back to 1.0 with the audio.
+            SetAudioMuted(false);
         } else {
             ReleaseInputDevices();
             ClearVirtualKeys();
-            // The master volume goes to 0.0 with the audio.
+            SetAudioMuted(true);
         }
         return DefWindowProc(message, wParam, lParam);
     case kWmSysCommand:

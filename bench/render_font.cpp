@@ -8,7 +8,7 @@
 // BM_FirstHangulGlyphs: the hitch of 2,000 distinct Hangul syllables rendered for the first time
 // (FreeType rendering and one small texture upload each), the glyph cache emptied before each run.
 // BM_HitTest: measuring a 50-character line.
-// BM_RasterizeLine: a 30-character line with a 2-pixel outline into one picture.
+// BM_RasterizeLine: a 30-character line with a 2-pixel outline into one picture and its texture.
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
@@ -17,6 +17,7 @@
 #include "platform/Window.h"
 #include "render/Font.h"
 #include "render/TextRasterizer.h"
+#include "render/Texture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -122,8 +123,10 @@ void BM_RasterizeLine(benchmark::State& state)
     }
     TextRasterizer raster("Font/2002.ttf", 24, 2);
     const std::u16string line = kLine.substr(0, 30);
-    for (auto _ : state)
+    for (auto _ : state) {
         raster.Render(line.c_str());
+        raster.GetTexture()->Release();  // the caller's
+    }
 }
 BENCHMARK(BM_RasterizeLine)->Unit(benchmark::kMicrosecond);
 

@@ -134,7 +134,7 @@ bool Font::Open(FT_LibraryRec_* library, float scale)
 {
     fileData = ReadFontFile(file.c_str());
     if (!fileData ||
-        FT_New_Memory_Face(library, fileData->Bytes(), static_cast<FT_Long>(fileData->size), 0, &face) != 0) {
+        FT_New_Memory_Face(library, fileData->Bytes(), static_cast<FT_Long>(fileData->Size()), 0, &face) != 0) {
         face = nullptr;
         fileData.reset();
         LogError("Failed to load font %s.", file.c_str());
@@ -142,7 +142,7 @@ bool Font::Open(FT_LibraryRec_* library, float scale)
     }
     fallbackData = ReadFontFile(kFallbackFile);
     if (!fallbackData ||
-        FT_New_Memory_Face(library, fallbackData->Bytes(), static_cast<FT_Long>(fallbackData->size), 0,
+        FT_New_Memory_Face(library, fallbackData->Bytes(), static_cast<FT_Long>(fallbackData->Size()), 0,
                            &fallbackFace) != 0) {
         fallbackFace = nullptr;
         fallbackData.reset();

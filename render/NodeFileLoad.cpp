@@ -1,9 +1,5 @@
 #include "render/NodeFileLoad.h"
 
-#include "core/DataNode.h"
-#include "core/DataRoot.h"
-#include "core/FileSystem.h"
-#include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
 #include "engine/RenderDevice.h"
@@ -15,8 +11,8 @@
 #include "render/NodePhysicsData.h"
 #include "render/ShadowVolume.h"
 #include "render/StandardMaterial.h"
-#include "render/TextNodeFile.h"
 #include "render/Texture.h"
+#include "render/TextNodeFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -27,78 +23,29 @@
 namespace {
 
 constexpr const char kOldMaterialName[] = "<old material>";
-constexpr const char kStandardClass[] = "standard";
 
-// The texture of path through the device's registered textures and texture cache.
-Texture* LoadCachedTexture(const char* path, bool keepImage)
-{
-    RenderDevice* device = gRenderDevice;
-    if (!device)
-        return nullptr;
-    if (Texture* registered = device->FindRegisteredTexture(path)) {
-        registered->AddRef();
-        return registered;
-    }
-    if (Texture* cached = device->GetTextureCache().Find(path)) {
-        cached->AddRef();
-        return cached;
-    }
-    Texture* texture = LoadTextureResource(path, keepImage, false);
-    if (!texture)
-        return nullptr;
-    texture->AddRef();  // the cache's reference
-    device->GetTextureCache().Insert(path, texture);
-    return texture;
-}
-
-// Serves node building until the engine installs its caches.
-class BuiltInNodeResources : public NodeResources {
+// The device's caches; without a device (no GL context) plain materials and no textures.
+class DeviceNodeResources : public NodeResources {
 public:
     Material* GetMaterial(const char* name) override
     {
-        RenderDevice* device = gRenderDevice;
-        if (device) {
-            if (Material* cached = device->GetMaterialCache().Find(name)) {
-                cached->AddRef();
-                return cached;
-            }
-        }
+        if (gRenderDevice)
+            return gRenderDevice->GetMaterial(name);
         auto* material = new StandardMaterial;
-        const DataNode* root = GetDataRoot();
-        const DataNode* definition = root ? root->Find(name) : nullptr;
-        const char* materialClass = definition ? definition->GetString("class", "") : "";
-        if (definition && (materialClass[0] == '\0' || std::strcmp(materialClass, kStandardClass) == 0)) {
-            material->Load(definition);
-        } else {
-            if (definition)
-                LogError("Could not create material class '%s'", materialClass);
-            else
-                LogError("Could not find material '%s'", name);
-            material->LoadDefault();
-        }
         material->SetName(name);
-        if (device) {
-            material->AddRef();  // the cache's reference
-            device->GetMaterialCache().Insert(name, material);
-        }
         return material;
     }
-    Texture* LoadTexture(const char* path, bool keepImage) override { return LoadCachedTexture(path, keepImage); }
+    Texture* LoadTexture(const char* path, bool keepImage) override
+    {
+        return gRenderDevice ? gRenderDevice->LoadTexture(path, keepImage) : nullptr;
+    }
     Texture* LoadLightmapTexture(const char* path) override
     {
-        if (gRenderDevice && gRenderDevice->IsNight()) {
-            const std::string nightPath =
-                JoinPath(GetDirectoryName(path).c_str(), ("N_" + GetFileName(path)).c_str());
-            const ResourceManager* resources = GetResourceManager();
-            if (resources && resources->ExistsInPack(nightPath.c_str()))
-                return LoadCachedTexture(nightPath.c_str(), false);
-            LogError("Cannot find night lightmap %s.", nightPath.c_str());
-        }
-        return LoadCachedTexture(path, false);
+        return gRenderDevice ? gRenderDevice->LoadLightmapTexture(path) : nullptr;
     }
 };
 
-BuiltInNodeResources gBuiltInResources;
+DeviceNodeResources gDeviceResources;
 NodeResources* gResources = nullptr;
 
 NodeResources& Resources(NodeResources* given)
@@ -136,12 +83,13 @@ struct AlignedGeometry {
         const auto misaligned = [](const void* p, std::size_t alignment) {
             return reinterpret_cast<std::uintptr_t>(p) % alignment != 0;
         };
-        if (source.indexData && misaligned(source.indexData, alignof(std::uint16_t))) {
+        if (source.indexCount > 0 && misaligned(source.indexData, alignof(std::uint16_t))) {
             indices.resize(source.indexCount);
             std::memcpy(indices.data(), static_cast<const void*>(source.indexData), indices.size() * sizeof(std::uint16_t));
             desc.indexData = indices.data();
         }
-        if (source.influenceData && misaligned(source.influenceData, alignof(BoneInfluence))) {
+        if (source.vertexCount > 0 && source.influencesPerVertex > 0 &&
+            misaligned(source.influenceData, alignof(BoneInfluence))) {
             influences.resize(std::size_t(source.vertexCount) * source.influencesPerVertex);
             std::memcpy(static_cast<void*>(influences.data()), static_cast<const void*>(source.influenceData),
                         influences.size() * sizeof(BoneInfluence));
@@ -245,7 +193,7 @@ void SetNodeResources(NodeResources* resources)
 
 NodeResources& GetNodeResources()
 {
-    return gResources ? *gResources : gBuiltInResources;
+    return gResources ? *gResources : gDeviceResources;
 }
 
 // ---- Packed node files ----

@@ -13,10 +13,9 @@
 //     LoadNodeInto(*carBody, "Car/body.vrt");    // fills a node of the caller's own class
 //
 // Node building asks NodeResources for the materials (by data path) and textures (lightmaps,
-// the "prt" textures of old text files) that its drawables use. The engine installs the device's
-// resource caches with SetNodeResources; until then the built-in source serves them: materials
-// of the data root made as standard materials (the default material when the path names none),
-// textures through the device's texture cache.
+// the "prt" textures of old text files) that its drawables use. By default these are the
+// device's caches (RenderDevice::GetMaterial, LoadTexture, LoadLightmapTexture); tests, tools
+// and benchmarks may serve them otherwise with SetNodeResources.
 
 #include <cstddef>
 

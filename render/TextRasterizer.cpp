@@ -26,7 +26,7 @@ int NextPowerOfTwo(int n)
 bool OpenFace(FT_Library library, const char* path, std::shared_ptr<const FontFileImage>& image, FT_Face& face)
 {
     image = ReadFontFile(path);
-    if (image && FT_New_Memory_Face(library, image->Bytes(), static_cast<FT_Long>(image->size), 0, &face) == 0)
+    if (image && FT_New_Memory_Face(library, image->Bytes(), static_cast<FT_Long>(image->Size()), 0, &face) == 0)
         return true;
     face = nullptr;
     image.reset();

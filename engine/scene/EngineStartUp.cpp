@@ -5,17 +5,24 @@
 #include "core/DataSchema.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "engine/Audio.h"
 #include "engine/Cursor.h"
 #include "engine/InputSystem.h"
 #include "engine/RenderDevice.h"
 #include "engine/RenderDeviceHooks.h"
+#include "engine/RenderTarget.h"
+#include "engine/Screenshot.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
 #include "render/AnimationRegistry.h"
+#include "render/Font.h"
 #include "render/FrameProfiler.h"
+#include "render/Image.h"
+#include "render/MaterialCache.h"
 #include "render/Texture.h"
+#include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowWidget.h"
@@ -51,6 +58,8 @@ public:
             manager->OnResize();
     }
 
+    void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
+
     // The profiler's overlay covers the current scene's virtual screen (400 x 300 without one).
     void DrawProfilerFrame() override
     {
@@ -73,6 +82,8 @@ struct EngineState {
     bool physicsSdkCreated = false;
     bool dataRootCreated = false;
     bool inputStarted = false;
+    bool fontsStarted = false;
+    bool audioStarted = false;
 };
 
 EngineHooks gEngineHooks;
@@ -141,6 +152,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
 
     // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    RenderTarget::SetUseFramebufferObjects(device.GetCapabilities().framebufferObjects);
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
@@ -156,6 +168,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
 
     // 14-15. The shader program cache; the font system (false aborts).
+    gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
+    if (!InitFonts())
+        return false;
 
     // The animation files are read once and kept for the run.
     CreateAnimationRegistry();
@@ -173,24 +188,41 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         LogError("Failed to start input devices.");
 
     // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+    if (StartAudio(22050))
+        gEngine.audioStarted = true;
+    else
+        LogError("Failed to Init Audio!");
 
     // 19-20. The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
+    RegisterStandardMaterialClass();
     RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
+    bool glowTargetsMade = true;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            device.IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
+            glowTargetsMade = glowTargetsMade && device.IconGlowTarget(row, column);
+        }
+    }
+    if (!glowTargetsMade)
+        LogError("Can't create render target for icon glow.");
 
     // 23. The engine's shader program pairs.
     device.LoadEnginePrograms();
 
     // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+    device.ScreenshotImage() = new Image;
+    InitScreenshotCounter(device);
     if (!gFrameProfiler) {
         gFrameProfiler = new FrameProfiler();
         gFrameProfiler->Init();
     }
+    CreateBuiltInTextures(device);
 
     // 27.
     device.ResetTextureUnits();
@@ -204,13 +236,13 @@ void EngineShutDown(RenderDevice& device)
     gFrameProfiler = nullptr;
     ClearSchemaClasses();
 
-    // 3-5. The device's texture slots (the shared meshes and the screenshot image go here too),
-    // its caches, then the registered textures: all before the context goes.
-    device.SetEnvironmentCubeMap(static_cast<Texture*>(nullptr));
-    device.LightmapSlot().Reset();
-    device.HeadlightTextureSlot().Reset();
-    device.WhiteTextureSlot().Reset();
-    device.LineGradationSlot().Reset();
+    // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
+    // then the registered textures: all before the context goes.
+    ReleaseBuiltInTextures(device);
+    if (Image*& screenshot = device.ScreenshotImage()) {
+        screenshot->Release();
+        screenshot = nullptr;
+    }
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
@@ -218,6 +250,7 @@ void EngineShutDown(RenderDevice& device)
     WidgetFactoryMap* widgets = GetWidgetFactoryMap();
     SetWidgetFactoryMap(nullptr);
     delete widgets;
+    ClearMaterialClasses();
 
     // 7. The scene manager, with its scene, its windows and its animation manager.
     SceneManager* manager = GetSceneManager();
@@ -226,9 +259,17 @@ void EngineShutDown(RenderDevice& device)
     DestroyAnimationRegistry();
 
     // 8. The program cache, the font system, input and audio.
+    if (gEngine.fontsStarted) {
+        ShutdownFonts();
+        gEngine.fontsStarted = false;
+    }
     if (gEngine.inputStarted) {
         StopInput();
         gEngine.inputStarted = false;
+    }
+    if (gEngine.audioStarted) {
+        StopAudio();
+        gEngine.audioStarted = false;
     }
 
     // 9-10. The engine's program pairs; the data root.
@@ -239,6 +280,10 @@ void EngineShutDown(RenderDevice& device)
     }
 
     // 11-12. The icon-glow render targets; the physics SDK.
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            RenderTarget::Destroy(&device.IconGlowTarget(row, column));
+    }
     if (gEngine.physicsSdkCreated) {
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;

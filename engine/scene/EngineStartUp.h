@@ -6,10 +6,12 @@
 // its display settings; EngineShutDown takes everything down in reverse. Start-up, in order:
 // the device clock, the cursors, the display modes, the window and its GL context, the client's
 // post-window hook, the capability check, multisampling, the data root with its type schema,
-// the ID catalog ("Data/id.g"), the scene manager with the widget factory map, the input
-// devices, the built-in widget classes and the engine's shader programs. Steps of the engine
-// that are added later (the resource caches, the fonts, the audio, the physics SDK, render
-// targets, the profiler, built-in textures) have their places marked in EngineStartUp.cpp.
+// the ID catalog ("Data/id.g"), the fonts of the data entry "font", the scene manager with the
+// material and widget factory maps, the input devices, the audio (silent when there is no
+// output), the material class "standard" and the built-in widget classes, the engine's shader
+// programs, the icon-glow render targets, the screenshot counter and the built-in textures
+// "<white>" and "<lineGradation>". Steps of the engine that are added later (the profiler) have
+// their places marked in EngineStartUp.cpp.
 //
 //     gRenderDevice = new RenderDevice();
 //     gRenderDevice->SetDisplaySettings(&settings);

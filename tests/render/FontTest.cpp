@@ -10,7 +10,7 @@
 #include "engine/RenderDeviceHooks.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
-#include "GlTestSupport.h"
+#include "RenderTestSupport.h"
 #include "engine/RenderTarget.h"
 #include "engine/Screenshot.h"
 #include "render/Texture.h"
@@ -337,21 +337,20 @@ TEST_F(FontTest, RasterizerWithoutItsFaceRendersNothing)
 
 // ---- Drawing on Mesa ----
 
-class FontGlTest : public FontTest {
+// On the renderer tests' device (a 256 x 256 window).
+class FontGlTest : public render_test::GlTest {
 protected:
     void SetUp() override
     {
-        FontTest::SetUp();
-        device = OpenTestDevice();
-        ASSERT_NE(device, nullptr);
-        ASSERT_TRUE(device->GetWindow()->MakeCurrent());
+        render_test::GlTest::SetUp();
+        AddLogHandler(new LogLines(&log));
         MakeResources(true, kFonts);
         ASSERT_TRUE(InitFonts());
         // UI units are pixels, y up.
-        gl.Viewport(0, 0, 1024, 768);
+        gl.Viewport(0, 0, 256, 256);
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
-        gl.Ortho(0, 1024, 0, 768, -1, 1);
+        gl.Ortho(0, 256, 0, 256, -1, 1);
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
         gl.Disable(GL_DEPTH_TEST);
@@ -362,31 +361,47 @@ protected:
     }
     void TearDown() override
     {
-        FontTest::TearDown();
+        ShutdownFonts();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        RemoveLogHandlers();
         gl.Disable(GL_BLEND);
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);
         device->ResetTextureUnits();
+        render_test::GlTest::TearDown();
     }
-
-    RenderDevice* device = nullptr;
+    int Count(const std::string& line) const
+    {
+        int n = 0;
+        for (const std::string& l : log)
+            n += l == line;
+        return n;
+    }
+    // Draws into a render target of its own, cleared to transparent black, with UI units as pixels.
+    RenderTarget* BeginTarget(int width, int height)
+    {
+        RenderTarget::SetUseFramebufferObjects(true);
+        RenderTarget* target = RenderTarget::Create(width, height);
+        if (!target || !RenderTarget::Bind(target))
+            return nullptr;
+        gl.Viewport(0, 0, width, height);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, width, 0, height, -1, 1);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.ClearColor(0, 0, 0, 0);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return target;
+    }
+    std::vector<std::string> log;
 };
 
 TEST_F(FontGlTest, AbcLeavesAlphaInsideItsBoxOnly)
 {
-    // Drawn into a render target of its own, cleared to transparent black.
-    RenderTarget::SetUseFramebufferObjects(true);
-    RenderTarget* target = RenderTarget::Create(512, 128);
+    RenderTarget* target = BeginTarget(512, 128);
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(RenderTarget::Bind(target));
-    gl.Viewport(0, 0, 512, 128);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.LoadIdentity();
-    gl.Ortho(0, 512, 0, 128, -1, 1);
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.ClearColor(0, 0, 0, 0);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
 
     Font* font = GetFont("big");
     const float white[4] = {1, 1, 1, 1};
@@ -425,6 +440,8 @@ TEST_F(FontGlTest, AbcLeavesAlphaInsideItsBoxOnly)
 TEST_F(FontGlTest, LineOfLatinAndHangulForAPersonToLookAt)
 {
     // Writes "font_sample.png" into the test's working directory: white text on dark blue.
+    RenderTarget* target = BeginTarget(640, 80);
+    ASSERT_NE(target, nullptr);
     gl.ClearColor(0.1f, 0.12f, 0.25f, 1);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     Font* font = GetFont("big");
@@ -436,6 +453,8 @@ TEST_F(FontGlTest, LineOfLatinAndHangulForAPersonToLookAt)
     small->DrawText(20, 10, second.data(), static_cast<int>(second.size()), white);
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(ReadFramebufferRgba(0, 0, 640, 80, rgba));
+    RenderTarget::Bind(nullptr);
+    RenderTarget::Destroy(&target);
     std::vector<std::uint8_t> bgr(640 * 80 * 3);
     for (size_t i = 0; i < 640 * 80; ++i) {
         bgr[i * 3] = rgba[i * 4 + 2];
@@ -483,9 +502,13 @@ TEST_F(FontGlTest, GlyphsOfSeveralPagesDrawInOneLine)
 
     const char16_t text[] = {u'\uAC00', static_cast<char16_t>(0xAC00 + 599), u'\uAC00', 0};
     const float white[4] = {1, 1, 1, 1};
+    RenderTarget* target = BeginTarget(1024, 512);
+    ASSERT_NE(target, nullptr);
     font->DrawText(100, 300, text, 3, white);
     std::vector<std::uint8_t> rgba;
-    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 1024, 768, rgba));
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 1024, 512, rgba));
+    RenderTarget::Bind(nullptr);
+    RenderTarget::Destroy(&target);
     // Each of the three syllables left coverage in its own advance cell.
     float pen = 100;
     for (int i = 0; i < 3; ++i) {

@@ -80,7 +80,9 @@ protected:
         int queued = 0;
         for (int layer = 0; layer < RenderQueue::kLayerCount; ++layer) {
             queued += queue.GetCount(layer);
-            queue.Flush(layer, RenderQueue::kSortMaterial);
+            // In submission order: the group node at the origin is drawn over the square it shares
+            // the plane with (a material sort would order them by address).
+            queue.Flush(layer, RenderQueue::kSortNone);
         }
         return queued;
     }
@@ -128,6 +130,7 @@ TEST_F(NodeRenderTest, ATextNodeTreeCoversTheExpectedPixels)
         {-0.8f, -0.9f, red},
         {3.0f, -0.2f, blue},        // the copy at (3, 0)
         {-3.0f, -0.2f, blue},       // the copy at (-3, 0)
+        {0.0f, -0.2f, blue},        // the group node itself, drawn over the square
         {3.0f, 0.8f, background},   // above the copy's apex
         {1.5f, 0.0f, background},   // between the square and the copy
         {0.0f, 3.0f, background},
@@ -137,10 +140,6 @@ TEST_F(NodeRenderTest, ATextNodeTreeCoversTheExpectedPixels)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(pixel[c], e.rgb[c], 2) << "at (" << e.x << ", " << e.y << ") channel " << c;
     }
-    // The group node lies over the square in the same layer; the queue orders two materials by
-    // identity (their addresses), so either may be drawn last.
-    const std::vector<int> overlap = PixelAt(rgba, 0.0f, -0.2f);
-    EXPECT_TRUE(overlap == red || overlap == blue) << overlap[0] << " " << overlap[1] << " " << overlap[2];
     EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
     camera->Release();
     scene->Release();
