@@ -14,9 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+// One bone influence of a skinned vertex (meshes and node files use the same record).
 struct BoneInfluence {
-    std::uint32_t bone;  // index into the skeleton
-    float weight;
+    std::uint32_t bone = 0;  // index into the skeleton
+    float weight = 0.0f;
 };
 
 class BoneWeightList final : public RefObject {

@@ -19,16 +19,12 @@
 #include "core/MathGeometry.h"
 #include "core/RefObject.h"
 #include "core/Vector.h"
+#include "render/BoneWeightList.h"  // BoneInfluence
 #include "render/VertexFormat.h"
 
 #include <cstdint>
 #include <vector>
 
-// One bone influence of a skinned vertex.
-struct BoneInfluence {
-    std::uint32_t bone = 0;  // bone index
-    float weight = 0.0f;
-};
 
 // A description of a mesh; the data pointers are not owned.
 struct MeshGeometryDesc {

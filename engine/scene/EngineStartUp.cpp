@@ -16,7 +16,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Window.h"
+#include "render/AnimationRegistry.h"
 #include "render/Font.h"
+#include "render/FrameProfiler.h"
 #include "render/Image.h"
 #include "render/MaterialCache.h"
 #include "render/Texture.h"
@@ -57,6 +59,20 @@ public:
     }
 
     void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
+
+    // The profiler's overlay covers the current scene's virtual screen (400 x 300 without one).
+    void DrawProfilerFrame() override
+    {
+        if (!gFrameProfiler)
+            return;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const std::int32_t* viewport = gRenderDevice ? gRenderDevice->GetViewport() : nullptr;
+        const bool hasViewport = viewport && viewport[2] > viewport[0] && viewport[1] > viewport[3];
+        if (hasViewport && GetVirtualScreen(left, top, right, bottom))
+            gFrameProfiler->EndFrame(static_cast<float>(right - left), static_cast<float>(top - bottom));
+        else
+            gFrameProfiler->EndFrame(0.0f, 0.0f);
+    }
 };
 
 // What start-up has brought up, so that shut-down takes down exactly that.
@@ -156,6 +172,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!InitFonts())
         return false;
 
+    // The animation files are read once and kept for the run.
+    CreateAnimationRegistry();
+
     // 16. The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
     SetSceneManager(new SceneManager());
@@ -199,6 +218,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
     device.ScreenshotImage() = new Image;
     InitScreenshotCounter(device);
+    if (!gFrameProfiler) {
+        gFrameProfiler = new FrameProfiler();
+        gFrameProfiler->Init();
+    }
     CreateBuiltInTextures(device);
 
     // 27.
@@ -209,6 +232,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 void EngineShutDown(RenderDevice& device)
 {
     // 1-2. The frame profiler goes first; then the schema classes.
+    delete gFrameProfiler;
+    gFrameProfiler = nullptr;
     ClearSchemaClasses();
 
     // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
@@ -231,6 +256,7 @@ void EngineShutDown(RenderDevice& device)
     SceneManager* manager = GetSceneManager();
     SetSceneManager(nullptr);
     delete manager;
+    DestroyAnimationRegistry();
 
     // 8. The program cache, the font system, input and audio.
     if (gEngine.fontsStarted) {

@@ -4,8 +4,9 @@
 #include "core/Log.h"
 #include "engine/InputEvent.h"
 #include "engine/RenderDevice.h"
-#include "engine/scene/AnimationManager.h"
 #include "engine/scene/Scene.h"
+#include "render/AnimationManager.h"
+#include "render/FrameProfiler.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/KeyMessage.h"
 #include "ui/Widget.h"
@@ -47,6 +48,8 @@ SceneManager::SceneManager()
 {
     gWidgetHookOwner = this;
     SetWidgetHooks(&OnWidgetDestroyed, &OnTopLevelAction);
+    // A definition's "ref" names another definition of the UI data.
+    animationManager->SetDefinitionLookup([this](const char* id) -> const DataNode* { return GetById("anim", id); });
 }
 
 SceneManager::~SceneManager()
@@ -218,6 +221,8 @@ bool SceneManager::OnKey(const KeyMessage& message)
             return true;
         case kVkOemPlus:
             profilerOn = !profilerOn;
+            if (gFrameProfiler)
+                gFrameProfiler->SetEnabled(profilerOn);
             return true;
         case kVkOemMinus:
             if (gRenderDevice)

@@ -1,6 +1,6 @@
 #include "engine/InputEvent.h"
 #include "engine/RenderDevice.h"
-#include "engine/scene/AnimationManager.h"
+#include "render/AnimationManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"

@@ -1,0 +1,213 @@
+#include "render/FrameProfiler.h"
+
+#include "core/Format.h"
+#include "core/Text.h"
+#include "engine/RenderDevice.h"
+#include "platform/Gl.h"
+#include "render/Font.h"
+
+FrameProfiler* gFrameProfiler = nullptr;
+
+namespace {
+
+constexpr float kDefaultWidth = 400.0f;   // the overlay's screen without a scene
+constexpr float kDefaultHeight = 300.0f;
+constexpr float kPanelShare = 3.5f;       // the panel is this fraction's inverse of the width
+constexpr float kTopMargin = 5.0f;        // units of a 1024 x 768 screen
+constexpr float kRowPitch = 23.0f;
+constexpr float kRowHeight = 18.0f;
+constexpr float kBarInset = 5.0f;
+constexpr float kDepthIndent = 8.0f;
+constexpr float kTextInset = 2.0f;
+constexpr float kTextRaise = 6.0f;
+constexpr float kSmallScreenWidth = 400.0f;  // at most this wide: the small font
+
+}  // namespace
+
+FrameProfiler::FrameProfiler()
+{
+    // The buffers are usable before Init, so a section opened early does not touch nothing.
+    display = buffers[0];
+    recording = buffers[1];
+}
+
+FrameProfiler::~FrameProfiler()
+{
+    if (smallFont != nullptr)
+        smallFont->Release();
+    if (bigFont != nullptr)
+        bigFont->Release();
+}
+
+void FrameProfiler::Init()
+{
+    for (auto& buffer : buffers)
+        for (ProfileEntry& entry : buffer)
+            entry = ProfileEntry();
+    display = buffers[0];
+    recording = buffers[1];
+    count = 0;
+    depth = 0;
+    if (smallFont == nullptr)
+        smallFont = GetFont("perf_small");
+    if (bigFont == nullptr)
+        bigFont = GetFont("perf_big");
+}
+
+void FrameProfiler::SetTickSource(TickSource source, std::uint64_t ticksPerSecond)
+{
+    readTicks = source;
+    tickRate = ticksPerSecond;
+}
+
+float FrameProfiler::TicksToMs(std::int64_t ticks) const
+{
+    const std::uint64_t positive = ticks > 0 ? static_cast<std::uint64_t>(ticks) : 0;
+    if (readTicks == nullptr || tickRate == 0)
+        return static_cast<float>(TicksToMicroseconds(positive)) / 1000.0f;
+    return static_cast<float>(static_cast<double>(positive) * 1000000.0 / static_cast<double>(tickRate) / 1000.0);
+}
+
+void FrameProfiler::Begin(const char* name)
+{
+    if (depth < kMaxDepth) {
+        stack[depth] = count;
+        if (count < kMaxEntries) {
+            const std::int64_t now = static_cast<std::int64_t>(readTicks ? readTicks() : RenderDevice::ReadTicks());
+            if (count > 0 && recording[count - 1].name == name) {
+                // The same section again right after itself: its total keeps growing.
+                recording[count - 1].ticks -= now;
+                stack[depth] = count - 1;
+            } else {
+                ProfileEntry& entry = recording[count];
+                entry.name = name;
+                entry.ticks = -now;
+                entry.depth = depth;
+                entry.value = 0.0f;
+                ++count;
+                recording[count].name = nullptr;
+            }
+        }
+    }
+    ++depth;
+}
+
+void FrameProfiler::End()
+{
+    if (depth == 0)
+        return;
+    --depth;
+    if (depth < kMaxDepth && stack[depth] < kMaxEntries) {
+        ProfileEntry& entry = recording[stack[depth]];
+        entry.ticks += static_cast<std::int64_t>(readTicks ? readTicks() : RenderDevice::ReadTicks());
+        entry.value = TicksToMs(entry.ticks);
+    }
+}
+
+void FrameProfiler::AddValue(const char* name, int depthOffset, float value)
+{
+    if (count >= kMaxEntries)
+        return;
+    ProfileEntry& entry = recording[count];
+    entry.name = name;
+    entry.ticks = 0;
+    entry.depth = depth + depthOffset;
+    entry.value = value;
+    ++count;
+    recording[count].name = nullptr;
+}
+
+void FrameProfiler::EndFrame(float width, float height)
+{
+    ProfileEntry* finished = recording;
+    recording = display;
+    display = finished;
+    count = 0;
+    recording[0].name = nullptr;
+    Draw(width, height);
+}
+
+void FrameProfiler::BarGeometry(float width, float height, int rowDepth, float valueMs, float* x0, float* length)
+{
+    (void)height;
+    const float sx = width / 1024.0f;
+    const float panelWidth = width / kPanelShare;
+    *x0 = (width - panelWidth) + kBarInset * sx + static_cast<float>(rowDepth) * kDepthIndent * sx;
+    *length = valueMs * (panelWidth - 2.0f * kBarInset * sx) / kFullBarMs;
+}
+
+void FrameProfiler::Draw(float width, float height)
+{
+    if (!enabled || gl.Begin == nullptr)
+        return;
+    int n = 0;
+    while (n < kMaxEntries && display[n].name != nullptr)
+        ++n;
+    const float w = width > 0.0f && height > 0.0f ? width : kDefaultWidth;
+    const float h = width > 0.0f && height > 0.0f ? height : kDefaultHeight;
+    const float sx = w / 1024.0f;
+    const float sy = h / 768.0f;
+
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Ortho(0.0, w, 0.0, h, -2.0, 2.0);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    // Not GL_ENABLE_BIT: the device keeps its own record of the texture units enabled.
+    gl.PushAttrib(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    if (gRenderDevice != nullptr)
+        gRenderDevice->SetupUiDrawing(0);
+    gl.DepthMask(GL_FALSE);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    const float panelLeft = w - w / kPanelShare;
+    const float top = h - kTopMargin * sy;
+    gl.Color4f(0.25f, 0.25f, 0.25f, 0.85f);
+    gl.Begin(GL_QUADS);
+    gl.Vertex2f(panelLeft, top - static_cast<float>(n) * kRowPitch * sy);
+    gl.Vertex2f(w, top - static_cast<float>(n) * kRowPitch * sy);
+    gl.Vertex2f(w, h);
+    gl.Vertex2f(panelLeft, h);
+    gl.End();
+
+    gl.Color4f(0.5f, 0.5f, 0.5f, 0.85f);
+    gl.Begin(GL_QUADS);
+    for (int i = 0; i < n; ++i) {
+        const float rowTop = top - static_cast<float>(i) * kRowPitch * sy;
+        float x0 = 0.0f;
+        float length = 0.0f;
+        BarGeometry(w, h, display[i].depth, display[i].value, &x0, &length);
+        gl.Vertex2f(x0, rowTop - kRowHeight * sy);
+        gl.Vertex2f(x0 + length, rowTop - kRowHeight * sy);
+        gl.Vertex2f(x0 + length, rowTop);
+        gl.Vertex2f(x0, rowTop);
+    }
+    gl.End();
+
+    Font* font = w <= kSmallScreenWidth ? smallFont : bigFont;
+    if (font != nullptr) {
+        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (int i = 0; i < n; ++i) {
+            char line[256];
+            SafeSnprintf(line, sizeof line, "%s (%0.3f ms)", display[i].name, static_cast<double>(display[i].value));
+            char16_t wide[256];
+            Utf8ToWide(wide, sizeof wide / sizeof wide[0], line);
+            const float rowTop = top - static_cast<float>(i) * kRowPitch * sy;
+            float x0 = 0.0f;
+            float length = 0.0f;
+            BarGeometry(w, h, display[i].depth, display[i].value, &x0, &length);
+            font->DrawText(x0 + kTextInset * sx, rowTop - kRowHeight * sy + kTextRaise * sy, wide,
+                           static_cast<int>(std::char_traits<char16_t>::length(wide)), kWhite);
+        }
+    }
+
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+    gl.PopAttrib();
+}
