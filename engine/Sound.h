@@ -4,7 +4,7 @@
 // Samples are made from audio specs, nodes of the data tree found by dotted path:
 //     horn
 //         type 3d                 # "3d" (the default) or anything else for 2-D
-//         volume 0.8              # the spec volume, 1.0 by default
+//         volume 0.8              # the audio spec's volume, 1.0 by default
 //         looping true            # "true" loops; anything else plays once
 //         assets                  # one of these .snd files, chosen at random
 //             Sound/horn1.snd
@@ -49,7 +49,7 @@ public:
     static constexpr int kMaxName = 64;      // bytes of the name, terminator included
     static constexpr int kMaxFileType = 8;   // bytes of the music file type, terminator included
 
-    // A sound made from the spec at path in the data root; null (after one log line) when the
+    // A sound made from the audio spec at path in the data root; null (after one log line) when the
     // spec, its assets or the chosen file cannot be used, or audio is not running.
     static Sound* CreateFromSpec(const char* specPath);
     // Creates, marks auto-delete and plays.
@@ -65,7 +65,7 @@ public:
     static void SetPosition(Sound* sound, const Vector3& position);
     static void SetVelocity(Sound* sound, const Vector3& unitsPerSecond);
     static void SetDistances(Sound* sound, float minimum, float maximum);
-    // The caller's volume factor (1.0 is as the spec says).
+    // The caller's volume factor (1.0 plays at the audio spec's own volume).
     static void SetVolume(Sound* sound, float volume);
     static void SetPlaybackRate(Sound* sound, int hertz);
 

@@ -283,7 +283,7 @@ TEST_F(AudioTest, UnusableSpecsGiveNoSound)
 TEST_F(AudioTest, RandomAssetChoiceStaysInsideTheList)
 {
     // Find the first draw of the seeded generator that comes out as exactly 1.0: the draw that
-    // would index one past the end of a list. Replaying to just before it makes the spec's
+    // would index one past the end of a list. Replaying to just before it makes the audio spec's
     // choice take that draw.
     constexpr std::uint32_t kSeed = 314159;
     MersenneTwister probe;
