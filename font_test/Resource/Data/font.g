@@ -1,7 +1,0 @@
-
-default
-    file Font/DejaVuSans.ttf
-    size 16
-big
-    file Font/DejaVuSans.ttf
-    size 32
