@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "platform/Physics.h"
 #include "render/MeshShape.h"
+#include "render/Node.h"
 #include "render/NodePhysicsData.h"
 #include "render/NodePhysicsLink.h"
 
@@ -63,6 +64,7 @@ int Entity::SetNode(NodePhysicsLink* value)
         value->AddRef();
     NodePhysicsLink* old = node;
     node = value;
+    sceneNode = dynamic_cast<Node*>(value);
     return old ? old->Release() : 0;
 }
 

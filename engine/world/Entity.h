@@ -28,6 +28,7 @@
 
 class ActorShape;
 class ConvexMeshShape;
+class Node;
 class NodePhysicsLink;
 class PhysicsActor;
 class RigidActor;
@@ -59,6 +60,9 @@ public:
     std::uint32_t GetFlags() const { return flags; }
     SceneEnv* GetEnvironment() const { return environment; }
     NodePhysicsLink* GetNode() const { return node; }
+    // The node as a scene-graph node, for drawing; null when the entity has none or its node is
+    // only a physics stand-in.
+    Node* GetSceneNode() const { return sceneNode; }
     // Takes a reference to the new node (null unbinds), then drops the old one; returns what
     // that release returned (0 without an old node).
     int SetNode(NodePhysicsLink* value);
@@ -127,6 +131,7 @@ private:
     std::uint32_t flags;
     SceneEnv* environment = nullptr;
     NodePhysicsLink* node = nullptr;            // one reference held
+    Node* sceneNode = nullptr;                  // node, when it is a scene-graph node
     PhysicsActor* physicsActor = nullptr;       // owned; dynamic entities only
     RigidActor* mainActor = nullptr;
     std::vector<RigidActor*> extraActors;       // one static actor per triangle mesh of a static entity

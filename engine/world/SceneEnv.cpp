@@ -4,8 +4,13 @@
 #include "engine/world/PhysicsActor.h"
 
 #include "core/Log.h"
+#include "engine/RenderTarget.h"
+#include "platform/Gl.h"
 #include "platform/Physics.h"
+#include "render/Camera.h"
+#include "render/Light.h"
 #include "render/MeshShape.h"
+#include "render/Node.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +100,8 @@ SceneEnv* SceneEnv::Create(float restitution)
     material.dynamicFriction = 0.5f;
     env->scene->SetMaterial(material);
     env->effectsScene->SetMaterial(material);
+    env->shadowCamera = new Camera(Vector3(0.0f, 0.0f, 500.0f), Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                   Matrix4::Ortho(-3000.0f, 3000.0f, -3000.0f, 3000.0f, -500.0f, 500.0f));
     return env;
 }
 
@@ -109,7 +116,88 @@ void SceneEnv::Destroy(SceneEnv* env)
     PhysicsSdk* sdk = GetPhysicsSdk();
     sdk->ReleaseScene(env->scene);
     sdk->ReleaseScene(env->effectsScene);
+    env->ReleaseDrawResources();
     delete env;
+}
+
+void SceneEnv::ReleaseDrawResources()
+{
+    if (light)
+        light->Release();
+    light = nullptr;
+    if (projectorCamera)
+        projectorCamera->Release();
+    projectorCamera = nullptr;
+    if (shadowCamera)
+        shadowCamera->Release();
+    shadowCamera = nullptr;
+    RenderTarget::Destroy(&filterTargets[0]);
+    RenderTarget::Destroy(&filterTargets[1]);
+    if (copyTexture && gl.DeleteTextures)
+        gl.DeleteTextures(1, &copyTexture);
+    copyTexture = 0;
+}
+
+void SceneEnv::Submit(Camera& camera)
+{
+    renderQueue.SetCamera(&camera);
+    renderQueue.Reset();
+    const Matrix4& view = camera.GetViewMatrix();
+    for (Entity* entity : entities) {
+        if (Node* node = entity->GetSceneNode(); node && !(entity->GetFlags() & kEntityEffects))
+            node->Submit(renderQueue, Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
+    }
+}
+
+void SceneEnv::SubmitTagged(Camera& camera, std::uint8_t tag)
+{
+    renderQueue.SetCamera(&camera);
+    renderQueue.Reset();
+    const Matrix4& view = camera.GetViewMatrix();
+    for (Entity* entity : entities) {
+        Node* node = entity->GetSceneNode();
+        if (node && !(entity->GetFlags() & kEntityEffects) && entity->GetPassTag() == tag)
+            node->Submit(renderQueue, Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
+    }
+}
+
+void SceneEnv::UpdateEntityNodes(Camera& camera)
+{
+    renderQueue.SetCamera(&camera);
+    const Matrix4& view = camera.GetViewMatrix();
+    for (Entity* entity : entities) {
+        if (Node* node = entity->GetSceneNode())
+            node->UpdateWorld(Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
+    }
+}
+
+void SceneEnv::SetLight(Light* newLight)
+{
+    if (!newLight) {
+        LogError("Null light, ignored.");
+        return;
+    }
+    newLight->AddRef();
+    if (light)
+        light->Release();
+    light = newLight;
+    light->Enable();
+}
+
+void SceneEnv::SetShadowCamera(Camera* camera)
+{
+    if (camera)
+        camera->AddRef();
+    if (projectorCamera)
+        projectorCamera->Release();
+    projectorCamera = camera;
+}
+
+float SceneEnv::SetMotionBlurStrength(float strength)
+{
+    const float old = motionBlurStrength;
+    motionBlurStrength = strength;
+    return old;
 }
 
 PhysicsScene* SceneEnv::GetSceneForFlags(std::uint32_t flags) const

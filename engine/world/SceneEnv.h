@@ -13,9 +13,13 @@
 // The process's physics SDK must exist (CreatePhysicsSdk, at engine start-up) before the first
 // environment is created.
 //
-// Drawing the world (the render queue, lights, shadow casters, screen filters and the debug
-// lines) is the world render pass's: it hands the nodes ForEachSubmitted picks to the render
-// queue and reads GetEntities and GetDebugLines.
+// Drawing: Submit fills the environment's render queue with the camera's view of the entities'
+// nodes; Draw flushes its layers with the light, the shadow passes and the additive passes; the
+// screen filters (glow, luminance, motion blur) then work over the finished picture:
+//
+//   env->Submit(*camera);
+//   env->Draw(*camera, viewport);          // viewport: {left, top, right, bottom} window pixels
+//   env->ApplyScreenGlow(camera, viewport); // after ResizeScreenFilters(viewport)
 
 #include "core/MathGeometry.h"
 #include "core/Matrix.h"
@@ -23,13 +27,22 @@
 #include "core/Vector.h"
 #include "engine/world/ContactReport.h"
 #include "engine/world/Entity.h"
+#include "render/RenderQueue.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 class ActorShape;
+class Camera;
+class Light;
 class PhysicsScene;
+class RenderTarget;
+
+// One textured quad over the window-pixel rectangle {left, top, right, bottom}, texture
+// coordinates (0, 0) to (u, v), with the viewport and projection of the window pixels up to the
+// rectangle's right and top.
+void DrawScreenQuad(const std::int32_t* rect, float u, float v);
 
 // Creates the process's physics SDK and sets its parameters; false after "Failed to create
 // NovodeX SDK object" when it cannot start. ReleasePhysicsSdk deletes it at shut-down.
@@ -136,6 +149,59 @@ public:
     void AddDebugLine(const Vector3& start, const Vector3& end, const Color& color, int durationMs);
     const std::vector<DebugLine>& GetDebugLines() const { return debugLines; }
 
+    // --- Drawing (main thread, GL context current) ---
+
+    // Empties the render queue, gives it the camera and queues the nodes of every drawn entity
+    // (those with a scene-graph node and without kEntityEffects) with view x world.
+    void Submit(Camera& camera);
+    // The same for the entities whose pass tag equals tag.
+    void SubmitTagged(Camera& camera, std::uint8_t tag);
+    // Gives the queue the camera and every entity's node its world matrix (view x entity world).
+    void UpdateEntityNodes(Camera& camera);
+    // The world for camera in viewport {left, top, right, bottom}: the queue's layers in their
+    // fixed order, the shadow passes and the darkening, the additive and near layers.
+    void Draw(Camera& camera, const std::int32_t* viewport);
+    RenderQueue& GetRenderQueue() { return renderQueue; }
+
+    // The light (one reference held; null is refused with a log line and the old one kept).
+    void SetLight(Light* light);
+    Light* GetLight() const { return light; }
+    void SetShadowsEnabled(bool enabled) { shadowsEnabled = enabled; }
+    bool GetShadowsEnabled() const { return shadowsEnabled; }
+    void SetShadowIntensity(float intensity) { shadowIntensity = intensity; }
+    float GetShadowIntensity() const { return shadowIntensity; }
+    // The projector camera of the headlight pass (one reference held; null stops the pass).
+    void SetShadowCamera(Camera* camera);
+    Camera* GetProjectorCamera() const { return projectorCamera; }
+    // The orthographic camera over the world whose texture space the materials' parameters 5-8 give.
+    Camera* GetShadowMapCamera() const { return shadowCamera; }
+    // Stores the strength of the motion blur's blend and returns the previous one (0.6 at first).
+    float SetMotionBlurStrength(float strength);
+    float GetMotionBlurStrength() const { return motionBlurStrength; }
+    // The casters the last Draw with shadows found (entity shadow modes 1 and 2).
+    const std::vector<Entity*>& GetShadowVolumeCasters() const { return shadowVolumeCasters; }
+    const std::vector<Entity*>& GetProjectedShadowCasters() const { return projectedShadowCasters; }
+
+    // The shadow and projector passes Draw runs; the light direction is in eye space.
+    void DrawShadowVolumes(const Vector3& lightDirection);
+    void DrawProjectedShadows(Camera& camera);
+    void DrawProjectorPass(Camera& camera);
+
+    // Screen filters over a finished viewport. ResizeScreenFilters makes the copy texture and
+    // the two half-size targets for the viewport; without them the filters draw nothing.
+    void ResizeScreenFilters(const std::int32_t* viewport);
+    void CopyScreen(const std::int32_t* viewport);
+    void ApplyScreenGlow(Camera* camera, const std::int32_t* viewport);
+    void ApplyScreenLuminance(Camera* camera, const std::int32_t* viewport);
+    // Blurs the viewport along the screen motion of view-space velocity; strength 0 draws
+    // nothing. program: 0 "Shader/MotionBlur2.vfp", 1 "Shader/MotionBlur.vfp".
+    void ApplyMotionBlur(Camera& camera, const std::int32_t* viewport, const Vector3& velocity, float strength,
+                         int program);
+    unsigned GetCopyTexture() const { return copyTexture; }
+    int GetCopyTextureWidth() const { return copyWidth; }
+    int GetCopyTextureHeight() const { return copyHeight; }
+    RenderTarget* GetFilterTarget(int index) const { return filterTargets[index]; }
+
     PhysicsScene* GetMainScene() const { return scene; }
     PhysicsScene* GetEffectsScene() const { return effectsScene; }
     PhysicsScene* GetSceneForFlags(std::uint32_t flags) const;
@@ -153,6 +219,26 @@ private:
     int clock = 0;                         // ms of frame time
     int simulatedTime = 0;                 // ms of physics time
     std::vector<DebugLine> debugLines;
+
+    // Drawing.
+    void ReleaseDrawResources();
+    std::vector<Entity*> shadowVolumeCasters;
+    std::vector<Entity*> projectedShadowCasters;
+    Light* light = nullptr;                // one reference
+    Camera* shadowCamera = nullptr;        // owned; made by Create
+    Camera* projectorCamera = nullptr;     // one reference, or null
+    bool shadowsEnabled = false;
+    float shadowIntensity = 0.0f;
+    RenderQueue renderQueue;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+    unsigned copyTexture = 0;              // GL name, 0 = none
+    int copyWidth = 0;
+    int copyHeight = 0;
+    RenderTarget* filterTargets[2] = {};   // A and B
+    float glowA = 0.2f;
+    float glowB = 0.3f;
+    float motionBlurStrength = 0.6f;
 };
 
 template <class Visit>
