@@ -251,6 +251,9 @@ void SceneEnv::RemoveEntity(Entity* entity)
     auto found = std::find(entities.begin(), entities.end(), entity);
     if (found != entities.end())
         entities.erase(found);
+    // The caster lists of the last frame must not keep a freed entity.
+    std::erase(shadowVolumeCasters, entity);
+    std::erase(projectedShadowCasters, entity);
     ReleaseEntityActors(entity);
     delete entity;
 }
@@ -262,6 +265,8 @@ void SceneEnv::RemoveAllEntities()
         delete entity;
     }
     entities.clear();
+    shadowVolumeCasters.clear();
+    projectedShadowCasters.clear();
 }
 
 void SceneEnv::EnableContactReport(Entity* a, Entity* b)

@@ -239,6 +239,7 @@ private:
     float glowA = 0.2f;
     float glowB = 0.3f;
     float motionBlurStrength = 0.6f;
+    bool noLightReported = false;          // shadows asked for without a light: said once
 };
 
 template <class Visit>
