@@ -6,10 +6,14 @@
 #include "core/MathUtil.h"
 #include "engine/Cursor.h"
 #include "engine/RenderDevice.h"
+#include "engine/Screenshot.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/FrameProfiler.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
@@ -107,8 +111,24 @@ void Scene::Draw()
         buffers |= GL_COLOR_BUFFER_BIT;
     gl.Clear(buffers);
 
-    // The 3-D pass: the scene environment submits and draws its world with the main camera
-    // (multisampled when the device has it), then the screenshot after the 3-D pass.
+    // The 3-D pass with the main camera, multisampled when the device has a multisampled format.
+    const bool multisample = gRenderDevice->GetChosenSamples() > 0;
+    if (multisample)
+        gl.Enable(GL_MULTISAMPLE);
+    if (env) {
+        {
+            ProfileScope section("Scene::env->Submit");
+            env->Submit(*mainCamera);
+        }
+        ProfileScope section("Scene::env->Draw");
+        env->Draw(*mainCamera, viewport);
+    }
+    if (multisample)
+        gl.Disable(GL_MULTISAMPLE);
+    if (screenshotRequest == 1) {
+        SaveScreenshot(*gRenderDevice, viewport);
+        screenshotRequest = 0;
+    }
 
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
@@ -118,10 +138,17 @@ void Scene::Draw()
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadMatrixf(uiCamera->GetProjection().m);
     gl.MatrixMode(GL_MODELVIEW);
-    DrawUnderUi();
-    if (windowManager)
-        windowManager->Draw();
-    DrawOverUi();
+    {
+        ProfileScope section("Scene::Ortho");
+        DrawUnderUi();
+        if (windowManager)
+            windowManager->Draw();
+        DrawOverUi();
+    }
+    if (screenshotRequest == 2) {
+        SaveScreenshot(*gRenderDevice, viewport);
+        screenshotRequest = 0;
+    }
 }
 
 bool Scene::OnAction(Widget*, DataNode*)
@@ -260,8 +287,14 @@ void Scene::ReadChildren(DataNode* node)
         if (name == "render") {
             const char* car = child->GetString("car", "");
             carId = IdCatalog::IdOf("car", car);
-            // "file": the model is loaded through the device's node cache into an entity of the
-            // scene environment, with the world layer.
+            // The model comes through the node cache (a file that cannot be read gives the
+            // placeholder node) into an entity of the environment; the entity keeps its own reference.
+            const char* file = child->GetString("file", "");
+            if (file[0] != '\0' && env) {
+                Node* node = LoadNode(file);
+                env->CreateEntity(kEntityGroupZero)->SetNode(node);
+                node->Release();
+            }
         } else if (name == "camera") {
             ReadChildren(child);
             if (!sequences.empty()) {
