@@ -12,6 +12,7 @@
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/FrameProfiler.h"
+#include "render/Light.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "ui/ClassFactory.h"
@@ -63,8 +64,15 @@ float ChildFloat(DataNode* node, const char* key)
 Scene::Scene(int)
 {
     env = SceneEnv::Create(kDefaultRestitution);
-    // The light falling from (+1, +1, +1) towards the origin joins the environment when the
-    // environment keeps its light.
+    if (env) {
+        // Light falling from (+1, +1, +1) towards the origin.
+        LightDesc desc;
+        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
+        auto* light = new Light;
+        light->SetDesc(desc);
+        env->SetLight(light);
+        light->Release();
+    }
     mainCamera = new Camera(Vector3{0.0f, 0.0f, 256.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
                             Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
     uiCamera = new Camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
@@ -273,11 +281,20 @@ void Scene::Load(DataNode* definition, WindowManager* manager)
     }
     SetVirtualScreen(0, 0, width, height);
 
-    // "shadow": the scene environment's shadows and their intensity, with the world layer.
+    if (env && definition->Find("shadow")) {
+        env->SetShadowsEnabled(true);
+        env->SetShadowIntensity(definition->GetFloat("shadow", 0.0f));
+    }
     tooltip = definition->Find("tooltip");
     SetCursor(kCursorKey);
     ReadChildren(definition);
     OnLoad(definition);
+}
+
+void Scene::SetLight(Light* light)
+{
+    if (env)
+        env->SetLight(light);
 }
 
 void Scene::ReadChildren(DataNode* node)
