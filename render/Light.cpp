@@ -32,7 +32,8 @@ void Light::Enable() const
 {
     if (gRenderDevice)
         gRenderDevice->SetDefaultLightColors(ambient, diffuse);
-    gl.Enable(GL_LIGHT0);
+    if (gl.Enable)  // lights are made and shared before a context exists, in tools and tests
+        gl.Enable(GL_LIGHT0);
 }
 
 void Light::Scale(float ambientFactor, float diffuseFactor)

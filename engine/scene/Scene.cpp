@@ -6,10 +6,15 @@
 #include "core/MathUtil.h"
 #include "engine/Cursor.h"
 #include "engine/RenderDevice.h"
+#include "engine/Screenshot.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/FrameProfiler.h"
+#include "render/Light.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
@@ -59,8 +64,15 @@ float ChildFloat(DataNode* node, const char* key)
 Scene::Scene(int)
 {
     env = SceneEnv::Create(kDefaultRestitution);
-    // The light falling from (+1, +1, +1) towards the origin joins the environment when the
-    // environment keeps its light.
+    if (env) {
+        // Light falling from (+1, +1, +1) towards the origin.
+        LightDesc desc;
+        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
+        auto* light = new Light;
+        light->SetDesc(desc);
+        env->SetLight(light);
+        light->Release();
+    }
     mainCamera = new Camera(Vector3{0.0f, 0.0f, 256.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
                             Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
     uiCamera = new Camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
@@ -107,8 +119,24 @@ void Scene::Draw()
         buffers |= GL_COLOR_BUFFER_BIT;
     gl.Clear(buffers);
 
-    // The 3-D pass: the scene environment submits and draws its world with the main camera
-    // (multisampled when the device has it), then the screenshot after the 3-D pass.
+    // The 3-D pass with the main camera, multisampled when the device has a multisampled format.
+    const bool multisample = gRenderDevice->GetChosenSamples() > 0;
+    if (multisample)
+        gl.Enable(GL_MULTISAMPLE);
+    if (env) {
+        {
+            ProfileScope section("Scene::env->Submit");
+            env->Submit(*mainCamera);
+        }
+        ProfileScope section("Scene::env->Draw");
+        env->Draw(*mainCamera, viewport);
+    }
+    if (multisample)
+        gl.Disable(GL_MULTISAMPLE);
+    if (screenshotRequest == 1) {
+        SaveScreenshot(*gRenderDevice, viewport);
+        screenshotRequest = 0;
+    }
 
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
@@ -118,10 +146,17 @@ void Scene::Draw()
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadMatrixf(uiCamera->GetProjection().m);
     gl.MatrixMode(GL_MODELVIEW);
-    DrawUnderUi();
-    if (windowManager)
-        windowManager->Draw();
-    DrawOverUi();
+    {
+        ProfileScope section("Scene::Ortho");
+        DrawUnderUi();
+        if (windowManager)
+            windowManager->Draw();
+        DrawOverUi();
+    }
+    if (screenshotRequest == 2) {
+        SaveScreenshot(*gRenderDevice, viewport);
+        screenshotRequest = 0;
+    }
 }
 
 bool Scene::OnAction(Widget*, DataNode*)
@@ -246,11 +281,20 @@ void Scene::Load(DataNode* definition, WindowManager* manager)
     }
     SetVirtualScreen(0, 0, width, height);
 
-    // "shadow": the scene environment's shadows and their intensity, with the world layer.
+    if (env && definition->Find("shadow")) {
+        env->SetShadowsEnabled(true);
+        env->SetShadowIntensity(definition->GetFloat("shadow", 0.0f));
+    }
     tooltip = definition->Find("tooltip");
     SetCursor(kCursorKey);
     ReadChildren(definition);
     OnLoad(definition);
+}
+
+void Scene::SetLight(Light* light)
+{
+    if (env)
+        env->SetLight(light);
 }
 
 void Scene::ReadChildren(DataNode* node)
@@ -260,8 +304,14 @@ void Scene::ReadChildren(DataNode* node)
         if (name == "render") {
             const char* car = child->GetString("car", "");
             carId = IdCatalog::IdOf("car", car);
-            // "file": the model is loaded through the device's node cache into an entity of the
-            // scene environment, with the world layer.
+            // The model comes through the node cache (a file that cannot be read gives the
+            // placeholder node) into an entity of the environment; the entity keeps its own reference.
+            const char* file = child->GetString("file", "");
+            if (file[0] != '\0' && env) {
+                Node* node = LoadNode(file);
+                env->CreateEntity(kEntityGroupZero)->SetNode(node);
+                node->Release();
+            }
         } else if (name == "camera") {
             ReadChildren(child);
             if (!sequences.empty()) {

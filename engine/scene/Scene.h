@@ -31,6 +31,7 @@
 #include <vector>
 
 class Camera;
+class Light;
 class DataNode;
 class SceneEnv;
 class WindowManager;
@@ -80,6 +81,8 @@ public:
     // Makes camera the main camera (taking a reference), with the perspective projection of
     // the viewport.
     void SetCamera(Camera* camera);
+    // The environment's light (the environment takes its own reference).
+    void SetLight(Light* light);
 
     const std::string& GetId() const { return id; }
     // {left, top, right, bottom}.

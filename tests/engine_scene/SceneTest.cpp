@@ -6,6 +6,8 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "render/Camera.h"
+#include "render/Light.h"
+#include "render/Node.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/WindowManager.h"
@@ -255,6 +257,14 @@ TEST_F(SceneTest, TheRenderEntryNamesTheSceneCar)
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     Scene* scene = LoadScene("scene\n    id garage\n    render\n        car testCoupe\n        file Car/coupe.nod\n");
     EXPECT_EQ(scene->GetCarId(), 101);
+    // The model file is missing: the node cache's placeholder still gives the scene its entity.
+    SceneEnv* env = scene->GetEnvironment();
+    ASSERT_EQ(env->GetEntities().size(), 1u);
+    const Entity* entity = env->GetEntities()[0];
+    EXPECT_EQ(entity->GetFlags(), 1u);
+    ASSERT_NE(entity->GetSceneNode(), nullptr);
+    EXPECT_TRUE(entity->GetSceneNode()->IsPlaceholder());
+    EXPECT_TRUE(log.Has("failed to load node: Car/coupe.nod"));
     DestroyResourceManager();
     IdCatalog::Clear();
 }
@@ -281,3 +291,20 @@ TEST(DebugSceneTest, RRequestsAReloadBehindTheLoadingScreenAndOtherKeysPass)
 }
 
 }  // namespace
+
+TEST_F(SceneTest, TheSceneLightFallsFromPlusOnesAndShadowTurnsShadowsOn)
+{
+    Scene* plain = LoadScene("scene\n    id plain\n");
+    SceneEnv* env = plain->GetEnvironment();
+    ASSERT_NE(env->GetLight(), nullptr);
+    const Vector3 toLight = env->GetLight()->GetToLight();
+    const float third = 1.0f / std::sqrt(3.0f);
+    EXPECT_NEAR(toLight.x, third, 1e-6f);
+    EXPECT_NEAR(toLight.y, third, 1e-6f);
+    EXPECT_NEAR(toLight.z, third, 1e-6f);
+    EXPECT_FALSE(env->GetShadowsEnabled());
+
+    Scene* shadowed = LoadScene("scene\n    id race\n    shadow 0.45\n");
+    EXPECT_TRUE(shadowed->GetEnvironment()->GetShadowsEnabled());
+    EXPECT_FLOAT_EQ(shadowed->GetEnvironment()->GetShadowIntensity(), 0.45f);
+}
