@@ -30,10 +30,12 @@ void Light::Apply(Camera& camera) const
 
 void Light::Enable() const
 {
+    // Lights are made and shared before a context exists (tools, scenes made in tests).
+    if (!gl.Enable)
+        return;
     if (gRenderDevice)
         gRenderDevice->SetDefaultLightColors(ambient, diffuse);
-    if (gl.Enable)  // lights are made and shared before a context exists, in tools and tests
-        gl.Enable(GL_LIGHT0);
+    gl.Enable(GL_LIGHT0);
 }
 
 void Light::Scale(float ambientFactor, float diffuseFactor)

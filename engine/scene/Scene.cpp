@@ -307,7 +307,7 @@ void Scene::ReadChildren(DataNode* node)
             // The model comes through the node cache (a file that cannot be read gives the
             // placeholder node) into an entity of the environment; the entity keeps its own reference.
             const char* file = child->GetString("file", "");
-            if (file[0] != '\0' && env) {
+            if (file[0] != '\0' && env && HasGl()) {
                 Node* node = LoadNode(file);
                 env->CreateEntity(kEntityGroupZero)->SetNode(node);
                 node->Release();

@@ -6,7 +6,9 @@
 #include "engine/scene/EngineStartUp.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/world/SceneEnv.h"
 #include "platform/Gl.h"
+#include "render/Node.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 #include "ui/ClassFactory.h"
 
@@ -154,6 +156,35 @@ TEST_F(SceneGlTest, TheDebugSceneClearsToGreyAndOtherScenesKeepTheColour)
     ReadCentre(device, rgba);
     EXPECT_EQ(rgba[0], 255);
     EXPECT_EQ(rgba[1], 0);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(SceneGlTest, AModelThatCannotBeReadShowsThePlaceholderInTheWorld)
+{
+    // The test data has no "Shader" folder: the fixed-function path draws.
+    settings.useShaders = false;
+    ASSERT_TRUE(EngineStartUp(device, u" Tarvenne", kDataDir));
+    SceneManager* manager = GetSceneManager();
+    RegisterClass<Scene>(manager->GetSceneRegistry(), "model");
+    manager->BuildIdRegistry(GetDataRoot()->Find("ui.client"));
+
+    manager->ShowScene("model", true);
+    manager->Render();
+    Scene* scene = manager->GetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetEnvironment()->GetEntities().size(), 1u);
+    const Entity* entity = scene->GetEnvironment()->GetEntities()[0];
+    EXPECT_EQ(entity->GetFlags(), 1u);
+    ASSERT_NE(entity->GetSceneNode(), nullptr);
+    EXPECT_TRUE(entity->GetSceneNode()->IsPlaceholder());
+    EXPECT_TRUE(log.Has("failed to load node: Model/missing.nod"));
+
+    // The placeholder cube stands at the origin, where the fixed camera looks.
+    PaintPreviousFrameRed();
+    scene->Draw();
+    unsigned char rgba[4] = {};
+    ReadCentre(device, rgba);
+    EXPECT_FALSE(rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 0);
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -257,14 +257,8 @@ TEST_F(SceneTest, TheRenderEntryNamesTheSceneCar)
     ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     Scene* scene = LoadScene("scene\n    id garage\n    render\n        car testCoupe\n        file Car/coupe.nod\n");
     EXPECT_EQ(scene->GetCarId(), 101);
-    // The model file is missing: the node cache's placeholder still gives the scene its entity.
-    SceneEnv* env = scene->GetEnvironment();
-    ASSERT_EQ(env->GetEntities().size(), 1u);
-    const Entity* entity = env->GetEntities()[0];
-    EXPECT_EQ(entity->GetFlags(), 1u);
-    ASSERT_NE(entity->GetSceneNode(), nullptr);
-    EXPECT_TRUE(entity->GetSceneNode()->IsPlaceholder());
-    EXPECT_TRUE(log.Has("failed to load node: Car/coupe.nod"));
+    // Models are GL resources: a scene made without a context loads none.
+    EXPECT_TRUE(scene->GetEnvironment()->GetEntities().empty());
     DestroyResourceManager();
     IdCatalog::Clear();
 }
