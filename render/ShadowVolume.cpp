@@ -79,15 +79,16 @@ bool ShadowVolume::Init(const ShadowVolumeData& data)
 
 void ShadowVolume::CreateBuffers(const std::uint8_t* vertexBlock)
 {
+    // A zero name is never usable, whether or not the driver reported why.
     gl.GenBuffersARB(1, &vertexBuffer);
-    if (vertexBuffer == 0) {
-        if (const GLenum error = gl.GetError())
-            throw Error("%s: 0x%x", "Cannot create shadow vertex buffer", error);
-    }
+    if (vertexBuffer == 0)
+        throw Error("%s: 0x%x", "Cannot create shadow vertex buffer", gl.GetError());
     gl.GenBuffersARB(1, &indexBuffer);
     if (indexBuffer == 0) {
-        if (const GLenum error = gl.GetError())
-            throw Error("%s: 0x%x", "Cannot create shadow volume index buffer", error);
+        const GLenum error = gl.GetError();
+        gl.DeleteBuffersARB(1, &vertexBuffer);  // nothing counted for it yet
+        vertexBuffer = 0;
+        throw Error("%s: 0x%x", "Cannot create shadow volume index buffer", error);
     }
     const std::size_t bytes = std::size_t(vertexCount) * kVertexPairBytes;
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
@@ -195,4 +196,37 @@ void ShadowVolume::DrawSilhouette(const Vector3& lightDirection)
 {
     BuildSilhouetteLines(lightDirection);
     DrawIndexed(GL_LINES, 2, 2);
+}
+
+void ComputeFrustumCorners(const Plane* p, Vector3 corners[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        const int k = i % 4;
+        const Plane& side = p[i < 4 ? Frustum::kLeft : Frustum::kRight];
+        const Plane& vertical = p[k < 2 ? Frustum::kBottom : Frustum::kTop];
+        const Plane& depth = p[k == 0 || k == 3 ? Frustum::kNear : Frustum::kFar];
+        corners[i] = Plane::IntersectThree(side, vertical, depth);
+    }
+}
+
+void DrawFrustumLines(const Plane* planes)
+{
+    Vector3 c[8];
+    ComputeFrustumCorners(planes, c);
+    struct Line {
+        int from, to;
+        float r, g, b;
+    };
+    static constexpr Line kLines[12] = {
+        {0, 1, 0, 0, 1}, {1, 2, 0, 0, 1}, {2, 3, 0, 0, 1}, {3, 0, 0, 0, 1},
+        {4, 5, 0, 1, 0}, {5, 6, 0, 1, 0}, {6, 7, 0, 1, 0}, {7, 4, 0, 1, 0},
+        {0, 4, 1, 0, 0}, {1, 5, 1, 0, 0}, {2, 6, 1, 0, 0}, {3, 7, 1, 0, 0},
+    };
+    gl.Begin(GL_LINES);
+    for (const Line& line : kLines) {
+        gl.Color4f(line.r, line.g, line.b, 1.0f);
+        gl.Vertex3f(c[line.from].x, c[line.from].y, c[line.from].z);
+        gl.Vertex3f(c[line.to].x, c[line.to].y, c[line.to].z);
+    }
+    gl.End();
 }
