@@ -42,24 +42,20 @@ ShadowVolume::~ShadowVolume()
     DeleteBuffers();
 }
 
-bool ShadowVolume::Init(const ShadowVolumeData& data)
+bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCount, std::vector<ShadowEdge>& edges)
 {
-    DeleteBuffers();
     edges.clear();
-    indices.clear();
-    vertexCount = 0;
-    indexCount = 0;
-
-    const std::uint32_t pairs = data.vertexBlock ? data.vertexBlockBytes / kVertexPairBytes : 0;
-    const std::uint32_t edgeCount = data.edgeBlock ? data.edgeBlockBytes / kEdgeBytes : 0;
-    if (pairs > kMaxVertexPairs) {
+    *vertexCount = 0;
+    const std::uint32_t pairs = data.vertexBlock ? data.vertexBlockBytes / ShadowVolume::kVertexPairBytes : 0;
+    const std::uint32_t edgeCount = data.edgeBlock ? data.edgeBlockBytes / ShadowVolume::kEdgeBytes : 0;
+    if (pairs > ShadowVolume::kMaxVertexPairs) {
         LogError("ShadowVolume: more vertices than 16-bit indices hold; vertexCount=%u", pairs);
         return false;
     }
-    std::vector<Edge> read(edgeCount);
+    std::vector<ShadowEdge> read(edgeCount);
     for (std::uint32_t e = 0; e < edgeCount; ++e) {
-        const std::uint8_t* record = data.edgeBlock + std::size_t(e) * kEdgeBytes;
-        Edge& edge = read[e];
+        const std::uint8_t* record = data.edgeBlock + std::size_t(e) * ShadowVolume::kEdgeBytes;
+        ShadowEdge& edge = read[e];
         std::memcpy(&edge.a, record + kEdgeVertexA, sizeof edge.a);
         std::memcpy(&edge.b, record + kEdgeVertexB, sizeof edge.b);
         edge.normal1 = ReadVector(record + kEdgeNormal1);
@@ -70,6 +66,23 @@ bool ShadowVolume::Init(const ShadowVolumeData& data)
             return false;
         }
     }
+    *vertexCount = pairs;
+    edges = std::move(read);
+    return true;
+}
+
+bool ShadowVolume::Init(const ShadowVolumeData& data)
+{
+    DeleteBuffers();
+    edges.clear();
+    indices.clear();
+    vertexCount = 0;
+    indexCount = 0;
+
+    std::uint32_t pairs = 0;
+    std::vector<ShadowEdge> read;
+    if (!ReadShadowVolumeData(data, &pairs, read))
+        return false;
     vertexCount = static_cast<int>(pairs);
     edges = std::move(read);
     indices.assign(4 * edges.size(), 0);
@@ -136,7 +149,7 @@ void ShadowVolume::BuildSides(const Vector3& light)
 {
     const auto n = static_cast<std::uint16_t>(vertexCount);
     indexCount = 0;
-    for (const Edge& edge : edges) {
+    for (const ShadowEdge& edge : edges) {
         const float d1 = Vector3::Dot(light, edge.normal1);
         const float d2 = Vector3::Dot(light, edge.normal2);
         const std::uint16_t a = edge.a, b = edge.b;
@@ -155,7 +168,7 @@ void ShadowVolume::BuildSides(const Vector3& light)
 void ShadowVolume::BuildSilhouetteLines(const Vector3& light)
 {
     indexCount = 0;
-    for (const Edge& edge : edges) {
+    for (const ShadowEdge& edge : edges) {
         const float d1 = Vector3::Dot(light, edge.normal1);
         const float d2 = Vector3::Dot(light, edge.normal2);
         if ((d1 > 0.0f && d2 <= 0.0f) || (d1 <= 0.0f && d2 > 0.0f)) {

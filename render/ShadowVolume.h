@@ -35,6 +35,18 @@ struct ShadowVolumeData {
     const std::uint8_t* edgeBlock = nullptr;
 };
 
+// One edge of the edge block: its two vertices and the normals of the faces sharing it.
+struct ShadowEdge {
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    Vector3 normal1;  // of the first face sharing the edge
+    Vector3 normal2;  // of the second
+};
+
+// Reads the blocks: *vertexCount = the vertex pairs, edges = every whole edge record. False
+// (logged) when the pairs do not fit 16-bit indices or an edge names a vertex outside the block.
+bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCount, std::vector<ShadowEdge>& edges);
+
 class ShadowVolume : public RefObject {
 public:
     static constexpr std::uint32_t kVertexPairBytes = 32;
@@ -66,13 +78,6 @@ public:
     const std::uint16_t* GetIndices() const { return indices.data(); }
 
 private:
-    struct Edge {
-        std::uint16_t a = 0;
-        std::uint16_t b = 0;
-        Vector3 normal1;  // of the first face sharing the edge
-        Vector3 normal2;  // of the second
-    };
-
     void CreateBuffers(const std::uint8_t* vertexBlock);
     void DeleteBuffers();
     void UploadIndices();
@@ -85,7 +90,7 @@ private:
     int uploadedIndexCount = 0;      // what the device's index total holds for this volume
     std::vector<std::uint16_t> indices;  // room for 4 per edge
     int vertexCount = 0;             // n
-    std::vector<Edge> edges;
+    std::vector<ShadowEdge> edges;
 };
 
 // The eight corners of the frustum of six planes (left, right, bottom, top, near, far, as the

@@ -187,6 +187,25 @@ TEST_F(ShadowVolumeTest, BadBlocksAreRefusedWithALogLineAndKeepNothing)
     volume->Release();
 }
 
+// The reader alone, as the node file loader and the tools use it.
+TEST(ShadowVolumeReadTest, EdgesAreReadWholeAndTrailingBytesIgnored)
+{
+    const Blocks blocks = MakeBlocks(3, {{0, 2, Vector3(1, 0, 0), Vector3(0, 1, 0)}, {2, 1, Vector3(0, 0, 1), Vector3(0, 0, -1)}});
+    std::vector<std::uint8_t> vertices = blocks.vertices, edges = blocks.edges;
+    vertices.resize(vertices.size() + 31, 0xFF);  // not a whole fourth pair
+    edges.resize(edges.size() + 35, 0xFF);        // not a whole third record
+    std::uint32_t vertexCount = 0;
+    std::vector<ShadowEdge> read;
+    ASSERT_TRUE(ReadShadowVolumeData(
+        {std::uint32_t(vertices.size()), vertices.data(), std::uint32_t(edges.size()), edges.data()}, &vertexCount, read));
+    EXPECT_EQ(vertexCount, 3u);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].a, 2);
+    EXPECT_EQ(read[1].b, 1);
+    EXPECT_EQ(read[0].normal2, Vector3(0, 1, 0));
+    EXPECT_EQ(read[1].normal1, Vector3(0, 0, 1));
+}
+
 TEST_F(ShadowVolumeTest, ABoxBlockHoldsItsCornersTwiceAndEveryEdgeOnce)
 {
     ShadowVolumeBlocks blocks;
