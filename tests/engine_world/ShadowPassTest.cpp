@@ -385,6 +385,46 @@ TEST_F(ShadowPassTest, VolumesMarkTheGroundInsideTheCubesShadowAndNothingElse)
     ASSERT_TRUE(Gl().SetShaders(true));
 }
 
+// The debugging view: the volumes in red through everything, the depth test back on after.
+TEST_F(ShadowPassTest, ShownVolumesAreDrawnInRed)
+{
+    ShadowVolumeBlocks blocks;
+    ASSERT_TRUE(BuildBoxShadowVolumeBlocks(Vector3(0, 0, 0), Vector3(1, 1, 1), blocks));
+    AddEntity(Vector3(0, 0, 2), 1, [&](Node& node) {
+        auto* volume = new ShadowVolume;
+        ASSERT_TRUE(volume->Init(blocks.View()));
+        node.SetShadowVolume(volume);
+        volume->Release();
+    });
+    PrepareCasters();
+    DrawDepth({{{-1, -1, 1}, {1, 1, 3}}});
+    auto countRed = [] {
+        std::vector<std::uint8_t> rgba;
+        ReadFramebufferRgba(0, 0, kSize, kSize, rgba);
+        int red = 0;
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+            red += rgba[i] == 255 && rgba[i + 1] == 0 && rgba[i + 2] == 0;
+        return red;
+    };
+    ASSERT_EQ(countRed(), 0);
+    // The white texture the untextured drawing stands on (made at engine start-up).
+    GLuint white = 0;
+    const std::uint8_t texel[4] = {255, 255, 255, 255};
+    gl.GenTextures(1, &white);
+    gl.BindTexture(GL_TEXTURE_2D, white);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    device->SetWhiteTexture(white);
+    device->SetShowShadowVolumes(true);
+    env->DrawShadowVolumes(camera->GetViewMatrix().TransformVector(Vector3(0.3f, 0.2f, 1.0f).Normalized()));
+    device->SetShowShadowVolumes(false);
+    device->ResetTextureUnits();
+    device->SetWhiteTexture(0);
+    gl.DeleteTextures(1, &white);
+    EXPECT_GT(countRed(), 1000);
+    EXPECT_TRUE(gl.IsEnabled(GL_DEPTH_TEST));
+}
+
 // Two cubes whose flattened shadows overlap, lit from straight above: every shadowed pixel
 // holds exactly 1. The shadow lies 0.01 above the ground: it shows over ground raised 0.005
 // (the south tile) and hides under ground raised 0.02 (the north tile).

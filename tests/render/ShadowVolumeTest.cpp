@@ -5,6 +5,7 @@
 #include "render/ShadowVolume.h"
 #include "render/ShadowVolumeBuilder.h"
 
+#include "core/Error.h"
 #include "core/Matrix.h"
 #include "render/Camera.h"
 #include "tests/render/RenderTestSupport.h"
@@ -66,6 +67,30 @@ Vector4 ReadVertex(const std::vector<std::uint8_t>& block, int index)
 }
 
 class ShadowVolumeTest : public render_test::GlTest {};
+
+// Stands in for the driver's buffer-name call and hands out name 0 on the chosen call.
+struct FailingBufferNames {
+    explicit FailingBufferNames(int failingCall)
+    {
+        real = gl.GenBuffersARB;
+        failOn = failingCall;
+        calls = 0;
+        gl.GenBuffersARB = &Generate;
+    }
+    ~FailingBufferNames() { gl.GenBuffersARB = real; }
+    static void APIENTRY Generate(GLsizei n, GLuint* names)
+    {
+        if (++calls == failOn) {
+            for (GLsizei i = 0; i < n; ++i)
+                names[i] = 0;
+            return;
+        }
+        real(n, names);
+    }
+    static inline PFNGLGENBUFFERSARBPROC real = nullptr;
+    static inline int failOn = 0;
+    static inline int calls = 0;
+};
 
 // Light along +z; a, b = 3, 7 among n = 10 pairs.
 TEST_F(ShadowVolumeTest, OnlyEdgesBetweenALitAndAnUnlitFaceGiveAQuadWoundByTheLitFace)
@@ -204,6 +229,36 @@ TEST(ShadowVolumeReadTest, EdgesAreReadWholeAndTrailingBytesIgnored)
     EXPECT_EQ(read[1].b, 1);
     EXPECT_EQ(read[0].normal2, Vector3(0, 1, 0));
     EXPECT_EQ(read[1].normal1, Vector3(0, 0, 1));
+}
+
+TEST_F(ShadowVolumeTest, BuffersThatCannotBeMadeStopWithAnError)
+{
+    const Blocks blocks = MakeBlocks(4, {{0, 1, Vector3(0, 0, 1), Vector3(0, 0, -1)}});
+    const struct {
+        int failingCall;
+        const char* message;
+    } cases[] = {
+        {1, "Cannot create shadow vertex buffer: 0x0"},
+        {2, "Cannot create shadow volume index buffer: 0x0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ResourceTotals before = device->GetResourceTotals();
+        auto* volume = new ShadowVolume;
+        std::string message;
+        {
+            FailingBufferNames failing(c.failingCall);
+            try {
+                volume->Init(blocks.View());
+            } catch (const Error& error) {
+                message = error.Message();
+            }
+        }
+        EXPECT_EQ(message, c.message);
+        volume->Release();
+        EXPECT_EQ(device->GetResourceTotals().vertexBufferBytes, before.vertexBufferBytes);
+        EXPECT_EQ(device->GetResourceTotals().indexBufferBytes, before.indexBufferBytes);
+    }
 }
 
 TEST_F(ShadowVolumeTest, ABoxBlockHoldsItsCornersTwiceAndEveryEdgeOnce)
