@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -53,6 +54,10 @@ bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::v
     std::vector<Vector3> unique;
     for (std::size_t i = 0; i < positions.size(); ++i) {
         const Vector3& p = positions[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            LogError("ShadowVolumeBuilder: position is not finite; vertex=%zu", i);
+            return false;
+        }
         auto [it, added] = byPosition.emplace(std::make_tuple(p.x, p.y, p.z), std::uint32_t(unique.size()));
         if (added)
             unique.push_back(p);

@@ -31,8 +31,8 @@ struct ShadowVolumeBlocks {
 };
 
 // triangles: three indices into positions per triangle, counter-clockwise seen from outside.
-// False (logged, out emptied) for an index outside positions, more welded positions than 16-bit
-// indices hold, or a mesh that is not closed.
+// False (logged, out emptied) for a position that is not finite, an index outside positions,
+// more welded positions than 16-bit indices hold, or a mesh that is not closed.
 bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::vector<std::uint16_t>& triangles,
                              ShadowVolumeBlocks& out);
 

@@ -329,10 +329,13 @@ TEST_F(ShadowVolumeTest, SplitCornersAreWeldedAndOpenMeshesRefused)
     EXPECT_EQ(blocks.GetVertexCount(), 8);
     EXPECT_EQ(blocks.GetEdgeCount(), 18);
 
+    std::vector<Vector3> withNan = positions;
+    withNan[5].y = std::nanf("");
     const struct {
         const char* name;
         std::vector<std::uint16_t> triangles;
         std::string log;
+        const std::vector<Vector3>* positions = nullptr;
     } bad[] = {
         {"one face missing", std::vector<std::uint16_t>(triangles.begin(), triangles.end() - 6),
          "ShadowVolumeBuilder: mesh is not closed"},
@@ -345,11 +348,12 @@ TEST_F(ShadowVolumeTest, SplitCornersAreWeldedAndOpenMeshesRefused)
          }(),
          "ShadowVolumeBuilder: mesh is not closed"},
         {"an index past the positions", {0, 1, 24}, "ShadowVolumeBuilder: triangle index out of range"},
+        {"a position that is not a number", triangles, "ShadowVolumeBuilder: position is not finite; vertex=5", &withNan},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(BuildShadowVolumeBlocks(positions, c.triangles, blocks));
+        EXPECT_FALSE(BuildShadowVolumeBlocks(c.positions ? *c.positions : positions, c.triangles, blocks));
         ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_EQ(log.Errors()[0].rfind(c.log, 0), 0u) << log.Errors()[0];
         EXPECT_TRUE(blocks.vertexBlock.empty());
