@@ -269,6 +269,10 @@ public:
 
     int GetPassMode() const { return passMode; }
     void SetPassMode(int mode) { passMode = mode; }
+    // Debugging: the shadow pass draws the volumes in red through everything instead of
+    // marking the stencil.
+    bool IsShowingShadowVolumes() const { return showShadowVolumes; }
+    void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
     bool IsNight() const { return night; }
     void SetNight(bool on) { night = on; }
     int GetLowTextureQuality() const { return lowTextureQuality; }
@@ -323,6 +327,7 @@ private:
     ResourceSlot<Texture> lineGradationTexture;
 
     bool night = false;
+    bool showShadowVolumes = false;
     int lowTextureQuality = 0;
 
     unsigned whiteTexture = 0;

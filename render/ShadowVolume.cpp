@@ -42,24 +42,20 @@ ShadowVolume::~ShadowVolume()
     DeleteBuffers();
 }
 
-bool ShadowVolume::Init(const ShadowVolumeData& data)
+bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCount, std::vector<ShadowEdge>& edges)
 {
-    DeleteBuffers();
     edges.clear();
-    indices.clear();
-    vertexCount = 0;
-    indexCount = 0;
-
-    const std::uint32_t pairs = data.vertexBlock ? data.vertexBlockBytes / kVertexPairBytes : 0;
-    const std::uint32_t edgeCount = data.edgeBlock ? data.edgeBlockBytes / kEdgeBytes : 0;
-    if (pairs > kMaxVertexPairs) {
+    *vertexCount = 0;
+    const std::uint32_t pairs = data.vertexBlock ? data.vertexBlockBytes / ShadowVolume::kVertexPairBytes : 0;
+    const std::uint32_t edgeCount = data.edgeBlock ? data.edgeBlockBytes / ShadowVolume::kEdgeBytes : 0;
+    if (pairs > ShadowVolume::kMaxVertexPairs) {
         LogError("ShadowVolume: more vertices than 16-bit indices hold; vertexCount=%u", pairs);
         return false;
     }
-    std::vector<Edge> read(edgeCount);
+    std::vector<ShadowEdge> read(edgeCount);
     for (std::uint32_t e = 0; e < edgeCount; ++e) {
-        const std::uint8_t* record = data.edgeBlock + std::size_t(e) * kEdgeBytes;
-        Edge& edge = read[e];
+        const std::uint8_t* record = data.edgeBlock + std::size_t(e) * ShadowVolume::kEdgeBytes;
+        ShadowEdge& edge = read[e];
         std::memcpy(&edge.a, record + kEdgeVertexA, sizeof edge.a);
         std::memcpy(&edge.b, record + kEdgeVertexB, sizeof edge.b);
         edge.normal1 = ReadVector(record + kEdgeNormal1);
@@ -70,6 +66,23 @@ bool ShadowVolume::Init(const ShadowVolumeData& data)
             return false;
         }
     }
+    *vertexCount = pairs;
+    edges = std::move(read);
+    return true;
+}
+
+bool ShadowVolume::Init(const ShadowVolumeData& data)
+{
+    DeleteBuffers();
+    edges.clear();
+    indices.clear();
+    vertexCount = 0;
+    indexCount = 0;
+
+    std::uint32_t pairs = 0;
+    std::vector<ShadowEdge> read;
+    if (!ReadShadowVolumeData(data, &pairs, read))
+        return false;
     vertexCount = static_cast<int>(pairs);
     edges = std::move(read);
     indices.assign(4 * edges.size(), 0);
@@ -79,15 +92,16 @@ bool ShadowVolume::Init(const ShadowVolumeData& data)
 
 void ShadowVolume::CreateBuffers(const std::uint8_t* vertexBlock)
 {
+    // A zero name is never usable, whether or not the driver reported why.
     gl.GenBuffersARB(1, &vertexBuffer);
-    if (vertexBuffer == 0) {
-        if (const GLenum error = gl.GetError())
-            throw Error("%s: 0x%x", "Cannot create shadow vertex buffer", error);
-    }
+    if (vertexBuffer == 0)
+        throw Error("%s: 0x%x", "Cannot create shadow vertex buffer", gl.GetError());
     gl.GenBuffersARB(1, &indexBuffer);
     if (indexBuffer == 0) {
-        if (const GLenum error = gl.GetError())
-            throw Error("%s: 0x%x", "Cannot create shadow volume index buffer", error);
+        const GLenum error = gl.GetError();
+        gl.DeleteBuffersARB(1, &vertexBuffer);  // nothing counted for it yet
+        vertexBuffer = 0;
+        throw Error("%s: 0x%x", "Cannot create shadow volume index buffer", error);
     }
     const std::size_t bytes = std::size_t(vertexCount) * kVertexPairBytes;
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);
@@ -135,7 +149,7 @@ void ShadowVolume::BuildSides(const Vector3& light)
 {
     const auto n = static_cast<std::uint16_t>(vertexCount);
     indexCount = 0;
-    for (const Edge& edge : edges) {
+    for (const ShadowEdge& edge : edges) {
         const float d1 = Vector3::Dot(light, edge.normal1);
         const float d2 = Vector3::Dot(light, edge.normal2);
         const std::uint16_t a = edge.a, b = edge.b;
@@ -154,7 +168,7 @@ void ShadowVolume::BuildSides(const Vector3& light)
 void ShadowVolume::BuildSilhouetteLines(const Vector3& light)
 {
     indexCount = 0;
-    for (const Edge& edge : edges) {
+    for (const ShadowEdge& edge : edges) {
         const float d1 = Vector3::Dot(light, edge.normal1);
         const float d2 = Vector3::Dot(light, edge.normal2);
         if ((d1 > 0.0f && d2 <= 0.0f) || (d1 <= 0.0f && d2 > 0.0f)) {
@@ -195,4 +209,37 @@ void ShadowVolume::DrawSilhouette(const Vector3& lightDirection)
 {
     BuildSilhouetteLines(lightDirection);
     DrawIndexed(GL_LINES, 2, 2);
+}
+
+void ComputeFrustumCorners(const Plane* p, Vector3 corners[8])
+{
+    for (int i = 0; i < 8; ++i) {
+        const int k = i % 4;
+        const Plane& side = p[i < 4 ? Frustum::kLeft : Frustum::kRight];
+        const Plane& vertical = p[k < 2 ? Frustum::kBottom : Frustum::kTop];
+        const Plane& depth = p[k == 0 || k == 3 ? Frustum::kNear : Frustum::kFar];
+        corners[i] = Plane::IntersectThree(side, vertical, depth);
+    }
+}
+
+void DrawFrustumLines(const Plane* planes)
+{
+    Vector3 c[8];
+    ComputeFrustumCorners(planes, c);
+    struct Line {
+        int from, to;
+        float r, g, b;
+    };
+    static constexpr Line kLines[12] = {
+        {0, 1, 0, 0, 1}, {1, 2, 0, 0, 1}, {2, 3, 0, 0, 1}, {3, 0, 0, 0, 1},
+        {4, 5, 0, 1, 0}, {5, 6, 0, 1, 0}, {6, 7, 0, 1, 0}, {7, 4, 0, 1, 0},
+        {0, 4, 1, 0, 0}, {1, 5, 1, 0, 0}, {2, 6, 1, 0, 0}, {3, 7, 1, 0, 0},
+    };
+    gl.Begin(GL_LINES);
+    for (const Line& line : kLines) {
+        gl.Color4f(line.r, line.g, line.b, 1.0f);
+        gl.Vertex3f(c[line.from].x, c[line.from].y, c[line.from].z);
+        gl.Vertex3f(c[line.to].x, c[line.to].y, c[line.to].z);
+    }
+    gl.End();
 }

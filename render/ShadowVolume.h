@@ -11,8 +11,15 @@
 //     if (!volume->Init(group.shadowData)) ...;   // refused blocks: logged, nothing to draw
 //     volume->Draw(lightDirectionInNodeSpace);
 //
-// Vertex i is index i, its partner index i + n; indices are 16-bit, so n is at most 32,768.
+// The block holds the n vertices (w = 1) and then their n partners (w = 0); vertex i is index
+// i, its partner index i + n; indices are 16-bit, so n is at most 32,768.
+//
+// Light directions point towards the light. The shadow-volume program keeps a vertex with w = 1
+// and sends its partner to infinity away from the light, so the side quads reach from the
+// silhouette down the light's rays; each quad is wound counter-clockwise seen from outside the
+// volume when the edge's vertex a comes before b in its first face's counter-clockwise order.
 
+#include "core/MathGeometry.h"
 #include "core/RefObject.h"
 #include "core/Vector.h"
 #include "render/VertexFormat.h"
@@ -28,6 +35,18 @@ struct ShadowVolumeData {
     const std::uint8_t* edgeBlock = nullptr;
 };
 
+// One edge of the edge block: its two vertices and the normals of the faces sharing it.
+struct ShadowEdge {
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    Vector3 normal1;  // of the first face sharing the edge
+    Vector3 normal2;  // of the second
+};
+
+// Reads the blocks: *vertexCount = the vertex pairs, edges = every whole edge record. False
+// (logged) when the pairs do not fit 16-bit indices or an edge names a vertex outside the block.
+bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCount, std::vector<ShadowEdge>& edges);
+
 class ShadowVolume : public RefObject {
 public:
     static constexpr std::uint32_t kVertexPairBytes = 32;
@@ -40,8 +59,8 @@ public:
     ShadowVolume& operator=(const ShadowVolume&) = delete;
 
     // Copies both blocks and creates the buffers. False (logged, nothing kept) when the vertex
-    // pairs do not fit 16-bit indices or an edge names a vertex outside the block. Buffer names
-    // that cannot be made throw Error.
+    // pairs do not fit 16-bit indices or an edge names a vertex outside the block. Buffers that
+    // cannot be made throw Error.
     bool Init(const ShadowVolumeData& data);
     // The side quads of the silhouette seen along lightDirection (node space), drawn.
     void Draw(const Vector3& lightDirection);
@@ -59,13 +78,6 @@ public:
     const std::uint16_t* GetIndices() const { return indices.data(); }
 
 private:
-    struct Edge {
-        std::uint16_t a = 0;
-        std::uint16_t b = 0;
-        Vector3 normal1;  // of the first face sharing the edge
-        Vector3 normal2;  // of the second
-    };
-
     void CreateBuffers(const std::uint8_t* vertexBlock);
     void DeleteBuffers();
     void UploadIndices();
@@ -78,5 +90,13 @@ private:
     int uploadedIndexCount = 0;      // what the device's index total holds for this volume
     std::vector<std::uint16_t> indices;  // room for 4 per edge
     int vertexCount = 0;             // n
-    std::vector<Edge> edges;
+    std::vector<ShadowEdge> edges;
 };
+
+// The eight corners of the frustum of six planes (left, right, bottom, top, near, far, as the
+// frustum extraction orders them): corner i lies on planes (left or right, bottom or top, near
+// or far) = (i < 4 ? 0 : 1, i % 4 < 2 ? 2 : 3, i % 4 == 0 || i % 4 == 3 ? 4 : 5).
+void ComputeFrustumCorners(const Plane* planes, Vector3 corners[8]);
+// Draws the frustum's twelve edges as lines in the current matrices, for debugging: the left
+// face's edges blue, the right face's green, the four edges between them red.
+void DrawFrustumLines(const Plane* planes);

@@ -181,8 +181,13 @@ public:
     // The casters the last Draw with shadows found (entity shadow modes 1 and 2).
     const std::vector<Entity*>& GetShadowVolumeCasters() const { return shadowVolumeCasters; }
     const std::vector<Entity*>& GetProjectedShadowCasters() const { return projectedShadowCasters; }
+    // Rebuilds both caster lists from the entities in list order: shadow mode 1 casts volumes,
+    // 2 a flattened shadow; kEntityEffects entities cast none.
+    void CollectShadowCasters();
 
-    // The shadow and projector passes Draw runs; the light direction is in eye space.
+    // The shadow and projector passes Draw runs. The light direction points towards the light
+    // (the light's toLight turned into eye space); a zero direction draws no volumes, and no
+    // light, or one at or below the horizon, no flattened shadows.
     void DrawShadowVolumes(const Vector3& lightDirection);
     void DrawProjectedShadows(Camera& camera);
     void DrawProjectorPass(Camera& camera);
