@@ -197,16 +197,7 @@ void SceneEnv::Draw(Camera& camera, const std::int32_t* viewport)
     renderQueue.Flush(RenderQueue::kParticle, RenderQueue::kSortDepth);
 
     if (shadows) {
-        shadowVolumeCasters.clear();
-        projectedShadowCasters.clear();
-        for (Entity* entity : entities) {
-            if (entity->GetFlags() & kEntityEffects)
-                continue;
-            if (entity->GetShadowMode() == 1)
-                shadowVolumeCasters.push_back(entity);
-            else if (entity->GetShadowMode() == 2)
-                projectedShadowCasters.push_back(entity);
-        }
+        CollectShadowCasters();
         DrawShadowVolumes(view.TransformVector(light->GetToLight()));
         DrawProjectedShadows(camera);
     }

@@ -27,12 +27,6 @@
 #include <string>
 #include <vector>
 
-// The screen helpers of the world pass are another object of this library; these weak stand-ins
-// let the program link where that object is absent, and the real ones win wherever it is linked.
-// No test here reaches them: without filter targets the motion blur stops before.
-__attribute__((weak)) void DrawScreenQuad(const std::int32_t*, float, float) {}
-__attribute__((weak)) void SceneEnv::CopyScreen(const std::int32_t*) {}
-
 using render_test::GlCallCounter;
 using render_test::LogCapture;
 
