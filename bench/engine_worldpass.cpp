@@ -9,8 +9,11 @@
 //   0 nothing, 1 shadow volumes, 2 projected shadows, 3 glow, 4 motion blur,
 //   5/6/7 environment map (256 x 256 faces) at update levels 0/1/2, 8 all of shadow volumes, glow,
 //   motion blur and the environment map at level 0 together.
+// With BENCH_PICTURES set, each feature's frame is also written as "worldpass_<feature>.png" in
+// the working directory, to see that the scene draws what it should.
 
 #include "engine/RenderDevice.h"
+#include "engine/Screenshot.h"
 #include "engine/world/EnvironmentMap.h"
 #include "engine/world/SceneEnv.h"
 
@@ -46,7 +49,7 @@ constexpr int kGridY = 36;
 constexpr float kCell = 4.0f;  // metres
 constexpr int kProps = 40;
 constexpr int kCars = 8;
-const Vector3 kCarHalfExtents(2.2f, 0.9f, 0.7f);
+const Vector3 kCarHalfExtents(0.9f, 2.2f, 0.7f);
 
 enum Feature {
     kNothing,
@@ -137,6 +140,7 @@ struct RaceScene {
     bool glow = false;
     bool motionBlur = false;
     bool environmentMap = false;
+    bool ready = false;  // the filter buffers and the cube target exist
 
     RaceScene()
     {
@@ -155,9 +159,10 @@ struct RaceScene {
             AddEntity(box, materials[1], Matrix4::Scaling(Vector3(1.5f, 1.5f, 3.0f)), at);
         }
         ShadowVolumeBlocks blocks;
-        BuildBoxShadowVolumeBlocks(Vector3(0, 0, 0), kCarHalfExtents, blocks);
+        // The unit cube's volume: the node's local transform scales it with the mesh.
+        BuildBoxShadowVolumeBlocks(Vector3(0, 0, 0), Vector3(1, 1, 1), blocks);
         for (int i = 0; i < kCars; ++i) {
-            const Vector3 at(float(i % 4) * 5.0f - 7.5f, 10.0f + float(i / 4) * 8.0f, kCarHalfExtents.z + 0.1f);
+            const Vector3 at(float(i % 4) * 3.5f - 5.25f, 10.0f + float(i / 4) * 7.0f, kCarHalfExtents.z + 0.1f);
             Node* node = AddEntity(box, materials[2], Matrix4::Scaling(kCarHalfExtents), at);
             auto* volume = new ShadowVolume;
             volume->Init(blocks.View());
@@ -175,7 +180,7 @@ struct RaceScene {
         camera = new Camera(Vector3(0, -6, 5), Vector3(0, 1, -0.25f).Normalized(), Vector3(0, 0, 1),
                             Matrix4::Perspective(0.9f, float(kWidth) / float(kHeight), 0.5f, 1000.0f));
         env->ResizeScreenFilters(kViewport);
-        envMap.Create(256, 256, 500.0f);
+        ready = env->GetFilterTarget(0) && envMap.Create(256, 256, 500.0f);
         envMap.SetEnvironment(env);
         envMap.SetPosition(cars[0]->GetPosition());
     }
@@ -238,6 +243,20 @@ struct RaceScene {
     }
 };
 
+void SavePicture(const std::string& file)
+{
+    std::vector<std::uint8_t> rgba;
+    if (!ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba))
+        return;
+    std::vector<std::uint8_t> bgr(std::size_t(kWidth) * kHeight * 3);
+    for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i) {
+        bgr[3 * i] = rgba[4 * i + 2];
+        bgr[3 * i + 1] = rgba[4 * i + 1];
+        bgr[3 * i + 2] = rgba[4 * i];
+    }
+    WritePngFile(file.c_str(), kWidth, kHeight, bgr.data());
+}
+
 void BM_WorldFrame(benchmark::State& state)
 {
     if (!OpenDevice()) {
@@ -245,15 +264,20 @@ void BM_WorldFrame(benchmark::State& state)
         return;
     }
     RaceScene scene;
+    if (!scene.ready) {
+        state.SkipWithError("no filter buffers or cube target");
+        return;
+    }
     scene.Configure(static_cast<Feature>(state.range(0)));
     scene.Frame();  // the first frame compiles and uploads what it needs
+    if (std::getenv("BENCH_PICTURES"))
+        SavePicture("worldpass_" + std::to_string(state.range(0)) + ".png");
     for (auto _ : state)
         scene.Frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     if (gl.GetError() != GL_NO_ERROR)
         state.SkipWithError("GL error");
 }
-BENCHMARK(BM_WorldFrame)->DenseRange(kNothing, kEverything)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WorldFrame)->DenseRange(kNothing, kEverything)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

@@ -379,6 +379,93 @@ TEST_F(ShadowPassTest, VolumesMarkTheGroundInsideTheCubesShadowAndNothingElse)
     ASSERT_TRUE(Gl().SetShaders(true));
 }
 
+// The whole world pass over real nodes: the cube's shadow on the ground comes out at 0.4 of the
+// lit ground's colour, the lit ground keeps its own.
+TEST_F(ShadowPassTest, TheWorldPassDarkensTheGroundInTheCubesShadow)
+{
+    const Vector3 toLight = Vector3(0.3f, 0.2f, 1.0f).Normalized();
+    const Box cubeBox{{-1, -1, 1}, {1, 1, 3}};
+    ShadowVolumeBlocks blocks;
+    ASSERT_TRUE(BuildBoxShadowVolumeBlocks(Vector3(0, 0, 0), Vector3(1, 1, 1), blocks));
+    Material* grey = node_test::MakeMaterial("diffuse color ( r 0.5, g 0.5, b 0.5 )", "ground");
+    Material* red = node_test::MakeMaterial("diffuse color ( r 0.8, g 0.1, b 0.1 )", "cube");
+    Mesh* quad = new Mesh;
+    ASSERT_TRUE(MakeQuadMesh(*quad));
+    AddEntity(Vector3(0, 0, 0), 0, [&](Node& node) {
+        node.AddMesh(quad, grey);
+        node.SetLocalTransform(Matrix4::Scaling(Vector3(kGround, kGround, 1)));
+    });
+    AddEntity(Vector3(0, 0, 2), 1, [&](Node& node) {
+        node.AddMesh(cube, red);
+        auto* volume = new ShadowVolume;
+        ASSERT_TRUE(volume->Init(blocks.View()));
+        node.SetShadowVolume(volume);
+        volume->Release();
+    });
+    LightDesc desc;
+    desc.direction = -toLight;
+    auto* light = new Light;
+    light->SetDesc(desc);
+    env->SetLight(light);
+    light->Release();
+    env->SetShadowsEnabled(true);
+
+    const std::int32_t viewport[4] = {0, kSize, kSize, 0};
+    gl.ClearColor(0.1f, 0.1f, 0.3f, 1.0f);
+    gl.ClearStencil(0);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    env->Submit(*camera);
+    env->Draw(*camera, viewport);
+    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
+    {
+        std::vector<std::uint8_t> bgr(std::size_t(kSize * kSize * 3));
+        for (int i = 0; i < kSize * kSize; ++i) {
+            bgr[3 * i] = rgba[4 * i + 2];
+            bgr[3 * i + 1] = rgba[4 * i + 1];
+            bgr[3 * i + 2] = rgba[4 * i];
+        }
+        EXPECT_TRUE(WritePngFile("world_pass_shadow.png", kSize, kSize, bgr.data()));
+    }
+
+    // The lit ground's grey is what the material and the light make of it: the one value the
+    // lit points share; the shadow darkens it with alpha 0.6.
+    auto inShadow = [&](const Vector3& g) { return int(SegmentHitsBox(g, toLight, 100.0f, cubeBox)); };
+    std::vector<GroundPoint> points;
+    for (const GroundPoint& p : VisibleGroundPoints({cubeBox}, inShadow)) {
+        if (std::fabs(p.point.x) < kGround - 0.5f && std::fabs(p.point.y) < kGround - 0.5f)
+            points.push_back(p);
+    }
+    auto redAt = [&](const GroundPoint& p) { return int(rgba[std::size_t(4 * (p.y * kSize + p.x))]); };
+    int litGrey = -1;
+    for (const GroundPoint& p : points) {
+        if (!inShadow(p.point)) {
+            litGrey = redAt(p);
+            break;
+        }
+    }
+    ASSERT_GT(litGrey, 60);
+    ASSERT_LT(litGrey, 250);
+    const int shadowGrey = int(std::lround(litGrey * 0.4));
+    int shadowed = 0, lit = 0;
+    for (const GroundPoint& p : points) {
+        if (inShadow(p.point)) {
+            ++shadowed;
+            EXPECT_NEAR(redAt(p), shadowGrey, 2) << "shadowed ground at " << p.point.x << ", " << p.point.y;
+        } else {
+            ++lit;
+            EXPECT_NEAR(redAt(p), litGrey, 2) << "lit ground at " << p.point.x << ", " << p.point.y;
+        }
+    }
+    EXPECT_GT(shadowed, 20);
+    EXPECT_GT(lit, 200);
+    quad->Release();
+    grey->Release();
+    red->Release();
+}
+
 // The debugging view: the volumes in red through everything, the depth test back on after.
 TEST_F(ShadowPassTest, ShownVolumesAreDrawnInRed)
 {
@@ -584,6 +671,54 @@ TEST_F(ShadowPassTest, MotionBlurWithoutStrengthOrFilterBuffersLeavesThePictureA
     // No ResizeScreenFilters: no targets to blur into.
     env->ApplyMotionBlur(*camera, viewport, Vector3(5, 0, 0), 1.0f, 1);
     EXPECT_EQ(calls.Total(), 0);
+}
+
+// A picture white on the left half and black on the right, blurred sideways: the pixels next to
+// the edge mix, those far from it keep their colour; without motion only the edge itself
+// softens.
+TEST_F(ShadowPassTest, MotionBlurSmearsAlongTheMotionAndLeavesAStillPictureAlone)
+{
+    const std::int32_t viewport[4] = {0, kSize, kSize, 0};
+    env->ResizeScreenFilters(viewport);
+    ASSERT_NE(env->GetFilterTarget(0), nullptr);
+    auto paint = [] {
+        gl.Viewport(0, 0, kSize, kSize);
+        gl.ClearColor(0, 0, 0, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(0, 0, kSize / 2, kSize);
+        gl.ClearColor(1, 1, 1, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.Disable(GL_SCISSOR_TEST);
+    };
+    auto row = [] {
+        std::vector<std::uint8_t> rgba;
+        EXPECT_TRUE(ReadFramebufferRgba(0, kSize / 2, kSize, 1, rgba));
+        return rgba;
+    };
+    for (int program = 0; program < 2; ++program) {
+        SCOPED_TRACE(program);
+        paint();
+        env->ApplyMotionBlur(*camera, viewport, Vector3(0, 0, 0), 1.0f, program);
+        // The blur works at half size: only the pixels at the edge itself soften.
+        const std::vector<std::uint8_t> still = row();
+        for (int x = 0; x < kSize; ++x) {
+            if (std::abs(x - kSize / 2) > 2)
+                ASSERT_NEAR(still[std::size_t(4 * x)], x < kSize / 2 ? 255 : 0, 2) << "x=" << x;
+        }
+
+        paint();
+        // Moving to the right in view space: the picture streaks sideways.
+        env->ApplyMotionBlur(*camera, viewport, Vector3(3, 0, 0), 1.0f, program);
+        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        const std::vector<std::uint8_t> moving = row();
+        int mixed = 0;
+        for (int x = kSize / 2 - 16; x < kSize / 2 + 16; ++x)
+            mixed += moving[std::size_t(4 * x)] > 20 && moving[std::size_t(4 * x)] < 235;
+        EXPECT_GT(mixed, 4);
+        EXPECT_NEAR(moving[0], 255, 2);
+        EXPECT_NEAR(moving[std::size_t(4 * (kSize - 1))], 0, 2);
+    }
 }
 
 // The corners' screen velocities for camera motions in view space.
