@@ -68,46 +68,45 @@ void DrainGlErrors(const char* name)
 
 }  // namespace
 
-unsigned TextureInternalFormat(int format)
+namespace {
+
+// The GL internal format and the pixel format of an image format's uploads.
+struct GlImageFormat {
+    unsigned internal;
+    unsigned pixel;
+};
+
+GlImageFormat GlImageFormatOf(int format)
 {
     switch (format) {
     case IF_RGBA:
-        return GL_RGBA8;
+        return {GL_RGBA8, GL_BGRA};
     case IF_RGB:
-        return GL_RGB8;
+        return {GL_RGB8, GL_BGR};
     case IF_LUMINANCE:
-        return GL_LUMINANCE8;
+        return {GL_LUMINANCE8, GL_LUMINANCE};
     case IF_DXT1:
-        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT};
     case IF_DXT3:
-        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        return {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT};
     case IF_DXT5:
-        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        return {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT};
     default:
         LogError("Unexpected image format %d", format);
-        return GL_RGBA8;
+        return {GL_RGBA8, GL_BGRA};
     }
+}
+
+}  // namespace
+
+unsigned TextureInternalFormat(int format)
+{
+    return GlImageFormatOf(format).internal;
 }
 
 unsigned TexturePixelFormat(int format)
 {
-    switch (format) {
-    case IF_RGBA:
-        return GL_BGRA;
-    case IF_RGB:
-        return GL_BGR;
-    case IF_LUMINANCE:
-        return GL_LUMINANCE;
-    case IF_DXT1:
-        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-    case IF_DXT3:
-        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-    case IF_DXT5:
-        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
-    default:
-        LogError("Unexpected image format %d", format);
-        return GL_BGRA;
-    }
+    return GlImageFormatOf(format).pixel;
 }
 
 unsigned CubeFaceTarget(int face)

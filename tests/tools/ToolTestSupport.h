@@ -3,6 +3,7 @@
 // recorder and a loopback device as the movies' sound output.
 
 #include "core/Log.h"
+#include "tests/engine/MovieTestSupport.h"
 #include "engine/AudioPlayer.h"
 #include "engine/MovieFormat.h"
 #include "platform/AudioDevice.h"
@@ -137,56 +138,7 @@ inline Bytes Join(const std::vector<Bytes>& parts)
     return all;
 }
 
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Recorder(this)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Has(const std::string& line) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l == line)
-                return true;
-        return false;
-    }
-    std::string All() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::string all;
-        for (const std::string& l : lines_)
-            all += l + "\n";
-        return all;
-    }
-
-private:
-    class Recorder : public LogHandler {
-    public:
-        explicit Recorder(LogCapture* owner) : LogHandler(LOG_INFO), owner_(owner) {}
-        void Write(int, const char*, int, const char* text) override
-        {
-            std::string line(text);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            std::lock_guard<std::mutex> lock(owner_->mutex_);
-            owner_->lines_.push_back(line);
-        }
-
-    private:
-        LogCapture* owner_;
-    };
-
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-class MovieSound {
-public:
-    MovieSound() : device(AudioDevice::OpenLoopback(48000)) { SetMovieAudioOutput(device.get(), 0); }
-    ~MovieSound() { SetMovieAudioOutput(nullptr, 0); }
-    std::unique_ptr<AudioDevice> device;
-};
+using movie_test::LogCapture;
+using movie_test::MovieSound;
 
 }  // namespace tool_test
