@@ -1,6 +1,12 @@
 #pragma once
-// Writers of small ".cur" and ".ani" files, laid out byte by byte as the Windows formats are,
-// for the cursor reader's tests and the cursor set's fixtures.
+// Small ".cur" and ".ani" files for the cursor reader's tests and the cursor set's fixtures: the
+// game's cursor writer makes them, and these helpers bend them where a test needs what the writer
+// refuses to make (hot spots outside the picture, a rate of 0, a sequence naming a missing frame,
+// monochrome images, bytes patched by hand).
+
+#include "tools/cursors/CursorWriter.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -8,7 +14,7 @@
 
 namespace cursor_fixtures {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = CursorBytes;
 
 inline void Put16(Bytes& b, unsigned v)
 {
@@ -22,35 +28,22 @@ inline void Put32(Bytes& b, std::uint32_t v)
         b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-inline void PutTag(Bytes& b, const char* tag)
-{
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<std::uint8_t>(tag[i]));
-}
-
 inline void Put32At(Bytes& b, std::size_t at, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A picture to encode: RGBA top-down.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-
-    const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
-};
+using Picture = CursorPicture;
 
 // A picture whose pixel (x, y) has red x*8, green y*8, blue 200, and alpha 0 in its left half
 // of the first row (so mask and alpha both have something to say).
 inline Picture MakeGradient(int width, int height)
 {
-    Picture p{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4)};
+    Picture p(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            std::uint8_t* px = &p.rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            std::uint8_t* px = p.At(x, y);
             const bool clear = y == 0 && x < width / 2;
             px[0] = clear ? 0 : static_cast<std::uint8_t>(x * 8);
             px[1] = clear ? 0 : static_cast<std::uint8_t>(y * 8);
@@ -60,45 +53,14 @@ inline Picture MakeGradient(int width, int height)
     return p;
 }
 
-// The DIB of one cursor image: header, colour rows bottom-up, AND mask (a set bit = transparent).
-// bits 24 or 32; with withAlpha false a 32-bit image carries alpha 0 everywhere (old style) and
-// leaves transparency to the mask.
+// The DIB of one cursor image: bits 24 or 32; with withAlpha false a 32-bit image carries alpha 0
+// everywhere (old style) and leaves transparency to the mask.
 inline Bytes EncodeDib(const Picture& p, int bits, bool withAlpha = true)
 {
+    const CursorPixels pixels =
+        bits == 24 ? CursorPixels::Bgr24 : (withAlpha ? CursorPixels::Bgra32 : CursorPixels::Bgr32MaskOnly);
     Bytes b;
-    Put32(b, 40);
-    Put32(b, static_cast<std::uint32_t>(p.width));
-    Put32(b, static_cast<std::uint32_t>(p.height * 2));
-    Put16(b, 1);
-    Put16(b, static_cast<unsigned>(bits));
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, 0);
-    Put32(b, 0);
-    const std::size_t colorStride = (static_cast<std::size_t>(p.width) * bits + 31) / 32 * 4;
-    for (int y = p.height - 1; y >= 0; --y) {
-        Bytes row;
-        for (int x = 0; x < p.width; ++x) {
-            const std::uint8_t* px = p.At(x, y);
-            row.push_back(px[2]);
-            row.push_back(px[1]);
-            row.push_back(px[0]);
-            if (bits == 32)
-                row.push_back(withAlpha ? px[3] : 0);
-        }
-        row.resize(colorStride, 0);
-        b.insert(b.end(), row.begin(), row.end());
-    }
-    const std::size_t maskStride = (static_cast<std::size_t>(p.width) + 31) / 32 * 4;
-    for (int y = p.height - 1; y >= 0; --y) {
-        Bytes row(maskStride, 0);
-        for (int x = 0; x < p.width; ++x)
-            if (p.At(x, y)[3] == 0)
-                row[static_cast<std::size_t>(x) / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-        b.insert(b.end(), row.begin(), row.end());
-    }
+    EXPECT_TRUE(BuildCursorImage(p, pixels, b));
     return b;
 }
 
@@ -132,6 +94,12 @@ inline Bytes EncodeMonochromeDib(int width, int height)
     return b;
 }
 
+inline void Put16At(Bytes& b, std::size_t at, unsigned v)
+{
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
 struct Entry {
     Bytes dib;
     int width;
@@ -140,27 +108,20 @@ struct Entry {
     int hotspotY;
 };
 
-// A ".cur" (type 2) or ".ico" (type 1) file of the given images.
+// A ".cur" (type 2) or ".ico" (type 1) file of the given images. A cursor's hot spots are stored
+// as given, even outside the picture, where the writer would refuse them.
 inline Bytes EncodeCursorFile(const std::vector<Entry>& entries, int type = 2)
 {
-    Bytes b;
-    Put16(b, 0);
-    Put16(b, static_cast<unsigned>(type));
-    Put16(b, static_cast<unsigned>(entries.size()));
-    std::uint32_t offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
-    for (const Entry& e : entries) {
-        b.push_back(static_cast<std::uint8_t>(e.width == 256 ? 0 : e.width));
-        b.push_back(static_cast<std::uint8_t>(e.height == 256 ? 0 : e.height));
-        b.push_back(0);
-        b.push_back(0);
-        Put16(b, static_cast<unsigned>(e.hotspotX));
-        Put16(b, static_cast<unsigned>(e.hotspotY));
-        Put32(b, static_cast<std::uint32_t>(e.dib.size()));
-        Put32(b, offset);
-        offset += static_cast<std::uint32_t>(e.dib.size());
-    }
+    std::vector<CursorFileEntry> written;
     for (const Entry& e : entries)
-        b.insert(b.end(), e.dib.begin(), e.dib.end());
+        written.push_back({e.dib, e.width, e.height, 0, 0});
+    Bytes b;
+    EXPECT_TRUE(BuildCursorFile(written, b, type == 1));
+    if (type == 2)
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            Put16At(b, 6 + 16 * i + 4, static_cast<unsigned>(entries[i].hotspotX));
+            Put16At(b, 6 + 16 * i + 6, static_cast<unsigned>(entries[i].hotspotY));
+        }
     return b;
 }
 
@@ -169,55 +130,29 @@ inline Bytes EncodeSimpleCursor(const Picture& p, int hotspotX, int hotspotY, in
     return EncodeCursorFile({{EncodeDib(p, bits), p.width, p.height, hotspotX, hotspotY}});
 }
 
-inline void PutChunk(Bytes& b, const char* tag, const Bytes& body)
-{
-    PutTag(b, tag);
-    Put32(b, static_cast<std::uint32_t>(body.size()));
-    b.insert(b.end(), body.begin(), body.end());
-    if (body.size() & 1)
-        b.push_back(0);
-}
+// Where the parts of an ".ani" file from EncodeAnimatedCursor lie.
+constexpr std::size_t kAnimationHeaderAt = 12 + 8;                    // the "anih" body
+constexpr std::size_t kDefaultRateAt = kAnimationHeaderAt + 28;
+constexpr std::size_t kAfterAnimationHeader = kAnimationHeaderAt + 36;
 
-// An ".ani" file of the given ".cur" frames. rates and sequence are written when not empty.
+// An ".ani" file of the given ".cur" frames. rates and sequence are written when not empty. A
+// default rate of 0 and sequence entries naming missing frames, which the writer refuses, are
+// patched into its file afterwards.
 inline Bytes EncodeAnimatedCursor(const std::vector<Bytes>& frames, std::uint32_t defaultRate,
                                   const std::vector<std::uint32_t>& rates = {},
                                   const std::vector<std::uint32_t>& sequence = {})
 {
-    const std::uint32_t steps = static_cast<std::uint32_t>(sequence.empty() ? frames.size() : sequence.size());
-    Bytes header;
-    Put32(header, 36);
-    Put32(header, static_cast<std::uint32_t>(frames.size()));
-    Put32(header, steps);
-    Put32(header, 0);
-    Put32(header, 0);
-    Put32(header, 0);
-    Put32(header, 0);
-    Put32(header, defaultRate);
-    Put32(header, 1u | (sequence.empty() ? 0u : 2u));
-
+    std::vector<std::uint32_t> validSequence;
+    for (std::uint32_t s : sequence)
+        validSequence.push_back(s < frames.size() ? s : 0);
     Bytes b;
-    PutTag(b, "RIFF");
-    Put32(b, 0);
-    PutTag(b, "ACON");
-    PutChunk(b, "anih", header);
-    if (!rates.empty()) {
-        Bytes body;
-        for (std::uint32_t r : rates)
-            Put32(body, r);
-        PutChunk(b, "rate", body);
-    }
-    if (!sequence.empty()) {
-        Bytes body;
-        for (std::uint32_t s : sequence)
-            Put32(body, s);
-        PutChunk(b, "seq ", body);
-    }
-    Bytes list;
-    PutTag(list, "fram");
-    for (const Bytes& frame : frames)
-        PutChunk(list, "icon", frame);
-    PutChunk(b, "LIST", list);
-    Put32At(b, 4, static_cast<std::uint32_t>(b.size() - 8));
+    EXPECT_TRUE(BuildAnimatedCursorFile(frames, defaultRate == 0 ? 1 : defaultRate, rates, validSequence, b));
+    if (b.empty())
+        return b;
+    Put32At(b, kDefaultRateAt, defaultRate);
+    const std::size_t sequenceAt = kAfterAnimationHeader + (rates.empty() ? 0 : 8 + 4 * rates.size()) + 8;
+    for (std::size_t i = 0; i < sequence.size(); ++i)
+        Put32At(b, sequenceAt + 4 * i, sequence[i]);
     return b;
 }
 

@@ -1,0 +1,21 @@
+// make_cursors: draws the game's own mouse cursors and writes them under a resource directory's
+// "Interface/Cursor/" ("key.ani", "vertical.ani", "move.ani", "ibeam.cur").
+//
+//     make_cursors build/run/Resource
+
+#include "core/Log.h"
+#include "tools/cursors/GameCursors.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <resource directory>\n", argv[0]);
+        return 2;
+    }
+    AddLogHandler(new DebugLogHandler(LOG_INFO));
+    const bool ok = MakeGameCursors(argv[1]);
+    RemoveLogHandlers();
+    return ok ? 0 : 1;
+}
