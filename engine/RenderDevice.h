@@ -204,6 +204,13 @@ public:
     // Loads the eight engine program pairs in their fixed order.
     void LoadEnginePrograms();
     ProgramPair* GetEngineProgram(EngineProgram which) const { return enginePrograms[which]; }
+    // Drops the engine's pairs; their owner (the layer that loaded them through the hooks) frees
+    // them with its program cache.
+    void ForgetEnginePrograms()
+    {
+        for (ProgramPair*& pair : enginePrograms)
+            pair = nullptr;
+    }
     ProgramPair* GetGlowProgram() const { return enginePrograms[kProgramGlow]; }
     ProgramPair* GetShadowVolumeProgram() const { return enginePrograms[kProgramShadowVolume]; }
     ProgramPair* GetScreenGlowProgram(int i) const { return enginePrograms[i == 0 ? kProgramScreenGlowReduce : kProgramScreenGlowBlur]; }

@@ -15,12 +15,18 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
+#include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/AnimationRegistry.h"
 #include "render/Font.h"
 #include "render/FrameProfiler.h"
 #include "render/Image.h"
 #include "render/MaterialCache.h"
+#include "render/Mesh.h"
+#include "render/MeshBuilder.h"
+#include "render/Node.h"
+#include "render/Program.h"
+#include "render/ProgramHooks.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
@@ -31,11 +37,13 @@ namespace {
 
 constexpr int kBitsPerPixel = 32;
 
-// What the device asks of the layers above it. The scene manager answers here; the fonts, the
-// frame profiler, the program cache and the scene graph's shared nodes add their answers as
-// they join the engine.
-class EngineHooks : public RenderDeviceHooks {
+// What the device asks of the layers above it: the program cache (kept by ProgramHooks), the
+// scene manager, the fonts, the frame profiler and the shared quad and box nodes.
+class EngineHooks : public ProgramHooks {
 public:
+    explicit EngineHooks(RenderDevice& device) : ProgramHooks(device) {}
+    ~EngineHooks() override { ReleaseSharedMeshes(); }
+
     bool HasSceneManager() override { return GetSceneManager() != nullptr; }
 
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
@@ -73,6 +81,39 @@ public:
         else
             gFrameProfiler->EndFrame(0.0f, 0.0f);
     }
+
+    Node* CreateQuadNode(Material* material) override { return NewSharedMeshNode(quad, MakeQuadMesh, material); }
+    Node* CreateBoxNode(Material* material) override { return NewSharedMeshNode(box, MakeCubeMesh, material); }
+
+    // The shared meshes go before the context does.
+    void ReleaseSharedMeshes()
+    {
+        for (Mesh** mesh : {&quad, &box}) {
+            if (*mesh)
+                (*mesh)->Release();
+            *mesh = nullptr;
+        }
+    }
+
+private:
+    // A new node drawing the shared mesh, built on first use, with material.
+    static Node* NewSharedMeshNode(Mesh*& mesh, bool (*make)(Mesh&), Material* material)
+    {
+        if (!mesh) {
+            mesh = new Mesh;
+            if (!make(*mesh)) {
+                mesh->Release();
+                mesh = nullptr;
+                return nullptr;
+            }
+        }
+        auto* node = new Node;
+        node->AddMesh(mesh, material);
+        return node;
+    }
+
+    Mesh* quad = nullptr;  // one reference each, made on first use
+    Mesh* box = nullptr;
 };
 
 // What start-up has brought up, so that shut-down takes down exactly that.
@@ -86,7 +127,7 @@ struct EngineState {
     bool audioStarted = false;
 };
 
-EngineHooks gEngineHooks;
+EngineHooks* gEngineHooks = nullptr;  // from start-up to the end of shut-down
 EngineState gEngine;
 EnginePostWindowHook gPostWindowHook = nullptr;
 
@@ -120,7 +161,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 {
     // 1. The engine clock starts now.
     device.StartClock();
-    device.SetHooks(&gEngineHooks);
+    delete gEngineHooks;
+    gEngineHooks = new EngineHooks(device);
+    device.SetHooks(gEngineHooks);
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
@@ -167,7 +210,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     }
 
-    // 14-15. The shader program cache; the font system (false aborts).
+    // 14-15. The shader program cache (the hooks' own, made with them); the font system (false
+    // aborts).
     gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
     if (!InitFonts())
         return false;
@@ -258,7 +302,16 @@ void EngineShutDown(RenderDevice& device)
     delete manager;
     DestroyAnimationRegistry();
 
-    // 8. The program cache, the font system, input and audio.
+    // 8. The program cache (its programs go while the context exists; the engine's pairs stand
+    // on them and go with them), the font system, input and audio.
+    if (gEngineHooks) {
+        gEngineHooks->GetProgramCache().Unbind();
+        for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
+            delete device.GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
+        device.ForgetEnginePrograms();
+        gEngineHooks->GetProgramCache().Clear();
+        gEngineHooks->ReleaseSharedMeshes();
+    }
     if (gEngine.fontsStarted) {
         ShutdownFonts();
         gEngine.fontsStarted = false;
@@ -272,7 +325,7 @@ void EngineShutDown(RenderDevice& device)
         gEngine.audioStarted = false;
     }
 
-    // 9-10. The engine's program pairs; the data root.
+    // 9-10. The engine's program pairs (gone with the cache); the data root.
     if (gEngine.dataRootCreated) {
         SetSchemaRoot(nullptr);
         DestroyDataRoot();
@@ -300,4 +353,6 @@ void EngineShutDown(RenderDevice& device)
         gEngine.videoStarted = false;
     }
     device.SetHooks(nullptr);
+    delete gEngineHooks;
+    gEngineHooks = nullptr;
 }

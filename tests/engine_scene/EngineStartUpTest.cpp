@@ -8,6 +8,9 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/world/SceneEnv.h"
 #include "platform/Gl.h"
+#include "render/Material.h"
+#include "render/MaterialCache.h"
+#include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 #include "ui/ClassFactory.h"
@@ -67,6 +70,36 @@ TEST_F(EngineStartUpTest, BringsUpTheWindowTheDataAndTheSceneManager)
     EXPECT_EQ(GetWidgetFactoryMap(), nullptr);
     EXPECT_EQ(GetDataRoot(), nullptr);
     EXPECT_EQ(device.GetWindow(), nullptr);
+}
+
+// Start-up joins the program cache: the engine's program pairs exist while the engine runs, and
+// the device's quad and box nodes share one mesh each.
+TEST_F(EngineStartUpTest, TheEngineProgramsAndTheSharedMeshesLiveWithTheEngine)
+{
+    ASSERT_TRUE(EngineStartUp(device, u" Tarvenne", kDataDir));
+    ASSERT_TRUE(device.UseShaders());
+    for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
+        EXPECT_NE(device.GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i)), nullptr) << i;
+
+    Material* material = CreateMaterialOfClass("standard");
+    ASSERT_NE(material, nullptr);
+    Node* box1 = device.CreateBoxNode(material);
+    Node* box2 = device.CreateBoxNode(material);
+    Node* quad = device.CreateQuadNode(material);
+    ASSERT_TRUE(box1 && box2 && quad);
+    ASSERT_EQ(box1->GetMeshCount(), 1);
+    EXPECT_EQ(box1->GetMesh(0)->GetMesh(), box2->GetMesh(0)->GetMesh());
+    EXPECT_NE(box1->GetMesh(0)->GetMesh(), quad->GetMesh(0)->GetMesh());
+    EXPECT_EQ(box1->GetMesh(0)->GetMaterial(), material);
+    box1->Release();
+    box2->Release();
+    quad->Release();
+    material->Release();
+
+    EngineShutDown(device);
+    for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
+        EXPECT_EQ(device.GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i)), nullptr) << i;
+    EXPECT_EQ(device.CreateBoxNode(nullptr), nullptr);  // no hooks after shut-down
 }
 
 TEST_F(EngineStartUpTest, TheUiScaleFollowsTheCurrentScene)
@@ -161,8 +194,6 @@ TEST_F(SceneGlTest, TheDebugSceneClearsToGreyAndOtherScenesKeepTheColour)
 
 TEST_F(SceneGlTest, AModelThatCannotBeReadShowsThePlaceholderInTheWorld)
 {
-    // The test data has no "Shader" folder: the fixed-function path draws.
-    settings.useShaders = false;
     ASSERT_TRUE(EngineStartUp(device, u" Tarvenne", kDataDir));
     SceneManager* manager = GetSceneManager();
     RegisterClass<Scene>(manager->GetSceneRegistry(), "model");
