@@ -13,6 +13,8 @@
 #include "platform/Gl.h"
 #include "platform/Window.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,25 +24,15 @@
 namespace {
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 GLuint textures[2];
 
 bool OpenDevice()
 {
     if (device)
         return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
+    device = OpenBenchDevice(1024, 768);
+    if (!device)
         return false;
-    settings.fullscreen = false;
-    settings.windowWidth = 1024;
-    settings.windowHeight = 768;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    device->EnumerateDisplayModes(32);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    device->ResetTextureUnits();
     gl.GenTextures(2, textures);
     device->SetWhiteTexture(textures[0]);
     return true;

@@ -22,6 +22,8 @@
 #include "tools/AviWriter.h"
 #include "tools/XvidEncoder.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -38,23 +40,12 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 std::unique_ptr<AudioDevice> sound;
 
 bool OpenDevice()
 {
-    if (device)
-        return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
-        return false;
-    settings.fullscreen = false;
-    settings.windowWidth = 800;
-    settings.windowHeight = 600;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    device->EnumerateDisplayModes(32);
-    return device->CreateWindow(u"bench", 32) && device->CheckCapabilities();
+    device = OpenBenchDevice(800, 600);
+    return device != nullptr;
 }
 
 void OpenSound()

@@ -32,6 +32,8 @@
 #include "render/StandardMaterial.h"
 #include "render/TextureCache.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -64,26 +66,16 @@ enum Feature {
 };
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 std::unique_ptr<ProgramHooks> hooks;
 
 bool OpenDevice()
 {
     if (device)
         return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "2", 0);
-    if (!StartVideo())
+    device = OpenBenchDevice(kWidth, kHeight);
+    if (!device)
         return false;
-    settings.fullscreen = false;
-    settings.windowWidth = kWidth;
-    settings.windowHeight = kHeight;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    device->ResetTextureUnits();
-    gRenderDevice = device;
     hooks = std::make_unique<ProgramHooks>(*device);
     device->SetHooks(hooks.get());
     const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";

@@ -19,6 +19,8 @@
 #include "render/TextRasterizer.h"
 #include "render/Texture.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,25 +29,15 @@
 namespace {
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 Font* font = nullptr;
 
 bool OpenDevice()
 {
     if (device)
         return font != nullptr;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
+    device = OpenBenchDevice(1024, 768);
+    if (!device)
         return false;
-    settings.fullscreen = false;
-    settings.windowWidth = 1024;
-    settings.windowHeight = 768;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    device->ResetTextureUnits();
-    gRenderDevice = device;
     CreateResourceManager(GAME_RUN_DIR "/Resource");
     CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
     if (!InitFonts())

@@ -24,6 +24,8 @@
 #include "platform/Gl.h"
 #include "platform/Window.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -93,25 +95,15 @@ void WatchDrawPath()
 }
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 std::unique_ptr<ProgramHooks> hooks;
 
 bool OpenDevice()
 {
     if (device)
         return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
+    device = OpenBenchDevice(512, 512);
+    if (!device)
         return false;
-    settings.fullscreen = false;
-    settings.windowWidth = 512;
-    settings.windowHeight = 512;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    device->ResetTextureUnits();
-    gRenderDevice = device;
     hooks = std::make_unique<ProgramHooks>(*device);
     device->SetHooks(hooks.get());
     const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";
@@ -220,11 +212,11 @@ void BM_MaterialFrame(benchmark::State& state)
         state.SkipWithError("no GL device");
         return;
     }
-    settings.useShaders = state.range(0) != 0;
+    device->GetDisplaySettings().useShaders = state.range(0) != 0;
     device->CheckCapabilities();
     device->ResetTextureUnits();
     VertexFormat::ResetArrays();
-    if (!settings.useShaders) {
+    if (!device->GetDisplaySettings().useShaders) {
         hooks->GetProgramCache().Unbind();
     }
     WatchDrawPath();

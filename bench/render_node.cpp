@@ -21,6 +21,8 @@
 #include "render/NodeFileLoad.h"
 #include "render/StandardMaterial.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -37,7 +39,6 @@ constexpr int kGrid = 23;  // vertices per side of each mesh's grid
 constexpr const char* kModelPath = "Bench/model.nod";
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 std::vector<std::uint8_t> image;
 
 // One shared material per name, made once: the benchmark measures nodes, not materials.
@@ -124,16 +125,9 @@ bool Open()
 {
     if (device)
         return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
+    device = OpenBenchDevice(1024, 768);
+    if (!device)
         return false;
-    settings.fullscreen = false;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    device->EnumerateDisplayModes(32);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    gRenderDevice = device;
     CreateResourceManager("bench_node");
     materials = new SharedMaterials;
     SetNodeResources(materials);

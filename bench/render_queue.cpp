@@ -17,6 +17,8 @@
 #include "platform/Gl.h"
 #include "platform/Window.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -35,24 +37,11 @@ constexpr int kSortModes[] = {RenderQueue::kSortMaterial, RenderQueue::kSortMate
                               RenderQueue::kSortDepth, RenderQueue::kSortDepth};
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 
 bool OpenDevice()
 {
-    if (device)
-        return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
-        return false;
-    settings.fullscreen = false;
-    settings.windowWidth = 256;
-    settings.windowHeight = 256;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    gRenderDevice = device;
-    return true;
+    device = OpenBenchDevice(256, 256);
+    return device != nullptr;
 }
 
 class CountingDrawable : public Drawable {

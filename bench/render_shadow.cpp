@@ -15,6 +15,8 @@
 #include "render/ShadowVolume.h"
 #include "render/ShadowVolumeBuilder.h"
 
+#include "bench/BenchDevice.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -27,7 +29,6 @@ const Vector3 kHalfSize(2.25f, 0.9f, 0.7f);
 const Vector3 kToLight(0.3f, 0.2f, 1.0f);
 
 RenderDevice* device = nullptr;
-DisplaySettings settings;
 
 // The split box: every face a grid of lattice points, so corners shared by faces are equal.
 void MakeCaster(std::vector<Vector3>& positions, std::vector<std::uint16_t>& triangles)
@@ -64,19 +65,8 @@ void MakeCaster(std::vector<Vector3>& positions, std::vector<std::uint16_t>& tri
 
 bool Open()
 {
-    if (device)
-        return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!StartVideo())
-        return false;
-    settings.fullscreen = false;
-    device = new RenderDevice;
-    device->SetDisplaySettings(&settings);
-    device->EnumerateDisplayModes(32);
-    if (!device->CreateWindow(u"bench", 32) || !device->CheckCapabilities())
-        return false;
-    gRenderDevice = device;
-    return true;
+    device = OpenBenchDevice(1024, 768);
+    return device != nullptr;
 }
 
 ShadowVolume* MakeVolume(benchmark::State& state)
