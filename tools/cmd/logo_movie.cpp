@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         directory = std::filesystem::temp_directory_path(error) / ("logo-" + std::to_string(std::random_device()()));
         if (!std::filesystem::create_directory(directory, error)) {
             LogError("logo_movie: cannot create %s", directory.string().c_str());
+            RemoveLogHandlers();
             return 1;
         }
         avi = (directory / (std::string(argv[1]) + ".avi")).string();
@@ -43,5 +44,6 @@ int main(int argc, char** argv)
     }
     if (!directory.empty())
         std::filesystem::remove_all(directory, error);
+    RemoveLogHandlers();
     return ok ? 0 : 1;
 }
