@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 
 #include <chrono>
+#include <cstring>
 
 RenderDevice* gRenderDevice = nullptr;
 
@@ -317,6 +318,33 @@ void RenderDevice::UseProgram(ProgramPair* pair)
 {
     if (pair && hooks)
         hooks->BindProgramPair(pair);
+}
+
+void RenderDevice::SetFragmentParameter(int index, float x, float y, float z, float w)
+{
+    const float value[4] = {x, y, z, w};
+    if (parameterRun && index >= 0 && index < kCachedFragmentParameters) {
+        const std::uint32_t bit = 1u << index;
+        // Bitwise, so that a NaN written twice is also known.
+        if ((knownFragmentParameters & bit) && std::memcmp(sentFragmentParameters[index], value, sizeof value) == 0)
+            return;
+        std::memcpy(sentFragmentParameters[index], value, sizeof value);
+        knownFragmentParameters |= bit;
+    }
+    gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(index), x, y, z, w);
+    ++fragmentParameterWrites;
+}
+
+void RenderDevice::BeginParameterRun()
+{
+    parameterRun = true;
+    knownFragmentParameters = 0;
+}
+
+void RenderDevice::EndParameterRun()
+{
+    parameterRun = false;
+    knownFragmentParameters = 0;
 }
 
 void RenderDevice::LoadEnginePrograms()

@@ -201,6 +201,16 @@ public:
     // Null when shader programs are off; never half a pair.
     ProgramPair* LoadProgramPair(const char* vertexFile, const char* fragmentFile);
     void UseProgram(ProgramPair* pair);
+    // A fragment-program environment parameter. Inside a parameter run (the draws of one queue
+    // flush, where materials are the only writers) a value equal to the one the run already wrote
+    // is not sent again: on Mesa's llvmpipe every such write, even of the same value, makes the
+    // next draw store the whole fragment state anew (tens of kilobytes per draw). Outside a run
+    // every value is sent, since other passes write the same parameters straight to GL.
+    void SetFragmentParameter(int index, float x, float y, float z, float w);
+    void BeginParameterRun();
+    void EndParameterRun();
+    // Fragment parameter values sent to GL in this context since it was opened.
+    std::uint64_t GetFragmentParameterWrites() const { return fragmentParameterWrites; }
     // Loads the eight engine program pairs in their fixed order.
     void LoadEnginePrograms();
     ProgramPair* GetEngineProgram(EngineProgram which) const { return enginePrograms[which]; }
@@ -348,6 +358,12 @@ private:
     float defaultDiffuse[4] = {0, 0, 0, 0};
     float appliedAmbient[4] = {0, 0, 0, 0};
     float appliedDiffuse[4] = {0, 0, 0, 0};
+
+    static constexpr int kCachedFragmentParameters = 32;
+    bool parameterRun = false;
+    std::uint32_t knownFragmentParameters = 0;     // bit i: sentFragmentParameters[i] holds GL's value
+    float sentFragmentParameters[kCachedFragmentParameters][4] = {};
+    std::uint64_t fragmentParameterWrites = 0;
 };
 
 // The device of the running program (null before start-up and after shut-down).

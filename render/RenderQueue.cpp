@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
+#include "engine/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Drawable.h"
@@ -226,12 +227,16 @@ void RenderQueue::Flush(int layer, int sortMode)
         else if (sortMode == kSortDepth)
             SortByDepth(begin, list.count, sortKeys, spareKeys, scratch);
     }
+    if (gRenderDevice)
+        gRenderDevice->BeginParameterRun();
     for (RenderQueueEntry* entry = begin; entry != end; ++entry) {
         if (marking && !entry->marked)
             continue;
         gl.LoadMatrixf(entry->matrix);
         entry->drawable->Draw();
     }
+    if (gRenderDevice)
+        gRenderDevice->EndParameterRun();
 }
 
 int RenderQueue::FindLayer(const char* name)

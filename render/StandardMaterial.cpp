@@ -61,7 +61,7 @@ void VertexParameter(int index, float x, float y, float z, float w)
 
 void FragmentParameter(int index, float x, float y, float z, float w)
 {
-    gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, static_cast<GLuint>(index), x, y, z, w);
+    gRenderDevice->SetFragmentParameter(index, x, y, z, w);
 }
 
 void SetMaterialColor(GLenum which, const Color& color)
