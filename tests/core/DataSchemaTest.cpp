@@ -82,7 +82,7 @@ protected:
         SetSchemaRoot(&schema);
         LogCapture building;
         InitSchema();
-        buildLog = building.Records();
+        buildLog = building.Lines();
     }
     void TearDown() override
     {
@@ -144,7 +144,7 @@ TEST_F(DataSchemaTest, ClassRegistryReportsEveryInconsistency)
     // A second build starts from an empty registry.
     LogCapture rebuilding;
     InitSchema();
-    EXPECT_EQ(rebuilding.Records().size(), buildLog.size());
+    EXPECT_EQ(rebuilding.Lines().size(), buildLog.size());
     ClearSchemaClasses();
     EXPECT_EQ(FindSchemaClass("A"), nullptr);
 }
@@ -167,7 +167,7 @@ TEST_F(DataSchemaTest, DefaultsOfEveryKind)
     EXPECT_EQ(DefaultOf("Empty"), "null");
     EXPECT_EQ(DefaultOf("Ref"), "hero{}");
     EXPECT_EQ(DefaultOf("NoRef"), "null");
-    EXPECT_TRUE(logs.Records().empty());
+    EXPECT_TRUE(logs.Lines().empty());
 
     EXPECT_EQ(DefaultOf("Unnamed"), "__struct__{e{0}}");
     EXPECT_EQ(DefaultOf("list"), "null");
@@ -176,7 +176,7 @@ TEST_F(DataSchemaTest, DefaultsOfEveryKind)
     EXPECT_EQ(DefaultOf("MNoValue"), "null");
     EXPECT_EQ(DefaultOf("MBadValue"), "null");
     EXPECT_EQ(DefaultOf("Course"), "null");
-    EXPECT_EQ(logs.Records(), (std::vector<std::string>{
+    EXPECT_EQ(logs.Lines(), (std::vector<std::string>{
                                   "type has a field with with no 'name'",
                                   "Unhandled typeKind in Create: list",
                                   "Unhandled typeKind in Create: wobble",
@@ -189,7 +189,7 @@ TEST_F(DataSchemaTest, DefaultsOfEveryKind)
     // A type that contains itself ends in one report instead of a stack overflow.
     logs.Clear();
     EXPECT_EQ(DefaultOf("Loop"), "null");
-    EXPECT_EQ(logs.Records(), (std::vector<std::string>{"Schema: type nesting too deep; type=Loop"}));
+    EXPECT_EQ(logs.Lines(), (std::vector<std::string>{"Schema: type nesting too deep; type=Loop"}));
 }
 
 TEST_F(DataSchemaTest, IdReferencesDefaultToTheFirstItemById)
@@ -244,7 +244,7 @@ TEST_F(DataSchemaTest, FixupAddsWhatIsMissing)
     DataNode* p = data.FindChild("p");
     SchemaFixup(p, p->FirstChild(), FindSchemaType("P"));
     EXPECT_EQ(Dump(p), "a{0} b{x}");
-    EXPECT_TRUE(logs.Records().empty());
+    EXPECT_TRUE(logs.Lines().empty());
 
     DataNode* w = data.FindChild("w");
     SchemaFixup(w, w->FirstChild(), FindSchemaType("A"));
@@ -253,7 +253,7 @@ TEST_F(DataSchemaTest, FixupAddsWhatIsMissing)
     SchemaFixup(u, u->FirstChild(), FindSchemaType("A"));
     EXPECT_EQ(Dump(u), "f{5}");
     SchemaFixup(u, u->FirstChild(), FindSchemaType("odd"));
-    EXPECT_EQ(logs.Records(), (std::vector<std::string>{
+    EXPECT_EQ(logs.Lines(), (std::vector<std::string>{
                                   "'w' class 'nonexistent' is not a subclass of 'type.A.class'",
                                   "'u' is missing its 'class' attribute",
                                   "Unhandled typeExpr in Fixup: typeKind=wobble",

@@ -4,6 +4,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,39 +66,7 @@ std::vector<std::string> CaptureReports(const char* document, Body body)
     return reports;
 }
 
-// Collects log records while alive.
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Handler(&records_)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-    const std::vector<std::string>& Records() const { return records_; }
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& r : records_) {
-            if (r.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    void Clear() { records_.clear(); }
-
-private:
-    class Handler : public LogHandler {
-    public:
-        explicit Handler(std::vector<std::string>* out) : LogHandler(14), out_(out) {}
-        void Write(int, const char*, int, const char* text) override
-        {
-            std::string t = text;
-            if (!t.empty() && t.back() == '\n')
-                t.pop_back();
-            out_->push_back(t);
-        }
-
-    private:
-        std::vector<std::string>* out_;
-    };
-    std::vector<std::string> records_;
-};
+using ::LogCapture;
 
 inline std::string ReadBytes(const std::string& path)
 {

@@ -170,7 +170,7 @@ TEST(FileSystemTest, FilesAndDirectories)
     EXPECT_TRUE(MakeDirectory((dir + "/new").c_str()));
     logs.Clear();
     EXPECT_TRUE(MakeDirectory((dir + "/new").c_str()));
-    EXPECT_TRUE(logs.Records().empty());
+    EXPECT_TRUE(logs.Lines().empty());
     EXPECT_FALSE(MakeDirectory((dir + "/no/such").c_str()));
     EXPECT_TRUE(logs.Contains("failed to create directory: files/no/such"));
 
@@ -270,7 +270,7 @@ TEST(ResourceManagerTest, NamesResolveUnderThePrefix)
     WriteBytes(prefix + "/x.tex", "abc");
     WriteBytes(prefix + "/empty", "");
     ResourceManager resources("prefix", false);
-    EXPECT_TRUE(logs.Records().empty());
+    EXPECT_TRUE(logs.Lines().empty());
     EXPECT_EQ(resources.ResolveName("x.tex"), "prefix/x.tex");
     EXPECT_EQ(resources.ResolveName("/abs/x.tex"), "/abs/x.tex");
     EXPECT_EQ(resources.ResolveName("C:/x.tex"), "C:/x.tex");
@@ -325,9 +325,9 @@ TEST(FileSystemTest, PathsUnderTheDataDirectoryIgnoreLetterCase)
     // Outside the data directory names are taken as they are.
     EXPECT_EQ(ResolvePath("ELSEWHERE.g"), "ELSEWHERE.g");
 
-    std::size_t mismatches = logs.Records().size();
+    std::size_t mismatches = logs.Lines().size();
     EXPECT_EQ(ResolvePath("resource/data/car/speed.g"), "Resource/Data/Car/Speed.g");
-    EXPECT_EQ(logs.Records().size(), mismatches);
+    EXPECT_EQ(logs.Lines().size(), mismatches);
     EXPECT_TRUE(logs.Contains("path=resource/data/car/speed.g actual=Resource/Data/Car/Speed.g"));
 
     DataNode doc("doc");

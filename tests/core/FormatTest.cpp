@@ -1,6 +1,7 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,25 +57,6 @@ std::u16string Widen(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
 }
-
-// Collects the log records written while it is alive.
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Handler(&records)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-
-    std::vector<std::string> records;
-
-private:
-    class Handler : public LogHandler {
-    public:
-        explicit Handler(std::vector<std::string>* out) : LogHandler(14), out_(out) {}
-        void Write(int, const char*, int, const char* text) override { out_->push_back(text); }
-
-    private:
-        std::vector<std::string>* out_;
-    };
-};
 
 // One argument for the comparison table.
 struct Row {
@@ -432,8 +414,8 @@ TEST(FormatTest, DataFormatThatDoesNotMatchShowsItsRawTextAndLogsOnce)
     // "%s" given an int would read memory at that address in a C-style engine.
     EXPECT_EQ(SafeSwprintf(buffer, 64, u"Car %s wins", 42), 11);
     EXPECT_EQ(std::u16string(buffer), u"Car %s wins");
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0], "Text: format does not match its arguments; format=\"Car %s wins\"\n");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "Text: format does not match its arguments; format=\"Car %s wins\"");
 
     const struct {
         const char16_t* format;
@@ -452,35 +434,35 @@ TEST(FormatTest, DataFormatThatDoesNotMatchShowsItsRawTextAndLogsOnce)
         {u"50% off %1", [](char16_t* b, const char16_t* f) { return SafeSwprintfPositional(b, 64, f, 1); }},
     };
     for (const auto& m : mismatches) {
-        log.records.clear();
+        log.Clear();
         EXPECT_EQ(m.call(buffer, m.format), static_cast<int>(WcsLength(m.format)));
         EXPECT_EQ(std::u16string(buffer), m.format);
-        EXPECT_EQ(log.records.size(), 1u) << Utf16ToUtf8(m.format);
+        EXPECT_EQ(log.Lines().size(), 1u) << Utf16ToUtf8(m.format);
     }
 
     // The raw text is cut to the buffer like any other, and a mismatch past the buffer's end
     // is found all the same.
-    log.records.clear();
+    log.Clear();
     EXPECT_EQ(SafeSwprintf(buffer, 4, u"%s %s", 1, 2), 3);
     EXPECT_EQ(std::u16string(buffer), u"%s ");
     EXPECT_EQ(SafeSwprintf(buffer, 4, u"long text %s", 1), 3);
     EXPECT_EQ(std::u16string(buffer), u"lon");
-    EXPECT_EQ(log.records.size(), 2u);
-    log.records.clear();
+    EXPECT_EQ(log.Lines().size(), 2u);
+    log.Clear();
 
     char narrow[32];
     EXPECT_EQ(SafeSnprintfArgs(narrow, sizeof narrow, "name=%s", {7}), 7);
     EXPECT_STREQ(narrow, "name=%s");
-    EXPECT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u);
 
     // What does match formats normally, extra arguments aside, and logs nothing.
-    log.records.clear();
+    log.Clear();
     EXPECT_EQ(Wide(u"%d|%u|%x|%c|%.1f|%s|%S|%p", 1, 2u, 3ll, 'A', 2.0f, u"w", "n", nullptr),
               u"1|2|3|A|2.0|w|n|0000000000000000");
     EXPECT_EQ(Wide(u"%d", 1, 2, u"unused"), u"1");
     enum Color { kRed = 3 };
     EXPECT_EQ(Wide(u"%d %d", kRed, true), u"3 1");
-    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(FormatTest, TypedIntegersKeepTheirOwnWidth)

@@ -78,7 +78,7 @@ TEST_F(IdCatalogTest, UnknownTypesAnswerQuietlyExceptForTheirLists)
     logs.Clear();
     EXPECT_EQ(IdCatalog::IdOf("nothing", "x"), -1);
     EXPECT_EQ(IdCatalog::NameOf("nothing", 1), nullptr);
-    EXPECT_TRUE(logs.Records().empty());
+    EXPECT_TRUE(logs.Lines().empty());
     EXPECT_EQ(IdCatalog::MaxId("nothing"), 0);
     std::vector<int> ids{99};
     IdCatalog::GetIds("nothing", ids);
@@ -86,7 +86,7 @@ TEST_F(IdCatalogTest, UnknownTypesAnswerQuietlyExceptForTheirLists)
     IdCatalog::GetNames("nothing", names);
     EXPECT_EQ(ids, (std::vector<int>{99}));
     EXPECT_TRUE(names.empty());
-    EXPECT_EQ(logs.Records(), (std::vector<std::string>{"No such type 'nothing' in ID catalog.",
+    EXPECT_EQ(logs.Lines(), (std::vector<std::string>{"No such type 'nothing' in ID catalog.",
                                                         "No such type 'nothing' in ID catalog.",
                                                         "No such type 'nothing' in ID catalog."}));
     logs.Clear();
@@ -94,7 +94,7 @@ TEST_F(IdCatalogTest, UnknownTypesAnswerQuietlyExceptForTheirLists)
     EXPECT_EQ(IdCatalog::IdOf("course", nullptr), -1);
     EXPECT_EQ(IdCatalog::MaxId(nullptr), 0);
     IdCatalog::GetIds(nullptr, ids);
-    EXPECT_TRUE(logs.Records().empty());
+    EXPECT_TRUE(logs.Lines().empty());
 }
 
 TEST_F(IdCatalogTest, FailedLoadsLeaveTheCatalogAsItWas)

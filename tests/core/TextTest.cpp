@@ -1,6 +1,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +11,10 @@
 
 namespace {
 
-// Collects the log records written while it is alive.
-class LogCapture {
+// Text conversion reports its failures as errors and nothing else.
+class ErrorCapture : public LogCapture {
 public:
-    LogCapture() { AddLogHandler(new Handler(&records)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-
-    std::vector<std::string> records;
-
-private:
-    class Handler : public LogHandler {
-    public:
-        explicit Handler(std::vector<std::string>* out) : LogHandler(14), out_(out) {}
-        void Write(int level, const char*, int, const char* text) override
-        {
-            EXPECT_EQ(level, LOG_ERROR);
-            out_->push_back(text);
-        }
-
-    private:
-        std::vector<std::string>* out_;
-    };
+    ~ErrorCapture() { EXPECT_EQ(Errors(), Lines()); }
 };
 
 TEST(TextTest, SafeStrcpyCutsTerminatesAndFills)
@@ -127,7 +111,7 @@ TEST(TextTest, Comparisons)
 
 TEST(TextTest, Utf8RoundTripIncludingSurrogatePairs)
 {
-    LogCapture log;
+    ErrorCapture log;
     const char* utf8 = "Race \xea\xb2\xbd\xec\xa3\xbc \xf0\x9f\x8f\x81 \xc3\xa9";
     char16_t wide[32];
     ASSERT_TRUE(Utf8ToWide(wide, 32, utf8));
@@ -140,7 +124,7 @@ TEST(TextTest, Utf8RoundTripIncludingSurrogatePairs)
     EXPECT_EQ(Utf16ToUtf8(u"Race \uacbd\uc8fc \U0001F3C1 \u00e9"), utf8);
     EXPECT_EQ(Utf8ToUtf16(std::string_view("a\0b", 3)), std::u16string(u"a\0b", 3));
     EXPECT_EQ(Utf8ToUtf16(""), u"");
-    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(TextTest, InvalidUtf8LogsOnceAndWidensTheBytes)
@@ -155,11 +139,11 @@ TEST(TextTest, InvalidUtf8LogsOnceAndWidensTheBytes)
         "\x80",              // a lone continuation byte
     };
     for (const char* text : invalid) {
-        LogCapture log;
+        ErrorCapture log;
         char16_t wide[16];
         EXPECT_FALSE(Utf8ToWide(wide, 16, text));
-        ASSERT_EQ(log.records.size(), 1u);
-        EXPECT_EQ(log.records[0], std::string("Can't translate ") + text + " to UTF-8.\n");
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], std::string("Can't translate ") + text + " to UTF-8.");
         std::u16string widened;
         for (const char* p = text; *p; ++p)
             widened += static_cast<char16_t>(static_cast<signed char>(*p));
@@ -171,10 +155,10 @@ TEST(TextTest, InvalidUtf8LogsOnceAndWidensTheBytes)
 
 TEST(TextTest, Utf8ThatDoesNotFitIsWidenedAndCut)
 {
-    LogCapture log;
+    ErrorCapture log;
     char16_t wide[4];
     EXPECT_FALSE(Utf8ToWide(wide, 4, "\xea\xb0\x80\xea\xb0\x80\xea\xb0\x80\xea\xb0\x80"));  // four syllables
-    EXPECT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(std::u16string(wide), u"\uffea\uffb0\uff80");
     EXPECT_TRUE(Utf8ToWide(wide, 4, "abc"));  // exactly fits
 
@@ -185,16 +169,16 @@ TEST(TextTest, Utf8ThatDoesNotFitIsWidenedAndCut)
 
 TEST(TextTest, WideToUtf8Failures)
 {
-    LogCapture log;
+    ErrorCapture log;
     char utf8[16];
     EXPECT_FALSE(WideToUtf8(utf8, sizeof utf8, u"ab\xdc00" u"c"));  // a lone low surrogate
     EXPECT_STREQ(utf8, "ab\x00");  // the 7-bit copy: 0xDC00 keeps no low bits
     EXPECT_FALSE(WideToUtf8(utf8, 4, u"\uac00\uac01"));  // six bytes do not fit in three
     EXPECT_STREQ(utf8, "\x00");
-    ASSERT_EQ(log.records.size(), 2u);
-    EXPECT_EQ(log.records[1], "Can't convert \xea\xb0\x80\xea\xb0\x81 to UTF-8.\n");
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[1], "Can't convert \xea\xb0\x80\xea\xb0\x81 to UTF-8.");
     EXPECT_EQ(Utf16ToUtf8(u"a\xd801"), "a\x01");
-    EXPECT_EQ(log.records.size(), 3u);
+    EXPECT_EQ(log.Lines().size(), 3u);
 }
 
 TEST(TextTest, FallbackConversions)
@@ -213,26 +197,26 @@ TEST(TextTest, FallbackConversions)
 
 TEST(TextTest, AnsiCodePageIsKorean)
 {
-    LogCapture log;
+    ErrorCapture log;
     char16_t wide[8];
     EXPECT_TRUE(AnsiToWide(wide, 8, "\xc7\xd1\xb1\xdb!"));
     EXPECT_EQ(std::u16string(wide), u"\ud55c\uae00!");
     char ansi[8];
     WideToAnsi(ansi, sizeof ansi, u"\uac00\ub098");
     EXPECT_STREQ(ansi, "\xb0\xa1\xb3\xaa");
-    EXPECT_TRUE(log.records.empty());
+    EXPECT_TRUE(log.Lines().empty());
 
     EXPECT_FALSE(AnsiToWide(wide, 8, "a\xff\xfe"));
-    ASSERT_EQ(log.records.size(), 1u);
-    EXPECT_EQ(log.records[0], "Can't translate a\xff\xfe(ansi) to Wide.\n");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "Can't translate a\xff\xfe(ansi) to Wide.");
     EXPECT_EQ(std::u16string(wide), u"a\uffff\ufffe");
 
     EXPECT_FALSE(AnsiToWide(wide, 2, "\xc7\xd1\xb1\xdb"));  // does not fit
-    EXPECT_EQ(log.records.size(), 2u);
+    EXPECT_EQ(log.Lines().size(), 2u);
 
     WideToAnsi(ansi, sizeof ansi, u"x\U0001F600");  // no emoji in CP949
-    ASSERT_EQ(log.records.size(), 3u);
-    EXPECT_EQ(log.records[2], "Can't convert x\xf0\x9f\x98\x80 to ansi.\n");
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[2], "Can't convert x\xf0\x9f\x98\x80 to ansi.");
     EXPECT_STREQ(ansi, "x=\x00");
 }
 

@@ -3,6 +3,7 @@
 // any sound, a log recorder, and a loopback device set up as the movies' sound output.
 
 #include "core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "engine/AudioPlayer.h"
 #include "engine/MovieFormat.h"
 #include "platform/AudioDevice.h"
@@ -115,59 +116,7 @@ inline long Onset(const std::vector<float>& stereo, float threshold = 0.05f)
     return -1;
 }
 
-// Records every log line (without its line end); safe against the streaming thread's lines.
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Recorder(this)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool Has(const std::string& line) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l == line)
-                return true;
-        return false;
-    }
-    bool HasPrefix(const std::string& prefix) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& l : lines_)
-            if (l.rfind(prefix, 0) == 0)
-                return true;
-        return false;
-    }
-    std::string All() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::string all;
-        for (const std::string& l : lines_)
-            all += l + "\n";
-        return all;
-    }
-
-private:
-    class Recorder : public LogHandler {
-    public:
-        explicit Recorder(LogCapture* owner) : LogHandler(LOG_INFO), owner_(owner) {}
-        void Write(int, const char*, int, const char* text) override
-        {
-            std::string line(text);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            std::lock_guard<std::mutex> lock(owner_->mutex_);
-            owner_->lines_.push_back(line);
-        }
-
-    private:
-        LogCapture* owner_;
-    };
-
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using ::LogCapture;
 
 // A loopback device made the movies' sound output for one test.
 class MovieSound {

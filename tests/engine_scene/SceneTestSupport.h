@@ -4,6 +4,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowWidget.h"
@@ -14,43 +15,7 @@
 
 namespace scene_test {
 
-// Records every log line (without its line end) from construction to destruction.
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Recorder(this)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& Lines() const { return lines; }
-    int Count(const std::string& line) const
-    {
-        int n = 0;
-        for (const std::string& l : lines)
-            n += l == line;
-        return n;
-    }
-    bool Has(const std::string& line) const { return Count(line) > 0; }
-    void Clear() { lines.clear(); }
-
-private:
-    class Recorder : public LogHandler {
-    public:
-        explicit Recorder(LogCapture* owner) : LogHandler(LOG_INFO), owner(owner) {}
-        void Write(int, const char*, int, const char* text) override
-        {
-            std::string line(text);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            owner->lines.push_back(line);
-        }
-
-    private:
-        LogCapture* owner;
-    };
-
-    std::vector<std::string> lines;
-};
+using ::LogCapture;
 
 // A window that records the keys, actions and updates it receives.
 class RecordingWindow : public WindowWidget {

@@ -156,7 +156,7 @@ TEST_F(WorldTest, SetPositionDrawsAtOnceAndInterpolationBlendsStates)
 
 TEST_F(WorldTest, NonFinitePoseDrawsWithTheIdentity)
 {
-    LogCatcher log;
+    LogCapture log;
     Entity* prop = env->CreateEntity(1);
     prop->SetPosition(Vector3{4, 0, 0});
     EXPECT_EQ(prop->GetWorldMatrix().m[12], 4.0f);
@@ -164,8 +164,8 @@ TEST_F(WorldTest, NonFinitePoseDrawsWithTheIdentity)
     EXPECT_EQ(prop->GetWorldMatrix().m[12], 0.0f);
     EXPECT_EQ(prop->GetWorldMatrix().m[0], 1.0f);
     EXPECT_TRUE(std::isnan(prop->GetPosition().x));
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "Entity::Interpolate Non-finite position or orientation\n");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "Entity::Interpolate Non-finite position or orientation");
 }
 
 TEST_F(WorldTest, SettingTheSameNodeKeepsItAlive)

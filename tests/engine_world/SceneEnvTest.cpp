@@ -364,9 +364,9 @@ TEST(WorldDeterminismTest, TwoIdenticalRunsGiveBitIdenticalPoses)
 
 TEST(SceneEnvTest, NoEnvironmentWithoutAnSdk)
 {
-    LogCatcher log;
+    LogCapture log;
     EXPECT_EQ(SceneEnv::Create(0.0f), nullptr);
-    ASSERT_EQ(log.lines.size(), 1u);
+    ASSERT_EQ(log.Lines().size(), 1u);
 }
 
 }  // namespace

@@ -387,7 +387,8 @@ TEST_F(WorldPassTest, ShadowsWithoutLightAreReportedOncePerEnvironment)
         env->Draw(*camera, kViewport);
     }
     auto reports = [&log] {
-        return std::count_if(log.Lines().begin(), log.Lines().end(), [](const std::string& line) {
+        const std::vector<std::string> lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("shadows enabled without a light") != std::string::npos;
         });
     };

@@ -7,6 +7,7 @@
 #include "engine/world/SceneEnv.h"
 
 #include "core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "platform/Physics.h"
 #include "render/MeshShape.h"
 #include "render/NodePhysicsData.h"
@@ -47,21 +48,6 @@ public:
     Matrix4 local = Matrix4::Identity();
     NodePhysicsData* physics = nullptr;
     std::vector<TestNode*> children;
-};
-
-// Keeps every log line written while it lives.
-class LogCatcher {
-public:
-    LogCatcher() { AddLogHandler(new Handler(lines)); }
-    ~LogCatcher() { RemoveLogHandlers(); }
-    std::vector<std::string> lines;
-
-private:
-    struct Handler final : LogHandler {
-        explicit Handler(std::vector<std::string>& out) : LogHandler(LOG_INFO), out(out) {}
-        void Write(int, const char*, int, const char* text) override { out.emplace_back(text); }
-        std::vector<std::string>& out;
-    };
 };
 
 // The process's SDK and one environment, as a scene has them.

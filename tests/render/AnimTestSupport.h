@@ -3,6 +3,7 @@
 // scripted animation that records what happens to it.
 
 #include "core/Log.h"
+#include "tests/support/LogCapture.h"
 #include "render/Animatable.h"
 #include "render/Animation.h"
 
@@ -11,41 +12,7 @@
 
 namespace anim_test {
 
-// Records every log line (without its line end) from construction to destruction.
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Recorder(this)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    const std::vector<std::string>& Lines() const { return lines; }
-    bool Has(const std::string& line) const
-    {
-        for (const std::string& l : lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-
-private:
-    class Recorder : public LogHandler {
-    public:
-        explicit Recorder(LogCapture* owner) : LogHandler(LOG_INFO), owner(owner) {}
-        void Write(int, const char*, int, const char* text) override
-        {
-            std::string line(text);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            owner->lines.push_back(line);
-        }
-
-    private:
-        LogCapture* owner;
-    };
-
-    std::vector<std::string> lines;
-};
+using ::LogCapture;
 
 // A shared journal of events ("start A", "update A 16", "end A", ...) in the order they happen.
 using Journal = std::vector<std::string>;

@@ -47,7 +47,7 @@ Image LoadFixture(const char* name, LogCapture& log)
 {
     Image image;
     image.Load(FixturePath(name).c_str());
-    EXPECT_TRUE(log.lines.empty()) << name << ": " << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << name << ": " << log.All();
     return image;
 }
 
@@ -383,7 +383,7 @@ TEST(ImageFile, WritersReadBack)
         EXPECT_FALSE(PathExists(std::string(c.file) + ".tmp"));
         Image back;
         back.Load(c.file);
-        EXPECT_TRUE(log.lines.empty()) << log.All();
+        EXPECT_TRUE(log.Lines().empty()) << log.All();
         ASSERT_EQ(back.info.format, c.readFormat);
         ASSERT_EQ(back.info.width, c.image->info.width);
         ASSERT_EQ(back.info.height, c.image->info.height);

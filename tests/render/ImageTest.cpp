@@ -88,7 +88,7 @@ TEST(Image, NamesAreMatchedWithoutCase)
     EXPECT_EQ(ImageFormatFromName("Luminance"), IF_LUMINANCE);
     EXPECT_EQ(ImageClampFromName("Edge"), IC_EDGE);
     EXPECT_EQ(ImageFilterFromName("NEAREST"), IFT_NEAREST);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(ImageFormatFromName("jpeg"), IF_RGB);
     EXPECT_EQ(ImageClampFromName("mirror"), IC_NONE);
     EXPECT_EQ(ImageFilterFromName("cubic"), IFT_LINEAR);

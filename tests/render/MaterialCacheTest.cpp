@@ -93,7 +93,7 @@ TEST_F(MaterialCacheTest, WhatCannotBeMadeGivesTheDefaultMaterial)
         EXPECT_TRUE(log.Contains(c.log)) << log.All();
         EXPECT_EQ(material->GetName(), c.name);
         // Cached under its name: the second request asks nothing and logs nothing.
-        log.lines.clear();
+        log.Clear();
         Material* again = device->GetMaterial(c.name);
         EXPECT_EQ(again, material);
         EXPECT_EQ(log.All(), "");

@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "platform/Physics.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -83,21 +84,6 @@ private:
     }
 
     std::vector<std::string> lines;
-};
-
-// Keeps every log line written while it lives.
-class LogCatcher {
-public:
-    LogCatcher() { AddLogHandler(new Handler(lines)); }
-    ~LogCatcher() { RemoveLogHandlers(); }
-    std::vector<std::string> lines;
-
-private:
-    struct Handler final : LogHandler {
-        explicit Handler(std::vector<std::string>& out) : LogHandler(LOG_INFO), out(out) {}
-        void Write(int, const char*, int, const char* text) override { out.emplace_back(text); }
-        std::vector<std::string>& out;
-    };
 };
 
 std::vector<std::string> CubeLines(float half)
@@ -255,10 +241,10 @@ TEST_F(WithPhysicsSdk, TextBodyWithConvexShapes)
     lines.insert(lines.end(), {"4", "0 0 0", "1 0 0", "0 1 0", "1 1 0", "1", "0 1 2", "end"});
     LineReader reader(lines);
     NodePhysicsData data;
-    LogCatcher log;
+    LogCapture log;
     data.ReadText(reader);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0], "NodePhysicsData: convex shape skipped; points=4 reason=the points enclose no volume\n");
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0], "NodePhysicsData: convex shape skipped; points=4 reason=the points enclose no volume");
     EXPECT_EQ(data.value1, 0.25f);
     EXPECT_EQ(data.value2, 7.0f);
     ASSERT_EQ(data.shapes.size(), 1u);

@@ -129,7 +129,7 @@ TEST_F(ProgramCacheTest, ACompileErrorLogsTheRestOfAShortProgram)
     LogCapture log;
     EXPECT_EQ(cache->Load(ProgramCache::kFragmentTarget, "Test/Broken.vfp"), nullptr);
     ASSERT_EQ(log.Errors().size(), 1u);
-    const std::string& line = log.Errors()[0];
+    const std::string line = log.Errors()[0];
     const std::size_t at = line.find(" at ");
     ASSERT_NE(at, std::string::npos) << line;
     const int position = std::stoi(line.substr(at + 4));
@@ -153,7 +153,7 @@ TEST_F(ProgramCacheTest, ACompileErrorQuotesAtMost127Characters)
     LogCapture log;
     EXPECT_EQ(cache->Load(ProgramCache::kVertexTarget, "Test/Long.vp"), nullptr);
     ASSERT_EQ(log.Errors().size(), 1u);
-    const std::string& line = log.Errors()[0];
+    const std::string line = log.Errors()[0];
     const std::size_t at = line.find(" at ");
     ASSERT_NE(at, std::string::npos) << line;
     const std::size_t position = static_cast<std::size_t>(std::stoi(line.substr(at + 4)));

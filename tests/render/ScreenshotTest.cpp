@@ -123,7 +123,7 @@ TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
     LogCapture log;
     Image shot;
     shot.Load(path);
-    EXPECT_TRUE(log.lines.empty()) << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
     ASSERT_EQ(shot.info.width, 1020);
     ASSERT_EQ(shot.info.height, 768);
     int mismatches = 0;

@@ -7,43 +7,7 @@
 #include <vector>
 
 #include "core/Log.h"
-
-// Collects every log record while it lives (logging is switched off again afterwards).
-class LogCapture {
-public:
-    LogCapture() { AddLogHandler(new Handler(this)); }
-    ~LogCapture() { RemoveLogHandlers(); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // True when a record contains text.
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::string All() const
-    {
-        std::string all;
-        for (const std::string& line : lines)
-            all += line;
-        return all;
-    }
-
-    std::vector<std::string> lines;
-
-private:
-    class Handler : public LogHandler {
-    public:
-        explicit Handler(LogCapture* owner) : LogHandler(LOG_INFO), owner_(owner) {}
-        void Write(int, const char*, int, const char* text) override { owner_->lines.push_back(text); }
-
-    private:
-        LogCapture* owner_;
-    };
-};
+#include "tests/support/LogCapture.h"
 
 inline std::string FixturePath(const char* name)
 {

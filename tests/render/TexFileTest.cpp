@@ -174,7 +174,7 @@ TEST(TexFile, CraftedHeadersAreRefused)
         ImageInfo info;
         std::unique_ptr<std::uint8_t[]> held;
         EXPECT_FALSE(ParseExact(c.bytes, info, held));
-        ASSERT_EQ(log.lines.size(), 1u) << log.All();
+        ASSERT_EQ(log.Lines().size(), 1u) << log.All();
         EXPECT_TRUE(log.Contains(c.message)) << log.All();
         EXPECT_EQ(info.data, nullptr);
     }

@@ -90,10 +90,10 @@ TEST_F(TextureCacheTest, MissingFileGivesTheCachedCheckerboard)
     EXPECT_EQ(missing->GetWidth(), 16);
     EXPECT_EQ(missing->GetHeight(), 16);
     EXPECT_TRUE(log.Contains("Failed to open memory map for"));
-    const size_t lines = log.lines.size();
+    const size_t lines = log.Lines().size();
     Texture* again = device->LoadTexture("Texture/none.tex");
     EXPECT_EQ(again, missing);  // cached under its path: no second attempt
-    EXPECT_EQ(log.lines.size(), lines);
+    EXPECT_EQ(log.Lines().size(), lines);
     missing->Release();
     again->Release();
 }
@@ -150,7 +150,7 @@ TEST_F(TextureCacheTest, NightModeLooksForTheNightLightmapFirst)
     ASSERT_NE(device->GetLightmap(), nullptr);
     EXPECT_EQ(device->GetLightmap()->GetName(), "Course/light.tex");
     // A loose night variant is found.
-    log.lines.clear();
+    log.Clear();
     Texture* dark = device->LoadLightmapTexture("Course/dark.tex");
     EXPECT_EQ(dark->GetName(), "Course/N_dark.tex");
     EXPECT_FALSE(log.Contains("Cannot find night lightmap"));

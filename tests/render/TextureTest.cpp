@@ -291,7 +291,7 @@ TEST_F(TextureTest, LoaderFallsBackToTheKindAskedFor)
         if (*c.message)
             EXPECT_TRUE(log.Contains(c.message)) << log.All();
         else
-            EXPECT_TRUE(log.lines.empty()) << log.All();
+            EXPECT_TRUE(log.Lines().empty()) << log.All();
         // Bound and sampled as the kind asked for, the texture raises no GL error.
         gl.Enable(c.target);
         gl.BindTexture(c.target, texture->GetGlName());
