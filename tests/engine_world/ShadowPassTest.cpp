@@ -703,8 +703,9 @@ TEST_F(ShadowPassTest, MotionBlurSmearsAlongTheMotionAndLeavesAStillPictureAlone
         // The blur works at half size: only the pixels at the edge itself soften.
         const std::vector<std::uint8_t> still = row();
         for (int x = 0; x < kSize; ++x) {
-            if (std::abs(x - kSize / 2) > 2)
+            if (std::abs(x - kSize / 2) > 2) {
                 ASSERT_NEAR(still[std::size_t(4 * x)], x < kSize / 2 ? 255 : 0, 2) << "x=" << x;
+            }
         }
 
         paint();
