@@ -355,11 +355,11 @@ void StandardMaterial::SetEmissiveColor(const Color& color)
         colors[emissiveColor] = color;
 }
 
-void StandardMaterial::SetDiffuseTexture(const char* mapName)
+void StandardMaterial::SetStageTexture(int stageIndex, const char* mapName)
 {
-    if (diffuseStage < 0 || !mapName)
+    if (stageIndex < 0 || !mapName)
         return;
-    TextureStage& stage = *stages[diffuseStage];
+    TextureStage& stage = *stages[stageIndex];
     stage.SetTexture(nullptr);
     if (Texture* texture = LoadMaterialTexture(mapName, stage.type == TextureStage::kCubeMap)) {
         stage.SetTexture(texture);
@@ -368,17 +368,14 @@ void StandardMaterial::SetDiffuseTexture(const char* mapName)
     stage.mapName = mapName;
 }
 
+void StandardMaterial::SetDiffuseTexture(const char* mapName)
+{
+    SetStageTexture(diffuseStage, mapName);
+}
+
 void StandardMaterial::SetSpecularTexture(const char* mapName)
 {
-    if (specularStage < 0 || !mapName)
-        return;
-    TextureStage& stage = *stages[specularStage];
-    stage.SetTexture(nullptr);
-    if (Texture* texture = LoadMaterialTexture(mapName, stage.type == TextureStage::kCubeMap)) {
-        stage.SetTexture(texture);
-        texture->Release();
-    }
-    stage.mapName = mapName;
+    SetStageTexture(specularStage, mapName);
 }
 
 const char* StandardMaterial::DetachDiffuseTexture()

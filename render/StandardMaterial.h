@@ -102,6 +102,8 @@ public:
     const ProgramPair* GetLightPassProgram() const { return lightPassProgram.get(); }
 
 private:
+    // Loads mapName into the stage (none: nothing) and names the stage after it.
+    void SetStageTexture(int stageIndex, const char* mapName);
     // Reads a component's textures and colours; letters go into the program suffix.
     void LoadComponent(const DataNode* node, const char* component, const char* letters, int* stageIndex,
                        int* colorIndex, std::string& suffix);

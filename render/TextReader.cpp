@@ -90,64 +90,54 @@ void TextReader::ReadIntTwoFloats(int& i, float& f1, float& f2)
         Fail(kMessage);
 }
 
+void TextReader::ReadFloats(const char* message, int count, float* out)
+{
+    static constexpr const char* kFormats[] = {"%f", "%f %f", "%f %f %f", "%f %f %f %f"};
+    NextLine(message);
+    if (std::sscanf(buffer, kFormats[count - 1], &out[0], &out[1], &out[2], &out[3]) < count)
+        Fail(message);
+}
+
 float TextReader::ReadFloat()
 {
-    static constexpr const char* kMessage = "Can't read float at line %d";
-    NextLine(kMessage);
-    float value = 0.0f;
-    if (std::sscanf(buffer, "%f", &value) < 1)
-        Fail(kMessage);
-    return value;
+    float v[4] = {};
+    ReadFloats("Can't read float at line %d", 1, v);
+    return v[0];
 }
 
 Color TextReader::ReadColor()
 {
-    static constexpr const char* kMessage = "Can't read color at line %d";
-    NextLine(kMessage);
-    float r = 0, g = 0, b = 0, a = 0;
-    if (std::sscanf(buffer, "%f %f %f %f", &r, &g, &b, &a) < 4)
-        Fail(kMessage);
-    return Color(r, g, b, a);
+    float v[4] = {};
+    ReadFloats("Can't read color at line %d", 4, v);
+    return Color(v[0], v[1], v[2], v[3]);
 }
 
 Vector3 TextReader::ReadPoint()
 {
-    static constexpr const char* kMessage = "Can't read point at line %d";
-    NextLine(kMessage);
-    float x = 0, y = 0, z = 0;
-    if (std::sscanf(buffer, "%f %f %f", &x, &y, &z) < 3)
-        Fail(kMessage);
-    return Vector3(x, y, z);
+    float v[4] = {};
+    ReadFloats("Can't read point at line %d", 3, v);
+    return Vector3(v[0], v[1], v[2]);
 }
 
 Vector3 TextReader::ReadVector()
 {
-    static constexpr const char* kMessage = "Can't read vector at line %d";
-    NextLine(kMessage);
-    float x = 0, y = 0, z = 0;
-    if (std::sscanf(buffer, "%f %f %f", &x, &y, &z) < 3)
-        Fail(kMessage);
-    return Vector3(x, y, z);
+    float v[4] = {};
+    ReadFloats("Can't read vector at line %d", 3, v);
+    return Vector3(v[0], v[1], v[2]);
 }
 
 Quaternion TextReader::ReadQuaternion()
 {
-    static constexpr const char* kMessage = "Can't read quaternion at line %d";
-    NextLine(kMessage);
-    float x = 0, y = 0, z = 0, w = 0;
-    if (std::sscanf(buffer, "%f %f %f %f", &x, &y, &z, &w) < 4)
-        Fail(kMessage);
-    return Quaternion(w, x, y, z);
+    float v[4] = {};
+    ReadFloats("Can't read quaternion at line %d", 4, v);
+    return Quaternion(v[3], v[0], v[1], v[2]);
 }
 
 Vector2 TextReader::ReadTexCoord()
 {
-    static constexpr const char* kMessage = "Can't read texture coordinates at line %d";
-    NextLine(kMessage);
-    float u = 0, v = 0;
-    if (std::sscanf(buffer, "%f %f", &u, &v) < 2)
-        Fail(kMessage);
-    return Vector2(u, v);
+    float v[4] = {};
+    ReadFloats("Can't read texture coordinates at line %d", 2, v);
+    return Vector2(v[0], v[1]);
 }
 
 void TextReader::ReadFace(std::uint16_t face[3])

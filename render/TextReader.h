@@ -70,6 +70,8 @@ private:
     void ReadTrimmed(char* out, std::size_t outSize, const char* message);
     // ReadLine, failing with message when there is no line.
     void NextLine(const char* message);
+    // The next line as count (1 to 4) floats into out[0..3]; Fail(message) when fewer are there.
+    void ReadFloats(const char* message, int count, float* out);
 
     const char* data;
     std::size_t size;
