@@ -240,13 +240,7 @@ void SavePicture(const std::string& file)
     std::vector<std::uint8_t> rgba;
     if (!ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba))
         return;
-    std::vector<std::uint8_t> bgr(std::size_t(kWidth) * kHeight * 3);
-    for (std::size_t i = 0; i < std::size_t(kWidth) * kHeight; ++i) {
-        bgr[3 * i] = rgba[4 * i + 2];
-        bgr[3 * i + 1] = rgba[4 * i + 1];
-        bgr[3 * i + 2] = rgba[4 * i];
-    }
-    WritePngFile(file.c_str(), kWidth, kHeight, bgr.data());
+    WriteRgbaPngFile(file.c_str(), kWidth, kHeight, rgba.data());
 }
 
 void BM_WorldFrame(benchmark::State& state)

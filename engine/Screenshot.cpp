@@ -209,3 +209,15 @@ bool SaveScreenshot(RenderDevice& device, const std::int32_t* viewport, char* pa
         SafeSnprintf(path, static_cast<std::size_t>(pathSize), "%s", name);
     return true;
 }
+
+bool WriteRgbaPngFile(const char* path, int width, int height, const std::uint8_t* rgba)
+{
+    const std::size_t count = width > 0 && height > 0 ? static_cast<std::size_t>(width) * height : 0;
+    std::vector<std::uint8_t> bgr(count * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+        bgr[3 * i] = rgba[4 * i + 2];
+        bgr[3 * i + 1] = rgba[4 * i + 1];
+        bgr[3 * i + 2] = rgba[4 * i];
+    }
+    return WritePngFile(path, width, height, bgr.data());
+}

@@ -38,3 +38,6 @@ bool SaveScreenshot(RenderDevice& device, const std::int32_t* viewport, char* pa
 // logging "Cannot write PNG file %s: %s", on any failure; an existing file is then left as it
 // was.
 bool WritePngFile(const char* path, int width, int height, const std::uint8_t* pixels);
+// The same from 4 bytes a pixel in the order R, G, B, A (as glReadPixels gives GL_RGBA); alpha is
+// dropped.
+bool WriteRgbaPngFile(const char* path, int width, int height, const std::uint8_t* rgba);

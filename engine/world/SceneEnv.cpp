@@ -140,25 +140,20 @@ void SceneEnv::ReleaseDrawResources()
 
 void SceneEnv::Submit(Camera& camera)
 {
-    renderQueue.SetCamera(&camera);
-    renderQueue.Reset();
-    const Matrix4& view = camera.GetViewMatrix();
-    for (Entity* entity : entities) {
-        if (Node* node = entity->GetSceneNode(); node && !(entity->GetFlags() & kEntityEffects))
-            node->Submit(renderQueue, Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
-    }
+    SubmitTagged(camera, -1);
 }
 
-void SceneEnv::SubmitTagged(Camera& camera, std::uint8_t tag)
+void SceneEnv::SubmitTagged(Camera& camera, int tag)
 {
     renderQueue.SetCamera(&camera);
     renderQueue.Reset();
-    const Matrix4& view = camera.GetViewMatrix();
-    for (Entity* entity : entities) {
-        Node* node = entity->GetSceneNode();
-        if (node && !(entity->GetFlags() & kEntityEffects) && entity->GetPassTag() == tag)
-            node->Submit(renderQueue, Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
-    }
+    ForEachSubmitted(
+        camera.GetViewMatrix(),
+        [this](Entity& entity, const Matrix4& modelView) {
+            if (Node* node = entity.GetSceneNode())
+                node->Submit(renderQueue, modelView);
+        },
+        tag);
 }
 
 void SceneEnv::UpdateEntityNodes(Camera& camera)

@@ -154,8 +154,8 @@ public:
     // Empties the render queue, gives it the camera and queues the nodes of every drawn entity
     // (those with a scene-graph node and without kEntityEffects) with view x world.
     void Submit(Camera& camera);
-    // The same for the entities whose pass tag equals tag.
-    void SubmitTagged(Camera& camera, std::uint8_t tag);
+    // The same for the entities whose pass tag equals tag (every entity for a negative tag).
+    void SubmitTagged(Camera& camera, int tag);
     // Gives the queue the camera and every entity's node its world matrix (view x entity world).
     void UpdateEntityNodes(Camera& camera);
     // The world for camera in viewport {left, top, right, bottom}: the queue's layers in their

@@ -224,13 +224,7 @@ protected:
         gl.Disable(GL_BLEND);
         std::vector<std::uint8_t> rgba;
         ASSERT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
-        std::vector<std::uint8_t> bgr(std::size_t(kSize * kSize * 3));
-        for (int i = 0; i < kSize * kSize; ++i) {
-            bgr[3 * i] = rgba[4 * i + 2];
-            bgr[3 * i + 1] = rgba[4 * i + 1];
-            bgr[3 * i + 2] = rgba[4 * i];
-        }
-        EXPECT_TRUE(WritePngFile(path, kSize, kSize, bgr.data()));
+        EXPECT_TRUE(WriteRgbaPngFile(path, kSize, kSize, rgba.data()));
     }
 
     // The window pixel of a world point, or false outside the picture.
@@ -420,15 +414,7 @@ TEST_F(ShadowPassTest, TheWorldPassDarkensTheGroundInTheCubesShadow)
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
-    {
-        std::vector<std::uint8_t> bgr(std::size_t(kSize * kSize * 3));
-        for (int i = 0; i < kSize * kSize; ++i) {
-            bgr[3 * i] = rgba[4 * i + 2];
-            bgr[3 * i + 1] = rgba[4 * i + 1];
-            bgr[3 * i + 2] = rgba[4 * i];
-        }
-        EXPECT_TRUE(WritePngFile("world_pass_shadow.png", kSize, kSize, bgr.data()));
-    }
+    EXPECT_TRUE(WriteRgbaPngFile("world_pass_shadow.png", kSize, kSize, rgba.data()));
 
     // The lit ground's grey is what the material and the light make of it: the one value the
     // lit points share; the shadow darkens it with alpha 0.6.

@@ -141,13 +141,7 @@ inline std::vector<std::uint8_t> ReadPicture(int x, int y, int w, int h)
 // Writes RGBA pixels (rows bottom-up) as a PNG file in the working directory.
 inline void WritePicture(const std::string& file, int w, int h, const std::vector<std::uint8_t>& rgba)
 {
-    std::vector<std::uint8_t> bgr(std::size_t(w) * std::size_t(h) * 3);
-    for (std::size_t i = 0; i < std::size_t(w) * std::size_t(h); ++i) {
-        bgr[3 * i] = rgba[4 * i + 2];
-        bgr[3 * i + 1] = rgba[4 * i + 1];
-        bgr[3 * i + 2] = rgba[4 * i];
-    }
-    EXPECT_TRUE(WritePngFile(file.c_str(), w, h, bgr.data())) << file;
+    EXPECT_TRUE(WriteRgbaPngFile(file.c_str(), w, h, rgba.data())) << file;
 }
 
 // The test picture as a PNG file.

@@ -121,13 +121,7 @@ protected:
 
         std::vector<std::uint8_t> rgba;
         EXPECT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
-        std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kSize * kSize * 3));
-        for (int i = 0; i < kSize * kSize; ++i) {
-            bgr[3 * i] = rgba[4 * i + 2];
-            bgr[3 * i + 1] = rgba[4 * i + 1];
-            bgr[3 * i + 2] = rgba[4 * i];
-        }
-        EXPECT_TRUE(WritePngFile(pngFile, kSize, kSize, bgr.data()));
+        EXPECT_TRUE(WriteRgbaPngFile(pngFile, kSize, kSize, rgba.data()));
         camera->Release();
         material->Release();
         const int centre = 4 * (kSize / 2 * kSize + kSize / 2);

@@ -113,13 +113,7 @@ TEST_F(NodeRenderTest, ATextNodeTreeCoversTheExpectedPixels)
 
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
-    std::vector<std::uint8_t> bgr(static_cast<std::size_t>(kSize * kSize * 3));
-    for (int i = 0; i < kSize * kSize; ++i) {
-        bgr[3 * i] = rgba[4 * i + 2];
-        bgr[3 * i + 1] = rgba[4 * i + 1];
-        bgr[3 * i + 2] = rgba[4 * i];
-    }
-    EXPECT_TRUE(WritePngFile("node_scene.png", kSize, kSize, bgr.data()));
+    EXPECT_TRUE(WriteRgbaPngFile("node_scene.png", kSize, kSize, rgba.data()));
 
     const std::vector<int> red{255, 0, 0}, blue{0, 0, 255}, background{26, 26, 26};
     const struct {
