@@ -18,3 +18,11 @@ void ProgramHooks::BindProgramPair(ProgramPair* pair)
     if (pair)
         cache.Bind(*pair);
 }
+
+void ProgramHooks::ReleaseEnginePrograms()
+{
+    cache.Unbind();
+    for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
+        delete device.GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
+    device.ForgetEnginePrograms();
+}

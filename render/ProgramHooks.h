@@ -28,6 +28,9 @@ public:
     void BindProgramPair(ProgramPair* pair) override;
 
     ProgramCache& GetProgramCache() { return cache; }
+    // Unbinds the cache's programs and frees the device's engine pairs (made through these hooks
+    // by RenderDevice::LoadEnginePrograms), which the device then forgets.
+    void ReleaseEnginePrograms();
 
 private:
     RenderDevice& device;

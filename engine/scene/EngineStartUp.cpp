@@ -305,10 +305,7 @@ void EngineShutDown(RenderDevice& device)
     // 8. The program cache (its programs go while the context exists; the engine's pairs stand
     // on them and go with them), the font system, input and audio.
     if (gEngineHooks) {
-        gEngineHooks->GetProgramCache().Unbind();
-        for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
-            delete device.GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
-        device.ForgetEnginePrograms();
+        gEngineHooks->ReleaseEnginePrograms();
         gEngineHooks->GetProgramCache().Clear();
         gEngineHooks->ReleaseSharedMeshes();
     }

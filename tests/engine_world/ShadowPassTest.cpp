@@ -101,11 +101,8 @@ protected:
         camera->Release();
         cube->Release();
         material->Release();
-        hooks->GetProgramCache().Unbind();
+        hooks->ReleaseEnginePrograms();
         device->SetHooks(nullptr);
-        for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
-            delete device->GetEngineProgram(RenderDevice::EngineProgram(i));
-        device->LoadEnginePrograms();  // without hooks: the device forgets the pairs
         hooks.reset();
         device->SetPassMode(RenderDevice::kPassNormal);
         gl.MatrixMode(GL_PROJECTION);

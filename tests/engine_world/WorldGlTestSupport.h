@@ -53,11 +53,8 @@ protected:
         SceneEnv::Destroy(env);
         ReleasePhysicsSdk();
         ReleaseBuiltInTextures(*device);
-        hooks->GetProgramCache().Unbind();
+        hooks->ReleaseEnginePrograms();
         device->SetHooks(nullptr);
-        for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
-            delete device->GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
-        device->LoadEnginePrograms();  // without hooks: forgets the pairs just freed
         hooks.reset();
         device->SetPassMode(RenderDevice::kPassNormal);
         gl.DepthFunc(GL_LESS);

@@ -280,11 +280,8 @@ TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughTheHooks)
     ASSERT_TRUE(Gl().SetShaders(false));
     EXPECT_EQ(device->LoadProgramPair("Shader/UI_DT.vfp", "Shader/UI_DT.vfp"), nullptr);
     ASSERT_TRUE(Gl().SetShaders(true));
-    hooks.GetProgramCache().Unbind();
+    hooks.ReleaseEnginePrograms();
     device->SetHooks(nullptr);
-    for (int i = 0; i < RenderDevice::kEngineProgramCount; ++i)
-        delete device->GetEngineProgram(static_cast<RenderDevice::EngineProgram>(i));
-    device->LoadEnginePrograms();  // without hooks: the device forgets the pairs just freed
     EXPECT_EQ(device->GetGlowProgram(), nullptr);
 }
 
