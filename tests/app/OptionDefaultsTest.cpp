@@ -1,7 +1,7 @@
 #include "app/OptionDefaults.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
-#include "core/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,10 @@ namespace {
 
 constexpr const char* kProfiles = TEST_SOURCE_DIR "/profiles";
 
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
-
 class OptionDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ClearConfigValues();
-        AddLogHandler(new CapturingHandler(&lines));
-    }
-    void TearDown() override
-    {
-        RemoveLogHandlers();
-        ClearConfigValues();
-    }
+    void SetUp() override { ClearConfigValues(); }
+    void TearDown() override { ClearConfigValues(); }
 
     // The start-up sequence of the options.
     void Start(const char* configFile, const char* renderer)
@@ -45,7 +28,7 @@ protected:
         RegisterGraphicsOptions();
     }
 
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST_F(OptionDefaultsTest, EveryOptionExistsWithItsDefault)
@@ -141,7 +124,7 @@ TEST_F(OptionDefaultsTest, FirstStartAppliesTheMatchingProfileAndSavesEverything
     EXPECT_EQ(GetGraphicsOption(kOptionRoomMirrorRange)->GetFloat(), 0.25f);
     EXPECT_EQ(GetGraphicsOption(kOptionFsaa)->GetInt(), 0);  // the "high" profile was not applied
     EXPECT_EQ(GetGraphicsOption(kOptionDisplayFrequency)->GetInt(), 60);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 
     // Shut-down writes every declared value.
     ASSERT_TRUE(SaveConfigFile("clientconfig.g"));
@@ -182,18 +165,18 @@ TEST_F(OptionDefaultsTest, NoMatchMissingProfileAndMissingFiles)
     RegisterGraphicsOptions();
     EXPECT_EQ(GetGraphicsOption(kOptionGraphicDetail)->GetInt(), 1);  // back to the defaults
     EXPECT_EQ(GetGraphicsOption(kOptionWindowWidth)->GetInt(), 1024);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 
     ApplyGraphicsProfile("softpipe", kProfiles);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "No such profile in gfxProfile.g: missing\n");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"No such profile in gfxProfile.g: missing"});
     EXPECT_EQ(GetGraphicsOption(kOptionGraphicDetail)->GetInt(), 1);
 
-    lines.clear();
+    logs.Clear();
     ApplyGraphicsProfile("llvmpipe", TEST_SOURCE_DIR "/no-such-directory");
     EXPECT_EQ(GetGraphicsOption(kOptionWindowWidth)->GetInt(), 1024);
+    const std::vector<std::string> lines = logs.Lines();
     ASSERT_FALSE(lines.empty());  // after the resource layer's own report of the file
-    EXPECT_EQ(lines.back(), "ApplyGraphicsProfile: cannot load " TEST_SOURCE_DIR "/no-such-directory/glRenderer.g\n");
+    EXPECT_EQ(lines.back(), "ApplyGraphicsProfile: cannot load " TEST_SOURCE_DIR "/no-such-directory/glRenderer.g");
 }
 
 TEST_F(OptionDefaultsTest, ShippedProfilesNameOnlyGraphicsOptions)
@@ -222,7 +205,7 @@ TEST_F(OptionDefaultsTest, ShippedProfilesNameOnlyGraphicsOptions)
     ApplyGraphicsProfile("Mesa Intel(R) UHD Graphics 620 (KBL GT2)", kShipped);
     EXPECT_EQ(GetGraphicsOption(kOptionGraphicDetail)->GetInt(), 1);
     EXPECT_TRUE(GetGraphicsOption(kOptionFullscreen)->GetBool());
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "core/Base64.h"
-#include "core/Log.h"
 #include "core/Md5.h"
 #include "core/Rc4.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +39,6 @@ std::string Md5Hex(const std::string& text)
     MD5Final(digest, &context);
     return ToHex(digest, 16);
 }
-
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
 
 // RFC 6229: keystream bytes at the given offsets, for 16-byte keys (and one 40-bit key, which
 // shows the key index wrapping at the key's length).
@@ -188,9 +179,6 @@ TEST(Md5Test, PiecesGiveTheSameDigestAndFinalWipesTheContext)
 
 class Base64Test : public ::testing::Test {
 protected:
-    void SetUp() override { AddLogHandler(new CapturingHandler(&lines)); }
-    void TearDown() override { RemoveLogHandlers(); }
-
     std::string Decode(const char* text, std::size_t capacity = 64, bool* result = nullptr)
     {
         std::uint8_t out[64];
@@ -204,7 +192,7 @@ protected:
         return std::string(reinterpret_cast<char*>(out), length);
     }
 
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST_F(Base64Test, DecodesTheRfc4648Vectors)
@@ -222,7 +210,7 @@ TEST_F(Base64Test, DecodesTheRfc4648Vectors)
     EXPECT_EQ(Decode("Zm9vYm"), "foo");  // a trailing partial group is ignored
     EXPECT_EQ(Decode("Zm9v!!"), "foo");
     EXPECT_EQ(Decode("Z!9v"), std::string("\x64\x0f\x6f", 3));  // no validation: '!' reads as 0
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(Base64Test, StopsAtTheOutputCapacity)
@@ -232,8 +220,7 @@ TEST_F(Base64Test, StopsAtTheOutputCapacity)
     EXPECT_TRUE(ok);
     EXPECT_EQ(Decode("Zm9vYmFy", 5, &ok), "foo");
     EXPECT_FALSE(ok);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Base64Decode: output full; capacity=5\n");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Base64Decode: output full; capacity=5"});
     EXPECT_EQ(Decode("Zm9vYmE=", 5, &ok), "fooba");
     EXPECT_TRUE(ok);
     EXPECT_EQ(Decode("Zg==", 0, &ok), "");

@@ -1,6 +1,6 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
-#include "core/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,10 @@
 
 namespace {
 
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
-
 class ConfigValueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ClearConfigValues();
-        AddLogHandler(new CapturingHandler(&lines));
-    }
-    void TearDown() override
-    {
-        RemoveLogHandlers();
-        ClearConfigValues();
-    }
+    void SetUp() override { ClearConfigValues(); }
+    void TearDown() override { ClearConfigValues(); }
 
     static void WriteFile(const char* name, const std::string& bytes)
     {
@@ -48,7 +31,7 @@ protected:
         return text.str();
     }
 
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST_F(ConfigValueTest, FileValueSurvivesItsLaterDeclaration)
@@ -65,7 +48,7 @@ TEST_F(ConfigValueTest, FileValueSurvivesItsLaterDeclaration)
     ConfigValue* existing = GetConfigValue("count");
     existing->SetInt(5);
     EXPECT_EQ(DeclareConfigInt("count", 9)->GetInt(), 5);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(ConfigValueTest, ReadingAsAnotherKindConvertsInPlace)
@@ -158,7 +141,7 @@ TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
 {
     DeclareConfigInt("x", 1);
     EXPECT_FALSE(SaveConfigFile("no/such/dir/config.g"));
-    EXPECT_FALSE(lines.empty());
+    EXPECT_FALSE(logs.Lines().empty());
 
     WriteFile("kept.g", "x 7\r\n");
     ASSERT_EQ(mkdir("kept.g.tmp", 0755) == 0 || access("kept.g.tmp", F_OK) == 0, true);
@@ -170,15 +153,14 @@ TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
 TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)
 {
     EXPECT_FALSE(LoadConfigFile("does_not_exist.g"));
-    EXPECT_TRUE(lines.empty());  // the first start has no file; that is not an error
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();  // the first start has no file; that is not an error
 
     WriteFile("empty.g", "");
     EXPECT_TRUE(LoadConfigFile("empty.g"));
 
     WriteFile("bad.g", "fullscreen no\r\nlanguage 'english\r\n");
     EXPECT_FALSE(LoadConfigFile("bad.g"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Config: cannot read bad.g; its settings are ignored\n");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Config: cannot read bad.g; its settings are ignored"});
     EXPECT_EQ(GetConfigValue("fullscreen")->GetKind(), ConfigValue::kUnset);
     EXPECT_TRUE(DeclareConfigBool("fullscreen", true)->GetBool());
 }

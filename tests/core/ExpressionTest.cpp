@@ -1,7 +1,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Expression.h"
-#include "core/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,6 @@
 #include <vector>
 
 namespace {
-
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
 
 float Sum(const std::vector<float>& arguments)
 {
@@ -37,7 +28,6 @@ class ExpressionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AddLogHandler(new CapturingHandler(&lines));
         CreateDataRoot(TEST_SOURCE_DIR "/fixtures/Data");
         ClearExprTables();
         RegisterExprVariable("time", &time);
@@ -49,7 +39,6 @@ protected:
     {
         ClearExprTables();
         DestroyDataRoot();
-        RemoveLogHandlers();
     }
 
     // Compiles the first node of a one-line text.
@@ -64,7 +53,7 @@ protected:
     DataNode document;
     float time = 0.0f;
     float x = 0.0f;
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST_F(ExpressionTest, CompiledTreeFollowsTheRegisteredVariable)
@@ -80,7 +69,7 @@ TEST_F(ExpressionTest, CompiledTreeFollowsTheRegisteredVariable)
     RegisterExprVariable("time", &other);
     EXPECT_EQ(EvaluateExpression(scroll.get()), 5.0f);
     RegisterExprVariable("time", &time);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(ExpressionTest, OperatorsAndConstants)
@@ -108,7 +97,7 @@ TEST_F(ExpressionTest, OperatorsAndConstants)
     EXPECT_TRUE(std::isinf(Evaluate("div ( 1, 0 )")));
     EXPECT_EQ(EvaluateExpression(nullptr), 0.0f);
     EXPECT_EQ(CreateExpression(nullptr), nullptr);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(ExpressionTest, ClampAndItsClone)
@@ -131,11 +120,12 @@ TEST_F(ExpressionTest, UnknownNamesAreLoggedAndGiveZero)
     EXPECT_EQ(Evaluate("shake ( 1 )"), 0.0f);
     EXPECT_EQ(Evaluate("tbl ( expr.table.none, 1 )"), 0.0f);
     EXPECT_EQ(Evaluate("tbl"), 0.0f);
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "No such variable registered with name 'speed'\n");
-    EXPECT_EQ(lines[1], "No function registered with name 'shake'\n");
-    EXPECT_EQ(lines[2], "No such table 'expr.table.none'\n");
-    EXPECT_EQ(lines[3], "CreateTable: tbl() missing table name\n");
+    EXPECT_EQ(logs.Lines(), (std::vector<std::string>{
+                                "No such variable registered with name 'speed'",
+                                "No function registered with name 'shake'",
+                                "No such table 'expr.table.none'",
+                                "CreateTable: tbl() missing table name",
+                            }));
 }
 
 TEST_F(ExpressionTest, SampledTablesWithAndWithoutClamping)
@@ -165,7 +155,7 @@ TEST_F(ExpressionTest, SampledTablesWithAndWithoutClamping)
     time = 0.125f;
     EXPECT_EQ(Evaluate("tbl ( expr.table.linear, time )"), 5.0f);
     EXPECT_EQ(GetExprTable("expr.table.none"), nullptr);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(ExpressionTest, BadTablesAreLoggedAndSampleSafely)
@@ -185,11 +175,12 @@ TEST_F(ExpressionTest, BadTablesAreLoggedAndSampleSafely)
     ASSERT_NE(nonLeaf, nullptr);
     EXPECT_EQ(nonLeaf->values, (std::vector<float>{1, 2, 4}));
 
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], "Table 'expr.table.noValues' missing 'values' section.\n");
-    EXPECT_EQ(lines[1], "Table 'expr.table.emptyValues' has empty 'values' section.\n");
-    EXPECT_EQ(lines[2], "Bad filter type 'cubic' for table 'expr.table.badFilter'\n");
-    EXPECT_EQ(lines[3], "Table 'expr.table.nonLeaf' has non-leaf value '2'\n");
+    EXPECT_EQ(logs.Lines(), (std::vector<std::string>{
+                                "Table 'expr.table.noValues' missing 'values' section.",
+                                "Table 'expr.table.emptyValues' has empty 'values' section.",
+                                "Bad filter type 'cubic' for table 'expr.table.badFilter'",
+                                "Table 'expr.table.nonLeaf' has non-leaf value '2'",
+                            }));
 
     // Whatever t is, the sample stays inside the values.
     const ExprTable* linear = GetExprTable("expr.table.linear");
@@ -211,8 +202,7 @@ TEST_F(ExpressionTest, DeepNestingIsRefused)
     }
     tip->AppendChild(new DataNode("1"));
     EXPECT_EQ(EvaluateExpression(CreateExpression(&root).get()), 0.0f);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Expression nested too deeply; depth=201\n");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Expression nested too deeply; depth=201"});
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-#include "core/Log.h"
 #include "core/Pack.h"
 #include "core/PackCatalogue.h"
 #include "core/Packer.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<unsigned char>;
-
-class RecordingHandler : public LogHandler {
-public:
-    explicit RecordingHandler(std::vector<std::string>* out) : LogHandler(14), out_(out) {}
-    void Write(int, const char*, int, const char* text) override { out_->push_back(text); }
-
-private:
-    std::vector<std::string>* out_;
-};
 
 Bytes Pattern(std::size_t size, unsigned seed)
 {
@@ -58,13 +49,11 @@ protected:
         char name[] = "packXXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir = fs::absolute(name);
-        AddLogHandler(new RecordingHandler(&log));
     }
 
     void TearDown() override
     {
         PackShutdown(false);
-        RemoveLogHandlers();
         fs::remove_all(dir);
     }
 
@@ -100,17 +89,8 @@ protected:
         return probe.Catalogue().entries.at(entry);
     }
 
-    bool Logged(const std::string& text) const
-    {
-        for (const std::string& line : log) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-
     fs::path dir;
-    std::vector<std::string> log;
+    LogCapture log;
 };
 
 TEST(PackPathTest, PackFileOfEachEntryName)
@@ -309,7 +289,7 @@ TEST_F(PackTest, LookupsNormaliseTheEntryName)
     EXPECT_TRUE(PackHasEntry("Resource\\Data\\car.g"));
     EXPECT_FALSE(PackHasEntry("Resource/Data/bus.g"));
     EXPECT_EQ(PackOpenEntry("Resource/Data/bus.g"), nullptr);
-    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
 
     ASSERT_TRUE(Add("Resource/Data/y/../truck.g", Pattern(64, 2)));
     EXPECT_EQ(Open("Resource/Data/truck.g"), Pattern(64, 2));
@@ -388,11 +368,11 @@ TEST_F(PackTest, BadAddArgumentsAreRefusedWithALogLine)
     EXPECT_FALSE(packer.Add("Resource/Data/a.g", nullptr, 1, nullptr));
     EXPECT_FALSE(packer.Add("Resource/Data/a.g", &byte, 0, nullptr));
     EXPECT_FALSE(packer.Add(("Resource/Data/" + std::string(300, 'a')).c_str(), &byte, 1, nullptr));
-    EXPECT_TRUE(Logged("Invalid parameters in Add()"));
+    EXPECT_TRUE(log.Contains("Invalid parameters in Add()"));
     EXPECT_FALSE(packer.Add("Data/a.g", &byte, 1, nullptr));
-    EXPECT_TRUE(Logged("Cannot get pack filename."));
+    EXPECT_TRUE(log.Contains("Cannot get pack filename."));
     EXPECT_FALSE(PackAddFile("Resource/Data/a.g", (dir / "missing.g").c_str()));
-    EXPECT_TRUE(Logged("Failed to open file["));
+    EXPECT_TRUE(log.Contains("Failed to open file["));
     EXPECT_TRUE(packer.Catalogue().entries.empty());
 }
 
@@ -405,7 +385,7 @@ TEST_F(PackTest, AnEntryBeyondItsTruncatedPackIsRefused)
     fs::resize_file(dir / "Sound.rzf", 100);
     ASSERT_TRUE(PackCreate(Settings()));
     EXPECT_EQ(PackOpenEntry("Resource/Sound/a.snd"), nullptr);
-    EXPECT_TRUE(Logged("Entry lies beyond the end of its pack file[Sound.rzf:Resource/Sound/a.snd]"));
+    EXPECT_TRUE(log.Contains("Entry lies beyond the end of its pack file[Sound.rzf:Resource/Sound/a.snd]"));
 }
 
 TEST_F(PackTest, AMalformedCatalogueCreatesNoPackerAndStaysUntouched)
@@ -413,7 +393,7 @@ TEST_F(PackTest, AMalformedCatalogueCreatesNoPackerAndStaysUntouched)
     Bytes junk = Pattern(kPackHeaderSize + 4 + 7, 9);
     WriteFile(dir / "rz.rz", junk);
     EXPECT_FALSE(PackCreate(Settings()));
-    EXPECT_TRUE(Logged("Malformed catalogue["));
+    EXPECT_TRUE(log.Contains("Malformed catalogue["));
     EXPECT_FALSE(PackFlush());
     EXPECT_EQ(ReadFile(dir / "rz.rz"), junk);
 }
@@ -438,13 +418,11 @@ protected:
 
     void SetUp() override
     {
-        AddLogHandler(new RecordingHandler(&log));
         good.packIds = {{"Data.rzf", 1}, {"Sound.rzf", 2}};
         good.entries["Resource/Data/a.g"] = {1, 5, 0, 0, 100};
         good.entries["Resource/Sound/a.snd"] = {2, 6, 0, 0, 30000};
         good.unused.push_back({2, 7, 0, 30720, 30721});
     }
-    void TearDown() override { RemoveLogHandlers(); }
 
     bool Reads(const Bytes& bytes)
     {
@@ -453,7 +431,7 @@ protected:
     }
 
     PackCatalogue good;
-    std::vector<std::string> log;
+    LogCapture log;
 };
 
 TEST_F(PackCatalogueRefusalTest, EachMalformationIsRefusedWithOneLine)
@@ -476,9 +454,9 @@ TEST_F(PackCatalogueRefusalTest, EachMalformationIsRefusedWithOneLine)
     for (const Case& c : cases) {
         PackCatalogue broken = good;
         c.breakIt(&broken);
-        log.clear();
+        log.Clear();
         EXPECT_FALSE(Reads(WritePackCatalogue(broken, kKey))) << c.what;
-        EXPECT_EQ(log.size(), 1u) << c.what;
+        EXPECT_EQ(log.Lines().size(), 1u) << c.what << "\n" << log.All();
     }
 
     Bytes bytes = WritePackCatalogue(good, kKey);

@@ -1,6 +1,6 @@
 #include "core/BitSet.h"
-#include "core/Log.h"
 #include "core/PacketBuffer.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +9,14 @@
 
 namespace {
 
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
-
 class PacketBufferTest : public ::testing::Test {
 protected:
-    void SetUp() override { AddLogHandler(new CapturingHandler(&lines)); }
-    void TearDown() override { RemoveLogHandlers(); }
-
     static std::vector<std::uint8_t> Unread(const PacketBuffer& buffer)
     {
         return std::vector<std::uint8_t>(buffer.ReadPointer(), buffer.ReadPointer() + buffer.UnreadSize());
     }
 
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST_F(PacketBufferTest, FieldsAreLittleEndian)
@@ -126,7 +114,7 @@ TEST_F(PacketBufferTest, WideStringTakesTwoBytesPerUnit)
     std::u16string text;
     EXPECT_TRUE(buffer.ReadWideStdString(&text));
     EXPECT_EQ(text, u"xyz");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(PacketBufferTest, ReadStringNeedsRoomForTheTerminator)
@@ -139,8 +127,7 @@ TEST_F(PacketBufferTest, ReadStringNeedsRoomForTheTerminator)
     EXPECT_FALSE(buffer.ReadString(out, 10));
     EXPECT_EQ(out[0], 0);
     EXPECT_TRUE(buffer.HasError());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "not enough space to read string from buffer\n");
+    ASSERT_EQ(logs.Lines(), std::vector<std::string>{"not enough space to read string from buffer"});
     EXPECT_EQ(buffer.UnreadSize(), 24u - 2u);  // the length stays consumed
     buffer.ClearError();
     buffer.Skip(10);
@@ -152,7 +139,7 @@ TEST_F(PacketBufferTest, ReadStringNeedsRoomForTheTerminator)
     char16_t wideOut[3] = {u'?', u'?', u'?'};
     EXPECT_FALSE(wide.ReadWideString(wideOut, 3));
     EXPECT_EQ(wideOut[0], 0);
-    EXPECT_EQ(lines.back(), "not enough space to read wide string from buffer\n");
+    EXPECT_EQ(logs.Lines().back(), "not enough space to read wide string from buffer");
 }
 
 TEST_F(PacketBufferTest, TruncatedStringsLeaveTheOutputEmpty)
@@ -171,7 +158,7 @@ TEST_F(PacketBufferTest, TruncatedStringsLeaveTheOutputEmpty)
     EXPECT_FALSE(cut.ReadStdString(&text));
     EXPECT_EQ(text, "");
     EXPECT_TRUE(cut.HasError());
-    EXPECT_TRUE(lines.empty());  // only a string too long for its buffer is logged
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();  // only a string too long for its buffer is logged
 }
 
 TEST_F(PacketBufferTest, CompactKeepsTheUnreadTailOrEmptiesAfterAnError)

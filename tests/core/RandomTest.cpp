@@ -1,7 +1,7 @@
-#include "core/Log.h"
 #include "core/MathCurve.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,9 @@
 
 namespace {
 
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
-
 class CurveTest : public ::testing::Test {
 protected:
-    void SetUp() override { AddLogHandler(new CapturingHandler(&lines)); }
-    void TearDown() override { RemoveLogHandlers(); }
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST(MersenneTwisterTest, MatchesTheReferenceSequence)
@@ -139,7 +128,7 @@ TEST_F(CurveTest, InterpolateTableFollowsTheCurve)
 
     const float three[] = {0, 1, 10, 3, 20, -1};
     EXPECT_EQ(InterpolateTableClamped(3, three, 15), 1);
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logs.Lines().empty()) << logs.All();
 }
 
 TEST_F(CurveTest, RepeatedKeysNeverDivideByZero)
@@ -147,12 +136,11 @@ TEST_F(CurveTest, RepeatedKeysNeverDivideByZero)
     const float step[] = {0, 1, 0, 5, 10, 9};
     float y = InterpolateTable(3, step, 0, -1, -2);
     EXPECT_EQ(y, 5);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "InterpolateTable: repeated key; x=0\n");
+    ASSERT_EQ(logs.Lines(), std::vector<std::string>{"InterpolateTable: repeated key; x=0"});
     EXPECT_EQ(InterpolateTable(3, step, 5, -1, -2), 7);
 
     EXPECT_FALSE(CheckCurveTable(3, step, "gear"));
-    EXPECT_EQ(lines.back(), "Curve table 'gear': keys not strictly increasing; index=1\n");
+    EXPECT_EQ(logs.Lines().back(), "Curve table 'gear': keys not strictly increasing; index=1");
     const float good[] = {0, 1, 1, 2};
     EXPECT_TRUE(CheckCurveTable(2, good, "good"));
     EXPECT_FALSE(CheckCurveTable(0, good, "none"));

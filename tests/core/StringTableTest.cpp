@@ -1,7 +1,7 @@
 #include "core/ConfigValue.h"
-#include "core/Log.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,6 @@
 
 namespace {
 
-class CapturingHandler : public LogHandler {
-public:
-    explicit CapturingHandler(std::vector<std::string>* lines) : LogHandler(3), lines_(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines_->push_back(text); }
-
-private:
-    std::vector<std::string>* lines_;
-};
-
 class StringTableTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -26,11 +17,9 @@ protected:
         ClearStringTable();
         ClearConfigValues();
         CreateResourceManager(TEST_SOURCE_DIR "/fixtures");
-        AddLogHandler(new CapturingHandler(&lines));
     }
     void TearDown() override
     {
-        RemoveLogHandlers();
         DestroyResourceManager();
         ClearStringTable();
         ClearConfigValues();
@@ -43,7 +32,7 @@ protected:
         return out;
     }
 
-    std::vector<std::string> lines;
+    LogCapture logs;
 };
 
 TEST_F(StringTableTest, LoadsEntriesAndLogsOnesWithoutText)
@@ -53,8 +42,7 @@ TEST_F(StringTableTest, LoadsEntriesAndLogsOnesWithoutText)
     EXPECT_EQ(std::u16string(LookupString("str_korean")), u"\uac00\ub098");
     EXPECT_EQ(std::u16string(LookupString("str_c")), u"after the bad one");
     EXPECT_FALSE(HasStringTableEntry("str_b"));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Bad string table entry 'str_b'\n");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Bad string table entry 'str_b'"});
 
     // A second file replaces the keys both define and keeps the others.
     ASSERT_TRUE(LoadStringTable("Data/string/second.g"));
@@ -73,8 +61,7 @@ TEST_F(StringTableTest, MissingKeyIsLoggedOnceAndShownAsItself)
 {
     EXPECT_EQ(std::u16string(LookupString("str_none")), u"str_none");
     EXPECT_EQ(std::u16string(LookupString("str_none")), u"str_none");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "Missing string table entry 'str_none'\n");
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Missing string table entry 'str_none'"});
     EXPECT_TRUE(HasStringTableEntry("str_none"));
     EXPECT_EQ(LookupString(nullptr), nullptr);
 
@@ -89,7 +76,7 @@ TEST_F(StringTableTest, MissingKeyIsLoggedOnceAndShownAsItself)
 TEST_F(StringTableTest, ExpansionCases)
 {
     ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-    lines.clear();
+    logs.Clear();
     struct Case {
         const char* text;
         std::u16string expected;
@@ -97,22 +84,21 @@ TEST_F(StringTableTest, ExpansionCases)
     } cases[] = {
         {"Hello $str_name!", u">Hello Tarvenne!", nullptr},
         {"a${str_x}b", u">aX!b", nullptr},
-        {"a${str_x", u">a", "Open curly brace not closed in 'a${str_x'\n"},
-        {"cost: 5$", u">cost: 5", "'$' at end of 'cost: 5$'\n"},
-        {"$$", u">$", "Missing string table entry '$'\n"},
+        {"a${str_x", u">a", "Open curly brace not closed in 'a${str_x'"},
+        {"cost: 5$", u">cost: 5", "'$' at end of 'cost: 5$'"},
+        {"$$", u">$", "Missing string table entry '$'"},
         {"", u">", nullptr},
         {"$str_price.", u">${str_x} costs $str_ok.", nullptr},  // looked-up texts are not expanded again
-        {"$str_ok-$str_x", u">str_ok-X!", "Missing string table entry 'str_ok-'\n"},
+        {"$str_ok-$str_x", u">str_ok-X!", "Missing string table entry 'str_ok-'"},
         {"\xea\xb0\x80 $str_ok", u">\uac00 OK", nullptr},
     };
     for (const Case& c : cases) {
-        lines.clear();
+        logs.Clear();
         EXPECT_EQ(Expand(c.text), c.expected) << c.text;
         if (c.logged) {
-            ASSERT_EQ(lines.size(), 1u) << c.text;
-            EXPECT_EQ(lines[0], c.logged);
+            EXPECT_EQ(logs.Lines(), std::vector<std::string>{c.logged}) << c.text;
         } else {
-            EXPECT_TRUE(lines.empty()) << c.text;
+            EXPECT_TRUE(logs.Lines().empty()) << c.text << "\n" << logs.All();
         }
     }
 }
@@ -130,18 +116,18 @@ TEST_F(StringTableTest, LanguageFallsBackToEnglish)
 
     // A language that names a path is not followed.
     GetConfigValue("language")->SetString("../string/second");
-    lines.clear();
+    logs.Clear();
     ASSERT_TRUE(LoadLanguageStringTable());
     EXPECT_STREQ(GetConfigValue("language")->GetString(), "english");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "StringTable: bad language name; language=../string/second\n");
+    ASSERT_FALSE(logs.Lines().empty());
+    EXPECT_EQ(logs.Lines().front(), "StringTable: bad language name; language=../string/second");
 
     DestroyResourceManager();
     CreateResourceManager(TEST_SOURCE_DIR "/fixtures/Empty");
-    lines.clear();
+    logs.Clear();
     EXPECT_FALSE(LoadLanguageStringTable());
-    ASSERT_FALSE(lines.empty());  // the resource layer reports each file it could not map first
-    EXPECT_EQ(lines.back(), "Can't load default string table.\n");
+    ASSERT_FALSE(logs.Lines().empty());  // the resource layer reports each file it could not map first
+    EXPECT_EQ(logs.Lines().back(), "Can't load default string table.");
 }
 
 }  // namespace

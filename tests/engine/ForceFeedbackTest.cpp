@@ -1,8 +1,8 @@
-#include "core/Log.h"
 #include "engine/ForceFeedback.h"
 #include "engine/InputJoystick.h"
 #include "platform/HapticSink.h"
 #include "platform/InputBackend.h"
+#include "tests/support/LogCapture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -111,22 +111,12 @@ constexpr int kVibration1 = StandInSink::kFirstId + 2;
 constexpr int kVibration2 = StandInSink::kFirstId + 3;
 constexpr int kJolt = StandInSink::kFirstId + 4;
 
-class LineRecorder : public LogHandler {
-public:
-    explicit LineRecorder(std::vector<std::string>* out) : LogHandler(LOG_INFO), out_(out) {}
-    void Write(int, const char*, int, const char* text) override { out_->push_back(text); }
-
-private:
-    std::vector<std::string>* out_;
-};
-
 // A virtual wheel read through the real backend, its force feedback going to the stand-in.
 class ForceFeedbackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         gNowMs = 1000;
-        AddLogHandler(new LineRecorder(&log));
         backend = InputBackend::Start();
         ASSERT_NE(backend, nullptr);
         const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_WHEEL, 3, 8, 0);
@@ -138,7 +128,6 @@ protected:
         joystick.reset();
         backend.reset();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        RemoveLogHandlers();
     }
 
     // Makes the wheel; the record's behaviour switches must be set before.
@@ -168,12 +157,12 @@ protected:
     int CountLines(const std::string& text) const
     {
         int count = 0;
-        for (const std::string& line : log)
+        for (const std::string& line : log.Lines())
             count += line.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
 
-    std::vector<std::string> log;
+    LogCapture log;
     SinkRecord record;
     std::unique_ptr<InputBackend> backend;
     std::unique_ptr<Joystick> joystick;
@@ -432,7 +421,7 @@ TEST_F(ForceFeedbackTest, ControllerWithoutForceFeedbackIgnoresEverything)
     joystick->StopForces();
     joystick.reset();
     EXPECT_TRUE(record.calls.empty());
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 TEST_F(ForceFeedbackTest, NothingIsSentWhileTheControllerCannotBeRead)

@@ -1,7 +1,7 @@
-#include "core/Log.h"
 #include "engine/InputDevice.h"
 #include "engine/InputNames.h"
 #include "engine/InputSystem.h"
+#include "tests/support/LogCapture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,21 +11,11 @@
 
 namespace {
 
-class RecordingHandler : public LogHandler {
-public:
-    explicit RecordingHandler(std::vector<std::string>* out) : LogHandler(LOG_INFO), out_(out) {}
-    void Write(int, const char*, int, const char* text) override { out_->push_back(text); }
-
-private:
-    std::vector<std::string>* out_;
-};
-
 class InputJoystickTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
-        AddLogHandler(new RecordingHandler(&log));
     }
 
     void TearDown() override
@@ -37,7 +27,6 @@ protected:
         for (int i = SDL_NumJoysticks() - 1; i >= 0; --i)
             SDL_JoystickDetachVirtual(i);
         SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK);
-        RemoveLogHandlers();
     }
 
     // Attaches a virtual controller and keeps a handle to move its controls.
@@ -58,7 +47,7 @@ protected:
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
 
-    std::vector<std::string> log;
+    LogCapture log;
     std::vector<SDL_Joystick*> handles;
 };
 
@@ -181,10 +170,7 @@ TEST_F(InputJoystickTest, NineControllersKeepEightDevicesInAll)
         Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 16, 1);
     ASSERT_TRUE(StartInput());
     EXPECT_EQ(GetInputDeviceCount(), kMaxInputDevices);
-    int messages = 0;
-    for (const std::string& line : log)
-        messages += line == "Maximum number of input devices 8 exceeded.\n" ? 1 : 0;
-    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(log.Count("Maximum number of input devices 8 exceeded."), 1);
 
     // The listed ones are the first six, in SDL's order.
     SDL_JoystickSetVirtualAxis(handles[5], 0, 32767);

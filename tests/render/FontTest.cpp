@@ -4,7 +4,6 @@
 #include "render/TextRasterizer.h"
 
 #include "core/DataRoot.h"
-#include "core/Log.h"
 #include "core/ResourceManager.h"
 #include "engine/RenderDevice.h"
 #include "engine/RenderDeviceHooks.h"
@@ -14,6 +13,7 @@
 #include "engine/RenderTarget.h"
 #include "engine/Screenshot.h"
 #include "render/Texture.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +29,6 @@ namespace fs = std::filesystem;
 const char* const kRoot = "font_test/Resource";
 const char* const kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kHangulFace = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
-
-// Every log line of one test.
-class LogLines : public LogHandler {
-public:
-    explicit LogLines(std::vector<std::string>* lines) : LogHandler(LOG_INFO), lines(lines) {}
-    void Write(int, const char*, int, const char* text) override
-    {
-        std::string line(text);
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        lines->push_back(line);
-    }
-    std::vector<std::string>* lines;
-};
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -74,22 +60,13 @@ big
 
 class FontTest : public ::testing::Test {
 protected:
-    void SetUp() override { AddLogHandler(new LogLines(&log)); }
     void TearDown() override
     {
         ShutdownFonts();
         DestroyDataRoot();
         DestroyResourceManager();
-        RemoveLogHandlers();
     }
-    int Count(const std::string& line) const
-    {
-        int n = 0;
-        for (const std::string& l : log)
-            n += l == line;
-        return n;
-    }
-    std::vector<std::string> log;
+    LogCapture log;
 };
 
 // The device's UI scale comes from the current scene's virtual screen: 1024 x 768 units.
@@ -141,7 +118,7 @@ TEST_F(FontTest, ChineseAndHangulComeFromTheFallbackFace)
     EXPECT_TRUE(font->GetGlyph(u'\uD55C')->fromFallback);
     EXPECT_FALSE(font->GetGlyph(u'A')->fromFallback);
     EXPECT_GT(font->GetGlyph(u'\uAC00')->GetAdvance(), 0.0f);
-    EXPECT_EQ(Count("Failed to load glyph '\xEA\xB0\x80'"), 0);
+    EXPECT_EQ(log.Count("Failed to load glyph '\xEA\xB0\x80'"), 0);
     font->Release();
 }
 
@@ -152,14 +129,14 @@ TEST_F(FontTest, CharacterNeitherFaceHasShowsADotCachedUnderItsCode)
     Font* font = GetFont("default");
     // U+9FA6 lies beyond the fallback range and neither face has it.
     Glyph* missing = font->GetGlyph(u'\u9FA6');
-    EXPECT_EQ(Count("Failed to load glyph '\xE9\xBE\xA6'"), 1);
+    EXPECT_EQ(log.Count("Failed to load glyph '\xE9\xBE\xA6'"), 1);
     EXPECT_FALSE(missing->fromFallback);
     Glyph* dot = font->GetGlyph(u'.');
     EXPECT_EQ(missing->GetAdvance(), dot->GetAdvance());
     EXPECT_EQ(missing->width, dot->width);
     EXPECT_EQ(missing->code, u'\u9FA6');
     EXPECT_EQ(font->GetGlyph(u'\u9FA6'), missing);  // no second attempt, no second line
-    EXPECT_EQ(Count("Failed to load glyph '\xE9\xBE\xA6'"), 1);
+    EXPECT_EQ(log.Count("Failed to load glyph '\xE9\xBE\xA6'"), 1);
     font->Release();
 }
 
@@ -167,11 +144,11 @@ TEST_F(FontTest, WithoutTheFallbackFaceChineseShowsADot)
 {
     MakeResources(false, kFonts);
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(Count("Failed to load font Font/h2gtre.ttf."), 2);  // once per font
+    EXPECT_EQ(log.Count("Failed to load font Font/h2gtre.ttf."), 2);  // once per font
     Font* font = GetFont("default");
     EXPECT_FALSE(font->HasFallbackFace());
     EXPECT_EQ(font->GetGlyph(u'\u4E00')->GetAdvance(), font->GetGlyph(u'.')->GetAdvance());
-    EXPECT_EQ(Count("Failed to load glyph '\xE4\xB8\x80'"), 1);
+    EXPECT_EQ(log.Count("Failed to load glyph '\xE4\xB8\x80'"), 1);
     font->Release();
 }
 
@@ -222,16 +199,16 @@ TEST_F(FontTest, RegistryFailures)
 {
     MakeResources(true, kFonts + std::string("broken\n    file Font/none.ttf\n    size 12\n"));
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(Count("Failed to load font Font/none.ttf."), 1);
+    EXPECT_EQ(log.Count("Failed to load font Font/none.ttf."), 1);
     // The unopened font is not registered: asking for it gives an empty font, once logged.
     Font* broken = GetFont("broken");
-    EXPECT_EQ(Count("Cannot find font broken."), 1);
+    EXPECT_EQ(log.Count("Cannot find font broken."), 1);
     EXPECT_FALSE(broken->HasFace());
     EXPECT_EQ(broken->GetGlyph(u'A')->GetAdvance(), 0.0f);
     EXPECT_EQ(broken->GetLineHeight(), 0.0f);
     Font* again = GetFont("broken");
     EXPECT_EQ(again, broken);
-    EXPECT_EQ(Count("Cannot find font broken."), 1);
+    EXPECT_EQ(log.Count("Cannot find font broken."), 1);
     again->Release();
     broken->Release();
 }
@@ -242,7 +219,7 @@ TEST_F(FontTest, NoFontDataStopsTheFontSystem)
     fs::remove(std::string(kRoot) + "/Data/font.g");
     CreateDataRoot((std::string(kRoot) + "/Data").c_str());
     EXPECT_FALSE(InitFonts());
-    EXPECT_EQ(Count("Failed to initialize font system. No font data."), 1);
+    EXPECT_EQ(log.Count("Failed to initialize font system. No font data."), 1);
 }
 
 TEST_F(FontTest, FontHeldPastShutdownDrawsNothing)
@@ -264,7 +241,7 @@ TEST_F(FontTest, EveryFontOfTheGamesDataOpens)
     CreateResourceManager(resources.c_str());
     CreateDataRoot((std::string(GAME_SOURCE_DIR) + "/Asset/Data").c_str());
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(log, std::vector<std::string>{});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
     for (const char* name : {"default", "perf_small", "perf_big", "attribute_small", "korean"}) {
         Font* font = GetFont(name);
         EXPECT_TRUE(font->HasFace()) << name;
@@ -272,7 +249,7 @@ TEST_F(FontTest, EveryFontOfTheGamesDataOpens)
         EXPECT_GT(font->GetGlyph(u'\uD55C')->GetAdvance(), 0.0f) << name;
         font->Release();
     }
-    EXPECT_EQ(log, std::vector<std::string>{});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
     TextRasterizer loading("Font/2002.ttf", 20, 1);
     EXPECT_TRUE(loading.HasFace());
 }
@@ -328,7 +305,7 @@ TEST_F(FontTest, RasterizerWithoutItsFaceRendersNothing)
 {
     MakeResources(true, kFonts);
     TextRasterizer raster("Font/none.ttf", 24, 0);
-    EXPECT_EQ(Count("Could not load 'Font/none.ttf'"), 1);
+    EXPECT_EQ(log.Count("Could not load 'Font/none.ttf'"), 1);
     EXPECT_FALSE(raster.HasFace());
     raster.Render(u"abc");
     EXPECT_EQ(raster.width, 0);
@@ -343,7 +320,6 @@ protected:
     void SetUp() override
     {
         render_test::GlTest::SetUp();
-        AddLogHandler(new LogLines(&log));
         MakeResources(true, kFonts);
         ASSERT_TRUE(InitFonts());
         // UI units are pixels, y up.
@@ -364,20 +340,12 @@ protected:
         ShutdownFonts();
         DestroyDataRoot();
         DestroyResourceManager();
-        RemoveLogHandlers();
         gl.Disable(GL_BLEND);
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);
         device->ResetTextureUnits();
         render_test::GlTest::TearDown();
-    }
-    int Count(const std::string& line) const
-    {
-        int n = 0;
-        for (const std::string& l : log)
-            n += l == line;
-        return n;
     }
     // Draws into a render target of its own, cleared to transparent black, with UI units as pixels.
     RenderTarget* BeginTarget(int width, int height)
@@ -395,7 +363,7 @@ protected:
         gl.Clear(GL_COLOR_BUFFER_BIT);
         return target;
     }
-    std::vector<std::string> log;
+    LogCapture log;
 };
 
 TEST_F(FontGlTest, AbcLeavesAlphaInsideItsBoxOnly)
@@ -462,7 +430,7 @@ TEST_F(FontGlTest, LineOfLatinAndHangulForAPersonToLookAt)
         bgr[i * 3 + 2] = rgba[i * 4];
     }
     EXPECT_TRUE(WritePngFile("font_sample.png", 640, 80, bgr.data()));
-    EXPECT_EQ(Count("Failed to load glyph '\xE4\xB8\x80'"), 0);
+    EXPECT_EQ(log.Count("Failed to load glyph '\xE4\xB8\x80'"), 0);
     small->Release();
     font->Release();
 }

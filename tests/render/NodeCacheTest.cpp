@@ -3,6 +3,7 @@
 
 #include "core/Error.h"
 #include "core/RefObject.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,6 @@ struct Readers {
     int reads = 0;
 };
 
-class LogLines : public LogHandler {
-public:
-    explicit LogLines(std::vector<std::string>* lines) : LogHandler(LOG_INFO), lines(lines) {}
-    void Write(int, const char*, int, const char* text) override { lines->push_back(text); }
-    std::vector<std::string>* lines;
-};
-
 class NodeCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,12 +66,10 @@ protected:
         std::ofstream("node_cache/Model/bad.txt") << "bad";
         std::ofstream("node_cache/Model/upper.NOD") << "UPPER";
         CreateResourceManager("node_cache");
-        AddLogHandler(new LogLines(&log));
     }
     void TearDown() override
     {
         cache.Clear();
-        RemoveLogHandlers();
         DestroyResourceManager();
         EXPECT_EQ(TestNode::alive, 0);
     }
@@ -89,7 +81,7 @@ protected:
     }
     ResourceCache<TestNode> cache;
     Readers readers;
-    std::vector<std::string> log;
+    LogCapture log;
 };
 
 TEST_F(NodeCacheTest, FileIsReadOnceAndEveryRequestGetsACopy)
@@ -116,11 +108,11 @@ TEST_F(NodeCacheTest, MissingFileGivesTheCachedPlaceholder)
     LoadNodeThroughCache(cache, node, "Model/none.nod", readers);
     EXPECT_TRUE(node.placeholder);
     EXPECT_EQ(node.contents, "cube");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "failed to load node: Model/none.nod\n");
-    const size_t lines = log.size();
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "failed to load node: Model/none.nod");
     EXPECT_EQ(Load("Model/none.nod"), "cube");
-    EXPECT_EQ(log.size(), lines);  // the placeholder is cached: no second attempt
+    EXPECT_EQ(log.Lines(), lines);  // the placeholder is cached: no second attempt
 }
 
 TEST_F(NodeCacheTest, MalformedTextThrowsAndLeavesNothingBehind)
