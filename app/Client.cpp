@@ -19,9 +19,9 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
-#include "engine/InputSystem.h"
-#include "engine/RenderDevice.h"
-#include "engine/scene/EngineStartUp.h"
+#include "device/InputSystem.h"
+#include "device/RenderDevice.h"
+#include "engine/EngineStartUp.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>

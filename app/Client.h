@@ -17,7 +17,7 @@
 
 #include "app/WindowMessages.h"
 #include "app/WindowTimers.h"
-#include "engine/DisplaySettings.h"
+#include "device/DisplaySettings.h"
 
 #include <cstdint>
 #include <string>

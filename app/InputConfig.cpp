@@ -3,7 +3,7 @@
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
-#include "engine/KeyCombo.h"
+#include "device/KeyCombo.h"
 
 #include <cstring>
 

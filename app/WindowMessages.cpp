@@ -1,7 +1,7 @@
 #include "app/WindowMessages.h"
 
 #include "core/Text.h"
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 #include "platform/Window.h"
 #include "ui/KeyMessage.h"
 

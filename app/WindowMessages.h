@@ -29,7 +29,7 @@ struct WindowMessage {
 };
 
 // Window messages the client's window procedure handles (keys: ui/KeyMessage.h; mouse:
-// engine/InputEvent.h).
+// device/InputEvent.h).
 constexpr std::uint32_t kWmSize = 5;
 constexpr std::uint32_t kWmActivate = 6;
 constexpr std::uint32_t kWmPaint = 15;

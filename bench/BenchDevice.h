@@ -6,8 +6,8 @@
 //     RenderDevice* device = OpenBenchDevice(1024, 768);
 //     if (!device) { state.SkipWithError("no GL device"); return; }
 
-#include "engine/DisplaySettings.h"
-#include "engine/RenderDevice.h"
+#include "device/DisplaySettings.h"
+#include "device/RenderDevice.h"
 #include "platform/Window.h"
 
 #include <cstdlib>

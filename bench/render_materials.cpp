@@ -20,7 +20,7 @@
 
 #include "core/DataNode.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 

@@ -12,7 +12,7 @@
 
 #include "core/FileSystem.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/Material.h"

@@ -13,7 +13,7 @@
 #include "render/Program.h"
 #include "render/RenderQueue.h"
 
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 

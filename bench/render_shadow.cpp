@@ -9,7 +9,7 @@
 // BM_DrawShadowVolume: BuildSides and the draw, waited for.
 
 #include "core/Vector.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/ShadowVolume.h"

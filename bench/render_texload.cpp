@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "core/MappedFile.h"
-#include "engine/Cursor.h"
-#include "engine/DisplaySettings.h"
-#include "engine/RenderDevice.h"
+#include "device/Cursor.h"
+#include "device/DisplaySettings.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/Image.h"

@@ -1,6 +1,6 @@
 #include "render/CameraOrbit.h"
 
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 #include "render/Camera.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
-#include "engine/RenderDevice.h"
-#include "engine/Sound.h"
+#include "device/RenderDevice.h"
+#include "device/Sound.h"
 #include "platform/Gl.h"
 
 #include <algorithm>

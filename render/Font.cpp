@@ -4,7 +4,7 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/FontFile.h"
 

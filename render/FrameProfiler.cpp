@@ -2,7 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Text.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Font.h"
 

@@ -1,6 +1,6 @@
 #include "render/Light.h"
 
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 

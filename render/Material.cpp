@@ -6,7 +6,7 @@
 #include "render/Program.h"
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 namespace {
 

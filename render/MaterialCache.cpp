@@ -3,7 +3,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "render/StandardMaterial.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 
 #include <cstring>

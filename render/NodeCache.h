@@ -23,7 +23,7 @@
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
-#include "engine/ResourceCache.h"
+#include "device/ResourceCache.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"

@@ -1,6 +1,6 @@
 // PNG through libpng. Every picture is read as 8-bit rgb (B, G, R in memory, rows bottom-up):
 // palettes and grey are expanded, 16-bit samples stripped, the alpha of rgba files dropped.
-// Pictures are written as 8-bit RGB by the screenshot code's encoder (engine/Screenshot.h).
+// Pictures are written as 8-bit RGB by the screenshot code's encoder (device/Screenshot.h).
 //
 // libpng reports errors by longjmp to the setjmp of the call in progress. The calls that can
 // fail run in small functions whose frames hold only plain data, so a jump never skips a
@@ -13,7 +13,7 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
-#include "engine/Screenshot.h"
+#include "device/Screenshot.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 

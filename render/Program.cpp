@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 
 #include <cstring>

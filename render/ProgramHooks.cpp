@@ -1,6 +1,6 @@
 #include "render/ProgramHooks.h"
 
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 
 ProgramHooks::ProgramHooks(RenderDevice& device) : device(device), cache(&device) {}
 

@@ -14,7 +14,7 @@
 // The engine's pairs and every material's pairs stand on "Shader/Flat.vfp" when their own files
 // fail, so a bound pair never holds a null program.
 
-#include "engine/RenderDeviceHooks.h"
+#include "device/RenderDeviceHooks.h"
 #include "render/Program.h"
 
 class RenderDevice;

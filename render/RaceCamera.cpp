@@ -2,7 +2,7 @@
 
 #include "core/MathUtil.h"
 #include "core/Quaternion.h"
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 #include "render/Camera.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/RenderQueue.h"

@@ -5,7 +5,7 @@
 #include "core/Expression.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Program.h"
 #include "render/Texture.h"

@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"

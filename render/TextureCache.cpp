@@ -5,7 +5,7 @@
 #include "core/MappedFile.h"
 #include "core/MathCurve.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"

@@ -1,7 +1,7 @@
 #include "render/VertexFormat.h"
 
 #include "core/Log.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 
 #include <cstdint>

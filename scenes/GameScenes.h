@@ -9,7 +9,7 @@
 //
 //     RegisterClass<LogoScene>(sceneManager->GetSceneRegistry(), "logo");
 
-#include "engine/scene/Scene.h"
+#include "engine/Scene.h"
 
 // The garage: the player's cars, the shops and the way into races.
 class NewGarageScene : public Scene {

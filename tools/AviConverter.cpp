@@ -1,7 +1,7 @@
 #include "tools/AviConverter.h"
 
 #include "core/Log.h"
-#include "engine/Ac3Decoder.h"
+#include "device/Ac3Decoder.h"
 
 #include <cstring>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 // AviConverter: turns an AVI source (one XviD video stream, one PCM or AC3 audio stream) into a
-// .qvm movie (engine/MovieFormat.h). The resource build's movie command calls it for every
+// .qvm movie (device/MovieFormat.h). The resource build's movie command calls it for every
 // changed source movie.
 //
 // The AVI is read by a small chunk-driven state machine (AviReader's Fsm) that accepts exactly
@@ -17,8 +17,8 @@
 // the movie is complete; the temporary files live in a private temporary directory. Every
 // failure logs one line and leaves the destination as it was.
 
-#include "engine/MovieFormat.h"
-#include "engine/VideoDecoder.h"
+#include "device/MovieFormat.h"
+#include "device/VideoDecoder.h"
 
 #include <cstdint>
 #include <cstdio>

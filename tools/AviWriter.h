@@ -9,7 +9,7 @@
 //     avi.AddAudio(pcm, bytes);
 //     avi.Save("qvg.avi");
 
-#include "engine/MovieFormat.h"
+#include "device/MovieFormat.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "tools/PngFile.h"
 
-#include "engine/Screenshot.h"
+#include "device/Screenshot.h"
 
 #include <cstring>
 #include <vector>

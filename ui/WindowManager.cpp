@@ -2,7 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowWidget.h"
 

@@ -1,10 +1,10 @@
 #include "app/Client.h"
 #include "core/ConfigValue.h"
-#include "engine/RenderDevice.h"
-#include "engine/InputEvent.h"
-#include "engine/scene/Scene.h"
-#include "engine/scene/SceneManager.h"
-#include "tests/engine_scene/SceneTestSupport.h"
+#include "device/RenderDevice.h"
+#include "device/InputEvent.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "tests/engine/SceneTestSupport.h"
 #include "ui/KeyMessage.h"
 
 #include <gtest/gtest.h>

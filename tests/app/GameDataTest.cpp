@@ -8,8 +8,8 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "engine/KeyCombo.h"
-#include "tests/engine_scene/SceneTestSupport.h"
+#include "device/KeyCombo.h"
+#include "tests/engine/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "app/LauncherBridge.h"
-#include "tests/engine_scene/SceneTestSupport.h"
+#include "tests/engine/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 

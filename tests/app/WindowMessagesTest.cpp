@@ -1,6 +1,6 @@
 #include "app/Client.h"
 #include "app/WindowMessages.h"
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 #include "platform/Window.h"
 #include "ui/KeyMessage.h"
 

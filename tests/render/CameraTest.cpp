@@ -3,7 +3,7 @@
 #include "render/Camera.h"
 #include "render/CameraOrbit.h"
 
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 
 #include <gtest/gtest.h>
 

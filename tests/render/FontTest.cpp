@@ -5,13 +5,13 @@
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
-#include "engine/RenderDeviceHooks.h"
+#include "device/RenderDevice.h"
+#include "device/RenderDeviceHooks.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "RenderTestSupport.h"
-#include "engine/RenderTarget.h"
-#include "engine/Screenshot.h"
+#include "device/RenderTarget.h"
+#include "device/Screenshot.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
 

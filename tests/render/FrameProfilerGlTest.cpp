@@ -3,7 +3,7 @@
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
-#include "engine/Screenshot.h"
+#include "device/Screenshot.h"
 #include "platform/Window.h"
 #include "render/Font.h"
 #include "GlTestSupport.h"

@@ -1,6 +1,6 @@
 #include "GlTestSupport.h"
 
-#include "engine/Cursor.h"
+#include "device/Cursor.h"
 #include "platform/Window.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/DisplaySettings.h"
-#include "engine/RenderDevice.h"
+#include "device/DisplaySettings.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 
 // The device of the test program, opened on first use; null when no window could be opened.

@@ -14,7 +14,7 @@
 #include "render/Texture.h"
 
 #include "core/DataNode.h"
-#include "engine/Screenshot.h"
+#include "device/Screenshot.h"
 #include "tests/render/RenderTestSupport.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "render/NodeFile.h"
 
-#include "tests/engine/DeviceTestSupport.h"
+#include "tests/device/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "render/Node.h"
 
-#include "engine/Screenshot.h"
+#include "device/Screenshot.h"
 #include "render/Camera.h"
 #include "render/NodeFileLoad.h"
 #include "render/ProgramHooks.h"

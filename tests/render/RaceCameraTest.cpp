@@ -1,7 +1,7 @@
 #include "render/RaceCamera.h"
 
 #include "core/MathUtil.h"
-#include "engine/InputEvent.h"
+#include "device/InputEvent.h"
 #include "render/Camera.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/RenderTarget.h"
+#include "device/RenderTarget.h"
 #include "render/Texture.h"
 #include "GlTestSupport.h"
 #include "TestSupport.h"

@@ -4,11 +4,11 @@
 
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "engine/RenderDevice.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/VertexFormat.h"
-#include "tests/engine/DeviceTestSupport.h"
+#include "tests/device/DeviceTestSupport.h"
 #include "tests/render/GlTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/Screenshot.h"
+#include "device/Screenshot.h"
 #include "render/Image.h"
 #include "GlTestSupport.h"
 #include "TestSupport.h"

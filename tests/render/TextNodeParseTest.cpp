@@ -7,7 +7,7 @@
 #include "render/MeshShape.h"
 #include "render/NodePhysicsData.h"
 #include "render/TextReader.h"
-#include "tests/engine/DeviceTestSupport.h"
+#include "tests/device/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 

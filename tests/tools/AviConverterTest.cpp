@@ -1,6 +1,6 @@
 #include "tools/AviConverter.h"
 
-#include "engine/Ac3Decoder.h"
+#include "device/Ac3Decoder.h"
 
 #include "ToolTestSupport.h"
 

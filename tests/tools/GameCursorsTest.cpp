@@ -1,6 +1,6 @@
 #include "tools/cursors/GameCursors.h"
 
-#include "engine/Cursor.h"
+#include "device/Cursor.h"
 #include "platform/CursorFile.h"
 #include "tools/PngFile.h"
 

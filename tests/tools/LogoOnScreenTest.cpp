@@ -3,8 +3,8 @@
 // framebuffer. Runs on SDL's offscreen driver and once more under Xvfb; each run leaves
 // "<logo>_screen.png" in its working directory for a person to look at.
 
-#include "engine/QvmPlayer.h"
-#include "engine/RenderDevice.h"
+#include "device/QvmPlayer.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "tools/AviConverter.h"

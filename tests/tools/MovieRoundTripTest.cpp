@@ -1,6 +1,6 @@
 // Movies made by the tools and played by the movie player: what was encoded is what is shown.
 
-#include "engine/QvmPlayer.h"
+#include "device/QvmPlayer.h"
 #include "tools/AviConverter.h"
 #include "tools/LogoMovie.h"
 #include "tools/PngFile.h"

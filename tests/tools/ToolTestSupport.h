@@ -3,9 +3,9 @@
 // recorder and a loopback device as the movies' sound output.
 
 #include "core/Log.h"
-#include "tests/engine/MovieTestSupport.h"
-#include "engine/AudioPlayer.h"
-#include "engine/MovieFormat.h"
+#include "tests/device/MovieTestSupport.h"
+#include "device/AudioPlayer.h"
+#include "device/MovieFormat.h"
 #include "platform/AudioDevice.h"
 #include "tools/AviWriter.h"
 #include "tools/XvidEncoder.h"

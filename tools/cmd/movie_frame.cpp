@@ -4,8 +4,8 @@
 
 #include "core/Log.h"
 #include "core/MappedFile.h"
-#include "engine/AudioPlayer.h"
-#include "engine/QvmPlayer.h"
+#include "device/AudioPlayer.h"
+#include "device/QvmPlayer.h"
 #include "platform/AudioDevice.h"
 #include "tools/PngFile.h"
 

@@ -8,8 +8,8 @@
 // or Escape ends it early.
 
 #include "core/Log.h"
-#include "engine/Cursor.h"
-#include "engine/RenderDevice.h"
+#include "device/Cursor.h"
+#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 

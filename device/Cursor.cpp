@@ -1,0 +1,172 @@
+#include "device/Cursor.h"
+
+#include "core/Log.h"
+#include "core/Text.h"
+#include "platform/Cursor.h"
+#include "platform/CursorFile.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// One kind: a still cursor, or the frames of an animated one with their timing.
+struct CursorEntry {
+    std::vector<PlatformCursor*> frames;      // owned; one for a still cursor
+    std::vector<int> sequence;                // frame of each step
+    std::vector<std::uint32_t> stepDurations; // ms of each step
+};
+
+struct CursorSet {
+    CursorEntry entries[kCursorCount];
+    int current = kCursorIBeam;
+    std::size_t step = 0;           // step of the current animated cursor
+    std::uint32_t stepStart = 0;    // ms when that step began
+    bool stepStarted = false;       // false until the animation has a start time
+};
+
+CursorSet cursors;
+
+const char* const kCursorFiles[] = {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"};
+
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool EndsWith(const char* text, const char* suffix)
+{
+    const std::string_view t(text), s(suffix);
+    return t.size() >= s.size() && t.substr(t.size() - s.size()) == s;
+}
+
+bool LoadCursorFile(const char* path, CursorEntry& entry)
+{
+    std::vector<std::uint8_t> bytes;
+    const char* why = nullptr;
+    if (!ReadWholeFile(path, bytes)) {
+        why = "cannot read the file";
+    } else if (EndsWith(path, ".ani")) {
+        CursorAnimation animation;
+        if (ReadAnimatedCursorFile(bytes.data(), bytes.size(), animation, &why)) {
+            for (const CursorImage& frame : animation.frames)
+                entry.frames.push_back(CreateImageCursor(frame));
+            entry.sequence = animation.sequence;
+            entry.stepDurations = animation.stepDurations;
+            return true;
+        }
+    } else {
+        CursorImage image;
+        if (ReadCursorFile(bytes.data(), bytes.size(), image, &why)) {
+            entry.frames.push_back(CreateImageCursor(image));
+            return true;
+        }
+    }
+    LogError("failed to load cursor: %s", path);
+    LogWarning("Cursor: %s; file=%s", why, path);
+    return false;
+}
+
+// The cursor a kind shows now: its current frame, or the arrow when it has none.
+PlatformCursor* CursorOf(int kind)
+{
+    const CursorEntry& entry = cursors.entries[kind];
+    PlatformCursor* cursor = nullptr;
+    if (!entry.sequence.empty() && kind == cursors.current)
+        cursor = entry.frames[static_cast<std::size_t>(entry.sequence[cursors.step])];
+    else if (!entry.frames.empty())
+        cursor = entry.frames.front();
+    return cursor ? cursor : (kind == kCursorArrow ? nullptr : CursorOf(kCursorArrow));
+}
+
+}  // namespace
+
+void LoadCursors(const char* resourceDirectory)
+{
+    FreeCursors();
+    cursors.entries[kCursorArrow].frames.push_back(CreateSystemCursor(SystemCursor::Arrow));
+    cursors.entries[kCursorCross].frames.push_back(CreateSystemCursor(SystemCursor::Cross));
+    cursors.entries[kCursorSizeWestEast].frames.push_back(CreateSystemCursor(SystemCursor::SizeWestEast));
+    cursors.entries[kCursorSizeNorthSouth].frames.push_back(CreateSystemCursor(SystemCursor::SizeNorthSouth));
+    for (int i = 0; i < 4; ++i) {
+        char path[260];
+        SafeSnprintf(path, sizeof path, "%s/Interface/Cursor/%s", resourceDirectory, kCursorFiles[i]);
+        LoadCursorFile(path, cursors.entries[kCursorKey + i]);
+    }
+}
+
+void FreeCursors()
+{
+    for (CursorEntry& entry : cursors.entries) {
+        for (PlatformCursor* frame : entry.frames)
+            DestroyCursor(frame);
+        entry = CursorEntry{};
+    }
+    cursors.step = 0;
+    cursors.stepStarted = false;
+    if (cursors.current == kCursorHidden)
+        ShowMouseCursor(true);
+    cursors.current = kCursorIBeam;
+}
+
+void SetCursor(int kind)
+{
+    if (kind == cursors.current)
+        return;
+    const int previous = cursors.current;
+    cursors.current = kind;
+    cursors.step = 0;
+    cursors.stepStarted = false;
+    if (kind == kCursorHidden) {
+        ShowMouseCursor(false);
+        return;
+    }
+    // Kinds outside the set show the arrow; so does a kind whose file did not load.
+    ApplyCursor(CursorOf(kind >= 1 && kind < kCursorCount ? kind : kCursorArrow));
+    if (previous == kCursorHidden)
+        ShowMouseCursor(true);
+}
+
+int GetCursorKind()
+{
+    return cursors.current;
+}
+
+int GetCursorFrame()
+{
+    const int kind = cursors.current;
+    if (kind < 0 || kind >= kCursorCount || cursors.entries[kind].sequence.empty())
+        return 0;
+    return cursors.entries[kind].sequence[cursors.step];
+}
+
+void AnimateCursor(std::uint32_t nowMs)
+{
+    const int kind = cursors.current;
+    if (kind < 0 || kind >= kCursorCount || cursors.entries[kind].sequence.size() < 2)
+        return;
+    const CursorEntry& entry = cursors.entries[kind];
+    if (!cursors.stepStarted) {
+        cursors.stepStarted = true;
+        cursors.stepStart = nowMs;
+        return;
+    }
+    const std::size_t before = cursors.step;
+    // Whole steps that have passed; a long stall skips the steps it missed.
+    std::uint32_t total = 0;
+    for (std::uint32_t d : entry.stepDurations)
+        total += d;
+    if (total > 0 && nowMs - cursors.stepStart >= total)
+        cursors.stepStart = nowMs - (nowMs - cursors.stepStart) % total;
+    while (nowMs - cursors.stepStart >= entry.stepDurations[cursors.step]) {
+        cursors.stepStart += entry.stepDurations[cursors.step];
+        cursors.step = (cursors.step + 1) % entry.sequence.size();
+    }
+    if (cursors.step != before)
+        ApplyCursor(CursorOf(kind));
+}

@@ -1,0 +1,88 @@
+#include "device/InputMouse.h"
+
+#include "device/InputNames.h"
+#include "platform/InputBackend.h"
+
+namespace {
+
+constexpr int kMouseButtonCount = 4;
+constexpr int kMouseAxisCount = 3;
+
+// The button of a key index, -1 when the mouse has none there.
+int ButtonOf(int key)
+{
+    const int button = key - kFirstButtonKey;
+    return button >= 0 && button < kMouseButtonCount ? button : -1;
+}
+
+}  // namespace
+
+Mouse::Mouse(InputBackend* backend) : backend_(backend)
+{
+    kind_ = kDeviceKindMouse;
+    if (backend_ == nullptr)
+        return;
+    name_ = u"Mouse";
+    static const char16_t* const kButtonNames[kMouseButtonCount] = {
+        u"Left Button", u"Right Button", u"Middle Button", u"Button 3"};
+    for (int b = 0; b < kMouseButtonCount; ++b)
+        buttons_.push_back({kButtonNames[b], kFirstButtonKey + b});
+    static const char16_t* const kAxisNames[kMouseAxisCount] = {u"X Axis", u"Y Axis", u"Wheel"};
+    for (int a = 0; a < kMouseAxisCount; ++a)
+        axes_.push_back({kAxisNames[a], a});
+}
+
+void Mouse::Poll()
+{
+    if (backend_ == nullptr)
+        return;
+    previous_ = current_;
+    InputMouseState read;
+    backend_->ReadMouse(&read);
+    current_.axes[0] = read.x;
+    current_.axes[1] = read.y;
+    current_.axes[2] = read.wheel;
+    for (int b = 0; b < kMouseButtonCount; ++b)
+        current_.buttons[b] = read.buttons[b];
+}
+
+void Mouse::ResetAxis(int axis)
+{
+    if (axis >= 0 && axis < kMouseAxisCount)
+        current_.axes[axis] = 0;
+}
+
+void Mouse::Reset()
+{
+    current_ = {};
+    previous_ = {};
+    if (backend_ == nullptr)
+        return;
+    // A button held through the reset is held in both states, so it does not count as pressed.
+    InputMouseState read;
+    backend_->ReadMouse(&read);
+    for (int b = 0; b < kMouseButtonCount; ++b)
+        current_.buttons[b] = previous_.buttons[b] = read.buttons[b];
+}
+
+bool Mouse::IsButtonDown(int key) const
+{
+    const int button = ButtonOf(key);
+    return button >= 0 && (current_.buttons[button] & 0x80) != 0;
+}
+
+bool Mouse::IsButtonUp(int key) const
+{
+    return backend_ != nullptr && !IsButtonDown(key);
+}
+
+bool Mouse::WasButtonPressed(int key, bool /*keep*/)
+{
+    const int button = ButtonOf(key);
+    return button >= 0 && (current_.buttons[button] & 0x80) != 0 && (previous_.buttons[button] & 0x80) == 0;
+}
+
+int Mouse::GetAxis(int axis) const
+{
+    return axis >= 0 && axis < kMouseAxisCount ? current_.axes[axis] : 0;
+}

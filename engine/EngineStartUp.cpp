@@ -1,0 +1,355 @@
+#include "engine/EngineStartUp.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/DataSchema.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "device/Audio.h"
+#include "device/Cursor.h"
+#include "device/InputSystem.h"
+#include "device/RenderDevice.h"
+#include "device/RenderDeviceHooks.h"
+#include "device/RenderTarget.h"
+#include "device/Screenshot.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "world/SceneEnv.h"
+#include "platform/Gl.h"
+#include "platform/Window.h"
+#include "render/AnimationRegistry.h"
+#include "render/Font.h"
+#include "render/FrameProfiler.h"
+#include "render/Image.h"
+#include "render/MaterialCache.h"
+#include "render/Mesh.h"
+#include "render/MeshBuilder.h"
+#include "render/Node.h"
+#include "render/Program.h"
+#include "render/ProgramHooks.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
+#include "ui/ClassFactory.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowWidget.h"
+
+namespace {
+
+constexpr int kBitsPerPixel = 32;
+
+// What the device asks of the layers above it: the program cache (kept by ProgramHooks), the
+// scene manager, the fonts, the frame profiler and the shared quad and box nodes.
+class EngineHooks : public ProgramHooks {
+public:
+    explicit EngineHooks(RenderDevice& device) : ProgramHooks(device) {}
+    ~EngineHooks() override { ReleaseSharedMeshes(); }
+
+    bool HasSceneManager() override { return GetSceneManager() != nullptr; }
+
+    bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
+    {
+        SceneManager* manager = GetSceneManager();
+        Scene* scene = manager ? manager->GetCurrentScene() : nullptr;
+        if (!scene)
+            return false;
+        const std::int32_t* screen = scene->GetVirtualScreen();
+        left = screen[0];
+        top = screen[1];
+        right = screen[2];
+        bottom = screen[3];
+        return true;
+    }
+
+    void OnResize() override
+    {
+        if (SceneManager* manager = GetSceneManager())
+            manager->OnResize();
+    }
+
+    void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
+
+    // The profiler's overlay covers the current scene's virtual screen (400 x 300 without one).
+    void DrawProfilerFrame() override
+    {
+        if (!gFrameProfiler)
+            return;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        const std::int32_t* viewport = gRenderDevice ? gRenderDevice->GetViewport() : nullptr;
+        const bool hasViewport = viewport && viewport[2] > viewport[0] && viewport[1] > viewport[3];
+        if (hasViewport && GetVirtualScreen(left, top, right, bottom))
+            gFrameProfiler->EndFrame(static_cast<float>(right - left), static_cast<float>(top - bottom));
+        else
+            gFrameProfiler->EndFrame(0.0f, 0.0f);
+    }
+
+    Node* CreateQuadNode(Material* material) override { return NewSharedMeshNode(quad, MakeQuadMesh, material); }
+    Node* CreateBoxNode(Material* material) override { return NewSharedMeshNode(box, MakeCubeMesh, material); }
+
+    // The shared meshes go before the context does.
+    void ReleaseSharedMeshes()
+    {
+        for (Mesh** mesh : {&quad, &box}) {
+            if (*mesh)
+                (*mesh)->Release();
+            *mesh = nullptr;
+        }
+    }
+
+private:
+    // A new node drawing the shared mesh, built on first use, with material.
+    static Node* NewSharedMeshNode(Mesh*& mesh, bool (*make)(Mesh&), Material* material)
+    {
+        if (!mesh) {
+            mesh = new Mesh;
+            if (!make(*mesh)) {
+                mesh->Release();
+                mesh = nullptr;
+                return nullptr;
+            }
+        }
+        auto* node = new Node;
+        node->AddMesh(mesh, material);
+        return node;
+    }
+
+    Mesh* quad = nullptr;  // one reference each, made on first use
+    Mesh* box = nullptr;
+};
+
+// What start-up has brought up, so that shut-down takes down exactly that.
+struct EngineState {
+    bool videoStarted = false;
+    bool cursorsLoaded = false;
+    bool physicsSdkCreated = false;
+    bool dataRootCreated = false;
+    bool inputStarted = false;
+    bool fontsStarted = false;
+    bool audioStarted = false;
+};
+
+EngineHooks* gEngineHooks = nullptr;  // from start-up to the end of shut-down
+EngineState gEngine;
+EnginePostWindowHook gPostWindowHook = nullptr;
+
+std::uint32_t DeviceTimeMs()
+{
+    return gRenderDevice ? gRenderDevice->GetTimeMs() : 0;
+}
+
+// The toolkit's widget classes, under the names the UI data uses, in the toolkit's order.
+void RegisterBuiltInWidgetClasses(WidgetFactoryMap& map)
+{
+    // "attributeWindow", "button", "check", "colorPicker", "colorSwatch", "combo",
+    // "dynamicWindow", "edit", "effect", "environment", "gauge", "gauge2", "imageText",
+    // "imageTime" join here with the widget toolkit.
+    RegisterClass<LabelWidget>(map, "label");
+    // "list", "numberSlider", "progress", "scroll"
+    RegisterClass<ScrollWindowWidget>(map, "scrollWindow");
+    // "scrub", "toggle"
+    RegisterClass<WindowWidget>(map, "window");
+    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist", "card"
+}
+
+}  // namespace
+
+void SetEnginePostWindowHook(EnginePostWindowHook hook)
+{
+    gPostWindowHook = hook;
+}
+
+bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
+{
+    // 1. The engine clock starts now.
+    device.StartClock();
+    delete gEngineHooks;
+    gEngineHooks = new EngineHooks(device);
+    device.SetHooks(gEngineHooks);
+    if (!StartVideo())
+        return false;
+    gEngine.videoStarted = true;
+
+    // 2. Cursors; the random tables of the widget effects join with the widget toolkit.
+    LoadCursors();
+    gEngine.cursorsLoaded = true;
+
+    // 3-6. Display modes, the window and its context, the client's hook, the capabilities.
+    device.EnumerateDisplayModes(kBitsPerPixel);
+    if (!device.CreateWindow(title, kBitsPerPixel))
+        return false;
+    if (gPostWindowHook && !gPostWindowHook())
+        return false;
+    if (!device.CheckCapabilities())
+        return false;
+
+    // 7-9. Multisampling: the window is made again with a multisampled format when one exists.
+    // The input method's context is attached by the edit widgets while they have the focus.
+    const int fsaa = device.GetDisplaySettings().fsaa;
+    if (fsaa > 1)
+        device.SetRequestedSamples(fsaa);
+    if (device.GetCapabilities().multisample && device.GetRequestedSamples() > 1) {
+        if (device.ChooseMultisamplePixelFormat(kBitsPerPixel)) {
+            device.Release();
+            if (!device.CreateWindow(title, kBitsPerPixel))
+                return false;
+        }
+    }
+
+    // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    RenderTarget::SetUseFramebufferObjects(device.GetCapabilities().framebufferObjects);
+    if (!CreatePhysicsSdk())
+        return false;
+    gEngine.physicsSdkCreated = true;
+
+    // 12-13. The data root, its type schema and the ID catalog.
+    DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
+    gEngine.dataRootCreated = true;
+    SetSchemaRoot(root);
+    InitSchema();
+    if (!IdCatalog::Load("Data/id.g")) {
+        LogError("Can't load ID catalog; file=%s", "Data/id.g");
+        return false;
+    }
+
+    // 14-15. The shader program cache (the hooks' own, made with them); the font system (false
+    // aborts).
+    gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
+    if (!InitFonts())
+        return false;
+
+    // The animation files are read once and kept for the run.
+    CreateAnimationRegistry();
+
+    // 16. The scene manager and the factory maps (the material factory map joins with the
+    // materials; the animation registry is the animation manager's).
+    SetSceneManager(new SceneManager());
+    SetWidgetFactoryMap(new WidgetFactoryMap());
+
+    // 17. Input devices, timed on the device clock.
+    SetInputClock(&DeviceTimeMs);
+    if (StartInput())
+        gEngine.inputStarted = true;
+    else
+        LogError("Failed to start input devices.");
+
+    // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+    if (StartAudio(22050))
+        gEngine.audioStarted = true;
+    else
+        LogError("Failed to Init Audio!");
+
+    // 19-20. The material class "standard" and the built-in widget classes; the widget
+    // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
+    // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
+    RegisterStandardMaterialClass();
+    RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
+
+    // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
+    // render targets ("Can't create render target for icon glow.").
+    bool glowTargetsMade = true;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            device.IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
+            glowTargetsMade = glowTargetsMade && device.IconGlowTarget(row, column);
+        }
+    }
+    if (!glowTargetsMade)
+        LogError("Can't create render target for icon glow.");
+
+    // 23. The engine's shader program pairs.
+    device.LoadEnginePrograms();
+
+    // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
+    // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
+    device.ScreenshotImage() = new Image;
+    InitScreenshotCounter(device);
+    if (!gFrameProfiler) {
+        gFrameProfiler = new FrameProfiler();
+        gFrameProfiler->Init();
+    }
+    CreateBuiltInTextures(device);
+
+    // 27.
+    device.ResetTextureUnits();
+    return true;
+}
+
+void EngineShutDown(RenderDevice& device)
+{
+    // 1-2. The frame profiler goes first; then the schema classes.
+    delete gFrameProfiler;
+    gFrameProfiler = nullptr;
+    ClearSchemaClasses();
+
+    // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
+    // then the registered textures: all before the context goes.
+    ReleaseBuiltInTextures(device);
+    if (Image*& screenshot = device.ScreenshotImage()) {
+        screenshot->Release();
+        screenshot = nullptr;
+    }
+    device.ClearCaches();
+    device.GetRegisteredTextures().Clear();
+
+    // 6. The factory maps (the animation registry goes with the animation manager).
+    WidgetFactoryMap* widgets = GetWidgetFactoryMap();
+    SetWidgetFactoryMap(nullptr);
+    delete widgets;
+    ClearMaterialClasses();
+
+    // 7. The scene manager, with its scene, its windows and its animation manager.
+    SceneManager* manager = GetSceneManager();
+    SetSceneManager(nullptr);
+    delete manager;
+    DestroyAnimationRegistry();
+
+    // 8. The program cache (its programs go while the context exists; the engine's pairs stand
+    // on them and go with them), the font system, input and audio.
+    if (gEngineHooks) {
+        gEngineHooks->ReleaseEnginePrograms();
+        gEngineHooks->GetProgramCache().Clear();
+        gEngineHooks->ReleaseSharedMeshes();
+    }
+    if (gEngine.fontsStarted) {
+        ShutdownFonts();
+        gEngine.fontsStarted = false;
+    }
+    if (gEngine.inputStarted) {
+        StopInput();
+        gEngine.inputStarted = false;
+    }
+    if (gEngine.audioStarted) {
+        StopAudio();
+        gEngine.audioStarted = false;
+    }
+
+    // 9-10. The engine's program pairs (gone with the cache); the data root.
+    if (gEngine.dataRootCreated) {
+        SetSchemaRoot(nullptr);
+        DestroyDataRoot();
+        gEngine.dataRootCreated = false;
+    }
+
+    // 11-12. The icon-glow render targets; the physics SDK.
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            RenderTarget::Destroy(&device.IconGlowTarget(row, column));
+    }
+    if (gEngine.physicsSdkCreated) {
+        ReleasePhysicsSdk();
+        gEngine.physicsSdkCreated = false;
+    }
+
+    // 13-14. The window, its context and the desktop's mode.
+    device.Release();
+    if (gEngine.cursorsLoaded) {
+        FreeCursors();
+        gEngine.cursorsLoaded = false;
+    }
+    if (gEngine.videoStarted) {
+        StopVideo();
+        gEngine.videoStarted = false;
+    }
+    device.SetHooks(nullptr);
+    delete gEngineHooks;
+    gEngineHooks = nullptr;
+}

@@ -1,0 +1,427 @@
+#include "device/InputEvent.h"
+#include "device/RenderDevice.h"
+#include "render/AnimationManager.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "world/SceneEnv.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "ui/BgLoadingScreen.h"
+#include "ui/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace scene_test;
+
+namespace {
+
+// A scene that counts what the manager asks of it.
+class CountingScene : public Scene {
+public:
+    CountingScene() { ++created; }
+    ~CountingScene() override { ++destroyed; }
+
+    void Draw() override { ++draws; }
+    void Update(std::uint32_t now) override
+    {
+        Scene::Update(now);
+        updates.push_back(now);
+    }
+    bool UpdateInput() override
+    {
+        ++inputUpdates;
+        return false;
+    }
+    bool OnKey(const KeyMessage& message) override
+    {
+        keys.push_back(static_cast<int>(message.wParam));
+        return true;
+    }
+    bool OnMouse(const InputEvent&) override
+    {
+        ++mice;
+        return true;
+    }
+    bool OnAction(Widget*, DataNode* action) override
+    {
+        actions.push_back(action ? action->NameString() : std::string());
+        return true;
+    }
+
+    static inline int created = 0;
+    static inline int destroyed = 0;
+    int draws = 0;
+    int inputUpdates = 0;
+    int mice = 0;
+    std::vector<std::uint32_t> updates;
+    std::vector<int> keys;
+    std::vector<std::string> actions;
+};
+
+constexpr const char* kDefinitions = R"(
+scene
+    id garage
+    dimension ( 800, 600 )
+    recordingWindow
+        id garageWin
+scene
+    id logo
+scene
+    id broken
+scene
+    id garage
+    dimension ( 10, 10 )
+style
+    id label
+)";
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    SceneManagerTest()
+    {
+        CountingScene::created = 0;
+        CountingScene::destroyed = 0;
+        RegisterClass<CountingScene>(manager.GetSceneRegistry(), "garage");
+        RegisterClass<CountingScene>(manager.GetSceneRegistry(), "logo");
+        // "orphan" is registered but has no definition.
+        RegisterClass<CountingScene>(manager.GetSceneRegistry(), "orphan");
+        manager.BuildIdRegistry(definitions->FindChild("ui"));
+    }
+
+    CountingScene* Current() { return dynamic_cast<CountingScene*>(manager.GetCurrentScene()); }
+
+    void SwitchNow(const char* name)
+    {
+        manager.ShowScene(name, true);
+        manager.Render();
+    }
+
+    // The physics SDK outlives the scenes the manager frees.
+    struct PhysicsScope {
+        PhysicsScope() { CreatePhysicsSdk(); }
+        ~PhysicsScope() { ReleasePhysicsSdk(); }
+    };
+
+    PhysicsScope physics;
+    LogCapture log;
+    FactoryMapScope factories;
+    std::unique_ptr<DataNode> definitions = [] {
+        auto root = std::make_unique<DataNode>("root");
+        DataNode* ui = new DataNode("ui");
+        ui->ParseText(kDefinitions);
+        root->AppendChild(ui);
+        return root;
+    }();
+    SceneManager manager;
+};
+
+TEST_F(SceneManagerTest, TheFirstRenderPerformsTheImmediateSwitchWithoutDrawing)
+{
+    manager.ShowScene("garage", true);
+    EXPECT_EQ(manager.GetCurrentScene(), nullptr);
+    ASSERT_NE(manager.GetLoadingScreen(), nullptr);
+    EXPECT_FALSE(manager.GetLoadingScreen()->IsActive());
+
+    manager.Render();
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_EQ(Current()->GetId(), "garage");
+    EXPECT_EQ(Current()->draws, 0);
+    EXPECT_FALSE(manager.DrewLastFrame());
+    // The scene's windows came from its definition.
+    EXPECT_NE(manager.GetWindowManager()->FindWindow("garageWin"), nullptr);
+
+    manager.Render();
+    EXPECT_EQ(Current()->draws, 1);
+    EXPECT_TRUE(manager.DrewLastFrame());
+}
+
+TEST_F(SceneManagerTest, ASwitchByNameHappensAtTheNextRenderBehindTheLoadingScreen)
+{
+    SwitchNow("logo");
+    CountingScene* logo = Current();
+    manager.ShowScene("garage", false);
+    // Until the next render the old scene goes on; the loading screen is up.
+    EXPECT_EQ(Current(), logo);
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsActive());
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsTarget("garage"));
+    EXPECT_EQ(manager.GetLoadingScreen()->GetSource(), "logo");
+
+    manager.Render();
+    EXPECT_EQ(Current()->GetId(), "garage");
+    EXPECT_FALSE(manager.GetLoadingScreen()->IsActive());
+    EXPECT_EQ(CountingScene::destroyed, 1);  // the logo scene was released
+    EXPECT_EQ(Current()->draws, 0);
+}
+
+TEST_F(SceneManagerTest, TheSecondOfTwoRequestsWinsAndARepeatOfTheTargetIsRefused)
+{
+    SwitchNow("logo");
+    manager.ShowScene("garage", false);
+    manager.ShowScene("garage", false);
+    EXPECT_TRUE(log.Has("show scene called twice; second scene=garage"));
+    manager.ShowScene("logo", false);
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsTarget("logo"));
+    manager.Render();
+    EXPECT_EQ(Current()->GetId(), "logo");
+}
+
+TEST_F(SceneManagerTest, AnUnregisteredNameOrAMissingDefinitionKeepsTheCurrentScene)
+{
+    SwitchNow("logo");
+    CountingScene* logo = Current();
+
+    manager.ShowScene("nowhere", false);
+    manager.Render();
+    EXPECT_EQ(Current(), logo);
+    EXPECT_TRUE(log.Has("SceneManager: no scene registered; name=nowhere"));
+    EXPECT_FALSE(manager.GetLoadingScreen()->IsActive());
+
+    manager.ShowScene("orphan", true);
+    manager.Render();
+    EXPECT_EQ(Current(), logo);
+    EXPECT_TRUE(log.Has("SceneManager: scene has no definition; name=orphan"));
+    // The scene made for the refused switch was freed again.
+    EXPECT_EQ(CountingScene::created - CountingScene::destroyed, 1);
+
+    manager.Render();
+    EXPECT_EQ(logo->draws, 1);
+}
+
+TEST_F(SceneManagerTest, ADuplicateIdKeepsTheFirstDefinition)
+{
+    EXPECT_TRUE(log.Has("Duplicate id garage"));
+    DataNode* garage = manager.GetById("scene", "garage");
+    ASSERT_NE(garage, nullptr);
+    EXPECT_STREQ(garage->FindChild("dimension")->ChildName(0, ""), "800");
+    EXPECT_NE(manager.GetById("style", "label"), nullptr);
+    EXPECT_EQ(manager.GetById("scene", "nothing"), nullptr);
+}
+
+TEST(SceneManagerRegistryTest, GetByIdBeforeTheRegistryIsBuiltLogsAndGivesNull)
+{
+    LogCapture log;
+    SceneManager manager;
+    EXPECT_EQ(manager.GetById("scene", "logo"), nullptr);
+    EXPECT_TRUE(log.Has("SceneManager::GetById() called when _data is NULL"));
+    // A missing UI node gives an empty registry, not a walk over nothing.
+    manager.BuildIdRegistry(nullptr);
+    log.Clear();
+    EXPECT_EQ(manager.GetById("scene", "logo"), nullptr);
+    EXPECT_FALSE(log.Has("SceneManager::GetById() called when _data is NULL"));
+}
+
+TEST_F(SceneManagerTest, UpdateRunsWidgetsTimedEventsAndTheSceneWithElapsedTime)
+{
+    SwitchNow("garage");
+    RecordingWindow widget;
+    manager.AddUpdatedWidget(&widget);
+    manager.AddUpdatedWidget(&widget);
+    EXPECT_EQ(manager.GetUpdatedWidgetCount(), 1);
+
+    manager.Update(1000);
+    manager.Update(1016);
+    ASSERT_EQ(widget.updates.size(), 2u);
+    EXPECT_EQ(widget.updates[1], 16u);
+    EXPECT_EQ(Current()->updates, (std::vector<std::uint32_t>{1000, 1016}));
+    EXPECT_EQ(Current()->inputUpdates, 2);
+    EXPECT_EQ(manager.GetAnimationManager()->GetLastUpdateTime(), 1016u);
+}
+
+TEST_F(SceneManagerTest, ATimedEventWithDelayZeroRunsInTheNextUpdate)
+{
+    SwitchNow("garage");
+    RecordingWindow widget;
+    auto action = Parse("open\nclose\n");
+    manager.Update(100);
+    manager.AddTimedEvent(&widget, 0, action.get());
+    manager.AddTimedEvent(nullptr, 0, action.get());
+
+    manager.Update(100);  // no time passed: it waits one more frame
+    EXPECT_TRUE(widget.actions.empty());
+    EXPECT_EQ(manager.GetTimedEventCount(), 2);
+
+    manager.Update(101);
+    EXPECT_EQ(widget.actions, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(Current()->actions, (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(manager.GetTimedEventCount(), 0);
+}
+
+TEST_F(SceneManagerTest, AnEventAddedByADueEventIsExaminedInTheSamePass)
+{
+    SwitchNow("garage");
+    static SceneManager* sManager = nullptr;
+    static RecordingWindow* sWidget = nullptr;
+    static std::unique_ptr<DataNode> sFollowUp;
+    RecordingWindow first;
+    RecordingWindow second;
+    sManager = &manager;
+    sWidget = &second;
+    sFollowUp = Parse("followUp\n");
+    first.onAction = [](DataNode*) { sManager->AddTimedEvent(sWidget, 5, sFollowUp.get()); };
+
+    auto action = Parse("start\n");
+    manager.Update(0);
+    manager.AddTimedEvent(&first, 0, action.get());
+    manager.Update(10);
+    // The follow-up's 5 ms were taken from this frame's 10 at once.
+    EXPECT_EQ(first.actions, (std::vector<std::string>{"start"}));
+    EXPECT_EQ(second.actions, (std::vector<std::string>{"followUp"}));
+    sFollowUp.reset();
+}
+
+TEST_F(SceneManagerTest, DestroyingAWidgetDropsItsUpdatesAndEventsEvenWhileItsEventRuns)
+{
+    SwitchNow("garage");
+    static RecordingWindow* sDoomed = nullptr;
+    auto* doomed = new RecordingWindow();
+    sDoomed = doomed;
+    doomed->onAction = [](DataNode*) {
+        delete sDoomed;
+        sDoomed = nullptr;
+    };
+    manager.AddUpdatedWidget(doomed);
+    auto action = Parse("first\nsecond\n");
+    manager.Update(0);
+    manager.AddTimedEvent(doomed, 0, action.get());
+    manager.AddTimedEvent(doomed, 50, action.get());
+    manager.Update(1);  // the first action deletes the widget; the second must not reach it
+    EXPECT_EQ(sDoomed, nullptr);
+    EXPECT_EQ(manager.GetUpdatedWidgetCount(), 0);
+    EXPECT_EQ(manager.GetTimedEventCount(), 0);
+    manager.Update(100);
+}
+
+TEST_F(SceneManagerTest, TheListsHoldAtMost256Entries)
+{
+    std::vector<std::unique_ptr<RecordingWindow>> widgets;
+    for (int i = 0; i < SceneManager::MAX_UPDATED_WIDGETS + 1; ++i) {
+        widgets.push_back(std::make_unique<RecordingWindow>());
+        manager.AddUpdatedWidget(widgets.back().get());
+    }
+    EXPECT_EQ(manager.GetUpdatedWidgetCount(), SceneManager::MAX_UPDATED_WIDGETS);
+    EXPECT_EQ(log.Count("MAX_UPDATED_WIDGETS exceeded."), 1);
+
+    auto action = Parse("tick\n");
+    for (int i = 0; i < SceneManager::MAX_TIMED_EVENTS + 1; ++i)
+        manager.AddTimedEvent(nullptr, 1000, action.get());
+    EXPECT_EQ(manager.GetTimedEventCount(), SceneManager::MAX_TIMED_EVENTS);
+    EXPECT_EQ(log.Count("MAX_TIMED_EVENTS exceeded."), 1);
+
+    // Removal moves the last entry into the hole.
+    manager.RemoveUpdatedWidget(widgets[0].get());
+    EXPECT_EQ(manager.GetUpdatedWidgetCount(), SceneManager::MAX_UPDATED_WIDGETS - 1);
+    widgets.clear();
+    EXPECT_EQ(manager.GetUpdatedWidgetCount(), 0);
+}
+
+TEST_F(SceneManagerTest, RemoveTimedEventDropsOnlyTheFirstEventOfTheWidget)
+{
+    RecordingWindow widget;
+    auto action = Parse("tooltip\n");
+    manager.AddTimedEvent(&widget, 10, action.get());
+    manager.AddTimedEvent(&widget, 20, action.get());
+    manager.RemoveTimedEvent(&widget);
+    EXPECT_EQ(manager.GetTimedEventCount(), 1);
+}
+
+KeyMessage KeyDown(int virtualKey)
+{
+    KeyMessage message;
+    message.message = kWmKeyDown;
+    message.wParam = static_cast<std::uintptr_t>(virtualKey);
+    return message;
+}
+
+TEST_F(SceneManagerTest, CtrlDebugKeysAreTakenByTheManagerAndOtherKeysReachTheWindows)
+{
+    RenderDevice device;
+    gRenderDevice = &device;
+    SwitchNow("garage");
+    auto* window = dynamic_cast<RecordingWindow*>(manager.GetWindowManager()->FindWindow("garageWin"));
+    ASSERT_NE(window, nullptr);
+    manager.GetWindowManager()->SetFocus(window);
+
+    SetVirtualKeyDown(kVkControl, true);
+    EXPECT_TRUE(manager.OnKey(KeyDown('0')));
+    EXPECT_TRUE(manager.GetWindowManager()->IsDebugOverlayOn());
+    EXPECT_TRUE(manager.OnKey(KeyDown(kVkOemPlus)));
+    EXPECT_TRUE(manager.IsProfilerOn());
+    EXPECT_TRUE(manager.OnKey(KeyDown(kVkOemMinus)));
+    EXPECT_TRUE(device.IsUntexturedMode());
+    EXPECT_TRUE(window->keys.empty());
+    // Other keys with Ctrl still go to the windows.
+    EXPECT_TRUE(manager.OnKey(KeyDown('S')));
+    EXPECT_EQ(window->keys, (std::vector<int>{'S'}));
+
+    SetVirtualKeyDown(kVkControl, false);
+    window->keys.clear();
+    for (int key : {int('0'), kVkOemPlus, kVkOemMinus})
+        EXPECT_TRUE(manager.OnKey(KeyDown(key)));
+    EXPECT_EQ(window->keys, (std::vector<int>{'0', kVkOemPlus, kVkOemMinus}));
+    EXPECT_TRUE(manager.GetWindowManager()->IsDebugOverlayOn());
+
+    // A key no window takes reaches the scene.
+    window->takesKeys = false;
+    EXPECT_TRUE(manager.OnKey(KeyDown('Q')));
+    EXPECT_EQ(Current()->keys, (std::vector<int>{'Q'}));
+    gRenderDevice = nullptr;
+}
+
+TEST_F(SceneManagerTest, IgnoredInputAndMouseMessagesWithoutActionAreConsumedUnrouted)
+{
+    SwitchNow("garage");
+    InputEvent other;
+    other.type = InputEvent::kOther;
+    EXPECT_TRUE(manager.OnMouse(other));
+    EXPECT_EQ(Current()->mice, 0);
+
+    InputEvent move;
+    move.type = InputEvent::kMove;
+    move.x = 3;
+    EXPECT_TRUE(manager.OnMouse(move));
+    EXPECT_EQ(Current()->mice, 1);
+
+    manager.SetIgnoreInput(true);
+    move.x = 4;
+    EXPECT_TRUE(manager.OnMouse(move));
+    EXPECT_TRUE(manager.OnKey(KeyDown('A')));
+    EXPECT_EQ(Current()->mice, 1);
+    EXPECT_TRUE(Current()->keys.empty());
+    // A switch behind the loading screen lets input through again.
+    manager.ShowScene("logo", false);
+    EXPECT_FALSE(manager.IsIgnoringInput());
+}
+
+TEST_F(SceneManagerTest, ActionsPastTheTopWindowReachTheScene)
+{
+    EXPECT_FALSE(manager.DispatchAction(nullptr, nullptr));
+    SwitchNow("garage");
+    auto action = Parse("closeModal\n");
+    WindowWidget window;
+    window.BubbleAction(&window, action->FirstChild());
+    EXPECT_EQ(Current()->actions, (std::vector<std::string>{"closeModal"}));
+}
+
+TEST_F(SceneManagerTest, AfterALoadingScreenSwitchTheLoadingTimeIsNotElapsedTime)
+{
+    RenderDevice device;
+    gRenderDevice = &device;
+    SwitchNow("logo");
+    manager.Update(device.GetTimeMs());
+    manager.ShowScene("garage", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    manager.Render();
+    const std::uint32_t before = device.GetTimeMs();
+    EXPECT_LE(before - manager.GetLastUpdateTime(), 5u);
+    EXPECT_EQ(manager.GetAnimationManager()->GetLastUpdateTime(), manager.GetLastUpdateTime());
+
+    // An immediate switch leaves the clock alone: its loading is seen.
+    const std::uint32_t last = manager.GetLastUpdateTime();
+    manager.ShowScene("logo", true);
+    manager.Render();
+    EXPECT_EQ(manager.GetLastUpdateTime(), last);
+    gRenderDevice = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+#include "world/SceneEnv.h"
+
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+
+#include "core/Log.h"
+#include "device/RenderTarget.h"
+#include "platform/Gl.h"
+#include "platform/Physics.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/MeshShape.h"
+#include "render/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kGravity = -9.80665f;                // m/s^2 along z
+constexpr float kMaxAngularVelocity = 7.0f;          // rad/s, every body's limit
+constexpr std::uint32_t kContactReportFlags = kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch;
+constexpr const char* kEmptyZone = " -- empty -- ";
+
+ProfileRowSink gProfileSink = nullptr;
+
+PhysicsVec3 ToPhysics(const Vector3& v) { return PhysicsVec3{v.x, v.y, v.z}; }
+Vector3 ToVector(const PhysicsVec3& v) { return Vector3{v.x, v.y, v.z}; }
+
+}  // namespace
+
+bool CreatePhysicsSdk()
+{
+    PhysicsSdk* sdk = NewPhysicsSdk();
+    if (!sdk) {
+        LogError("Failed to create NovodeX SDK object");
+        return false;
+    }
+    sdk->SetParameter(kParamContinuousCd, 0.0f);
+    sdk->SetParameter(kParamVisualizationScale, 0.0f);
+    sdk->SetParameter(kParamMaxAngularVelocity, kMaxAngularVelocity);
+    sdk->SetParameter(kParamVisualizeCollisionShapes, 1.0f);
+    sdk->SetParameter(kParamVisualizeCollisionSkeletons, 1.0f);
+    SetPhysicsSdk(sdk);
+    return true;
+}
+
+void ReleasePhysicsSdk()
+{
+    delete GetPhysicsSdk();
+    SetPhysicsSdk(nullptr);
+}
+
+void SetPhysicsProfileSink(ProfileRowSink sink) { gProfileSink = sink; }
+
+PhysicsProfileRows BuildPhysicsProfileRows(const char* label, const PhysicsProfileZone* zones, int count,
+                                           std::uint64_t ticksPerSecond)
+{
+    const double ticksPerMs = double(ticksPerSecond) / 1000.0;
+    PhysicsProfileRows rows;
+    rows.fill(ProfileRow{kEmptyZone, 6, 0.0f});
+    int kept = 0;
+    double total = 0.0;
+    for (int i = 0; i < count; ++i) {
+        float ms = float(double(zones[i].ticks) / ticksPerMs);
+        total += ms;
+        // Before the first kept zone that took less; an equal time keeps the earlier zone first.
+        int at = 0;
+        while (at < kept && rows[1 + at].milliseconds >= ms)
+            ++at;
+        if (at >= kProfileZoneRows)
+            continue;
+        for (int k = std::min(kept, kProfileZoneRows - 1); k > at; --k)
+            rows[1 + k] = rows[k];
+        rows[1 + at] = ProfileRow{zones[i].name, 6, ms};
+        kept = std::min(kept + 1, kProfileZoneRows);
+    }
+    rows[0] = ProfileRow{label, 5, float(total)};
+    return rows;
+}
+
+SceneEnv* SceneEnv::Create(float restitution)
+{
+    PhysicsSdk* sdk = GetPhysicsSdk();
+    if (!sdk) {
+        LogError("SceneEnv: no physics SDK; restitution=%g", double(restitution));
+        return nullptr;
+    }
+    auto* env = new SceneEnv();
+    PhysicsSceneDesc desc;
+    desc.gravity = PhysicsVec3{0, 0, kGravity};
+    desc.contactReport = &env->contactReport;
+    env->scene = sdk->CreateScene(desc);
+    desc.contactReport = nullptr;
+    desc.collisionDetection = false;
+    env->effectsScene = sdk->CreateScene(desc);
+    PhysicsMaterial material;
+    material.restitution = restitution;
+    material.staticFriction = 0.5f;
+    material.dynamicFriction = 0.5f;
+    env->scene->SetMaterial(material);
+    env->effectsScene->SetMaterial(material);
+    env->shadowCamera = new Camera(Vector3(0.0f, 0.0f, 500.0f), Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 1.0f, 0.0f),
+                                   Matrix4::Ortho(-3000.0f, 3000.0f, -3000.0f, 3000.0f, -500.0f, 500.0f));
+    return env;
+}
+
+void SceneEnv::Destroy(SceneEnv* env)
+{
+    if (!env)
+        return;
+    // The actors go with their scenes.
+    for (Entity* entity : env->entities)
+        delete entity;
+    env->entities.clear();
+    PhysicsSdk* sdk = GetPhysicsSdk();
+    sdk->ReleaseScene(env->scene);
+    sdk->ReleaseScene(env->effectsScene);
+    env->ReleaseDrawResources();
+    delete env;
+}
+
+void SceneEnv::ReleaseDrawResources()
+{
+    if (light)
+        light->Release();
+    light = nullptr;
+    if (projectorCamera)
+        projectorCamera->Release();
+    projectorCamera = nullptr;
+    if (shadowCamera)
+        shadowCamera->Release();
+    shadowCamera = nullptr;
+    RenderTarget::Destroy(&filterTargets[0]);
+    RenderTarget::Destroy(&filterTargets[1]);
+    if (copyTexture && gl.DeleteTextures)
+        gl.DeleteTextures(1, &copyTexture);
+    copyTexture = 0;
+}
+
+void SceneEnv::Submit(Camera& camera)
+{
+    SubmitTagged(camera, -1);
+}
+
+void SceneEnv::SubmitTagged(Camera& camera, int tag)
+{
+    renderQueue.SetCamera(&camera);
+    renderQueue.Reset();
+    ForEachSubmitted(
+        camera.GetViewMatrix(),
+        [this](Entity& entity, const Matrix4& modelView) {
+            if (Node* node = entity.GetSceneNode())
+                node->Submit(renderQueue, modelView);
+        },
+        tag);
+}
+
+void SceneEnv::UpdateEntityNodes(Camera& camera)
+{
+    renderQueue.SetCamera(&camera);
+    const Matrix4& view = camera.GetViewMatrix();
+    for (Entity* entity : entities) {
+        if (Node* node = entity->GetSceneNode())
+            node->UpdateWorld(Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
+    }
+}
+
+void SceneEnv::SetLight(Light* newLight)
+{
+    if (!newLight) {
+        LogError("Null light, ignored.");
+        return;
+    }
+    newLight->AddRef();
+    if (light)
+        light->Release();
+    light = newLight;
+    light->Enable();
+}
+
+void SceneEnv::SetShadowCamera(Camera* camera)
+{
+    if (camera)
+        camera->AddRef();
+    if (projectorCamera)
+        projectorCamera->Release();
+    projectorCamera = camera;
+}
+
+float SceneEnv::SetMotionBlurStrength(float strength)
+{
+    const float old = motionBlurStrength;
+    motionBlurStrength = strength;
+    return old;
+}
+
+PhysicsScene* SceneEnv::GetSceneForFlags(std::uint32_t flags) const
+{
+    return flags & (kEntityEffects | kEntityEffectsGroup2) ? effectsScene : scene;
+}
+
+Entity* SceneEnv::CreateEntity(std::uint32_t flags)
+{
+    auto* entity = new Entity(flags);
+    entity->environment = this;
+    RigidActor* actor = nullptr;
+    if (flags & kEntityDynamic) {
+        BodyDesc body;
+        body.mass = 1.0f;
+        body.massSpaceInertia = PhysicsVec3{1, 1, 1};
+        ActorDesc desc;
+        desc.body = &body;
+        desc.userData = entity;
+        actor = GetSceneForFlags(flags)->CreateActor(desc);
+        entity->physicsActor = new PhysicsActor();
+        entity->physicsActor->SetActor(actor);
+        entity->mainActor = actor;
+    }
+    std::uint32_t group = flags & kEntityEffectsGroup2 ? 2 : flags & kEntityGroupZero ? 0 : 1;
+    if (flags & (kEntityEffects | kEntityEffectsGroup2)) {
+        if (actor)
+            actor->SetGroup(std::uint16_t(group));
+        entity->SetCollisionGroup(group);
+    }
+    entity->SetShadowMode(0);
+    entities.push_back(entity);
+    return entity;
+}
+
+void SceneEnv::ReleaseEntityActors(Entity* entity)
+{
+    PhysicsScene* owner = GetSceneForFlags(entity->flags);
+    if (entity->mainActor)
+        owner->ReleaseActor(entity->mainActor);
+    for (RigidActor* actor : entity->extraActors)
+        owner->ReleaseActor(actor);
+    entity->mainActor = nullptr;
+    entity->extraActors.clear();
+}
+
+void SceneEnv::RemoveEntity(Entity* entity)
+{
+    if (!entity)
+        return;
+    auto found = std::find(entities.begin(), entities.end(), entity);
+    if (found != entities.end())
+        entities.erase(found);
+    // The caster lists of the last frame must not keep a freed entity.
+    std::erase(shadowVolumeCasters, entity);
+    std::erase(projectedShadowCasters, entity);
+    ReleaseEntityActors(entity);
+    delete entity;
+}
+
+void SceneEnv::RemoveAllEntities()
+{
+    for (Entity* entity : entities) {
+        ReleaseEntityActors(entity);
+        delete entity;
+    }
+    entities.clear();
+    shadowVolumeCasters.clear();
+    projectedShadowCasters.clear();
+}
+
+void SceneEnv::EnableContactReport(Entity* a, Entity* b)
+{
+    if (!a || !b)
+        return;
+    auto actorsOf = [](Entity* e) {
+        std::vector<RigidActor*> actors;
+        if (e->mainActor)
+            actors.push_back(e->mainActor);
+        for (RigidActor* extra : e->extraActors) {
+            if (extra)
+                actors.push_back(extra);
+        }
+        return actors;
+    };
+    for (RigidActor* actorB : actorsOf(b)) {
+        for (RigidActor* actorA : actorsOf(a))
+            scene->SetActorPairFlags(*actorA, *actorB, kContactReportFlags);
+    }
+}
+
+void SceneEnv::AdvanceTime(int ms)
+{
+    clock += ms;
+    for (std::size_t i = 0; i < debugLines.size();) {
+        DebugLine& line = debugLines[i];
+        if (!(line.age >= 1.0f)) {
+            line.age += line.rate * float(ms);
+            ++i;
+        } else {
+            // The last line takes its place and is looked at next.
+            line = debugLines.back();
+            debugLines.pop_back();
+        }
+    }
+}
+
+void SceneEnv::ClearContacts()
+{
+    contactReport.Clear();
+    for (Entity* entity : entities)
+        entity->ClearContacts();
+}
+
+void SceneEnv::StepPhysics()
+{
+    for (Entity* entity : entities)
+        entity->SavePhysicsState();
+    simulatedTime += step;
+    GetPhysicsSdk()->SetParameter(kParamVisualizationScale, 0.0f);
+    ClearContacts();
+    const float seconds = float(step) * 0.001f;
+    scene->Simulate(seconds);
+    effectsScene->Simulate(seconds);
+}
+
+void SceneEnv::InterpolateEntities()
+{
+    float fraction = GetInterpolationFraction();
+    for (Entity* entity : entities)
+        entity->Interpolate(fraction);
+    ProfileScene(scene, "NxProfileData _scene");
+    ProfileScene(effectsScene, "NxProfileData _effectsScene");
+}
+
+void SceneEnv::ProfileScene(PhysicsScene* physicsScene, const char* label)
+{
+    PhysicsProfileZone zones[kPhysicsProfileZoneCount];
+    int count = physicsScene->ReadProfileData(true, zones, kPhysicsProfileZoneCount);
+    if (!gProfileSink)
+        return;
+    for (const ProfileRow& row : BuildPhysicsProfileRows(label, zones, count, PhysicsProfileTicksPerSecond()))
+        gProfileSink(row.label, row.depthOffset, row.milliseconds);
+}
+
+bool SceneEnv::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit)
+{
+    PhysicsRayHit h;
+    ActorShape* shape = scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kStaticShapes, 0xFFFFFFFFu,
+                                                   maxDistance, &h);
+    // Only triangle-mesh shapes carry user data: their TriMeshShape.
+    if (!shape || !shape->GetUserData())
+        return false;
+    const auto* mesh = static_cast<const TriMeshShape*>(shape->GetUserData());
+    const auto* owner = static_cast<const Entity*>(shape->GetActor().GetUserData());
+    hit->distance = h.distance;
+    hit->surface = mesh->surface;
+    hit->normal = ToVector(h.normal);
+    hit->point = ToVector(h.point);
+    hit->kind = owner ? owner->GetFlags() : 0;
+    return true;
+}
+
+bool SceneEnv::RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit)
+{
+    PhysicsRayHit h;
+    ActorShape* shape = scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kDynamicShapes, 0xFFFFFFFFu,
+                                                   maxDistance, &h);
+    if (!shape)
+        return false;
+    hit->distance = h.distance;
+    hit->normal = ToVector(h.normal);
+    hit->velocity = ToVector(shape->GetActor().GetLinearVelocity());
+    return true;
+}
+
+ActorShape* SceneEnv::RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance)
+{
+    PhysicsRayHit h;
+    return scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kAllShapes, 0xFFFFFFFFu, maxDistance, &h);
+}
+
+void SceneEnv::SetupCollisionGroups(int count, bool keepGroupSelfCollision, bool group3PassesItself)
+{
+    if (group3PassesItself)
+        scene->SetGroupCollisionFlag(3, 3, false);
+    scene->SetGroupCollisionFlag(3, 4, false);
+    scene->SetGroupCollisionFlag(4, 4, false);
+    for (int g = 5; g <= 4 + count && g < int(kPhysicsGroupCount); ++g) {
+        scene->SetGroupCollisionFlag(4, std::uint32_t(g), false);
+        if (!keepGroupSelfCollision)
+            scene->SetGroupCollisionFlag(std::uint32_t(g), std::uint32_t(g), false);
+    }
+}
+
+void SceneEnv::AddDebugLine(const Vector3& start, const Vector3& end, const Color& color, int durationMs)
+{
+    debugLines.push_back(DebugLine{start, end, color, 0.0f, durationMs != 0 ? 1.0f / float(durationMs) : 0.0f});
+}
