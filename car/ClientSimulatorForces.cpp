@@ -300,14 +300,16 @@ void ClientSimulator::ComputeForces(CarForces& f)
     }
 
     // 14. Each wheel's angular acceleration: the resisting torques can at most stop it this step.
+    // A free wheel answers torques ten times slower; the torque that stops it in one step is
+    // counted with that same slowness, so that a brake can hold it still.
     for (int i = 0; i < kWheelCount; ++i) {
         const float spin = wheels[i].wheelSpeed;
+        const float slowness = p.IsDrivenWheel(i) ? 1.0f : kNonDrivenWheelDamping;
         float resisting = resistance[i] - Sign(spin) * brakeTorque[i];
-        const float most = std::fabs(spin) * wheelInertia[i] / dt;
+        const float most = std::fabs(spin) * wheelInertia[i] * slowness / dt;
         resisting = std::clamp(resisting, -most, most);
         float accel = wheelInertia[i] > 0.0f ? (resisting + f.driveTorque[i] + f.reactionTorque[i]) / wheelInertia[i] : 0.0f;
-        if (!p.IsDrivenWheel(i))
-            accel /= kNonDrivenWheelDamping;
+        accel /= slowness;
         f.wheels[i].angularAccel = accel;
         f.wheels[i].loadTerm = p.tire[i].mass != 0.0f ? f.wheelLoadNeg[i] / p.tire[i].mass : 0.0f;
     }

@@ -125,7 +125,7 @@ tire
         front
             mesh tire.nod
             mass 20
-            inertia 0.16
+            inertia 0.1
             radius 0.3
             latFriction 1.3
             longFriction 1.3
@@ -147,7 +147,7 @@ tire
         back
             mesh tire.nod
             mass 20
-            inertia 0.16
+            inertia 0.1
             radius 0.3
             latFriction 1.3
             longFriction 1.3
