@@ -20,6 +20,7 @@ constexpr float kFrictionAtLoadBonus = 0.2f;    // grip gained by a lightly load
 constexpr float kFrictionLossPerNewton = 0.05f / 1000.0f;  // grip lost per newton of load
 constexpr float kShiftUpShare = 0.9f;           // share of the top rpm where the box shifts up
 constexpr float kPowerScanStepRpm = 500.0f;
+constexpr int kPowerScanMaxSteps = 1000;        // a rev range beyond 500,000 rpm is not scanned to its end
 constexpr float kTopSpeedShare = 0.95f;         // estimated top speed as a share of the power limit
 constexpr float kEstimateTyreRadius = 0.3f;     // m, the tyre the acceleration estimate assumes
 constexpr float kHundredKmh = 27.777779f;       // m/s
@@ -181,7 +182,8 @@ float CarPhysicsParams::GetMaxPower(int* rpmOut) const
         *rpmOut = 0;
     float best = 0.0f;
     const float maxRpm = GetMaxRpm();
-    for (float rpm = idleRPM; rpm <= maxRpm; rpm += kPowerScanStepRpm) {
+    int scanned = 0;
+    for (float rpm = idleRPM; rpm <= maxRpm && scanned < kPowerScanMaxSteps; rpm += kPowerScanStepRpm, ++scanned) {
         const float power = (GetTorque(rpm, 1.0f) - EngineFrictionTorque(frictionCoeff, rpm)) * rpm * kRpmToRadPerSec;
         if (power > best) {
             best = power;

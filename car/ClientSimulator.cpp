@@ -22,6 +22,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDamageSpeedScale = 0.04f * 3.6f;  // damage per sqrt(N/kg), in km/h terms
 constexpr float kDamageOffset = 2.0f;
 constexpr int kMaxMediumHits = 5;                  // the medium hit that starts to cost
+constexpr float kMaxDamageCode = 1e6f;             // keeps the code of an absurd force an integer
 constexpr float kFuelRpmLow = 500.0f;
 constexpr float kFuelRpmHigh = 20000.0f;
 constexpr float kShiftCutShare = 0.2f;             // of the shift time: throttle fading out / in
@@ -128,7 +129,7 @@ float ClientSimulator::ApplyCollisionDamage(const ContactPairInfo& contact, floa
         hitCounter = std::min(hitCounter + 1, kMaxMediumHits);
         damage = hitCounter >= kMaxMediumHits ? 1.0f : 0.0f;
     }
-    damageCode = std::max(damageCode, int(damage));
+    damageCode = std::max(damageCode, int(std::min(damage, kMaxDamageCode)));
     const float harden = params->hardenFactor > 0.0f ? params->hardenFactor : 1.0f;
     float lost = rules.ruleDamageFactor * damage / harden;
     // A wrecked engine stays at its weakest; below zero its torque factor would turn negative.

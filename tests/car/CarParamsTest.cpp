@@ -92,6 +92,12 @@ TEST_F(CarParamsTest, TorqueCurveEdges)
     int rpm = 123;
     EXPECT_EQ(idleAbove.GetMaxPower(&rpm), 0.0f);
     EXPECT_EQ(rpm, 0);
+
+    // A rev range of absurd data ends the scan too (500 rpm steps no longer change such a float).
+    CarPhysicsParams absurd = p;
+    absurd.torqueCurve[absurd.torquePointCount - 1].rpm = 1e30f;
+    EXPECT_GT(absurd.GetMaxPower(&rpm), 0.0f);
+    EXPECT_TRUE(std::isfinite(absurd.EstimateTopSpeed()));
 }
 
 TEST_F(CarParamsTest, AccelerationEstimateNeverShiftsPastTheTopGear)
