@@ -290,6 +290,41 @@ TEST_F(LoginTest, HandedOverCookieLetsIntoTheChannelPortOnce)
     }
 }
 
+TEST_F(LoginTest, UdpPortAcknowledgesAHandedOverCookieFromItsOwnPort)
+{
+    LogIn();
+    ASSERT_TRUE(PumpUntil([&] { return !gHandOvers.empty(); }));
+    NetAddress any{0x7F000001u, 0};
+    std::unique_ptr<Socket> udp = Socket::OpenDatagram(&any);
+    ASSERT_NE(udp, nullptr);
+    const NetAddress serverUdp{0x7F000001u, server.UdpPort()};
+    for (const bool good : {false, true}) {
+        SCOPED_TRACE(good);
+        const std::uint32_t cookie = good ? gHandOvers[0].cookie : gHandOvers[0].cookie + 1;
+        std::uint8_t datagram[16] = {16, 0, 1, 0, 0, 0, 0x92, 0x04};  // P_UDP_REGISTER
+        for (int n = 0; n < 4; ++n) {
+            datagram[8 + n] = static_cast<std::uint8_t>(gHandOvers[0].userNumber >> (8 * n));
+            datagram[12 + n] = static_cast<std::uint8_t>(cookie >> (8 * n));
+        }
+        ASSERT_EQ(udp->SendTo(datagram, sizeof datagram, serverUdp), 16);
+        EXPECT_FALSE(server.Await(std::string("udp type=1170 len=16 user=1001 cookie=") + (good ? "ok" : "bad")).empty())
+            << server.All();
+    }
+    std::uint8_t ack[64];
+    NetAddress from;
+    int got = 0;
+    for (int n = 0; n < 2000 && got == 0; ++n) {
+        got = udp->RecvFrom(ack, sizeof ack, &from);
+        if (got == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(got, 8);
+    EXPECT_EQ(ack[6] | (ack[7] << 8), 1171);
+    EXPECT_EQ(from, serverUdp);
+    // Only the good cookie was acknowledged.
+    EXPECT_EQ(udp->RecvFrom(ack, sizeof ack, &from), 0);
+}
+
 TEST_F(LoginTest, LauncherBlockIsSentWholeAndItsKeyTextIsTheSecret)
 {
     gLauncherBlock.assign(60, 0);
