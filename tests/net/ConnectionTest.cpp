@@ -258,9 +258,10 @@ TEST_F(ConnectionTest, AbortFromThePeerEndsTheSend)
     Open();
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
-    const std::vector<std::uint8_t> bytes = Pattern(20000, 5);
+    // Far more than the pumps of one round trip can send: one chunk a pump with this buffer.
+    const std::vector<std::uint8_t> bytes = Pattern(4 << 20, 5);
     ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    record.conn->SendFile(file, 20000, true);
+    record.conn->SendFile(file, 4 << 20, true);
     ASSERT_FALSE(server.Await("packet type=8 count=2048", pump).empty());
     ASSERT_TRUE(server.Command("send type=10"));
     ASSERT_TRUE(PumpUntil([&] { return record.transfersAborted == 1; }));

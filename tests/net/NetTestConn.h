@@ -71,7 +71,8 @@ protected:
             ReceivedPacket packet{type, length, sequence, {}};
             packet.body.resize(length - kHeaderSize);
             PacketBuffer& in = BeginRecv(type);
-            in.ReadBytes(packet.body.data(), static_cast<std::uint32_t>(packet.body.size()));
+            if (!packet.body.empty())
+                in.ReadBytes(packet.body.data(), static_cast<std::uint32_t>(packet.body.size()));
             if (!EndRecv())
                 return false;
             record.packets.push_back(std::move(packet));
@@ -91,7 +92,8 @@ protected:
     bool OnMessage(std::uint16_t type, PacketBuffer& message) override
     {
         std::vector<std::uint8_t> bytes(message.UnreadSize());
-        message.ReadBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (!bytes.empty())
+            message.ReadBytes(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         record.messages.emplace_back(type, std::move(bytes));
         return true;
     }
