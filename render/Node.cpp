@@ -225,6 +225,14 @@ void Node::SetMaterialFactorRecursive(bool hasFactor, float factor)
         child->SetMaterialFactorRecursive(hasFactor, factor);
 }
 
+void Node::UpdateSkinning(const BoneAnimation& animation)
+{
+    for (MeshDrawable* drawable : meshes) {
+        if (Mesh* mesh = drawable->GetMesh())
+            mesh->UpdateSkin(animation);
+    }
+}
+
 // ---- Lights ----
 
 void Node::AddLight(Light* light)

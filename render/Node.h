@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+class BoneAnimation;
 class Light;
 class Material;
 class Mesh;
@@ -97,6 +98,9 @@ public:
     void SetEnvironmentTexture(Texture* texture);
     // hasFactor and factor of every drawable of this node and its descendants.
     void SetMaterialFactorRecursive(bool hasFactor, float factor);
+    // Re-skins the meshes of this node's own drawables (not its children's) to the animation's
+    // pose, in list order; meshes without skin data are left alone.
+    void UpdateSkinning(const BoneAnimation& animation);
 
     // ---- Lights ----
 
