@@ -126,6 +126,20 @@ Node* CloneNode(const Node& source)
     return node;
 }
 
+void CloneNodeMaterials(Node* node)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node->GetMesh(i);
+        if (!drawable->GetMaterial())
+            continue;
+        Material* clone = drawable->GetMaterial()->Clone();
+        drawable->SetMaterial(clone);
+        clone->Release();
+    }
+}
+
 Node* Node::AttachFile(const char* name)
 {
     Node* loaded = LoadNode(name);

@@ -217,3 +217,6 @@ private:
 
 // A new plain Node with source's content (Node::CopyFrom).
 Node* CloneNode(const Node& source);
+// Gives every drawable of node (not of its children) a clone of its material of its own, so that
+// colours and textures can be changed for this node alone. Drawables without a material keep none.
+void CloneNodeMaterials(Node* node);
