@@ -140,6 +140,11 @@ void CloneNodeMaterials(Node* node)
     }
 }
 
+void Node::LoadFile(const char* name)
+{
+    LoadNodeInto(*this, name);
+}
+
 Node* Node::AttachFile(const char* name)
 {
     Node* loaded = LoadNode(name);

@@ -63,6 +63,10 @@ public:
     // The placeholder of a missing file is returned without being attached. The returned node
     // is held by this node (and, for a placeholder, by the cache): the caller takes no reference.
     virtual Node* AttachFile(const char* name);
+    // Fills this node with the content of the node file through the device's node cache
+    // (LoadNodeInto): the course's sky nodes are read into nodes of their own class this way. A
+    // file that cannot be opened gives the placeholder cube.
+    void LoadFile(const char* name);
     // Queues the drawables of this node and its subtree with world = parentWorld x local,
     // culling each mesh's bounding sphere against the queue's camera frustum. Hidden nodes and
     // their subtrees are skipped.
