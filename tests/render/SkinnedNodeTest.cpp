@@ -176,6 +176,35 @@ TEST_F(SkinnedNodeTest, TheBarFollowsTheBlendOfItsBonesAndTheUnskinnedMeshStays)
     bar->Release();
 }
 
+TEST_F(SkinnedNodeTest, ACopyOfAPosedNodeIsSkinnedFromTheBindPose)
+{
+    Node* bar = LoadNode("Test/skinned_bar.vrt");
+    BoneAnimation first;
+    ASSERT_TRUE(first.LoadFile("Test/bar_bend.vra"));
+    first.SetTarget(bar);
+    first.Start(true);
+    first.Update(600);
+    // Copied while posed: the copy's vertices hold the pose, its skin data the bind pose.
+    Node* copy = CloneNode(*bar);
+    Mesh* skin = copy->GetDrawableMesh(kBar);
+    EXPECT_NE(Read(*skin, 7, 0).x, 3.0f);
+
+    BoneAnimation second;
+    ASSERT_TRUE(second.LoadFile("Test/bar_bend.vra"));
+    second.SetTarget(copy);
+    second.Start(true);
+    EXPECT_EQ(Read(*skin, 7, 0), Vector3(3.0f, 0.25f, 0.0f));
+    EXPECT_EQ(Read(*skin, 4, 0), Vector3(2.0f, -0.25f, 0.0f));
+    second.Update(600);
+    for (int v = 0; v < 8; ++v) {
+        const Vector3 posed = Read(*bar->GetDrawableMesh(kBar), v, 0), again = Read(*skin, v, 0);
+        EXPECT_NEAR(again.x, posed.x, 1e-6) << "vertex " << v;
+        EXPECT_NEAR(again.y, posed.y, 1e-6) << "vertex " << v;
+    }
+    copy->Release();
+    bar->Release();
+}
+
 TEST_F(SkinnedNodeTest, TheDrawnBarMovesWithItsBones)
 {
     Node* bar = LoadNode("Test/skinned_bar.vrt");
