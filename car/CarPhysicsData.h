@@ -337,6 +337,13 @@ struct ToySpec {  // part type 44
     float chainTwistK;
 };
 
+// One entry of a car's decal list, per decal location: the decal part's id (0: no decal) and a
+// word the car data does not read.
+struct DecalEntry {
+    std::uint32_t partId;
+    std::uint32_t extra;
+};
+
 struct DecalSlot {
     std::uint8_t valid;
     FixedPath placement;
