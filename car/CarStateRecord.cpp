@@ -1,5 +1,6 @@
 #include "car/CarStateRecord.h"
 
+#include "car/CarSimulator.h"
 #include "car/CarVisualState.h"
 #include "core/MathCurve.h"
 #include "core/MathUtil.h"
@@ -73,6 +74,91 @@ float RecordWheelAngle(float radians)
 void CarStateRecord::Clear()
 {
     std::memset(static_cast<void*>(this), 0, sizeof *this);
+}
+
+void CarStateRecord::SetFromVisualState(const CarVisualState& s)
+{
+    position = s.position;
+    orientation = s.orientation;
+    velocity = s.velocity;
+    steering = s.steering;
+    throttle = s.throttle;
+    brake = s.brake;
+    aligningTorque = s.feedback.aligningTorque;
+    feedbackExtra = s.feedback.feedbackExtra;
+    engineSpeed = s.engineSpeed;
+    gear = s.gear;
+
+    const CarPresentation& e = s.effects;
+    std::uint32_t bits = e.eventFlags;
+    if (e.lightsOn)
+        bits |= kRecordLightsOn;
+    if (e.skidSoundLevel >= kFullLevel)
+        bits |= kRecordSkidSound;
+    if (e.effectLevel >= kFullLevel)
+        bits |= kRecordEffectLevel;
+    if (e.presentationFlag)
+        bits |= kRecordPresentation;
+    if (e.tractionLight)
+        bits |= kRecordTractionLight;
+    if (e.stabilityLight)
+        bits |= kRecordStabilityLight;
+    if (e.hornOn)
+        bits |= kRecordHorn;
+    if (e.backfire)
+        bits |= kRecordBackfire;
+    if (e.boostActive)
+        bits |= kRecordBoost;
+    if (e.effect2Active)
+        bits |= kRecordEffect2;
+    if (e.effectFlag)
+        bits |= kRecordEffectFlag;
+    flags = bits;
+
+    contactOffset = s.orientation.Inverse().RotateVector(s.lastContactPoint - s.position);
+    contactHeading = Atan2(s.lastContactNormal.x, s.lastContactNormal.y);
+    for (int i = 0; i < 3; ++i)
+        effectValues[i] = s.effectValues[i];
+    effectValue = e.effectValue;
+    for (int i = 0; i < 4; ++i) {
+        tyreWear[i] = s.tyreWear[i];
+        tyreStage[i] = s.tyreStage[i];
+        brakeHeat[i] = s.brakeHeat[i];
+    }
+    fuel = s.fuel;
+    durability = s.durability;
+    lifespan = s.lifespan;
+
+    for (int i = 0; i < kCarStateWheelCount; ++i) {
+        WheelStateRecord& w = wheels[i];
+        w.surface = s.surface[i];
+        w.compression = s.compression[i];
+        w.wheelAngle = RecordWheelAngle(s.wheelAngle[i]);
+        w.wheelSpeed = s.wheelSpeed[i];
+        w.flags = (e.smokeFlags[i] ? kWheelRecordSmoke : 0u) | (e.skidLevels[i] > 0 ? kWheelRecordSkid : 0u) |
+                  (e.skidMarkFlags[i] ? kWheelRecordSkidMark : 0u);
+    }
+}
+
+void FillCarStateRecord(CarStateRecord& record, const CarSimulator& simulator)
+{
+    record.Clear();
+    CarVisualState state;
+    state.Reset();
+    simulator.GetVisualState(state);
+    record.SetFromVisualState(state);
+    record.speed = simulator.currentSpeed;
+    record.forceInputValue = simulator.GetForceCopy().longAccelG;
+    simulator.GetPreviousBody(record.previousBody);
+    for (int i = 0; i < kCarStateWheelCount; ++i) {
+        const WheelState& wheel = simulator.GetWheelState(i);
+        WheelStateRecord& w = record.wheels[i];
+        w.surface = wheel.surface;
+        w.slipRatio = wheel.slipRatio;
+        w.contactLoad = wheel.contactLoad;
+        w.currentLoad = wheel.currentLoad;
+        w.travelAngle = simulator.GetWheelTravelAngle(i);
+    }
 }
 
 void CarStateRecord::ToVisualState(CarVisualState& state) const

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CarSimulator;
 struct CarVisualState;
 
 constexpr int kCarStateWheelCount = 4;
@@ -108,6 +109,11 @@ struct CarStateRecord {
 
     // All 472 bytes 0 (the orientation too).
     void Clear();
+    // The fields a visual state holds: pose and velocity, controls, gear, the flag bits of the
+    // effect block, the last contact as an offset in the car's frame and a heading, effect
+    // values, wear, brake heat, and per wheel surface, compression, recorded angle, speed and
+    // flags. The other fields keep their values.
+    void SetFromVisualState(const CarVisualState& state);
     // The visual state where the record holds the data: pose and velocity, controls, gear,
     // effect booleans from the flag bits (skid sound and effect level 7 or 0, eventFlags the
     // whole word), last contact from offset and heading, wheels with skid levels 7 or 0; the
@@ -156,6 +162,12 @@ static_assert(offsetof(CarStateRecord, finishB) == 445);
 static_assert(offsetof(CarStateRecord, brakeHeat) == 448);
 static_assert(offsetof(CarStateRecord, driftPoints) == 464);
 static_assert(offsetof(CarStateRecord, bankedDriftPoints) == 468);
+
+// The record of a simulator's state, the way the race records its cars: cleared, then the
+// visual state the simulator gives, its current speed, its longitudinal acceleration in g as the
+// force value, the saved body, and per wheel the slip ratio, loads and travel angle.
+// The car's drift points are the caller's (MakeCarStateRecord).
+void FillCarStateRecord(CarStateRecord& record, const CarSimulator& simulator);
 
 // The recorded form of a wheel angle: brought into [0, kRecordedWheelAngleRange).
 float RecordWheelAngle(float radians);
