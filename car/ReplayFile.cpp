@@ -191,7 +191,8 @@ bool ReplayFile::Close(std::unique_ptr<ReplayFile>& file)
 {
     bool written = true;
     if (file && file->writing) {
-        written = !file->error && WriteFileReplacing(file->path.c_str(), file->output.data(), file->output.size());
+        const std::vector<std::uint8_t> bytes = file->WrittenBytes();
+        written = !file->error && WriteFileReplacing(file->path.c_str(), bytes.data(), bytes.size());
         if (!written)
             LogError("ReplayFile: replay not written; path=%s", file->path.c_str());
     }
@@ -386,30 +387,55 @@ bool ReplayFile::SkipCarRecord()
 
 // --- Writing -----------------------------------------------------------------------------------
 
+void ReplayFile::AppendBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    while (count > 0) {
+        const std::size_t used = writtenSize % kWriteBlockSize;
+        if (used == 0 && writtenSize / kWriteBlockSize == blocks.size())
+            blocks.push_back(std::make_unique<std::uint8_t[]>(kWriteBlockSize));
+        const std::size_t room = kWriteBlockSize - used;
+        const std::size_t part = count < room ? count : room;
+        std::memcpy(blocks.back().get() + used, bytes, part);
+        writtenSize += part;
+        bytes += part;
+        count -= part;
+    }
+}
+
+std::vector<std::uint8_t> ReplayFile::WrittenBytes() const
+{
+    std::vector<std::uint8_t> bytes(writtenSize);
+    for (std::size_t at = 0; at < writtenSize; at += kWriteBlockSize) {
+        const std::size_t part = writtenSize - at < kWriteBlockSize ? writtenSize - at : kWriteBlockSize;
+        std::memcpy(bytes.data() + at, blocks[at / kWriteBlockSize].get(), part);
+    }
+    return bytes;
+}
+
 void ReplayFile::WriteHeader(const ReplayLayouts* given, int fileVersion)
 {
-    std::uint8_t text[kHeaderTextSize];
-    HeaderText(text);
-    output.insert(output.end(), text, text + kHeaderTextSize);
-    Append32(output, std::uint32_t(fileVersion));
+    std::vector<std::uint8_t> header(kHeaderTextSize);
+    HeaderText(header.data());
+    Append32(header, std::uint32_t(fileVersion));
     version = fileVersion;
     if (const ReplayLayouts* builtIn = BuiltInReplayLayouts(fileVersion); builtIn && fileVersion < 5) {
         SetLayouts(*builtIn);  // not stored in the file
-        return;
+    } else {
+        SetLayouts(given ? *given : *BuiltInReplayLayouts(kReplayWriteVersion));
+        for (const ChunkLayout& layout : layouts) {
+            Append16(header, std::uint32_t(layout.fields.size()));
+            for (std::uint32_t descriptor : layout.fields)
+                Append32(header, descriptor);
+        }
     }
-    SetLayouts(given ? *given : *BuiltInReplayLayouts(kReplayWriteVersion));
-    for (const ChunkLayout& layout : layouts) {
-        Append16(output, std::uint32_t(layout.fields.size()));
-        for (std::uint32_t descriptor : layout.fields)
-            Append32(output, descriptor);
-    }
+    AppendBytes(header.data(), header.size());
 }
 
 void ReplayFile::WriteChunk(int kind, const void* source)
 {
-    const std::size_t at = output.size();
-    output.resize(at + layouts[kind].byteSize);
-    EncodeChunk(ops[kind], source, output.data() + at);
+    chunk.assign(layouts[kind].byteSize, 0);
+    EncodeChunk(ops[kind], source, chunk.data());
+    AppendBytes(chunk.data(), chunk.size());
 }
 
 void ReplayFile::WriteInfo(const ReplayInfo& info)

@@ -56,6 +56,7 @@ constexpr int kMaxReplayUsers = 31;
 constexpr int kReplayNameLength = 17;        // UTF-16 units of a driver's name, the last forced 0
 constexpr int kMinReplayInterval = 5;        // ms; the interval is a multiple of this
 constexpr int kMaxReplayInterval = 10000;    // ms
+constexpr std::size_t kWriteBlockSize = std::size_t(1) << 20;
 
 struct ReplayInfo {
     std::int32_t interval;        // ms between recorded frames
@@ -176,8 +177,8 @@ public:
     void WriteFrame(std::uint32_t mask);
     // The car chunk, then the four wheel chunks.
     void WriteCarState(const CarStateRecord& record);
-    // The bytes written so far (tests and benchmarks look at them before Close).
-    const std::vector<std::uint8_t>& WrittenBytes() const { return output; }
+    // A copy of the bytes written so far (tests look at them before Close).
+    std::vector<std::uint8_t> WrittenBytes() const;
 
     int GetVersion() const { return version; }
     const ReplayLayouts& GetLayouts() const { return layouts; }
@@ -194,6 +195,7 @@ private:
     bool ReadLayout(int kind, ChunkLayout& layout);
     // Copies up to count bytes from the file; the rest of out is zeroed. False when short.
     bool ReadBytes(void* out, std::size_t count);
+    void AppendBytes(const std::uint8_t* bytes, std::size_t count);
 
     // Reading.
     MappedView* map = nullptr;         // the mapped file, when opened from disk
@@ -204,7 +206,11 @@ private:
     // Writing.
     bool writing = false;
     std::string path;                  // the target of a written file
-    std::vector<std::uint8_t> output;
+    // The written bytes in blocks of kWriteBlockSize, so that a long race never copies what it
+    // has recorded; joined once, at Close.
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
+    std::size_t writtenSize = 0;
+    std::vector<std::uint8_t> chunk;   // one chunk being encoded
     // Both.
     int version = 0;
     bool error = false;

@@ -54,13 +54,15 @@ inline ReplayUser FixtureUser(int slot, int carId, const char* name = "Driver")
     return user;
 }
 
-// A car of slot at frame: moving up the road with its values changing from frame to frame.
+// A car of slot at frame: moving up the road (and back to its start after 3600 frames) with its
+// values changing from frame to frame.
 inline CarStateRecord FixtureState(int frame, int slot)
 {
     CarStateRecord r;
     r.Clear();
     const float t = float(frame);
-    r.position = Vector3{float(slot) * 4.0f + 0.01f * t, 2.5f * t, 0.3f + 0.001f * float(frame % 17)};
+    r.position = Vector3{float(slot) * 4.0f + 0.01f * float(frame % 1000), Fmod(2.5f * t, 9000.0f) - 4500.0f,
+                         0.3f + 0.001f * float(frame % 17)};
     r.orientation = Quaternion::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, 0.013f * t + 0.4f * float(slot));
     r.velocity = Vector3{0.5f * float(slot) - 1.0f, 25.0f + 0.02f * t, 0.01f * float(frame % 5)};
     r.steering = Sin(0.05f * t) * 0.3f;

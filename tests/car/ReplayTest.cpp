@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -170,7 +171,9 @@ TEST(ReplayWriteTest, VersionFiveGoldenEqualsTheWritersBytes)
         std::ofstream(kGoldenPath, std::ios::binary).write(reinterpret_cast<const char*>(written.data()), std::streamsize(written.size()));
     const std::vector<std::uint8_t> golden = ReadFileBytes(kGoldenPath);
     ASSERT_FALSE(golden.empty()) << kGoldenPath;
-    EXPECT_EQ(written, golden);
+    EXPECT_EQ(written.size(), golden.size());
+    const auto differ = std::mismatch(written.begin(), written.end(), golden.begin(), golden.end());
+    EXPECT_TRUE(differ.first == written.end()) << "first difference at byte " << (differ.first - written.begin());
 
     // The format as it stands in the file.
     ASSERT_GE(golden.size(), kV5UsersOffset + 2 * 1285 + 4);
