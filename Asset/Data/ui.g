@@ -90,7 +90,7 @@ client
         tooltip
             style tooltip
         render
-            car tarvenneCoupe
+            car car.sample
         camera
             sequence
                 fps 30
