@@ -3,6 +3,7 @@
 #include "car/CarVisualState.h"
 #include "car/SpeedFilter.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
 
 #include <algorithm>
 #include <memory>
@@ -92,6 +93,41 @@ struct SlotMotion {
     SpeedFilter filter;
 };
 
+// Quaternion::Slerp from a to b at many fractions, with what does not depend on the fraction
+// worked out once; the same arithmetic, so the same results.
+class OrientationSweep {
+public:
+    OrientationSweep(const Quaternion& a, const Quaternion& b) : from(a), to(b)
+    {
+        float d = Quaternion::Dot(a, b);
+        if (d < 0.0f) {
+            d = -d;
+            to = -b;
+        }
+        still = 1.0f - d < 1e-7f;
+        if (!still) {
+            angle = Acos(d);
+            inverseSin = 1.0f / Sin(angle);
+        }
+    }
+    bool IsStill() const { return still; }
+    Quaternion At(float t) const
+    {
+        if (still)
+            return from;
+        const float wa = Sin((1.0f - t) * angle) * inverseSin;
+        const float wb = Sin(t * angle) * inverseSin;
+        return {from.w * wa + to.w * wb, from.x * wa + to.x * wb, from.y * wa + to.y * wb, from.z * wa + to.z * wb};
+    }
+
+private:
+    Quaternion from;
+    Quaternion to;
+    bool still = true;       // no turn worth interpolating: every fraction gives from
+    float angle = 0.0f;
+    float inverseSin = 0.0f;
+};
+
 // The record's accel: the filter fed every 5 ms of the interval with the velocity and the
 // orientation between the slot's previous record and this one.
 void RebuildAcceleration(CarStateRecord& record, SlotMotion& motion, int interval)
@@ -102,11 +138,13 @@ void RebuildAcceleration(CarStateRecord& record, SlotMotion& motion, int interva
         motion.filter.Reset();
     }
     const Vector3 velocityChange = record.velocity - motion.velocity;
+    const OrientationSweep sweep(motion.orientation, record.orientation);
+    const Vector3 ahead{0.0f, 1.0f, 0.0f};
+    const Vector3 stillForward = sweep.At(0.0f).RotateVector(ahead);
     for (int t = 0; t < interval; t += kFilterStepMs) {
         const float f = float(t) / float(interval);
         const Vector3 velocity = motion.velocity + velocityChange * f;
-        const Quaternion orientation = Quaternion::Slerp(motion.orientation, record.orientation, f);
-        const Vector3 forward = orientation.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+        const Vector3 forward = sweep.IsStill() ? stillForward : sweep.At(f).RotateVector(ahead);
         motion.filter.Update(kFilterStepMs, Vector3::Dot(velocity, forward));
     }
     motion.velocity = record.velocity;
