@@ -156,7 +156,9 @@ void FillSet(CarDataSet& d)
     e.displacement = kDisplacement;
     e.backfireRate = kBackfireRate;
 
-    d.clutch = ClutchSpec{1, 1.0f, 1.0f};
+    d.clutch.valid = 1;  // member by member: the record's padding stays zero
+    d.clutch.torqueX = 1.0f;
+    d.clutch.shiftTimeX = 1.0f;
 
     TransmissionSpec& g = d.transmission;
     g.valid = 1;

@@ -385,6 +385,7 @@ TEST_F(PartReadTest, BrakesTakeMissingMeshesAndNumbersFromTheDefaults)
     } cases[] = {{"b\n  torqueX 0\n", 1000.0f, 1},
                  {"b\n  torque 0\n", 0.0f, 0},
                  {"b\n  torqueX -1\n", -1000.0f, 0},
+                 {"b\n  torque 1e-30\n  torqueX 1e-30\n", 0.0f, 0},  // a multiplier that makes it 0
                  {"b\n  torque 10\n  torqueX 0.0001\n", 0.001f, 1}};
     for (const Case& c : cases) {
         Read(kPartBrake, c.text);
