@@ -51,8 +51,8 @@ bool IsKeyMessage(std::uint32_t message)
 
 bool IsMouseMessage(std::uint32_t message)
 {
-    return (message >= InputEvent::kWmMouseMove && message <= InputEvent::kWmMouseWheel) ||
-           message == InputEvent::kWmNcMouseLeave || message == InputEvent::kWmMouseLeave;
+    return (message >= kWmMouseMove && message <= kWmMouseWheel) ||
+           message == kWmNcMouseLeave || message == kWmMouseLeave;
 }
 
 }  // namespace
