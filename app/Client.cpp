@@ -20,8 +20,8 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
 #include "engine/EngineStartUp.h"
+#include "render/RenderDevice.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>

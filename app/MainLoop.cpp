@@ -9,10 +9,10 @@
 #include "device/Audio.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "platform/Window.h"
+#include "render/RenderDevice.h"
 #include "ui/KeyMessage.h"
 
 #include <chrono>

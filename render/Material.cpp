@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "core/Text.h"
 #include "render/Program.h"
+#include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
-#include "device/RenderDevice.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ void Material::LoadDefault()
     root.ParseText("material diffuse texture map materialDefault");
     Load(root.FirstChild());
     if (gRenderDevice)
-        gRenderDevice->RegisterTexture<Texture>("materialDefault", nullptr);
+        gRenderDevice->RegisterTexture("materialDefault", nullptr);
     if (checkerboard)
         checkerboard->Release();
 }

@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 #include "platform/Gl.h"
 
 #include <cstring>
@@ -19,7 +19,7 @@ constexpr const char* kProgramEnd = "END";
 
 }  // namespace
 
-ProgramCache::ProgramCache(RenderDevice* device) : device(device) {}
+ProgramCache::ProgramCache(GlDevice* device) : device(device) {}
 
 ProgramCache::~ProgramCache()
 {

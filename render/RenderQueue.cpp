@@ -2,12 +2,12 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Drawable.h"
 #include "render/Material.h"
 #include "render/Program.h"
+#include "render/RenderDevice.h"
 
 #include <algorithm>
 #include <functional>

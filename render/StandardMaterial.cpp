@@ -5,9 +5,9 @@
 #include "core/Expression.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Program.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "render/VertexFormat.h"
 
@@ -108,21 +108,7 @@ Texture* LoadMaterialTexture(const char* name, bool cube)
     RenderDevice* device = gRenderDevice;
     if (!device)
         return nullptr;
-    if (!cube)
-        return device->LoadTexture(name);
-    // A cube stage needs a cube map, also as the stand-in for a missing file: what the device's
-    // texture lookup finds under the name is taken only when it is one.
-    Texture* texture = device->FindRegisteredTexture(name);
-    if (!texture)
-        texture = device->GetTextureCache().Find(name);
-    if (texture && texture->GetTarget() == GL_TEXTURE_CUBE_MAP) {
-        texture->AddRef();
-        return texture;
-    }
-    texture = LoadTextureResource(name, false, true);
-    texture->AddRef();  // the cache's reference
-    device->GetTextureCache().Insert(name, texture);
-    return texture;
+    return cube ? device->LoadCubeTexture(name) : device->LoadTexture(name);
 }
 
 // ---- Texture stages ----

@@ -4,11 +4,11 @@
 
 #include "core/Log.h"
 #include "core/MathUtil.h"
-#include "device/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Light.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 
 #include <utility>

@@ -5,12 +5,12 @@
 #include "world/Entity.h"
 #include "world/MotionBlur.h"
 
-#include "device/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/Node.h"
+#include "render/RenderDevice.h"
 
 #include <cmath>
 

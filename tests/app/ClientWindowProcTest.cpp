@@ -1,9 +1,9 @@
 #include "app/Client.h"
 #include "core/ConfigValue.h"
-#include "device/RenderDevice.h"
 #include "device/InputEvent.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "render/RenderDevice.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "ui/KeyMessage.h"
 

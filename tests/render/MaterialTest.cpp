@@ -11,7 +11,6 @@
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
 #include "render/Program.h"
-#include "render/ProgramHooks.h"
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
@@ -79,8 +78,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         ClearConfigValues();
         device->SetPassMode(RenderDevice::kPassNormal);
     }
@@ -88,14 +86,11 @@ protected:
     {
         device->ResetTextureUnits();
         device->GetTextureCache().Clear();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         ClearConfigValues();
         GlTest::TearDown();
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
 };
 
 }  // namespace
@@ -215,7 +210,7 @@ TEST_F(MaterialGlTest, ConfigurationDecidesBumpMapsAndPerPixelLighting)
 
     // Without shader programs: no bump, no "_FL", no pair.
     DeclareConfigBool("bumpMapping", true)->SetBool(true);
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     MaterialHandle plain = LoadMaterial("bump texture map n, diffuse texture map a");
     EXPECT_EQ(plain->GetProgramFile(), "Shader/Flat_DT.vfp");
     EXPECT_EQ(plain->GetProgram(), nullptr);
@@ -430,7 +425,7 @@ TEST_F(MaterialGlTest, WithProgramsApplyHandsOverParametersAndUnits)
 
 TEST_F(MaterialGlTest, WithoutProgramsApplySetsLightingAndCombiners)
 {
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     MaterialHandle material = LoadMaterial("diffuse ( color ( r 0.5, g 0.25, b 1 ), texture ( map a ) ), "
                                            "specular color ( r 0.3, g 0.2, b 0.1 )");
     ASSERT_TRUE(material->Apply(nullptr, nullptr));
@@ -470,7 +465,7 @@ TEST_F(MaterialGlTest, WithoutProgramsApplySetsLightingAndCombiners)
 
 TEST_F(MaterialGlTest, WithoutProgramsNoTextureSlidesWithAnotherMaterialsAnimation)
 {
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     MaterialHandle river = LoadMaterial("diffuse texture ( map water, translate ( x 0.5 ) )");
     MaterialHandle sign = LoadMaterial("emissive texture map glow");
     auto textureMatrix = [] {
