@@ -13,6 +13,7 @@
 #include "render/Light.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
+#include "render/Program.h"
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"

@@ -12,6 +12,7 @@
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
+#include "render/Program.h"
 #include "render/ShadowVolume.h"
 #include "render/ShadowVolumeBuilder.h"
 #include "tests/render/NodeTestSupport.h"
