@@ -10,6 +10,7 @@
 //     queue.Add(material->GetLayer(), drawable, modelView, material, depth);
 //     delete drawable;                     // by its node
 
+#include "core/RefPtr.h"
 #include "render/Drawable.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -52,12 +53,12 @@ public:
     // False (logged) when the material index lies outside the bindings or the mesh is refused.
     bool Build(const MeshRecord& record, const std::vector<MaterialBinding>& bindings);
 
-    Mesh* GetMesh() const { return mesh; }
-    Material* GetMaterial() const { return material; }
+    Mesh* GetMesh() const { return mesh.Get(); }
+    Material* GetMaterial() const { return material.Get(); }
     MaterialParams& GetParams() { return params; }
 
 private:
-    Mesh* mesh = nullptr;          // one reference
-    Material* material = nullptr;  // one reference
+    RefPtr<Mesh> mesh;
+    RefPtr<Material> material;
     MaterialParams params;
 };

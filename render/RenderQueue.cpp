@@ -160,17 +160,10 @@ RenderQueue::RenderQueue()
     }
 }
 
-RenderQueue::~RenderQueue()
-{
-    SetCamera(nullptr);
-}
+RenderQueue::~RenderQueue() = default;
 
 void RenderQueue::SetCamera(Camera* newCamera)
 {
-    if (newCamera)
-        newCamera->AddRef();
-    if (camera)
-        camera->Release();
     camera = newCamera;
 }
 

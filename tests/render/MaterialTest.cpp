@@ -232,7 +232,7 @@ TEST_F(MaterialGlTest, ComponentsFillStagesAndColoursInOrder)
     EXPECT_FALSE(material->IsLit());  // emissive
     EXPECT_EQ(material->GetEmissiveColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));  // an emissive texture, no colour
     // Missing files load as the checkerboard, of the kind asked for.
-    ASSERT_NE(material->GetStage(0)->texture, nullptr);
+    ASSERT_NE(material->GetStage(0)->texture.Get(), nullptr);
     EXPECT_EQ(material->GetStage(0)->texture->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
 }
 
@@ -302,10 +302,10 @@ TEST_F(MaterialGlTest, SettersChangeOnlyWhatTheMaterialHas)
     EXPECT_EQ(material->GetColorCount(), 1);
 
     EXPECT_STREQ(material->DetachDiffuseTexture(), "a");
-    EXPECT_EQ(material->GetStage(0)->texture, nullptr);
+    EXPECT_EQ(material->GetStage(0)->texture.Get(), nullptr);
     material->SetDiffuseTexture("b");
     EXPECT_EQ(material->GetStage(0)->mapName, "b");
-    EXPECT_NE(material->GetStage(0)->texture, nullptr);
+    EXPECT_NE(material->GetStage(0)->texture.Get(), nullptr);
 
     MaterialHandle bare = LoadMaterial("");
     EXPECT_STREQ(bare->DetachDiffuseTexture(), "");
@@ -325,7 +325,7 @@ TEST_F(MaterialGlTest, AClonesHasItsOwnStagesButTheSamePrograms)
     EXPECT_EQ(clone->GetShininess(), 12.0f);
     EXPECT_EQ(clone->GetStageCount(), 1);
     EXPECT_NE(clone->GetStage(0), material->GetStage(0));
-    EXPECT_EQ(clone->GetStage(0)->texture, material->GetStage(0)->texture);  // looked up by name
+    EXPECT_EQ(clone->GetStage(0)->texture.Get(), material->GetStage(0)->texture.Get());  // looked up by name
     EXPECT_NE(clone->GetStage(0)->rotate, nullptr);
     EXPECT_NE(clone->GetProgram(), material->GetProgram());  // a record of its own...
     EXPECT_EQ(clone->GetProgram()->vertex, material->GetProgram()->vertex);  // ...naming the same programs
@@ -342,7 +342,7 @@ TEST_F(MaterialGlTest, TheDefaultMaterialIsACheckerboard)
     ASSERT_EQ(material->GetStageCount(), 1);
     EXPECT_EQ(material->GetDiffuseStage(), 0);
     EXPECT_EQ(material->GetStage(0)->mapName, "materialDefault");
-    ASSERT_NE(material->GetStage(0)->texture, nullptr);
+    ASSERT_NE(material->GetStage(0)->texture.Get(), nullptr);
     EXPECT_EQ(material->GetStage(0)->texture->RefCount(), 1);  // the stage's reference only
     EXPECT_EQ(device->FindRegisteredTexture("materialDefault"), nullptr);
     EXPECT_EQ(material->GetProgramFile(), "Shader/Flat_DT.vfp");
@@ -537,7 +537,7 @@ TEST_F(MaterialGlTest, BuildTakesTheBindingOrRefusesAnIndexOutsideIt)
     auto* drawable = new MeshDrawable;
     ASSERT_TRUE(drawable->Build(record, bindings));
     EXPECT_EQ(drawable->GetMaterial(), material.get());
-    EXPECT_EQ(drawable->GetParams().lightmap, lightmap);
+    EXPECT_EQ(drawable->GetParams().lightmap.Get(), lightmap);
     EXPECT_EQ(material->RefCount(), 2);
     EXPECT_EQ(lightmap->RefCount(), 2);
 
