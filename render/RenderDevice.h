@@ -11,10 +11,12 @@
 //     the built-in "<white>" and "<lineGradation>";
 //   - the program cache and the engine's own program pairs;
 //   - the shared unit quad and box meshes, the screenshot image and the icon-glow targets.
-// Code below the renderer is handed the device as a GlDevice and never sees these.
+// Code below the renderer is handed the device as a GlDevice and never sees these. It derives
+// from the GL device rather than holding one so that one object and one global serve every
+// caller, and the device's operations stay callable on it under their own names.
 //
-// Engine start-up, after the window and the capability check (engine/EngineStartUp.cpp):
-//     device.CreateProgramCache();
+// Engine start-up (engine/EngineStartUp.cpp) makes the program cache first; after the window
+// and the capability check:
 //     device.CreateIconGlowTargets();
 //     device.LoadEnginePrograms();
 //     CreateBuiltInTextures(device);               // render/TextureCache.h

@@ -376,6 +376,23 @@ TEST_F(AudioTest, NewTwoDimensionalOneShotTakesTheOldestOnesChannel)
     Sound::Destroy(loop);
 }
 
+TEST_F(AudioTest, SoundsAreAgedOnTheClockTheEngineInstalls)
+{
+    static std::uint32_t now = 0;
+    SetAudioClock([] { return now; });
+    now = 5000;
+    Sound* first = Sound::CreateFromSpec("sound.oneShot2d");
+    now = 7000;
+    Sound* second = Sound::CreateFromSpec("sound.oneShot2d");
+    SetAudioClock(nullptr);  // the process's clock again
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetCreationTime(), 5000u);
+    EXPECT_EQ(second->GetCreationTime(), 7000u);
+    Sound::Destroy(first);
+    Sound::Destroy(second);
+}
+
 TEST_F(AudioTest, FinishedChannelIsReusedFirst)
 {
     std::vector<Sound*> sounds;
