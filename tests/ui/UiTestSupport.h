@@ -217,13 +217,15 @@ public:
     UiHooks(const UiHooks&) = delete;
     UiHooks& operator=(const UiHooks&) = delete;
 
-    // Parses text as the UI definition; its top-level nodes with an "id" are found by GetById.
-    DataNode* Load(std::string_view text)
+    // Parses text as the UI definition; its top-level nodes (or, with container, the children of
+    // that top-level node) with an "id" are found by GetById.
+    DataNode* Load(std::string_view text, const char* container = nullptr)
     {
         root = std::make_unique<DataNode>("ui");
         root->ParseBuffer(text.data(), text.size());
         ids.clear();
-        for (DataNode* child = root->FirstChild(); child; child = child->Next()) {
+        DataNode* indexed = container ? root->FindChild(container) : root.get();
+        for (DataNode* child = indexed ? indexed->FirstChild() : nullptr; child; child = child->Next()) {
             if (const char* id = child->GetString("id", nullptr))
                 ids.emplace(id, child);
         }

@@ -124,6 +124,16 @@ Rgba SampleColor(float x, float y)
     return Mix(blue, green, x / kSampleWidth);
 }
 
+// Every missing folder along path, each in turn.
+bool MakeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (!MakeDirectory(path.substr(0, slash).c_str()))
+            return false;
+    }
+    return MakeDirectory(path.c_str());
+}
+
 bool Save(const Image& image, const std::string& path)
 {
     return image.info.SaveTex(path.c_str());
@@ -145,7 +155,7 @@ bool MakeUiTextures(const char* resourceDirectory)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
     const std::string folder = root + "/Interface";
-    if (!MakeDirectory(root.c_str()) || !MakeDirectory(folder.c_str())) {
+    if (!MakeFolders(folder)) {
         LogError("make_ui_textures: cannot make the folder; path=%s", folder.c_str());
         return false;
     }

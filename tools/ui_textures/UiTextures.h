@@ -16,6 +16,6 @@
 // The two pictures as RGBA images (one level, linear, clamped to the edge).
 void DrawFrameImage(Image& image);
 void DrawSampleImage(Image& image);
-// Writes "Interface/frame.tex" and "Interface/sample.tex" under a resource directory (made
-// when missing); false after a log line.
+// Writes "Interface/frame.tex" and "Interface/sample.tex" under a resource directory (the
+// folders are made when missing); false after a log line.
 bool MakeUiTextures(const char* resourceDirectory);
