@@ -4,17 +4,18 @@
 #include "core/Log.h"
 #include "ui/WidgetHooks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Composites being evaluated, one inside the other: a definition that holds itself through
-// "ref" would otherwise evaluate until the stack runs out.
-int gEvalDepth = 0;
+// The composites being evaluated, outermost first: a definition that holds itself through "ref"
+// would evaluate until the stack runs out.
+std::vector<const DataNode*> gEvalStack;
 
-struct DepthScope {
-    DepthScope() { ++gEvalDepth; }
-    ~DepthScope() { --gEvalDepth; }
+struct EvalScope {
+    explicit EvalScope(const DataNode* node) { gEvalStack.push_back(node); }
+    ~EvalScope() { gEvalStack.pop_back(); }
 };
 
 }  // namespace
@@ -51,8 +52,12 @@ bool CompositeDrawable::Eval(DataNode* node)
 {
     if (!node)
         return true;
-    DepthScope depth;
-    if (gEvalDepth > kMaxNesting) {
+    if (std::find(gEvalStack.begin(), gEvalStack.end(), node) != gEvalStack.end()) {
+        LogError("CompositeDrawable: composite holds itself; path=%s", node->PathName().c_str());
+        return false;
+    }
+    EvalScope scope(node);
+    if (static_cast<int>(gEvalStack.size()) > kMaxNesting) {
         LogError("CompositeDrawable: composites nested too deeply; path=%s", node->PathName().c_str());
         return false;
     }

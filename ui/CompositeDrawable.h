@@ -16,7 +16,8 @@
 
 class CompositeDrawable : public WidgetDrawable {
 public:
-    // How deeply composites may hold composites; deeper data is refused.
+    // How deeply composites may hold composites; deeper data is refused, as is a composite that
+    // holds itself.
     static constexpr int kMaxNesting = 16;
 
     CompositeDrawable();

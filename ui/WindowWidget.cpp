@@ -21,14 +21,47 @@ namespace {
 constexpr int kCursorArrow = 4;
 constexpr int kCursorMove = 6;
 
-// Windows being evaluated one inside the other: a definition that makes itself again through
-// "inst" would otherwise nest until the stack runs out.
-int gEvalChildrenDepth = 0;
+// The definitions whose children are being made, outermost first, and the widgets made since
+// the outermost began. A definition that makes itself again through "inst" (directly or through
+// others) would nest until the stack runs out, and definitions that each make several copies of
+// the next multiply: both are refused.
+std::vector<const DataNode*> gEvalStack;
+int gWidgetsMade = 0;
+bool gBudgetReported = false;
 
-struct DepthScope {
-    DepthScope() { ++gEvalChildrenDepth; }
-    ~DepthScope() { --gEvalChildrenDepth; }
+struct EvalScope {
+    explicit EvalScope(const DataNode* node)
+    {
+        if (gEvalStack.empty()) {
+            gWidgetsMade = 0;
+            gBudgetReported = false;
+        }
+        gEvalStack.push_back(node);
+    }
+    ~EvalScope() { gEvalStack.pop_back(); }
 };
+
+bool IsBeingEvaluated(const DataNode* definition)
+{
+    return std::find(gEvalStack.begin(), gEvalStack.end(), definition) != gEvalStack.end();
+}
+
+// A new widget of className while the budget lasts.
+Widget* MakeChild(const char* className, const std::string& windowId)
+{
+    Widget* widget = CreateWidget(className);
+    if (!widget)
+        return nullptr;
+    if (++gWidgetsMade > WindowWidget::kMaxWidgetsMade) {
+        if (!gBudgetReported)
+            LogError("WindowWidget: definition makes too many widgets; window=%s limit=%d", windowId.c_str(),
+                     WindowWidget::kMaxWidgetsMade);
+        gBudgetReported = true;
+        delete widget;
+        return nullptr;
+    }
+    return widget;
+}
 
 const char* ChildValue(DataNode* node, const char* key)
 {
@@ -125,8 +158,8 @@ void WindowWidget::EvalChildren(DataNode* node)
 {
     if (!node)
         return;
-    DepthScope depth;
-    if (gEvalChildrenDepth > kMaxNesting) {
+    EvalScope scope(node);
+    if (static_cast<int>(gEvalStack.size()) > kMaxNesting) {
         LogError("WindowWidget: windows nested too deeply; window=%s path=%s", id.c_str(), node->PathName().c_str());
         return;
     }
@@ -137,7 +170,7 @@ void WindowWidget::EvalChildren(DataNode* node)
         if (!ref && !inst) {
             // Attribute keys share the node with child widgets: a name no class is registered
             // under is one of them.
-            Widget* widget = CreateWidget(className);
+            Widget* widget = MakeChild(className, id);
             if (!widget)
                 continue;
             AddChild(widget, false);
@@ -150,7 +183,11 @@ void WindowWidget::EvalChildren(DataNode* node)
                 LogError("'%s' instance '%s' not found", className, inst);
                 continue;
             }
-            Widget* widget = CreateWidget(className);
+            if (IsBeingEvaluated(definition)) {
+                LogError("WindowWidget: instance holds itself; class=%s inst=%s window=%s", className, inst, id.c_str());
+                continue;
+            }
+            Widget* widget = MakeChild(className, id);
             if (!widget)
                 continue;
             AddChild(widget, false);
@@ -165,7 +202,7 @@ void WindowWidget::EvalChildren(DataNode* node)
         }
         Widget* widget = manager->FindInstance(className, ref);
         if (!widget) {
-            widget = CreateWidget(className);
+            widget = MakeChild(className, id);
             if (!widget)
                 continue;
             if (!manager->RegisterInstance(className, ref, widget)) {

@@ -36,6 +36,9 @@ public:
     static constexpr int kPopupPopup = 4;
     // How deeply definitions may make windows inside windows; deeper children are refused.
     static constexpr int kMaxNesting = 64;
+    // How many widgets one window's definition may make, its windows' children included; the
+    // rest are refused.
+    static constexpr int kMaxWidgetsMade = 20000;
 
     WindowWidget();
     ~WindowWidget() override;
@@ -78,7 +81,10 @@ public:
 
     // Like AddChild without ownership (shared "ref" widgets).
     void AttachChild(Widget* child, bool front);
-    // Creates the children of node that name registered widget classes and evaluates them.
+    // Creates the children of node that name registered widget classes and evaluates them. An
+    // "inst" of a definition whose children are being made further out is refused (it would
+    // make itself without end), and so is nesting deeper than kMaxNesting and a definition that
+    // makes more than kMaxWidgetsMade widgets.
     void EvalChildren(DataNode* node);
     // Tab navigation: the next child (direction +1 or -1, wrapping) that accepts the focus.
     void MoveFocus(int direction);

@@ -215,7 +215,23 @@ loop
 )");
     auto* composite = new CompositeDrawable();
     EXPECT_FALSE(composite->Eval(hooks.GetById("", "loop")));
-    EXPECT_TRUE(log.Contains("composites nested too deeply")) << log.All();
+    EXPECT_TRUE(log.Contains("CompositeDrawable: composite holds itself")) << log.All();
+    composite->Release();
+}
+
+TEST(CompositeDrawableTest, ChainsOfCompositesStopAtTheNestingLimit)
+{
+    LogCapture log;
+    UiHooks hooks;
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "c\n    composite ( ref c" + std::to_string(i + 1) + " )\n    id c" + std::to_string(i) + "\n";
+    hooks.Load(text);
+    auto* composite = new CompositeDrawable();
+    EXPECT_FALSE(composite->Eval(hooks.GetById("", "c0")));
+    // The sixteen composites that could nest each report the one inside it that could not.
+    EXPECT_EQ(log.Count("can't eval drawable composite"), CompositeDrawable::kMaxNesting) << log.All();
+    EXPECT_TRUE(log.Contains("CompositeDrawable: composites nested too deeply")) << log.All();
     composite->Release();
 }
 

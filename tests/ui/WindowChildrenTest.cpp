@@ -157,18 +157,69 @@ window
     EXPECT_TRUE(log.Has("WindowWidget: shared widget would contain itself; class=window ref=loop window=loop")) << log.All();
 }
 
-TEST_F(WindowChildrenTest, DefinitionsThatMakeThemselvesAgainStopAtTheNestingLimit)
+TEST_F(WindowChildrenTest, ADefinitionThatMakesItselfAgainIsRefused)
 {
-    hooks.Load("window\n    id again\n    label ( id level )\n    window ( inst again )\n");
+    hooks.Load(R"(
+window
+    id again
+    label ( id level )
+    window ( inst other )
+window
+    id other
+    window ( inst again )
+    window ( inst again )
+)");
     WindowWidget* window = LoadWindow(hooks.GetById("", "again"));
+    ASSERT_EQ(window->GetChildren().size(), 2u);
+    auto* other = dynamic_cast<WindowWidget*>(window->GetChildren()[1]);
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->GetChildren().empty());
+    EXPECT_EQ(log.Count("WindowWidget: instance holds itself; class=window inst=again window=other"), 2) << log.All();
+}
+
+TEST_F(WindowChildrenTest, ChainsOfDefinitionsStopAtTheNestingLimit)
+{
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += "window\n    id w" + std::to_string(i) + "\n    window ( inst w" + std::to_string(i + 1) + " )\n";
+    hooks.Load(text);
+    WindowWidget* window = LoadWindow(hooks.GetById("", "w0"));
     int depth = 0;
-    for (Widget* w = window; w && w->IsWindow(); ++depth) {
+    for (Widget* w = window; w; ++depth) {
         const auto& children = static_cast<WindowWidget*>(w)->GetChildren();
-        w = children.size() == 2 ? children[1] : nullptr;
+        w = children.empty() ? nullptr : children[0];
     }
     // The outer window and 64 nested ones: the last makes no children of its own.
     EXPECT_EQ(depth, WindowWidget::kMaxNesting + 1);
     EXPECT_TRUE(log.Contains("WindowWidget: windows nested too deeply")) << log.All();
+}
+
+TEST_F(WindowChildrenTest, DefinitionsThatMultiplyStopAtTheWidgetBudget)
+{
+    // Each level makes four copies of the next: 4^10 windows if nothing stopped it.
+    std::string text;
+    for (int i = 0; i < 10; ++i) {
+        const std::string next = "    window ( inst w" + std::to_string(i + 1) + " )\n";
+        text += "window\n    id w" + std::to_string(i) + "\n" + next + next + next + next;
+    }
+    text += "window\n    id w10\n";
+    hooks.Load(text);
+    WindowWidget* window = LoadWindow(hooks.GetById("", "w0"));
+    int made = 0;
+    std::vector<WindowWidget*> open{window};
+    while (!open.empty()) {
+        WindowWidget* w = open.back();
+        open.pop_back();
+        for (Widget* child : w->GetChildren()) {
+            ++made;
+            open.push_back(static_cast<WindowWidget*>(child));
+        }
+    }
+    EXPECT_EQ(made, WindowWidget::kMaxWidgetsMade);
+    int reports = 0;
+    for (const std::string& line : log.Lines())
+        reports += line.rfind("WindowWidget: definition makes too many widgets; window=", 0) == 0;
+    EXPECT_EQ(reports, 1);  // once per definition, not once per refused widget
 }
 
 TEST_F(WindowChildrenTest, ATopLevelRefWindowStandsForTheSharedDefinition)
