@@ -114,6 +114,11 @@ void WindowWidget::Eval(DataNode* node)
     EvalChildren(node);
     if (const char* focusName = GetWidgetAttributeText(node, "focus", nullptr)) {
         Widget* found = FindWidget(focusName);
+        // The window's own id would make it its own focus: keys would go round without end.
+        if (found == this) {
+            LogError("WindowWidget: focus names the window itself; window=%s", id.c_str());
+            found = nullptr;
+        }
         defaultFocusChild = found;
         focusChild = found;
     }

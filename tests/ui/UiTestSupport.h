@@ -39,15 +39,17 @@ struct GlCall {
     std::vector<float> args;
 };
 
-// Fills the GL table with functions that record (or, with record false, only swallow) the calls
-// of the widgets, the fonts and the textures; the table is restored when it goes. GenTextures
-// hands out names from 1, GetFloatv gives identity matrices, GetError GL_NO_ERROR.
+// Fills the GL table with functions that record the calls of the widgets, the fonts and the
+// textures (Record), or only count them (Count: nothing reaches GL), or count them on their way
+// to the real driver (Forward); the table is restored when it goes. Without a driver
+// GenTextures hands out names from 1, GetFloatv gives identity matrices, GetError GL_NO_ERROR.
 class GlRecorder {
 public:
-    explicit GlRecorder(bool record = true) : saved(gl)
+    enum class Mode { Record, Count, Forward };
+
+    explicit GlRecorder(Mode mode = Mode::Record) : saved(gl), mode(mode)
     {
         Current() = this;
-        recording = record;
         Install<&GlEntryPoints::Begin>("Begin");
         Install<&GlEntryPoints::End>("End");
         Install<&GlEntryPoints::Vertex2f>("Vertex2f");
@@ -79,10 +81,13 @@ public:
         Install<&GlEntryPoints::ActiveTextureARB>("ActiveTextureARB");
         Install<&GlEntryPoints::ProgramEnvParameter4fARB>("ProgramEnvParameter4fARB");
         Install<&GlEntryPoints::BindProgramARB>("BindProgramARB");
-        gl.GenTextures = &GenTextures;
-        gl.GetFloatv = &GetFloatv;
-        gl.GetIntegerv = &GetIntegerv;
-        gl.GetError = &GetError;
+        Install<&GlEntryPoints::GetFloatv>("GetFloatv");
+        if (mode != Mode::Forward) {
+            gl.GenTextures = &GenTextures;
+            gl.GetFloatv = &GetFloatv;
+            gl.GetIntegerv = &GetIntegerv;
+            gl.GetError = &GetError;
+        }
     }
     ~GlRecorder()
     {
@@ -92,6 +97,9 @@ public:
     GlRecorder(const GlRecorder&) = delete;
     GlRecorder& operator=(const GlRecorder&) = delete;
 
+    // Calls made through the watched entries since construction (or ResetCount), in any mode.
+    std::uint64_t CallCount() const { return callCount; }
+    void ResetCount() { callCount = 0; }
     const std::vector<GlCall>& Calls() const { return calls; }
     void Clear() { calls.clear(); }
     int Count(const char* name) const
@@ -152,13 +160,20 @@ private:
     template <class R, class... Args, R (*GlEntryPoints::*Member)(Args...)>
     struct Hook<Member> {
         static inline const char* name = nullptr;
+        static inline R (*original)(Args...) = nullptr;
         static R Call(Args... args)
         {
-            if (GlRecorder* recorder = Current(); recorder && recorder->recording) {
-                GlCall call{name, {}};
-                (AddArgument(call.args, args), ...);
-                recorder->calls.push_back(std::move(call));
+            GlRecorder* recorder = Current();
+            if (recorder) {
+                ++recorder->callCount;
+                if (recorder->mode == Mode::Record) {
+                    GlCall call{name, {}};
+                    (AddArgument(call.args, args), ...);
+                    recorder->calls.push_back(std::move(call));
+                }
             }
+            if (recorder && recorder->mode == Mode::Forward)
+                return original(args...);
             if constexpr (!std::is_void_v<R>)
                 return R{};
         }
@@ -175,6 +190,7 @@ private:
     void Install(const char* name)
     {
         Hook<Member>::name = name;
+        Hook<Member>::original = gl.*Member;
         gl.*Member = &Hook<Member>::Call;
     }
 
@@ -199,7 +215,8 @@ private:
     }
 
     GlEntryPoints saved;
-    bool recording = true;
+    Mode mode;
+    std::uint64_t callCount = 0;
     std::vector<GlCall> calls;
 };
 

@@ -299,6 +299,17 @@ TEST_F(WindowChildrenTest, TabMovesTheFocusAmongChildrenThatTakeIt)
     EXPECT_EQ(window->GetFocusChild(), c);
 }
 
+TEST_F(WindowChildrenTest, AWindowCannotBeItsOwnFocus)
+{
+    hooks.Load("window\n    id self\n    focus self\n    focusable ( id a )\n    focusable ( id b )\n");
+    WindowWidget* window = LoadWindow(hooks.GetById("", "self"));
+    EXPECT_EQ(window->GetFocusChild(), nullptr);
+    EXPECT_TRUE(log.Has("WindowWidget: focus names the window itself; window=self")) << log.All();
+    window->SetStateDirect(Widget::kStateOver);
+    EXPECT_TRUE(window->HandleKey(Tab()));  // Tab still moves the focus among the children
+    EXPECT_EQ(window->GetFocusChild(), window->FindWidget("a"));
+}
+
 TEST_F(WindowChildrenTest, TabAmongLabelsOnlyChangesNothingButIsHandled)
 {
     hooks.Load("window\n    id w\n    label ( id one )\n    label ( id two )\n    label ( id three )\n");
