@@ -1,6 +1,7 @@
 #include "device/InputEvent.h"
 #include "device/RenderDevice.h"
 #include "render/AnimationManager.h"
+#include "render/Font.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
@@ -17,6 +18,15 @@
 using namespace scene_test;
 
 namespace {
+
+// Windows without a font take "default", which the font registry keeps (empty, as no font system
+// runs here) for the rest of the run; it is emptied when the program ends.
+class FontRegistryEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ShutdownFonts(); }
+};
+
+const auto* const gFontRegistry = ::testing::AddGlobalTestEnvironment(new FontRegistryEnvironment);
 
 // A scene that counts what the manager asks of it.
 class CountingScene : public Scene {

@@ -1,6 +1,7 @@
 // How widgets read definitions: colours, the attribute lookup with style and "ref", and the
 // drawable a definition names.
 #include "core/DataNode.h"
+#include "render/Font.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CompositeDrawable.h"
@@ -17,6 +18,15 @@
 using namespace ui_test;
 
 namespace {
+
+// Fonts asked for by names the tests never opened are registered (empty) for the rest of the run;
+// the registry is emptied when the program ends, so the leak checker sees every font freed.
+class FontRegistryEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ShutdownFonts(); }
+};
+
+const auto* const gFontRegistry = ::testing::AddGlobalTestEnvironment(new FontRegistryEnvironment);
 
 struct ColorCase {
     std::string text;
