@@ -225,6 +225,14 @@ void Node::SetMaterialFactorRecursive(bool hasFactor, float factor)
         child->SetMaterialFactorRecursive(hasFactor, factor);
 }
 
+void Node::SetFogRecursive(int mode, float density)
+{
+    for (MeshDrawable* drawable : meshes)
+        drawable->SetFog(mode, density);
+    for (Node* child : children)
+        child->SetFogRecursive(mode, density);
+}
+
 // ---- Lights ----
 
 void Node::AddLight(Light* light)

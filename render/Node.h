@@ -97,6 +97,8 @@ public:
     void SetEnvironmentTexture(Texture* texture);
     // hasFactor and factor of every drawable of this node and its descendants.
     void SetMaterialFactorRecursive(bool hasFactor, float factor);
+    // The fog mode (render/Fog.h) and density of every drawable of this node and its descendants.
+    void SetFogRecursive(int mode, float density);
 
     // ---- Lights ----
 
