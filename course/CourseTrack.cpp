@@ -1,6 +1,6 @@
 #include "course/CourseTrack.h"
 
-#include "core/Format.h"
+#include "core/Error.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "course/Course.h"
@@ -63,6 +63,26 @@ Node* MakeMarker(Material* material, float x, float heading, const Vector3& posi
         marker->Translate(position);
     }
     return marker;
+}
+
+// Fills node from the node file at path. A malformed text node file (a course may name one) is
+// reported and leaves the node empty and marked a placeholder: a course is never fatal.
+void LoadInto(Node& node, const std::string& path)
+{
+    try {
+        LoadNodeInto(node, path.c_str());
+    } catch (const Error& error) {
+        LogError("CourseTrack: node file refused; path=%s error=%s", path.c_str(), error.Message());
+        node.SetPlaceholder(true);
+    }
+}
+
+// A new node of the file at path (one reference for the caller), as LoadInto.
+Node* Load(const std::string& path)
+{
+    auto* node = new Node();
+    LoadInto(*node, path);
+    return node;
 }
 
 float Cross2(const Vector3& a, const Vector3& b)
@@ -136,9 +156,14 @@ void CourseTrack::Build(SceneEnv* environment, const Course& course, bool dualMo
     animationManager = manager;
 
     // The course meshes, with their collision in both physics scenes.
-    courseNode = LoadNode(course.GetCoreMesh().c_str());
-    for (const std::string& mesh : course.GetMeshes())
-        courseNode->AttachFile(mesh.c_str());
+    courseNode = Load(course.GetCoreMesh());
+    for (const std::string& mesh : course.GetMeshes()) {
+        Node* part = Load(mesh);
+        // A missing file's placeholder cube is not put into the course.
+        if (!part->IsPlaceholder())
+            courseNode->AddChild(part);
+        part->Release();
+    }
     if (env) {
         courseEntity = env->CreateEntity(kStaticFlags);
         courseEntity->SetNode(courseNode);
@@ -182,13 +207,13 @@ void CourseTrack::Build(SceneEnv* environment, const Course& course, bool dualMo
         const std::string& path = course.GetSignalMesh(i);
         if (path.empty())
             continue;
-        signals[i] = LoadNode(path.c_str());
+        signals[i] = Load(path);
         courseNode->AddChild(signals[i]);
     }
     SetSignal(2);
 
     if (!course.GetPitStopMesh().empty() && env) {
-        Node* pitStop = LoadNode(course.GetPitStopMesh().c_str());
+        Node* pitStop = Load(course.GetPitStopMesh());
         pitStopEntity = env->CreateEntity(kStaticFlags);
         pitStopEntity->SetNode(pitStop);
         pitStop->SetVisible(false);
@@ -438,7 +463,7 @@ void CourseTrack::LoadDynamicObjects(const Course& course)
     if (!env)
         return;
     for (const std::string& path : course.GetDynamicMeshes()) {
-        Node* probe = LoadNode(path.c_str());
+        Node* probe = Load(path);
         const bool single = probe->GetLocatorCount() == 1;
         const std::string prefix = single ? probe->GetLocator(0).name : std::string();
         probe->Release();
@@ -448,7 +473,7 @@ void CourseTrack::LoadDynamicObjects(const Course& course)
         }
         for (const auto& [number, locator] : CollectLocators(*courseNode, prefix.c_str())) {
             (void)number;
-            Node* node = LoadNode(path.c_str());
+            Node* node = Load(path);
             node->SetLocalTransform(node->GetLocator(0).inverse);
             Entity* entity = env->CreateEntity(kDynamicObjectFlags);
             entity->SetNode(node);
@@ -500,7 +525,7 @@ void CourseTrack::ResetDynamicObjects()
 void CourseTrack::LoadAnimations(const Course& course)
 {
     for (const CourseAnimation& animated : course.GetAnimations()) {
-        Node* probe = LoadNode(animated.mesh.c_str());
+        Node* probe = Load(animated.mesh);
         const bool single = probe->GetLocatorCount() == 1;
         const std::string prefix = single ? probe->GetLocator(0).name : std::string();
         probe->Release();
@@ -510,7 +535,7 @@ void CourseTrack::LoadAnimations(const Course& course)
         }
         for (const auto& [number, locator] : CollectLocators(*courseNode, prefix.c_str())) {
             (void)number;
-            Node* node = LoadNode(animated.mesh.c_str());
+            Node* node = Load(animated.mesh);
             node->SetLocalTransform(node->GetLocator(0).inverse);
             auto* animation = new TransAnim();
             // A missing or broken file (logged by Init) leaves the object standing still.
@@ -532,7 +557,7 @@ void CourseTrack::LoadSky(const Course& course)
 {
     for (const SkyElement& element : course.GetSkyElements()) {
         auto* sky = new SkyElem();
-        LoadNodeInto(*sky, element.mesh.c_str());
+        LoadInto(*sky, element.mesh);
         if (element.dynamic) {
             auto* turn = new SkyAnim();
             turn->Init(sky, element.rotationSpeed);

@@ -11,7 +11,7 @@
 // "barrel2"); an animated flag at "flag1"; the start lights; a pit stop; one light shining along
 // (-0.6, 0, -0.8); no "SunPosition". Its sky has a fixed dome and a turning element.
 // "course.fixtureDark" (Course/FixtureDark): ground only, no light, a movable object with two
-// locators and an animated object with none.
+// locators, one whose text node file is malformed, and an animated object with no locator.
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -159,6 +159,7 @@ inline void BuildFixtureCourses()
         ASSERT_TRUE(BuildMeshFile(source.c_str(), (root + "/" + file.path + ".nod").c_str(), data)) << file.path;
     }
     std::ofstream(root + "/Course/Fixture/flag.vra", std::ios::binary) << kFlagAnimation;
+    std::ofstream(root + "/Course/FixtureDark/broken.vrt", std::ios::binary) << "3\n0\nnot a count\n";
 
     // One second of a quiet tone for the positional sound.
     constexpr std::uint32_t kRate = 22050;

@@ -117,6 +117,7 @@ fixtureDark
     folder Course/FixtureDark
     dynamicMesh
         twoLocators.nod
+        broken.vrt
     animation
         broken
             type trans
