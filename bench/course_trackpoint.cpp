@@ -67,7 +67,8 @@ void BM_AdvanceTrackpoint(benchmark::State& state)
         const float start = 0.5f + 3.0f * float(car);
         const float speed = 40.0f + 2.0f * float(car);
         for (int step = 0; step < kSteps; ++step)
-            places[std::size_t(step) * kCars + std::size_t(car)] = pointAt(start + speed * kStepSeconds * float(step + 1));
+            const float distance = start + speed * kStepSeconds * float(step + 1);
+            places[std::size_t(step) * kCars + std::size_t(car)] = pointAt(distance);
     }
     std::vector<int> gates(kCars, 0);
     std::vector<Trackpoint*> passed;
@@ -89,8 +90,8 @@ void BM_AdvanceTrackpoint(benchmark::State& state)
         ++step;
     }
     passedTotal += passed.size();
-    state.counters["per_call"] =
-        benchmark::Counter(double(state.iterations()) * kCars, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] = benchmark::Counter(double(state.iterations()) * kCars,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["gates_passed"] = double(passedTotal);
 }
 BENCHMARK(BM_AdvanceTrackpoint)->Unit(benchmark::kNanosecond);

@@ -394,7 +394,8 @@ void CourseTrack::LoadSoundTriggers()
         const Vector3 offset(-record->halfWidth * Cos(heading), record->halfWidth * Sin(heading), 0.0f);
         record->p1 = record->centre + offset;
         record->p2 = record->centre - offset;
-        record->marker = MakeMarker(materials[kSoundTriggerMaterial], record->halfWidth / 2.0f, heading, record->centre);
+        record->marker =
+            MakeMarker(materials[kSoundTriggerMaterial], record->halfWidth / 2.0f, heading, record->centre);
     }
 }
 

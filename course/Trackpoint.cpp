@@ -275,8 +275,8 @@ void TrackpointSet::ComputeGateDistances()
     gateDistances.assign(gates.size(), 0.0f);
     for (std::size_t i = 0; i < gates.size(); ++i) {
         for (int next : gates[i]->nexts) {
-            gateDistances[static_cast<std::size_t>(next)] =
-                gateDistances[i] + Vector3::Distance(gates[i]->position, gates[static_cast<std::size_t>(next)]->position);
+            const std::size_t to = static_cast<std::size_t>(next);
+            gateDistances[to] = gateDistances[i] + Vector3::Distance(gates[i]->position, gates[to]->position);
         }
     }
 }

@@ -417,8 +417,8 @@ VrtWriter NoMergeCrowds()
         const float top = 2.0f + 2.0f * float(tier);
         for (int block = 0; block < 14; ++block) {
             const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            out.AddBox(out.Material(material), At(-75.0f + 10.0f * float(block), -127.5f - 4.0f * float(tier), top + 0.5f),
-                       Vector3(4.6f, 1.0f, 0.5f));
+            const Matrix4 place = At(-75.0f + 10.0f * float(block), -127.5f - 4.0f * float(tier), top + 0.5f);
+            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
         }
     }
     return out;

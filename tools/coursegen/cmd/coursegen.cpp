@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     const std::string root = argv[2];
     bool ok;
     if (std::strcmp(argv[1], "exports") == 0) {
-        ok = MakeDirectories(root, {"Asset", "Course", "HarbourLoop"}) && MakeDirectories(root, {"Asset", "Sky", "ClearNoon"}) &&
+        ok = MakeDirectories(root, {"Asset", "Course", "HarbourLoop"}) &&
+             MakeDirectories(root, {"Asset", "Sky", "ClearNoon"}) &&
              WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
