@@ -66,9 +66,10 @@ void BM_AdvanceTrackpoint(benchmark::State& state)
     for (int car = 0; car < kCars; ++car) {
         const float start = 0.5f + 3.0f * float(car);
         const float speed = 40.0f + 2.0f * float(car);
-        for (int step = 0; step < kSteps; ++step)
+        for (int step = 0; step < kSteps; ++step) {
             const float distance = start + speed * kStepSeconds * float(step + 1);
             places[std::size_t(step) * kCars + std::size_t(car)] = pointAt(distance);
+        }
     }
     std::vector<int> gates(kCars, 0);
     std::vector<Trackpoint*> passed;
