@@ -2,8 +2,6 @@
 
 #include "platform/Gl.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr const char kVertexHeader[] = "!!ARBvp1.0";
