@@ -11,6 +11,7 @@
 #include "device/InputSystem.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "net/Network.h"
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "ui/KeyMessage.h"

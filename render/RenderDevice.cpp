@@ -8,6 +8,7 @@
 #include "core/ResourceManager.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
+#include "render/Fog.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 #include "render/MaterialCache.h"
@@ -110,7 +111,7 @@ ProgramPair* RenderDevice::LoadProgramPair(const char* vertexFile, const char* f
 void RenderDevice::UseProgram(ProgramPair* pair)
 {
     if (pair && programCache)
-        programCache->Bind(*pair);
+        programCache->Bind(*pair, IsDrawableFogOn());
 }
 
 void RenderDevice::UseUiProgram()

@@ -61,13 +61,15 @@ public:
     {
         return physics.Raycast(origin, direction, maxDistance, hit);
     }
-    bool RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit)
+    bool RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit,
+                        const Entity* ignore = nullptr)
     {
-        return physics.RaycastDynamic(origin, direction, maxDistance, hit);
+        return physics.RaycastDynamic(origin, direction, maxDistance, hit, ignore);
     }
-    bool CastCars(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit)
+    bool CastCars(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit,
+                  const Entity* ignore = nullptr)
     {
-        return physics.CastCars(origin, direction, maxDistance, hit);
+        return physics.CastCars(origin, direction, maxDistance, hit, ignore);
     }
     ActorShape* RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance)
     {

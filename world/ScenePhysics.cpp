@@ -269,11 +269,12 @@ bool ScenePhysics::Raycast(const Vector3& origin, const Vector3& direction, floa
     return true;
 }
 
-bool ScenePhysics::RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit)
+bool ScenePhysics::RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                  DynamicRayHit* hit, const Entity* ignore)
 {
     PhysicsRayHit h;
     ActorShape* shape = scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kDynamicShapes, 0xFFFFFFFFu,
-                                                   maxDistance, &h);
+                                                   maxDistance, &h, ignore ? ignore->GetMainActor() : nullptr);
     if (!shape)
         return false;
     hit->distance = h.distance;
