@@ -80,6 +80,25 @@ bool ReadInfoAndUsers(ReplayFile& file, ReplayData& replay, bool lenient)
     return true;
 }
 
+// The whole frames that follow, each taken as its mask says (a finish record, which ends its
+// frame early, can make the real count differ); the position is kept.
+std::size_t CountFrames(ReplayFile& file)
+{
+    const std::size_t start = file.Tell();
+    std::size_t frames = 0;
+    while (!file.AtEnd()) {
+        std::uint32_t mask = 0;
+        bool complete = file.ReadFrame(mask);
+        for (; complete && mask != 0; mask &= mask - 1)
+            complete = file.SkipCarRecord();
+        if (!complete)
+            break;
+        ++frames;
+    }
+    file.Seek(start);
+    return frames;
+}
+
 bool HasFrameMask(const ChunkLayout& frame)
 {
     return std::any_of(frame.fields.begin(), frame.fields.end(),
@@ -174,6 +193,13 @@ bool ReadWhole(ReplayData& replay, std::unique_ptr<ReplayFile> file)
     const std::size_t userCount = replay.users.size();
     SlotMotion motion[kReplaySlotCount];
     std::vector<CarStateRecord>& states = replay.states;
+    // The states are counted before any is made: what the file holds is allocated once.
+    const std::size_t frames = CountFrames(*file);
+    if (frames > kMaxReplayStates / userCount) {
+        LogError("ReplayFile: too many states; limit=%zu", kMaxReplayStates);
+        return Refuse(replay);
+    }
+    states.reserve(frames * userCount);
 
     while (!file->AtEnd()) {
         const std::size_t frameStart = states.size();

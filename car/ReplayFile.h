@@ -166,6 +166,9 @@ public:
     // Passes over one car chunk and its wheel chunks (a car the reader does not keep).
     bool SkipCarRecord();
     bool AtEnd() const { return position >= size; }
+    // The read position, to come back to after a look ahead.
+    std::size_t Tell() const { return position; }
+    void Seek(std::size_t offset) { position = offset < size ? offset : size; }
     std::size_t RemainingBytes() const { return position < size ? size - position : 0; }
 
     // --- Writing ---------------------------------------------------------------------------

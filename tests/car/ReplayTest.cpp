@@ -594,6 +594,30 @@ TEST(ReplayReadTest, AFileEndingInsideAFrameDropsThatFrame)
     }
 }
 
+TEST(ReplayReadTest, StatesBeyondTheLimitAreRefusedBeforeAnyIsMade)
+{
+    // 31 small users and frames of a bare mask: every frame holds 31 states in 4 bytes.
+    ReplayLayouts layouts = *BuiltInReplayLayouts(5);
+    layouts[kChunkUser].fields = {ReplayFieldDescriptor(11), ReplayFieldDescriptor(12)};
+    std::vector<ReplayUser> users;
+    for (int slot = 0; slot < 31; ++slot)
+        users.push_back(FixtureUser(slot, 1));
+    const int frameCount = int(kMaxReplayStates / 31) + 1;
+    const std::vector<std::uint8_t> bytes = WriteReplayBytes(FixtureInfo(31), users, std::vector<ReplayFrame>(std::size_t(frameCount)), 5, &layouts);
+    LogCapture log;
+    ReplayData replay;
+    EXPECT_FALSE(ReadBytes(replay, bytes));
+    EXPECT_TRUE(log.Has("ReplayFile: too many states; limit=1048576")) << log.All();
+    EXPECT_EQ(replay.states.capacity(), 0u);
+
+    // A few such frames are read whole, every car absent, in exactly the room they need.
+    const std::vector<std::uint8_t> few = WriteReplayBytes(FixtureInfo(31), users, std::vector<ReplayFrame>(10), 5, &layouts);
+    ASSERT_TRUE(ReadBytes(replay, few));
+    EXPECT_EQ(replay.states.size(), 310u);
+    EXPECT_EQ(replay.states.capacity(), 310u);
+    EXPECT_EQ(replay.states.back().flags, kRecordAbsent);
+}
+
 TEST(ReplayReadTest, AccelerationIsRebuiltFromFilterStepsOverTheInterval)
 {
     for (int interval : {100, 250, 5}) {
