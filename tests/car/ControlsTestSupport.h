@@ -135,9 +135,9 @@ public:
 };
 
 // A run directory of the test's own with a small default configuration; the controls use the
-// devices of `devices` until the fixture ends.
-class ControlsFixture : public ::testing::Test {
-protected:
+// devices of `devices` while it lives.
+class ControlsScope {
+public:
     static constexpr char kDefaults[] = R"(version 3
 steer
     keyboard
@@ -191,7 +191,7 @@ feedback
     engineVibration 1
 )";
 
-    ControlsFixture()
+    ControlsScope()
     {
         fs::remove_all("Resource");
         fs::remove(kInputBindingsFile);
@@ -200,7 +200,7 @@ feedback
         DeclareConfigString("axisControl", "unknown")->SetString("unknown");
         SetDrivingControlsDevices(&devices);
     }
-    ~ControlsFixture() override
+    virtual ~ControlsScope()
     {
         ShutdownInput();
         SetDrivingControlsDevices(nullptr);
@@ -222,5 +222,7 @@ feedback
     TestDevice keyboard{kDeviceKindKeyboard, u"Keyboard"};
     std::vector<Device*> devices{&keyboard};
 };
+
+class ControlsFixture : public ::testing::Test, public ControlsScope {};
 
 }  // namespace controls_test
