@@ -178,6 +178,18 @@ float Clip(const AxisBinding& b, float v)
     return v;
 }
 
+// A number of a binding; one that is not finite would carry into the car's controls, so it is
+// refused for the default with one line.
+float ReadNumber(const DataNode* node, const char* key, float defaultValue)
+{
+    const float value = node->GetFloat(key, defaultValue);
+    if (std::isfinite(value))
+        return value;
+    LogError("DrivingControls: binding value refused; action=%s key=%s", node->Parent() ? node->Parent()->Name() : "",
+             key);
+    return defaultValue;
+}
+
 void ReadAxisBinding(AxisBinding& b, const DataNode* node, Device* device, float fixedSmooth)
 {
     b.device = device;
@@ -189,12 +201,12 @@ void ReadAxisBinding(AxisBinding& b, const DataNode* node, Device* device, float
     b.decKey = dec ? KeyIndexFromName(dec) : kNoKey;
     b.axis = axis ? AxisIndexFromName(axis) : kNoAxis;
     b.negate = node->FindChild("negate") != nullptr;
-    b.speed = node->GetFloat("speed", 0.0f) * kMouseSpeedScale;
+    b.speed = ReadNumber(node, "speed", 0.0f) * kMouseSpeedScale;
     b.clip = RangeOf(node->GetString("clip", "full"));
     b.scale = RangeOf(node->GetString("scale", "full"));
-    b.smooth = fixedSmooth > 0.0f ? fixedSmooth : node->GetFloat("smooth", 0.0f);
-    b.deadzone = node->GetFloat("deadzone", 0.0f);
-    b.saturate = node->GetFloat("saturate", 1.0f);
+    b.smooth = fixedSmooth > 0.0f ? fixedSmooth : ReadNumber(node, "smooth", 0.0f);
+    b.deadzone = ReadNumber(node, "deadzone", 0.0f);
+    b.saturate = ReadNumber(node, "saturate", 1.0f);
 }
 
 void ReadButtonBinding(ButtonBinding& b, const DataNode* node, Device* device)

@@ -201,6 +201,18 @@ TEST_F(DrivingControlsTest, DeadZoneSaturationClipScaleAndNegate)
     }
 }
 
+TEST_F(DrivingControlsTest, NumbersThatAreNotFiniteAreRefused)
+{
+    TestDevice stick(kDeviceKindJoystick);
+    devices = {&stick};
+    Apply("accel\n    joystick\n        axis y\n        deadzone nan\n        saturate inf\n");
+    EXPECT_TRUE(log.Has("DrivingControls: binding value refused; action=accel key=deadzone")) << log.All();
+    EXPECT_TRUE(log.Has("DrivingControls: binding value refused; action=accel key=saturate"));
+    stick.SetAxis(1, 5000);
+    Frame();
+    EXPECT_FLOAT_EQ(GetRacingAxisValue(kAxisAccel), 0.5f);
+}
+
 TEST_F(DrivingControlsTest, SteeringAxesFollowTheResponseCurve)
 {
     TestDevice stick(kDeviceKindJoystick);
