@@ -2,7 +2,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
@@ -57,7 +57,7 @@ TEST_F(EngineStartUpTest, BringsUpTheWindowTheDataAndTheSceneManager)
     EXPECT_NE(device.GetWindow(), nullptr);
     ASSERT_NE(GetSceneManager(), nullptr);
     ASSERT_NE(GetWidgetFactoryMap(), nullptr);
-    for (const char* name : {"label", "scrollWindow", "window"})
+    for (const char* name : {"attributeWindow", "label", "scrollWindow", "window"})
         EXPECT_EQ(GetWidgetFactoryMap()->count(name), 1u) << name;
     ASSERT_NE(GetDataRoot(), nullptr);
     EXPECT_NE(GetDataRoot()->Find("ui.client"), nullptr);
