@@ -264,3 +264,26 @@ TEST_F(CarControlsTest, SlowCarsSteerThirtyDegreesTimesTheRequestAndTheRangeStay
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CarControlsTest, APeersSteeringIsRestoredAsItWasSent)
+{
+    StandInCar sender;
+    sender.Place(Vector3{}, 0.0f, 1);
+    sender.simulator.SetSteering(0.3f);  // no aid: 0.3 rad
+    CarSnapshot snapshot{};
+    sender.simulator.GetSnapshot(snapshot);
+
+    // The receiver's own aid would turn a standing car's request into 30 degrees x q.
+    StandInCar receiver;
+    receiver.Place(Vector3{}, 0.0f, 1);
+    receiver.simulator.aids.steerAidLevel = 1;
+    ASSERT_TRUE(receiver.simulator.SetSnapshot(snapshot));
+    EXPECT_FLOAT_EQ(receiver.simulator.GetSteering(), 0.3f);
+    snapshot.steering = 2.0f;
+    ASSERT_TRUE(receiver.simulator.SetSnapshot(snapshot));
+    EXPECT_FLOAT_EQ(receiver.simulator.GetSteering(), kMaxSteeringAngle);
+}
+
+}  // namespace
