@@ -1,6 +1,9 @@
 #include "car/CarStateRecord.h"
 
+#include "car/Car.h"
 #include "car/CarSimulator.h"
+#include "car/ClientSimulator.h"
+#include "car/DriftPointConfig.h"
 #include "car/CarVisualState.h"
 #include "core/MathCurve.h"
 #include "core/MathUtil.h"
@@ -137,6 +140,19 @@ void CarStateRecord::SetFromVisualState(const CarVisualState& s)
         w.wheelSpeed = s.wheelSpeed[i];
         w.flags = (e.smokeFlags[i] ? kWheelRecordSmoke : 0u) | (e.skidLevels[i] > 0 ? kWheelRecordSkid : 0u) |
                   (e.skidMarkFlags[i] ? kWheelRecordSkidMark : 0u);
+    }
+}
+
+void MakeCarStateRecord(CarStateRecord& record, const Car& car)
+{
+    record.Clear();
+    if (const ClientSimulator* simulator = car.GetSimulator())
+        FillCarStateRecord(record, *simulator);
+    else
+        return;
+    if (const DriftPointConfig* drift = car.GetDriftPoints()) {
+        record.driftPoints = drift->currentPoints;
+        record.bankedDriftPoints = drift->totalPoints;
     }
 }
 

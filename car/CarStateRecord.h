@@ -2,8 +2,9 @@
 // CarStateRecord: the recorded state of one car at one instant, 472 bytes with four 36-byte
 // WheelStateRecords.
 //
-// Replays record one per car and frame (car/Replay.h), the race and replay scenes keep them for
-// replays and ghost cars, and playback draws a car from two consecutive records:
+// Replays record one per car and frame (MakeCarStateRecord, car/ReplayFile.h), the race and
+// replay scenes keep them for replays and ghost cars, and playback draws a car from two
+// consecutive records:
 //
 //   CarStateRecord between;
 //   CarStateRecord::Interpolate(between, frames[k], frames[k + 1], fraction);
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class Car;
 class CarSimulator;
 struct CarVisualState;
 
@@ -163,10 +165,13 @@ static_assert(offsetof(CarStateRecord, brakeHeat) == 448);
 static_assert(offsetof(CarStateRecord, driftPoints) == 464);
 static_assert(offsetof(CarStateRecord, bankedDriftPoints) == 468);
 
-// The record of a simulator's state, the way the race records its cars: cleared, then the
-// visual state the simulator gives, its current speed, its longitudinal acceleration in g as the
-// force value, the saved body, and per wheel the slip ratio, loads and travel angle.
-// The car's drift points are the caller's (MakeCarStateRecord).
+// The record of a car as the race records it every frame: all zero for a car without a simulator;
+// else FillCarStateRecord of its simulator, with the points of its drift under way and of its
+// finished drifts.
+void MakeCarStateRecord(CarStateRecord& record, const Car& car);
+// The record of a simulator's state: cleared, then the visual state the simulator gives, its
+// current speed, its longitudinal acceleration in g as the force value, the saved body, and per
+// wheel the slip ratio, loads and travel angle.
 void FillCarStateRecord(CarStateRecord& record, const CarSimulator& simulator);
 
 // The recorded form of a wheel angle: brought into [0, kRecordedWheelAngleRange).

@@ -2,9 +2,11 @@
 // the record the sample car gives while it drives.
 
 #include "CarTestSupport.h"
+#include "RaceTestSupport.h"
 
 #include "car/CarStateRecord.h"
 #include "car/CarVisualState.h"
+#include "car/DriftPointConfig.h"
 #include "core/MathUtil.h"
 
 #include <cstring>
@@ -350,6 +352,41 @@ TEST_F(CarRecordDrivingTest, SampleCarAtSpeedFillsTheRecordAtItsOffsets)
         EXPECT_EQ(i32At(offset), 0) << offset;
     EXPECT_EQ(bytes[444], 0);
     EXPECT_EQ(bytes[445], 0);
+}
+
+class CarRecordRaceTest : public RaceTest {};
+
+TEST_F(CarRecordRaceTest, CarRecordIsItsSimulatorsWithItsDriftPoints)
+{
+    Car& car = AddCar(Vector3{0.0f, 0.0f, 0.0f}, 100.0f / 3.6f);
+    ASSERT_NE(car.GetSimulator(), nullptr);
+    ASSERT_NE(car.GetDriftPoints(), nullptr);
+    car.GetDriftPoints()->currentPoints = 120.0f;
+    car.GetDriftPoints()->totalPoints = 3400.0f;
+
+    CarStateRecord made;
+    std::memset(static_cast<void*>(&made), 0x33, sizeof made);
+    MakeCarStateRecord(made, car);
+    CarStateRecord expected;
+    FillCarStateRecord(expected, *car.GetSimulator());
+    expected.driftPoints = 120.0f;
+    expected.bankedDriftPoints = 3400.0f;
+    EXPECT_EQ(std::memcmp(&made, &expected, sizeof made), 0);
+    float at464, at468;
+    std::int32_t gear;
+    std::memcpy(&at464, reinterpret_cast<const unsigned char*>(&made) + 464, 4);
+    std::memcpy(&at468, reinterpret_cast<const unsigned char*>(&made) + 468, 4);
+    std::memcpy(&gear, reinterpret_cast<const unsigned char*>(&made) + 72, 4);
+    EXPECT_EQ(at464, 120.0f);
+    EXPECT_EQ(at468, 3400.0f);
+    EXPECT_EQ(gear, car.GetSimulator()->GetGear());
+    EXPECT_NEAR(made.velocity.y, 100.0f / 3.6f, 0.01f);
+
+    // A car that was never placed has no simulator: an all-zero record.
+    Car idle;
+    MakeCarStateRecord(made, idle);
+    const CarStateRecord zero = ZeroRecord();
+    EXPECT_EQ(std::memcmp(&made, &zero, sizeof made), 0);
 }
 
 }  // namespace
