@@ -399,18 +399,18 @@ void CompileChunkLayout(int kind, const ChunkLayout& layout, std::vector<ReplayF
             repeat = 1;
         if (id >= kReplayFieldCount || repeat > kMaxFieldRepeat)
             continue;  // refused by the header check; never in a layout in use
-        const FieldSpec& spec = kFields[id];
-        const bool moved = spec.kind == kind && spec.codec != kPad;
+        const FieldSpec& entry = kFields[id];
+        const bool moved = entry.kind == kind && entry.codec != kPad;
         ReplayFieldOp op{};
-        op.codec = moved ? spec.codec : kPad;
-        op.size = spec.size;
+        op.codec = moved ? entry.codec : kPad;
+        op.size = entry.size;
         op.fieldId = std::uint16_t(id);
         op.repeat = std::uint16_t(repeat);
-        op.capacity = moved ? spec.capacity : 0;
-        op.stride = StrideOf(spec.codec);
-        op.offset = spec.offset;
-        op.low = spec.low;
-        op.high = spec.high;
+        op.capacity = moved ? entry.capacity : 0;
+        op.stride = StrideOf(entry.codec);
+        op.offset = entry.offset;
+        op.low = entry.low;
+        op.high = entry.high;
         ops.push_back(op);
     }
 }
