@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "core/Text.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -284,17 +283,8 @@ bool SaveConfigFile(const char* fileName)
         entry->AppendChild(new DataNode(value->GetString()));
         root.AppendChild(entry);
     }
-    std::string temporary = std::string(fileName) + ".tmp";
-    if (!root.SaveFile(temporary.c_str(), false)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), fileName) != 0) {
-        LogError("Config: cannot replace %s; errno=%d", fileName, errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // The save goes through the safe writer: the old file stays until the new one is complete.
+    return root.SaveFile(fileName, false);
 }
 
 void ClearConfigValues()

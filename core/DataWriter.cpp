@@ -11,7 +11,7 @@
 
 #include "core/DataLexer.h"
 #include "core/DataScramble.h"
-#include "core/FileSystem.h"
+#include "core/SafeFile.h"
 
 #include <cstdlib>
 #include <cstring>

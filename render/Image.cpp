@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/Text.h"
 #include "render/Dxt.h"
 
 namespace {
@@ -18,7 +18,7 @@ const char* const kFilterNames[] = {"none", "nearest", "linear"};
 int FindName(const char* const* names, int count, const char* name)
 {
     for (int i = 0; i < count; ++i) {
-        if (name && strcasecmp(names[i], name) == 0)
+        if (name && StrCompareNoCase(names[i], name) == 0)
             return i;
     }
     return -1;

@@ -1,6 +1,7 @@
 #include "tools/AviConverter.h"
 
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "device/Ac3Decoder.h"
 
 #include <cstring>
@@ -180,7 +181,8 @@ AviConverter::~AviConverter()
 
 void AviConverter::CloseFiles()
 {
-    for (std::FILE** file : {&output_, &audioTemp_, &videoTemp_}) {
+    output_.reset();  // an unfinished movie's temporary file goes with it
+    for (std::FILE** file : {&audioTemp_, &videoTemp_}) {
         if (*file)
             std::fclose(*file);
         *file = nullptr;
@@ -190,9 +192,6 @@ void AviConverter::CloseFiles()
         std::filesystem::remove_all(tempDirectory_, ignored);
         tempDirectory_.clear();
     }
-    if (!finished_ && !outputName_.empty())
-        std::remove(outputName_.c_str());
-    outputName_.clear();
 }
 
 bool AviConverter::Convert(const char* source, const char* destination, int firstFrame, int endFrame)
@@ -224,10 +223,9 @@ bool AviConverter::Run(const char* destination)
         return false;
     }
 
-    outputName_ = std::string(destination) + ".tmp";
-    output_ = std::fopen(outputName_.c_str(), "w+b");
-    if (!output_) {
-        LogError("Can't create file %s", outputName_.c_str());
+    output_ = std::make_unique<SafeFileWriter>(destination);
+    if (!output_->IsOpen()) {
+        LogError("Can't create file %s", output_->TempName());
         return false;
     }
     // A private directory for the two temporary files: nothing of the current directory is touched.
@@ -267,14 +265,13 @@ bool AviConverter::Run(const char* destination)
     if (!finished_)
         return false;
 
-    const bool closed = std::fclose(output_) == 0;
-    output_ = nullptr;
-    if (!closed || std::rename(outputName_.c_str(), destination) != 0) {
+    const bool written = output_->Commit();
+    output_.reset();
+    if (!written) {
         LogError("AviConverter: cannot write %s", destination);
         finished_ = false;
         return false;
     }
-    outputName_.clear();
     return true;
 }
 
@@ -545,7 +542,7 @@ bool AviConverter::AppendFile(std::FILE* from)
         const std::size_t got = std::fread(piece, 1, sizeof piece, from);
         if (got == 0)
             return !std::ferror(from);
-        if (std::fwrite(piece, 1, got, output_) != got)
+        if (!output_->Write(piece, got))
             return false;
     }
 }
@@ -628,10 +625,9 @@ bool AviConverter::Finish()
     header_.videoDataSize = static_cast<std::uint32_t>(videoSize);
     header_.entryCount = static_cast<std::uint32_t>(table.size());
 
-    if (std::fwrite(&header_, 1, sizeof header_, output_) != sizeof header_ ||
-        std::fwrite(table.data(), 4, table.size(), output_) != table.size() || !AppendFile(audioTemp_) ||
-        !AppendFile(videoTemp_) || std::fflush(output_) != 0) {
-        LogError("AviConverter: cannot write %s", outputName_.c_str());
+    if (!output_->Write(&header_, sizeof header_) || !output_->Write(table.data(), 4 * table.size()) ||
+        !AppendFile(audioTemp_) || !AppendFile(videoTemp_)) {
+        LogError("AviConverter: cannot write %s", output_->TempName());
         return false;
     }
     finished_ = true;

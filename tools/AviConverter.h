@@ -13,8 +13,8 @@
 //     AviConverter converter;
 //     bool ok = converter.Convert("Movie/qvg.avi", "Resource/Media/qvg.qvm", -1, -1);
 //
-// The destination is written to "<destination>.tmp" and renamed over the destination only when
-// the movie is complete; the temporary files live in a private temporary directory. Every
+// The destination is written through the safe writer (core/SafeFile.h), which replaces it only
+// when the movie is complete; the two scratch files live in a private temporary directory. Every
 // failure logs one line and leaves the destination as it was.
 
 #include "device/MovieFormat.h"
@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class SafeFileWriter;
 
 // Number of INFO sub-chunk ids the reader knows.
 constexpr int kAviInfoCount = 23;
@@ -128,13 +130,12 @@ private:
 
     AviReader reader_;
     VideoDecoder decoder_;
-    std::FILE* output_ = nullptr;
+    std::unique_ptr<SafeFileWriter> output_;  // the destination while it is written
     std::FILE* audioTemp_ = nullptr;
     std::FILE* videoTemp_ = nullptr;
     std::string tempDirectory_;        // private, removed with its files by CloseFiles
     std::string audioTempName_;        // "<base>.snd" in it
     std::string videoTempName_;        // "<base>.xvid" in it
-    std::string outputName_;           // "<destination>.tmp"
     std::int32_t audioRemaining_ = 0;  // bytes
     std::int32_t videoRemaining_ = 0;  // frames
     std::int32_t frameIndex_ = 0;      // video chunks read so far

@@ -1,6 +1,7 @@
 #include "tools/AviWriter.h"
 
 #include "core/Log.h"
+#include "core/SafeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -196,16 +197,12 @@ std::vector<unsigned char> AviWriter::Build() const
 bool AviWriter::Save(const char* path) const
 {
     const std::vector<unsigned char> bytes = Build();
-    const std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        LogError("AviWriter: cannot create %s", temporary.c_str());
+    SafeFileWriter out(path);
+    if (!out.IsOpen()) {
+        LogError("AviWriter: cannot create %s", out.TempName());
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
         LogError("AviWriter: cannot write %s", path);
         return false;
     }

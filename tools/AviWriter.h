@@ -33,7 +33,7 @@ public:
     void AddAudio(const void* data, std::size_t size);
     // The whole file.
     std::vector<unsigned char> Build() const;
-    // Writes "<path>.tmp" and renames it over path; false after a log line.
+    // Writes the file through the safe writer (core/SafeFile.h); false after a log line.
     bool Save(const char* path) const;
 
     int VideoFrames() const { return videoFrames_; }
