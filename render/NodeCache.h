@@ -12,13 +12,13 @@
 //         Node* CreateInstance(Node& like);                          // empty, like's class, one reference
 //         void CopyFrom(Node& node, Node& master);
 //         void ReadNodeFile(Node& master, const MappedView& file);    // ".nod"
-//         void ReadTextNodeFile(Node& master, const MappedView& file); // may throw Error
+//         void ReadTextNodeFile(Node& master, const MappedView& file); // other extensions
 //         void MakePlaceholder(Node& master);                         // and marks it a placeholder
 //     };
 //     LoadNodeThroughCache(device.GetNodeCache(), node, "Model/cone.nod", readers);
 //
-// A malformed text node file throws the reader's Error to the caller; nothing is cached then and
-// nothing leaks. Main thread only.
+// The readers refuse a malformed file themselves (the placeholder, logged); should one throw
+// anyway, nothing is cached and nothing leaks. Main thread only.
 
 #include "core/Log.h"
 #include "core/MappedFile.h"

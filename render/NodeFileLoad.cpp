@@ -1,5 +1,7 @@
 #include "render/NodeFileLoad.h"
 
+#include "core/Error.h"
+#include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
 #include "device/RenderDevice.h"
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,12 +305,27 @@ void ReadNodeText(Node& node, const void* text, std::size_t size)
 
 namespace {
 
-// The node formats as the cache's loading rule reads them.
+// The node formats as the cache's loading rule reads them, for the file at path.
 struct NodeReaders {
+    const char* path;
+
     Node* CreateInstance(Node& like) { return like.CreateInstance(); }
     void CopyFrom(Node& node, Node& master) { node.CopyFrom(master); }
     void ReadNodeFile(Node& master, const MappedView& file) { ::ReadNodeFile(master, file.data, file.size); }
-    void ReadTextNodeFile(Node& master, const MappedView& file) { ReadNodeText(master, file.data, file.size); }
+    // A malformed text file is refused like a missing one: one line, and the placeholder is
+    // cached in its place, so the file is neither read nor reported again.
+    void ReadTextNodeFile(Node& master, const MappedView& file)
+    {
+        try {
+            ReadNodeText(master, file.data, file.size);
+            return;
+        } catch (const Error& error) {
+            LogError("failed to load node: %s; %s", path, error.Message());
+        } catch (const std::exception& error) {
+            LogError("failed to load node: %s; %s", path, error.what());
+        }
+        MakePlaceholder(master);
+    }
     void MakePlaceholder(Node& master)
     {
         master.MakePlaceholder();
@@ -324,7 +342,7 @@ Node* FindCachedNode(const char* path)
 
 void LoadNodeInto(Node& node, const char* path)
 {
-    NodeReaders readers;
+    NodeReaders readers{path};
     if (gRenderDevice) {
         LoadNodeThroughCache(gRenderDevice->GetNodeCache(), node, path, readers);
         return;

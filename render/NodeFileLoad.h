@@ -40,7 +40,9 @@ void SetNodeResources(NodeResources* resources);
 NodeResources& GetNodeResources();
 
 // Fills node from the node file at path through the device's node cache (without a device,
-// the file is read for this request alone). Throws Error on a malformed text node file.
+// the file is read for this request alone). Never fails: a missing file logs "failed to load
+// node: %s", a malformed one "failed to load node: %s; <why>", and either gives the placeholder
+// cube with its placeholder flag set.
 void LoadNodeInto(Node& node, const char* path);
 // A new Node filled by LoadNodeInto; one reference for the caller.
 Node* LoadNode(const char* path);
