@@ -1,17 +1,19 @@
 #include "core/Log.h"
 
 #include "core/Text.h"
-#include "core/Thread.h"
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 struct Logger {
     std::vector<LogHandler*> handlers;  // in the order added; owned
-    std::atomic<Lock*> lock{nullptr};   // non-null while logging is on
+    // Non-null while logging is on. Recursive: a record's two calls hold it from one to the
+    // other, and a text failure met while formatting logs from inside.
+    std::atomic<std::recursive_mutex*> lock{nullptr};
     int level = 1000;
     const char* file = nullptr;
     int line = 0;
@@ -21,6 +23,12 @@ Logger& TheLogger()
 {
     static Logger logger;
     return logger;
+}
+
+// The text functions' failures, logged as errors.
+void ReportTextFailure(const char* line)
+{
+    LogMessage(LOG_ERROR, "%s", line);
 }
 
 }  // namespace
@@ -52,10 +60,10 @@ void FileLogHandler::Write(int, const char*, int, const char* text)
 void LogSetContext(int level, const char* file, int line)
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    std::recursive_mutex* lock = logger.lock.load(std::memory_order_acquire);
     if (!lock)
         return;
-    EnterLock(lock);
+    lock->lock();
     logger.level = level;
     logger.file = file;
     logger.line = line;
@@ -64,7 +72,7 @@ void LogSetContext(int level, const char* file, int line)
 void LogVPrintf(const char* format, va_list args)
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    std::recursive_mutex* lock = logger.lock.load(std::memory_order_acquire);
     if (!lock)
         return;
 
@@ -80,7 +88,7 @@ void LogVPrintf(const char* format, va_list args)
                 handler->Write(logger.level, logger.file, logger.line, text);
         }
     }
-    LeaveLock(lock);
+    lock->unlock();
 }
 
 void LogPrintf(const char* format, ...)
@@ -103,26 +111,27 @@ void LogMessage(int level, const char* format, ...)
 void AddLogHandler(LogHandler* handler)
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    std::recursive_mutex* lock = logger.lock.load(std::memory_order_acquire);
     if (!lock) {
-        lock = NewLock();
+        lock = new std::recursive_mutex;
         logger.lock.store(lock, std::memory_order_release);
+        SetTextFailureReporter(ReportTextFailure);
     }
-    EnterLock(lock);
+    lock->lock();
     logger.handlers.push_back(handler);
-    LeaveLock(lock);
+    lock->unlock();
 }
 
 void RemoveLogHandlers()
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.exchange(nullptr, std::memory_order_acq_rel);
+    std::recursive_mutex* lock = logger.lock.exchange(nullptr, std::memory_order_acq_rel);
     if (!lock)
         return;
-    EnterLock(lock);
+    lock->lock();
     for (LogHandler* handler : logger.handlers)
         delete handler;
     logger.handlers.clear();
-    LeaveLock(lock);
-    DeleteLock(lock);
+    lock->unlock();
+    delete lock;
 }
