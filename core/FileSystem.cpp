@@ -414,20 +414,20 @@ DirectoryIterator* OpenDirectory(const char* directory)
             // A dangling link or an entry that vanished: listed as an empty file.
             entry.isFile = found->d_type != DT_DIR;
         }
-        iterator->entries_.push_back(entry);
+        iterator->entries.push_back(entry);
     }
     if (::closedir(dir) != 0)
         LogError("Failed to close file handle (0x%x)", ReportedErrno());
-    std::sort(iterator->entries_.begin(), iterator->entries_.end(),
+    std::sort(iterator->entries.begin(), iterator->entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return std::strcmp(a.name, b.name) < 0; });
     return iterator;
 }
 
 bool DirectoryIterator::Next(DirectoryEntry& entry)
 {
-    if (position_ >= entries_.size())
+    if (position >= entries.size())
         return false;
-    entry = entries_[position_++];
+    entry = entries[position++];
     return true;
 }
 

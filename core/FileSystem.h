@@ -98,8 +98,8 @@ private:
     friend DirectoryIterator* OpenDirectory(const char* directory);
     DirectoryIterator() = default;
 
-    std::vector<DirectoryEntry> entries_;  // sorted by name
-    std::size_t position_ = 0;             // next entry to hand out
+    std::vector<DirectoryEntry> entries;   // sorted by name
+    std::size_t position = 0;              // next entry to hand out
 };
 
 // Opens a listing; when the directory cannot be read logs "Failed to open directory: %s" and

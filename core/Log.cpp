@@ -39,22 +39,22 @@ void DebugLogHandler::Write(int, const char* file, int line, const char* text)
 }
 
 FileLogHandler::FileLogHandler(const char* fileName, int threshold)
-    : LogHandler(threshold), file_(std::fopen(fileName, "w"))
+    : LogHandler(threshold), file(std::fopen(fileName, "w"))
 {
 }
 
 FileLogHandler::~FileLogHandler()
 {
-    if (file_)
-        std::fclose(file_);
+    if (file)
+        std::fclose(file);
 }
 
 void FileLogHandler::Write(int, const char*, int, const char* text)
 {
-    if (!file_)
+    if (!file)
         return;
-    std::fputs(text, file_);
-    std::fflush(file_);
+    std::fputs(text, file);
+    std::fflush(file);
 }
 
 void LogSetContext(int level, const char* file, int line)

@@ -171,16 +171,16 @@ void LogFormatFailure(int result, const char* format)
 // One iconv descriptor per thread and direction, opened on first use.
 class IconvHandle {
 public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
     ~IconvHandle()
     {
         if (IsOpen())
-            iconv_close(cd_);
+            iconv_close(cd);
     }
     IconvHandle(const IconvHandle&) = delete;
     IconvHandle& operator=(const IconvHandle&) = delete;
 
-    bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool IsOpen() const { return cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts inBytes bytes into at most outBytes; false unless all of it converted exactly.
     bool Convert(const char* in, std::size_t inBytes, char* out, std::size_t outBytes, std::size_t* written)
@@ -188,20 +188,20 @@ public:
         *written = 0;
         if (!IsOpen())
             return false;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         char* inPos = const_cast<char*>(in);
         char* outPos = out;
         std::size_t outLeft = outBytes;
-        if (iconv(cd_, &inPos, &inBytes, &outPos, &outLeft) != 0)
+        if (iconv(cd, &inPos, &inBytes, &outPos, &outLeft) != 0)
             return false;
-        if (iconv(cd_, nullptr, nullptr, &outPos, &outLeft) != 0)
+        if (iconv(cd, nullptr, nullptr, &outPos, &outLeft) != 0)
             return false;
         *written = outBytes - outLeft;
         return true;
     }
 
 private:
-    iconv_t cd_;
+    iconv_t cd;
 };
 
 IconvHandle& AnsiDecoder()

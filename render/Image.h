@@ -190,5 +190,5 @@ private:
     // Resizes the owned block to bytes and points info.data at it.
     void Allocate(std::size_t bytes);
 
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> pixels;
 };

@@ -98,7 +98,7 @@ public:
     std::int64_t length = 0;           // bytes of the source file
 
 private:
-    std::FILE* file_ = nullptr;
+    std::FILE* file = nullptr;
 };
 
 class AviConverter {
@@ -113,7 +113,7 @@ public:
     // The same from a file already open for reading (closed by the converter).
     bool Convert(std::FILE* source, const char* sourceName, const char* destination, int firstFrame, int endFrame);
 
-    const AviReader& Reader() const { return reader_; }
+    const AviReader& Reader() const { return reader; }
 
 private:
     bool SetupMachine();
@@ -128,20 +128,20 @@ private:
     bool Run(const char* destination);
     void CloseFiles();
 
-    AviReader reader_;
-    VideoDecoder decoder_;
-    std::unique_ptr<SafeFileWriter> output_;  // the destination while it is written
-    std::FILE* audioTemp_ = nullptr;
-    std::FILE* videoTemp_ = nullptr;
-    std::string tempDirectory_;        // private, removed with its files by CloseFiles
-    std::string audioTempName_;        // "<base>.snd" in it
-    std::string videoTempName_;        // "<base>.xvid" in it
-    std::int32_t audioRemaining_ = 0;  // bytes
-    std::int32_t videoRemaining_ = 0;  // frames
-    std::int32_t frameIndex_ = 0;      // video chunks read so far
-    std::int64_t moviEnd_ = 0;         // file position where the movie list ends
-    std::int32_t firstFrame_ = -1;
-    std::int32_t endFrame_ = -1;
-    bool finished_ = false;            // the movie was written whole
-    MovieHeader header_{};
+    AviReader reader;
+    VideoDecoder decoder;
+    std::unique_ptr<SafeFileWriter> output;   // the destination while it is written
+    std::FILE* audioTemp = nullptr;
+    std::FILE* videoTemp = nullptr;
+    std::string tempDirectory;         // private, removed with its files by CloseFiles
+    std::string audioTempName;         // "<base>.snd" in it
+    std::string videoTempName;         // "<base>.xvid" in it
+    std::int32_t audioRemaining = 0;   // bytes
+    std::int32_t videoRemaining = 0;   // frames
+    std::int32_t frameIndex = 0;       // video chunks read so far
+    std::int64_t moviEnd = 0;          // file position where the movie list ends
+    std::int32_t firstFrame = -1;
+    std::int32_t endFrame = -1;
+    bool finished = false;             // the movie was written whole
+    MovieHeader header{};
 };

@@ -36,7 +36,7 @@ public:
     // Writes the file through the safe writer (core/SafeFile.h); false after a log line.
     bool Save(const char* path) const;
 
-    int VideoFrames() const { return videoFrames_; }
+    int VideoFrames() const { return videoFrames; }
 
 private:
     struct Chunk {
@@ -44,12 +44,12 @@ private:
         std::vector<unsigned char> data;
     };
 
-    AviWriterOptions options_;
-    int width_;
-    int height_;
-    int framesPerSecond_;
-    WaveFormat audio_;
-    std::vector<Chunk> chunks_;
-    int videoFrames_ = 0;
-    std::uint64_t audioBytes_ = 0;
+    AviWriterOptions options;
+    int width;
+    int height;
+    int framesPerSecond;
+    WaveFormat audio;
+    std::vector<Chunk> chunks;
+    int videoFrames = 0;
+    std::uint64_t audioBytes = 0;
 };
