@@ -22,9 +22,11 @@
 #include "device/InputSystem.h"
 #include "device/RenderDevice.h"
 #include "engine/EngineStartUp.h"
+#include "net/Network.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -65,6 +67,18 @@ std::string ConfigText(ConfigValue* value)
         break;
     }
     return "";
+}
+
+// The login's launcher credentials: the launcher's account text, then its key text.
+static_assert(sizeof(Client::launcherAccount) + sizeof(Client::launcherKey) == 60);
+bool ReadLauncherBlock(std::uint8_t* block)
+{
+    Client* client = GetClient();
+    if (!client || !client->IsLauncherMode())
+        return false;
+    std::memcpy(block, client->launcherAccount, sizeof client->launcherAccount);
+    std::memcpy(block + sizeof client->launcherAccount, client->launcherKey, sizeof client->launcherKey);
+    return true;
 }
 
 }  // namespace
@@ -160,6 +174,7 @@ bool Client::Init()
 
     // The network, the game session (timers 2 and 3), the presentation data.
     StartNetwork();
+    SetLauncherBlockReader(&ReadLauncherBlock);
     CreateGameSession(timers, GetMilliseconds(), wallClock);
     InitPresentationData();
 
@@ -217,7 +232,8 @@ void Client::Shutdown()
     initialised = false;
     FreeClientConditions();
     DestroyGameSession();
-    DestroyConnections();
+    DestroyNetwork();
+    SetLauncherBlockReader(nullptr);
     timers.Clear();
     if (gRenderDevice) {
         EngineShutDown(*gRenderDevice);

@@ -24,12 +24,6 @@ void GameSession::ArmTimer4(std::uint32_t nowMs)
     timers.Set(kTimerSession, kSessionTimerMs, nowMs);
 }
 
-bool StartNetwork()
-{
-    // POSIX sockets need no library start-up.
-    return true;
-}
-
 void CreateGameSession(WindowTimers& timers, std::uint32_t nowMs, WallClock wallClock)
 {
     if (!gGameSession)
@@ -45,13 +39,4 @@ void DestroyGameSession()
 {
     delete gGameSession;
     gGameSession = nullptr;
-}
-
-void DestroyConnections()
-{
-    // The login, channel and UDP connections exist once the network client logs in.
-}
-
-void UpdateNetwork(std::uint32_t)
-{
 }

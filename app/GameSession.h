@@ -1,7 +1,6 @@
 #pragma once
-// The game session and the network layer as the client's start-up, main loop and shut-down use
-// them: starting the socket layer, the one GameSession with its window timers, the per-frame
-// network update and the destruction of the connections.
+// The game session as the client's start-up, main loop and shut-down use it: the one
+// GameSession with its window timers. The network it sits on is net/Network.h.
 //
 // Creating the session arms two of the main window's timers: the hourly play-time notice
 // (timer 2) and the midnight timer (timer 3, first due at local midnight). The session arms
@@ -9,10 +8,10 @@
 // session keeps of the server's world, its requests and its connections belong to the network
 // client; this is the part the shell drives.
 //
-//     StartNetwork();
+//     StartNetwork();                                         // net/Network.h
 //     CreateGameSession(timers, GetMilliseconds(), &std::time);
 //     ...each frame: UpdateNetwork(now);
-//     DestroyGameSession();  DestroyConnections();
+//     DestroyGameSession();  DestroyNetwork();
 //
 // Main thread only.
 
@@ -46,13 +45,7 @@ private:
     int timer4Count = 0;
 };
 
-// Starts the socket layer; the client goes on whatever it returns.
-bool StartNetwork();
 // Creates the one session (replacing none: a second call does nothing).
 void CreateGameSession(WindowTimers& timers, std::uint32_t nowMs, WallClock wallClock);
 GameSession* GetGameSession();
 void DestroyGameSession();
-// Deletes the login, channel and UDP connections, in that order.
-void DestroyConnections();
-// The per-frame network work with the frame's time.
-void UpdateNetwork(std::uint32_t nowMs);

@@ -12,6 +12,7 @@
 #include "device/RenderDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "net/Network.h"
 #include "platform/Window.h"
 #include "ui/KeyMessage.h"
 

@@ -1,0 +1,172 @@
+// One 100-byte packet written by one connection and read by another through a socket pair,
+// enciphered: begun, filled, finished and enciphered in the sender's buffer; sent,
+// received, deciphered, framed and read on the other side. Packets travel in batches of a
+// receive buffer's worth, so the two system calls of a batch are shared by its packets; the
+// time is per packet. allocations_per_packet counts heap allocations in the measured loop.
+// The second benchmark is the frame's network update with one idle enciphered login
+// connection: one receive that finds nothing.
+
+#include "core/Clock.h"
+#include "net/ClientLoginConn.h"
+#include "net/Connection.h"
+#include "net/Network.h"
+#include "platform/NetSocket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::atomic<long> gAllocations{0};
+
+}  // namespace
+
+namespace {
+
+constexpr std::uint16_t kType = 1100;
+constexpr std::uint32_t kPacketSize = 100;
+constexpr std::uint32_t kBodySize = kPacketSize - Connection::kHeaderSize;
+const std::uint8_t kKey[16] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+
+class BenchConn : public Connection {
+public:
+    BenchConn(std::unique_ptr<Socket> socket, bool enciphered) : Connection(std::move(socket), 16384, 65536)
+    {
+        if (!enciphered)
+            return;
+        auto cipher = std::make_unique<Rc4Cipher>();
+        cipher->SetKey(kKey);
+        SetCipher(std::move(cipher));
+    }
+    long packetsRead = 0;
+    std::uint32_t checksum = 0;
+
+protected:
+    bool ProcessPackets() override
+    {
+        std::uint16_t length, type;
+        std::uint32_t sequence;
+        std::uint8_t body[kBodySize];
+        while (ReadPacketHeader(&length, &sequence, &type)) {
+            PacketBuffer& in = BeginRecv(kType);
+            in.ReadBytes(body, kBodySize);
+            if (!EndRecv())
+                return false;
+            checksum += body[0];
+            ++packetsRead;
+        }
+        return true;
+    }
+};
+
+void PacketRoundTrip(benchmark::State& state)
+{
+    InitNetwork();
+    std::unique_ptr<Socket> a, b;
+    if (!Socket::CreatePair(&a, &b)) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    const bool enciphered = state.range(0) != 0;
+    auto* writer = new BenchConn(std::move(a), enciphered);
+    auto* reader = new BenchConn(std::move(b), enciphered);
+    std::uint8_t body[kBodySize];
+    for (std::uint32_t n = 0; n < kBodySize; ++n)
+        body[n] = static_cast<std::uint8_t>(n);
+    // A receive buffer's worth of packets per batch.
+    const int batch = static_cast<int>(16384 / kPacketSize);
+    long packets = 0;
+    const long allocationsBefore = gAllocations.load();
+    for (auto _ : state) {
+        for (int n = 0; n < batch; ++n) {
+            PacketBuffer& out = writer->BeginSend(kType);
+            out.WriteBytes(body, kBodySize);
+            writer->EndSend();
+        }
+        writer->Flush();
+        const long want = reader->packetsRead + batch;
+        while (reader->packetsRead < want && !reader->IsFailed())
+            reader->Update(0);
+        packets += batch;
+    }
+    const long allocations = gAllocations.load() - allocationsBefore;
+    if (reader->IsFailed() || writer->IsFailed())
+        state.SkipWithError("the stream broke");
+    benchmark::DoNotOptimize(reader->checksum);
+    state.SetItemsProcessed(packets);
+    state.counters["ns_per_packet"] =
+        benchmark::Counter(static_cast<double>(packets), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocations_per_packet"] = static_cast<double>(allocations) / static_cast<double>(packets ? packets : 1);
+    delete writer;
+    delete reader;
+}
+// Argument 1: enciphered both ways, as every packet after the login is; 0: plain, which shows
+// what the framing costs without the cipher.
+BENCHMARK(PacketRoundTrip)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The facade's login connection, brought through the handshake by a bare listening socket that
+// plays the login server; then UpdateNetwork runs with nothing arriving.
+void IdleEncipheredUpdateNetwork(benchmark::State& state)
+{
+    StartNetwork();
+    std::unique_ptr<Socket> listener = Socket::Listen(NetAddress{0x7F000001u, 0});
+    if (!listener || !ConnectLoginServer(listener->LocalAddress(), "alice", "wonderland")) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    std::unique_ptr<Socket> server;
+    for (int n = 0; n < 100000 && !server; ++n) {
+        UpdateNetwork(0);
+        server = listener->Accept(nullptr);
+    }
+    // The server's challenge and acceptance, in plain.
+    std::uint8_t handshake[25 + 9] = {25, 0, 1, 0, 0, 0, 2, 0, 1};
+    std::memcpy(handshake + 9, kKey, 16);
+    const std::uint8_t result[9] = {9, 0, 2, 0, 0, 0, 0xD1, 0x07, 1};
+    std::memcpy(handshake + 25, result, 9);
+    if (server)
+        server->Send(handshake, sizeof handshake);
+    for (int n = 0; n < 100000 && GetLoginConnection() && !GetLoginConnection()->HasCipher(); ++n)
+        UpdateNetwork(0);
+    if (!GetLoginConnection() || !GetLoginConnection()->HasCipher()) {
+        state.SkipWithError("no cipher");
+        DestroyNetwork();
+        return;
+    }
+    const long allocationsBefore = gAllocations.load();
+    for (auto _ : state)
+        UpdateNetwork(1000);
+    state.counters["allocations"] = static_cast<double>(gAllocations.load() - allocationsBefore);
+    if (!GetLoginConnection())
+        state.SkipWithError("the connection ended");
+    DestroyNetwork();
+}
+BENCHMARK(IdleEncipheredUpdateNetwork);
+
+}  // namespace
+
+// Counting replacements of the global allocation functions (malloc and free underneath, which
+// the compiler cannot see through).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
+{
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK_MAIN();

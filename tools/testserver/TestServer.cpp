@@ -1,0 +1,829 @@
+#include "tools/testserver/TestServer.h"
+
+#include "core/Clock.h"
+#include "core/DataNode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+// Packet types the server speaks; the client's names for them.
+enum : std::uint16_t {
+    kGreeting = 1,
+    kChallenge = 2,
+    kEchoRequest = 3,
+    kEchoReply = 4,
+    kPing = 5,
+    kPong = 6,
+    kLogout = 7,
+    kFileData = 8,
+    kChannelLogin = 1000,
+    kChannelLoginResult = 1001,
+    kUdpRegister = 1170,
+    kUdpRegisterAck = 1171,
+    kLogin = 2000,
+    kPasswordResult = 2001,
+    kChannelServerInfo = 2002,
+    kLauncherLogin = 2003,
+};
+
+constexpr std::uint32_t kHeaderSize = 8;
+constexpr std::uint32_t kMaxPacketSize = 3072;
+constexpr std::uint32_t kGreetingValue = 28;
+constexpr std::uint32_t kCookieLifeMs = 60000;
+constexpr int kPasswordField = 17;
+constexpr int kLauncherBlock = 60;
+constexpr int kLauncherSecretOffset = 28;
+// Receive room of a stream that is not being read: small, so the peer's sends stall soon.
+constexpr int kStalledReceiveRoom = 4096;
+
+std::uint16_t GetU16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t GetU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        int value = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = text[i + static_cast<std::size_t>(k)];
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return false;
+            value = value * 16 + digit;
+        }
+        out.push_back(static_cast<std::uint8_t>(value));
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& text, std::uint32_t* value)
+{
+    if (text.empty() || text.size() > 10)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > 0xFFFFFFFFull)
+        return false;
+    *value = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+// A name as a report shows it: letters, digits and "_.-" as they are, every other byte as %XX,
+// so a report line always stays one line of blank-free words.
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The first 16 bytes of a password as the client keeps it.
+std::string Cut16(const std::string& text)
+{
+    const std::size_t end = std::min<std::size_t>(strnlen(text.c_str(), 16), 16);
+    return text.substr(0, end);
+}
+
+}  // namespace
+
+TestServer::TestServer(const Options& o) : options(o)
+{
+    random.Seed(options.seed);
+    RegisterCommands();
+}
+
+TestServer::~TestServer() = default;
+
+// --- Start --------------------------------------------------------------------------------
+
+bool TestServer::Start()
+{
+    if (!options.accountsFile.empty()) {
+        DataNode doc("accounts");
+        if (!doc.LoadFile(options.accountsFile.c_str())) {
+            std::fprintf(stderr, "testserver: cannot read accounts; file=%s\n", options.accountsFile.c_str());
+            return false;
+        }
+        for (DataNode* node : doc.FindAll("account[]")) {
+            Account account;
+            account.name = node->GetString("name", "");
+            account.password = node->GetString("password", "");
+            account.userNumber = static_cast<std::uint32_t>(node->GetInt("userNumber", 0));
+            if (DataNode* player = node->FindChild("player")) {
+                account.hasPlayer = true;
+                account.playerName = player->GetString("name", "");
+            }
+            accounts.push_back(account);
+        }
+    }
+
+    NetAddress at;
+    at.ip = 0x7F000001u;
+    at.port = options.loginPort;
+    loginListener = Socket::Listen(at);
+    at.port = options.channelPort;
+    channelListener = Socket::Listen(at);
+    at.port = options.udpPort;
+    udpSocket = Socket::OpenDatagram(&at);
+    if (!loginListener || !channelListener || !udpSocket) {
+        std::fprintf(stderr, "testserver: cannot open the ports\n");
+        return false;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "ready login=%u channel=%u udp=%u", loginListener->LocalAddress().port,
+                  channelListener->LocalAddress().port, udpSocket->LocalAddress().port);
+    Report(line);
+    return true;
+}
+
+void TestServer::Report(const std::string& line)
+{
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+const char* TestServer::PortName(Port port) const
+{
+    switch (port) {
+    case Port::Login:
+        return "login";
+    case Port::Channel:
+        return "channel";
+    case Port::Udp:
+        return "udp";
+    }
+    return "?";
+}
+
+// --- The loop -----------------------------------------------------------------------------
+
+int TestServer::Run()
+{
+    std::vector<SocketPollEntry> entries;
+    while (!quit) {
+        const std::uint32_t now = GetMilliseconds();
+        entries.clear();
+        entries.push_back(SocketPollEntry{loginListener.get()});
+        entries.push_back(SocketPollEntry{channelListener.get()});
+        entries.push_back(SocketPollEntry{udpSocket.get()});
+        int timeout = -1;
+        for (const auto& s : streams) {
+            SocketPollEntry e{s->socket.get()};
+            e.wantRead = s->reading;
+            const bool pending = !s->out.empty() && !s->hold;
+            if (pending && s->paceBytes > 0) {
+                const std::int32_t wait = static_cast<std::int32_t>(s->nextPacedWrite - now);
+                const int ms = wait > 0 ? wait : 0;
+                timeout = timeout < 0 ? ms : std::min(timeout, ms);
+            } else {
+                e.wantWrite = pending;
+            }
+            entries.push_back(e);
+        }
+        bool stdinReady = false;
+        if (PollSockets(entries.data(), static_cast<int>(entries.size()), timeout, &stdinReady) < 0)
+            return 1;
+
+        if (stdinReady) {
+            char buffer[4096];
+            const int got = ReadStandardInput(buffer, sizeof buffer);
+            if (got <= 0) {
+                quit = true;
+                break;
+            }
+            pendingInput.append(buffer, static_cast<std::size_t>(got));
+            std::size_t end;
+            while (!quit && (end = pendingInput.find('\n')) != std::string::npos) {
+                std::string line = pendingInput.substr(0, end);
+                pendingInput.erase(0, end + 1);
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                std::string answer = Execute(line);
+                if (!answer.empty())
+                    Report(answer);
+            }
+        }
+        if (entries[0].readable)
+            AcceptStreams(Port::Login, *loginListener);
+        if (entries[1].readable)
+            AcceptStreams(Port::Channel, *channelListener);
+        if (entries[2].readable)
+            ReadDatagrams();
+        // Streams accepted in this pass have no entry yet; they are read in the next one.
+        for (std::size_t n = 3; n < entries.size(); ++n) {
+            for (auto& s : streams)
+                if (s->socket.get() == entries[n].socket && entries[n].readable && !s->closing && s->reading)
+                    ReadStream(*s);
+        }
+        const std::uint32_t after = GetMilliseconds();
+        for (auto& s : streams)
+            if (!s->closing)
+                WriteStream(*s, after);
+        streams.erase(std::remove_if(streams.begin(), streams.end(), [](const auto& s) { return s->closing; }),
+                      streams.end());
+    }
+    return 0;
+}
+
+void TestServer::AcceptStreams(Port port, Socket& listener)
+{
+    NetAddress from;
+    while (std::unique_ptr<Socket> socket = listener.Accept(&from)) {
+        auto stream = std::make_unique<Stream>();
+        stream->id = nextStreamId++;
+        stream->port = port;
+        stream->socket = std::move(socket);
+        lastStreamId = stream->id;
+        Report("accept port=" + std::string(PortName(port)) + " conn=" + std::to_string(stream->id) + " from=" +
+               from.ToString());
+        streams.push_back(std::move(stream));
+    }
+}
+
+void TestServer::ReadStream(Stream& stream)
+{
+    std::uint8_t buffer[65536];
+    const int got = stream.socket->Recv(buffer, sizeof buffer);
+    if (got < 0) {
+        CloseStream(stream, "peer");
+        return;
+    }
+    if (got == 0)
+        return;
+    if (stream.recvCipher)
+        Rc4Crypt(buffer, got, &stream.recvState);
+    stream.in.insert(stream.in.end(), buffer, buffer + got);
+    ProcessStream(stream);
+}
+
+void TestServer::ProcessStream(Stream& stream)
+{
+    std::size_t at = 0;
+    const std::string where = "port=" + std::string(PortName(stream.port)) + " conn=" + std::to_string(stream.id);
+    while (!stream.closing && stream.in.size() - at >= kHeaderSize) {
+        const std::uint8_t* header = stream.in.data() + at;
+        const std::uint32_t length = GetU16(header);
+        if (length < kHeaderSize || length > kMaxPacketSize) {
+            Report("bad " + where + " reason=length length=" + std::to_string(length));
+            CloseStream(stream, "server");
+            return;
+        }
+        if (stream.in.size() - at < length)
+            break;
+        const std::uint32_t sequence = GetU32(header + 2);
+        const std::uint16_t type = GetU16(header + 6);
+        if (sequence != stream.recvSequence) {
+            Report("bad " + where + " reason=sequence seq=" + std::to_string(sequence) +
+                   " expected=" + std::to_string(stream.recvSequence));
+            CloseStream(stream, "server");
+            return;
+        }
+        ++stream.recvSequence;
+        const bool cipherBefore = stream.recvCipher;
+        // The body is copied: handling may queue packets, never touch the input.
+        std::vector<std::uint8_t> body(header + kHeaderSize, header + length);
+        at += length;
+        if (!HandlePacket(stream, type, sequence, body.data(), static_cast<std::uint32_t>(body.size()), cipherBefore)) {
+            CloseStream(stream, "server");
+            return;
+        }
+        // A cipher installed by this packet covers what came in behind it.
+        if (!cipherBefore && stream.recvCipher && at < stream.in.size())
+            Rc4Crypt(stream.in.data() + at, static_cast<int>(stream.in.size() - at), &stream.recvState);
+    }
+    stream.in.erase(stream.in.begin(), stream.in.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+bool TestServer::HandlePacket(Stream& stream, std::uint16_t type, std::uint32_t sequence, const std::uint8_t* body,
+                              std::uint32_t bodyLength, bool enciphered)
+{
+    std::string facts;
+    bool keep = true;
+    bool bodyOk = true;
+    switch (type) {
+    case kGreeting:
+        if (bodyLength != 4)
+            bodyOk = false;
+        else
+            keep = OnGreeting(stream, facts, GetU32(body));
+        break;
+    case kEchoReply: {
+        if (bodyLength < 1 || bodyLength != 1u + body[0]) {
+            bodyOk = false;
+            break;
+        }
+        facts = " count=" + std::to_string(body[0]);
+        bool match = false;
+        if (!stream.echoes.empty()) {
+            match = stream.echoes.front() == std::vector<std::uint8_t>(body + 1, body + bodyLength);
+            stream.echoes.erase(stream.echoes.begin());
+        }
+        facts += match ? " match=yes" : " match=no";
+        break;
+    }
+    case kPing: {
+        if (bodyLength != 4) {
+            bodyOk = false;
+            break;
+        }
+        facts = " value=" + std::to_string(GetU32(body));
+        std::vector<std::uint8_t> pong(body, body + 4);
+        QueuePacket(stream, kPong, pong);
+        break;
+    }
+    case kPong:
+        if (bodyLength != 4)
+            bodyOk = false;
+        else
+            facts = " value=" + std::to_string(GetU32(body));
+        break;
+    case kLogout:
+        keep = false;
+        break;
+    case kFileData:
+        if (bodyLength < 2 || bodyLength != 2u + GetU16(body))
+            bodyOk = false;
+        else
+            facts = " count=" + std::to_string(GetU16(body));
+        break;
+    case kLogin:
+    case kLauncherLogin:
+        if (stream.port != Port::Login)
+            break;
+        keep = OnLogin(stream, facts, body, bodyLength, type == kLauncherLogin);
+        bodyOk = keep || !facts.empty();
+        break;
+    case kChannelLogin:
+        if (stream.port != Port::Channel)
+            break;
+        if (bodyLength != 8)
+            bodyOk = false;
+        else
+            keep = OnChannelLogin(stream, facts, body, bodyLength);
+        break;
+    default:
+        break;
+    }
+    const std::string where = "port=" + std::string(PortName(stream.port)) + " conn=" + std::to_string(stream.id);
+    if (!bodyOk) {
+        Report("bad " + where + " reason=body type=" + std::to_string(type) + " len=" +
+               std::to_string(bodyLength + kHeaderSize));
+        return false;
+    }
+    Report("packet " + where + " type=" + std::to_string(type) + " len=" + std::to_string(bodyLength + kHeaderSize) +
+           " seq=" + std::to_string(sequence) + " enc=" + (enciphered ? "1" : "0") + facts);
+    return keep;
+}
+
+bool TestServer::OnGreeting(Stream& stream, std::string& facts, std::uint32_t value)
+{
+    facts = " value=" + std::to_string(value);
+    if (stream.port != Port::Login || value != kGreetingValue || stream.challenged)
+        return true;
+    std::vector<std::uint8_t> body;
+    body.push_back(challengeStatus);
+    for (int n = 0; n < 16; ++n) {
+        stream.challenge[n] = static_cast<std::uint8_t>(random.Next());
+        body.push_back(stream.challenge[n]);
+    }
+    stream.challenged = true;
+    QueuePacket(stream, kChallenge, body);
+    return true;
+}
+
+void TestServer::DeriveKey(const std::uint8_t challenge[16], const std::string& secret, std::uint8_t key[16])
+{
+    const char* start = secret.c_str();
+    const char* cursor = start;
+    for (int k = 0; k < 16; ++k) {
+        if (*cursor == '\0')
+            cursor = start;
+        key[k] = static_cast<std::uint8_t>(challenge[k] ^ static_cast<std::uint8_t>(*cursor));
+        if (*cursor != '\0')
+            ++cursor;
+    }
+}
+
+const TestServer::Account* TestServer::FindAccount(const std::string& name) const
+{
+    for (const Account& a : accounts)
+        if (Cut16(a.name) == name)
+            return &a;
+    return nullptr;
+}
+
+bool TestServer::OnLogin(Stream& stream, std::string& facts, const std::uint8_t* body, std::uint32_t length, bool launcher)
+{
+    std::string name;
+    std::string secret;
+    std::uint8_t field[kPasswordField] = {};
+    if (launcher) {
+        if (length != kLauncherBlock)
+            return false;
+        const char* block = reinterpret_cast<const char*>(body);
+        name.assign(block, strnlen(block, kLauncherSecretOffset));
+        secret.assign(block + kLauncherSecretOffset, strnlen(block + kLauncherSecretOffset, kLauncherBlock - kLauncherSecretOffset));
+    } else {
+        if (length < 2)
+            return false;
+        const std::uint32_t nameLength = GetU16(body);
+        if (length != 2 + nameLength + kPasswordField)
+            return false;
+        name.assign(reinterpret_cast<const char*>(body + 2), nameLength);
+        std::memcpy(field, body + 2 + nameLength, kPasswordField);
+    }
+    const Account* account = FindAccount(name);
+    stream.account = account;
+
+    // The key the client derived: from the stored password, or in launcher mode from the
+    // secret it sent along.
+    std::uint8_t key[16];
+    DeriveKey(stream.challenge, launcher ? secret : (account ? Cut16(account->password) : std::string()), key);
+    Rc4State recv;
+    Rc4InitState(&recv, key, 16);
+    bool ok = account && stream.challenged;
+    if (launcher) {
+        ok = ok && secret == account->password;
+    } else {
+        Rc4Crypt(field, kPasswordField, &recv);
+        std::uint8_t expected[kPasswordField] = {};
+        if (account) {
+            const std::string password = Cut16(account->password);
+            std::memcpy(expected, password.data(), password.size());
+        }
+        ok = ok && std::memcmp(field, expected, kPasswordField) == 0;
+    }
+    facts = " user=" + Escape(name) + (ok ? " password=ok" : " password=bad");
+
+    const std::uint8_t result = forcedResult >= 0 ? static_cast<std::uint8_t>(forcedResult) : (ok ? 1 : 2);
+    QueuePacket(stream, kPasswordResult, {result});
+    if (result != 1)
+        return true;
+    Rc4InitState(&stream.sendState, key, 16);
+    stream.sendCipher = true;
+    stream.recvState = recv;  // goes on after the password field
+    stream.recvCipher = true;
+    if (!handOver)
+        return true;
+    Cookie cookie;
+    cookie.value = random.Next();
+    cookie.userNumber = account ? account->userNumber : 0;
+    std::memcpy(cookie.key, key, 16);
+    cookie.expires = GetMilliseconds() + kCookieLifeMs;
+    cookies.push_back(cookie);
+    std::vector<std::uint8_t> info;
+    PutU32(info, 0x7F000001u);
+    PutU16(info, channelListener->LocalAddress().port);
+    PutU32(info, cookie.userNumber);
+    PutU32(info, cookie.value);
+    QueuePacket(stream, kChannelServerInfo, info);
+    return true;
+}
+
+bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::uint8_t* body, std::uint32_t)
+{
+    const std::uint32_t user = GetU32(body);
+    const std::uint32_t value = GetU32(body + 4);
+    const char* verdict = "bad";
+    Cookie* found = nullptr;
+    for (Cookie& c : cookies)
+        if (c.value == value && c.userNumber == user)
+            found = &c;
+    const std::uint32_t now = GetMilliseconds();
+    if (found && found->used)
+        verdict = "used";
+    else if (found && static_cast<std::int32_t>(now - found->expires) > 0)
+        verdict = "expired";
+    else if (found)
+        verdict = "ok";
+    facts = " user=" + std::to_string(user) + " cookie=" + verdict;
+    if (std::strcmp(verdict, "ok") != 0) {
+        QueuePacket(stream, kChannelLoginResult, {0});
+        stream.closeWhenWritten = true;
+        return true;
+    }
+    found->used = true;
+    QueuePacket(stream, kChannelLoginResult, {1});
+    Rc4InitState(&stream.sendState, found->key, 16);
+    Rc4InitState(&stream.recvState, found->key, 16);
+    stream.sendCipher = true;
+    stream.recvCipher = true;
+    return true;
+}
+
+void TestServer::ReadDatagrams()
+{
+    for (int n = 0; n < 64; ++n) {
+        std::uint8_t buffer[4096];
+        NetAddress from;
+        const int got = udpSocket->RecvFrom(buffer, sizeof buffer, &from);
+        if (got <= 0)
+            return;
+        std::string line = "udp type=";
+        if (got < static_cast<int>(kHeaderSize)) {
+            Report("udp short len=" + std::to_string(got) + " from=" + from.ToString());
+            continue;
+        }
+        const std::uint16_t type = GetU16(buffer + 6);
+        line += std::to_string(type) + " len=" + std::to_string(got) + " from=" + from.ToString();
+        bool ack = false;
+        if (type == kUdpRegister && got == 16) {
+            const std::uint32_t user = GetU32(buffer + 8);
+            const std::uint32_t value = GetU32(buffer + 12);
+            bool known = false;
+            for (const Cookie& c : cookies)
+                known = known || (c.value == value && c.userNumber == user);
+            line += " user=" + std::to_string(user) + (known ? " cookie=ok" : " cookie=bad");
+            ack = known && udpAck;
+        }
+        Report(line);
+        if (ack) {
+            std::vector<std::uint8_t> datagram;
+            PutU16(datagram, kHeaderSize);
+            PutU32(datagram, udpSequence++);
+            PutU16(datagram, kUdpRegisterAck);
+            udpSocket->SendTo(datagram.data(), static_cast<int>(datagram.size()), from);
+        }
+    }
+}
+
+// --- Writing ------------------------------------------------------------------------------
+
+void TestServer::QueuePacket(Stream& stream, std::uint16_t type, const std::vector<std::uint8_t>& body, bool plain,
+                             const std::uint32_t* sequence, const std::uint16_t* length)
+{
+    std::vector<std::uint8_t> packet;
+    PutU16(packet, length ? *length : static_cast<std::uint32_t>(kHeaderSize + body.size()));
+    PutU32(packet, sequence ? *sequence : stream.sendSequence++);
+    PutU16(packet, type);
+    packet.insert(packet.end(), body.begin(), body.end());
+    if (type == kEchoRequest && !body.empty())
+        stream.echoes.emplace_back(body.begin() + 1, body.end());
+    QueueBytes(stream, std::move(packet), plain);
+}
+
+void TestServer::QueueBytes(Stream& stream, std::vector<std::uint8_t> bytes, bool plain)
+{
+    if (stream.sendCipher && !plain && !bytes.empty())
+        Rc4Crypt(bytes.data(), static_cast<int>(bytes.size()), &stream.sendState);
+    stream.out.insert(stream.out.end(), bytes.begin(), bytes.end());
+}
+
+void TestServer::WriteStream(Stream& stream, std::uint32_t now)
+{
+    if (!stream.out.empty() && !stream.hold) {
+        std::size_t count = stream.out.size();
+        if (stream.paceBytes > 0) {
+            if (static_cast<std::int32_t>(now - stream.nextPacedWrite) < 0)
+                return;
+            count = std::min<std::size_t>(count, static_cast<std::size_t>(stream.paceBytes));
+            stream.nextPacedWrite = now + stream.paceEveryMs;
+        }
+        const int sent = stream.socket->Send(stream.out.data(), static_cast<int>(count));
+        if (sent < 0) {
+            CloseStream(stream, "peer");
+            return;
+        }
+        stream.out.erase(stream.out.begin(), stream.out.begin() + sent);
+    }
+    if (stream.closeWhenWritten && stream.out.empty())
+        CloseStream(stream, "server");
+}
+
+void TestServer::CloseStream(Stream& stream, const char* by)
+{
+    if (stream.closing)
+        return;
+    stream.closing = true;
+    stream.socket->Close();
+    Report("closed port=" + std::string(PortName(stream.port)) + " conn=" + std::to_string(stream.id) + " by=" + by);
+}
+
+// --- Commands -----------------------------------------------------------------------------
+
+TestServer::Stream* TestServer::FindStream(const Arguments& args)
+{
+    int id = lastStreamId;
+    auto it = args.find("conn");
+    if (it != args.end()) {
+        std::uint32_t v;
+        if (!ParseNumber(it->second, &v))
+            return nullptr;
+        id = static_cast<int>(v);
+    }
+    for (auto& s : streams)
+        if (s->id == id && !s->closing)
+            return s.get();
+    return nullptr;
+}
+
+std::string TestServer::Execute(const std::string& line)
+{
+    std::istringstream words(line.substr(0, line.find('#')));
+    std::string verb;
+    if (!(words >> verb))
+        return "";
+    Arguments args;
+    std::vector<std::string> plainWords;
+    for (std::string word; words >> word;) {
+        const std::size_t eq = word.find('=');
+        if (eq == std::string::npos)
+            plainWords.push_back(word);
+        else
+            args[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+    auto command = commands.find(verb);
+    if (command == commands.end())
+        return "error " + verb + " unknown command";
+    const std::string failure = command->second(args, plainWords);
+    return failure.empty() ? "ok " + verb : "error " + verb + " " + failure;
+}
+
+void TestServer::RegisterCommands()
+{
+    auto has = [](const std::vector<std::string>& words, const char* word) {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    };
+    auto number = [](const Arguments& args, const char* key, std::uint32_t* value) {
+        auto it = args.find(key);
+        return it != args.end() && ParseNumber(it->second, value);
+    };
+
+    commands["send"] = [this, has, number](const Arguments& args, const std::vector<std::string>& words) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        std::uint32_t type;
+        if (!number(args, "type", &type) || type > 0xFFFF)
+            return "bad type";
+        std::vector<std::uint8_t> body;
+        if (args.count("body") && !ParseHex(args.at("body"), body))
+            return "bad body";
+        std::uint32_t count = 1, seq = 0, len = 0;
+        if (args.count("count") && (!number(args, "count", &count) || count > 1000000))
+            return "bad count";
+        const bool fixedSeq = args.count("seq") != 0;
+        if (fixedSeq && !number(args, "seq", &seq))
+            return "bad seq";
+        const bool fixedLen = args.count("len") != 0;
+        if (fixedLen && (!number(args, "len", &len) || len > 0xFFFF))
+            return "bad len";
+        const std::uint16_t length16 = static_cast<std::uint16_t>(len);
+        for (std::uint32_t n = 0; n < count; ++n)
+            QueuePacket(*stream, static_cast<std::uint16_t>(type), body, has(words, "plain"), fixedSeq ? &seq : nullptr,
+                        fixedLen ? &length16 : nullptr);
+        return "";
+    };
+    commands["raw"] = [this, has, number](const Arguments& args, const std::vector<std::string>& words) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t count = 0;
+        if (args.count("hex")) {
+            if (!ParseHex(args.at("hex"), bytes))
+                return "bad hex";
+        } else if (number(args, "random", &count) && count <= (1u << 24)) {
+            bytes.resize(count);
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>(random.Next());
+        } else {
+            return "hex= or random= needed";
+        }
+        QueueBytes(*stream, std::move(bytes), has(words, "plain"));
+        return "";
+    };
+    commands["hold"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        stream->hold = true;
+        return "";
+    };
+    commands["release"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        stream->hold = false;
+        return "";
+    };
+    commands["pace"] = [this, has, number](const Arguments& args, const std::vector<std::string>& words) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        if (has(words, "off")) {
+            stream->paceBytes = 0;
+            return "";
+        }
+        std::uint32_t bytes, every;
+        if (!number(args, "bytes", &bytes) || bytes == 0 || bytes > 65536 || !number(args, "every", &every))
+            return "bytes= and every= needed";
+        stream->paceBytes = static_cast<int>(bytes);
+        stream->paceEveryMs = every;
+        stream->nextPacedWrite = GetMilliseconds();
+        return "";
+    };
+    commands["read"] = [this, has](const Arguments& args, const std::vector<std::string>& words) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        if (has(words, "off")) {
+            stream->reading = false;
+            stream->socket->SetReceiveBufferSize(kStalledReceiveRoom);
+        } else if (has(words, "on")) {
+            stream->reading = true;
+        } else {
+            return "off or on needed";
+        }
+        return "";
+    };
+    commands["close"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream)
+            return "no stream";
+        CloseStream(*stream, "server");
+        return "";
+    };
+    commands["challenge"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t status;
+        if (!number(args, "status", &status) || status > 255)
+            return "status= needed";
+        challengeStatus = static_cast<std::uint8_t>(status);
+        return "";
+    };
+    commands["result"] = [this, has, number](const Arguments& args, const std::vector<std::string>& words) -> std::string {
+        if (has(words, "auto")) {
+            forcedResult = -1;
+            return "";
+        }
+        std::uint32_t value;
+        if (!number(args, "value", &value) || value > 255)
+            return "value= or auto needed";
+        forcedResult = static_cast<int>(value);
+        return "";
+    };
+    commands["handover"] = [this, has](const Arguments&, const std::vector<std::string>& words) -> std::string {
+        if (!has(words, "on") && !has(words, "off"))
+            return "off or on needed";
+        handOver = has(words, "on");
+        return "";
+    };
+    commands["udp"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        auto it = args.find("ack");
+        if (it == args.end() || (it->second != "on" && it->second != "off"))
+            return "ack=on|off needed";
+        udpAck = it->second == "on";
+        return "";
+    };
+    commands["quit"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {
+        quit = true;
+        return "";
+    };
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The protocol test server: a login server, a channel server and a UDP server in one process,
+// for the network client's tests and for a person trying the game without the real servers.
+//
+// One thread runs one poll loop over three ports on 127.0.0.1 (login, channel, UDP), the
+// streams it accepted and standard input. It shares core/ and the socket layer with the game
+// but nothing of net/: it frames, numbers and enciphers the protocol by itself, so a mistake
+// in the client cannot hide behind the same mistake here.
+//
+//     testserver [--login PORT] [--channel PORT] [--udp PORT] [--accounts FILE] [--seed N]
+//
+// Port 0 (the default) takes a free port. Once listening it prints
+//     ready login=N channel=N udp=N
+// and then one report line per event on standard output. It ends at "quit", at the end of its
+// standard input, or when it is killed.
+//
+// What it does by itself
+// - Accounts come from a .g file (accounts.g beside the tool is the sample): each "account" has
+//   "name", "password", "userNumber" and an optional "player" node (none: a new player).
+// - Login port: P_GREETING -> P_CHALLENGE (status 1 and 16 bytes from an MT19937 seeded by
+//   --seed). P_LOGIN -> the key is the challenge XOR the stored password (cut at 16 bytes), the
+//   password field is deciphered and compared; P_PASSWORD_RESULT 1 when it matches (then both
+//   directions are enciphered, the receiving state going on after the password's 17 bytes),
+//   else 2. After a 1 comes the hand-over P_CHANNEL_SERVER_INFO: 127.0.0.1, the channel port,
+//   the account's number and a fresh cookie that carries the key, lives 60 s and lets in once.
+//   P_LAUNCHER_LOGIN reads the account name from bytes 0..27 of the block and the secret from
+//   byte 28 on. The login port closes a connection only after the client's P_LOGOUT.
+// - Channel port: P_CHANNEL_LOGIN (user, cookie) -> P_CHANNEL_LOGIN_RESULT 1 in plain and then
+//   both directions enciphered with the cookie's key from fresh states; a bad, used or expired
+//   cookie gets 0 and the connection is closed.
+// - UDP port: P_UDP_REGISTER (user, cookie) of a known cookie is answered with
+//   P_UDP_REGISTER_ACK from the same port, to the port it came from.
+// - On every stream: P_PING is answered with P_PONG; P_LOGOUT closes; a bad length or
+//   sequence number is reported and closes.
+//
+// Command language (one command a line on standard input; "#" starts a comment). Words are
+// separated by blanks; arguments are key=value; numbers are decimal; bytes are hexadecimal
+// digit pairs. conn=N picks a stream by the number its "accept" report gave; without it the
+// command goes to the stream accepted last that is still open. Every command is answered with
+// "ok <verb>" or "error <verb> <reason>", in order.
+//   send [conn=N] type=T [body=HEX] [seq=S] [len=L] [count=K] [plain]
+//                          frames a packet (K copies, each numbered): seq=S writes S instead
+//                          of the next number (the count goes on unchanged), len=L writes L
+//                          into the length field; plain skips the stream's cipher.
+//   raw [conn=N] hex=HEX | random=K   queues bytes as they are (K random bytes), through the
+//                          stream's cipher unless "plain" is given.
+//   hold [conn=N]          keeps what is queued from now on;  release [conn=N]  writes it in
+//                          one write.
+//   pace [conn=N] bytes=B every=MS    writes at most B bytes every MS ms;  pace [conn=N] off
+//   read [conn=N] off|on   stops (and resumes) reading the stream; with off the stream's
+//                          receive room also shrinks, so the client's sends stall soon.
+//   close [conn=N]         closes the stream at once.
+//   challenge status=S     status of the next challenges (1: go on).
+//   result value=R | result auto      the next password results (auto: 1 or 2 by the password).
+//   handover off|on        whether a password result of 1 is followed by the hand-over.
+//   udp ack=off|on         whether P_UDP_REGISTER is acknowledged.
+//   quit
+// Reports (one line each; facts as key=value; secrets never appear: a password only as
+// password=ok|bad, a cookie only as cookie=ok|bad|used|expired):
+//   ready login=N channel=N udp=N
+//   accept port=P conn=N from=A
+//   packet port=P conn=N type=T len=L seq=S enc=0|1 [facts]
+//       P_GREETING value=; P_ECHO_REPLY count= match=yes|no; P_PING value=; P_PONG value=;
+//       P_FILE_DATA count=; P_LOGIN user= password=; P_LAUNCHER_LOGIN user= password=;
+//       P_CHANNEL_LOGIN user= cookie=
+//   bad port=P conn=N reason=length|sequence|body [length=L] [seq=S expected=E]
+//   closed port=P conn=N by=peer|server
+//   udp type=T len=L from=A [user= cookie=]
+// Later protocol parts add verbs to the command table and facts to the packet table in
+// TestServer.cpp; existing verbs and report words keep their meaning.
+
+#include "core/Random.h"
+#include "core/Rc4.h"
+#include "platform/NetSocket.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TestServer {
+public:
+    struct Options {
+        std::uint16_t loginPort = 0;
+        std::uint16_t channelPort = 0;
+        std::uint16_t udpPort = 0;
+        std::string accountsFile;
+        std::uint32_t seed = 1;
+    };
+
+    explicit TestServer(const Options& options);
+    ~TestServer();
+
+    // Loads the accounts and opens the three ports; false (reported on standard error) when
+    // one cannot be opened.
+    bool Start();
+    // The poll loop; returns at "quit" or the end of standard input.
+    int Run();
+
+    // One command line; returns its answer ("ok send", "error send no stream").
+    std::string Execute(const std::string& line);
+
+private:
+    enum class Port { Login, Channel, Udp };
+
+    struct Account {
+        std::string name;
+        std::string password;
+        std::uint32_t userNumber = 0;
+        bool hasPlayer = false;
+        std::string playerName;
+    };
+
+    struct Cookie {
+        std::uint32_t value = 0;
+        std::uint32_t userNumber = 0;
+        std::uint8_t key[16] = {};
+        std::uint32_t expires = 0;  // ms
+        bool used = false;
+    };
+
+    // One accepted stream.
+    struct Stream {
+        int id = 0;
+        Port port = Port::Login;
+        std::unique_ptr<Socket> socket;
+        std::vector<std::uint8_t> in;   // received and deciphered, not yet framed
+        std::vector<std::uint8_t> out;  // enciphered, not yet written
+        std::uint32_t sendSequence = 1;
+        std::uint32_t recvSequence = 1;
+        bool sendCipher = false;
+        bool recvCipher = false;
+        Rc4State sendState{};
+        Rc4State recvState{};
+        bool hold = false;
+        bool reading = true;
+        int paceBytes = 0;              // 0: no pacing
+        std::uint32_t paceEveryMs = 0;
+        std::uint32_t nextPacedWrite = 0;
+        bool closing = false;           // close once this pass is done
+        bool closeWhenWritten = false;  // close as soon as the queue is written
+        std::vector<std::vector<std::uint8_t>> echoes;  // bodies of echo requests not yet answered
+        // The login handshake.
+        std::uint8_t challenge[16] = {};
+        bool challenged = false;
+        const Account* account = nullptr;
+    };
+
+    using Arguments = std::map<std::string, std::string>;
+    using Command = std::function<std::string(const Arguments& args, const std::vector<std::string>& words)>;
+
+    void RegisterCommands();
+    Stream* FindStream(const Arguments& args);
+    void Report(const std::string& line);
+
+    void AcceptStreams(Port port, Socket& listener);
+    void ReadStream(Stream& stream);
+    void WriteStream(Stream& stream, std::uint32_t now);
+    void CloseStream(Stream& stream, const char* by);
+    void ProcessStream(Stream& stream);
+    // Handles one framed packet (header already checked); false closes the stream.
+    bool HandlePacket(Stream& stream, std::uint16_t type, std::uint32_t sequence, const std::uint8_t* body,
+                      std::uint32_t bodyLength, bool enciphered);
+    void ReadDatagrams();
+
+    // Frames a packet onto the stream's queue.
+    void QueuePacket(Stream& stream, std::uint16_t type, const std::vector<std::uint8_t>& body, bool plain = false,
+                     const std::uint32_t* sequence = nullptr, const std::uint16_t* length = nullptr);
+    void QueueBytes(Stream& stream, std::vector<std::uint8_t> bytes, bool plain);
+
+    bool OnGreeting(Stream& stream, std::string& facts, std::uint32_t value);
+    bool OnLogin(Stream& stream, std::string& facts, const std::uint8_t* body, std::uint32_t length, bool launcher);
+    bool OnChannelLogin(Stream& stream, std::string& facts, const std::uint8_t* body, std::uint32_t length);
+
+    const Account* FindAccount(const std::string& name) const;
+    static void DeriveKey(const std::uint8_t challenge[16], const std::string& secret, std::uint8_t key[16]);
+    const char* PortName(Port port) const;
+
+    Options options;
+    std::vector<Account> accounts;
+    std::vector<Cookie> cookies;
+    std::unique_ptr<Socket> loginListener;
+    std::unique_ptr<Socket> channelListener;
+    std::unique_ptr<Socket> udpSocket;
+    std::vector<std::unique_ptr<Stream>> streams;
+    int nextStreamId = 1;
+    int lastStreamId = 0;
+    std::map<std::string, Command> commands;
+    std::string pendingInput;  // standard input not yet ended by a line break
+    bool quit = false;
+    MersenneTwister random;   // challenges, cookies, random bytes
+
+    // Script settings.
+    std::uint8_t challengeStatus = 1;
+    int forcedResult = -1;  // -1: by the password
+    bool handOver = true;
+    bool udpAck = true;
+    std::uint32_t udpSequence = 1;
+};
