@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "core/Error.h"
@@ -60,6 +61,8 @@ void Image::Load(const char* path)
         LogError("Could not load texture: %s", e.Message());
     } catch (const std::bad_alloc&) {
         LogError("Could not load texture: %s", "out of memory");
+    } catch (const std::exception& e) {
+        LogError("Could not load texture: %s", e.what());
     }
     MakeCheckerboard();
 }
