@@ -1,6 +1,8 @@
 #pragma once
-// SafeFileWriter: the one way the program writes a file (the crash handler's signal-safe files
-// in platform/CrashFiles.h are the only other writer).
+// SafeFileWriter: the one way the program writes a file. The only other writers are the log,
+// appended while the program runs; the pack files, containers written in place and synced before
+// their catalogue is committed through here; and the crash path's signal-safe files
+// (platform/CrashFiles.h).
 //
 // The bytes go to "<path>.tmp" beside the target (both resolved as core/FileSystem.h resolves
 // every path). Every write is checked; Commit flushes the data to the disk, closes the file and
