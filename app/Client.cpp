@@ -20,9 +20,9 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
 #include "engine/EngineStartUp.h"
 #include "net/Network.h"
+#include "render/RenderDevice.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>

@@ -4,13 +4,13 @@
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "render/NodeCache.h"
 #include "render/NodeFile.h"
 #include "render/NodePhysicsData.h"
+#include "render/RenderDevice.h"
 #include "render/ShadowVolume.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
@@ -306,15 +306,16 @@ void ReadNodeText(Node& node, const void* text, std::size_t size)
 namespace {
 
 // The node formats as the cache's loading rule reads them, for the file at path.
-struct NodeReaders {
-    const char* path;
+class NodeReaders final : public NodeFileReaders {
+public:
+    explicit NodeReaders(const char* path) : path(path) {}
 
-    Node* CreateInstance(Node& like) { return like.CreateInstance(); }
-    void CopyFrom(Node& node, Node& master) { node.CopyFrom(master); }
-    void ReadNodeFile(Node& master, const MappedView& file) { ::ReadNodeFile(master, file.data, file.size); }
+    Node* CreateInstance(Node& like) override { return like.CreateInstance(); }
+    void CopyFrom(Node& node, Node& master) override { node.CopyFrom(master); }
+    void ReadNodeFile(Node& master, const MappedView& file) override { ::ReadNodeFile(master, file.data, file.size); }
     // A malformed text file is refused like a missing one: one line, and the placeholder is
     // cached in its place, so the file is neither read nor reported again.
-    void ReadTextNodeFile(Node& master, const MappedView& file)
+    void ReadTextNodeFile(Node& master, const MappedView& file) override
     {
         try {
             ReadNodeText(master, file.data, file.size);
@@ -326,11 +327,14 @@ struct NodeReaders {
         }
         MakePlaceholder(master);
     }
-    void MakePlaceholder(Node& master)
+    void MakePlaceholder(Node& master) override
     {
         master.MakePlaceholder();
         master.SetPlaceholder(true);
     }
+
+private:
+    const char* path;  // for the log line
 };
 
 }  // namespace
