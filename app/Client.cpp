@@ -4,11 +4,11 @@
 #include "app/ErrorBox.h"
 #include "app/GameRules.h"
 #include "app/GameSession.h"
-#include "app/InputConfig.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
 #include "app/PresentationData.h"
 #include "app/Registry.h"
+#include "car/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
@@ -167,6 +167,7 @@ bool Client::Init()
         return false;
     inputConfigLoaded = true;
     SetInputFlushHook(&FlushInput);
+    SetDrivingControlsFlush(&FlushAllInput);
 
     // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
     // texture cache.
@@ -245,12 +246,13 @@ void Client::Shutdown()
         videoStarted = false;
     }
     SetInputFlushHook(nullptr);
+    SetDrivingControlsFlush(nullptr);
     FreePresentationData();
     if (inputConfigLoaded) {
-        SaveInputBindings();
+        SaveInputConfig();
         inputConfigLoaded = false;
     }
-    FreeInputConfig();
+    ShutdownInput();
     if (configRegistered) {
         SaveConfigFile(kConfigFile);
         ClearConfigValues();
@@ -305,11 +307,16 @@ void CrashCallback()
 
 void FlushInput(const std::uint32_t* packedCombo)
 {
-    if (packedCombo && IsChatKeyCombo(*packedCombo))
+    if (packedCombo && IsChatKey(KeyCombo(*packedCombo)))
         return;
     PollInputDevices();
     ResetInputDevices();
     ClearInputEdges();
+}
+
+void FlushAllInput()
+{
+    FlushInput(nullptr);
 }
 
 bool ApplyRenderOptions()
