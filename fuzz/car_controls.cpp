@@ -28,18 +28,18 @@ namespace {
 // A device whose held keys and axes come from the input's bytes.
 class FuzzDevice : public Device {
 public:
-    explicit FuzzDevice(int kind)
+    explicit FuzzDevice(int deviceKind)
     {
-        kind_ = kind;
-        name_ = u"fuzz";
+        kind = deviceKind;
+        name = u"fuzz";
         for (int key = 0; key < kKeyCount; ++key)
-            buttons_.push_back({u"k", key});
+            buttons.push_back({u"k", key});
         for (int axis = 0; axis < kAxisCount; ++axis)
-            axes_.push_back({u"a", axis});
+            axes.push_back({u"a", axis});
     }
     void Feed(const std::uint8_t*& data, std::size_t& size)
     {
-        for (int& axis : axes) {
+        for (int& axis : axisValues) {
             if (size < 2)
                 return;
             axis = int(std::int16_t(data[0] | (data[1] << 8))) % 10001;
@@ -53,10 +53,10 @@ public:
     bool IsComboDown(KeyCombo combo) const override { return IsButtonDown(combo.GetByte(0)); }
     bool WasButtonPressed(int key, bool) override { return IsButtonDown(key); }
     bool WasComboPressed(KeyCombo combo, bool) override { return IsComboDown(combo); }
-    int GetAxis(int axis) const override { return axis >= 0 && axis < kAxisCount ? axes[axis] : 0; }
+    int GetAxis(int axis) const override { return axis >= 0 && axis < kAxisCount ? axisValues[axis] : 0; }
 
     bool down[kKeyCount] = {};
-    int axes[kAxisCount] = {};
+    int axisValues[kAxisCount] = {};
 };
 
 void CheckAxis(float value)

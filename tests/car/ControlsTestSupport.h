@@ -40,22 +40,22 @@ public:
     };
 
     // A device of a kind with the keyboard's keys (keyboard) or 16 buttons and 8 axes.
-    explicit TestDevice(int kind, const std::u16string& deviceName = u"test device")
+    explicit TestDevice(int deviceKind, const std::u16string& deviceName = u"test device")
     {
-        kind_ = kind;
-        name_ = deviceName;
-        if (kind == kDeviceKindKeyboard) {
+        kind = deviceKind;
+        name = deviceName;
+        if (deviceKind == kDeviceKindKeyboard) {
             for (int key = 0; key < kKeyboardKeyCount; ++key) {
                 const std::string name = KeyNameFromIndex(key);
-                buttons_.push_back({std::u16string(name.begin(), name.end()), key});
+                buttons.push_back({std::u16string(name.begin(), name.end()), key});
             }
         } else {
             for (int b = 0; b < kButtonKeyCount; ++b)
-                buttons_.push_back({u"Button " + std::u16string(1, char16_t(u'A' + b)), kFirstButtonKey + b});
+                buttons.push_back({u"Button " + std::u16string(1, char16_t(u'A' + b)), kFirstButtonKey + b});
             static const char16_t* const kAxisNames[] = {u"X Axis", u"Y Axis", u"Z Axis", u"X Rotation",
                                                          u"Y Rotation", u"Z Rotation", u"Slider", u"Slider"};
             for (int a = 0; a < 8; ++a)
-                axes_.push_back({kAxisNames[a], a});
+                axes.push_back({kAxisNames[a], a});
         }
     }
 
@@ -75,7 +75,7 @@ public:
         Hold(keyName);
         Hold(keyName, false);
     }
-    void SetAxis(int axis, int value) { axes[axis] = value; }
+    void SetAxis(int axis, int value) { axisValues[axis] = value; }
 
     void Reset() override
     {
@@ -85,7 +85,7 @@ public:
     void ResetAxis(int axis) override
     {
         if (axis >= 0 && axis < kAxisCount)
-            axes[axis] = 0;
+            axisValues[axis] = 0;
     }
     bool IsButtonDown(int key) const override { return held.count(key) != 0; }
     bool IsComboDown(KeyCombo combo) const override
@@ -118,7 +118,7 @@ public:
         }
         return true;
     }
-    int GetAxis(int axis) const override { return axis >= 0 && axis < kAxisCount ? axes[axis] : 0; }
+    int GetAxis(int axis) const override { return axis >= 0 && axis < kAxisCount ? axisValues[axis] : 0; }
 
     void SetConstantForce(float v) override { forces.push_back({"constant", v}); }
     void SetSpringStrength(float v) override { forces.push_back({"spring", v}); }
@@ -129,7 +129,7 @@ public:
 
     std::set<int> held;
     std::set<int> pressed;
-    int axes[kAxisCount] = {};
+    int axisValues[kAxisCount] = {};
     std::vector<ForceCall> forces;
     int resets = 0;
 };
