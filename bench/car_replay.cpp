@@ -73,7 +73,6 @@ void BM_WriteFrameOfEightCars(benchmark::State& state)
             file->WriteCarState(car);
         ++frames;
     }
-    benchmark::DoNotOptimize(file->WrittenBytes().data());
 }
 BENCHMARK(BM_WriteFrameOfEightCars);
 

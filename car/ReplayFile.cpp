@@ -6,8 +6,10 @@
 #include "core/MappedFile.h"
 #include "core/MathUtil.h"
 #include "core/ResourceManager.h"
+#include "core/SafeFile.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -129,6 +131,7 @@ ReplayFile::ReplayFile() = default;
 
 ReplayFile::~ReplayFile()
 {
+    // A file writer dropped without Close removes its temporary file.
     if (map) {
         CloseMappedFile(static_cast<MappedFile*>(map));
         map = nullptr;
@@ -176,25 +179,32 @@ std::unique_ptr<ReplayFile> ReplayFile::OpenWrite(const char* path)
         LogError("ReplayFile: cannot create a replay without a name");
         return nullptr;
     }
-    const std::string directory = GetDirectoryName(path);
-    if (!FileExists(directory.c_str())) {
-        LogError("ReplayFile: cannot create replay; path=%s", path);
+    auto out = std::make_unique<SafeFileWriter>(path);
+    if (!out->IsOpen()) {
+        LogError("ReplayFile: cannot create replay; path=%s (%s)", path, out->ErrorText());
         return nullptr;
     }
     std::unique_ptr<ReplayFile> file(new ReplayFile());
     file->writing = true;
     file->path = path;
+    file->out = std::move(out);
+    return file;
+}
+
+std::unique_ptr<ReplayFile> ReplayFile::OpenMemoryWrite()
+{
+    std::unique_ptr<ReplayFile> file(new ReplayFile());
+    file->writing = true;
     return file;
 }
 
 bool ReplayFile::Close(std::unique_ptr<ReplayFile>& file)
 {
     bool written = true;
-    if (file && file->writing) {
-        const std::vector<std::uint8_t> bytes = file->WrittenBytes();
-        written = !file->error && WriteFileReplacing(file->path.c_str(), bytes.data(), bytes.size());
+    if (file && file->out) {
+        written = !file->error && file->out->Good() && file->out->Commit();
         if (!written)
-            LogError("ReplayFile: replay not written; path=%s", file->path.c_str());
+            LogError("ReplayFile: replay not written; path=%s (%s)", file->path.c_str(), file->out->ErrorText());
     }
     file.reset();
     return written;
@@ -389,6 +399,10 @@ bool ReplayFile::SkipCarRecord()
 
 void ReplayFile::AppendBytes(const std::uint8_t* bytes, std::size_t count)
 {
+    if (out) {
+        out->Write(bytes, count);  // a failure is kept by the writer and reported at Close
+        return;
+    }
     while (count > 0) {
         const std::size_t used = writtenSize % kWriteBlockSize;
         if (used == 0 && writtenSize / kWriteBlockSize == blocks.size())

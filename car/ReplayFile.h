@@ -18,9 +18,9 @@
 //   every info.interval ms:  file->WriteFrame(mask); then per set bit file->WriteCarState(record);
 //   ReplayFile::Close(file);                    // only now does the file replace an older one
 //
-// Reading a whole replay is ReadReplay (car/Replay.h). The writer keeps the file's bytes until
-// Close and hands them to the safe writer of core, which writes "<path>.tmp" and renames it over
-// the target: a replay that fails to be written leaves the previous file as it was.
+// Reading a whole replay is ReadReplay (car/Replay.h). The writer streams through the safe
+// writer of core into "<path>.tmp", renamed over the target at Close: a replay that fails to be
+// written, or is dropped without Close, leaves the previous file as it was.
 
 #include "car/CarPhysicsData.h"
 #include "car/CarStateRecord.h"
@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class SafeFileWriter;
 struct MappedView;
 
 // The chunk kinds, in the order of the file's layouts.
@@ -137,8 +138,11 @@ public:
     static std::unique_ptr<ReplayFile> OpenRead(const char* path);
     // The bytes in memory (not copied; they must outlive the file).
     static std::unique_ptr<ReplayFile> OpenMemory(const void* data, std::size_t size);
-    // A replay to be written to path at Close. Null (logged) when the directory does not exist.
+    // A replay written to "<path>.tmp" and put in place at Close. Null (logged) when the file
+    // cannot be created.
     static std::unique_ptr<ReplayFile> OpenWrite(const char* path);
+    // A replay written to memory (WrittenBytes): fixtures, tools.
+    static std::unique_ptr<ReplayFile> OpenMemoryWrite();
     // Ends the file and nulls the pointer. A written file replaces path only now, and only when
     // every byte could be written; false (logged) otherwise, the old file kept. A written file
     // dropped without Close is not written.
@@ -180,7 +184,7 @@ public:
     void WriteFrame(std::uint32_t mask);
     // The car chunk, then the four wheel chunks.
     void WriteCarState(const CarStateRecord& record);
-    // A copy of the bytes written so far (tests look at them before Close).
+    // The bytes a memory replay holds so far (empty for a file).
     std::vector<std::uint8_t> WrittenBytes() const;
 
     int GetVersion() const { return version; }
@@ -209,8 +213,8 @@ private:
     // Writing.
     bool writing = false;
     std::string path;                  // the target of a written file
-    // The written bytes in blocks of kWriteBlockSize, so that a long race never copies what it
-    // has recorded; joined once, at Close.
+    std::unique_ptr<SafeFileWriter> out;  // null for a memory replay
+    // A memory replay's bytes in blocks of kWriteBlockSize, never copied while they grow.
     std::vector<std::unique_ptr<std::uint8_t[]>> blocks;
     std::size_t writtenSize = 0;
     std::vector<std::uint8_t> chunk;   // one chunk being encoded

@@ -122,7 +122,7 @@ inline std::vector<std::uint8_t> WriteReplayBytes(const ReplayInfo& info, const 
                                                   const std::vector<ReplayFrame>& frames, int version = 5,
                                                   const ReplayLayouts* layouts = nullptr)
 {
-    std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite("fixture.qvr");
+    std::unique_ptr<ReplayFile> file = ReplayFile::OpenMemoryWrite();
     file->WriteHeader(layouts, version);
     file->WriteInfo(info);
     for (const ReplayUser& user : users)

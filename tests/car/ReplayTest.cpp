@@ -261,38 +261,50 @@ TEST(ReplayWriteTest, WrittenFileReplacesTheOldOneOnlyWhenComplete)
 {
     std::filesystem::create_directories("replays");
     std::ofstream("replays/old.qvr") << "old replay";
+    const std::vector<ReplayFrame> frames = FixtureFrames(2, {0});
     std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite("replays/old.qvr");
     ASSERT_NE(file, nullptr);
     file->WriteHeader();
     file->WriteInfo(FixtureInfo(1));
     file->WriteUser(FixtureUser(0, 101));
-    file->WriteFrame(1);
-    file->WriteCarState(FixtureState(0, 0));
+    for (const ReplayFrame& frame : frames) {
+        file->WriteFrame(frame.mask);
+        file->WriteCarState(frame.cars[0]);
+    }
+    EXPECT_TRUE(file->WrittenBytes().empty());                // streamed to the disk, not kept
     EXPECT_EQ(ReadFileBytes("replays/old.qvr").size(), 10u);  // nothing replaced before Close
-    const std::vector<std::uint8_t> bytes = file->WrittenBytes();
     EXPECT_TRUE(ReplayFile::Close(file));
     EXPECT_EQ(file, nullptr);
-    EXPECT_EQ(ReadFileBytes("replays/old.qvr"), bytes);
+    EXPECT_EQ(ReadFileBytes("replays/old.qvr"), WriteReplayBytes(FixtureInfo(1), Users({0}), frames));
     EXPECT_FALSE(FileExists("replays/old.qvr.tmp"));
 
-    // A write that fails leaves the previous file.
-    std::filesystem::create_directories("replays/kept.qvr.tmp");  // the temporary file cannot be made
-    std::ofstream("replays/kept.qvr") << "kept";
+    // A replay that cannot be put in place leaves what was there: here the target is a directory.
+    std::filesystem::create_directories("replays/taken.qvr/inside");
     LogCapture log;
-    file = ReplayFile::OpenWrite("replays/kept.qvr");
+    file = ReplayFile::OpenWrite("replays/taken.qvr");
     ASSERT_NE(file, nullptr);
     file->WriteHeader();
     EXPECT_FALSE(ReplayFile::Close(file));
-    EXPECT_TRUE(log.Has("ReplayFile: replay not written; path=replays/kept.qvr")) << log.All();
+    EXPECT_TRUE(log.HasPrefix("ReplayFile: replay not written; path=replays/taken.qvr")) << log.All();
+    EXPECT_TRUE(std::filesystem::is_directory("replays/taken.qvr/inside"));
+    EXPECT_FALSE(FileExists("replays/taken.qvr.tmp"));
+
+    // One whose temporary file cannot be made is refused at once, the old file kept.
+    std::filesystem::create_directories("replays/kept.qvr.tmp");
+    std::ofstream("replays/kept.qvr") << "kept";
+    EXPECT_EQ(ReplayFile::OpenWrite("replays/kept.qvr"), nullptr);
+    EXPECT_TRUE(log.HasPrefix("ReplayFile: cannot create replay; path=replays/kept.qvr")) << log.All();
     EXPECT_EQ(ReadFileBytes("replays/kept.qvr").size(), 4u);
 
-    // A file dropped without Close is not written; a directory that does not exist is refused.
+    // A replay dropped without Close is not written; a directory that does not exist is refused.
     file = ReplayFile::OpenWrite("replays/dropped.qvr");
+    ASSERT_NE(file, nullptr);
     file->WriteHeader();
     file.reset();
     EXPECT_FALSE(FileExists("replays/dropped.qvr"));
+    EXPECT_FALSE(FileExists("replays/dropped.qvr.tmp"));
     EXPECT_EQ(ReplayFile::OpenWrite("missing/dir/x.qvr"), nullptr);
-    EXPECT_TRUE(log.Has("ReplayFile: cannot create replay; path=missing/dir/x.qvr")) << log.All();
+    EXPECT_TRUE(log.HasPrefix("ReplayFile: cannot create replay; path=missing/dir/x.qvr")) << log.All();
 }
 
 TEST(ReplayWriteTest, FilesAreFoundOnDiskOrUnderTheResourcePrefix)
