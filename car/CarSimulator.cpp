@@ -345,6 +345,19 @@ void CarSimulator::SaveBodyState()
     previousBody.torque = actor->GetLastTorque();
 }
 
+void CarSimulator::GetPreviousBody(float out[19]) const
+{
+    const SavedBody& b = previousBody;
+    const float values[19] = {b.position.x, b.position.y, b.position.z,
+                              b.orientation.w, b.orientation.x, b.orientation.y, b.orientation.z,
+                              b.velocity.x, b.velocity.y, b.velocity.z,
+                              b.angularVelocity.x, b.angularVelocity.y, b.angularVelocity.z,
+                              b.force.x, b.force.y, b.force.z,
+                              b.torque.x, b.torque.y, b.torque.z};
+    for (int i = 0; i < 19; ++i)
+        out[i] = values[i];
+}
+
 void CarSimulator::SetLastContact(const Vector3& point, const Vector3& normal)
 {
     presentation.lastContactPoint = point;
