@@ -26,7 +26,6 @@ constexpr float kLimpTorqueShare = 0.1f;
 constexpr int kDefaultSteerAid = 1;
 constexpr float kGroundFrameMinLength = 1e-4f;   // m
 
-float Sign(float x) { return x > 0.0f ? 1.0f : x < 0.0f ? -1.0f : 0.0f; }
 
 bool Finite(float x) { return std::isfinite(x); }
 bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
