@@ -5,14 +5,21 @@
 
 #include "RaceTestSupport.h"
 
+#include "car/CarPhysicsData.h"
 #include "car/PartCatalogue.h"
+#include "car/SampleCar.h"
 #include "core/MathUtil.h"
+#include "core/ResourceManager.h"
 #include "render/Material.h"
 #include "render/NodePhysicsData.h"
 #include "render/NodePhysicsLink.h"
+#include "tools/coursegen/VrtWriter.h"
 #include "world/PhysicsActor.h"
 
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -263,6 +270,98 @@ TEST_F(CarObjectTest, ACarWithoutPictureSoundsOrEffectsUpdatesSafely)
     car.SetPartVisible(kPartDriver, false);
     car.SetPartVisible(kPartTire, false);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// The numbers alone: the sample car's data with a body whose wheel locators stand at wheelbase
+// 2.6 m and tracks 1.5 m (locators only: measuring them needs no meshes, and meshes a GL device).
+class CarSimulationSetupTest : public CarDataTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CarDataTest::SetUpTestSuite();
+        CreateResourceManager("Resource");
+        namespace fs = std::filesystem;
+        fs::create_directories("Resource/SetUp");
+        VrtWriter body;
+        const float front = 0.45f * 2.6f;
+        const Vector3 wheels[4] = {{-0.75f, front, 0.3f}, {0.75f, front, 0.3f}, {-0.75f, front - 2.6f, 0.3f},
+                                   {0.75f, front - 2.6f, 0.3f}};
+        const char* names[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
+        for (int i = 0; i < 4; ++i)
+            body.AddLocator(names[i], Matrix4::Translation(wheels[i]));
+        ASSERT_TRUE(body.Save("Resource/SetUp/body.vrt"));
+        VrtWriter bare;
+        bare.AddLocator("loc_other", Matrix4::Identity());
+        ASSERT_TRUE(bare.Save("Resource/SetUp/bare.vrt"));
+        VrtWriter tyre;
+        tyre.AddLocator("loc_fl", Matrix4::Identity());
+        tyre.AddLocator("loc_bl", Matrix4::Identity());
+        ASSERT_TRUE(tyre.Save("Resource/SetUp/tyre.vrt"));
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyResourceManager();
+        CarDataTest::TearDownTestSuite();
+    }
+
+    static std::unique_ptr<CarPhysicsData> Data(const char* bodyFile)
+    {
+        auto data = std::make_unique<CarPhysicsData>();
+        FillSampleCarPhysicsData(*data);
+        data->installed.bodyMesh.Set(bodyFile);
+        data->installed.tireFront.mesh.Set("SetUp/tyre.vrt");
+        data->installed.tireBack.mesh.Set("SetUp/tyre.vrt");
+        return data;
+    }
+
+    LogCapture log;
+};
+
+TEST_F(CarSimulationSetupTest, TheGeometryIsMeasuredFromTheBodyAndTheCarRated)
+{
+    auto data = Data("SetUp/body.vrt");
+    Car car;
+    ASSERT_TRUE(car.CreateForSimulation(data->installed));
+    const CarPhysicsParams& p = *car.GetParams();
+    EXPECT_NEAR(p.wheelbase, 2.6f, 1e-3f);
+    EXPECT_NEAR(p.frontTrack, 1.5f, 1e-3f);
+    EXPECT_NEAR(p.rearTrack, 1.5f, 1e-3f);
+    EXPECT_NEAR(p.frontLeftWheelPos.x, -0.75f, 1e-3f);
+    EXPECT_NEAR(p.frontLeftWheelPos.y, 1.17f, 1e-3f);
+    EXPECT_NEAR(p.rearLeftWheelPos.y, 1.17f - 2.6f, 1e-3f);
+
+    // The rating is the parameter block's; the grade that of the channel's thresholds.
+    CarPhysicsParams sample;
+    BuildSampleCarParams(sample);
+    EXPECT_EQ(car.rating, ComputePerformanceRating(sample));
+    EXPECT_EQ(car.rating, 228);
+    CarGradeTable grades;
+    grades.LoadCarGradeThresholds(GetDataRoot());
+    EXPECT_EQ(grades.thresholds[0], 400);
+    EXPECT_EQ(car.grade, grades.GetCarGrade(car.rating));
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+
+    // Made again from the same data (as a race does for every car): the same numbers.
+    ASSERT_TRUE(car.CreateForSimulation(data->installed));
+    EXPECT_NEAR(car.GetParams()->wheelbase, 2.6f, 1e-3f);
+    car.Unload();
+    EXPECT_EQ(car.GetParams(), nullptr);
+}
+
+TEST_F(CarSimulationSetupTest, ABodyWithoutWheelLocatorsGetsTheFallbackAndNoTyresRefuse)
+{
+    auto data = Data("SetUp/bare.vrt");
+    Car car;
+    ASSERT_TRUE(car.CreateForSimulation(data->installed));
+    EXPECT_EQ(car.GetParams()->wheelbase, 2.0f);
+    EXPECT_EQ(car.GetParams()->frontTrack, 2.0f);
+    EXPECT_EQ(car.GetParams()->rearTrack, 2.0f);
+
+    auto noTyres = Data("SetUp/body.vrt");
+    noTyres->installed.tireBack.valid = 0;
+    Car other;
+    EXPECT_FALSE(other.CreateForSimulation(noTyres->installed));
+    EXPECT_TRUE(log.Has("no valid tire for sample")) << log.All();
 }
 
 }  // namespace
