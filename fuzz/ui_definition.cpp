@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* window = new WindowWidget();
         windows->RegisterWindow("fuzz", window);
         window->Eval(root);
-        windows->FinishSceneLoad();
+        windows->ApplyHinges();
         windows->Draw();
         for (const InputEvent& event :
              {Mouse(InputEvent::kMove, 10, 10), Mouse(InputEvent::kButtonDown, 50, 40), Mouse(InputEvent::kMove, 60, 45),

@@ -98,6 +98,13 @@ bool TextDrawable::Eval(DataNode* node)
     return true;
 }
 
+const float* TextDrawable::ShadowColorFor(const float rgba[4])
+{
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    return Luminance(rgba) <= kShadowLuminanceLimit ? kWhite : kBlack;
+}
+
 void TextDrawable::Measure(float size[2]) const
 {
     size[0] = size[1] = 0.0f;
@@ -140,9 +147,7 @@ void TextDrawable::Draw(const Rect& rect)
         y += rect.Height() - size[1];
     const int count = static_cast<int>(shown.size());
     if (shadow != kShadowNone) {
-        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        const float* shade = Luminance(color) <= kShadowLuminanceLimit ? kWhite : kBlack;
+        const float* shade = ShadowColorFor(color);
         const float px = UiPixelWidth();
         const float py = UiPixelHeight();
         if (shadow == kShadowDrop) {

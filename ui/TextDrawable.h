@@ -52,6 +52,8 @@ public:
     void SetAlign(int bits) { align = bits; }
     int GetAlign() const { return align; }
     const float* GetColor() const { return color; }
+    // The shadow colour under text of colour rgba: white under dark text, black under light.
+    static const float* ShadowColorFor(const float rgba[4]);
     // Width and height of the whole text in UI units (0, 0 without a font).
     void Measure(float size[2]) const;
     // The text as the last Draw showed it (cut to the rectangle).

@@ -8,6 +8,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/LabelWidget.h"
+#include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ protected:
     RegistryTest()
     {
         CreatePhysicsSdk();
-        RegisterClass<LabelWidget>(factories.map, "label");
+        // The toolkit's classes, as engine start-up registers them.
+        RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
     }
     ~RegistryTest() override

@@ -18,6 +18,7 @@
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
 #include "render/Font.h"
+#include "ui/Widget.h"
 #include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
@@ -272,12 +273,22 @@ public:
     }
     void AddUpdatedWidget(Widget* widget) override { updated.push_back(widget); }
     void RemoveUpdatedWidget(Widget* widget) override { std::erase(updated, widget); }
-    void AddTimedEvent(Widget* widget, std::int32_t, DataNode*) override { timed.push_back(widget); }
+    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action) override
+    {
+        timed.push_back(widget);
+        events.push_back({widget, delayMs, std::shared_ptr<DataNode>(action ? action->Clone() : nullptr)});
+    }
     void RemoveTimedEvent(Widget* widget) override
     {
         for (auto it = timed.begin(); it != timed.end(); ++it) {
             if (*it == widget) {
                 timed.erase(it);
+                break;
+            }
+        }
+        for (auto it = events.begin(); it != events.end(); ++it) {
+            if (it->widget == widget) {
+                events.erase(it);
                 return;
             }
         }
@@ -286,9 +297,30 @@ public:
     {
         std::erase(updated, widget);
         std::erase(timed, widget);
+        std::erase_if(events, [widget](const TimedEvent& event) { return event.widget == widget; });
         forgotten.push_back(widget);
         if (windowManager)
-            windowManager->ForgetWidget(widget);
+            windowManager->ForgetHover(widget);
+    }
+    // Lets elapsedMs pass: each event whose delay falls below 0 delivers its action's children to
+    // its widget, as the scene manager does.
+    void RunTimedEvents(std::int32_t elapsedMs)
+    {
+        std::vector<TimedEvent> due;
+        for (auto it = events.begin(); it != events.end();) {
+            it->remainingMs -= elapsedMs;
+            if (it->remainingMs < 0) {
+                due.push_back(*it);
+                std::erase(timed, it->widget);
+                it = events.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (TimedEvent& event : due) {
+            for (DataNode* child = event.action ? event.action->FirstChild() : nullptr; child; child = child->Next())
+                event.widget->HandleAction(event.widget, child);
+        }
     }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
     {
@@ -300,7 +332,7 @@ public:
         top = screenHeight;
         return true;
     }
-    DataNode* GetTooltipDefinition() override { return nullptr; }
+    DataNode* GetTooltipDefinition() override { return tooltipDefinition; }
     bool IsTabNavigation() override { return tabNavigation; }
     WindowManager* GetWindowManager() override { return windowManager.get(); }
     AnimationManager* GetAnimationManager() override { return &animationManager; }
@@ -310,8 +342,15 @@ public:
     std::vector<Widget*> updated;
     std::vector<Widget*> timed;
     std::vector<Widget*> forgotten;
+    struct TimedEvent {
+        Widget* widget;
+        std::int32_t remainingMs;
+        std::shared_ptr<DataNode> action;
+    };
+    std::vector<TimedEvent> events;
     bool sceneHandles = true;
     bool tabNavigation = true;
+    DataNode* tooltipDefinition = nullptr;   // the scene's "tooltip" node
 
 private:
     std::unique_ptr<DataNode> root;
