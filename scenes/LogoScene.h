@@ -12,8 +12,8 @@
 //
 //     scene
 //         id logo
-//         window ( id movieWin  popup modeless  bounds ( ... )
-//                  button ( id movieBtn  bounds ( ... )  action ( skip ) ) )
+//         window ( id movieWin, popup modeless, bounds ( ... ),
+//                  button ( id movieBtn, bounds ( ... ), action ( skip ) ) )
 //
 // After the movies the scene stays as it is (the way on into the game comes with the game's
 // own scenes). A movie that cannot be opened is logged and skipped. Main thread only.

@@ -7,7 +7,7 @@
 //
 //     button
 //         id okButton
-//         buttonDef ( normal btnN  over btnO  pushed btnP )   // image definitions by id
+//         buttonDef ( normal btnN, over btnO, pushed btnP )   // image definitions by id
 //         text "${str_ok}"
 //         click 1                   // 1: on release inside (default); 0: on press; other: never
 //         glow no                   // no glow under the pointer when there is no over image

@@ -71,13 +71,12 @@ void LabelWidget::Eval(DataNode* node)
         ExpandStringVariables(&text, GetWidgetAttributeText(tip, "str", ""));
         if (!tooltip)
             CreateTooltip(nullptr);
-        SetTooltipText(text.c_str(), true, true);
+        // The tooltip's own font comes first, so that its rows are cut to that font's widths.
         if (const char* fontName = GetWidgetAttributeText(tip, "font", nullptr)) {
-            if (tooltip) {
+            if (tooltip)
                 tooltip->SetFont(fontName);
-                tooltip->FitToContent();
-            }
         }
+        SetTooltipText(text.c_str(), true, true);
         tooltipMode = std::strcmp(GetWidgetAttributeText(tip, "anchor", "LB2B"), "B2T") != 0 ? 1 : 0;
         DataNode* offset = tip->FindChild("offset");
         tooltipOffsetX = offset ? offset->GetFloat("x", 0.0f) : 0.0f;

@@ -5,11 +5,11 @@
 //
 //     list
 //         id chatList
-//         bounds ( x 8  y 8  width 300  height 120 )
-//         margin ( x 4  y 2 )
+//         bounds ( x 8, y 8, width 300, height 120 )
+//         margin ( x 4, y 2 )
 //         wrap auto                         // long lines continue in the next row
 //         select none                       // no selection bar
-//         column ( width 70 )   column ( width 30  align right )
+//         column ( width 70 )   column ( width 30, align right )
 //         text ( "${str_player}" "12" )     // one row, one cell per column
 //
 // Row 0 lies at the top; `origin` is the y of its top edge in the list's own coordinates, so

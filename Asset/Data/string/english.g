@@ -100,4 +100,4 @@ str_title_tip "The game's name; this tip shows 100 ms after the pointer enters t
 str_tools "Toolkit"
 str_open_dialog "Dialog..."
 str_glow "Glow"
-str_dialog_text "A modal dialog: the windows behind it take no clicks."
+str_dialog_text "Windows behind this dialog take no clicks."

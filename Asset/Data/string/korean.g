@@ -100,4 +100,4 @@ str_title_tip "게임의 이름입니다. 포인터가 제목에 들어가고 10
 str_tools "도구 모음"
 str_open_dialog "대화 상자..."
 str_glow "빛나기"
-str_dialog_text "모달 대화 상자: 뒤에 있는 창은 클릭을 받지 않습니다."
+str_dialog_text "이 대화 상자 뒤의 창은 클릭을 받지 않습니다."
