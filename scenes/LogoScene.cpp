@@ -4,9 +4,12 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "device/Audio.h"
+#include "device/AudioPlayer.h"
 #include "device/InputEvent.h"
 #include "device/QvmPlayer.h"
 #include "device/RenderDevice.h"
+#include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "render/Texture.h"
 #include "ui/ImageDrawable.h"
@@ -20,6 +23,8 @@
 namespace {
 
 constexpr const char* kMovieWidgetId = "movieBtn";
+// The movie's sound streams on the last voice of the sound system's device.
+constexpr int kMovieVoice = AudioDevice::kVoiceCount - 1;
 
 bool CanUpload()
 {
@@ -52,15 +57,19 @@ void LogoScene::CloseMovie()
         return;
     player->Close();
     player.reset();
+    SetMovieAudioOutput(nullptr, 0);
 }
 
 bool LogoScene::OpenMovie(const char* path)
 {
     CloseMovie();
+    // Without a sound device the player refuses the movie, and the scene passes over it.
+    SetMovieAudioOutput(GetAudioDevice(), kMovieVoice);
     player = std::make_unique<QvmPlayer>();
     if (!player->Open(path)) {
         LogError("QvmPlayer::Open(%s) failed!", path);
         player.reset();
+        SetMovieAudioOutput(nullptr, 0);
         return false;
     }
     // A header of under a millisecond per frame would divide by zero below.

@@ -15,8 +15,10 @@
 //         window ( id movieWin, popup modeless, bounds ( ... ),
 //                  button ( id movieBtn, bounds ( ... ), action ( skip ) ) )
 //
-// After the movies the scene stays as it is (the way on into the game comes with the game's
-// own scenes). A movie that cannot be opened is logged and skipped. Main thread only.
+// The movie's sound streams through the sound system's device on its last voice; without a
+// device (the game runs silent) the player refuses the movies and they are passed over. After
+// the movies the scene stays as it is (the way on into the game comes with the game's own
+// scenes). A movie that cannot be opened is logged and skipped. Main thread only.
 
 #include "engine/Scene.h"
 
