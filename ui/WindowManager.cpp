@@ -748,7 +748,18 @@ bool WindowManager::UpdateHover(WindowWidget* window, const InputEvent* event)
         else
             window->OnEnter();
     }
+    // Entering a window's bare area from elsewhere shows the window's cursor too.
+    if (!hoveredWidget)
+        ApplyHoverCursor();
     return true;
+}
+
+void WindowManager::ApplyHoverCursor()
+{
+    if (cursorControl)
+        return;
+    const Widget* under = hoveredWidget ? hoveredWidget : hoveredWindow;
+    SetCursor(under ? under->GetCursor() : kCursorKey);
 }
 
 bool WindowManager::DispatchMouse(const InputEvent& event)
@@ -912,6 +923,8 @@ void WindowManager::SetCursorControl(bool on)
         if (hasLastMouse) {
             const InputEvent event = lastMouse;
             TrackHover(event);
+            // What lies under the pointer may not have changed: its cursor comes back anyway.
+            ApplyHoverCursor();
         }
     }
 }

@@ -192,6 +192,8 @@ private:
     void TrackHover(const InputEvent& event);
     bool UpdateHover(WindowWidget* window, const InputEvent* event);
     bool DispatchMouse(const InputEvent& event);
+    // The cursor of the hovered widget, else of the hovered window (unless cursor control).
+    void ApplyHoverCursor();
     // Whether a grid's window is shown or being opened.
     bool IsGridUsable(const AnchorGrid* grid) const;
     void Unlist(const Widget* widget);

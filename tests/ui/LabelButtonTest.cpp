@@ -22,17 +22,6 @@ using namespace ui_test;
 
 namespace {
 
-InputEvent Mouse(InputEvent::Type type, float x, float y, int button = InputEvent::kLeft)
-{
-    InputEvent event;
-    event.type = type;
-    event.x = x;
-    event.y = y;
-    event.button = type == InputEvent::kMove ? InputEvent::kNoButton : button;
-    event.clickCount = type == InputEvent::kButtonDown ? 1 : 0;
-    return event;
-}
-
 TEST(LabelTimeTextTest, MinutesSecondsAndMillisecondsWithoutWrappingTheMinutes)
 {
     const struct {

@@ -15,6 +15,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
+#include "device/InputEvent.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
 #include "render/Font.h"
@@ -220,6 +221,18 @@ private:
     std::uint64_t callCount = 0;
     std::vector<GlCall> calls;
 };
+
+// A mouse event at (x, y) in UI units: a press has click count 1, a move no button.
+inline InputEvent Mouse(InputEvent::Type type, float x, float y, int button = InputEvent::kLeft)
+{
+    InputEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.button = type == InputEvent::kMove || type == InputEvent::kWheel ? InputEvent::kNoButton : button;
+    event.clickCount = type == InputEvent::kButtonDown ? 1 : 0;
+    return event;
+}
 
 // The scene manager's side of the widget hooks for widgets under test; installed while it lives.
 class UiHooks : public WidgetHooks {
