@@ -181,6 +181,11 @@ client
             label
                 id version
                 style label
+                bounds
+                    x 0
+                    y 0
+                    width 144
+                    height 20
                 align right
                 font default_small
     scene
@@ -241,6 +246,11 @@ client
             label
                 id version
                 style label
+                bounds
+                    x 0
+                    y 0
+                    width 144
+                    height 20
                 align right
                 font default_small
     scene
@@ -674,5 +684,10 @@ client
             label
                 id version
                 style label
+                bounds
+                    x 0
+                    y 0
+                    width 144
+                    height 20
                 align right
                 font default_small
