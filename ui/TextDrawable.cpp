@@ -45,6 +45,7 @@ WidgetDrawable* TextDrawable::Clone() const
 
 void TextDrawable::SetFont(Font* newFont)
 {
+    fittedWidth = -1.0f;
     if (newFont)
         newFont->AddRef();
     SafeRelease(font);
@@ -113,6 +114,22 @@ void TextDrawable::Measure(float size[2]) const
 }
 
 void TextDrawable::FitText(float width, float size[2])
+{
+    // Measuring is most of a label's cost: an unchanged text is not measured again.
+    if (width == fittedWidth && font == fittedFont && font->GetPixelSize() == fittedPixelSize) {
+        size[0] = fittedSize[0];
+        size[1] = fittedSize[1];
+        return;
+    }
+    FitTextAgain(width, size);
+    fittedWidth = width;
+    fittedFont = font;
+    fittedPixelSize = font->GetPixelSize();
+    fittedSize[0] = size[0];
+    fittedSize[1] = size[1];
+}
+
+void TextDrawable::FitTextAgain(float width, float size[2])
 {
     shown.assign(text);
     // Without a width to fit into there is nothing to cut.

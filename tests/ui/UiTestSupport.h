@@ -101,7 +101,20 @@ public:
 
     // Calls made through the watched entries since construction (or ResetCount), in any mode.
     std::uint64_t CallCount() const { return callCount; }
-    void ResetCount() { callCount = 0; }
+    // The same for one entry by its name ("BindTexture"), in any mode.
+    std::uint64_t CallCountOf(const char* name) const
+    {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (std::strcmp(names[i], name) == 0)
+                return entryCounts[i];
+        }
+        return 0;
+    }
+    void ResetCount()
+    {
+        callCount = 0;
+        entryCounts.assign(entryCounts.size(), 0);
+    }
     const std::vector<GlCall>& Calls() const { return calls; }
     void Clear() { calls.clear(); }
     int Count(const char* name) const
@@ -162,12 +175,14 @@ private:
     template <class R, class... Args, R (*GlEntryPoints::*Member)(Args...)>
     struct Hook<Member> {
         static inline const char* name = nullptr;
+        static inline std::size_t index = 0;
         static inline R (*original)(Args...) = nullptr;
         static R Call(Args... args)
         {
             GlRecorder* recorder = Current();
             if (recorder) {
                 ++recorder->callCount;
+                ++recorder->entryCounts[index];
                 if (recorder->mode == Mode::Record) {
                     GlCall call{name, {}};
                     (AddArgument(call.args, args), ...);
@@ -192,6 +207,9 @@ private:
     void Install(const char* name)
     {
         Hook<Member>::name = name;
+        Hook<Member>::index = names.size();
+        names.push_back(name);
+        entryCounts.push_back(0);
         Hook<Member>::original = gl.*Member;
         gl.*Member = &Hook<Member>::Call;
     }
@@ -219,6 +237,8 @@ private:
     GlEntryPoints saved;
     Mode mode;
     std::uint64_t callCount = 0;
+    std::vector<const char*> names;          // of the watched entries, in installation order
+    std::vector<std::uint64_t> entryCounts;  // calls per watched entry
     std::vector<GlCall> calls;
 };
 
