@@ -5,6 +5,7 @@
 #include "core/DataNode.h"
 #include "device/Cursor.h"
 #include "device/InputEvent.h"
+#include "device/InputSystem.h"
 #include "device/RenderDevice.h"
 #include "device/RenderDeviceHooks.h"
 #include "render/Animation.h"
@@ -445,6 +446,61 @@ window ( id plain, popup modeless, bounds ( x 500, y 0, width 300, height 300 ) 
     manager()->Draw();
     EXPECT_EQ(GetCursorKind(), kCursorMove);
     SetCursor(kCursorKey);
+}
+
+TEST_F(WindowManagerTest, AnAnchorUnderThePointerBecomesActiveOnlyWhileHoverIsAllowed)
+{
+    Load(R"(
+window
+    id grid
+    popup modeless
+    anchorNode ( )
+    bounds ( x 0, y 0, width 400, height 100 )
+    button ( id first, anchor ( r 0, c 0 ), bounds ( x 10, y 10, width 100, height 30 ) )
+    button ( id second, anchor ( r 0, c 1 ), bounds ( x 200, y 10, width 100, height 30 ) )
+)");
+    manager()->Draw();
+    WindowWidget* grid = Window("grid");
+    Widget* first = grid->FindWidget("first");
+    Widget* second = grid->FindWidget("second");
+    // Opening a window with a grid makes its entry the active anchor; so does entering it.
+    EXPECT_EQ(manager()->GetActiveAnchor(), first);
+    manager()->OnMouse(Mouse(InputEvent::kMove, 150, 80));
+    EXPECT_EQ(manager()->GetHoveredWindow(), grid);
+    EXPECT_EQ(manager()->GetActiveAnchor(), first);
+    manager()->OnMouse(Mouse(InputEvent::kMove, 250, 20));
+    EXPECT_EQ(manager()->GetActiveAnchor(), second);
+    EXPECT_EQ(first->GetState(), Widget::kStateNormal);
+    // While the keyboard navigates, the pointer only highlights.
+    SetControllerNavigation(true);
+    manager()->OnMouse(Mouse(InputEvent::kMove, 50, 20));
+    SetControllerNavigation(false);
+    EXPECT_EQ(manager()->GetActiveAnchor(), second);
+    EXPECT_EQ(first->GetState(), Widget::kStateOver);
+}
+
+TEST_F(WindowManagerTest, RestoreAnchorGoesBackToTheNewestGridWhoseWindowIsStillShown)
+{
+    Load(R"(
+window ( id back, popup modeless, anchorNode ( ), button ( id b1, anchor ( r 0, c 0 ) ) )
+window ( id closed, anchorNode ( ), button ( id c1, anchor ( r 0, c 0 ) ) )
+window ( id front, anchorNode ( ), button ( id f1, anchor ( r 0, c 0 ) ) )
+)");
+    manager()->Draw();
+    EXPECT_EQ(manager()->GetActiveAnchor(), Window("back")->FindWidget("b1"));
+    manager()->OpenWindow(Window("closed"));
+    manager()->Draw();
+    manager()->OpenWindow(Window("front"));
+    manager()->Draw();
+    EXPECT_EQ(manager()->GetActiveAnchor(), Window("front")->FindWidget("f1"));
+    EXPECT_TRUE(manager()->RestoreAnchor());  // the active grid is still usable
+    // The newest saved grid's window is closed too: the one before it comes back.
+    manager()->CloseWindow(Window("closed"));
+    manager()->CloseWindow(Window("front"));
+    EXPECT_TRUE(manager()->RestoreAnchor());
+    EXPECT_EQ(manager()->GetActiveAnchor(), Window("back")->FindWidget("b1"));
+    manager()->CloseWindow(Window("back"));
+    EXPECT_FALSE(manager()->RestoreAnchor());
 }
 
 // A render device whose UI is 1024 x 768 units on a 512 x 384 viewport: two units a pixel.
