@@ -181,8 +181,9 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         auto* window = dynamic_cast<WindowWidget*>(made);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(windows->LoadTopLevelWindow(definition->FirstChild(), window));
-        if (!isWindow)
+        if (!isWindow) {
             ASSERT_NE(window->FindWidget("made"), nullptr);
+        }
         windows->OpenWindow(window);
         windows->Draw();
         EXPECT_TRUE(windows->IsWindowOpen(window));

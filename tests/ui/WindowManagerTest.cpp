@@ -258,6 +258,9 @@ probe ( id board, popup modeless, bounds ( x 0, y 0, width 1024, height 768 ) )
     key.wParam = 'A';
     EXPECT_TRUE(manager()->HandleKey(key));
     EXPECT_EQ(overlay->keys.back(), 'A');
+    // Owned by the manager: a scene switch deletes it.
+    manager()->Clear();
+    EXPECT_EQ(manager()->GetOverlay(), nullptr);
 }
 
 TEST_F(WindowManagerTest, AMoveToTheSamePlaceIsDroppedButEveryWheelEventIsHandled)
