@@ -38,6 +38,19 @@ bool Holds(const std::vector<T*>& list, const void* item)
 // The id of the input method's candidate window: it becomes the overlay.
 constexpr const char* kOverlayId = "imeCandidateWin";
 
+// Clip coordinates far off the screen are held to this many pixels, so that converting them to
+// whole pixels stays defined.
+constexpr float kPixelLimit = 1 << 28;
+
+// A coordinate in UI units as whole window pixels (truncated), scale being units per pixel.
+int ToPixel(float units, float scale)
+{
+    const float pixels = units / scale;
+    if (std::isnan(pixels))
+        return 0;
+    return static_cast<int>(std::clamp(pixels, -kPixelLimit, kPixelLimit));
+}
+
 // Whether the pointer is outside the window's client area, as the window layer's enter and
 // leave events tell it.
 bool IsPointerOutsideClient()
@@ -496,10 +509,10 @@ void WindowManager::SetScissor(const Rect& r) const
 {
     const float sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
     const float sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
-    const int x0 = static_cast<int>(r.min.x / sx);
-    const int y0 = static_cast<int>(r.min.y / sy);
-    const int x1 = static_cast<int>(r.max.x / sx);
-    const int y1 = static_cast<int>(r.max.y / sy);
+    const int x0 = ToPixel(r.min.x, sx);
+    const int y0 = ToPixel(r.min.y, sy);
+    const int x1 = ToPixel(r.max.x, sx);
+    const int y1 = ToPixel(r.max.y, sy);
     gl.Scissor(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -515,8 +528,8 @@ bool WindowManager::PushClipRect(const Rect& r)
     }
     const float sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
     const float sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
-    const int width = static_cast<int>(clip.max.x / sx) - static_cast<int>(clip.min.x / sx);
-    const int height = static_cast<int>(clip.max.y / sy) - static_cast<int>(clip.min.y / sy);
+    const int width = ToPixel(clip.max.x, sx) - ToPixel(clip.min.x, sx);
+    const int height = ToPixel(clip.max.y, sy) - ToPixel(clip.min.y, sy);
     if (width < 0 || height < 0)
         return false;
     if (clipStack.empty())

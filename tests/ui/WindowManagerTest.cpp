@@ -549,4 +549,19 @@ TEST(WindowManagerClipTest, AClipOutsideTheCurrentOneIsRefusedAndTheScissorIsInW
     gRenderDevice = nullptr;
 }
 
+TEST(WindowManagerClipTest, ClipsFarOffTheScreenGiveScissorBoxesOfWholePixelsStill)
+{
+    GlRecorder recorder;
+    WindowManager manager;
+    EXPECT_TRUE(manager.PushClipRect(Rect(-1e12f, -1e12f, 1e12f, 1e12f)));
+    const auto huge = recorder.Of("Scissor");
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_LT(huge[0].args[0], 0);
+    EXPECT_GT(huge[0].args[2], 1e8f);
+    EXPECT_TRUE(manager.PushClipRect(Rect(10, 10, 20, 20)));
+    EXPECT_EQ(recorder.Of("Scissor")[1].args, (std::vector<float>{10, 10, 10, 10}));
+    manager.PopClipRect();
+    manager.PopClipRect();
+}
+
 }  // namespace
