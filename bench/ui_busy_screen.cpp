@@ -14,11 +14,10 @@
 #include "bench/BenchDevice.h"
 #include "core/DataNode.h"
 #include "device/InputEvent.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "engine/SceneManager.h"
 #include "platform/Gl.h"
-#include "render/ProgramHooks.h"
 #include "render/Texture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
@@ -143,7 +142,7 @@ public:
         RegisterWidgetClasses(widgets);
         SetWidgetFactoryMap(&widgets);
         if (llvmpipe) {
-            device = OpenBenchDevice(1024, 768);
+            device = OpenBenchDevice<RenderDevice>(1024, 768);
             gRenderDevice = device;
             device->GetWindow()->MakeCurrent();
             MakeUiTextures((std::string(kFolder) + "/Resource").c_str());
@@ -218,7 +217,7 @@ private:
 void Frame(benchmark::State& state)
 {
     const bool llvmpipe = state.range(0) != 0;
-    if (llvmpipe && !OpenBenchDevice(1024, 768)) {
+    if (llvmpipe && !OpenBenchDevice<RenderDevice>(1024, 768)) {
         state.SkipWithError("no GL device");
         return;
     }
@@ -287,24 +286,22 @@ void MouseMove(benchmark::State& state)
 
 void RenderGlowPass(benchmark::State& state)
 {
-    RenderDevice* device = OpenBenchDevice(1024, 768);
+    RenderDevice* device = OpenBenchDevice<RenderDevice>(1024, 768);
     if (!device) {
         state.SkipWithError("no GL device");
         return;
     }
-    auto screen = std::make_unique<BusyScreen>(true);
+    auto screen = std::make_unique<BusyScreen>(true);  // makes the device gRenderDevice
     namespace fs = std::filesystem;
     std::error_code error;
     fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", fs::path(kFolder) / "Resource/Shader", error);
     device->GetDisplaySettings().useShaders = true;
     device->CheckCapabilities();
-    ProgramHooks programs(*device);
-    device->SetHooks(&programs);
+    device->CreateProgramCache();
     device->LoadEnginePrograms();
     gl.Enable(GL_VERTEX_PROGRAM_ARB);
     gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
-    for (int column = 0; column < 3; ++column)
-        device->IconGlowTarget(kGlowSmall, column) = RenderTarget::Create(512, 128);
+    device->CreateIconGlowTargets();
     auto* button = dynamic_cast<ButtonWidget*>(screen->Scenes().GetWindowManager()->FindWidget("b0_0"));
     if (!screen->ready || !button || !device->GetGlowProgram() || !CanGlow(false)) {
         state.SkipWithError("no button, glow program or glow targets");
@@ -316,10 +313,8 @@ void RenderGlowPass(benchmark::State& state)
             gl.Finish();
         }
     }
-    for (int column = 0; column < 3; ++column)
-        RenderTarget::Destroy(&device->IconGlowTarget(kGlowSmall, column));
-    programs.ReleaseEnginePrograms();
-    device->SetHooks(nullptr);
+    device->DestroyIconGlowTargets();
+    device->DestroyProgramCache();
 }
 
 BENCHMARK(Frame)->ArgName("llvmpipe")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

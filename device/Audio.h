@@ -17,6 +17,7 @@
 
 #include "core/Vector.h"
 
+#include <cstdint>
 #include <memory>
 
 class AudioDevice;
@@ -56,6 +57,9 @@ void StopAudio();
 void UpdateAudio();
 // The device while audio runs, else null (the movie player streams its own sound through it).
 AudioDevice* GetAudioDevice();
+// The clock the sounds' ages are taken on (the device clock once the engine runs; null: the
+// process's millisecond clock).
+void SetAudioClock(std::uint32_t (*nowMs)());
 
 // Re-mixes the volume of the sound's channel (a sound without a channel keeps its values).
 void UpdateVolume(Sound* sound);
@@ -70,6 +74,8 @@ Vector3 GetAudioListenerPosition();
 void SetAudioMuted(bool muted);
 // Applies the filter (an AudioFilter) to every sample channel now and to every later play.
 void SetAudioFilter(int filter);
+// The filter last applied (kAudioFilterNone while audio is not running).
+int GetAudioFilter();
 
 // Streams a music file (WAV, Ogg Vorbis, FLAC, MP3) found on disk or under the resource prefix.
 // A path that is already playing goes on undisturbed; any other music stops first.

@@ -5,11 +5,11 @@
 #include "core/DataSchema.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/RefPtr.h"
 #include "device/Audio.h"
 #include "device/Cursor.h"
+#include "device/GlDeviceHooks.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
-#include "device/RenderDeviceHooks.h"
 #include "device/RenderTarget.h"
 #include "device/Screenshot.h"
 #include "engine/Scene.h"
@@ -22,11 +22,7 @@
 #include "render/FrameProfiler.h"
 #include "render/Image.h"
 #include "render/MaterialCache.h"
-#include "render/Mesh.h"
-#include "render/MeshBuilder.h"
-#include "render/Node.h"
-#include "render/Program.h"
-#include "render/ProgramHooks.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
@@ -36,13 +32,10 @@ namespace {
 
 constexpr int kBitsPerPixel = 32;
 
-// What the device asks of the layers above it: the program cache (kept by ProgramHooks), the
-// scene manager, the fonts, the frame profiler and the shared quad and box nodes.
-class EngineHooks : public ProgramHooks {
+// What the device asks of the layers above it: the scene manager, the fonts and the frame
+// profiler.
+class EngineHooks : public GlDeviceHooks {
 public:
-    explicit EngineHooks(RenderDevice& device) : ProgramHooks(device) {}
-    ~EngineHooks() override { ReleaseSharedMeshes(); }
-
     bool HasSceneManager() override { return GetSceneManager() != nullptr; }
 
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
@@ -80,39 +73,6 @@ public:
         else
             gFrameProfiler->EndFrame(0.0f, 0.0f);
     }
-
-    Node* CreateQuadNode(Material* material) override { return NewSharedMeshNode(quad, MakeQuadMesh, material); }
-    Node* CreateBoxNode(Material* material) override { return NewSharedMeshNode(box, MakeCubeMesh, material); }
-
-    // The shared meshes go before the context does.
-    void ReleaseSharedMeshes()
-    {
-        for (Mesh** mesh : {&quad, &box}) {
-            if (*mesh)
-                (*mesh)->Release();
-            *mesh = nullptr;
-        }
-    }
-
-private:
-    // A new node drawing the shared mesh, built on first use, with material.
-    static Node* NewSharedMeshNode(Mesh*& mesh, bool (*make)(Mesh&), Material* material)
-    {
-        if (!mesh) {
-            mesh = new Mesh;
-            if (!make(*mesh)) {
-                mesh->Release();
-                mesh = nullptr;
-                return nullptr;
-            }
-        }
-        auto* node = new Node;
-        node->AddMesh(mesh, material);
-        return node;
-    }
-
-    Mesh* quad = nullptr;  // one reference each, made on first use
-    Mesh* box = nullptr;
 };
 
 // What start-up has brought up, so that shut-down takes down exactly that.
@@ -144,20 +104,21 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
-    // 1. The engine clock starts now.
+    // The engine clock starts now.
     device.StartClock();
     delete gEngineHooks;
-    gEngineHooks = new EngineHooks(device);
+    gEngineHooks = new EngineHooks;
     device.SetHooks(gEngineHooks);
+    device.CreateProgramCache();
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
 
-    // 2. Cursors; the random tables of the widget effects join with the widget toolkit.
+    // Cursors; the random tables of the widget effects join with the widget toolkit.
     LoadCursors();
     gEngine.cursorsLoaded = true;
 
-    // 3-6. Display modes, the window and its context, the client's hook, the capabilities.
+    // Display modes, the window and its context, the client's hook, the capabilities.
     device.EnumerateDisplayModes(kBitsPerPixel);
     if (!device.CreateWindow(title, kBitsPerPixel))
         return false;
@@ -166,7 +127,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!device.CheckCapabilities())
         return false;
 
-    // 7-9. Multisampling: the window is made again with a multisampled format when one exists.
+    // Multisampling: the window is made again with a multisampled format when one exists.
     // The input method's context is attached by the edit widgets while they have the focus.
     const int fsaa = device.GetDisplaySettings().fsaa;
     if (fsaa > 1)
@@ -179,13 +140,13 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         }
     }
 
-    // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    // Render targets take framebuffer objects when the driver has them. The physics SDK.
     RenderTarget::SetUseFramebufferObjects(device.GetCapabilities().framebufferObjects);
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
 
-    // 12-13. The data root, its type schema and the ID catalog.
+    // The data root, its type schema and the ID catalog.
     DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
     gEngine.dataRootCreated = true;
     SetSchemaRoot(root);
@@ -195,7 +156,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     }
 
-    // 14-15. The shader program cache (the hooks' own, made with them); the font system (false
+    // The shader program cache (made with the hooks, at the start); the font system (false
     // aborts).
     gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
     if (!InitFonts())
@@ -204,48 +165,43 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // The animation files are read once and kept for the run.
     CreateAnimationRegistry();
 
-    // 16. The scene manager and the factory maps (the material factory map joins with the
+    // The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
     SetSceneManager(new SceneManager());
     SetWidgetFactoryMap(new WidgetFactoryMap());
 
-    // 17. Input devices, timed on the device clock.
+    // Input devices, timed on the device clock.
     SetInputClock(&DeviceTimeMs);
+    SetAudioClock(&DeviceTimeMs);
     if (StartInput())
         gEngine.inputStarted = true;
     else
         LogError("Failed to start input devices.");
 
-    // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+    // Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
     if (StartAudio(22050))
         gEngine.audioStarted = true;
     else
         LogError("Failed to Init Audio!");
 
-    // 19-20. The material class "standard" and the built-in widget classes; the widget
+    // The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
     RegisterStandardMaterialClass();
     RegisterWidgetClasses(*GetWidgetFactoryMap());
 
-    // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
+    // The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
-    bool glowTargetsMade = true;
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            device.IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
-            glowTargetsMade = glowTargetsMade && device.IconGlowTarget(row, column);
-        }
-    }
-    if (!glowTargetsMade)
+    if (!device.CreateIconGlowTargets())
         LogError("Can't create render target for icon glow.");
 
-    // 23. The engine's shader program pairs.
+    // The engine's shader program pairs.
     device.LoadEnginePrograms();
 
-    // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
+    // The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
-    device.ScreenshotImage() = new Image;
+    RefPtr<Image> screenshotImage = RefPtr<Image>::Adopt(new Image);
+    device.SetScreenshotImage(screenshotImage.Get());
     InitScreenshotCounter(device);
     if (!gFrameProfiler) {
         gFrameProfiler = new FrameProfiler();
@@ -253,47 +209,41 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
     CreateBuiltInTextures(device);
 
-    // 27.
+    // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
     return true;
 }
 
 void EngineShutDown(RenderDevice& device)
 {
-    // 1-2. The frame profiler goes first; then the schema classes.
+    // The frame profiler goes first; then the schema classes.
     delete gFrameProfiler;
     gFrameProfiler = nullptr;
     ClearSchemaClasses();
 
-    // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
+    // The device's texture slots and built-in textures, the screenshot image, its caches,
     // then the registered textures: all before the context goes.
     ReleaseBuiltInTextures(device);
-    if (Image*& screenshot = device.ScreenshotImage()) {
-        screenshot->Release();
-        screenshot = nullptr;
-    }
+    device.SetScreenshotImage(nullptr);
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
-    // 6. The factory maps (the animation registry goes with the animation manager).
+    // The factory maps (the animation registry goes with the animation manager).
     WidgetFactoryMap* widgets = GetWidgetFactoryMap();
     SetWidgetFactoryMap(nullptr);
     delete widgets;
     ClearMaterialClasses();
 
-    // 7. The scene manager, with its scene, its windows and its animation manager.
+    // The scene manager, with its scene, its windows and its animation manager.
     SceneManager* manager = GetSceneManager();
     SetSceneManager(nullptr);
     delete manager;
     DestroyAnimationRegistry();
 
-    // 8. The program cache (its programs go while the context exists; the engine's pairs stand
+    // The program cache (its programs go while the context exists; the engine's pairs stand
     // on them and go with them), the font system, input and audio.
-    if (gEngineHooks) {
-        gEngineHooks->ReleaseEnginePrograms();
-        gEngineHooks->GetProgramCache().Clear();
-        gEngineHooks->ReleaseSharedMeshes();
-    }
+    device.DestroyProgramCache();
+    device.ReleaseSharedMeshes();
     if (gEngine.fontsStarted) {
         ShutdownFonts();
         gEngine.fontsStarted = false;
@@ -307,24 +257,21 @@ void EngineShutDown(RenderDevice& device)
         gEngine.audioStarted = false;
     }
 
-    // 9-10. The engine's program pairs (gone with the cache); the data root.
+    // The data root (the engine's program pairs went with the program cache).
     if (gEngine.dataRootCreated) {
         SetSchemaRoot(nullptr);
         DestroyDataRoot();
         gEngine.dataRootCreated = false;
     }
 
-    // 11-12. The icon-glow render targets; the physics SDK.
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column)
-            RenderTarget::Destroy(&device.IconGlowTarget(row, column));
-    }
+    // The icon-glow render targets; the physics SDK.
+    device.DestroyIconGlowTargets();
     if (gEngine.physicsSdkCreated) {
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;
     }
 
-    // 13-14. The window, its context and the desktop's mode.
+    // The window, its context and the desktop's mode.
     device.Release();
     if (gEngine.cursorsLoaded) {
         FreeCursors();

@@ -10,6 +10,7 @@
 //     queue.Add(material->GetLayer(), drawable, modelView, material, depth);
 //     delete drawable;                     // by its node
 
+#include "core/RefPtr.h"
 #include "render/Drawable.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -43,21 +44,32 @@ public:
     void SetMaterial(Material* material);
     void SetEnvironmentTexture(Texture* texture);
 
-    // Binds the mesh's buffer, applies the material and draws the mesh once. Without a material
+    // Binds the mesh's buffer, applies its fog and the material and draws the mesh once. Without a material
     // it logs and draws nothing; without a mesh it draws nothing.
     void Draw() override;
-    // Shares a static mesh, copies a dynamic one; shares the material; copies the params.
+    // Shares a static mesh, copies a dynamic one; shares the material; copies the params and fog.
     void CopyFrom(const MeshDrawable& other);
     // Takes the material and lightmap of the record's binding and a new mesh of its geometry.
     // False (logged) when the material index lies outside the bindings or the mesh is refused.
     bool Build(const MeshRecord& record, const std::vector<MaterialBinding>& bindings);
 
-    Mesh* GetMesh() const { return mesh; }
-    Material* GetMaterial() const { return material; }
+    // The drawable's fog (render/Fog.h): kFogNone or kFogLinear, and GL_FOG_DENSITY.
+    void SetFog(int mode, float density)
+    {
+        fogMode = mode;
+        fogDensity = density;
+    }
+    int GetFogMode() const { return fogMode; }
+    float GetFogDensity() const { return fogDensity; }
+
+    Mesh* GetMesh() const { return mesh.Get(); }
+    Material* GetMaterial() const { return material.Get(); }
     MaterialParams& GetParams() { return params; }
 
 private:
-    Mesh* mesh = nullptr;          // one reference
-    Material* material = nullptr;  // one reference
+    RefPtr<Mesh> mesh;
+    RefPtr<Material> material;
     MaterialParams params;
+    int fogMode = 0;           // FogMode
+    float fogDensity = 1.0f;
 };

@@ -42,7 +42,7 @@ Node::~Node()
     ReleaseChildren();
     ReleaseLights();
     physics.reset();
-    SetShadowVolume(nullptr);
+    shadowVolume = nullptr;
 }
 
 void Node::ClearDrawables()
@@ -116,7 +116,7 @@ void Node::CopyFrom(const Node& other)
     } else {
         physics.reset();
     }
-    SetShadowVolume(other.shadowVolume);
+    SetShadowVolume(other.shadowVolume.Get());
 }
 
 Node* CloneNode(const Node& source)
@@ -252,6 +252,14 @@ void Node::UpdateSkinning(const BoneAnimation& animation)
     }
 }
 
+void Node::SetFogRecursive(int mode, float density)
+{
+    for (MeshDrawable* drawable : meshes)
+        drawable->SetFog(mode, density);
+    for (Node* child : children)
+        child->SetFogRecursive(mode, density);
+}
+
 // ---- Lights ----
 
 void Node::AddLight(Light* light)
@@ -314,10 +322,6 @@ void Node::MakeBodyPhysics(std::uint32_t shapeType)
 
 void Node::SetShadowVolume(ShadowVolume* volume)
 {
-    if (volume)
-        volume->AddRef();
-    if (shadowVolume)
-        shadowVolume->Release();
     shadowVolume = volume;
 }
 

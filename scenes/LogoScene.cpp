@@ -8,7 +8,7 @@
 #include "device/AudioPlayer.h"
 #include "device/InputEvent.h"
 #include "device/QvmPlayer.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "render/Texture.h"

@@ -4,7 +4,7 @@
 #include "core/Log.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "platform/Gl.h"
 #include "ui/BorderDrawable.h"
 #include "ui/ImageDrawable.h"

@@ -1,7 +1,7 @@
 #include "ui/Glow.h"
 
 #include "core/MathGeometry.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "ui/UiDrawing.h"
@@ -25,9 +25,9 @@ bool GetTargets(bool large, GlowTargets& targets)
     if (!gRenderDevice)
         return false;
     const int row = large ? kGlowLarge : kGlowSmall;
-    targets.a = gRenderDevice->IconGlowTarget(row, 0);
-    targets.b = gRenderDevice->IconGlowTarget(row, 1);
-    targets.c = gRenderDevice->IconGlowTarget(row, 2);
+    targets.a = gRenderDevice->GetIconGlowTarget(row, 0);
+    targets.b = gRenderDevice->GetIconGlowTarget(row, 1);
+    targets.c = gRenderDevice->GetIconGlowTarget(row, 2);
     return targets.a && targets.b && targets.c;
 }
 

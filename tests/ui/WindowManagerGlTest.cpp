@@ -2,15 +2,14 @@
 // leaves nothing outside its scissor box, and a button's glow spreads light around it.
 
 #include "core/DataNode.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
 #include "render/Animation.h"
 #include "render/AnimationManager.h"
-#include "render/ProgramHooks.h"
 #include "render/Texture.h"
-#include "tests/render/GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
@@ -30,6 +29,7 @@
 #include <vector>
 
 using namespace ui_test;
+using render_test::GlTest;
 
 namespace {
 
@@ -201,32 +201,22 @@ protected:
         // As a scene switches them on for a device that uses programs.
         gl.Enable(GL_VERTEX_PROGRAM_ARB);
         gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
-        programs = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(programs.get());
+        device->CreateProgramCache();
         device->LoadEnginePrograms();
         ASSERT_NE(device->GetGlowProgram(), nullptr);
-        for (int row = 0; row < 2; ++row) {
-            for (int column = 0; column < 3; ++column)
-                device->IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
-        }
+        ASSERT_TRUE(device->CreateIconGlowTargets());
         ASSERT_TRUE(CanGlow(false));
     }
     void TearDown() override
     {
-        for (int row = 0; row < 2; ++row) {
-            for (int column = 0; column < 3; ++column)
-                RenderTarget::Destroy(&device->IconGlowTarget(row, column));
-        }
-        programs->ReleaseEnginePrograms();
-        device->SetHooks(nullptr);
-        programs.reset();
+        device->DestroyIconGlowTargets();
+        device->DestroyProgramCache();
         gl.Disable(GL_VERTEX_PROGRAM_ARB);
         gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
         WindowManagerGlTest::TearDown();
     }
 
     FontResources fonts{"glow"};
-    std::unique_ptr<ProgramHooks> programs;
 };
 
 TEST_F(GlowGlTest, TheGlowLeavesLightInTargetCAroundTheButton)
@@ -245,7 +235,7 @@ window
     ASSERT_TRUE(button->IsGlowEnabled());
     ASSERT_TRUE(RenderGlow(*button, false));
 
-    RenderTarget* c = device->IconGlowTarget(kGlowSmall, 2);
+    RenderTarget* c = device->GetIconGlowTarget(kGlowSmall, 2);
     ASSERT_TRUE(RenderTarget::Bind(c));
     std::vector<std::uint8_t> rgba;
     ASSERT_TRUE(ReadFramebufferRgba(0, 0, 512, 128, rgba));

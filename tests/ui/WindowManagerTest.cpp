@@ -6,8 +6,8 @@
 #include "device/Cursor.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
-#include "device/RenderDeviceHooks.h"
+#include "render/RenderDevice.h"
+#include "device/GlDeviceHooks.h"
 #include "render/Animation.h"
 #include "render/AnimationManager.h"
 #include "tests/support/LogCapture.h"
@@ -507,7 +507,7 @@ window ( id front, anchorNode ( ), button ( id f1, anchor ( r 0, c 0 ) ) )
 }
 
 // A render device whose UI is 1024 x 768 units on a 512 x 384 viewport: two units a pixel.
-class HalfSizeDevice : public RenderDeviceHooks {
+class HalfSizeDevice : public GlDeviceHooks {
 public:
     bool HasSceneManager() override { return true; }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override

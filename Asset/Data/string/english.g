@@ -101,3 +101,12 @@ str_tools "Toolkit"
 str_open_dialog "Dialog..."
 str_glow "Glow"
 str_dialog_text "Windows behind this dialog take no clicks."
+# Labels of the driving-control bindings: a binding whose kind of device is not attached, and
+# keys without names.
+control_keyboard_nf "No keyboard"
+control_mouse_nf "No mouse"
+control_joystick_nf "No joystick"
+control_gamepad_nf "No gamepad"
+control_wheel_nf "No wheel"
+control_none_nf "Not set"
+unknown "Unknown"
