@@ -2,7 +2,6 @@
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
-#include "core/IdCatalog.h"
 #include "core/Log.h"
 
 #include <cstdlib>
@@ -37,41 +36,6 @@ int ParticleTypeFromName(const char* name)
 }
 
 }  // namespace
-
-void Course::Load(DataNode* node)
-{
-    name = node->PathName();
-    folder = node->GetString("folder", "");
-    maxLaps = node->GetInt("maxLaps", 1);
-}
-
-Course* CreateCourse(const char* path)
-{
-    DataNode* root = GetDataRoot();
-    DataNode* node = root ? root->Find(path) : nullptr;
-    if (!node)
-        return nullptr;
-    auto* course = new Course();
-    course->Load(node);
-    return course;
-}
-
-CourseList::CourseList()
-{
-    IdCatalog::GetNames("course", names);
-    if (names.empty()) {
-        LogError("CourseList: the ID catalog has no course");
-        return;
-    }
-    firstCourse = CreateCourse(names.front().c_str());
-    if (!firstCourse)
-        LogError("failed to find course data; courseId=%d", IdCatalog::IdOf("course", names.front().c_str()));
-}
-
-CourseList::~CourseList()
-{
-    delete firstCourse;
-}
 
 DecalFactoryMap::DecalFactoryMap()
 {

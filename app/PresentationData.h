@@ -8,48 +8,11 @@
 // The courses are the ID catalog's items of type "course", whose names are the courses' paths
 // in the data root ("course.harbourLoop"). Main thread only.
 
+#include "course/Course.h"
+
 #include <map>
 #include <string>
 #include <vector>
-
-class DataNode;
-
-// A course as its data section describes it.
-class Course {
-public:
-    virtual ~Course() = default;
-    // Fills the course from its section of the data root.
-    virtual void Load(DataNode* node);
-
-    const std::string& GetName() const { return name; }
-    const std::string& GetFolder() const { return folder; }
-    int GetMaxLaps() const { return maxLaps; }
-
-private:
-    std::string name;     // the section's dotted path
-    std::string folder;   // the course's resource folder
-    int maxLaps = 1;
-};
-
-// The course at the dotted path of the data root, loaded; null when the data has no such path.
-Course* CreateCourse(const char* path);
-
-// Every course name in id order and the first course, loaded.
-class CourseList {
-public:
-    CourseList();
-    ~CourseList();
-    CourseList(const CourseList&) = delete;
-    CourseList& operator=(const CourseList&) = delete;
-
-    const std::vector<std::string>& GetNames() const { return names; }
-    // The first course; null when the catalog has no course or its data is missing.
-    Course* GetFirstCourse() const { return firstCourse; }
-
-private:
-    std::vector<std::string> names;
-    Course* firstCourse = nullptr;
-};
 
 // The decals a car carries, made by kind: 1 the car number, 2 a sponsor's decal.
 class CarDecal {

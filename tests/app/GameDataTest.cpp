@@ -207,8 +207,8 @@ TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
     ASSERT_NE(courses, nullptr);
     EXPECT_EQ(courses->GetNames(), (std::vector<std::string>{"course.harbourLoop", "course.pineValley", "course.nightCity"}));
     ASSERT_NE(courses->GetFirstCourse(), nullptr);
-    EXPECT_EQ(courses->GetFirstCourse()->GetName(), "course.harbourLoop");
-    EXPECT_EQ(courses->GetFirstCourse()->GetFolder(), "Course/HarbourLoop");
+    EXPECT_STREQ(courses->GetFirstCourse()->GetName(), "course.harbourLoop");
+    EXPECT_STREQ(courses->GetFirstCourse()->GetFolder(), "Course/HarbourLoop");
     EXPECT_EQ(courses->GetFirstCourse()->GetMaxLaps(), 3);
 
     std::unique_ptr<CarDecal> number(GetDecalFactoryMap()->Create(1));

@@ -7,3 +7,5 @@ sysError
     a 0.5
 club
     b 1
+unknownKind
+    g 1
