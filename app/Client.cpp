@@ -3,7 +3,6 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "app/GameRules.h"
-#include "app/GameSession.h"
 #include "app/InputConfig.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
@@ -22,7 +21,10 @@
 #include "device/InputSystem.h"
 #include "device/RenderDevice.h"
 #include "engine/EngineStartUp.h"
+#include "net/GameSession.h"
 #include "net/Network.h"
+#include "net/ProtocolFields.h"
+#include "scenes/ClientScene.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>
@@ -93,9 +95,7 @@ void SetClient(Client* client)
     gClient = client;
 }
 
-Client::Client() : wallClock([]() { return std::time(nullptr); })
-{
-}
+Client::Client() = default;
 
 Client::~Client()
 {
@@ -174,10 +174,17 @@ bool Client::Init()
     // texture cache.
     gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
 
-    // 16-18. The network, the game session (timers 2 and 3), the presentation data.
+    // 16-18. The network, the game session (timers 2 and 3) with the scene that listens while
+    // no other does, the presentation data.
     StartNetwork();
     SetLauncherBlockReader(&ReadLauncherBlock);
-    CreateGameSession(timers, GetMilliseconds(), wallClock);
+    CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    nullScene = new NullScene();
+    GetGameSession()->SetNullScene(nullScene);
+    SetNetEvents(GetGameSession());
+    SetNameFilter(&WordFilterAcceptsName);
+    SetClientQuitHook(&QuitFromScene);
+    SetLauncherModeQuery(&IsLauncherRunning);
     InitPresentationData();
 
     // 19-20. Window classes, scenes, UI definitions and the first scene; the quests' conditions.
@@ -233,7 +240,15 @@ void Client::Shutdown()
 {
     initialised = false;
     FreeClientConditions();
+    SetNetEvents(nullptr);
     DestroyGameSession();
+    if (nullScene) {
+        nullScene->Release();
+        nullScene = nullptr;
+    }
+    SetNameFilter(nullptr);
+    SetClientQuitHook(nullptr);
+    SetLauncherModeQuery(nullptr);
     DestroyNetwork();
     SetLauncherBlockReader(nullptr);
     timers.Clear();
@@ -298,6 +313,19 @@ void Client::RefreshConfigSnapshot()
         SetConfigSnapshot(text.data(), text.size());
         lastSnapshot.swap(text);
     }
+}
+
+void QuitFromScene(int)
+{
+    // The main loop's way out always ends the process normally (exit code 0).
+    if (Client* client = GetClient())
+        client->PostQuitMessage();
+}
+
+bool IsLauncherRunning()
+{
+    Client* client = GetClient();
+    return client && client->IsLauncherMode();
 }
 
 void CrashCallback()

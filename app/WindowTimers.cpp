@@ -1,5 +1,7 @@
 #include "app/WindowTimers.h"
 
+#include "core/Clock.h"
+
 #include <algorithm>
 
 std::uint32_t MsUntilLocalMidnight(std::time_t wallNow)
@@ -75,4 +77,20 @@ std::int64_t WindowTimers::MsUntilDue(int id, std::uint32_t nowMs) const
             return std::max<std::int32_t>(0, static_cast<std::int32_t>(timer.dueMs - nowMs));
     }
     return -1;
+}
+
+void WindowTimers::SetClocks(MillisecondClock ms, WallClock wall)
+{
+    msClock = ms;
+    wallClock = wall;
+}
+
+void WindowTimers::SetTimer(int id, std::uint32_t periodMs)
+{
+    Set(id, periodMs, msClock ? msClock() : GetMilliseconds());
+}
+
+std::uint32_t WindowTimers::MsUntilMidnight()
+{
+    return MsUntilLocalMidnight(wallClock ? wallClock() : std::time(nullptr));
 }
