@@ -34,3 +34,7 @@ decalLoc
     2 leftDoor
     3 rightDoor
     4 roof
+# Groups of progress digits: 0 the licence missions, then the quest groups.
+stateGroup
+    0 license
+    1 tutorialQuest

@@ -698,6 +698,44 @@ TEST_F(GameSessionTest, TimersAreArmedDeliveredAndKilled)
     EXPECT_TRUE(timers.armed.empty());
 }
 
+TEST(GameSessionDataTest, TheGamesOwnTablesLoad)
+{
+    LogCapture log;
+    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateGameSession(nullptr, 0);
+    GameSession* session = GetGameSession();
+    EXPECT_EQ(session->GetStateGroupCount(), 2);
+    EXPECT_EQ(session->GetStageCount(), 4);
+    for (int grade = 0; grade < 6; ++grade) {
+        EXPECT_GT(session->GetGradeFactor(grade), 0.0f) << grade;
+        EXPECT_GT(session->GetChannelWeight(grade), 0.0f) << grade;
+    }
+    EXPECT_GT(session->GetUnlimitedWeight(), 0.0f);
+    EXPECT_EQ(session->GetGradeRestrictionCount(), 4);
+    // Every kind has a colour of its own, fully opaque.
+    for (int kind = 0; kind < GameSession::kMessageColourCount; ++kind) {
+        const MessageColour* colour = session->GetMessageColour(kind);
+        EXPECT_GT(colour->r + colour->g + colour->b, 0.0f) << kind;
+        EXPECT_FLOAT_EQ(colour->a, 1.0f) << kind;
+        for (int other = 0; other < kind; ++other) {
+            const MessageColour* earlier = session->GetMessageColour(other);
+            EXPECT_FALSE(colour->r == earlier->r && colour->g == earlier->g && colour->b == earlier->b)
+                << kind << " " << other;
+        }
+    }
+    // The F grade races a course's full lap count on the normal stage.
+    ASSERT_NE(session->GetCourse(), nullptr);
+    EXPECT_EQ(session->ComputeLapCount(1, 5, 1), session->GetCourse()->GetMaxLaps());
+    EXPECT_FALSE(log.Contains("Cannot find file")) << log.All();
+    EXPECT_FALSE(log.Contains("failed to find course data")) << log.All();
+    DestroyGameSession();
+    DestroyDataRoot();
+    DestroyResourceManager();
+    IdCatalog::Clear();
+}
+
 TEST(GameSessionMidnightTest, TheFirstMidnightFiringIsOneSecondEarly)
 {
     const std::pair<std::uint32_t, std::uint32_t> cases[] = {
