@@ -10,6 +10,7 @@
 class RacingCamera : public Widget {
 public:
     RacingCamera() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 
 // Championships and quests.
@@ -34,6 +35,7 @@ public:
 class CullingTesterWidget : public Widget {
 public:
     CullingTesterWidget() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 
 // Garage, lobby and community screens.
@@ -52,6 +54,7 @@ public:
 class DashboardWidget : public Widget {
 public:
     DashboardWidget() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 class DriverWindow : public WindowWidget {};
 class FollowWindow : public WindowWidget {
@@ -89,11 +92,13 @@ public:
 class PreviewWidget : public Widget {
 public:
     PreviewWidget() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 class PreviewWindow : public WindowWidget {};
 class RoomMirrorWidget : public Widget {
 public:
     RoomMirrorWidget() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 class UserProfileWindow : public WindowWidget {};
 class GuideNoticeWindow : public WindowWidget {
@@ -155,6 +160,7 @@ class NumberDecalWidget : public WindowWidget {};
 class CarWidget : public Widget {
 public:
     CarWidget() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 class CarChangeWindow : public WindowWidget {
 public:

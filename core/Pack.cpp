@@ -29,34 +29,19 @@ constexpr std::int64_t kFileTimeEpochOffset = 11644473600;
 
 void PackRc4Init(PackRc4State* state, const unsigned char key[4])
 {
-    for (int i = 0; i < 256; ++i)
-        state->s[i] = static_cast<unsigned char>(i);
-    unsigned char j = 0;
-    for (int i = 0; i < 256; ++i) {
-        j = static_cast<unsigned char>(j + state->s[i] + key[i % 4]);
-        unsigned char t = state->s[i];
-        state->s[i] = state->s[j];
-        state->s[j] = t;
-    }
-    state->i = 0;
-    state->j = 0;
+    Rc4InitState(state, key, 4);
 }
 
 void PackRc4Crypt(unsigned char* data, std::size_t length, PackRc4State* state)
 {
-    unsigned char i = state->i;
-    unsigned char j = state->j;
-    unsigned char* s = state->s;
-    for (std::size_t n = 0; n < length; ++n) {
-        i = static_cast<unsigned char>(i + 1);
-        j = static_cast<unsigned char>(j + s[i]);
-        unsigned char t = s[i];
-        s[i] = s[j];
-        s[j] = t;
-        data[n] ^= s[static_cast<unsigned char>(s[i] + s[j])];
+    // The cipher takes int lengths; a longer block goes through in pieces of one keystream.
+    constexpr std::size_t kPiece = 1u << 30;
+    while (length > 0) {
+        const std::size_t piece = length < kPiece ? length : kPiece;
+        Rc4Crypt(data, static_cast<int>(piece), state);
+        data += piece;
+        length -= piece;
     }
-    state->i = i;
-    state->j = j;
 }
 
 void PackCipherBlock(unsigned char* data, std::size_t length, std::uint32_t key)

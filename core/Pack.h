@@ -16,6 +16,8 @@
 //
 // The library logs with the context "Packer" or "PackerLib" and the source line.
 
+#include "core/Rc4.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -72,12 +74,9 @@ bool NormalizePath(const char* path, char* out, std::size_t size);
 // The text after the last '.' of name; empty when there is none.
 const char* GetFileExtension(const char* name);
 
-// RC4 with its state kept between calls. The pack library keeps its own pair of routines.
-struct PackRc4State {
-    unsigned char s[256];
-    unsigned char i;
-    unsigned char j;
-};
+// RC4 with its state kept between calls, keyed with the packer's four key bytes: the program's
+// one RC4 (core/Rc4.h) under the names the pack library uses.
+using PackRc4State = Rc4State;
 void PackRc4Init(PackRc4State* state, const unsigned char key[4]);
 void PackRc4Crypt(unsigned char* data, std::size_t length, PackRc4State* state);
 

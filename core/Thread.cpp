@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -32,16 +33,25 @@ struct ThreadStartRecord {
     std::uintptr_t argument;
 };
 
+std::atomic<ThreadStartHook> gThreadStartHook{nullptr};
+
 void* ThreadEntry(void* param)
 {
     ThreadStartRecord record = *static_cast<ThreadStartRecord*>(param);
     delete static_cast<ThreadStartRecord*>(param);
     SetThreadName(record.name);
+    if (ThreadStartHook hook = gThreadStartHook.load())
+        hook();
     record.function(record.argument);
     return nullptr;
 }
 
 }  // namespace
+
+void SetThreadStartHook(ThreadStartHook hook)
+{
+    gThreadStartHook.store(hook);
+}
 
 Thread* CreateNamedThread(ThreadFunction function, std::uintptr_t argument, const char* name)
 {

@@ -19,6 +19,12 @@ constexpr int kThreadNameLength = 15;
 
 // Starts function(argument) on a new thread named name; null after logging "Failed to create thread".
 Thread* CreateNamedThread(ThreadFunction function, std::uintptr_t argument, const char* name);
+// Runs on every thread started through CreateNamedThread, after it is named and before its
+// function: the crash handler gives each such thread an alternate signal stack of its own this
+// way, so that a crash there is reported like one on the main thread. Null sets none; threads
+// already running are not affected.
+using ThreadStartHook = void (*)();
+void SetThreadStartHook(ThreadStartHook hook);
 // Names the calling thread (names longer than 15 characters are cut).
 void SetThreadName(const char* name);
 // Reads the calling thread's name into buffer (at least 16 bytes).

@@ -30,8 +30,7 @@
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
-#include "ui/LabelWidget.h"
-#include "ui/WindowWidget.h"
+#include "ui/WidgetClasses.h"
 
 namespace {
 
@@ -136,20 +135,6 @@ std::uint32_t DeviceTimeMs()
     return gRenderDevice ? gRenderDevice->GetTimeMs() : 0;
 }
 
-// The toolkit's widget classes, under the names the UI data uses, in the toolkit's order.
-void RegisterBuiltInWidgetClasses(WidgetFactoryMap& map)
-{
-    // "attributeWindow", "button", "check", "colorPicker", "colorSwatch", "combo",
-    // "dynamicWindow", "edit", "effect", "environment", "gauge", "gauge2", "imageText",
-    // "imageTime" join here with the widget toolkit.
-    RegisterClass<LabelWidget>(map, "label");
-    // "list", "numberSlider", "progress", "scroll"
-    RegisterClass<ScrollWindowWidget>(map, "scrollWindow");
-    // "scrub", "toggle"
-    RegisterClass<WindowWidget>(map, "window");
-    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist", "card"
-}
-
 }  // namespace
 
 void SetEnginePostWindowHook(EnginePostWindowHook hook)
@@ -241,7 +226,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
     RegisterStandardMaterialClass();
-    RegisterBuiltInWidgetClasses(*GetWidgetFactoryMap());
+    RegisterWidgetClasses(*GetWidgetFactoryMap());
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").

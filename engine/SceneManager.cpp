@@ -10,28 +10,56 @@
 #include "ui/BgLoadingScreen.h"
 #include "ui/KeyMessage.h"
 #include "ui/Widget.h"
+#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 namespace {
 
 SceneManager* gSceneManager = nullptr;
-// The manager the widgets report to (the one made last); the widget hooks reach it here.
-SceneManager* gWidgetHookOwner = nullptr;
 
 constexpr int kVkZero = '0';
 
-void OnWidgetDestroyed(Widget* widget)
-{
-    if (gWidgetHookOwner)
-        gWidgetHookOwner->ForgetWidget(widget);
-}
-
-bool OnTopLevelAction(Widget* source, DataNode* action)
-{
-    return gWidgetHookOwner ? gWidgetHookOwner->DispatchAction(source, action) : false;
-}
-
 }  // namespace
+
+// What the widget toolkit asks of the scene manager (ui/WidgetHooks.h).
+class SceneManager::WidgetHookTable : public WidgetHooks {
+public:
+    explicit WidgetHookTable(SceneManager& manager) : manager(manager) {}
+
+    DataNode* GetById(const char* kind, const char* id) override { return manager.GetById(kind, id); }
+    bool DispatchAction(Widget* source, DataNode* action) override { return manager.DispatchAction(source, action); }
+    void AddUpdatedWidget(Widget* widget) override { manager.AddUpdatedWidget(widget); }
+    void RemoveUpdatedWidget(Widget* widget) override { manager.RemoveUpdatedWidget(widget); }
+    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action) override
+    {
+        manager.AddTimedEvent(widget, delayMs, action);
+    }
+    void RemoveTimedEvent(Widget* widget) override { manager.RemoveTimedEvent(widget); }
+    void ForgetWidget(Widget* widget) override { manager.ForgetWidget(widget); }
+    bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
+    {
+        const Scene* scene = manager.GetCurrentScene();
+        if (!scene)
+            return false;
+        const std::int32_t* screen = scene->GetVirtualScreen();
+        left = screen[0];
+        top = screen[1];
+        right = screen[2];
+        bottom = screen[3];
+        return true;
+    }
+    DataNode* GetTooltipDefinition() override
+    {
+        const Scene* scene = manager.GetCurrentScene();
+        return scene ? scene->GetTooltipDefinition() : nullptr;
+    }
+    bool IsTabNavigation() override { return manager.IsTabNavigation(); }
+    WindowManager* GetWindowManager() override { return manager.GetWindowManager(); }
+    AnimationManager* GetAnimationManager() override { return manager.GetAnimationManager(); }
+
+private:
+    SceneManager& manager;
+};
 
 SceneManager* GetSceneManager()
 {
@@ -44,10 +72,10 @@ void SetSceneManager(SceneManager* manager)
 }
 
 SceneManager::SceneManager()
-    : windowManager(new WindowManager()), animationManager(new AnimationManager())
+    : windowManager(new WindowManager()), animationManager(new AnimationManager()), widgetHooks(new WidgetHookTable(*this))
 {
-    gWidgetHookOwner = this;
-    SetWidgetHooks(&OnWidgetDestroyed, &OnTopLevelAction);
+    // The widgets report to the manager made last.
+    SetWidgetHooks(widgetHooks);
     // A definition's "ref" names another definition of the UI data.
     animationManager->SetDefinitionLookup([this](const char* id) -> const DataNode* { return GetById("anim", id); });
 }
@@ -75,10 +103,10 @@ SceneManager::~SceneManager()
     pendingScene.clear();
     idRegistry.clear();
     sceneRegistry.clear();
-    if (gWidgetHookOwner == this) {
-        gWidgetHookOwner = nullptr;
-        SetWidgetHooks(nullptr, nullptr);
-    }
+    if (GetWidgetHooks() == widgetHooks)
+        SetWidgetHooks(nullptr);
+    delete widgetHooks;
+    widgetHooks = nullptr;
     if (gSceneManager == this)
         gSceneManager = nullptr;
 }
@@ -123,7 +151,7 @@ void SceneManager::PerformSwitch()
         currentScene = nullptr;
         old->Release();
     }
-    windowManager->Reset();
+    windowManager->Clear();
     if (gRenderDevice)
         gRenderDevice->SweepCaches();
     currentScene = next;
@@ -232,7 +260,7 @@ bool SceneManager::OnKey(const KeyMessage& message)
             break;
         }
     }
-    if (windowManager->OnKey(message))
+    if (windowManager->HandleKey(message))
         return true;
     return currentScene ? currentScene->OnKey(message) : false;
 }
@@ -240,7 +268,7 @@ bool SceneManager::OnKey(const KeyMessage& message)
 void SceneManager::OnResize()
 {
     if (windowManager)
-        windowManager->Relayout();
+        windowManager->RefreshAllMetrics();
 }
 
 bool SceneManager::DispatchAction(Widget* source, DataNode* action)

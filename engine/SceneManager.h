@@ -15,8 +15,10 @@
 // (BuildIdRegistry) so that any part of the program can fetch a definition (GetById).
 //
 // Widgets ask for per-frame updates (AddUpdatedWidget) and delayed actions (AddTimedEvent), at
-// most 256 of each. One instance, made by engine start-up and reached through GetSceneManager.
-// Main thread only.
+// most 256 of each; they reach the manager through the widget hooks it installs for its lifetime
+// (ui/WidgetHooks.h), and a widget that is destroyed makes it forget every update, timed event and
+// window-manager pointer of it (ForgetWidget). One instance, made by engine start-up and reached
+// through GetSceneManager. Main thread only.
 
 #include "ui/ClassFactory.h"
 
@@ -96,6 +98,8 @@ public:
     std::uint32_t GetLastUpdateTime() const { return lastUpdateTime; }
 
 private:
+    class WidgetHookTable;
+
     struct TimedEvent {
         Widget* widget = nullptr;        // may be null: the scene handles it
         std::int32_t remainingMs = 0;
@@ -126,6 +130,7 @@ private:
     bool drewLastFrame = false;
     Widget* runningEventWidget = nullptr;    // the widget of the timed event being run; null
                                              // once it is destroyed
+    WidgetHookTable* widgetHooks = nullptr;  // owned; installed for the widgets while this lives
 };
 
 // The scene manager of the running program; null outside engine start-up and shut-down.

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t now : {1u, 17u, 33u, 1500u, 1501u, 90000u})
             scene->Update(now);
         scene->Release();
-        windows->Reset();
+        windows->Clear();
     }
     setup.manager.BuildIdRegistry(nullptr);
     return 0;

@@ -1,5 +1,6 @@
 #include "platform/CrashSignals.h"
 
+#include "core/Thread.h"
 #include "platform/CrashFiles.h"
 #include "platform/CrashSystem.h"
 
@@ -161,6 +162,12 @@ struct ThreadCrashStack {
 
 thread_local ThreadCrashStack tThreadCrashStack;
 
+// Every thread the program starts from now on prepares its own crash stack.
+void PrepareStartedThread()
+{
+    PrepareCrashStackForThread();
+}
+
 }  // namespace
 
 bool InstallCrashSignals(CrashSignalHandler handler)
@@ -183,6 +190,7 @@ bool InstallCrashSignals(CrashSignalHandler handler)
         sigaddset(&action.sa_mask, signal);
     for (int i = 0; i < kFatalSignalCount; ++i)
         sigaction(kFatalSignals[i], &action, &gPrevious[i]);
+    SetThreadStartHook(&PrepareStartedThread);
     gInstalled = true;
     return true;
 }
@@ -193,6 +201,7 @@ void RestoreCrashSignals()
         return;
     for (int i = 0; i < kFatalSignalCount; ++i)
         sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+    SetThreadStartHook(nullptr);
     stack_t current;
     if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == gMainCrashStack) {
         stack_t off;

@@ -56,7 +56,8 @@ constexpr unsigned kCrashWatchdogSeconds = 2;
 constexpr unsigned kCrashStackSize = 64 * 1024;
 
 // Catches the fatal signals for handler, gives the calling thread its alternate stack, and takes
-// what the crash path cannot learn safely later (directory, processor count, time zone).
+// what the crash path cannot learn safely later (directory, processor count, time zone). Threads
+// started through CreateNamedThread (core/Thread.h) from then on get an alternate stack each.
 bool InstallCrashSignals(CrashSignalHandler handler);
 // Puts back the signal actions that were there before.
 void RestoreCrashSignals();

@@ -376,7 +376,8 @@ public:
 
     void Simulate(float seconds) override;
     ActorShape* RaycastClosestShape(const PhysicsVec3& origin, const PhysicsVec3& direction, PhysicsShapesType kinds,
-                                    std::uint32_t groups, float maxDistance, PhysicsRayHit* hit) override;
+                                    std::uint32_t groups, float maxDistance, PhysicsRayHit* hit,
+                                    const RigidActor* ignore) override;
     int ReadProfileData(bool clear, PhysicsProfileZone* zones, int capacity) override;
 
     // Rebuilds the actor's broadphase proxy: its pairs are filtered anew and its manifolds go.
@@ -1211,11 +1212,13 @@ struct ChildRayResult final : btCollisionWorld::RayResultCallback {
 
 // Visits the actors whose bounds the ray crosses and keeps the closest shape hit.
 struct RayCandidates final : btBroadphaseRayCallback {
-    RayCandidates(const btVector3& start, const btVector3& end, PhysicsShapesType shapeKinds, std::uint32_t shapeGroups)
+    RayCandidates(const btVector3& start, const btVector3& end, PhysicsShapesType shapeKinds, std::uint32_t shapeGroups,
+                  const RigidActor* ignored)
         : from(btMatrix3x3::getIdentity(), start),
           to(btMatrix3x3::getIdentity(), end),
           kinds(shapeKinds),
-          groups(shapeGroups)
+          groups(shapeGroups),
+          ignore(ignored)
     {
         btVector3 direction = (end - start).normalized();
         for (int i = 0; i < 3; ++i) {
@@ -1229,7 +1232,7 @@ struct RayCandidates final : btBroadphaseRayCallback {
     {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* actor = static_cast<BulletActor*>(object->getUserPointer());
-        if (!(kinds & (actor->dynamic ? kDynamicShapes : kStaticShapes)))
+        if (!(kinds & (actor->dynamic ? kDynamicShapes : kStaticShapes)) || actor == ignore)
             return true;
         const btTransform& bodyTransform = object->getWorldTransform();
         for (const auto& shape : actor->shapes) {
@@ -1252,6 +1255,7 @@ struct RayCandidates final : btBroadphaseRayCallback {
     btTransform from, to;
     PhysicsShapesType kinds;
     std::uint32_t groups;
+    const RigidActor* ignore;
     btScalar bestFraction = 1;
     BulletShape* best = nullptr;
     btVector3 normal{0, 0, 1};
@@ -1262,7 +1266,7 @@ struct RayCandidates final : btBroadphaseRayCallback {
 
 ActorShape* BulletScene::RaycastClosestShape(const PhysicsVec3& origin, const PhysicsVec3& direction,
                                              PhysicsShapesType kinds, std::uint32_t groups, float maxDistance,
-                                             PhysicsRayHit* hit)
+                                             PhysicsRayHit* hit, const RigidActor* ignore)
 {
     btVector3 d = ToBt(direction);
     btScalar length = d.length();
@@ -1271,7 +1275,7 @@ ActorShape* BulletScene::RaycastClosestShape(const PhysicsVec3& origin, const Ph
     d /= length;
     btVector3 from = ToBt(origin);
     btVector3 to = from + d * maxDistance;
-    RayCandidates candidates(from, to, kinds, groups);
+    RayCandidates candidates(from, to, kinds, groups, ignore);
     broadphase.rayTest(from, to, candidates);
     if (!candidates.best)
         return nullptr;

@@ -284,10 +284,11 @@ public:
     virtual void Simulate(float seconds) = 0;
 
     // The closest shape hit by the ray from origin along the unit direction within maxDistance,
-    // among the shapes of the given kind whose group bit is set in groups; null when none.
+    // among the shapes of the given kind whose group bit is set in groups, the shapes of ignore
+    // (when given) left out; null when none.
     virtual ActorShape* RaycastClosestShape(const PhysicsVec3& origin, const PhysicsVec3& direction,
                                             PhysicsShapesType shapes, std::uint32_t groups, float maxDistance,
-                                            PhysicsRayHit* hit) = 0;
+                                            PhysicsRayHit* hit, const RigidActor* ignore = nullptr) = 0;
 
     // Copies the time spent per stage since the last clear into zones (at most capacity);
     // returns the number of zones written.

@@ -4,7 +4,6 @@
 #include "platform/Gl.h"
 #include "render/BoneWeightList.h"
 #include "render/FrameProfiler.h"
-#include "render/Mesh.h"
 #include "render/Node.h"
 #include "render/VertexFormat.h"
 
@@ -37,7 +36,6 @@ void AnimatedBone::Interpolate(const BonePose& a, const BonePose& b, float f)
 
 BoneAnimation::~BoneAnimation()
 {
-    ReleaseSkins();
     if (targetNode != nullptr)
         targetNode->Release();
     if (attachedNode != nullptr)
@@ -149,7 +147,6 @@ void BoneAnimation::SetTarget(Animatable* newTarget)
     Node* node = dynamic_cast<Node*>(newTarget);
     if (node == targetNode)
         return;
-    ReleaseSkins();
     if (node != nullptr)
         node->AddRef();
     if (targetNode != nullptr)
@@ -159,50 +156,8 @@ void BoneAnimation::SetTarget(Animatable* newTarget)
 
 void BoneAnimation::Reskin()
 {
-    if (targetNode == nullptr || bones.empty())
-        return;
-    for (int i = 0; i < targetNode->GetMeshCount(); ++i) {
-        Mesh* mesh = targetNode->GetDrawableMesh(i);
-        if (mesh == nullptr || mesh->GetInfluencesPerVertex() == 0 || mesh->GetVertexCount() == 0)
-            continue;
-        SkinBinding* binding = nullptr;
-        for (SkinBinding& known : skins)
-            if (known.mesh == mesh)
-                binding = &known;
-        if (binding == nullptr) {
-            // The vertices as first seen are the bind pose: nothing has skinned them yet.
-            const VertexFormat& format = mesh->GetFormat();
-            const int normalSlot = format.GetAttribute(kSlotNormal).enabled ? kSlotNormal : kSlotPosition;
-            auto* weights = new BoneWeightList(mesh->GetVertexData(), static_cast<int>(mesh->GetVertexCount()),
-                                               static_cast<int>(format.GetStride()),
-                                               static_cast<int>(format.GetAttribute(kSlotPosition).offset),
-                                               static_cast<int>(format.GetAttribute(normalSlot).offset));
-            weights->SetInfluences(static_cast<int>(mesh->GetInfluencesPerVertex()), mesh->GetInfluences().data());
-            mesh->AddRef();
-            skins.push_back({mesh, weights});
-            binding = &skins.back();
-        }
-        SkinVertices(*binding->weights, mesh->GetFormat(), mesh->GetVertexData());
-        mesh->UploadVertices();
-    }
-}
-
-void BoneAnimation::ReleaseSkins()
-{
-    for (SkinBinding& skin : skins) {
-        const VertexFormat& format = skin.mesh->GetFormat();
-        const BoneWeightList& weights = *skin.weights;
-        const bool hasNormals = format.GetAttribute(kSlotNormal).enabled;
-        for (int v = 0; v < weights.vertexCount && v < static_cast<int>(skin.mesh->GetVertexCount()); ++v) {
-            std::uint8_t* vertex = skin.mesh->GetVertexData() + static_cast<std::size_t>(v) * format.GetStride();
-            std::memcpy(vertex + format.GetAttribute(kSlotPosition).offset, &weights.basePositions[v], sizeof(Vector3));
-            if (hasNormals)
-                std::memcpy(vertex + format.GetAttribute(kSlotNormal).offset, &weights.baseNormals[v], sizeof(Vector3));
-        }
-        skin.weights->Release();
-        skin.mesh->Release();
-    }
-    skins.clear();
+    if (targetNode != nullptr && !bones.empty())
+        targetNode->UpdateSkinning(*this);
 }
 
 void BoneAnimation::AttachNode(Node* node, const char* ownName, const char* nodeName)

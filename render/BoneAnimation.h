@@ -3,7 +3,8 @@
 // skinned (the garage staff characters), and skins those meshes on the processor.
 //
 // Each update poses every bone between two keys, computes the bones' world matrices and asks the
-// target node to re-skin its meshes, which comes back to SkinVertices for each skinned mesh.
+// target node to re-skin its meshes (Node::UpdateSkinning), which comes back to SkinVertices for
+// each skinned mesh (Mesh::UpdateSkin). The bind pose lives in each mesh's BoneWeightList.
 // Loading a second file of the same skeleton blends for 500 ms from the pose held at that
 // moment into the new file's first key, then plays the new motion. An object can follow a bone
 // (AttachNode), so that it moves with the hand or head it belongs to.
@@ -24,7 +25,6 @@
 #include <vector>
 
 class BoneWeightList;
-class Mesh;
 class Node;
 class VertexFormat;
 
@@ -96,21 +96,12 @@ public:
     bool loop = false;  // set by the owner
 
 private:
-    // The bind pose of one skinned mesh of the target.
-    struct SkinBinding {
-        Mesh* mesh = nullptr;              // one reference
-        BoneWeightList* weights = nullptr; // one reference: positions and normals as first seen
-    };
-
     // The target node's own skinned meshes (not its children's) are skinned to the pose.
     void Reskin();
-    // Puts the bind pose back into the meshes skinned so far and forgets them.
-    void ReleaseSkins();
     // Places the attached node on its bone.
     void PlaceAttachedNode();
 
     Node* targetNode = nullptr;            // the target when it is a node; one reference
-    std::vector<SkinBinding> skins;
     Node* attachedNode = nullptr;          // follows attachBone; one reference
     Locator ownLocator;                    // of the animated node: names the bone
     Locator nodeLocator;                   // of the attached node: kept on the bone

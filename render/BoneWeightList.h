@@ -3,7 +3,12 @@
 // animation recomputes the mesh's positions and normals.
 //
 // Made from the mesh's vertex data (the position slot and the normal slot of each vertex), then
-// given the influences, vertex by vertex. Shared between a skinned mesh and its copies.
+// given the influences, vertex by vertex. A mesh made with influences makes its own (Mesh::Init)
+// and shares it with its copies; skinning reads the bind pose from here and writes the skinned
+// positions and normals into each mesh's vertex copy (Mesh::UpdateSkin).
+//
+//     BoneWeightList* weights = new BoneWeightList(mesh);   // bind pose as the vertices hold it now
+//     weights->SetInfluences(2, influences);                // vertexCount x 2 records
 
 #include "core/MathGeometry.h"
 #include "core/Matrix.h"
@@ -20,8 +25,13 @@ struct BoneInfluence {
     float weight = 0.0f;
 };
 
+class Mesh;
+
 class BoneWeightList final : public RefObject {
 public:
+    // The bind pose of every vertex of mesh: three floats of its position (slot 0) and of its
+    // normal (slot 3). A slot that does not hold three floats gives zero vectors.
+    explicit BoneWeightList(const Mesh& mesh);
     // Copies three floats at positionOffset and three at normalOffset of each of vertexCount
     // vertices, stride bytes apart.
     BoneWeightList(const void* vertexData, int vertexCount, int stride, int positionOffset, int normalOffset);

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "device/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/BoneAnimation.h"
 
 #include <cstring>
 
@@ -68,10 +69,10 @@ bool Mesh::Init(const MeshGeometryDesc& desc)
     }
     indexData.assign(desc.indexData, desc.indexData + indexCount);
     vertexData.assign(desc.vertexData, desc.vertexData + vertexBytes);
-    if (desc.influencesPerVertex > 0) {
-        influencesPerVertex = desc.influencesPerVertex;
-        influences.assign(desc.influenceData,
-                          desc.influenceData + static_cast<std::size_t>(desc.vertexCount) * desc.influencesPerVertex);
+    if (desc.influencesPerVertex > 0 && vertexCount > 0) {
+        // The vertices as given are the bind pose.
+        boneWeights = new BoneWeightList(*this);
+        boneWeights->SetInfluences(static_cast<int>(desc.influencesPerVertex), desc.influenceData);
     }
     CreateBuffers();
     return true;
@@ -89,8 +90,9 @@ void Mesh::CopyFrom(const Mesh& other)
     vertexData = other.vertexData;
     indexCount = other.indexCount;
     indexData = other.indexData;
-    influencesPerVertex = other.influencesPerVertex;
-    influences = other.influences;
+    boneWeights = other.boneWeights;
+    if (boneWeights)
+        boneWeights->AddRef();
     box = other.box;
     sphereCentre = other.sphereCentre;
     sphereRadius = other.sphereRadius;
@@ -101,13 +103,33 @@ void Mesh::ReleaseData()
 {
     vertexData.clear();
     vertexData.shrink_to_fit();
-    influences.clear();
-    influencesPerVertex = 0;
+    if (boneWeights)
+        boneWeights->Release();
+    boneWeights = nullptr;
     indexData.clear();
     indexData.shrink_to_fit();
     DeleteBuffers();
     vertexCount = 0;
     indexCount = 0;
+}
+
+void Mesh::UpdateSkin(const BoneAnimation& animation)
+{
+    if (!boneWeights)
+        return;
+    animation.SkinVertices(*boneWeights, format, vertexData.data());
+    UploadVertices();
+}
+
+std::uint32_t Mesh::GetInfluencesPerVertex() const
+{
+    return boneWeights ? static_cast<std::uint32_t>(boneWeights->influencesPerVertex) : 0;
+}
+
+const std::vector<BoneInfluence>& Mesh::GetInfluences() const
+{
+    static const std::vector<BoneInfluence> kNone;
+    return boneWeights ? boneWeights->influences : kNone;
 }
 
 void Mesh::DeleteBuffers()

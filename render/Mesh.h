@@ -13,8 +13,14 @@
 //     mesh->Release();
 //
 // Static meshes are shared by every copy of a node; dynamic (skinned) meshes are copied, since
-// their vertices are rewritten and uploaded again each frame. The device's buffer byte totals
-// always equal the sum over living meshes. Main thread only, with the GL context current.
+// their vertices are rewritten and uploaded again each frame. A mesh made with influences keeps
+// its bind pose and influences in a BoneWeightList shared with its copies; UpdateSkin rewrites
+// the positions and normals from it for a bone animation's pose:
+//
+//     mesh->UpdateSkin(animation);         // nothing for a mesh without skin data
+//
+// The device's buffer byte totals always equal the sum over living meshes. Main thread only,
+// with the GL context current.
 
 #include "core/MathGeometry.h"
 #include "core/RefObject.h"
@@ -25,6 +31,7 @@
 #include <cstdint>
 #include <vector>
 
+class BoneAnimation;
 
 // A description of a mesh; the data pointers are not owned.
 struct MeshGeometryDesc {
@@ -53,10 +60,15 @@ public:
     // refused, whose data is missing, or whose indices reach past the vertices is refused with a
     // log line: the mesh is then empty. Buffer names that cannot be made throw Error.
     bool Init(const MeshGeometryDesc& desc);
-    // The same content as other, with buffers of its own (skin influences are copied too).
+    // The same content as other, with buffers of its own; the skin data is shared.
     void CopyFrom(const Mesh& other);
-    // Frees the data and deletes the buffers.
+    // Frees the data, releases the skin data and deletes the buffers.
     void ReleaseData();
+
+    // Rewrites the positions (slot 0) and normals (slot 3) of the vertex copy from the bind pose
+    // for the animation's pose, then uploads the vertices again. A mesh without skin data is
+    // left untouched.
+    void UpdateSkin(const BoneAnimation& animation);
 
     // (Re)creates and fills both buffers; throws Error "Cannot create vertex buffer : 0x%X" or
     // "Cannot create index buffer : 0x%X" when GL gives no name.
@@ -83,8 +95,11 @@ public:
     float GetSphereRadius() const { return sphereRadius; }
     unsigned GetVertexBuffer() const { return vertexBuffer; }
     unsigned GetIndexBuffer() const { return indexBuffer; }
-    std::uint32_t GetInfluencesPerVertex() const { return influencesPerVertex; }
-    const std::vector<BoneInfluence>& GetInfluences() const { return influences; }
+    // The skin data (bind pose and influences), or null for a mesh that is not skinned.
+    BoneWeightList* GetBoneWeights() const { return boneWeights; }
+    std::uint32_t GetInfluencesPerVertex() const;
+    // vertexCount x GetInfluencesPerVertex records, vertex by vertex; empty without skin data.
+    const std::vector<BoneInfluence>& GetInfluences() const;
 
 private:
     bool dynamic = false;
@@ -99,8 +114,7 @@ private:
     BoundingBox box = BoundingBox::Empty();
     Vector3 sphereCentre;
     float sphereRadius = 0.0f;                 // from the centre to the box's maximum corner
-    std::uint32_t influencesPerVertex = 0;     // skin influences, 0 = not skinned
-    std::vector<BoneInfluence> influences;     // vertexCount * influencesPerVertex, vertex by vertex
+    BoneWeightList* boneWeights = nullptr;     // skin data, one reference; null = not skinned
 };
 
 // Fills the tangents (slot 4) and binormals (slot 5) of the description's vertices from

@@ -126,6 +126,25 @@ Node* CloneNode(const Node& source)
     return node;
 }
 
+void CloneNodeMaterials(Node* node)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node->GetMesh(i);
+        if (!drawable->GetMaterial())
+            continue;
+        Material* clone = drawable->GetMaterial()->Clone();
+        drawable->SetMaterial(clone);
+        clone->Release();
+    }
+}
+
+void Node::LoadFile(const char* name)
+{
+    LoadNodeInto(*this, name);
+}
+
 Node* Node::AttachFile(const char* name)
 {
     Node* loaded = LoadNode(name);
@@ -223,6 +242,14 @@ void Node::SetMaterialFactorRecursive(bool hasFactor, float factor)
     }
     for (Node* child : children)
         child->SetMaterialFactorRecursive(hasFactor, factor);
+}
+
+void Node::UpdateSkinning(const BoneAnimation& animation)
+{
+    for (MeshDrawable* drawable : meshes) {
+        if (Mesh* mesh = drawable->GetMesh())
+            mesh->UpdateSkin(animation);
+    }
 }
 
 // ---- Lights ----

@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+class BoneAnimation;
 class Light;
 class Material;
 class Mesh;
@@ -62,6 +63,10 @@ public:
     // The placeholder of a missing file is returned without being attached. The returned node
     // is held by this node (and, for a placeholder, by the cache): the caller takes no reference.
     virtual Node* AttachFile(const char* name);
+    // Fills this node with the content of the node file through the device's node cache
+    // (LoadNodeInto): the course's sky nodes are read into nodes of their own class this way. A
+    // file that cannot be opened gives the placeholder cube.
+    void LoadFile(const char* name);
     // Queues the drawables of this node and its subtree with world = parentWorld x local,
     // culling each mesh's bounding sphere against the queue's camera frustum. Hidden nodes and
     // their subtrees are skipped.
@@ -97,6 +102,9 @@ public:
     void SetEnvironmentTexture(Texture* texture);
     // hasFactor and factor of every drawable of this node and its descendants.
     void SetMaterialFactorRecursive(bool hasFactor, float factor);
+    // Re-skins the meshes of this node's own drawables (not its children's) to the animation's
+    // pose, in list order; meshes without skin data are left alone.
+    void UpdateSkinning(const BoneAnimation& animation);
 
     // ---- Lights ----
 
@@ -213,3 +221,6 @@ private:
 
 // A new plain Node with source's content (Node::CopyFrom).
 Node* CloneNode(const Node& source);
+// Gives every drawable of node (not of its children) a clone of its material of its own, so that
+// colours and textures can be changed for this node alone. Drawables without a material keep none.
+void CloneNodeMaterials(Node* node);

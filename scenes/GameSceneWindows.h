@@ -14,6 +14,7 @@ public:
 class MiniMapWidget : public Widget {
 public:
     MiniMapWidget() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 
 class RankWindow : public WindowWidget {
@@ -24,6 +25,7 @@ public:
 class ReplayGraph : public Widget {
 public:
     ReplayGraph() = default;
+    bool OnStateChanged(int) override { return false; }
 };
 
 class ReplayOptionWindow : public ScrollWindowWidget {

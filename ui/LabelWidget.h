@@ -1,15 +1,21 @@
 #pragma once
-// LabelWidget: a widget that shows one wide text ("label" in the UI data).
+// LabelWidget: a widget that shows one front drawable (a line of text or an image) inside a
+// margin ("label" in the UI data).
 //
 //     label
 //         id version
-//         text "Ver."
+//         text "Ver. ${str_version}"        // UTF-8; string-table variables are expanded
+//         shadow outline                    // or the "shadow" of the enclosing definition
+//         margin ( x 4  y 0 )
+//     label ( id logo  image ( file "Interface/sample.tex" ) )   // any drawable as the front
 //
-// The text shown to the player is UTF-16; the definition's "text" is UTF-8. SetTextF formats
-// with the program's wide printf engine into at most 1,024 characters, arguments checked
-// against the format:
+// The text shown to the player is UTF-16. SetTextF formats with the program's wide printf engine
+// into at most 1,024 characters, arguments checked against the format:
 //
 //     version->SetTextF(u"Ver. %d.%d.%003d", 1, 0, 5);     // "Ver. 1.0.005"
+//
+// A label draws a gradation bar under its front while its highlight code is "gradation". A label
+// never tells its parent of a state change, so Tab navigation passes over it.
 
 #include "core/Text.h"
 #include "ui/Widget.h"
@@ -21,19 +27,52 @@ public:
     // Longest text SetTextF makes, in UTF-16 units.
     static constexpr int kMaxFormattedText = 1024;
 
+    LabelWidget() = default;
+    ~LabelWidget() override;
+
+    // The widget attributes, the front (a drawable key, else "text" with "shadow"), "margin".
     void Eval(DataNode* node) override;
+    // "onFocus" (outline the text while focused) and "flipColor" (invert the text colour).
+    bool HandleAction(Widget* source, DataNode* action) override;
+    bool HasContent() const override { return background || front; }
+    bool OnStateChanged(int oldState) override;
+    void DrawContent() override;
+    // The parent's cursor.
+    int GetCursor() const override;
+    void SetColor(const float rgb[3]) override;
+    // Colours a text or image front (the label's own fgColor stays).
+    void SetColorRGBA(const float rgba[4]) override;
+    // The front's colour for a text or image front, else fgColor.
+    const float* GetColor() const override;
 
-    void SetText(const std::u16string& newText) { text = newText; }
-    const std::u16string& GetText() const { return text; }
-
+    // Sets the front text; without a front, a text front in the label's font, colour and
+    // alignment (centred vertically) is made.
+    void SetText(const char16_t* text);
+    void SetText(const std::u16string& text) { SetText(text.c_str()); }
     template <typename... Args>
     void SetTextF(const char16_t* format, Args... args)
     {
         char16_t buffer[kMaxFormattedText];
         SafeSwprintf(buffer, kMaxFormattedText, format, args...);
-        text = buffer;
+        SetText(buffer);
     }
+    // "mm:ss.mmm"; minutes do not wrap at 60.
+    void SetTimeText(int milliseconds);
+    // The front text (an empty text front is made when there is none).
+    const std::u16string& GetText();
+    // Takes a reference (null clears).
+    void SetFront(WidgetDrawable* drawable);
+    WidgetDrawable* GetFront() const { return front; }
+    void SetMargin(float x, float y)
+    {
+        marginX = x;
+        marginY = y;
+    }
+    // The rectangle inside the border and the margin, in the label's own coordinates.
+    void GetContentRect(Rect& r) const;
 
-private:
-    std::u16string text;
+protected:
+    float marginX = 0.0f;
+    float marginY = 0.0f;
+    WidgetDrawable* front = nullptr;   // one reference; may be null
 };

@@ -2,73 +2,231 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "device/InputEvent.h"
+#include "device/InputSystem.h"
+#include "render/Animation.h"
+#include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
+#include "ui/KeyMessage.h"
+#include "ui/WidgetData.h"
+#include "ui/WidgetHooks.h"
+#include "ui/WindowManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+constexpr int kCursorArrow = 4;
+constexpr int kCursorMove = 6;
+
+// The definitions whose children are being made, outermost first, and the widgets made since
+// the outermost began. A definition that makes itself again through "inst" (directly or through
+// others) would nest until the stack runs out, and definitions that each make several copies of
+// the next multiply: both are refused.
+std::vector<const DataNode*> gEvalStack;
+int gWidgetsMade = 0;
+bool gBudgetReported = false;
+
+struct EvalScope {
+    explicit EvalScope(const DataNode* node)
+    {
+        if (gEvalStack.empty()) {
+            gWidgetsMade = 0;
+            gBudgetReported = false;
+        }
+        gEvalStack.push_back(node);
+    }
+    ~EvalScope() { gEvalStack.pop_back(); }
+};
+
+bool IsBeingEvaluated(const DataNode* definition)
+{
+    return std::find(gEvalStack.begin(), gEvalStack.end(), definition) != gEvalStack.end();
+}
+
+// A new widget of className while the budget lasts.
+Widget* MakeChild(const char* className, const std::string& windowId)
+{
+    Widget* widget = CreateWidget(className);
+    if (!widget)
+        return nullptr;
+    if (++gWidgetsMade > WindowWidget::kMaxWidgetsMade) {
+        if (!gBudgetReported)
+            LogError("WindowWidget: definition makes too many widgets; window=%s limit=%d", windowId.c_str(),
+                     WindowWidget::kMaxWidgetsMade);
+        gBudgetReported = true;
+        delete widget;
+        return nullptr;
+    }
+    return widget;
+}
+
+const char* ChildValue(DataNode* node, const char* key)
+{
+    DataNode* child = node->FindChild(key);
+    return child ? child->Value(nullptr) : nullptr;
+}
+
+bool IsHoverAllowed(WindowManager* manager)
+{
+    if (IsControllerNavigation())
+        return false;
+    Widget* anchor = manager ? manager->GetActiveAnchor() : nullptr;
+    return !(anchor && anchor->GetState() == Widget::kStatePushed);
+}
+
+}  // namespace
+
+WindowWidget::WindowWidget() = default;
 
 WindowWidget::~WindowWidget()
 {
     DeleteChildren();
+    delete onOpen;
+    delete onClose;
+    delete anchorGrid;
+}
+
+void WindowWidget::OnAnimationStart(Animation* started)
+{
+    if (started && started == animation && started->IsForward())
+        visible = true;
+}
+
+void WindowWidget::OnAnimationEnd(Animation* ended)
+{
+    if (ended && ended == animation && !ended->IsForward())
+        visible = false;
 }
 
 void WindowWidget::Eval(DataNode* node)
 {
     Widget::Eval(node);
+    if (!node)
+        return;
+    if (DataNode* anchorNode = GetWidgetAttribute(node, "anchorNode")) {
+        delete anchorGrid;
+        anchorGrid = new AnchorGrid(this);
+        anchorGrid->Load(anchorNode);
+    }
     EvalChildren(node);
+    if (const char* focusName = GetWidgetAttributeText(node, "focus", nullptr)) {
+        Widget* found = FindWidget(focusName);
+        // The window's own id would make it its own focus: keys would go round without end.
+        if (found == this) {
+            LogError("WindowWidget: focus names the window itself; window=%s", id.c_str());
+            found = nullptr;
+        }
+        defaultFocusChild = found;
+        focusChild = found;
+    }
+    if (anchorGrid && focusChild)
+        focusChild->SetState(kStatePushed);
+    if (const char* popup = GetWidgetAttributeText(node, "popup", nullptr)) {
+        if (std::strcmp(popup, "modal") == 0)
+            popupMode = kPopupModal;
+        else if (std::strcmp(popup, "modeless") == 0)
+            popupMode = kPopupModeless;
+        else if (std::strcmp(popup, "modelessGenuine") == 0)
+            popupMode = kPopupModelessGenuine;
+        else
+            popupMode = kPopupNone;
+    }
+    if (DataNode* open = GetWidgetAttribute(node, "onOpen")) {
+        delete onOpen;
+        onOpen = open->Clone();
+    }
+    if (DataNode* close = GetWidgetAttribute(node, "onClose")) {
+        delete onClose;
+        onClose = close->Clone();
+    }
+    alwaysTop = node->FindChild("alwaysTop") != nullptr;
+    movable = node->FindChild("movable") != nullptr;
+    frontable = node->FindChild("frontable") != nullptr;
+}
+
+bool WindowWidget::AttachShared(Widget* widget, const char* className, const char* ref)
+{
+    // A shared widget that holds this window would become its own ancestor.
+    if (IsSelfOrDescendantOf(widget)) {
+        LogError("WindowWidget: shared widget would contain itself; class=%s ref=%s window=%s", className, ref,
+                 id.c_str());
+        return false;
+    }
+    AttachChild(widget, false);
+    return true;
 }
 
 void WindowWidget::EvalChildren(DataNode* node)
 {
     if (!node)
         return;
-    for (DataNode* child = node->FirstChild(); child; child = child->Next()) {
-        // Attribute keys share the node with child widgets: a name no class is registered
-        // under is one of them.
-        std::unique_ptr<Widget> widget(CreateWidget(child->NameString()));
-        if (!widget)
-            continue;
-        Widget* added = widget.release();
-        AddChild(added, false);
-        added->Eval(child);
-    }
-}
-
-void WindowWidget::DeleteChildren()
-{
-    // A child's destructor may look for its siblings through the window: unlink first.
-    std::vector<Widget*> children;
-    children.swap(drawList);
-    for (Widget* child : children)
-        delete child;
-}
-
-void WindowWidget::Draw()
-{
-    if (!visible)
+    EvalScope scope(node);
+    if (static_cast<int>(gEvalStack.size()) > kMaxNesting) {
+        LogError("WindowWidget: windows nested too deeply; window=%s path=%s", id.c_str(), node->PathName().c_str());
         return;
-    for (Widget* child : drawList) {
-        if (child->IsVisible())
-            child->Draw();
     }
-}
-
-bool WindowWidget::HandleMouse(const InputEvent& event)
-{
-    for (auto it = drawList.rbegin(); it != drawList.rend(); ++it) {
-        if ((*it)->IsVisible() && (*it)->HandleMouse(event))
-            return true;
+    for (DataNode* child = node->FirstChild(); child; child = child->Next()) {
+        const char* className = child->Name();
+        const char* ref = ChildValue(child, "ref");
+        const char* inst = ChildValue(child, "inst");
+        if (!ref && !inst) {
+            // Attribute keys share the node with child widgets: a name no class is registered
+            // under is one of them.
+            Widget* widget = MakeChild(className, id);
+            if (!widget)
+                continue;
+            AddChild(widget, false);
+            widget->Eval(child);
+            continue;
+        }
+        if (!ref) {
+            DataNode* definition = FindDefinitionById(className, inst);
+            if (!definition) {
+                LogError("'%s' instance '%s' not found", className, inst);
+                continue;
+            }
+            if (IsBeingEvaluated(definition)) {
+                LogError("WindowWidget: instance holds itself; class=%s inst=%s window=%s", className, inst, id.c_str());
+                continue;
+            }
+            Widget* widget = MakeChild(className, id);
+            if (!widget)
+                continue;
+            AddChild(widget, false);
+            widget->Eval(definition);
+            continue;
+        }
+        WindowManager* manager = GetUiWindowManager();
+        if (!manager) {
+            // Shared widgets belong to the window manager's registry; without one there is none.
+            LogError("'%s' reference '%s' not found", className, ref);
+            continue;
+        }
+        Widget* widget = manager->FindInstance(className, ref);
+        if (!widget) {
+            widget = MakeChild(className, id);
+            if (!widget)
+                continue;
+            if (!manager->RegisterInstance(className, ref, widget)) {
+                LogError("%s.%s.%s already exists", className, ref, id.c_str());
+                delete widget;
+                continue;
+            }
+            AttachChild(widget, false);
+        } else if (!AttachShared(widget, className, ref)) {
+            continue;
+        }
+        if (!widget->IsEvaluated()) {
+            DataNode* definition = FindDefinitionById(className, ref);
+            if (!definition)
+                LogError("'%s' reference '%s' not found", className, ref);
+            else
+                widget->Eval(definition);
+        }
     }
-    return false;
-}
-
-bool WindowWidget::HandleKeyMessage(const KeyMessage& message)
-{
-    for (auto it = drawList.rbegin(); it != drawList.rend(); ++it) {
-        if ((*it)->IsVisible() && (*it)->HandleKeyMessage(message))
-            return true;
-    }
-    return false;
 }
 
 void WindowWidget::AddChild(Widget* child, bool front)
@@ -77,11 +235,216 @@ void WindowWidget::AddChild(Widget* child, bool front)
         LogError("invalid widget is added to window %s.", id.c_str());
         return;
     }
+    AttachChild(child, front);
+    ownedChildren.push_back(child);
+}
+
+void WindowWidget::AttachChild(Widget* child, bool front)
+{
+    if (!child)
+        return;
     child->SetParent(this);
     if (front)
         drawList.insert(drawList.begin(), child);
     else
         drawList.push_back(child);
+}
+
+void WindowWidget::DeleteChildren()
+{
+    WindowManager* manager = GetUiWindowManager();
+    // A child's destructor may look for its siblings through the window: unlink first.
+    std::vector<Widget*> owned;
+    owned.swap(ownedChildren);
+    drawList.clear();
+    focusChild = nullptr;
+    defaultFocusChild = nullptr;
+    for (Widget* child : owned) {
+        if (manager && manager->GetActiveAnchor() == child)
+            manager->SetActiveAnchor(nullptr, nullptr);
+        delete child;
+    }
+    if (anchorGrid)
+        anchorGrid->Clear();
+}
+
+void WindowWidget::DrawContent()
+{
+    for (Widget* child : drawList) {
+        // Modal child windows are drawn by the window manager, above everything else.
+        if (child->IsWindow() && static_cast<WindowWidget*>(child)->GetPopupMode() == kPopupModal)
+            continue;
+        child->Draw();
+    }
+}
+
+void WindowWidget::Layout()
+{
+    for (Widget* child : drawList)
+        child->Layout();
+}
+
+void WindowWidget::RefreshMetrics()
+{
+    for (Widget* child : drawList)
+        child->RefreshMetrics();
+}
+
+bool WindowWidget::HandleMouse(const InputEvent& event)
+{
+    if (movable && dragging) {
+        if (event.type == InputEvent::kButtonUp) {
+            ReleaseMouse();
+            dragging = false;
+        } else if (event.type == InputEvent::kMove) {
+            float x = event.x - dragOffsetX;
+            float y = event.y - dragOffsetY;
+            int left = 0, top = 0, right = 0, bottom = 0;
+            WidgetHooks* hooks = GetWidgetHooks();
+            if (hooks && hooks->GetVirtualScreen(left, top, right, bottom)) {
+                // A dragged window stays on the screen.
+                x = std::max(static_cast<float>(left), std::min(x, static_cast<float>(right) - GetWidth()));
+                y = std::max(static_cast<float>(bottom), std::min(y, static_cast<float>(top) - GetHeight()));
+            }
+            SetPosition(x, y);
+        }
+    }
+    if (!HitTest(event))
+        return false;
+    InputEvent local = event;
+    local.Translate(bounds.min.x, bounds.min.y);
+    Widget* taker = nullptr;
+    // A snapshot: a handler may add or remove children while it runs.
+    const std::vector<Widget*> children = drawList;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->HitTest(local) && (*it)->HandleMouse(local)) {
+            taker = *it;
+            break;
+        }
+    }
+    if (!taker) {
+        if (event.type == InputEvent::kButtonDown && movable) {
+            CaptureMouse();
+            dragging = true;
+            dragOffsetX = event.x - bounds.min.x;
+            dragOffsetY = event.y - bounds.min.y;
+        }
+        return !passthruMouseEvent;
+    }
+    if (!(passthruMouseEvent && taker->IsPassthruMouseEvent()))
+        return true;
+    if (taker->GetAnchorIndex() != -1) {
+        WindowManager* manager = GetUiWindowManager();
+        if (manager && IsHoverAllowed(manager)) {
+            manager->SetActiveAnchor(taker, nullptr);
+        } else if (manager) {
+            Widget* hovered = manager->GetHovered();
+            if (hovered && hovered != taker && hovered != manager->GetActiveAnchor())
+                hovered->SetStateDirect(kStateNormal);
+            taker->SetStateDirect(kStateOver);
+        }
+    }
+    return false;
+}
+
+Widget* WindowWidget::PickChild(const InputEvent& event)
+{
+    InputEvent local = event;
+    local.Translate(bounds.min.x, bounds.min.y);
+    for (auto it = drawList.rbegin(); it != drawList.rend(); ++it) {
+        if ((*it)->HitTest(local)) {
+            Widget* picked = (*it)->PickChild(local);
+            return picked ? picked : *it;
+        }
+    }
+    return nullptr;
+}
+
+bool WindowWidget::HandleKey(const KeyMessage& message)
+{
+    if (focusChild && focusChild->GetState() != kStateNormal && focusChild->HandleKey(message))
+        return true;
+    WidgetHooks* hooks = GetWidgetHooks();
+    const bool tabNavigation = hooks ? hooks->IsTabNavigation() : true;
+    if (tabNavigation && message.message == kWmKeyDown && message.wParam == static_cast<std::uintptr_t>(kVkTab)) {
+        MoveFocus(IsVirtualKeyDown(kVkShift) ? -1 : 1);
+        return true;
+    }
+    return false;
+}
+
+void WindowWidget::MoveFocus(int direction)
+{
+    if (anchorGrid) {
+        // A window with an anchor grid moves by its grid, not by Tab order.
+        if (defaultFocusChild)
+            focusChild = defaultFocusChild;
+        return;
+    }
+    const int count = static_cast<int>(drawList.size());
+    if (count < 2)
+        return;
+    auto found = std::find(drawList.begin(), drawList.end(), focusChild);
+    const int current = found == drawList.end() ? -1 : static_cast<int>(found - drawList.begin());
+    for (int step = 1; step < count; ++step) {
+        int candidate;
+        if (current >= 0)
+            candidate = ((current + step * direction) % count + count) % count;
+        else
+            candidate = direction > 0 ? step - 1 : count - step;
+        // The candidate's parent takes the focus through OnChildFocused.
+        if (drawList[static_cast<std::size_t>(candidate)]->SetState(kStateOver))
+            return;
+    }
+}
+
+bool WindowWidget::OnStateChanged(int)
+{
+    const int newState = state;
+    if (focusChild) {
+        focusChild->SetState(newState == kStatePushed ? kStateOver : newState);
+        if (newState == kStateNormal && !FindAncestorOfType("tabbedWindow"))
+            focusChild = defaultFocusChild;
+    }
+    if (newState == kStateNormal) {
+        OnLeave();
+        return true;
+    }
+    if (!focusChild)
+        MoveFocus(1);
+    if (parent)
+        parent->OnChildFocused(this);
+    else if (WindowManager* manager = GetUiWindowManager())
+        manager->SetFocus(this);
+    return true;
+}
+
+void WindowWidget::OnChildFocused(Widget* child)
+{
+    if (state == kStateNormal)
+        state = kStateOver;
+    if (focusChild != child) {
+        Widget* old = focusChild;
+        focusChild = child;
+        if (old)
+            old->SetState(kStateNormal);
+    }
+    if (parent)
+        parent->OnChildFocused(this);
+    else if (WindowManager* manager = GetUiWindowManager())
+        manager->SetFocus(this);
+}
+
+void WindowWidget::SetFocusChild(Widget* child)
+{
+    if (child)
+        child->SetState(child->GetState() == kStatePushed ? kStatePushed : kStateOver);
+    focusChild = child;
+}
+
+int WindowWidget::GetCursor() const
+{
+    return movable ? kCursorMove : kCursorArrow;
 }
 
 Widget* WindowWidget::FindWidget(const std::string& name)
@@ -93,4 +456,67 @@ Widget* WindowWidget::FindWidget(const std::string& name)
             return found;
     }
     return nullptr;
+}
+
+bool WindowWidget::Contains(const Widget* widget) const
+{
+    if (widget == this)
+        return true;
+    for (const Widget* child : drawList) {
+        if (child->Contains(widget))
+            return true;
+    }
+    return false;
+}
+
+bool WindowWidget::IsAnimationFinished() const
+{
+    if (!Widget::IsAnimationFinished())
+        return false;
+    for (const Widget* child : drawList) {
+        if (!child->IsAnimationFinished())
+            return false;
+    }
+    return true;
+}
+
+void WindowWidget::PrepareOpen()
+{
+    if (focusChild)
+        focusChild->SetState(state == kStatePushed ? kStateOver : state);
+    for (Widget* child : drawList) {
+        child->PrepareOpen();
+        child->SetParent(this);
+    }
+}
+
+void WindowWidget::RegisterAnchor(Widget* anchor, int row, int column, bool shared)
+{
+    if (anchorGrid)
+        anchorGrid->Add(anchor, row, column, shared);
+    else
+        Widget::RegisterAnchor(anchor, row, column, shared);
+}
+
+bool WindowWidget::IsHingedTo(const Widget* widget) const
+{
+    return focusChild && focusChild->IsHingedTo(widget);
+}
+
+Widget* WindowWidget::FindAncestorOfType(const char* type)
+{
+    for (Widget* w = this; w; w = w->GetParent()) {
+        if (type && std::strcmp(w->GetTypeName(), type) == 0)
+            return w;
+    }
+    return nullptr;
+}
+
+bool WindowWidget::HasShownChild() const
+{
+    for (const Widget* child : drawList) {
+        if (child->IsShown())
+            return true;
+    }
+    return false;
 }

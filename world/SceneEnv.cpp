@@ -356,11 +356,12 @@ bool SceneEnv::Raycast(const Vector3& origin, const Vector3& direction, float ma
     return true;
 }
 
-bool SceneEnv::RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit)
+bool SceneEnv::RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit,
+                              const Entity* ignore)
 {
     PhysicsRayHit h;
     ActorShape* shape = scene->RaycastClosestShape(ToPhysics(origin), ToPhysics(direction), kDynamicShapes, 0xFFFFFFFFu,
-                                                   maxDistance, &h);
+                                                   maxDistance, &h, ignore ? ignore->GetMainActor() : nullptr);
     if (!shape)
         return false;
     hit->distance = h.distance;

@@ -134,11 +134,14 @@ public:
     // The closest static shape of the main scene hit within maxDistance; false when none is, or
     // when it is not a triangle mesh.
     bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit);
-    // The closest dynamic shape of the main scene (the cars).
-    bool RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit);
-    bool CastCars(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit)
+    // The closest dynamic shape of the main scene (the cars); the shapes of ignore (the casting
+    // car's own entity, when given) are left out.
+    bool RaycastDynamic(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit,
+                        const Entity* ignore = nullptr);
+    bool CastCars(const Vector3& origin, const Vector3& direction, float maxDistance, DynamicRayHit* hit,
+                  const Entity* ignore = nullptr)
     {
-        return RaycastDynamic(origin, direction, maxDistance, hit);
+        return RaycastDynamic(origin, direction, maxDistance, hit, ignore);
     }
     // The closest shape of any kind in the main scene, or null.
     ActorShape* RaycastAll(const Vector3& origin, const Vector3& direction, float maxDistance);

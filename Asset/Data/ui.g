@@ -1,7 +1,9 @@
 # The client's user interface. Every definition under "client" has an "id" by which the game
 # finds it: the seven scenes ("logo", "login", "newGarage", "license", "racing", "replay",
-# "debug") and the styles their widgets fall back on. A scene gives its virtual screen
-# ("dimension", in UI units), its cameras and its top-level windows, each named by its class.
+# "debug"), the styles their widgets fall back on (a widget without "style" falls back on the
+# style named like its class: every label on "label") and the images that drawables name. A
+# scene gives its virtual screen ("dimension", in UI units), its cameras and its top-level
+# windows, each named by its class.
 client
     style
         id label
@@ -15,10 +17,101 @@ client
         fgColor "#FFFFFFFF"
         sound sound.click
     style
+        id window
+        font default
+        fgColor "#FFFFFFFF"
+    style
         id tooltip
-        font small
+        font default_small
         fgColor "#202020FF"
         bgColor "#F0F0E0E8"
+
+    # The window frame, Interface/frame.tex (32 x 32): corners of 12 x 12 texels, edges and
+    # centre 8 across; y counts down from the picture's top.
+    image
+        id frameLeftBottom
+        file Interface/frame.tex
+        x 0
+        y 20
+        width 12
+        height 12
+    image
+        id frameBottom
+        file Interface/frame.tex
+        x 12
+        y 20
+        width 8
+        height 12
+    image
+        id frameRightBottom
+        file Interface/frame.tex
+        x 20
+        y 20
+        width 12
+        height 12
+    image
+        id frameLeft
+        file Interface/frame.tex
+        x 0
+        y 12
+        width 12
+        height 8
+    image
+        id frameCenter
+        file Interface/frame.tex
+        x 12
+        y 12
+        width 8
+        height 8
+    image
+        id frameRight
+        file Interface/frame.tex
+        x 20
+        y 12
+        width 12
+        height 8
+    image
+        id frameLeftTop
+        file Interface/frame.tex
+        x 0
+        y 0
+        width 12
+        height 12
+    image
+        id frameTop
+        file Interface/frame.tex
+        x 12
+        y 0
+        width 8
+        height 12
+    image
+        id frameRightTop
+        file Interface/frame.tex
+        x 20
+        y 0
+        width 12
+        height 12
+    tiledImage
+        id windowFrame
+        left_bottom frameLeftBottom
+        bottom frameBottom
+        right_bottom frameRightBottom
+        left frameLeft
+        center frameCenter
+        right frameRight
+        left_top frameLeftTop
+        top frameTop
+        right_top frameRightTop
+
+    # Interface/sample.tex (64 x 32), whole, and turned a quarter and mirrored.
+    image
+        id sampleImage
+        file Interface/sample.tex
+    image
+        id sampleTurned
+        file Interface/sample.tex
+        rotate 90
+        flip horizontal
     scene
         id logo
         dimension ( 1024, 768 )
@@ -33,7 +126,7 @@ client
                 id version
                 style label
                 align right
-                font small
+                font default_small
     scene
         id login
         dimension ( 1024, 768 )
@@ -83,7 +176,7 @@ client
                 id version
                 style label
                 align right
-                font small
+                font default_small
     scene
         id newGarage
         dimension ( 1024, 768 )
@@ -192,13 +285,158 @@ client
             upX 0
             upY 0
             upZ 1
+        # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
+        # an image turned and mirrored, an image under a text, each border style and the two
+        # disabled looks (a label keeps its text; a widget without content is dimmed).
         debugWin
             id debugWin
             bounds
                 x 8
                 y 8
-                width 320
-                height 200
+                width 256
+                height 128
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id leftLabel
+                bounds
+                    x 8
+                    y 100
+                    width 76
+                    height 20
+                text Left
+                shadow drop
+            label
+                id centerLabel
+                bounds
+                    x 90
+                    y 100
+                    width 76
+                    height 20
+                align center
+                text Centre
+                shadow outline
+            label
+                id rightLabel
+                bounds
+                    x 172
+                    y 100
+                    width 76
+                    height 20
+                align right
+                fgColor "#FFD040FF"
+                text Right
+                shadow drop
+            label
+                id turnedImage
+                bounds
+                    x 12
+                    y 34
+                    width 32
+                    height 60
+                image
+                    ref sampleTurned
+            label
+                id sampleComposite
+                bounds
+                    x 52
+                    y 40
+                    width 100
+                    height 54
+                composite
+                    image
+                        ref sampleImage
+                    staticText
+                        font default_small
+                        align
+                            h center
+                            v bottom
+                        shadow outline
+                        str Sample
+            label
+                id flatBorder
+                bounds
+                    x 164
+                    y 70
+                    width 22
+                    height 18
+                background
+                    color "#3A5A7AFF"
+                border flat
+            label
+                id sunkenBorder
+                bounds
+                    x 192
+                    y 70
+                    width 22
+                    height 18
+                background
+                    color "#3A5A7AFF"
+                border sunken
+            label
+                id thinGrayFlatBorder
+                bounds
+                    x 220
+                    y 70
+                    width 22
+                    height 18
+                background
+                    color "#3A5A7AFF"
+                border thinGrayFlat
+            label
+                id blackFlatBorder
+                bounds
+                    x 164
+                    y 44
+                    width 22
+                    height 18
+                background
+                    color "#3A5A7AFF"
+                border blackFlat
+            label
+                id raisedBorder
+                bounds
+                    x 192
+                    y 44
+                    width 22
+                    height 18
+                background
+                    color "#3A5A7AFF"
+                border raised
+            label
+                id colorBorder
+                bounds
+                    x 220
+                    y 44
+                    width 22
+                    height 18
+                background
+                    color "#3A5A7AFF"
+                border
+                    color
+                        upperLeft "#FFD040FF"
+                        lowerRight "#C04020FF"
+                        thick 2
+            label
+                id disabledLabel
+                bounds
+                    x 8
+                    y 8
+                    width 120
+                    height 20
+                fgColor "#B0B0B0FF"
+                text Disabled
+                enable false
+            window
+                id disabledBox
+                bounds
+                    x 164
+                    y 12
+                    width 78
+                    height 22
+                bgColor "#80C0FFFF"
+                enable false
         versionWindow
             id versionWin
             bounds
@@ -210,4 +448,4 @@ client
                 id version
                 style label
                 align right
-                font small
+                font default_small

@@ -1,13 +1,18 @@
 #include "app/Client.h"
 #include "core/ConfigValue.h"
 #include "device/RenderDevice.h"
+#include "device/Audio.h"
 #include "device/InputEvent.h"
+#include "platform/AudioDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "ui/KeyMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace scene_test;
 
@@ -133,6 +138,42 @@ TEST_F(ClientWindowProcTest, LosingTheApplicationFocusLetsGoOfTheKeys)
     EXPECT_FALSE(IsVirtualKeyDown(kVkControl));
     client.WindowProc(kWmActivateApp, 1, 0);
     EXPECT_FALSE(IsVirtualKeyDown(kVkControl));
+}
+
+TEST_F(ClientWindowProcTest, LosingTheApplicationFocusMutesTheSoundAndComingBackRestoresIt)
+{
+    constexpr int kRate = 22050;
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
+    AudioDevice* audio = GetAudioDevice();
+    std::vector<short> tone(kRate / 10);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<short>(16000.0 * std::sin(2.0 * 3.14159265 * 440.0 * static_cast<double>(i) / kRate));
+    const AudioBufferId buffer = audio->CreateBuffer(tone.data(), tone.size() * sizeof(short), kRate, 16, 1);
+    ASSERT_NE(buffer, 0u);
+    audio->VoiceSetBuffer(0, buffer);
+    audio->VoiceSetSpatial(0, false);
+    audio->VoiceSetLooping(0, true);
+    audio->VoicePlay(0);
+    // The mean square of what the player hears in the second tenth of a second from now (the
+    // mixer ramps a change of gain in over the first).
+    auto loudness = [audio] {
+        std::vector<float> stereo(2 * kRate / 5);
+        EXPECT_TRUE(audio->Render(stereo.data(), kRate / 5));
+        double sum = 0;
+        for (std::size_t i = stereo.size() / 2; i < stereo.size(); ++i)
+            sum += static_cast<double>(stereo[i]) * stereo[i];
+        return sum / static_cast<double>(stereo.size() / 2);
+    };
+
+    const double playing = loudness();
+    EXPECT_GT(playing, 0.01);
+    client.WindowProc(kWmActivateApp, 0, 0);
+    EXPECT_LT(loudness(), playing * 1e-6);
+    client.WindowProc(kWmActivateApp, 1, 0);
+    EXPECT_NEAR(loudness(), playing, playing * 0.05);
+    audio->VoiceStop(0);
+    audio->DestroyBuffer(buffer);
+    StopAudio();
 }
 
 TEST_F(ClientWindowProcTest, KeyAndImeMessagesGoToTheSceneManagerAndSystemKeysDoNot)

@@ -1,5 +1,6 @@
 #include "app/CrashHandler.h"
 #include "core/Log.h"
+#include "core/Thread.h"
 #include "tests/platform/CrashChild.h"
 #include "tests/platform/CrashDumpReader.h"
 
@@ -11,9 +12,12 @@
 #include <atomic>
 #include <cstdio>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // These tests install their own handlers for the signals AddressSanitizer catches.
@@ -178,6 +182,66 @@ TEST(CrashHandlerTest, EachFatalSignalIsNamedInTheReport)
         MiniDumpFile dump;
         EXPECT_TRUE(dump.Read((child.dir / "error.dmp").string())) << c.what << ": " << dump.error;
         EXPECT_EQ(dump.exceptionCode, static_cast<std::uint32_t>(c.signal)) << c.what;
+    }
+}
+
+TEST(CrashHandlerTest, ACrashOnANamedThreadIsReportedLikeOneOnTheMainThread)
+{
+    struct Case {
+        const char* what;
+        ThreadFunction crash;
+        std::vector<std::string> firstLines;  // what the log says after the banner, before the address
+    } cases[] = {
+        {"null dereference", [](std::uintptr_t) { ReadSpeed(nullptr); },
+         {"RZ caused EXCEPTION_ACCESS_VIOLATION (0xc0000005) at "}},
+        // Only an alternate stack of the thread's own lets the crash path run at all here.
+        {"stack overflow", [](std::uintptr_t) { Overflow(0); },
+         {"EXCEPTION_STACK_OVERFLOW", "RZ caused EXCEPTION_STACK_OVERFLOW (0xc00000fd) at "}},
+    };
+    for (const Case& c : cases) {
+        CrashChild child;
+        RunCrashChild(&child, [&c] {
+            StartLikeTheClient(nullptr);
+            struct Start {
+                ThreadFunction crash;
+            } start{c.crash};
+            Thread* loader = CreateNamedThread(
+                [](std::uintptr_t argument) {
+                    // Who this thread is, for the test to compare with the dump.
+                    char name[kThreadNameLength + 1];
+                    GetThreadName(name, sizeof name);
+                    std::ofstream("thread.txt") << name << " " << syscall(SYS_gettid);
+                    reinterpret_cast<Start*>(argument)->crash(0);
+                },
+                reinterpret_cast<std::uintptr_t>(&start), "loader");
+            JoinThread(loader);
+            DeleteThread(loader);
+        });
+        EXPECT_TRUE(child.KilledBy(SIGSEGV)) << c.what << " " << child.status;
+        std::string name;
+        long thread = 0;
+        std::istringstream(child.Text("thread.txt")) >> name >> thread;
+        EXPECT_EQ(name, "loader") << c.what;
+        ASSERT_NE(thread, 0) << c.what;
+
+        const std::vector<std::string> log = child.Lines("error.log");
+        ASSERT_GE(log.size(), 1 + c.firstLines.size()) << c.what << ": " << child.Text("error.log");
+        for (std::size_t i = 0; i < c.firstLines.size(); ++i)
+            EXPECT_EQ(log[1 + i].rfind(c.firstLines[i], 0), 0u) << c.what << ": " << log[1 + i];
+        EXPECT_EQ(CountLines(log, "RZ caused "), 1) << c.what;
+        EXPECT_EQ(CountLines(log, "Error occurred at "), 1) << c.what;
+
+        // One dump, naming the crashed thread as the exception's thread.
+        std::vector<std::string> files = child.Files();
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"error.dmp", "error.log", "stdout.txt", "thread.txt"})) << c.what;
+        MiniDumpFile dump;
+        ASSERT_TRUE(dump.Read((child.dir / "error.dmp").string())) << c.what << ": " << dump.error;
+        EXPECT_EQ(dump.exceptionCode, static_cast<std::uint32_t>(SIGSEGV)) << c.what;
+        EXPECT_EQ(dump.exceptionThread, static_cast<std::uint32_t>(thread)) << c.what;
+        EXPECT_NE(dump.exceptionThread, dump.processId) << c.what;  // not the main thread
+        ASSERT_EQ(dump.threads.size(), 1u) << c.what;
+        EXPECT_EQ(dump.threads[0].id, dump.exceptionThread) << c.what;
     }
 }
 

@@ -281,6 +281,60 @@ TEST_F(PackTest, DataFilesAreEncipheredInThePackAndReadBackEqual)
     EXPECT_EQ(storedG, plain);
 }
 
+// A pack kept in the tests: "rz.rz" and "Data.rzf" as the packer wrote them with the default key
+// from the two files below (car.g dated 2005-06-01 12:00:00 UTC, car.tex an hour later).
+const std::string kFixtureCar = "car\r\n{\r\n    name \"Avante\"\r\n    mass 1250\r\n}\r\n";
+
+Bytes FixtureTex()
+{
+    Bytes bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>((i * 131 + 7) & 0xff);
+    return bytes;
+}
+
+TEST_F(PackTest, AKeptPackReadsBackAndTheSameFilesAreWrittenByteForByte)
+{
+    const fs::path kept = fs::path(TEST_SOURCE_DIR) / "fixtures" / "Pack";
+    fs::create_directories(dir / "kept");
+    for (const char* name : {"rz.rz", "Data.rzf"})
+        fs::copy_file(kept / name, dir / "kept" / name);
+
+    PackerSettings settings = Settings();
+    settings.packDirectory = (dir / "kept").string();
+    ASSERT_TRUE(PackCreate(settings));
+    EXPECT_EQ(Open("Resource/Data/car.g"), Bytes(kFixtureCar.begin(), kFixtureCar.end()));
+    EXPECT_EQ(Open("Resource/Data/car.tex"), FixtureTex());
+    EXPECT_EQ(PackEntryTime("Resource/Data/car.g"), 127621008000000000u);
+    EXPECT_EQ(PackEntryTime("Resource/Data/car.tex"), 127621044000000000u);
+    PackShutdown(false);
+
+    // The same files packed now give the same bytes.
+    fs::create_directories(dir / "new");
+    settings.packDirectory = (dir / "new").string();
+    ASSERT_TRUE(PackCreate(settings));
+    const struct {
+        const char* entry;
+        Bytes bytes;
+        std::int64_t time;
+    } files[] = {
+        {"Resource/Data/car.g", Bytes(kFixtureCar.begin(), kFixtureCar.end()), 1117627200},
+        {"Resource/Data/car.tex", FixtureTex(), 1117630800},
+    };
+    for (const auto& file : files) {
+        const fs::path source = dir / "source.bin";
+        WriteFile(source, file.bytes);
+        const struct timespec times[2] = {{file.time, 0}, {file.time, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+        ASSERT_TRUE(PackAddFile(file.entry, source.c_str()));
+    }
+    ASSERT_TRUE(PackFlush());
+    PackShutdown(false);
+    for (const char* name : {"rz.rz", "Data.rzf"})
+        EXPECT_EQ(ReadFile(dir / "new" / name), ReadFile(kept / name)) << name;
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+}
+
 TEST_F(PackTest, LookupsNormaliseTheEntryName)
 {
     ASSERT_TRUE(PackCreate(Settings()));

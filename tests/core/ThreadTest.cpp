@@ -29,6 +29,40 @@ TEST(ThreadTest, NameIsCutTo15Characters)
     EXPECT_STREQ(probe.name, "loaderWithALong");
 }
 
+// What the start hook saw: the name of the thread it ran on, and whether the function had run.
+thread_local bool tFunctionRan = false;
+char gHookSawName[32];
+bool gHookSawFunctionRun = true;
+
+TEST(ThreadTest, TheStartHookRunsOnEachNewThreadAfterItIsNamedAndBeforeItsFunction)
+{
+    SetThreadStartHook([] {
+        GetThreadName(gHookSawName, sizeof gHookSawName);
+        gHookSawFunctionRun = tFunctionRan;
+    });
+    NameProbe probe{};
+    Thread* thread = CreateNamedThread(
+        [](std::uintptr_t argument) {
+            tFunctionRan = true;
+            ReadOwnName(argument);
+        },
+        reinterpret_cast<std::uintptr_t>(&probe), "movieAudio");
+    ASSERT_NE(thread, nullptr);
+    JoinThread(thread);
+    DeleteThread(thread);
+    EXPECT_STREQ(gHookSawName, "movieAudio");
+    EXPECT_FALSE(gHookSawFunctionRun);
+
+    // Without a hook, threads start as before.
+    SetThreadStartHook(nullptr);
+    gHookSawName[0] = 0;
+    thread = CreateNamedThread(ReadOwnName, reinterpret_cast<std::uintptr_t>(&probe), "loader");
+    JoinThread(thread);
+    DeleteThread(thread);
+    EXPECT_STREQ(gHookSawName, "");
+    EXPECT_STREQ(probe.name, "loader");
+}
+
 TEST(ThreadTest, DeletingNullDoesNothing)
 {
     DeleteThread(nullptr);

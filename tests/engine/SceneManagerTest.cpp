@@ -1,11 +1,14 @@
 #include "device/InputEvent.h"
 #include "device/RenderDevice.h"
 #include "render/AnimationManager.h"
+#include "render/Font.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
+#include "ui/LabelWidget.h"
+#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,15 @@
 using namespace scene_test;
 
 namespace {
+
+// Windows without a font take "default", which the font registry keeps (empty, as no font system
+// runs here) for the rest of the run; it is emptied when the program ends.
+class FontRegistryEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { ShutdownFonts(); }
+};
+
+const auto* const gFontRegistry = ::testing::AddGlobalTestEnvironment(new FontRegistryEnvironment);
 
 // A scene that counts what the manager asks of it.
 class CountingScene : public Scene {
@@ -401,6 +413,38 @@ TEST_F(SceneManagerTest, ActionsPastTheTopWindowReachTheScene)
     WindowWidget window;
     window.BubbleAction(&window, action->FirstChild());
     EXPECT_EQ(Current()->actions, (std::vector<std::string>{"closeModal"}));
+}
+
+// The widget toolkit reaches the manager only through the hooks it installs.
+TEST_F(SceneManagerTest, TheWidgetHooksAnswerForTheManagerAndItsCurrentScene)
+{
+    WidgetHooks* hooks = GetWidgetHooks();
+    ASSERT_NE(hooks, nullptr);
+    int left = -1, top = -1, right = -1, bottom = -1;
+    EXPECT_FALSE(hooks->GetVirtualScreen(left, top, right, bottom));  // no scene yet
+    SwitchNow("garage");
+    ASSERT_TRUE(hooks->GetVirtualScreen(left, top, right, bottom));
+    EXPECT_EQ(right - left, 800);
+    EXPECT_EQ(top - bottom, 600);
+    EXPECT_EQ(hooks->GetById("style", "label"), manager.GetById("style", "label"));
+    EXPECT_EQ(hooks->GetWindowManager(), manager.GetWindowManager());
+    EXPECT_EQ(hooks->GetAnimationManager(), manager.GetAnimationManager());
+    EXPECT_TRUE(hooks->IsTabNavigation());
+    manager.SetTabNavigation(false);
+    EXPECT_FALSE(hooks->IsTabNavigation());
+
+    // A label destroyed with two pending timed events leaves neither behind (the sanitizer
+    // would see the second run on a freed widget).
+    auto* label = new LabelWidget();
+    auto action = Parse("tooltip\n");
+    hooks->AddTimedEvent(label, 10, action.get());
+    hooks->AddTimedEvent(label, 20, action.get());
+    hooks->AddUpdatedWidget(label);
+    EXPECT_EQ(manager.GetTimedEventCount(), 2);
+    delete label;
+    EXPECT_EQ(manager.GetTimedEventCount(), 0);
+    EXPECT_EQ(manager.GetUpdatedWidgetCount(), 0);
+    manager.Update(100);
 }
 
 TEST_F(SceneManagerTest, AfterALoadingScreenSwitchTheLoadingTimeIsNotElapsedTime)

@@ -20,7 +20,7 @@ using ::LogCapture;
 // A window that records the keys, actions and updates it receives.
 class RecordingWindow : public WindowWidget {
 public:
-    bool HandleKeyMessage(const KeyMessage& message) override
+    bool HandleKey(const KeyMessage& message) override
     {
         keys.push_back(static_cast<int>(message.wParam));
         return takesKeys;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -101,9 +102,21 @@ TEST_F(BoneAnimationGlTest, TheTargetsSkinnedMeshFollowsTheBones)
         // The child's meshes are its own business.
         ExpectNear(Position(childMesh, 1), Vector3(2, 0, 0));
     }
-    // Let go, the mesh holds its bind pose again for whoever animates it next.
-    ExpectNear(Position(mesh, 1), Vector3(2, 0, 0));
+    // Let go, the mesh keeps the last pose; its bind pose stays with the mesh for whoever
+    // animates it next.
+    ExpectNear(Position(mesh, 1), Vector3(0, 2, 0));
     EXPECT_EQ(node->RefCount(), 1);
+    {
+        BoneAnimation next;
+        ASSERT_TRUE(next.LoadFile("turn.vra"));
+        next.SetTarget(node);
+        next.Start(true);
+        ExpectNear(Position(mesh, 0), Vector3(0.5f, 0.25f, 0));
+        ExpectNear(Position(mesh, 1), Vector3(2, 0, 0));
+        next.Update(500);
+        const float c = std::cos(0.25f * 3.14159265f), s = std::sin(0.25f * 3.14159265f);
+        ExpectNear(Position(mesh, 1), Vector3(2 * c, 2 * s, 0));
+    }
     child->Release();
     childMesh->Release();
     mesh->Release();

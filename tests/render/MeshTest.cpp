@@ -263,6 +263,12 @@ TEST_F(MeshGlTest, ACopyHasTheSameContentInBuffersOfItsOwn)
     EXPECT_EQ(copy.GetSphereRadius(), original.GetSphereRadius());
     ASSERT_EQ(copy.GetInfluences().size(), 4u);
     EXPECT_EQ(copy.GetInfluences()[3].bone, 4u);
+    // The skin data is shared: one bind pose, taken from the positions and normals as given.
+    ASSERT_NE(original.GetBoneWeights(), nullptr);
+    EXPECT_EQ(copy.GetBoneWeights(), original.GetBoneWeights());
+    EXPECT_EQ(original.GetBoneWeights()->RefCount(), 2);
+    EXPECT_EQ(original.GetBoneWeights()->basePositions[2], Vector3(1, 1, 0));
+    EXPECT_EQ(original.GetBoneWeights()->baseNormals[2], Vector3(0, 0, 1));
 
     // A dynamic mesh uploads changed vertices into the buffer it has.
     const unsigned buffer = copy.GetVertexBuffer();

@@ -139,6 +139,37 @@ TEST_F(NodeRenderTest, ATextNodeTreeCoversTheExpectedPixels)
     scene->Release();
 }
 
+// A node class of the test's own, as the course's sky nodes are.
+class SkyTestNode : public Node {
+public:
+    Node* CreateInstance() const override { return new SkyTestNode; }
+};
+
+TEST_F(NodeRenderTest, LoadFileFillsANodeOfItsOwnClass)
+{
+    auto* sky = new SkyTestNode;
+    sky->LoadFile("Test/scene.vrt");
+    EXPECT_FALSE(sky->IsPlaceholder());
+    EXPECT_EQ(sky->GetMeshCount(), 2);   // the square and the standing triangle
+    EXPECT_EQ(sky->GetChildCount(), 3);  // the group node and its two copies
+    ASSERT_NE(sky->FindLocator("SunPosition"), nullptr);
+    // Drawn, it queues what the plain node of the same file does.
+    auto* camera = new Camera(Vector3(0, 0, 10), Vector3(0, 0, -1), Vector3(0, 1, 0),
+                              Matrix4::Ortho(-kHalfView, kHalfView, -kHalfView, kHalfView, 0.1f, 100.0f));
+    EXPECT_EQ(DrawScene(*sky, *camera), 5);
+
+    // A missing file gives the placeholder cube.
+    LogCapture log;
+    auto* missing = new SkyTestNode;
+    missing->LoadFile("Test/none.vrt");
+    EXPECT_TRUE(missing->IsPlaceholder());
+    EXPECT_EQ(missing->GetMeshCount(), 1);
+    EXPECT_EQ(log.Lines().back(), "failed to load node: Test/none.vrt");
+    missing->Release();
+    camera->Release();
+    sky->Release();
+}
+
 TEST_F(NodeRenderTest, CullingDropsTheNodesOutsideTheView)
 {
     Node* scene = LoadNode("Test/scene.vrt");

@@ -373,6 +373,48 @@ TEST_F(NodeTest, EnvironmentTextureAndFactorReachEveryDrawableBelow)
     EXPECT_EQ(child->GetMesh(0)->GetParams().environment, nullptr);
 }
 
+TEST_F(NodeTest, ClonedMaterialsAreTheNodesOwnAndItsChildrenKeepTheShared)
+{
+    Material* diffuse = MakeMaterial("diffuse color ( r 1, g 0, b 0, a 1 ), shininess 12", "car.paint");
+    Node* master = new Node;
+    master->AddMesh(cube, diffuse);
+    master->AddMesh(cube, diffuse);
+    auto* bare = new MeshDrawable;
+    bare->SetMesh(cube);
+    master->AddDrawable(bare);  // no material: stays without one
+    Node* child = new Node;
+    child->AddMesh(cube, diffuse);
+    master->AddChild(child);
+    child->Release();
+
+    Node* copy = CloneNode(*master);
+    EXPECT_EQ(copy->GetMesh(0)->GetMaterial(), diffuse);  // a copy shares its materials
+    const int shared = diffuse->RefCount();
+    CloneNodeMaterials(copy);
+    Material* own = copy->GetMesh(0)->GetMaterial();
+    ASSERT_NE(own, diffuse);
+    EXPECT_NE(copy->GetMesh(1)->GetMaterial(), own);  // one clone per drawable
+    EXPECT_EQ(own->RefCount(), 1);                    // held by its drawable alone
+    EXPECT_EQ(own->GetName(), "car.paint");
+    EXPECT_EQ(copy->GetMesh(2)->GetMaterial(), nullptr);
+    EXPECT_EQ(copy->GetChild(0)->GetMesh(0)->GetMaterial(), diffuse);  // children are left alone
+    EXPECT_EQ(diffuse->RefCount(), shared - 2);
+
+    // Painting the copy leaves the master's material as it was; the hint changes nothing either.
+    own->SetDiffuseColor(Color(0, 0, 1, 1));
+    own->SetHint(7);
+    diffuse->SetHint(7);
+    EXPECT_EQ(own->GetDiffuseColor(), Color(0, 0, 1, 1));
+    EXPECT_EQ(master->GetMesh(0)->GetMaterial()->GetDiffuseColor(), Color(1, 0, 0, 1));
+    EXPECT_EQ(static_cast<StandardMaterial*>(diffuse)->GetShininess(), 12.0f);
+    CloneNodeMaterials(nullptr);
+
+    copy->Release();
+    master->Release();
+    EXPECT_EQ(diffuse->RefCount(), 1);
+    diffuse->Release();
+}
+
 TEST_F(NodeTest, ShadowVolumesOfMarkedVisibleNodesAreDrawn)
 {
     // A quad's two triangles sharing one edge, seen from a light that sees only the first.

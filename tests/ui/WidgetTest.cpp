@@ -128,7 +128,7 @@ TEST_F(ToolkitTest, ResetDeletesTheFinishedScenesWindowsButKeepsPersistentOnes)
     ASSERT_TRUE(manager.LoadTopLevelWindow(definitions->ChildAt(0), chat));
     ASSERT_TRUE(manager.LoadTopLevelWindow(definitions->ChildAt(1), new WindowWidget()));
     manager.SetFocus(chat);
-    manager.Reset();
+    manager.Clear();
     EXPECT_EQ(manager.GetWindowCount(), 1);
     EXPECT_EQ(manager.FindWindow("chat"), chat);
     EXPECT_EQ(manager.GetFocus(), nullptr);
@@ -176,11 +176,11 @@ TEST_F(ToolkitTest, KeysGoToTheFocusedWidgetFirstThenTheWindowsTopmostFirst)
     KeyMessage key;
     key.message = kWmKeyDown;
     key.wParam = 'A';
-    EXPECT_TRUE(manager.OnKey(key));
+    EXPECT_TRUE(manager.HandleKey(key));
     EXPECT_EQ(upper->keys.size(), 1u);
     EXPECT_TRUE(lower->keys.empty());
     manager.SetFocus(lower);
-    EXPECT_TRUE(manager.OnKey(key));
+    EXPECT_TRUE(manager.HandleKey(key));
     EXPECT_EQ(lower->keys.size(), 1u);
     EXPECT_EQ(upper->keys.size(), 1u);
 }

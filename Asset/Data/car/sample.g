@@ -1,0 +1,197 @@
+# The sample car: a front-engined, rear-driven coupe. Its node is "car.sample"; its parts are
+# its own ("car.sample.<part type>.<part>"), named by defaultParts. Files are under the folder
+# below; their meshes and textures arrive with the car's presentation. Units: kg, m, N m, rpm;
+# frontLoadRatio and frontBias in percent, shiftTime in seconds, camber in degrees.
+folder Car/Sample
+manufacturer tarvenne
+icon icon.tex
+dynamicTexture sample.tex
+lifespan 1000
+fuelConsumption 1.0
+body
+    mesh body.nod
+    mass 1150
+    frontLoadRatio 55
+    cgHeight 0.5
+    aeroCd 0.30
+    downforceCd 0.10
+    aeroHeight 0.7
+    frontalArea 2.0
+    inertia
+        x 2000
+        y 500
+        z 2200
+    engineLocation F
+    driveType RWD
+    rollCenterBack 0
+    camber
+        front 0
+        back 0
+textureLayout
+    body
+        left 0
+        top 0
+        right 512
+        bottom 512
+defaultParts
+    engine sampleEngine
+    clutch sampleClutch
+    transmission sampleGearbox
+    suspension sampleSuspension
+    tire sampleTire
+    rim sampleRim
+    brake sampleBrake
+    headlight sampleHeadlight
+    taillight sampleTaillight
+    roomMirror sampleRoomMirror
+    dashboard sampleDashboard
+engine
+    sampleEngine
+        idleRPM 900
+        peakRPM 5000
+        redRPM 6500
+        inertia 0.2
+        mass 150
+        frictionCoeff 0.007
+        displacement 2000
+        backfireRate 20
+        soundLow sampleEngineLow
+        soundHigh sampleEngineHigh
+        torqueCurve
+            point
+                rpm 1000
+                value 200
+            point
+                rpm 3000
+                value 260
+            point
+                rpm 5000
+                value 280
+            point
+                rpm 7000
+                value 240
+clutch
+    sampleClutch
+        torqueX 1
+        shiftTimeX 1
+transmission
+    sampleGearbox
+        mass 0
+        shiftTime 0.2
+        differentialRatio 4.0
+        drivelineFric
+            point
+                rpm 0
+                value 12
+            point
+                rpm 400
+                value 52
+            point
+                rpm 1400
+                value 130
+        gears
+            gear
+                step 0
+                ratio -3.2
+            gear
+                step 1
+                ratio 3.5
+            gear
+                step 2
+                ratio 2.2
+            gear
+                step 3
+                ratio 1.5
+            gear
+                step 4
+                ratio 1.1
+            gear
+                step 5
+                ratio 0.7
+suspension
+    sampleSuspension
+        front
+            springCoeff 40000
+            dampBound 2000
+            dampRebound 4000
+            maxDisp 0.25
+        back
+            springCoeff 30000
+            dampBound 2000
+            dampRebound 4000
+            maxDisp 0.25
+tire
+    sampleTire
+        front
+            mesh tire.nod
+            mass 20
+            inertia 0.1
+            radius 0.3
+            latFriction 1.3
+            longFriction 1.3
+            orgWheelDiameter 16
+            wheelDiameter 16
+            aspectRatio 55
+            optimumSA 0.15
+            optimumSR 0.1
+            loadInfluLongFriction -30
+            loadInfluLatFriction -30
+            absSR 0.1
+            absOffSR 0.5
+            newPeriod 10
+            goodPeriod 10
+            weakPeriod 10
+            goodFriction 1.1
+            weakFriction 0.9
+            badFriction 0.8
+        back
+            mesh tire.nod
+            mass 20
+            inertia 0.1
+            radius 0.3
+            latFriction 1.3
+            longFriction 1.3
+            orgWheelDiameter 16
+            wheelDiameter 16
+            aspectRatio 55
+            optimumSA 0.15
+            optimumSR 0.1
+            loadInfluLongFriction -30
+            loadInfluLatFriction -30
+            absSR 0.1
+            absOffSR 0.5
+            newPeriod 10
+            goodPeriod 10
+            weakPeriod 10
+            goodFriction 1.1
+            weakFriction 0.9
+            badFriction 0.8
+rim
+    sampleRim
+        meshBase rim
+        diameter 16
+brake
+    sampleBrake
+        discMesh disc.nod
+        heatedDiscMesh discHeated.nod
+        caliperFLMesh caliper.nod
+        torque 3000
+        frontBias 60
+        eBrake 3000
+headlight
+    sampleHeadlight
+        mesh headlight.nod
+        litMesh headlightLit.nod
+        concealTime 0
+taillight
+    sampleTaillight
+        mesh taillight.nod
+        litMesh taillightLit.nod
+        brakeMesh taillightBrake.nod
+roomMirror
+    sampleRoomMirror
+        mask mirrorMask.tex
+        decoration mirrorDecoration.tex
+dashboard
+    sampleDashboard
+        file dashboard.nod

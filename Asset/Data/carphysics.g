@@ -1,0 +1,39 @@
+# Settings of the car simulation shared by every car.
+# driftPoint: when a slide scores drift points and how many (minTime ms; minAngle degrees of
+# body slip; minSideVelRate and minVelRate percent of the car's estimated top speed; pointPerSec
+# points per second before the factors; pointByAngle per degree of slip; pointByVel per m/s).
+driftPoint
+    minTime 500
+    minAngle 0.2
+    minSideVelRate 0.3
+    minVelRate 0.3
+    pointPerSec 1000
+    pointByAngle 0.01
+    pointByVel 0.01
+simulation
+    # The variant's tuning values: tyre wear (km per wear stage), collision damage thresholds,
+    # the fuel tank and its use over the rev range, skid, smoke and grip biases; the default
+    # tyre wear (seconds of skidding per stage, grip of the worn stages); and the toe-in
+    # (degrees) of a front-driven car's rear wheels.
+    tolve
+        tireWearByDistNew 10
+        tireWearByDistGood 10
+        tireWearByDistWeak 10
+        tireWearByDistBad 10
+        damageMinVel 10
+        damageMaxVel 100
+        fuelCapacity 50
+        fuelConsumptionByRPM 2
+        rearGripAid 1.1
+        longSlidingFrictionBias 0.9
+        tireSkidSoundBias 1
+        tireSmokeBias 1
+        tireSkidLongBias 1
+        tireSkidLatBias 1
+        defaultTireNewPeriod 10
+        defaultTireGoodPeriod 10
+        defaultTireWeakPeriod 10
+        defaultTireGoodFriction 1.1
+        defaultTireWeakFriction 0.9
+        defaultTireBadFriction 0.8
+        FWDrearToeIn 0

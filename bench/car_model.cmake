@@ -1,0 +1,2 @@
+# The model reads the surfaces and simulation settings of Asset/Data.
+target_compile_definitions(bench_car_model PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,58 @@
+#pragma once
+// Brakes and the driving aids that act through them: ABS, traction control and stability
+// control. Each gives a brake torque magnitude (N m); the force model turns it against the
+// wheel's spin.
+
+#include <algorithm>
+#include <cmath>
+
+constexpr float kAbsMinSpeed = 5.0f;              // m/s below which ABS leaves the brakes alone
+constexpr float kAbsHoldShare = 1.2f;             // of the tyre's torque, while the slip is in range
+constexpr float kAbsReleaseShare = 0.5f;          // of the tyre's torque, while the slip is too high
+constexpr float kTractionMinSpeed = 3.0f;         // m/s
+constexpr float kTractionFastSpeed = 20.0f;       // m/s from which a spinning wheel is braked at once
+constexpr float kTractionFastBoost = 1.1f;
+constexpr float kTractionAngleRange = 0.4f;       // rad of slip angle the mode-1 table spans
+constexpr float kStabilityMinSpeed = 15.0f;       // m/s
+constexpr float kStabilityThresholdShare = 1.5f;  // of the rear tyre's optimum slip angle
+constexpr float kStabilityGain = 3.0f;
+
+// The brake torque (magnitude) ABS lets through for a wheel at slip ratio |s| with threshold q,
+// the tyre holding tyreTorque N m; engaged keeps ABS's hold on the wheel between steps.
+inline float AbsBrakeTorque(float torque, float slip, float threshold, float tyreTorque, bool& engaged)
+{
+    const float x = std::fabs(slip);
+    if (x > threshold)
+        engaged = true;
+    if (!engaged)
+        return torque;
+    if (x > threshold)
+        return std::min(torque, kAbsReleaseShare * tyreTorque);
+    if (x > threshold * 0.5f)
+        return std::min(torque, kAbsHoldShare * tyreTorque);
+    if (x < threshold * 0.5f)
+        engaged = false;
+    return torque;
+}
+
+// The mode-1 traction-control factor of a wheel at slip angle |a|: (0, 0), (0.8, 0.2), (1, 1)
+// over |a| / kTractionAngleRange, held at the ends.
+inline float TractionAngleFactor(float slipAngle)
+{
+    const float x = std::fabs(slipAngle) / kTractionAngleRange;
+    if (x <= 0.0f)
+        return 0.0f;
+    if (x < 0.8f)
+        return x / 0.8f * 0.2f;
+    if (x < 1.0f)
+        return 0.2f + (x - 0.8f) / 0.2f * 0.8f;
+    return 1.0f;
+}
+
+// The stability-control share (0..1) for a rear slip angle b (rad) over the threshold.
+inline float StabilityShare(float rearSlipAngle, float threshold)
+{
+    if (!(threshold > 0.0f))
+        return 0.0f;
+    return std::clamp((std::fabs(rearSlipAngle) - threshold) / threshold * kStabilityGain, 0.0f, 1.0f);
+}

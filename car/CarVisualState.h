@@ -1,0 +1,84 @@
+#pragma once
+// CarVisualState: the state of one car at one instant as the presentation draws it.
+//
+// The simulator fills it after every step (CarSimulator::GetVisualState) and can be set from it
+// (ApplyVisualState); the car keeps three (previous, latest, drawn) and draws its body, wheels,
+// lights, smoke and skid marks from the drawn one. The presentation block is the simulator's own
+// (CarPresentation), exchanged whole.
+
+#include "core/Quaternion.h"
+#include "core/Vector.h"
+
+#include <cstdint>
+
+// The values the simulator computes for the presentation only.
+struct CarPresentation {
+    std::uint8_t smokeFlags[4];
+    std::int32_t skidLevels[4];     // 0..7
+    std::uint8_t skidMarkFlags[4];  // bit 0 longitudinal mark, bit 1 lateral mark
+    std::uint8_t lightsOn;
+    std::int32_t skidSoundLevel;    // 0..7
+    std::int32_t effectLevel;
+    std::uint8_t presentationFlag;
+    std::uint8_t tractionLight;     // traction control acted in the last step
+    std::uint8_t stabilityLight;    // stability control acted in the last step
+    std::uint8_t hornOn;
+    std::uint8_t boostActive;
+    std::uint8_t effect2Active;
+    std::uint8_t backfire;
+    std::uint32_t eventFlags;       // kEventReset, kEventHandbrake, ... of the step
+    Vector3 lastContactPoint;       // world
+    Vector3 lastContactNormal;
+    float effectValue;
+    std::int32_t eventCode;         // 1 a collision, 2 a hard one, in the last step
+    std::uint8_t effectFlag;        // the forced induction's blow-off
+};
+
+// Bits of CarPresentation::eventFlags.
+enum CarEventFlag : std::uint32_t {
+    kEventReset = 1u << 7,
+    kEventHandbrake = 1u << 24,
+};
+
+// The force-feedback values of a step.
+struct CarFeedback {
+    float aligningTorque;
+    float feedbackExtra;
+    float bumpMagnitude;     // m
+    float bumpPeriod;        // ms
+    float frictionFeedback;
+};
+
+struct CarVisualState {
+    std::int32_t stateCounter;
+    Vector3 position;
+    Quaternion orientation;
+    Vector3 velocity;         // m/s
+    Vector3 angularVelocity;  // rad/s
+    float compression[4];     // m
+    float wheelAngle[4];      // rad
+    float wheelSpeed[4];      // rad/s
+    std::int32_t surface[4];
+    Vector3 contactPoint[4];
+    Vector3 contactNormal[4];
+    float brakeHeat[4];       // 0..1
+    float throttle;
+    float brake;
+    float engineSpeed;        // rad/s
+    float steering;           // rad
+    CarFeedback feedback;
+    std::int32_t gear;        // 0 reverse
+    CarPresentation effects;
+    float accel;              // m/s per ms, from the controller's speed filter
+    Vector3 lastContactPoint;
+    Vector3 lastContactNormal;
+    float effectValues[3];
+    float tyreWear[4];        // 0..1 into the stage
+    float fuel;               // 0..1
+    float durability;         // percent
+    float lifespan;           // km left
+    std::int32_t tyreStage[4];  // 0 new .. 3 bad
+
+    // Every field 0 but orientation (identity), gear 1, fuel 1 and lastContactNormal (0, 0, 1).
+    void Reset();
+};

@@ -1,0 +1,138 @@
+#pragma once
+// ClientSimulator: the vehicle model run on this client for every locally simulated car.
+//
+// It supplies CarSimulator's force model and step, composed from the car's components in the
+// manner of a dynamics class over its parts:
+//   - aerodynamics (CarAero.h): drag and downforce;
+//   - suspension and anti-roll bars (CarSuspension.h), fed by one ground ray per wheel and the
+//     road's bump profile (BumpProfile.h, SurfaceParams.h);
+//   - engine (CarEngine.h) and clutch (CarClutch.h), the gearbox's shift sequence with its throttle
+//     cut, rev-matching blip and automatic clutch;
+//   - driveline and differential (CarDrivetrain.h);
+//   - tyres (CarTyre.h): slip, grip curves, combined slip, rolling resistance, wear;
+//   - brakes with ABS, traction and stability control (CarBrake.h);
+//   - body stabilising torques and the resting rule.
+// Around them the step keeps the presentation values: skid levels, smoke, tyre wear, fuel,
+// brake heat, backfires, the car-contact penalty and collision damage.
+//
+//   ClientSimulator simulator;                    // reads "carphysics.simulation.tolve"
+//   simulator.Init(actor, &params, 1, 1000.0f, 5);
+//   ... the controller's step, as CarSimulator's header shows ...
+//
+// Every value lives in the simulator: two cars, or two runs of one, never share state.
+
+#include "car/CarSimulator.h"
+#include "core/Random.h"
+
+#include <cstdint>
+
+// The variant tuning values of "carphysics.simulation.tolve".
+struct SimulatorVariant {
+    float tireWearByDist[4] = {10.0f, 10.0f, 10.0f, 10.0f};  // km per wear stage (new .. bad)
+    float damageMinVel = 10.0f;           // compared squared with the contact's force per kg
+    float damageMaxVel = 100.0f;
+    float fuelCapacity = 50.0f;
+    float fuelConsumptionByRPM = 2.0f;    // fuel factor at 20000 rpm (1.0 at 500 rpm)
+    float rearGripAid = 1.1f;
+    float longSlidingFrictionBias = 0.9f;
+    float tireSkidSoundBias = 1.0f;
+    float tireSmokeBias = 1.0f;
+    float tireSkidLongBias = 1.0f;
+    float tireSkidLatBias = 1.0f;
+
+    // Each key read from the node with the current value as its default; null leaves all.
+    void Read(const DataNode* variant);
+};
+
+// Shift states.
+enum ShiftState : std::int32_t {
+    kShiftIdle = 0,
+    kShiftIdleReverse = 1,
+    kShiftShifting = 2,
+};
+
+class ClientSimulator : public CarSimulator {
+public:
+    ClientSimulator();
+    ~ClientSimulator() override;
+
+    using CarSimulator::Step;
+    void ComputeForces(CarForces& forces) override;
+    void Step(float seconds, CarForces& forces, CarGround& ground) override;
+    void IntegrateWheels(float seconds) override;
+    // Request the next gear up or down from the pending request (or the current gear).
+    void ShiftUp() override;
+    void ShiftDown() override;
+    // The throttle request (0..1); the shift sequence turns it into the throttle.
+    void SetThrottle(float value) override;
+    // The steering angle, within 40 degrees either way (radians, positive to the left).
+    void SetSteering(float angle) override;
+    void SetSteering2(float angle) { CarSimulator::SetSteering(angle); }
+    float ApplyCollisionDamage(const ContactPairInfo& contact, float massSum) override;
+    void ApplyTuning() override;
+
+    // Starts a shift to gear g (0..topGear, not the current gear nor the one being shifted to).
+    void RequestGear(int g);
+    // The clutch: closing when idle, opening for a stall or a launch, following the shift.
+    void UpdateAutoClutch(float seconds);
+    // The shift sequence (with AutoShift first when shifting is automatic): throttle cut, gear
+    // change at half the shift time, rev-matching blip on down-shifts.
+    void UpdateShift();
+    void AutoShift();
+    // Fuel used per metre driven at rpm.
+    float GetFuelUse(float rpm) const;
+    // The most clutch the controls allow (1 - the clutch pedal).
+    void SetClutchCeiling(float value) { clutchCeiling = value; }
+
+    int GetShiftState() const { return shiftState; }
+    int GetPendingGear() const { return pendingGear; }
+    float GetShiftElapsed() const { return shiftElapsed; }  // ms
+    float GetThrottleRequest() const { return throttleRequest; }
+    bool IsAbsEngaged(int i) const { return absEngaged[i] != 0; }
+    const SimulatorVariant& GetVariant() const { return variant; }
+    int GetHitCounter() const { return hitCounter; }
+    int GetCarContactCounter() const { return carContactCounter; }
+    float GetStabilityThreshold() const { return stabilityThreshold; }
+
+private:
+    void SkidAndSmoke();
+    void DetectSlipSign();
+    void WearTyres(float metres, float seconds);
+    void Backfire(float seconds);
+    void HeatBrakes(float seconds);
+
+    SimulatorVariant variant;
+    // Shift sequence and automatic clutch.
+    float throttleRequest = 0.0f;
+    float clutchCeiling = 1.0f;
+    std::int32_t shiftState = kShiftIdle;
+    std::int32_t pendingGear = -1;           // the gear being shifted to, -1 none
+    std::uint8_t gearSwitched = 0;
+    float shiftElapsed = 0.0f;               // ms since the shift started
+    float autoClutchTimer = 0.0f;            // s, 0..5
+    // Per wheel.
+    std::uint8_t slipSignChanged[kWheelCount] = {};
+    std::int32_t slipSignCounter[kWheelCount] = {};  // steps since the sign last changed
+    float lastSlipRatio[kWheelCount] = {};
+    float heldPenetration[kWheelCount] = {}; // m, while holdInPlace
+    std::uint8_t clutchEngaged = 0;
+    float distanceAccumulator = 0.0f;        // m driven since the engine life was last counted
+    // Collisions.
+    std::int32_t hitCounter = 0;             // medium hits, 0..5
+    std::int32_t damageCode = 0;             // the step's largest damage
+    std::uint8_t hitByCar = 0;
+    // Aids.
+    std::uint8_t absEngaged[kWheelCount] = {};
+    std::uint8_t tractionLightStep = 0;
+    std::uint8_t stabilityLightStep = 0;
+    float stabilityThreshold = -1.0f;        // rad, from the car's rear tyre at first use
+    // Engine and presentation.
+    std::int32_t carContactCounter = 0;      // 0..50
+    float backfireAccumulator = 0.0f;        // 0..100
+    float previousRpm = 0.0f;
+    float previousThrottle = 0.0f;
+    float throttleOffTimer = 0.0f;           // 0..5000
+    float rearGripAid = 1.1f;
+    Vector3 previousVelocity;                // m/s, for the acceleration in g
+    MersenneTwister random;                  // the backfire draws, seeded per simulator
+};

@@ -1,0 +1,73 @@
+#include "car/FlatRoad.h"
+
+#include "core/Log.h"
+#include "render/NodePhysicsData.h"
+#include "render/NodePhysicsLink.h"
+#include "world/Entity.h"
+#include "world/SceneEnv.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kStaticWorldFlags = 1;  // static world geometry
+
+// A node that is nothing but the road's collision data.
+class RoadNode final : public NodePhysicsLink {
+public:
+    ~RoadNode() override = default;
+    const Matrix4& GetLocalTransform() const override { return local; }
+    NodePhysicsData* GetPhysicsData() const override { return const_cast<NodePhysicsData*>(&physics); }
+    int GetChildCount() const override { return 0; }
+    NodePhysicsLink* GetChild(int) const override { return nullptr; }
+
+    Matrix4 local = Matrix4::Identity();
+    NodePhysicsData physics;
+};
+
+}  // namespace
+
+Entity* BuildFlatRoad(SceneEnv& env, SurfaceType surface)
+{
+    const int columns = int(kFlatRoadWidth / kFlatRoadCell);
+    const int rows = int(kFlatRoadLength / kFlatRoadCell);
+    std::vector<Vector3> points;
+    points.reserve(std::size_t((columns + 1) * (rows + 1)));
+    for (int r = 0; r <= rows; ++r) {
+        for (int c = 0; c <= columns; ++c)
+            points.push_back(Vector3{-0.5f * kFlatRoadWidth + float(c) * kFlatRoadCell, kFlatRoadStartY + float(r) * kFlatRoadCell, 0.0f});
+    }
+    std::vector<std::uint32_t> triangles;
+    triangles.reserve(std::size_t(columns * rows * 6));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const std::uint32_t a = std::uint32_t(r * (columns + 1) + c);
+            const std::uint32_t b = a + 1;
+            const std::uint32_t d = a + std::uint32_t(columns + 1);
+            const std::uint32_t e = d + 1;
+            triangles.insert(triangles.end(), {a, b, e, a, e, d});  // counter-clockwise seen from above
+        }
+    }
+    std::vector<std::uint8_t> cooked;
+    const char* failure = "";
+    if (!CookTriangleMeshData(points, triangles, cooked, &failure)) {
+        LogError("FlatRoad: cannot cook the road; reason=%s", failure ? failure : "");
+        return nullptr;
+    }
+    PhysicsDataDesc desc;
+    desc.shapes.resize(1);
+    desc.shapes[0].type = kShapeTriangleMesh;
+    desc.shapes[0].flag = std::uint32_t(surface);
+    desc.shapes[0].data = cooked.data();
+    desc.shapes[0].dataSize = std::uint32_t(cooked.size());
+    auto* node = new RoadNode();
+    node->physics.SetFromDesc(desc);
+    node->physics.box = BoundingBox{Vector3{-0.5f * kFlatRoadWidth, kFlatRoadStartY, 0.0f},
+                                    Vector3{0.5f * kFlatRoadWidth, kFlatRoadStartY + kFlatRoadLength, 0.0f}};
+    Entity* road = env.CreateEntity(kStaticWorldFlags);
+    road->SetNode(node);
+    node->Release();
+    road->CreateShapesFromNode();
+    return road;
+}

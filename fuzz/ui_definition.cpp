@@ -1,0 +1,83 @@
+// Widget definitions as the data may hold them: any .g text is evaluated as a window's
+// attributes and children with every widget class of the toolkit registered (so "inst", "ref",
+// styles, drawables, borders, anchors, hinges and links all come into play), drawn into a
+// recording GL table, given a few mouse and key events and deleted; the bytes are also read as a
+// colour text. Nothing may crash, hang or read out of bounds.
+#include "core/DataNode.h"
+#include "device/InputEvent.h"
+#include "render/Font.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ClassFactory.h"
+#include "ui/KeyMessage.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WidgetData.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+struct Setup {
+    Setup()
+    {
+        RegisterWidgetClasses(widgets);
+        SetWidgetFactoryMap(&widgets);
+    }
+    WidgetFactoryMap widgets;
+};
+
+InputEvent Mouse(InputEvent::Type type, float x, float y)
+{
+    InputEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.button = InputEvent::kLeft;
+    event.clickCount = type == InputEvent::kMove ? 0 : 1;
+    return event;
+}
+
+KeyMessage Key(int virtualKey)
+{
+    KeyMessage key;
+    key.message = kWmKeyDown;
+    key.wParam = static_cast<std::uintptr_t>(virtualKey);
+    return key;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Setup setup;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    {
+        ui_test::UiHooks hooks;
+        hooks.SetScreen(1024, 768);
+        ui_test::GlRecorder recorder;
+        DataNode* root = hooks.Load(text);
+        WindowManager* windows = hooks.GetWindowManager();
+        auto* window = new WindowWidget();
+        windows->RegisterWindow("fuzz", window);
+        window->Eval(root);
+        windows->FinishSceneLoad();
+        windows->Draw();
+        for (const InputEvent& event :
+             {Mouse(InputEvent::kMove, 10, 10), Mouse(InputEvent::kButtonDown, 50, 40), Mouse(InputEvent::kMove, 60, 45),
+              Mouse(InputEvent::kButtonUp, 60, 45), Mouse(InputEvent::kWheel, 60, 45), Mouse(InputEvent::kButtonDown, 500, 300)})
+            windows->OnMouse(event);
+        for (int key : {kVkTab, kVkTab, kVkReturn, kVkEscape})
+            windows->HandleKey(Key(key));
+        window->SendAction("fuzz %s", "action");
+        windows->Draw();
+        windows->Clear();
+    }
+    float rgba[4];
+    ParseColor(text, rgba);
+    // Unknown font names register empty fonts; they go with each input.
+    ShutdownFonts();
+    return 0;
+}

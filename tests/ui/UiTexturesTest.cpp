@@ -1,0 +1,90 @@
+// The interface pictures drawn at build time: the frame stretches without seams, the sample's
+// orientation marks sit where the UI data expects them, and the files read back as textures.
+#include "render/Image.h"
+#include "tools/ui_textures/UiTextures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// B, G, R, A of the texel at (x, y), y counted down from the picture's top.
+std::vector<int> Texel(Image& image, int x, int y)
+{
+    const int width = image.info.width;
+    const std::uint8_t* p = image.GetLevelData(0) + (static_cast<std::size_t>(image.info.height - 1 - y) * width + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(UiTexturesTest, TheFrameIsTheSameAlongEachEdgeTileAndOverTheCentre)
+{
+    Image frame;
+    DrawFrameImage(frame);
+    ASSERT_EQ(frame.info.width, 32);
+    ASSERT_EQ(frame.info.height, 32);
+    ASSERT_EQ(frame.info.format, IF_RGBA);
+    // The middle texels 12..19 of each side repeat along that side; the centre is one colour.
+    for (int along = 12; along < 20; ++along) {
+        for (int across = 0; across < 12; ++across) {
+            EXPECT_EQ(Texel(frame, along, across), Texel(frame, 12, across)) << "top " << along << "," << across;
+            EXPECT_EQ(Texel(frame, along, 31 - across), Texel(frame, 12, 31 - across)) << "bottom";
+            EXPECT_EQ(Texel(frame, across, along), Texel(frame, across, 12)) << "left";
+            EXPECT_EQ(Texel(frame, 31 - across, along), Texel(frame, 31 - across, 12)) << "right";
+        }
+        for (int y = 12; y < 20; ++y)
+            EXPECT_EQ(Texel(frame, along, y), Texel(frame, 16, 16));
+    }
+    // Rounded corners: the outermost corner texel is clear, an edge's outer texel is not.
+    EXPECT_EQ(Texel(frame, 0, 0)[3], 0);
+    EXPECT_EQ(Texel(frame, 16, 0)[3], 255);
+    EXPECT_LT(Texel(frame, 16, 16)[3], 255);  // the inside is translucent
+}
+
+TEST(UiTexturesTest, TheSampleShowsItsTopLeftAndItsBottom)
+{
+    Image sample;
+    DrawSampleImage(sample);
+    ASSERT_EQ(sample.info.width, 64);
+    ASSERT_EQ(sample.info.height, 32);
+    const std::vector<int> dot = Texel(sample, 6, 6);  // red, near the top-left corner
+    EXPECT_GT(dot[2], 200);
+    EXPECT_LT(dot[1], 60);
+    const std::vector<int> bar = Texel(sample, 32, 30);  // yellow along the bottom
+    EXPECT_GT(bar[2], 200);
+    EXPECT_GT(bar[1], 180);
+    EXPECT_LT(bar[0], 80);
+    EXPECT_EQ(Texel(sample, 50, 16), (std::vector<int>{255, 255, 255, 255}));  // the arrow's head
+    EXPECT_NE(Texel(sample, 50, 6), (std::vector<int>{255, 255, 255, 255}));
+}
+
+TEST(UiTexturesTest, BothFilesAreWrittenAsTextures)
+{
+    ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
+    const struct {
+        const char* path;
+        int width, height;
+    } files[] = {{"ui_textures/Resource/Interface/frame.tex", 32, 32},
+                 {"ui_textures/Resource/Interface/sample.tex", 64, 32}};
+    for (const auto& file : files) {
+        std::FILE* f = std::fopen(file.path, "rb");
+        ASSERT_NE(f, nullptr) << file.path;
+        std::vector<std::uint8_t> bytes(1 << 16);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+        ImageInfo info;
+        info.SetDefaults();
+        ASSERT_TRUE(info.ParseTex(bytes.data(), bytes.size())) << file.path;
+        EXPECT_EQ(info.width, file.width);
+        EXPECT_EQ(info.height, file.height);
+        EXPECT_EQ(info.format, IF_RGBA);
+        EXPECT_EQ(info.levels, 1);
+        EXPECT_EQ(info.clamp, IC_EDGE);
+    }
+    // No temporary is left behind.
+    EXPECT_EQ(std::fopen("ui_textures/Resource/Interface/frame.tex.tmp", "rb"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "tools/ui_textures/UiTextures.h"
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+constexpr int kFrameSize = 32;
+constexpr int kSampleWidth = 64;
+constexpr int kSampleHeight = 32;
+constexpr int kSamples = 4;  // per pixel side, for soft edges
+
+struct Rgba {
+    float r, g, b, a;
+};
+
+Rgba Mix(const Rgba& a, const Rgba& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+std::uint8_t Byte(float v)
+{
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// Fills an RGBA image from a colour function of the picture's coordinates (x right, y down from
+// the top, in texels; each pixel averaged over kSamples x kSamples points), storing the bottom row
+// first.
+void Paint(Image& image, int width, int height, const std::function<Rgba(float, float)>& color)
+{
+    image.Init(width, height, 1, 1, IF_RGBA);
+    image.info.clamp = IC_EDGE;
+    image.info.minFilter = IFT_LINEAR;
+    image.info.magFilter = IFT_LINEAR;
+    image.info.mipFilter = IFT_NONE;
+    std::uint8_t* pixels = image.GetLevelData(0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Premultiplied while averaging, so transparent samples do not darken the edges.
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const Rgba c = color(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples,
+                                         static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            }
+            const float n = static_cast<float>(kSamples * kSamples);
+            const float alpha = a / n;
+            std::uint8_t* texel = pixels + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;
+            texel[0] = Byte(a > 0 ? b / a : 0);
+            texel[1] = Byte(a > 0 ? g / a : 0);
+            texel[2] = Byte(a > 0 ? r / a : 0);
+            texel[3] = Byte(alpha);
+        }
+    }
+}
+
+// The frame: a rounded rectangle over the whole picture with a dark outline, a bevel lit from
+// the upper left and a translucent dark-blue inside.
+Rgba FrameColor(float x, float y)
+{
+    constexpr float kRadius = 6.0f;
+    constexpr float kOutline = 1.5f;
+    constexpr float kBevel = 4.0f;
+    const float half = kFrameSize * 0.5f;
+    // Distance inwards from the rounded outer edge, and the outward direction there.
+    const float qx = std::fabs(x - half) - (half - kRadius);
+    const float qy = std::fabs(y - half) - (half - kRadius);
+    float depth;
+    float nx = 0.0f, ny = 0.0f;
+    if (qx > 0.0f && qy > 0.0f) {
+        const float length = std::hypot(qx, qy);
+        depth = kRadius - length;
+        nx = qx / length;
+        ny = qy / length;
+    } else {
+        depth = kRadius - std::max(qx, qy);
+        (qx > qy ? nx : ny) = 1.0f;
+    }
+    nx *= x < half ? -1.0f : 1.0f;
+    ny *= y < half ? -1.0f : 1.0f;
+    const Rgba outline{0.055f, 0.07f, 0.095f, 1.0f};
+    const Rgba inside{0.12f, 0.165f, 0.235f, 0.9f};
+    if (depth < 0.0f)
+        return {0, 0, 0, 0};
+    if (depth < kOutline)
+        return outline;
+    if (depth < kBevel) {
+        // Light from the upper left (y grows downwards here).
+        const float light = 0.5f - 0.5f * (nx + ny) * 0.7071f;
+        const Rgba dark{0.30f, 0.36f, 0.44f, 1.0f};
+        const Rgba bright{0.70f, 0.78f, 0.86f, 1.0f};
+        return Mix(dark, bright, light);
+    }
+    return inside;
+}
+
+Rgba SampleColor(float x, float y)
+{
+    const Rgba blue{0.16f, 0.31f, 0.78f, 1.0f};
+    const Rgba green{0.19f, 0.69f, 0.38f, 1.0f};
+    const Rgba white{1.0f, 1.0f, 1.0f, 1.0f};
+    const Rgba red{0.90f, 0.12f, 0.12f, 1.0f};
+    const Rgba yellow{0.98f, 0.84f, 0.20f, 1.0f};
+    if (y >= 28.0f)
+        return yellow;
+    if (std::hypot(x - 6.0f, y - 6.0f) <= 4.0f)
+        return red;
+    // The arrow: a shaft and a head pointing right.
+    if (x >= 14.0f && x <= 40.0f && y >= 13.0f && y <= 19.0f)
+        return white;
+    if (x >= 40.0f && x <= 54.0f && std::fabs(y - 16.0f) <= (54.0f - x) * 8.0f / 14.0f)
+        return white;
+    return Mix(blue, green, x / kSampleWidth);
+}
+
+// Every missing folder along path, each in turn.
+bool MakeFolders(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (!MakeDirectory(path.substr(0, slash).c_str()))
+            return false;
+    }
+    return MakeDirectory(path.c_str());
+}
+
+bool Save(const Image& image, const std::string& path)
+{
+    return image.info.SaveTex(path.c_str());
+}
+
+}  // namespace
+
+void DrawFrameImage(Image& image)
+{
+    Paint(image, kFrameSize, kFrameSize, &FrameColor);
+}
+
+void DrawSampleImage(Image& image)
+{
+    Paint(image, kSampleWidth, kSampleHeight, &SampleColor);
+}
+
+bool MakeUiTextures(const char* resourceDirectory)
+{
+    const std::string root = resourceDirectory ? resourceDirectory : "";
+    const std::string folder = root + "/Interface";
+    if (!MakeFolders(folder)) {
+        LogError("make_ui_textures: cannot make the folder; path=%s", folder.c_str());
+        return false;
+    }
+    Image frame;
+    DrawFrameImage(frame);
+    Image sample;
+    DrawSampleImage(sample);
+    return Save(frame, folder + "/frame.tex") && Save(sample, folder + "/sample.tex");
+}

@@ -1,0 +1,56 @@
+#include "ui/UiDrawing.h"
+
+#include "device/RenderDevice.h"
+#include "platform/Gl.h"
+
+void BeginUiDrawing(int textureUnits)
+{
+    if (gRenderDevice)
+        gRenderDevice->SetupUiDrawing(textureUnits);
+}
+
+void BindUiTexture(unsigned glName)
+{
+    // Through the device's unit cache when it has units; a device without a context has none.
+    if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0)
+        gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, glName);
+    else
+        gl.BindTexture(GL_TEXTURE_2D, glName);
+}
+
+void DrawUiQuad(float x0, float y0, float x1, float y1, const float rgba[4])
+{
+    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    gl.Begin(GL_QUADS);
+    gl.Vertex2f(x0, y0);
+    gl.Vertex2f(x1, y0);
+    gl.Vertex2f(x1, y1);
+    gl.Vertex2f(x0, y1);
+    gl.End();
+}
+
+void DrawUiTexturedQuad(float x0, float y0, float x1, float y1, const float u[4], const float v[4],
+                        const float rgba[4])
+{
+    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(u[0], v[0]);
+    gl.Vertex2f(x0, y0);
+    gl.TexCoord2f(u[1], v[1]);
+    gl.Vertex2f(x1, y0);
+    gl.TexCoord2f(u[2], v[2]);
+    gl.Vertex2f(x1, y1);
+    gl.TexCoord2f(u[3], v[3]);
+    gl.Vertex2f(x0, y1);
+    gl.End();
+}
+
+float UiPixelWidth()
+{
+    return gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
+}
+
+float UiPixelHeight()
+{
+    return gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
+}

@@ -1,0 +1,41 @@
+#include "ui/WidgetClasses.h"
+
+#include "ui/AttributeWindowWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowWidget.h"
+
+namespace {
+
+struct WidgetClassRow {
+    const char* name;
+    Widget* (*create)();
+};
+
+// The toolkit's table, in its order; the classes still to come have their places marked.
+const WidgetClassRow kWidgetClasses[] = {
+    {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
+    // "button", "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
+    // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
+    {"label", &CreateInstance<Widget, LabelWidget>},
+    // "list", "numberSlider", "progress", "scroll"
+    {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
+    // "scrub", "toggle"
+    {"window", &CreateInstance<Widget, WindowWidget>},
+    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist", "card"
+};
+
+}  // namespace
+
+void RegisterWidgetClasses(WidgetFactoryMap& map)
+{
+    for (const WidgetClassRow& row : kWidgetClasses)
+        ClassFactory::Register(map, row.name, row.create);
+}
+
+std::vector<std::string> GetWidgetClassNames()
+{
+    std::vector<std::string> names;
+    for (const WidgetClassRow& row : kWidgetClasses)
+        names.push_back(row.name);
+    return names;
+}
