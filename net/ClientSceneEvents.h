@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <vector>
 
+struct CarControls;
+struct CarSnapshot;
+
 class ClientSceneEvents {
 public:
     virtual ~ClientSceneEvents() = default;
@@ -123,6 +126,10 @@ public:
                               const DriverInfo& /*driver*/, int /*listCount*/, const ByteList* /*lists*/)
     {
     }
+    // Another seat's car state, by UDP or through the server.
+    virtual void OnCarStateUpdate(int /*seat*/, const CarSnapshot& /*state*/) {}
+    // Another seat's input records.
+    virtual void OnCarInput(int /*seat*/, int /*count*/, const CarControls* /*inputs*/) {}
     virtual void OnLapUpdate(int /*seat*/, int /*lap*/, std::uint32_t /*time*/) {}
     virtual void OnJumpResult(const JumpResult& /*jump*/) {}
     virtual void OnTimeSyncReply(std::uint32_t /*clientClock*/, std::uint32_t /*serverClock*/) {}

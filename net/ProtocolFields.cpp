@@ -1,39 +1,16 @@
 #include "net/ProtocolFields.h"
 
+#include "car/CarSnapshot.h"
 #include "core/Log.h"
 #include "core/PacketBuffer.h"
 #include "core/Text.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 namespace {
 
 NameFilter gNameFilter = nullptr;
-
-void WriteQuantised(PacketBuffer& buffer, float lo, float hi, float value, int steps)
-{
-    // A NaN compares false with everything and would survive the clamp; it goes out as lo, as
-    // does everything of a degenerate range.
-    double step = 0.0;
-    if (!std::isnan(value) && hi > lo) {
-        const double clamped = value < lo ? lo : (value > hi ? hi : value);
-        step = (clamped - static_cast<double>(lo)) * (static_cast<double>(steps) / (static_cast<double>(hi) - lo));
-    }
-    // Truncation toward zero; the clamp keeps the step within 0..steps.
-    buffer.WriteUint16(static_cast<std::uint16_t>(static_cast<int>(step)));
-}
-
-float ReadQuantised(PacketBuffer& buffer, float lo, float hi, int steps)
-{
-    // A step beyond the scale only comes from a faulty sender: it reads as hi, not beyond.
-    int step = buffer.ReadUint16();
-    if (step > steps)
-        step = steps;
-    return static_cast<float>(lo + (static_cast<double>(hi) - lo) * step / steps);
-}
 
 std::size_t BoundedLength(const char16_t* text, std::size_t capacity)
 {
@@ -88,47 +65,6 @@ int CheckName(const char16_t* text, bool title)
 
 }  // namespace
 
-void WriteQ254(PacketBuffer& buffer, float lo, float hi, float value)
-{
-    WriteQuantised(buffer, lo, hi, value, kQ254Steps);
-}
-
-float ReadQ254(PacketBuffer& buffer, float lo, float hi)
-{
-    return ReadQuantised(buffer, lo, hi, kQ254Steps);
-}
-
-void WriteQ65500(PacketBuffer& buffer, float lo, float hi, float value)
-{
-    WriteQuantised(buffer, lo, hi, value, kQ65500Steps);
-}
-
-float ReadQ65500(PacketBuffer& buffer, float lo, float hi)
-{
-    return ReadQuantised(buffer, lo, hi, kQ65500Steps);
-}
-
-void WriteFix1000(PacketBuffer& buffer, float value)
-{
-    // Converting a double outside the i32 range is undefined; it is held at the range's ends.
-    double scaled = std::trunc(static_cast<double>(value) * 1000.0);
-    std::int32_t fixed = 0;
-    if (std::isnan(scaled))
-        fixed = 0;
-    else if (scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
-        fixed = std::numeric_limits<std::int32_t>::max();
-    else if (scaled <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
-        fixed = std::numeric_limits<std::int32_t>::min();
-    else
-        fixed = static_cast<std::int32_t>(scaled);
-    buffer.WriteInt32(fixed);
-}
-
-float ReadFix1000(PacketBuffer& buffer)
-{
-    return static_cast<float>(buffer.ReadInt32() / 1000.0);
-}
-
 void WritePriceRecord(const Price& price, PacketBuffer& buffer)
 {
     constexpr std::uint32_t kAmount = 0x7FFFFFFFu;
@@ -145,6 +81,109 @@ void ReadPriceRecord(Price& price, PacketBuffer& buffer)
     price.locked = (money >> 31) != 0;
     price.cash = static_cast<std::int32_t>(cash & 0x7FFFFFFFu);
     price.available = (cash >> 31) != 0;
+}
+
+// The car-state record's ranges.
+constexpr float kVelocityRange = 300.0f;        // m/s
+constexpr float kAngularRange = 10.0f;          // rad/s
+constexpr float kCompressionLo = -0.2f;         // m
+constexpr float kCompressionHi = 0.3f;
+constexpr float kWheelSpeedRange = 300.0f;      // rad/s
+constexpr float kEngineSpeedLo = -1000.0f;      // rad/s
+constexpr float kEngineSpeedHi = 2000.0f;
+constexpr float kDurabilityHi = 100.0f;         // percent
+
+void WriteCarState(const CarSnapshot& snapshot, PacketBuffer& buffer)
+{
+    buffer.WriteUint32(snapshot.stamp);
+    WriteFix1000(buffer, snapshot.position.x);
+    WriteFix1000(buffer, snapshot.position.y);
+    WriteFix1000(buffer, snapshot.position.z);
+    const Quaternion& q = snapshot.orientation;
+    for (float component : {q.w, q.x, q.y, q.z})
+        WriteQ65500(buffer, -1.0f, 1.0f, component);
+    for (float v : {snapshot.linearVelocity.x, snapshot.linearVelocity.y, snapshot.linearVelocity.z})
+        WriteQ65500(buffer, -kVelocityRange, kVelocityRange, v);
+    for (float v : {snapshot.angularVelocity.x, snapshot.angularVelocity.y, snapshot.angularVelocity.z})
+        WriteQ65500(buffer, -kAngularRange, kAngularRange, v);
+    for (const SnapshotWheel& wheel : snapshot.wheels)
+        WriteQ254(buffer, kCompressionLo, kCompressionHi, wheel.compression);
+    for (const SnapshotWheel& wheel : snapshot.wheels)
+        WriteQ65500(buffer, -kWheelSpeedRange, kWheelSpeedRange, wheel.wheelSpeed);
+    for (const SnapshotWheel& wheel : snapshot.wheels)
+        buffer.WriteUint8(static_cast<std::uint8_t>(wheel.surface));
+    WriteQ65500(buffer, kEngineSpeedLo, kEngineSpeedHi, snapshot.engineSpeed);
+    WriteQ254(buffer, -1.0f, 1.0f, snapshot.steering);
+    WriteQ65500(buffer, 0.0f, 1.0f, snapshot.throttle);
+    WriteQ65500(buffer, 0.0f, 1.0f, snapshot.brake);
+    WriteQ254(buffer, 0.0f, 1.0f, snapshot.effectValue);
+    const std::uint8_t carFlags[] = {snapshot.lightsOn,  snapshot.resetFlag,   snapshot.hornLatch,
+                                     snapshot.backfire, snapshot.boostActive, snapshot.effect2Active};
+    std::uint16_t flags = static_cast<std::uint16_t>(snapshot.gear & 0xF);
+    for (int i = 0; i < 6; ++i)
+        flags = static_cast<std::uint16_t>(flags | (carFlags[i] ? 1u << (5 + i) : 0u));
+    buffer.WriteUint16(flags);
+    std::uint16_t wheelFlags = 0;
+    for (int i = 0; i < 4; ++i) {
+        wheelFlags = static_cast<std::uint16_t>(wheelFlags | (snapshot.skidding[i] ? 1u << i : 0u));
+        wheelFlags = static_cast<std::uint16_t>(wheelFlags | (snapshot.smokeFlags[i] ? 1u << (4 + i) : 0u));
+    }
+    buffer.WriteUint16(wheelFlags);
+    for (int i = 0; i < 4; ++i) {
+        buffer.WriteUint8(static_cast<std::uint8_t>(snapshot.wearStage[i]));
+        WriteQ254(buffer, 0.0f, 1.0f, snapshot.wearProgress[i]);
+    }
+    WriteQ254(buffer, 0.0f, 1.0f, snapshot.fuel);
+    WriteQ254(buffer, 0.0f, kDurabilityHi, snapshot.durability);
+    for (float heat : snapshot.brakeHeat)
+        WriteQ254(buffer, 0.0f, 1.0f, heat);
+}
+
+void ReadCarState(CarSnapshot& snapshot, PacketBuffer& buffer)
+{
+    snapshot.stamp = buffer.ReadUint32();
+    snapshot.position.x = ReadFix1000(buffer);
+    snapshot.position.y = ReadFix1000(buffer);
+    snapshot.position.z = ReadFix1000(buffer);
+    Quaternion& q = snapshot.orientation;
+    for (float* component : {&q.w, &q.x, &q.y, &q.z})
+        *component = ReadQ65500(buffer, -1.0f, 1.0f);
+    for (float* v : {&snapshot.linearVelocity.x, &snapshot.linearVelocity.y, &snapshot.linearVelocity.z})
+        *v = ReadQ65500(buffer, -kVelocityRange, kVelocityRange);
+    for (float* v : {&snapshot.angularVelocity.x, &snapshot.angularVelocity.y, &snapshot.angularVelocity.z})
+        *v = ReadQ65500(buffer, -kAngularRange, kAngularRange);
+    for (SnapshotWheel& wheel : snapshot.wheels)
+        wheel.compression = ReadQ254(buffer, kCompressionLo, kCompressionHi);
+    for (SnapshotWheel& wheel : snapshot.wheels)
+        wheel.wheelSpeed = ReadQ65500(buffer, -kWheelSpeedRange, kWheelSpeedRange);
+    for (SnapshotWheel& wheel : snapshot.wheels)
+        wheel.surface = buffer.ReadUint8();
+    snapshot.engineSpeed = ReadQ65500(buffer, kEngineSpeedLo, kEngineSpeedHi);
+    snapshot.steering = ReadQ254(buffer, -1.0f, 1.0f);
+    snapshot.throttle = ReadQ65500(buffer, 0.0f, 1.0f);
+    snapshot.brake = ReadQ65500(buffer, 0.0f, 1.0f);
+    snapshot.effectValue = ReadQ254(buffer, 0.0f, 1.0f);
+    const std::uint16_t flags = buffer.ReadUint16();
+    snapshot.gear = flags & 0xF;
+    std::uint8_t* carFlags[] = {&snapshot.lightsOn,  &snapshot.resetFlag,   &snapshot.hornLatch,
+                                &snapshot.backfire, &snapshot.boostActive, &snapshot.effect2Active};
+    for (int i = 0; i < 6; ++i)
+        *carFlags[i] = static_cast<std::uint8_t>((flags >> (5 + i)) & 1u);
+    snapshot.unused[0] = 0;
+    snapshot.unused[1] = 0;
+    const std::uint16_t wheelFlags = buffer.ReadUint16();
+    for (int i = 0; i < 4; ++i) {
+        snapshot.skidding[i] = static_cast<std::uint8_t>((wheelFlags >> i) & 1u);
+        snapshot.smokeFlags[i] = static_cast<std::uint8_t>((wheelFlags >> (4 + i)) & 1u);
+    }
+    for (int i = 0; i < 4; ++i) {
+        snapshot.wearStage[i] = buffer.ReadUint8();
+        snapshot.wearProgress[i] = ReadQ254(buffer, 0.0f, 1.0f);
+    }
+    snapshot.fuel = ReadQ254(buffer, 0.0f, 1.0f);
+    snapshot.durability = ReadQ254(buffer, 0.0f, kDurabilityHi);
+    for (float& heat : snapshot.brakeHeat)
+        heat = ReadQ254(buffer, 0.0f, 1.0f);
 }
 
 void WriteWideField(PacketBuffer& buffer, const char16_t* text, std::size_t capacity)

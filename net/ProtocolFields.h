@@ -1,24 +1,28 @@
 #pragma once
 // The field encodings every message body of the login, channel and UDP protocols is built of,
-// beside PacketBuffer's integers and counted strings: two fixed-step quantisers for floats, a
-// fixed-point metre field, the price field, bounded strings of fixed-size text fields, and the
-// checks every player name and room title typed by the player passes before it is sent.
+// beside PacketBuffer's integers and counted strings and the quantised and fixed-point fields of
+// core/PacketFields.h: the price field, bounded strings of fixed-size text fields, the car-state
+// record, and the checks every player name and room title typed by the player passes before it
+// is sent.
 //
 // Each reader and writer works on a PacketBuffer and follows its rule: a read past the bytes
 // held or a write past the free room sets the buffer's error flag, reads 0 (lo for a quantised
 // float) and writes nothing; the codec carries on and the caller checks the flag once, at the
 // end of the packet.
 //
-//     WriteQ254(buffer, -1.0f, 1.0f, steering);       // two bytes, 254 steps
-//     WriteFix1000(buffer, position.x);               // millimetres as i32
-//     float steering = ReadQ254(buffer, -1.0f, 1.0f);
+//     WritePriceRecord(price, buffer);
+//     WriteCarState(snapshot, buffer);                 // 94 bytes
+//     if (ValidatePlayerName(name) != kNameOk) ...
 //
-// Quantisers clamp to [lo, hi]; a NaN is sent as lo. Main thread or any one thread per buffer.
+// Main thread or any one thread per buffer.
+
+#include "core/PacketFields.h"
 
 #include <cstddef>
 #include <cstdint>
 
 class PacketBuffer;
+struct CarSnapshot;
 
 // A price of the shops and race results: two currencies and two flags. A fresh price costs
 // nothing, is not locked and is available.
@@ -29,26 +33,18 @@ struct Price {
     bool available = true;
 };
 
-// Steps of the two quantisers: both take two bytes on the wire.
-constexpr int kQ254Steps = 254;
-constexpr int kQ65500Steps = 65500;
-
-// value in [lo, hi] as a step number 0..254 (u16).
-void WriteQ254(PacketBuffer& buffer, float lo, float hi, float value);
-float ReadQ254(PacketBuffer& buffer, float lo, float hi);
-// value in [lo, hi] as a step number 0..65,500 (u16).
-void WriteQ65500(PacketBuffer& buffer, float lo, float hi, float value);
-float ReadQ65500(PacketBuffer& buffer, float lo, float hi);
-
-// Metres as i32 millimetres: value x 1,000 truncated toward zero and held to the i32 range
-// (a NaN is sent as 0); the reader divides by 1,000.
-void WriteFix1000(PacketBuffer& buffer, float value);
-float ReadFix1000(PacketBuffer& buffer);
-
 // The price field (8 bytes): u32 money with bit 31 set when locked, then u32 cash with bit 31
 // set when available. Amounts travel in their low 31 bits.
 void WritePriceRecord(const Price& price, PacketBuffer& buffer);
 void ReadPriceRecord(Price& price, PacketBuffer& buffer);
+
+// The car-state record (94 bytes): a car's snapshot as the racing peers exchange it, 25 times a
+// second per car. Positions travel in millimetres and most floats in two-byte steps, so the
+// record reads back what it can carry: gear and wheel numbers keep their low bits, flags 0 or 1.
+constexpr std::uint32_t kCarStateSize = 94;
+void WriteCarState(const CarSnapshot& snapshot, PacketBuffer& buffer);
+// Fills every field the record carries; the unused bytes of the snapshot are cleared.
+void ReadCarState(CarSnapshot& snapshot, PacketBuffer& buffer);
 
 // A wide text held in a fixed field of capacity units (terminator included) as a wstr: the units
 // before the terminator, or all capacity units when there is none. No allocation.
