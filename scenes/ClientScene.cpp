@@ -103,7 +103,7 @@ Widget* ClientScene::FindWidgetById(const char* id, const char* owner) const
         LogError("No widget Id for %s.", owner ? owner : "");
         return nullptr;
     }
-    Widget* widget = windowManager ? windowManager->FindWindow(id) : nullptr;
+    Widget* widget = windowManager ? windowManager->FindWidget(id) : nullptr;
     if (!widget)
         LogError("%s with wrong widget Id(%s)", owner ? owner : "", id);
     return widget;

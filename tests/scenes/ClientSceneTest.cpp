@@ -8,11 +8,14 @@
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"
 #include "tests/support/LogCapture.h"
+#include "ui/ClassFactory.h"
+#include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -72,7 +75,8 @@ protected:
 TEST_F(ClientSceneTest, ALoadedSceneListensUntilItIsDestroyed)
 {
     DataNode definition;
-    ASSERT_TRUE(definition.ParseBuffer("garage\n    id newGarage\n", 24));
+    const char* text = "garage\n    id newGarage\n";
+    ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
     auto* garage = new NewGarageScene();
     auto* login = new LoginScene();
     EXPECT_EQ(session->GetListener(), nullScene);
@@ -139,14 +143,21 @@ TEST_F(ClientSceneTest, QuitPostsTheQuitMessageAndOfflineExitEndsInIt)
 
 TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
 {
+    WidgetFactoryMap classes;
+    RegisterClass<LabelWidget>(classes, "label");
+    SetWidgetFactoryMap(&classes);
     WindowManager* windows = manager.GetWindowManager();
     DataNode root;
-    ASSERT_TRUE(root.ParseBuffer("window\n    id chatWin\n", 22));
+    const char* definition = "window\n    id chatWin\n    label\n        id chatText\n";
+    ASSERT_TRUE(root.ParseBuffer(definition, std::strlen(definition)));
     auto* window = new WindowWidget();
     ASSERT_TRUE(windows->LoadTopLevelWindow(root.FirstChild(), window));
     auto* scene = new RacingScene();
     scene->Load(nullptr, windows);
     EXPECT_EQ(scene->FindWidgetById("chatWin", "raceChat"), window);
+    Widget* text = scene->FindWidgetById("chatText", "raceChat");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetId(), "chatText");
     EXPECT_EQ(scene->FindWidgetById(nullptr, "raceChat"), nullptr);
     EXPECT_TRUE(log.Has("No widget Id for raceChat.")) << log.All();
     EXPECT_EQ(scene->FindWidgetById("nowhere", "raceChat"), nullptr);
@@ -160,6 +171,7 @@ TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
     GetConfigValue("racingViewRange")->SetFloat(0.5f);
     EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 700.0f);
     scene->Release();
+    SetWidgetFactoryMap(nullptr);
 }
 
 TEST_F(ClientSceneTest, ChangeSceneAsksTheSceneManager)
