@@ -2,6 +2,7 @@
 
 #include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
 #include "ui/WindowManager.h"
@@ -120,6 +121,11 @@ void ChangeScene(const char* name)
         manager->ShowScene(name ? name : "", false);
     else
         LogError("ChangeScene: no scene manager; scene=%s", name ? name : "");
+}
+
+void ResetControllerNavigation()
+{
+    SetControllerNavigation(false);
 }
 
 void SetClientQuitHook(ClientQuitHook hook)

@@ -64,6 +64,8 @@ public:
 
 // Asks the scene manager for the named scene, behind the loading screen.
 void ChangeScene(const char* name);
+// Focus moves by mouse and keyboard again, not by the game controllers.
+void ResetControllerNavigation();
 
 // How the application quits: posts its quit message with the exit code.
 using ClientQuitHook = void (*)(int exitCode);

@@ -3,6 +3,7 @@
 
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
+#include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
 #include "scenes/ClientScene.h"
@@ -178,6 +179,9 @@ TEST_F(ClientSceneTest, ChangeSceneAsksTheSceneManager)
 {
     ChangeScene("newGarage");
     EXPECT_EQ(manager.GetPendingScene(), "newGarage");
+    SetControllerNavigation(true);
+    ResetControllerNavigation();
+    EXPECT_FALSE(IsControllerNavigation());
     SetSceneManager(nullptr);
     ChangeScene("racing");
     EXPECT_TRUE(log.Has("ChangeScene: no scene manager; scene=racing")) << log.All();
