@@ -42,6 +42,7 @@ void ReadPriceRecord(Price& price, PacketBuffer& buffer);
 // second per car. Positions travel in millimetres and most floats in two-byte steps, so the
 // record reads back what it can carry: gear and wheel numbers keep their low bits, flags 0 or 1.
 constexpr std::uint32_t kCarStateSize = 94;
+// All 94 bytes, or none when they do not fit (the buffer's flag set).
 void WriteCarState(const CarSnapshot& snapshot, PacketBuffer& buffer);
 // Fills every field the record carries; the unused bytes of the snapshot are cleared.
 void ReadCarState(CarSnapshot& snapshot, PacketBuffer& buffer);
