@@ -6,6 +6,7 @@
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
+#include "render/Font.h"
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"
 #include "tests/support/LogCapture.h"
@@ -65,6 +66,8 @@ protected:
         DestroyGameSession();
         nullScene->Release();
         ClearConfigValues();
+        // Windows ask the font registry for their fonts; empty it so that every font is freed.
+        ShutdownFonts();
     }
 
     LogCapture log;
