@@ -1,27 +1,34 @@
 #pragma once
-// CarControls: the driver's controls for one 5 ms step of the simulation, as the local controller
-// fills it from the racing input and the network carries it between peers (car/CarInput.h).
+// CarControls: the control record of one physics step, what a driver asks of the car.
 //
-// Fields: time, steering and the three pedals, six switch bytes and two pad bytes, the reset
-// track point, a direct gear request and a reserved word. The simulator reads the controls and
-// the switches it drives by; time, resetTrackpoint, horn and reverse are the controller's.
+// The local controller fills one from the driving controls every fourth step and hands it to
+// the simulator (ClientSimulator::ApplyControls); the network carries the same record between
+// peers through the input codec (car/CarInputCodec.h), which keeps all but the gear and the
+// handbrake. The simulator reads neither `time` nor `resetTrackpoint`; the controller does.
+//
+//   CarControls controls;                  // everything 0, no gear asked for
+//   controls.accel = 1.0f;
+//   controls.steer = 0.5f * kMaxSteeringAngle;
+//   simulator.ApplyControls(controls);
 
 #include <cstdint>
 
+constexpr std::int32_t kNoGearRequest = -1;
+
 struct CarControls {
-    std::uint32_t time = 0;           // ms of simulated time the record is meant for
-    float steer = 0.0f;               // radians, before clamping
-    float accel = 0.0f;               // 0..1
-    float brake = 0.0f;               // 0..1
-    float clutch = 1.0f;              // engagement limit 0..1 (1 - the clutch pedal)
-    std::uint8_t shiftUp = 0;
+    std::uint32_t time = 0;        // ms of simulated time of the step the record is meant for
+    float steer = 0.0f;            // rad, before the simulator's clamp to 40 degrees either way
+    float accel = 0.0f;            // throttle 0..1
+    float brake = 0.0f;            // 0..1
+    float clutch = 0.0f;           // clutch engagement limit 0..1 (1 - the clutch pedal)
+    std::uint8_t shiftUp = 0;      // a shift up was asked for
     std::uint8_t shiftDown = 0;
-    std::uint8_t reset = 0;
+    std::uint8_t reset = 0;        // put the car back on the track at resetTrackpoint
     std::uint8_t horn = 0;
     std::uint8_t reverse = 0;
-    std::uint8_t ebrake = 0;          // handbrake held
+    std::uint8_t ebrake = 0;       // handbrake held
     std::uint8_t pad[2] = {};
-    std::int32_t resetTrackpoint = 0;
-    std::int32_t gear = -1;           // direct request: -1 none, 0 reverse, 1..7
+    std::int32_t resetTrackpoint = -1;     // index into the active track-point route
+    std::int32_t gear = kNoGearRequest;    // direct gear: -1 none, 0 reverse, 1..7
     std::uint32_t reserved = 0;
 };

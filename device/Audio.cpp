@@ -247,3 +247,9 @@ void SetAudioFilter(int filter)
     for (int i = 0; i < AudioSystem::kChannelCount; ++i)
         audio.ApplyFilter(i, audio.owners[i]);
 }
+
+int GetAudioFilter()
+{
+    const AudioSystem& audio = AudioSystem::Get();
+    return audio.device ? audio.filter : kAudioFilterNone;
+}

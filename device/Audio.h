@@ -70,6 +70,8 @@ Vector3 GetAudioListenerPosition();
 void SetAudioMuted(bool muted);
 // Applies the filter (an AudioFilter) to every sample channel now and to every later play.
 void SetAudioFilter(int filter);
+// The filter last applied (kAudioFilterNone while audio is not running).
+int GetAudioFilter();
 
 // Streams a music file (WAV, Ogg Vorbis, FLAC, MP3) found on disk or under the resource prefix.
 // A path that is already playing goes on undisturbed; any other music stops first.

@@ -4,7 +4,8 @@
 // or refused; what it decoded is written back with the matching encoder where there is one. The
 // name checks and the guide state take the rest as text.
 
-#include "car/CarInput.h"
+#include "car/CarControls.h"
+#include "car/CarInputCodec.h"
 #include "car/CarSnapshot.h"
 #include "core/PacketBuffer.h"
 #include "net/ProtocolFields.h"

@@ -1,6 +1,7 @@
 #include "render/MeshDrawable.h"
 
 #include "core/Log.h"
+#include "render/Fog.h"
 
 MeshDrawable::MeshDrawable() = default;
 
@@ -42,6 +43,7 @@ void MeshDrawable::Draw()
     if (!mesh)
         return;
     mesh->BindVertexBuffer();
+    ApplyDrawableFog(fogMode, fogDensity);
     if (material->Apply(&params, &mesh->GetFormat()))
         mesh->DrawPrimitives();
 }
@@ -60,6 +62,8 @@ void MeshDrawable::CopyFrom(const MeshDrawable& other)
     }
     SetMaterial(other.material);
     params.CopyFrom(other.params);
+    fogMode = other.fogMode;
+    fogDensity = other.fogDensity;
 }
 
 bool MeshDrawable::Build(const MeshRecord& record, const std::vector<MaterialBinding>& bindings)

@@ -43,14 +43,23 @@ public:
     void SetMaterial(Material* material);
     void SetEnvironmentTexture(Texture* texture);
 
-    // Binds the mesh's buffer, applies the material and draws the mesh once. Without a material
+    // Binds the mesh's buffer, applies its fog and the material and draws the mesh once. Without a material
     // it logs and draws nothing; without a mesh it draws nothing.
     void Draw() override;
-    // Shares a static mesh, copies a dynamic one; shares the material; copies the params.
+    // Shares a static mesh, copies a dynamic one; shares the material; copies the params and fog.
     void CopyFrom(const MeshDrawable& other);
     // Takes the material and lightmap of the record's binding and a new mesh of its geometry.
     // False (logged) when the material index lies outside the bindings or the mesh is refused.
     bool Build(const MeshRecord& record, const std::vector<MaterialBinding>& bindings);
+
+    // The drawable's fog (render/Fog.h): kFogNone or kFogLinear, and GL_FOG_DENSITY.
+    void SetFog(int mode, float density)
+    {
+        fogMode = mode;
+        fogDensity = density;
+    }
+    int GetFogMode() const { return fogMode; }
+    float GetFogDensity() const { return fogDensity; }
 
     Mesh* GetMesh() const { return mesh; }
     Material* GetMaterial() const { return material; }
@@ -60,4 +69,6 @@ private:
     Mesh* mesh = nullptr;          // one reference
     Material* material = nullptr;  // one reference
     MaterialParams params;
+    int fogMode = 0;           // FogMode
+    float fogDensity = 1.0f;
 };

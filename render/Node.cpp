@@ -252,6 +252,14 @@ void Node::UpdateSkinning(const BoneAnimation& animation)
     }
 }
 
+void Node::SetFogRecursive(int mode, float density)
+{
+    for (MeshDrawable* drawable : meshes)
+        drawable->SetFog(mode, density);
+    for (Node* child : children)
+        child->SetFogRecursive(mode, density);
+}
+
 // ---- Lights ----
 
 void Node::AddLight(Light* light)

@@ -105,6 +105,8 @@ public:
     // Re-skins the meshes of this node's own drawables (not its children's) to the animation's
     // pose, in list order; meshes without skin data are left alone.
     void UpdateSkinning(const BoneAnimation& animation);
+    // The fog mode (render/Fog.h) and density of every drawable of this node and its descendants.
+    void SetFogRecursive(int mode, float density);
 
     // ---- Lights ----
 

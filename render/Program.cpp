@@ -5,6 +5,7 @@
 #include "core/ResourceManager.h"
 #include "device/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/Fog.h"
 
 #include <cstring>
 
@@ -16,6 +17,8 @@ namespace {
 constexpr const char* kVertexHeader = "!!ARBvp1.0";
 constexpr const char* kFragmentHeader = "!!ARBfp1.0";
 constexpr const char* kProgramEnd = "END";
+// Key suffix of a fogged program in its target's map (a file name never holds it).
+constexpr const char* kFoggedKeySuffix = "|fog";
 
 }  // namespace
 
@@ -47,7 +50,13 @@ ShaderProgram* ProgramCache::Load(unsigned target, const char* fileName)
     std::unique_ptr<char[]> text = resources ? resources->ReadTextFile(fileName) : nullptr;
     if (!text)
         return nullptr;
-    const std::string_view program = FindProgramText(target, text.get());
+    return Compile(target, fileName, fileName, FindProgramText(target, text.get()));
+}
+
+ShaderProgram* ProgramCache::Compile(unsigned target, const std::string& key, const char* fileName,
+                                     std::string_view program)
+{
+    ProgramMap& programs = MapFor(target);
     const GLenum glTarget = target == kVertexTarget ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
 
     GLuint id = 0;
@@ -72,6 +81,7 @@ ShaderProgram* ProgramCache::Load(unsigned target, const char* fileName)
         while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
             message.pop_back();  // some drivers end their text with a line break
         LogError("Shader error %s at %d in %s\n%s", message.c_str(), position, fileName, excerpt.c_str());
+        gl.DeleteProgramsARB(1, &id);
         return nullptr;
     }
 
@@ -79,16 +89,37 @@ ShaderProgram* ProgramCache::Load(unsigned target, const char* fileName)
     shader->fileName = fileName;
     shader->id = id;
     ShaderProgram* result = shader.get();
-    programs.emplace(fileName, std::move(shader));
+    programs.emplace(key, std::move(shader));
     return result;
 }
 
-void ProgramCache::Bind(const ProgramPair& pair)
+ShaderProgram* ProgramCache::GetFoggedProgram(unsigned target, ShaderProgram& program)
 {
-    if (!pair.vertex || !pair.fragment) {
+    if (program.fogged)
+        return program.fogged;
+    ShaderProgram* fogged = nullptr;
+    ResourceManager* resources = GetResourceManager();
+    if (std::unique_ptr<char[]> text = resources ? resources->ReadTextFile(program.fileName.c_str()) : nullptr) {
+        const std::string foggedText =
+            MakeFoggedProgramText(target == kVertexTarget, FindProgramText(target, text.get()));
+        fogged = Compile(target, program.fileName + kFoggedKeySuffix, program.fileName.c_str(), foggedText);
+    }
+    // A form that cannot be made is not asked for again: the plain program draws unfogged.
+    program.fogged = fogged ? fogged : &program;
+    if (fogged)
+        fogged->fogged = fogged;
+    return program.fogged;
+}
+
+void ProgramCache::Bind(const ProgramPair& plainPair, bool fog)
+{
+    if (!plainPair.vertex || !plainPair.fragment) {
         LogError("ProgramCache: pair without a program refused");
         return;
     }
+    const ProgramPair pair = fog ? ProgramPair{GetFoggedProgram(kVertexTarget, *plainPair.vertex),
+                                               GetFoggedProgram(kFragmentTarget, *plainPair.fragment)}
+                                 : plainPair;
     if (!targetsEnabled) {
         gl.Enable(GL_VERTEX_PROGRAM_ARB);
         gl.Enable(GL_FRAGMENT_PROGRAM_ARB);

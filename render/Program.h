@@ -14,8 +14,10 @@
 //     if (vp && fp) cache.Bind(ProgramPair{vp, fp});
 //
 // A pair that cannot be loaded whole stands on "Shader/Flat.vfp" (LoadPair); that file is loaded
-// the first time a pair is asked for, at start-up, and its absence is fatal then. Main thread
-// only, with the GL context current; destroy the cache while the context still exists.
+// the first time a pair is asked for, at start-up, and its absence is fatal then. A pair bound
+// for a fogged drawable (render/Fog.h) is bound in its fogged form, compiled from the same file
+// the first time it is asked for. Main thread only, with the GL context current; destroy the
+// cache while the context still exists.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,7 @@ class RenderDevice;
 struct ShaderProgram {
     std::string fileName;  // the name it was loaded under
     std::uint32_t id = 0;  // GL program object
+    ShaderProgram* fogged = nullptr;  // its fogged form once made (itself when that failed)
 };
 
 // The two programs a draw uses. A small record owned by whoever asked for it; the programs
@@ -61,7 +64,11 @@ public:
     ShaderProgram* Load(unsigned target, const char* fileName);
     // Makes the pair current; a program already bound through the cache is not bound again.
     // The first bind switches both program targets on. A pair with a null program is refused.
-    void Bind(const ProgramPair& pair);
+    // With fog, each program's fogged form is bound (the plain one when it does not compile).
+    void Bind(const ProgramPair& pair, bool fog = false);
+    // The fogged form of a program of this cache, compiled on first use; program itself when the
+    // fogged text is refused (logged once).
+    ShaderProgram* GetFoggedProgram(unsigned target, ShaderProgram& program);
     // A new pair of vertexFile and fragmentFile; when either fails, both programs of
     // "Shader/Flat.vfp". Throws Error when the flat program itself cannot be loaded.
     ProgramPair* LoadPair(const char* vertexFile, const char* fragmentFile);
@@ -86,6 +93,9 @@ private:
 
     ProgramMap& MapFor(unsigned target) { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
     const ProgramMap& MapFor(unsigned target) const { return target == kVertexTarget ? vertexPrograms : fragmentPrograms; }
+    // Compiles program text for target and keeps it under key; null (logged with fileName) when
+    // the driver refuses it.
+    ShaderProgram* Compile(unsigned target, const std::string& key, const char* fileName, std::string_view program);
 
     RenderDevice* device;
     std::uint32_t boundVertexId = 0;    // last bound through the cache, 0 = unknown

@@ -1,6 +1,7 @@
 #include "render/ProgramHooks.h"
 
 #include "device/RenderDevice.h"
+#include "render/Fog.h"
 
 ProgramHooks::ProgramHooks(RenderDevice& device) : device(device), cache(&device) {}
 
@@ -16,7 +17,7 @@ ProgramPair* ProgramHooks::LoadProgramPair(const char* vertexFile, const char* f
 void ProgramHooks::BindProgramPair(ProgramPair* pair)
 {
     if (pair)
-        cache.Bind(*pair);
+        cache.Bind(*pair, IsDrawableFogOn());
 }
 
 void ProgramHooks::ReleaseEnginePrograms()

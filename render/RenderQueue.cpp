@@ -6,6 +6,7 @@
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Drawable.h"
+#include "render/Fog.h"
 #include "render/Material.h"
 #include "render/Program.h"
 
@@ -235,6 +236,7 @@ void RenderQueue::Flush(int layer, int sortMode)
         gl.LoadMatrixf(entry->matrix);
         entry->drawable->Draw();
     }
+    EndDrawableFog();
     if (gRenderDevice)
         gRenderDevice->EndParameterRun();
 }

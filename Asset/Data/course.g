@@ -10,23 +10,26 @@ harbourLoop
     sky
         day clearNoon
         night harbourNight
+    # Fog start and end are fractions of the scene's far view distance.
     fog
         day
-            start 400
-            end 1800
+            start 0.05
+            end 0.9
             density 1.0
             color
                 r 0.72
-                g 0.80
+                g 0.8
                 b 0.88
         night
-            start 150
-            end 900
+            start 0.02
+            end 0.6
             density 1.0
             color
                 r 0.05
                 g 0.06
-                b 0.10
+                b 0.1
+    pitStop
+        mesh PitStop.nod
     drift
     surface ( road, concrete )
     miniMap
@@ -35,23 +38,38 @@ harbourLoop
             x 0
             y 1
             z 0
+    # The tour before the start, above the grid (the race moves on when the camera leaves it):
+    # from the pole to the back, then round the player's car.
     openingCamera
         sequence
             fps 30
             key
                 frame 0
-                x -120
-                y 40
-                z 25
-                rotx 75
-                rotz 30
+                x 92
+                y -100
+                z 7
+                target grid1
             key
-                frame 150
-                x 60
-                y 80
-                z 18
-                rotx 80
-                rotz 150
+                frame 90
+                x 50
+                y -97
+                z 5
+                target grid5
+            key
+                frame 180
+                x 10
+                y -103
+                z 6
+                target last
+        sequence
+            fps 30
+            circle
+                center myCar
+                endFrame 240
+                offset
+                    x 0
+                    y -3
+                    z 2.5
 pineValley
     folder Course/PineValley
     icon icon.tex
@@ -62,8 +80,8 @@ pineValley
         day clearNoon
     fog
         day
-            start 250
-            end 1200
+            start 0.04
+            end 0.8
             color
                 r 0.62
                 g 0.70
@@ -78,14 +96,13 @@ pineValley
                 x 0
                 y -200
                 z 60
-                rotx 70
+                target grid1
             key
                 frame 210
                 x 180
                 y -40
                 z 35
-                rotx 78
-                rotz 90
+                target middle
 nightCity
     folder Course/NightCity
     icon icon.tex
@@ -104,14 +121,13 @@ nightCity
                 x 20
                 y 20
                 z 12
-                rotx 85
+                target grid1
             key
                 frame 100
                 x 220
                 y 20
                 z 12
-                rotx 85
-                rotz 10
+                target last
     openingCameraDual
         sequence
             fps 25
@@ -120,12 +136,10 @@ nightCity
                 x 220
                 y 20
                 z 12
-                rotx 85
-                rotz 190
+                target grid1
             key
                 frame 100
                 x 20
                 y 20
                 z 12
-                rotx 85
-                rotz 180
+                target last

@@ -1,7 +1,8 @@
 // The car input record against its committed 14-byte fixture (its bytes worked out field by
 // field from the layout), and what the local controller's round trip keeps.
 
-#include "car/CarInput.h"
+#include "car/CarControls.h"
+#include "car/CarInputCodec.h"
 #include "core/PacketBuffer.h"
 
 #include <gtest/gtest.h>
@@ -36,21 +37,21 @@ CarControls Sample()
     return controls;
 }
 
-TEST(CarInputTest, ControlsEncodeToTheCommittedBytes)
+TEST(CarInputFixtureTest, ControlsEncodeToTheCommittedBytes)
 {
     const std::vector<std::uint8_t> fixture = Fixture();
-    ASSERT_EQ(fixture.size(), kCarInputSize);
+    ASSERT_EQ(fixture.size(), kCarInputRecordSize);
     PacketBuffer buffer(64);
     WriteCarInput(Sample(), buffer);
     ASSERT_FALSE(buffer.HasError());
     EXPECT_EQ(std::vector<std::uint8_t>(buffer.ReadPointer(), buffer.ReadPointer() + buffer.UnreadSize()), fixture);
 }
 
-TEST(CarInputTest, TheBytesDecodeToWhatTheyCarryAndLeaveHandbrakeAndGear)
+TEST(CarInputFixtureTest, TheBytesDecodeToWhatTheyCarryAndLeaveHandbrakeAndGear)
 {
     const std::vector<std::uint8_t> fixture = Fixture();
-    PacketBuffer buffer(kCarInputSize);
-    buffer.WriteBytes(fixture.data(), kCarInputSize);
+    PacketBuffer buffer(kCarInputRecordSize);
+    buffer.WriteBytes(fixture.data(), kCarInputRecordSize);
     CarControls controls;
     controls.ebrake = 1;
     controls.gear = 5;
@@ -73,7 +74,7 @@ TEST(CarInputTest, TheBytesDecodeToWhatTheyCarryAndLeaveHandbrakeAndGear)
     EXPECT_EQ(controls.gear, 5);
 
     // A record cut short fails, whatever byte it ends at.
-    for (std::uint32_t size = 0; size < kCarInputSize; ++size) {
+    for (std::uint32_t size = 0; size < kCarInputRecordSize; ++size) {
         PacketBuffer cut(size);
         cut.WriteBytes(fixture.data(), size);
         CarControls partial;

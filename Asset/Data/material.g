@@ -1,0 +1,129 @@
+# Materials by dotted path ("material.course.road"): the standard class, its colours and
+# textures, the render layer, and for the mesh build whether its meshes collide ("collidable",
+# with the driving "surface") or are left out ("hidden").
+track
+    # The markers of the course objects: gates (finish for checkpoints, pit for pit-lane gates),
+    # sound locators and sound trigger lines.
+    checkpoint
+        class standard
+        layer outside
+        prt vertex
+        diffuse ( color ( r 0.2, g 0.6, b 1.0, a 0.35 ) )
+    finishpoint
+        class standard
+        layer outside
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.85, b 0.1, a 0.35 ) )
+    pitpoint
+        class standard
+        layer outside
+        prt vertex
+        diffuse ( color ( r 0.3, g 1.0, b 0.3, a 0.35 ) )
+    soundlocator
+        class standard
+        layer outside
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.3, b 1.0, a 0.25 ) )
+    soundtrigger
+        class standard
+        layer outside
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.3, b 0.2, a 0.35 ) )
+course
+    # Driving surfaces: what the cars touch.
+    road
+        class standard
+        collidable
+        surface road
+        diffuse ( color ( r 0.34, g 0.34, b 0.36 ) )
+    kerbRed
+        class standard
+        collidable
+        surface concrete
+        diffuse ( color ( r 0.78, g 0.12, b 0.1 ) )
+    kerbWhite
+        class standard
+        collidable
+        surface concrete
+        diffuse ( color ( r 0.92, g 0.92, b 0.9 ) )
+    grass
+        class standard
+        collidable
+        surface grass
+        diffuse ( color ( r 0.26, g 0.5, b 0.2 ) )
+    barrier
+        class standard
+        collidable
+        surface concrete
+        diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
+    pitLane
+        class standard
+        collidable
+        surface concrete
+        diffuse ( color ( r 0.5, g 0.5, b 0.52 ) )
+    # Scenery: drawn, never touched.
+    startLine
+        class standard
+        layer decal
+        diffuse ( color ( r 0.95, g 0.95, b 0.95 ) )
+    building
+        class standard
+        diffuse ( color ( r 0.72, g 0.66, b 0.58 ) )
+    roof
+        class standard
+        diffuse ( color ( r 0.42, g 0.45, b 0.5 ) )
+    grandstand
+        class standard
+        diffuse ( color ( r 0.6, g 0.62, b 0.66 ) )
+    crowdA
+        class standard
+        diffuse ( color ( r 0.7, g 0.3, b 0.25 ) )
+    crowdB
+        class standard
+        diffuse ( color ( r 0.25, g 0.35, b 0.65 ) )
+    farGround
+        class standard
+        diffuse ( color ( r 0.4, g 0.48, b 0.3 ) )
+    water
+        class standard
+        surface water
+        diffuse ( color ( r 0.12, g 0.3, b 0.45 ) )
+    crane
+        class standard
+        diffuse ( color ( r 0.85, g 0.55, b 0.1 ) )
+    gantry
+        class standard
+        diffuse ( color ( r 0.25, g 0.25, b 0.28 ) )
+    pitStop
+        class standard
+        diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
+    # The start lights glow whatever the sun does.
+    lampRed
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.1, b 0.05 ) )
+    lampYellow
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
+    lampGreen
+        class standard
+        prt vertex
+        diffuse ( color ( r 0.1, g 1.0, b 0.2 ) )
+    miniMap
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 1.0, b 1.0 ) )
+sky
+    clearNoon
+        # The dome takes its colours from a cube map seen from the middle; the clouds are a
+        # band of soft white in front of it.
+        dome
+            class standard
+            layer skyOpaque
+            emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )
+        clouds
+            class standard
+            layer skyTransparent
+            prt noShade
+            diffuse ( texture ( map Sky/ClearNoon/clouds.tex ) )

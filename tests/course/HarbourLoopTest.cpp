@@ -1,0 +1,327 @@
+// The first course, "course.harbourLoop", as the build makes it (the run directory's Resource/),
+// brought into a world on Mesa and Bullet: every file it names loads, cars can stand on its grid,
+// a point driven round its gates meets them all in order, and a frame from its first trackside
+// camera is written as "harbour_camera1.png" for a person to look at.
+
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+
+#include "core/ConfigValue.h"
+#include "core/DataRoot.h"
+#include "core/MathUtil.h"
+#include "core/ResourceManager.h"
+#include "device/RenderDevice.h"
+#include "device/Screenshot.h"
+#include "platform/Gl.h"
+#include "platform/Physics.h"
+#include "render/AnimationManager.h"
+#include "render/AnimationRegistry.h"
+#include "render/Camera.h"
+#include "render/Fog.h"
+#include "render/Light.h"
+#include "render/Locator.h"
+#include "render/MaterialCache.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "render/ProgramHooks.h"
+#include "render/TextureCache.h"
+#include "tests/render/GlTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/SceneEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kFarDistance = 700.0f;  // 400 + 600 x the default "racingViewRange" of 0.5
+constexpr int kGridSlots = 12;
+
+class HarbourLoopTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        RegisterStandardMaterialClass();
+        CreateAnimationRegistry();
+        hooks = std::make_unique<ProgramHooks>(*device);
+        device->SetHooks(hooks.get());
+        device->SetPassMode(RenderDevice::kPassNormal);
+        CreateBuiltInTextures(*device);
+        ASSERT_TRUE(CreatePhysicsSdk());
+        env = SceneEnv::Create(0.0f);
+        ASSERT_NE(env, nullptr);
+        env->SetPhysicsStep(5);
+        DeclareConfigInt("graphicDetail", 1)->SetInt(2);  // every mesh of the main view
+        course.reset(CreateCourse("course.harbourLoop"));
+        ASSERT_NE(course, nullptr);
+        track.reset(course->CreateTrack(env, false, true, &animations));
+    }
+    void TearDown() override
+    {
+        track.reset();
+        course.reset();
+        SceneEnv::Destroy(env);
+        ReleasePhysicsSdk();
+        EndDrawableFog();
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        hooks->GetProgramCache().Unbind();
+        device->SetHooks(nullptr);
+        hooks.reset();
+        gl.Disable(GL_LIGHTING);
+        gl.Disable(GL_LIGHT0);
+        gl.Disable(GL_CULL_FACE);
+        ClearMaterialClasses();
+        DestroyAnimationRegistry();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        ClearConfigValues();
+        GlTest::TearDown();
+    }
+
+    const Locator& FindLocator(const char* name) const
+    {
+        const Locator* locator = track->GetCourseNode()->FindLocator(name);
+        EXPECT_NE(locator, nullptr) << name;
+        static const Locator kNone;
+        return locator ? *locator : kNone;
+    }
+
+    // Steps the world for the given simulated milliseconds.
+    void Simulate(int ms)
+    {
+        env->AdvanceTime(ms);
+        while (env->NeedsStep())
+            env->StepPhysics();
+        env->InterpolateEntities();
+    }
+
+    LogCapture log;
+    std::unique_ptr<ProgramHooks> hooks;
+    SceneEnv* env = nullptr;
+    AnimationManager animations;
+    std::unique_ptr<Course> course;
+    std::unique_ptr<CourseTrack> track;
+};
+
+TEST_F(HarbourLoopTest, EveryFileTheCourseNamesLoads)
+{
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+    EXPECT_EQ(course->GetMeshes().size(), 4u);
+    EXPECT_EQ(track->GetCourseNode()->GetChildCount(), 4 + 2 + 3) << "meshes, sky elements, start lights";
+    for (int i = 0; i < track->GetCourseNode()->GetChildCount(); ++i)
+        EXPECT_FALSE(track->GetCourseNode()->GetChild(i)->IsPlaceholder()) << i;
+    for (const std::string& extra : {course->GetMiniMap().mesh, std::string(course->GetMergeLessPath())}) {
+        Node* node = LoadNode(extra.c_str());
+        EXPECT_FALSE(node->IsPlaceholder()) << extra;
+        EXPECT_GT(node->GetMeshCount(), 0) << extra;
+        node->Release();
+    }
+    ASSERT_NE(track->GetPitStopEntity(), nullptr);
+    EXPECT_FALSE(track->GetPitStopEntity()->GetSceneNode()->IsPlaceholder());
+    EXPECT_EQ(track->GetPitCount(), 12);
+    EXPECT_EQ(track->GetCameras().size(), 3u);
+    EXPECT_EQ(track->GetTrackpoints(false).GetCount(), 19);
+    EXPECT_EQ(track->GetTrackpoints(false).checkpointDistances.size(), 4u);
+    EXPECT_EQ(track->GetAnimations().size(), 1u) << "the turning clouds";
+    EXPECT_TRUE(track->IsFogEnabled());
+}
+
+TEST_F(HarbourLoopTest, ARayDownFromEveryGridPlaceHitsTheRoad)
+{
+    for (int n = 1; n <= kGridSlots; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Grid%02d", n);
+        const Vector3 place = FindLocator(name).transform.GetTranslation();
+        RaycastHit hit;
+        ASSERT_TRUE(env->Raycast(place, Vector3(0, 0, -1), 10.0f, &hit)) << name;
+        EXPECT_EQ(hit.surface, 1u) << name << " stands on surface " << hit.surface;
+        EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f) << name;
+    }
+}
+
+TEST_F(HarbourLoopTest, OnlyTheRedLightShowsUntilTheSignalChanges)
+{
+    EXPECT_FALSE(track->GetSignalNode(0)->IsVisible());
+    EXPECT_FALSE(track->GetSignalNode(1)->IsVisible());
+    EXPECT_TRUE(track->GetSignalNode(2)->IsVisible());
+    track->SetSignal(1);
+    EXPECT_FALSE(track->GetSignalNode(0)->IsVisible());
+    EXPECT_TRUE(track->GetSignalNode(1)->IsVisible());
+    EXPECT_FALSE(track->GetSignalNode(2)->IsVisible());
+}
+
+TEST_F(HarbourLoopTest, ApplyingTheFogScalesItsRangeByTheFarDistance)
+{
+    track->ApplyFog(kFarDistance);
+    float start = 0.0f;
+    float end = 0.0f;
+    float colour[4] = {};
+    gl.GetFloatv(GL_FOG_START, &start);
+    gl.GetFloatv(GL_FOG_END, &end);
+    gl.GetFloatv(GL_FOG_COLOR, colour);
+    EXPECT_NEAR(start, 0.05f * kFarDistance, 1e-3f);
+    EXPECT_NEAR(end, 0.9f * kFarDistance, 1e-3f);
+    EXPECT_NEAR(colour[0], 0.72f, 1e-3f);
+    EXPECT_NEAR(colour[1], 0.8f, 1e-3f);
+    EXPECT_NEAR(colour[2], 0.88f, 1e-3f);
+    EXPECT_EQ(colour[3], 1.0f);
+}
+
+// Drives a point at 50 m/s in 5 ms steps through the centres of the gates of path (indexes, the
+// first the start) and returns every gate the track reports passed, in order.
+std::vector<int> Drive(const CourseTrack& track, const std::vector<int>& path)
+{
+    const TrackpointSet& set = track.GetTrackpoints(false);
+    std::vector<Trackpoint*> passed;
+    int gate = path.front();
+    constexpr float kStep = 50.0f * 0.005f;
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        const Vector3 from = set.GetGate(path[i])->centre;
+        const Vector3 to = set.GetGate(path[i + 1])->centre;
+        const float length = Vector3::Distance(from, to);
+        // The last point lies a little past the gate's centre.
+        const int steps = int(std::ceil(length / kStep)) + 1;
+        for (int step = 1; step <= steps; ++step) {
+            const Vector3 point = from + (to - from) * (std::min(float(step) * kStep, length + 0.05f) / length);
+            gate = track.AdvanceTrackpoint(false, point, gate, passed);
+        }
+    }
+    std::vector<int> indexes;
+    for (const Trackpoint* p : passed)
+        indexes.push_back(p->index);
+    return indexes;
+}
+
+TEST_F(HarbourLoopTest, APointDrivenThroughTheGatesPassesEachOnceInOrder)
+{
+    // Indexes: 0 the start line, 13 the split before the pit lane, 16-18 the pit lane, 15 the
+    // lap's last gate.
+    std::vector<int> road;
+    for (int i = 0; i <= 15; ++i)
+        road.push_back(i);
+    road.push_back(0);
+    std::vector<int> pits;
+    for (int i = 0; i <= 13; ++i)
+        pits.push_back(i);
+    for (int i : {16, 17, 18, 15, 0})
+        pits.push_back(i);
+
+    const TrackpointSet& set = track->GetTrackpoints(false);
+    for (const std::vector<int>* path : {&road, &pits}) {
+        const std::vector<int> passed = Drive(*track, *path);
+        EXPECT_EQ(passed, std::vector<int>(path->begin() + 1, path->end()));
+        std::vector<int> checkpoints;
+        for (int index : passed) {
+            if (set.GetGate(index)->checkpoint != -1)
+                checkpoints.push_back(set.GetGate(index)->checkpoint + 1);
+        }
+        EXPECT_EQ(checkpoints, (std::vector<int>{2, 3, 4, 1})) << "and the lap at the start line";
+        bool pitGates = false;
+        for (int index : passed)
+            pitGates = pitGates || set.GetGate(index)->pit;
+        EXPECT_EQ(pitGates, path == &pits);
+    }
+    EXPECT_EQ(set.lapEnd, 15);
+    // The lap measured along the road's gates: a little under the centreline's 1,228 m.
+    EXPECT_GT(set.gateDistances[0], 1180.0f);
+    EXPECT_LT(set.gateDistances[0], 1230.0f);
+}
+
+TEST_F(HarbourLoopTest, ACarSizedBoxDroppedOnEachGridPlaceRestsOnTheRoad)
+{
+    const Vector3 half(0.9f, 2.2f, 0.7f);
+    std::vector<Entity*> boxes;
+    std::vector<Vector3> places;
+    for (int n = 1; n <= kGridSlots; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Grid%02d", n);
+        places.push_back(FindLocator(name).transform.GetTranslation());
+        Entity* box = env->CreateEntity(kEntityDynamic);
+        box->AddBoxShape(Matrix4::Identity(), half);
+        box->GetActor()->SetMassBox(1200.0f, half * 2.0f);
+        box->SetPosition(places.back() + Vector3(0, 0, 1.0f));
+        boxes.push_back(box);
+    }
+    for (int ms = 0; ms < 3000; ms += 20)
+        Simulate(20);
+    for (int n = 0; n < kGridSlots; ++n) {
+        PhysicsActor* actor = boxes[std::size_t(n)]->GetActor();
+        const Vector3 position = actor->GetPosition();
+        EXPECT_NEAR(position.z, half.z, 0.05f) << "grid " << n + 1;
+        const Vector3 drift = position - places[std::size_t(n)];
+        EXPECT_LT(std::hypot(drift.x, drift.y), 0.3f) << "grid " << n + 1 << ": settled where it fell";
+        EXPECT_LT(actor->GetLinearVelocity().Length(), 0.05f) << "grid " << n + 1;
+        RaycastHit hit;
+        ASSERT_TRUE(env->Raycast(position, Vector3(0, 0, -1), 5.0f, &hit));
+        EXPECT_EQ(hit.surface, 1u);
+    }
+}
+
+TEST_F(HarbourLoopTest, AFrameFromCameraOneShowsSkyRoadAndFog)
+{
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+
+    const Locator& camera1 = FindLocator("Camera1");
+    auto* camera = new Camera(camera1.transform.GetTranslation(), camera1.transform.GetColumn(1), Vector3(0, 0, 1),
+                              Matrix4::Perspective(kPi / 4.0f, float(width) / float(height), 0.1f, 1000.0f));
+    env->SetLight(track->GetLight());
+    track->ApplyFog(kFarDistance);
+    animations.Update(1);
+    animations.Update(2001);  // the clouds turn a little
+
+    // The scene's drawing state: depth, back faces culled, no extra ambient light.
+    gl.Viewport(0, 0, width, height);
+    gl.ClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    gl.ClearDepth(1.0);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.Enable(GL_CULL_FACE);
+    gl.DepthFunc(GL_LEQUAL);
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    env->Submit(*camera);
+    env->Draw(*camera, viewport);
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, width, height, rgba));
+    ASSERT_TRUE(WriteRgbaPngFile("harbour_camera1.png", width, height, rgba.data()));
+    camera->Release();
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+
+    auto pixel = [&](int x, int y) { return &rgba[std::size_t(4 * (y * width + x))]; };
+    // Rows count from the bottom. The sky at the top is blue.
+    const std::uint8_t* sky = pixel(width / 2, height - 20);
+    EXPECT_GT(int(sky[2]), int(sky[0]) + 40) << int(sky[0]) << " " << int(sky[1]) << " " << int(sky[2]);
+    // Below the camera the road, grey.
+    const std::uint8_t* road = pixel(width / 2, 10);
+    EXPECT_LE(std::abs(int(road[0]) - int(road[2])), 16) << int(road[0]) << " " << int(road[1]) << " " << int(road[2]);
+    EXPECT_LE(std::abs(int(road[0]) - int(road[1])), 16) << int(road[0]) << " " << int(road[1]) << " " << int(road[2]);
+    EXPECT_GT(int(road[0]), 50);
+    EXPECT_LT(int(road[0]), 130);
+    // The far end, just below the horizon (4.6 degrees above the middle of the picture, whose
+    // half height is 22.5 degrees), fades into the fog colour (0.72, 0.8, 0.88).
+    const int horizon = height / 2 + int(std::lround(std::atan(0.08) / (kPi / 8.0f) * (height / 2.0f)));
+    const std::uint8_t* far = pixel(width / 2, horizon - 4);
+    const int fog[3] = {184, 204, 224};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LE(std::abs(int(far[c]) - fog[c]), 30) << "channel " << c << " is " << int(far[c]);
+}
+
+}  // namespace

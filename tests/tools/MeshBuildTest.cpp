@@ -1,0 +1,218 @@
+// The mesh build on small text exports: what goes into the node record (layout, collision
+// meshes, material compaction), the refusals with their log lines, and the file it writes.
+
+#include "tools/meshbuild/MeshSourceBuild.h"
+
+#include "core/DataNode.h"
+#include "render/MeshShape.h"
+#include "render/NodeFile.h"
+#include "render/VertexFormat.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// The source data the exports' material names point into.
+constexpr const char* kMaterials = R"(material
+    road
+        collidable
+        surface grass
+    plain
+        collidable
+    paint
+    helper
+        hidden
+)";
+
+// One triangle of material index m (a square's half, facing up).
+std::string Triangle(int material, bool textured = false)
+{
+    std::string text = std::to_string(material) + "\n3\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n0 0 1\n0 0 1\n";
+    text += textured ? "1\n3\n0 0\n1 0\n0 1\n" : "0\n";
+    return text + "1\n0 1 2\n";
+}
+
+// A whole export: version, no bones, the materials (type 1 names or "name|file" type 2), no
+// locators, the meshes, no sub nodes, no lights, then the physics lines (from version 2).
+std::string Export(int version, const std::vector<std::string>& materials, const std::vector<std::string>& meshes,
+                   const std::string& physics = "0\n")
+{
+    std::string text = std::to_string(version) + "\n0\n" + std::to_string(materials.size()) + "\n";
+    for (const std::string& material : materials) {
+        const std::size_t bar = material.find('|');
+        if (bar == std::string::npos)
+            text += "1\n" + material + "\n";
+        else
+            text += "2\n" + material.substr(0, bar) + "\n" + material.substr(bar + 1) + "\n";
+    }
+    text += "0\n" + std::to_string(meshes.size()) + "\n";
+    for (const std::string& mesh : meshes)
+        text += mesh;
+    text += "0\n0\n";
+    if (version >= 2)
+        text += physics;
+    return text;
+}
+
+class MeshBuildTest : public ::testing::Test {
+protected:
+    MeshBuildTest() { EXPECT_TRUE(data.ParseText(kMaterials)); }
+
+    bool Build(const std::string& text)
+    {
+        record.Clear();
+        return builder.Build(text.data(), text.size(), "test.vrt", record);
+    }
+
+    DataNode data{"Data"};
+    MeshSourceBuilder builder{&data};
+    NodeRecord record;
+    LogCapture log;
+};
+
+TEST_F(MeshBuildTest, AVersionOneSourceHasNoPhysics)
+{
+    // The file ends after the lights: no physics line to read, and no collision mesh even for a
+    // collidable material.
+    ASSERT_TRUE(Build(Export(1, {"material.road"}, {Triangle(0)}))) << log.All();
+    ASSERT_EQ(record.groups.size(), 1u);
+    EXPECT_TRUE(record.groups[0].physics.shapes.empty());
+    ASSERT_TRUE(Build(Export(2, {"material.road"}, {Triangle(0)})));
+    EXPECT_EQ(record.groups[0].physics.shapes.size(), 1u);
+}
+
+TEST_F(MeshBuildTest, TheVertexLayoutFollowsTheTextureSets)
+{
+    ASSERT_TRUE(Build(Export(3, {"material.paint"}, {Triangle(0), Triangle(0, true)})));
+    ASSERT_EQ(record.groups[0].meshes.size(), 2u);
+    const VertexFormatDesc& bare = record.groups[0].meshes[0].geometry.format;
+    EXPECT_EQ(bare.stride, 24u);
+    EXPECT_EQ(bare.slots[kSlotNormal].offset, 12u);
+    EXPECT_EQ(bare.slots[kSlotTangent].kind, std::uint32_t(kComponentNone));
+    EXPECT_EQ(bare.slots[kSlotTexCoord0].kind, std::uint32_t(kComponentNone));
+
+    const MeshGeometryDesc& textured = record.groups[0].meshes[1].geometry;
+    EXPECT_EQ(textured.format.stride, 56u);
+    EXPECT_EQ(textured.format.slots[kSlotTexCoord0].offset, 48u);
+    // The tangent of a triangle whose u runs along x is x.
+    float tangent[3];
+    std::memcpy(tangent, textured.vertexData + textured.format.slots[kSlotTangent].offset, sizeof tangent);
+    EXPECT_NEAR(tangent[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(tangent[1], 0.0f, 1e-5f);
+    EXPECT_EQ(textured.indexCount, 3u);
+    EXPECT_EQ(textured.box.max, Vector3(1, 1, 0));
+}
+
+TEST_F(MeshBuildTest, DuplicateMaterialsMergeAndHiddenMeshesVanish)
+{
+    ASSERT_TRUE(Build(Export(3, {"material.paint", "material.helper", "material.paint", "material.paint|Map/a.tex"},
+                             {Triangle(0), Triangle(1), Triangle(2), Triangle(3)})));
+    const MeshGroupRecord& group = record.groups[0];
+    ASSERT_EQ(group.materials.size(), 2u) << "one paint, one paint with its lightmap; no helper";
+    EXPECT_EQ(group.materials[0].materialName, "material.paint");
+    EXPECT_EQ(group.materials[0].lightmapName, "");
+    EXPECT_EQ(group.materials[1].lightmapName, "Map/a.tex");
+    ASSERT_EQ(group.meshes.size(), 3u);
+    EXPECT_EQ(group.meshes[0].materialIndex, 0);
+    EXPECT_EQ(group.meshes[1].materialIndex, 0) << "the third mesh shares the first's entry";
+    EXPECT_EQ(group.meshes[2].materialIndex, 1);
+}
+
+TEST_F(MeshBuildTest, CollidableMaterialsCookWithTheirSurface)
+{
+    ASSERT_TRUE(Build(Export(3, {"material.road", "material.plain", "material.paint", "material.unknownOne"},
+                             {Triangle(0), Triangle(1), Triangle(2), Triangle(3)})));
+    const std::vector<PhysicsShapeDesc>& shapes = record.groups[0].physics.shapes;
+    ASSERT_EQ(shapes.size(), 2u) << "only the collidable materials' meshes";
+    EXPECT_EQ(shapes[0].type, std::uint32_t(kShapeTriangleMesh));
+    EXPECT_EQ(shapes[0].flag, 2u) << "surface grass";
+    EXPECT_EQ(shapes[1].flag, 0u) << "collidable without a surface: unknown";
+    EXPECT_GT(shapes[0].dataSize, 0u);
+    ASSERT_NE(shapes[0].data, nullptr);
+}
+
+TEST_F(MeshBuildTest, ShapePhysicsKeepsItsValuesAndCooksConvexHulls)
+{
+    const std::string hull = "1\n50\n2\n3\n1\n4\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n4\n0 1 2\n0 1 3\n0 2 3\n1 2 3\n";
+    ASSERT_TRUE(Build(Export(2, {"material.road"}, {Triangle(0)}, hull))) << log.All();
+    const PhysicsDataDesc& physics = record.groups[0].physics;
+    EXPECT_EQ(physics.value1, 50.0f);
+    EXPECT_EQ(physics.value2, 2.0f);
+    ASSERT_EQ(physics.shapes.size(), 2u) << "the hull, then the collidable triangle";
+    EXPECT_EQ(physics.shapes[0].type, std::uint32_t(kShapeConvex));
+    EXPECT_GT(physics.shapes[0].dataSize, 0u);
+    EXPECT_EQ(physics.shapes[1].type, std::uint32_t(kShapeTriangleMesh));
+
+    ASSERT_TRUE(Build(Export(2, {"material.paint"}, {Triangle(0)}, "1\n3\n0\n2\n")));
+    ASSERT_EQ(record.groups[0].physics.shapes.size(), 1u);
+    EXPECT_EQ(record.groups[0].physics.shapes[0].type, std::uint32_t(kShapeSphere));
+}
+
+TEST_F(MeshBuildTest, RefusalsSayWhatAndWhere)
+{
+    const struct {
+        std::string text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {Export(4, {"material.paint"}, {Triangle(0)}), {"Not supported version 4; src=test.vrt"}},
+        {Export(0, {"material.paint"}, {Triangle(0)}),
+         {"Unhandled version=0 for material loading; src=test.vrt", "Failed to load material table; src=test.vrt"}},
+        {"3\n0\n1\n3\nmaterial.paint\n", {"Unhandled material type=3; src=test.vrt"}},
+        {Export(3, {"material.paint"}, {Triangle(0), Triangle(2)}),
+         {"Invalid material id=2; src=test.vrt", "Failed to load mesh 1; src=test.vrt",
+          "Failed to load mesh list; src=test.vrt"}},
+        {Export(3, {"material.paint"}, {Triangle(0)}, "7\n"),
+         {"Unknown physics data type 7; src=test.vrt", "Failed to load physics; src=test.vrt"}},
+        {Export(3, {"material.paint"}, {Triangle(0)}, "1\n1\n0\n3\n1\n2\n0 0 0\n1 0 0\n0\n"),
+         {"Failed to cook convex mesh; src=test.vrt", "Failed to load physics; src=test.vrt"}},
+    };
+    for (const auto& c : cases) {
+        log.Clear();
+        EXPECT_FALSE(Build(c.text)) << c.lines[0];
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(log.Has(line)) << line << "\n" << log.All();
+    }
+}
+
+TEST_F(MeshBuildTest, TheFileIsWrittenOnlyWhenTheWholeSourceBuilds)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories("meshbuild");
+    const std::string good = "meshbuild/good.vrt";
+    std::ofstream(good) << Export(3, {"material.road", "material.road"}, {Triangle(0), Triangle(1)});
+    const std::string out = "meshbuild/out/deeper/good.nod";
+    fs::remove_all("meshbuild/out");
+    ASSERT_TRUE(BuildMeshFile(good.c_str(), out.c_str(), &data)) << log.All();
+    std::ifstream in(out, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    NodeRecord read;
+    ASSERT_TRUE(read.Load(image.data(), image.size()));
+    ASSERT_EQ(read.groups.size(), 1u);
+    EXPECT_EQ(read.groups[0].materials.size(), 1u);
+    EXPECT_EQ(read.groups[0].meshes.size(), 2u);
+    EXPECT_EQ(read.groups[0].physics.shapes.size(), 2u);
+    EXPECT_FALSE(fs::exists(out + ".tmp"));
+
+    // A source that is refused, or that does not even parse, leaves the node file as it was.
+    for (const std::string& text : {Export(3, {"material.road"}, {Triangle(4)}), std::string("3\n0\n1\n1\n")}) {
+        std::ofstream("meshbuild/bad.vrt") << text;
+        log.Clear();
+        EXPECT_FALSE(BuildMeshFile("meshbuild/bad.vrt", out.c_str(), &data));
+        EXPECT_FALSE(log.Errors().empty());
+        std::ifstream again(out, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), image);
+    }
+    EXPECT_TRUE(log.HasPrefix("Failed to read mesh source; src=meshbuild/bad.vrt error=")) << log.All();
+    log.Clear();
+    EXPECT_FALSE(BuildMeshFile("meshbuild/missing.vrt", out.c_str(), &data));
+    EXPECT_TRUE(log.Has("Failed to open source file 'meshbuild/missing.vrt'")) << log.All();
+}
+
+}  // namespace

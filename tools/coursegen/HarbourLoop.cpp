@@ -1,0 +1,554 @@
+#include "tools/coursegen/HarbourLoop.h"
+
+#include "core/Log.h"
+#include "core/Matrix.h"
+#include "render/Image.h"
+#include "tools/coursegen/VrtWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace harbour_loop {
+
+namespace {
+
+constexpr double kPiD = 3.14159265358979323846;
+constexpr double kBend = kPiD * kRadius;
+
+// Sampling of the centreline: coarse on the straights, fine in the bends.
+constexpr double kStraightStep = 20.0;
+constexpr double kBendStep = 4.0;
+
+constexpr float kOuterWall = 22.0f;     // m right of the centreline (outside the oval)
+constexpr float kInnerWall = 32.0f;     // m left of it (inside): room for the pit lane
+constexpr float kWallHeight = 1.2f;
+constexpr float kWallHalfThickness = 0.25f;
+constexpr float kGroundDrop = 0.04f;    // the grass lies this far below the road
+constexpr float kLocatorHeight = 0.5f;  // gates, grid and pits stand this far above the road
+
+// The materials of the course ("material.course.*" in Data/material.g).
+const std::string kRoad = "material.course.road";
+const std::string kKerbRed = "material.course.kerbRed";
+const std::string kKerbWhite = "material.course.kerbWhite";
+const std::string kGrass = "material.course.grass";
+const std::string kBarrier = "material.course.barrier";
+const std::string kPitLane = "material.course.pitLane";
+const std::string kStartLineMaterial = "material.course.startLine";
+const std::string kBuilding = "material.course.building";
+const std::string kRoof = "material.course.roof";
+const std::string kGrandstand = "material.course.grandstand";
+const std::string kCrowdA = "material.course.crowdA";
+const std::string kCrowdB = "material.course.crowdB";
+const std::string kFarGround = "material.course.farGround";
+const std::string kWater = "material.course.water";
+const std::string kCrane = "material.course.crane";
+const std::string kGantry = "material.course.gantry";
+const std::string kLampRed = "material.course.lampRed";
+const std::string kLampYellow = "material.course.lampYellow";
+const std::string kLampGreen = "material.course.lampGreen";
+const std::string kPitStop = "material.course.pitStop";
+const std::string kMiniMap = "material.course.miniMap";
+
+// The sun: the direction its light shines in.
+const Vector3 kSunDirection = Vector3(-0.35f, -0.25f, -0.9f).Normalized();
+
+struct Sample {
+    Vector3 position;
+    Vector3 direction;
+    bool bend;
+};
+
+Vector3 LeftOf(const Vector3& direction)
+{
+    return Vector3(-direction.y, direction.x, 0.0f);
+}
+
+// The centreline sampled with the given steps; the last sample is the one before the start.
+std::vector<Sample> SampleCentreline(double straightStep, double bendStep)
+{
+    const double lengths[4] = {kStraight, kBend, kStraight, kBend};
+    std::vector<Sample> samples;
+    double start = 0.0;
+    for (int section = 0; section < 4; ++section) {
+        const bool bend = section % 2 == 1;
+        const int count = static_cast<int>(std::ceil(lengths[section] / (bend ? bendStep : straightStep) - 1e-9));
+        for (int i = 0; i < count; ++i) {
+            Sample sample;
+            CentreAt(static_cast<float>(start + lengths[section] * i / count), &sample.position, &sample.direction);
+            sample.bend = bend && i > 0;
+            samples.push_back(sample);
+        }
+        start += lengths[section];
+    }
+    return samples;
+}
+
+// A frame at position whose y axis is forward and z axis up (x points to the right).
+Matrix4 Frame(const Vector3& position, const Vector3& forward, const Vector3& up = Vector3(0, 0, 1))
+{
+    const Vector3 y = forward.Normalized();
+    const Vector3 x = Vector3::Cross(y, up).Normalized();
+    const Vector3 z = Vector3::Cross(x, y);
+    Matrix4 m = Matrix4::Identity();
+    m.SetColumn(0, x);
+    m.SetColumn(1, y);
+    m.SetColumn(2, z);
+    m.SetTranslation(position);
+    return m;
+}
+
+Matrix4 At(float x, float y, float z)
+{
+    return Matrix4::Translation(Vector3(x, y, z));
+}
+
+// A band along the samples between two lateral offsets (positive to the left), at height z,
+// facing up; the last segment closes the loop.
+void AddBand(VrtWriter& out, const std::string& material, const std::vector<Sample>& samples, float from, float to,
+             float z)
+{
+    const int m = out.Material(material);
+    const std::size_t n = samples.size();
+    out.ReserveVertices(m, 2 * n);
+    std::vector<int> right(n), left(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vector3 side = LeftOf(samples[i].direction);
+        const Vector3 base = samples[i].position + Vector3(0, 0, z);
+        right[i] = out.AddVertex(m, base + side * from, Vector3(0, 0, 1));
+        left[i] = out.AddVertex(m, base + side * to, Vector3(0, 0, 1));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        out.AddTriangle(m, right[i], right[j], left[j]);
+        out.AddTriangle(m, right[i], left[j], left[i]);
+    }
+}
+
+// Kerbs of alternating colour on both edges of the bends.
+void AddKerbs(VrtWriter& out, const std::vector<Sample>& samples)
+{
+    const int red = out.Material(kKerbRed);
+    const int white = out.Material(kKerbWhite);
+    const std::size_t n = samples.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        if (!samples[i].bend && !samples[j].bend)
+            continue;
+        const int material = i % 2 == 0 ? red : white;
+        for (float side : {1.0f, -1.0f}) {
+            const float inner = side * kRoadHalfWidth;
+            const float outer = side * (kRoadHalfWidth + kKerbWidth);
+            const Vector3 li = LeftOf(samples[i].direction);
+            const Vector3 lj = LeftOf(samples[j].direction);
+            const float from = side > 0 ? inner : outer;
+            const float to = side > 0 ? outer : inner;
+            out.AddQuad(material, samples[i].position + li * from, samples[j].position + lj * from,
+                        samples[j].position + lj * to, samples[i].position + li * to);
+        }
+    }
+}
+
+// A barrier wall along the samples at a lateral offset: both faces and the top.
+void AddWall(VrtWriter& out, const std::vector<Sample>& samples, float offset)
+{
+    const int m = out.Material(kBarrier);
+    const std::size_t n = samples.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const Vector3 li = LeftOf(samples[i].direction);
+        const Vector3 lj = LeftOf(samples[j].direction);
+        const Vector3 up(0, 0, kWallHeight);
+        const Vector3 drop(0, 0, -kGroundDrop);
+        // a: the face on the right of the driving direction, b: the one on the left.
+        const Vector3 ai = samples[i].position + li * (offset - kWallHalfThickness);
+        const Vector3 aj = samples[j].position + lj * (offset - kWallHalfThickness);
+        const Vector3 bi = samples[i].position + li * (offset + kWallHalfThickness);
+        const Vector3 bj = samples[j].position + lj * (offset + kWallHalfThickness);
+        out.AddQuad(m, aj + drop, aj + up, ai + up, ai + drop);
+        out.AddQuad(m, bi + drop, bi + up, bj + up, bj + drop);
+        out.AddQuad(m, ai + up, aj + up, bj + up, bi + up);
+    }
+}
+
+// A flat grid of cells at height z over the rectangle, facing up.
+void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
+                   float z)
+{
+    const int m = out.Material(material);
+    const int nx = static_cast<int>(std::lround((x1 - x0) / cell));
+    const int ny = static_cast<int>(std::lround((y1 - y0) / cell));
+    out.ReserveVertices(m, std::size_t(nx + 1) * std::size_t(ny + 1));
+    std::vector<int> index(std::size_t(nx + 1) * std::size_t(ny + 1));
+    for (int j = 0; j <= ny; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            index[std::size_t(j * (nx + 1) + i)] =
+                out.AddVertex(m, Vector3(x0 + cell * i, y0 + cell * j, z), Vector3(0, 0, 1));
+        }
+    }
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const int a = index[std::size_t(j * (nx + 1) + i)];
+            const int b = index[std::size_t(j * (nx + 1) + i + 1)];
+            const int c = index[std::size_t((j + 1) * (nx + 1) + i + 1)];
+            const int d = index[std::size_t((j + 1) * (nx + 1) + i)];
+            out.AddTriangle(m, a, b, c);
+            out.AddTriangle(m, a, c, d);
+        }
+    }
+}
+
+void AddFlatQuad(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float z)
+{
+    out.AddQuad(out.Material(material), Vector3(x0, y0, z), Vector3(x1, y0, z), Vector3(x1, y1, z),
+                Vector3(x0, y1, z));
+}
+
+// ---- The gates ----
+
+struct Gate {
+    Vector3 position;
+    Vector3 direction;
+    float halfWidth;
+    int checkpoint;  // 1..4, 0 for none
+    bool pit;
+    int sign;
+    std::vector<int> nexts;  // gate numbers
+};
+
+constexpr float kMainGateHalfWidth = 11.0f;
+constexpr float kPitGateHalfWidth = 5.0f;
+constexpr float kPitLaneY = -78.0f;
+// Where the main path's gates stand, along the centreline from the main straight's start.
+constexpr float kMainGates[16] = {250, 320, 390, 460, 530, 600, 680, 760, 840, 910, 980, 1050, 1120, 1203, 80, 210};
+constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane
+constexpr int kLapEndGate = 16; // where the pit lane rejoins; its next is the start line
+constexpr float kPitGatesX[3] = {-100.0f, -35.0f, 25.0f};
+
+std::vector<Gate> MakeGates()
+{
+    std::vector<Gate> gates;
+    for (int i = 0; i < 16; ++i) {
+        Gate gate;
+        CentreAt(kMainGates[i], &gate.position, &gate.direction);
+        gate.position.z = kLocatorHeight;
+        gate.halfWidth = kMainGateHalfWidth;
+        const int number = i + 1;
+        gate.checkpoint = number == 1 ? 1 : number == 5 ? 2 : number == 9 ? 3 : number == 12 ? 4 : 0;
+        gate.pit = false;
+        const bool bend = (kMainGates[i] > kStraight && kMainGates[i] < kStraight + kBend) ||
+                          kMainGates[i] > 2 * kStraight + kBend;
+        gate.sign = number == 1 ? 0 : bend ? 2 : 1;  // straight, or "leftEasy"
+        if (number == kLapEndGate)
+            gate.nexts = {1};
+        else if (number == kSplitGate)
+            gate.nexts = {15, 17};
+        else
+            gate.nexts = {number + 1};
+        gates.push_back(gate);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Gate gate;
+        gate.position = Vector3(kPitGatesX[i], kPitLaneY, kLocatorHeight);
+        gate.direction = Vector3(1, 0, 0);
+        gate.halfWidth = kPitGateHalfWidth;
+        gate.checkpoint = 0;
+        gate.pit = true;
+        gate.sign = 0;
+        gate.nexts = {i < 2 ? 18 + i : kLapEndGate};
+        gates.push_back(gate);
+    }
+    return gates;
+}
+
+void AddLocators(VrtWriter& out)
+{
+    const std::vector<Gate> gates = MakeGates();
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        const Gate& gate = gates[i];
+        std::vector<std::string> attributes = {FormatNumber(gate.halfWidth), FormatNumber(gate.halfWidth),
+                                               std::to_string(gate.checkpoint), gate.pit ? "1" : "0",
+                                               std::to_string(gate.sign)};
+        for (int next : gate.nexts)
+            attributes.push_back("trackpoint" + std::to_string(next));
+        out.AddLocator("trackpoint" + std::to_string(i + 1), Frame(gate.position, gate.direction), attributes);
+    }
+
+    // The grid behind the start line, in pairs 8 m apart.
+    for (int n = 1; n <= 12; ++n) {
+        Vector3 position, direction;
+        CentreAt(kStartLine - 6.0f - 8.0f * float(n - 1), &position, &direction);
+        position += LeftOf(direction) * (n % 2 == 1 ? 3.0f : -3.0f);
+        position.z = kLocatorHeight;
+        char name[16];
+        std::snprintf(name, sizeof name, "Grid%02d", n);
+        out.AddLocator(name, Frame(position, direction));
+    }
+    // The pits, on the infield half of the pit lane.
+    for (int n = 1; n <= 12; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Pit%02d", n);
+        out.AddLocator(name, Frame(Vector3(-90.0f + 10.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight),
+                                   Vector3(1, 0, 0)));
+    }
+    // Trackside cameras; the first attribute is the first gate each watches.
+    // Camera 1 stands on a pole over the road's outer edge before the pit lane, down the straight.
+    out.AddLocator("Camera1", Frame(Vector3(-120.0f, -104.0f, 4.0f), Vector3(1.0f, 0.06f, -0.08f)), {"14"});
+    out.AddLocator("Camera2", Frame(Vector3(275.0f, 0.0f, 6.0f), Vector3(-1.0f, 0.0f, -0.08f)), {"1"});
+    out.AddLocator("Camera3", Frame(Vector3(0.0f, 118.0f, 5.0f), Vector3(-1.0f, -0.1f, -0.05f)), {"6"});
+    out.AddLocator("SunPosition", At(-kSunDirection.x * 300.0f, -kSunDirection.y * 300.0f, -kSunDirection.z * 300.0f));
+}
+
+// ---- The files ----
+
+// The road, kerbs, grass, barriers, pit lane and start line, with the course's locators and light.
+VrtWriter MergeCore()
+{
+    VrtWriter out;
+    const std::vector<Sample> samples = SampleCentreline(kStraightStep, kBendStep);
+    AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
+    AddKerbs(out, samples);
+    AddGroundGrid(out, kGrass, -280.0f, -140.0f, 280.0f, 140.0f, 40.0f, -kGroundDrop);
+    AddWall(out, samples, -kOuterWall);
+    AddWall(out, samples, kInnerWall);
+
+    // The pit lane: a funnel off the road's inner edge, 10 m of lane, a funnel back.
+    const int pit = out.Material(kPitLane);
+    const Vector3 right[4] = {{-125, -94, 0}, {-112, -83, 0}, {32, -83, 0}, {45, -94, 0}};
+    const Vector3 left[4] = {{-150, -94, 0}, {-112, -73, 0}, {32, -73, 0}, {70, -94, 0}};
+    for (int k = 0; k < 3; ++k)
+        out.AddQuad(pit, right[k], right[k + 1], left[k + 1], left[k]);
+    out.AddBox(out.Material(kBarrier), At(-40.0f, -88.5f, 0.5f), Vector3(60.0f, 0.25f, 0.5f));  // pit wall
+
+    Vector3 line, direction;
+    CentreAt(kStartLine, &line, &direction);
+    AddFlatQuad(out, kStartLineMaterial, line.x - 0.5f, line.y - kRoadHalfWidth, line.x + 0.5f,
+                line.y + kRoadHalfWidth, 0.005f);
+
+    AddLocators(out);
+    out.AddLight(kSunDirection);
+    return out;
+}
+
+// The main grandstand outside the main straight, in three tiers.
+void AddGrandstand(VrtWriter& out)
+{
+    const int stand = out.Material(kGrandstand);
+    for (int tier = 0; tier < 3; ++tier) {
+        const float height = 1.0f + float(tier);
+        out.AddBox(stand, At(-10.0f, -128.0f - 4.0f * float(tier), height), Vector3(70.0f, 2.0f, height));
+    }
+}
+
+VrtWriter FrillLow()
+{
+    VrtWriter out;
+    AddGrandstand(out);
+    return out;
+}
+
+VrtWriter FrillHigh()
+{
+    VrtWriter out;
+    AddGrandstand(out);
+    const int roof = out.Material(kRoof);
+    out.AddBox(out.Material(kBuilding), At(-10.0f, -141.0f, 5.0f), Vector3(70.0f, 0.5f, 5.0f));  // back wall
+    out.AddBox(roof, At(-10.0f, -133.0f, 10.2f), Vector3(72.0f, 9.0f, 0.2f));
+    for (int i = 0; i < 8; ++i)
+        out.AddBox(roof, At(-78.0f + 20.0f * float(i), -140.0f, 5.0f), Vector3(0.3f, 0.3f, 5.0f));
+    // Light towers at the bends.
+    for (float x : {-150.0f, 150.0f})
+        out.AddBox(out.Material(kGantry), At(x, 0.0f, 12.0f), Vector3(0.6f, 0.6f, 12.0f));
+    return out;
+}
+
+// The start gantry over the start line and the pit building behind the pit lane.
+VrtWriter NoMergeNear()
+{
+    VrtWriter out;
+    const int gantry = out.Material(kGantry);
+    Vector3 line, direction;
+    CentreAt(kStartLine, &line, &direction);
+    out.AddBox(gantry, At(line.x, line.y - 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
+    out.AddBox(gantry, At(line.x, line.y + 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
+    out.AddBox(gantry, At(line.x, line.y, 6.8f), Vector3(0.4f, 9.0f, 0.4f));
+    out.AddBox(out.Material(kBuilding), At(-40.0f, -62.75f, 3.0f), Vector3(70.0f, 4.75f, 3.0f));
+    out.AddBox(out.Material(kRoof), At(-40.0f, -63.5f, 6.1f), Vector3(71.0f, 6.0f, 0.1f));
+    return out;
+}
+
+// The harbour to the north, the land around, warehouses and cranes.
+VrtWriter NoMergeFar()
+{
+    VrtWriter out;
+    const float inner = 280.0f;
+    const float far = 1500.0f;
+    const float z = -0.6f;
+    // Land south, east and west of the grass; the harbour water north of y = 300.
+    AddFlatQuad(out, kFarGround, -far, -far, far, -140.0f, z);
+    AddFlatQuad(out, kFarGround, -far, -140.0f, -inner, 300.0f, z);
+    AddFlatQuad(out, kFarGround, inner, -140.0f, far, 300.0f, z);
+    AddFlatQuad(out, kFarGround, -inner, 140.0f, inner, 300.0f, z);
+    AddFlatQuad(out, kWater, -far, 300.0f, far, far, -1.0f);
+    const int building = out.Material(kBuilding);
+    const int roof = out.Material(kRoof);
+    for (int i = 0; i < 8; ++i) {
+        const float x = -350.0f + 100.0f * float(i);
+        const float height = 6.0f + float(i % 3) * 3.0f;
+        out.AddBox(building, At(x, 265.0f, height), Vector3(35.0f, 15.0f, height));
+        out.AddBox(roof, At(x, 265.0f, 2.0f * height + 0.2f), Vector3(36.0f, 16.0f, 0.2f));
+    }
+    const int crane = out.Material(kCrane);
+    for (int i = 0; i < 4; ++i) {
+        const float x = -240.0f + 160.0f * float(i);
+        out.AddBox(crane, At(x, 292.0f, 18.0f), Vector3(1.0f, 1.0f, 18.0f));
+        out.AddBox(crane, At(x, 305.0f, 35.0f), Vector3(0.8f, 22.0f, 0.8f));
+    }
+    return out;
+}
+
+// Spectators on the grandstand's tiers.
+VrtWriter NoMergeCrowds()
+{
+    VrtWriter out;
+    for (int tier = 0; tier < 3; ++tier) {
+        const float top = 2.0f + 2.0f * float(tier);
+        for (int block = 0; block < 14; ++block) {
+            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
+            const Matrix4 place = At(-75.0f + 10.0f * float(block), -127.5f - 4.0f * float(tier), top + 0.5f);
+            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
+        }
+    }
+    return out;
+}
+
+// The low-detail course: the road and the grass.
+VrtWriter MergeLess()
+{
+    VrtWriter out;
+    AddBand(out, kRoad, SampleCentreline(kStraight, 20.0), -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
+    AddFlatQuad(out, kGrass, -280.0f, -140.0f, 280.0f, 140.0f, -kGroundDrop);
+    return out;
+}
+
+VrtWriter MiniMap()
+{
+    VrtWriter out;
+    AddBand(out, kMiniMap, SampleCentreline(kStraight / 3.0, 20.0), -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
+    return out;
+}
+
+// One start light: five lamps on the gantry's beam, facing the cars on the grid.
+VrtWriter Signal(const std::string& lamp)
+{
+    VrtWriter out;
+    Vector3 line, direction;
+    CentreAt(kStartLine, &line, &direction);
+    const int m = out.Material(lamp);
+    for (int i = -2; i <= 2; ++i)
+        out.AddBox(m, At(line.x - 0.5f, line.y + 2.0f * float(i), 6.8f), Vector3(0.1f, 0.5f, 0.35f));
+    return out;
+}
+
+// The pit crew's frame on the ground, modelled about the origin for a car facing +y.
+VrtWriter PitStop()
+{
+    VrtWriter out;
+    const int m = out.Material(kPitStop);
+    out.AddBox(m, At(-1.3f, 0.0f, 0.03f), Vector3(0.1f, 2.5f, 0.03f));
+    out.AddBox(m, At(1.3f, 0.0f, 0.03f), Vector3(0.1f, 2.5f, 0.03f));
+    out.AddBox(m, At(0.0f, 2.5f, 0.03f), Vector3(1.4f, 0.1f, 0.03f));
+    out.AddBox(m, At(0.0f, -2.5f, 0.03f), Vector3(1.4f, 0.1f, 0.03f));
+    out.AddBox(m, At(-2.2f, 0.0f, 1.0f), Vector3(0.05f, 0.05f, 1.0f));  // the lollipop's pole
+    out.AddBox(m, At(-2.2f, 0.0f, 2.1f), Vector3(0.05f, 0.3f, 0.3f));
+    return out;
+}
+
+}  // namespace
+
+float Perimeter()
+{
+    return static_cast<float>(2.0 * kStraight + 2.0 * kBend);
+}
+
+void CentreAt(float distance, Vector3* position, Vector3* direction)
+{
+    const double perimeter = 2.0 * kStraight + 2.0 * kBend;
+    double s = std::fmod(static_cast<double>(distance), perimeter);
+    if (s < 0.0)
+        s += perimeter;
+    const double half = kStraight / 2.0;
+    double x, y, dx, dy;
+    if (s < kStraight) {
+        x = -half + s, y = -kRadius, dx = 1.0, dy = 0.0;
+    } else if (s < kStraight + kBend) {
+        const double angle = -kPiD / 2.0 + (s - kStraight) / kRadius;
+        x = half + kRadius * std::cos(angle), y = kRadius * std::sin(angle);
+        dx = -std::sin(angle), dy = std::cos(angle);
+    } else if (s < 2.0 * kStraight + kBend) {
+        x = half - (s - kStraight - kBend), y = kRadius, dx = -1.0, dy = 0.0;
+    } else {
+        const double angle = kPiD / 2.0 + (s - 2.0 * kStraight - kBend) / kRadius;
+        x = -half + kRadius * std::cos(angle), y = kRadius * std::sin(angle);
+        dx = -std::sin(angle), dy = std::cos(angle);
+    }
+    *position = Vector3(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    *direction = Vector3(static_cast<float>(dx), static_cast<float>(dy), 0.0f);
+}
+
+}  // namespace harbour_loop
+
+bool WriteHarbourLoop(const std::string& folder)
+{
+    using namespace harbour_loop;
+    const struct {
+        const char* file;
+        VrtWriter (*make)();
+    } files[] = {
+        {"MergeCore.vrt", &MergeCore},        {"MergeFrillLow.vrt", &FrillLow},
+        {"MergeFrillHigh.vrt", &FrillHigh},   {"NoMergeNear.vrt", &NoMergeNear},
+        {"NoMergeFar.vrt", &NoMergeFar},      {"NoMergeCrowds.vrt", &NoMergeCrowds},
+        {"Merge_less.vrt", &MergeLess},       {"miniMap.vrt", &MiniMap},
+        {"PitStop.vrt", &PitStop},
+    };
+    bool written = true;
+    for (const auto& entry : files)
+        written = entry.make().Save(folder + "/" + entry.file) && written;
+    written = Signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
+    written = Signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
+    written = Signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
+    return written;
+}
+
+bool DrawHarbourLoopIcon(const std::string& path)
+{
+    using namespace harbour_loop;
+    constexpr int kSize = 64;
+    constexpr float kScale = 0.16f;  // pixels per metre
+    Image image;
+    image.Init(kSize, kSize, 1, 1, IF_RGB);
+    std::uint8_t* texels = image.GetLevelData(0);
+    for (int i = 0; i < kSize * kSize; ++i) {  // harbour blue
+        texels[3 * i + 0] = 110;
+        texels[3 * i + 1] = 70;
+        texels[3 * i + 2] = 30;
+    }
+    const float perimeter = Perimeter();
+    for (float s = 0.0f; s < perimeter; s += 1.0f) {
+        Vector3 position, direction;
+        CentreAt(s, &position, &direction);
+        for (int offset = -1; offset <= 1; ++offset) {
+            const int x = int(std::lround(kSize / 2.0f + position.x * kScale)) + (direction.y != 0.0f ? offset : 0);
+            const int y = int(std::lround(kSize / 2.0f + position.y * kScale)) + (direction.y != 0.0f ? 0 : offset);
+            if (x < 0 || y < 0 || x >= kSize || y >= kSize)
+                continue;
+            std::uint8_t* texel = texels + 3 * (y * kSize + x);
+            texel[0] = texel[1] = texel[2] = 240;
+        }
+    }
+    image.info.mipFilter = IFT_LINEAR;
+    image.GenerateMipmaps(false);
+    return image.info.SaveTex(path.c_str());
+}

@@ -1,0 +1,60 @@
+// coursegen: the generator of the first course and its sky.
+//
+//     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt
+//     coursegen textures <resource directory>  # Sky/ClearNoon/sky.tex, clouds.tex,
+//                                             # Course/HarbourLoop/icon.tex (run by the build)
+//
+// The exports are committed; run the first form after changing the generator. Both forms write
+// the same bytes on every run.
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "tools/coursegen/ClearNoonSky.h"
+#include "tools/coursegen/HarbourLoop.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class ConsoleLog : public LogHandler {
+public:
+    ConsoleLog() : LogHandler(LOG_WARNING) {}
+    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
+};
+
+bool MakeDirectories(const std::string& root, std::initializer_list<const char*> components)
+{
+    std::string path = root;
+    for (const char* component : components) {
+        path += "/";
+        path += component;
+        if (!MakeDirectory(path.c_str()))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[1], "exports") != 0 && std::strcmp(argv[1], "textures") != 0)) {
+        std::fprintf(stderr, "usage: coursegen exports <repository root> | coursegen textures <resource directory>\n");
+        return 2;
+    }
+    AddLogHandler(new ConsoleLog());
+    const std::string root = argv[2];
+    bool ok;
+    if (std::strcmp(argv[1], "exports") == 0) {
+        ok = MakeDirectories(root, {"Asset", "Course", "HarbourLoop"}) &&
+             MakeDirectories(root, {"Asset", "Sky", "ClearNoon"}) &&
+             WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
+    } else {
+        ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
+             DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.tex");
+    }
+    RemoveLogHandlers();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+// meshbuild: the mesh build of the course and sky exports, run by the build.
+//
+//     meshbuild <source data directory> <source .vrt> <destination .nod>
+//
+// The source data directory holds the material definitions the exports name ("Asset/Data");
+// the node file is written only when the whole source builds. Exits 1 after printing the
+// reason otherwise.
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "tools/meshbuild/MeshSourceBuild.h"
+
+#include <cstdio>
+
+namespace {
+
+// Prints warnings and errors on the standard error stream.
+class ConsoleLog : public LogHandler {
+public:
+    ConsoleLog() : LogHandler(LOG_WARNING) {}
+    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: meshbuild <source data directory> <source .vrt> <destination .nod>\n");
+        return 2;
+    }
+    AddLogHandler(new ConsoleLog());
+    DataNode* data = CreateDataRoot(argv[1]);
+    const bool built = BuildMeshFile(argv[2], argv[3], data);
+    DestroyDataRoot();
+    RemoveLogHandlers();
+    return built ? 0 : 1;
+}
