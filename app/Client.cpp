@@ -19,11 +19,11 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
 #include "engine/EngineStartUp.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
+#include "render/RenderDevice.h"
 #include "scenes/ClientScene.h"
 #include "ui/KeyMessage.h"
 

@@ -9,11 +9,11 @@
 #include "device/Audio.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "net/Network.h"
 #include "platform/Window.h"
+#include "render/RenderDevice.h"
 #include "ui/KeyMessage.h"
 
 #include <chrono>
@@ -52,8 +52,8 @@ bool IsKeyMessage(std::uint32_t message)
 
 bool IsMouseMessage(std::uint32_t message)
 {
-    return (message >= InputEvent::kWmMouseMove && message <= InputEvent::kWmMouseWheel) ||
-           message == InputEvent::kWmNcMouseLeave || message == InputEvent::kWmMouseLeave;
+    return (message >= kWmMouseMove && message <= kWmMouseWheel) ||
+           message == kWmNcMouseLeave || message == kWmMouseLeave;
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void WindowMessageTranslator::Translate(const WindowEvent& event, std::vector<Wi
     case WindowEventType::MouseEnter:
         break;
     case WindowEventType::MouseLeave:
-        out.push_back({InputEvent::kWmMouseLeave, 0, 0});
+        out.push_back({kWmMouseLeave, 0, 0});
         break;
     case WindowEventType::KeyDown:
     case WindowEventType::KeyUp: {
@@ -170,7 +170,7 @@ void WindowMessageTranslator::Translate(const WindowEvent& event, std::vector<Wi
     case WindowEventType::MouseMove:
         mouseX = event.x;
         mouseY = event.y;
-        out.push_back({InputEvent::kWmMouseMove, MouseKeyState(), MakeLParam(event.x, event.y)});
+        out.push_back({kWmMouseMove, MouseKeyState(), MakeLParam(event.x, event.y)});
         break;
     case WindowEventType::MouseButtonDown:
     case WindowEventType::MouseButtonUp: {
@@ -183,15 +183,15 @@ void WindowMessageTranslator::Translate(const WindowEvent& event, std::vector<Wi
         switch (event.button) {
         case kMouseLeft:
             leftDown = down;
-            message = doubleClick ? InputEvent::kWmLButtonDblClk : down ? InputEvent::kWmLButtonDown : InputEvent::kWmLButtonUp;
+            message = doubleClick ? kWmLButtonDblClk : down ? kWmLButtonDown : kWmLButtonUp;
             break;
         case kMouseRight:
             rightDown = down;
-            message = doubleClick ? InputEvent::kWmRButtonDblClk : down ? InputEvent::kWmRButtonDown : InputEvent::kWmRButtonUp;
+            message = doubleClick ? kWmRButtonDblClk : down ? kWmRButtonDown : kWmRButtonUp;
             break;
         case kMouseMiddle:
             middleDown = down;
-            message = doubleClick ? InputEvent::kWmMButtonDblClk : down ? InputEvent::kWmMButtonDown : InputEvent::kWmMButtonUp;
+            message = doubleClick ? kWmMButtonDblClk : down ? kWmMButtonDown : kWmMButtonUp;
             break;
         default:
             message = down ? kWmXButtonDown : kWmXButtonUp;
@@ -206,7 +206,7 @@ void WindowMessageTranslator::Translate(const WindowEvent& event, std::vector<Wi
         const int delta = event.dy * InputEvent::kWheelDelta;
         const std::uintptr_t wParam = (static_cast<std::uintptr_t>(static_cast<std::uint16_t>(delta)) << 16) | MouseKeyState();
         // Wheel messages carry screen positions; the client area is the origin of the mapping.
-        out.push_back({InputEvent::kWmMouseWheel, wParam, MakeLParam(mouseX, mouseY)});
+        out.push_back({kWmMouseWheel, wParam, MakeLParam(mouseX, mouseY)});
         break;
     }
     }

@@ -17,6 +17,8 @@
 // client pixels packed into lParam (wheel positions in screen pixels), a second click within
 // the double-click time as WM_*BUTTONDBLCLK. Main thread only.
 
+#include "device/MessageNumbers.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -27,24 +29,6 @@ struct WindowMessage {
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
 };
-
-// Window messages the client's window procedure handles (keys: ui/KeyMessage.h; mouse:
-// device/InputEvent.h).
-constexpr std::uint32_t kWmSize = 5;
-constexpr std::uint32_t kWmActivate = 6;
-constexpr std::uint32_t kWmPaint = 15;
-constexpr std::uint32_t kWmClose = 16;
-constexpr std::uint32_t kWmQuit = 18;
-constexpr std::uint32_t kWmActivateApp = 28;
-constexpr std::uint32_t kWmSysCommand = 274;
-constexpr std::uint32_t kWmTimer = 275;
-constexpr std::uint32_t kWmXButtonDown = 523;
-constexpr std::uint32_t kWmXButtonUp = 524;
-constexpr std::uint32_t kWmEnterMenuLoop = 529;
-constexpr std::uint32_t kWmExitMenuLoop = 530;
-constexpr std::uint32_t kWmSizing = 532;
-constexpr std::uint32_t kWmEnterSizeMove = 561;
-constexpr std::uint32_t kWmExitSizeMove = 562;
 
 // wParam of WM_SIZE and WM_ACTIVATE.
 constexpr std::uintptr_t kSizeRestored = 0;

@@ -1,21 +1,24 @@
 #pragma once
 // The GL device a benchmark draws with: a window of the given size on SDL's offscreen driver
-// (Mesa) unless SDL_VIDEODRIVER says otherwise, opened once per program and made the process's
-// device (gRenderDevice). Null when no window could be opened.
+// (Mesa) unless SDL_VIDEODRIVER says otherwise, opened once per program. Device is the class the
+// benchmark needs: GlDevice, or RenderDevice, which the benchmark then makes gRenderDevice. Null
+// when no window could be opened.
 //
-//     RenderDevice* device = OpenBenchDevice(1024, 768);
+//     RenderDevice* device = OpenBenchDevice<RenderDevice>(1024, 768);
 //     if (!device) { state.SkipWithError("no GL device"); return; }
+//     gRenderDevice = device;
 
 #include "device/DisplaySettings.h"
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 #include "platform/Window.h"
 
 #include <cstdlib>
 
-inline RenderDevice* OpenBenchDevice(int width, int height)
+template <class Device>
+Device* OpenBenchDevice(int width, int height)
 {
     static DisplaySettings settings;
-    static RenderDevice* device = nullptr;
+    static Device* device = nullptr;
     if (device)
         return device;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -24,7 +27,7 @@ inline RenderDevice* OpenBenchDevice(int width, int height)
     settings.fullscreen = false;
     settings.windowWidth = width;
     settings.windowHeight = height;
-    auto* opened = new RenderDevice;
+    auto* opened = new Device;
     opened->SetDisplaySettings(&settings);
     opened->EnumerateDisplayModes(32);
     if (!opened->CreateWindow(u"bench", 32) || !opened->CheckCapabilities()) {
@@ -32,7 +35,6 @@ inline RenderDevice* OpenBenchDevice(int width, int height)
         return nullptr;
     }
     opened->ResetTextureUnits();
-    gRenderDevice = opened;
     device = opened;
     return device;
 }

@@ -13,13 +13,12 @@
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "platform/Physics.h"
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
 #include "render/MaterialCache.h"
 #include "render/Node.h"
-#include "render/ProgramHooks.h"
+#include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "world/SceneEnv.h"
 
@@ -37,18 +36,17 @@ constexpr const char* kCourse = "course.harbourLoop";
 RenderDevice* Prepare()
 {
     static RenderDevice* device = nullptr;
-    static std::unique_ptr<ProgramHooks> hooks;
     if (device)
         return device;
-    device = OpenBenchDevice(1024, 768);
+    device = OpenBenchDevice<RenderDevice>(1024, 768);
     if (!device)
         return nullptr;
+    gRenderDevice = device;
     CreateResourceManager(GAME_RUN_DIR "/Resource");
     CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
     RegisterStandardMaterialClass();
     CreateAnimationRegistry();
-    hooks = std::make_unique<ProgramHooks>(*device);
-    device->SetHooks(hooks.get());
+    device->CreateProgramCache();
     CreateBuiltInTextures(*device);
     if (!CreatePhysicsSdk())
         return nullptr;

@@ -9,7 +9,7 @@
 // BM_LimitedFrame/N: the same frame held to N frames per second by the window's limiter; the
 // counters give the rate reached and its error against N in percent.
 
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 
@@ -23,14 +23,14 @@
 
 namespace {
 
-RenderDevice* device = nullptr;
+GlDevice* device = nullptr;
 GLuint textures[2];
 
 bool OpenDevice()
 {
     if (device)
         return true;
-    device = OpenBenchDevice(1024, 768);
+    device = OpenBenchDevice<GlDevice>(1024, 768);
     if (!device)
         return false;
     gl.GenTextures(2, textures);

@@ -13,8 +13,8 @@
 
 #include "core/Log.h"
 #include "device/AudioPlayer.h"
+#include "device/GlDevice.h"
 #include "device/QvmPlayer.h"
-#include "device/RenderDevice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
@@ -39,12 +39,12 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-RenderDevice* device = nullptr;
+GlDevice* device = nullptr;
 std::unique_ptr<AudioDevice> sound;
 
 bool OpenDevice()
 {
-    device = OpenBenchDevice(800, 600);
+    device = OpenBenchDevice<GlDevice>(800, 600);
     return device != nullptr;
 }
 

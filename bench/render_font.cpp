@@ -12,10 +12,10 @@
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/Font.h"
+#include "render/RenderDevice.h"
 #include "render/TextRasterizer.h"
 #include "render/Texture.h"
 
@@ -35,9 +35,10 @@ bool OpenDevice()
 {
     if (device)
         return font != nullptr;
-    device = OpenBenchDevice(1024, 768);
+    device = OpenBenchDevice<RenderDevice>(1024, 768);
     if (!device)
         return false;
+    gRenderDevice = device;
     CreateResourceManager(GAME_RUN_DIR "/Resource");
     CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
     if (!InitFonts())

@@ -13,16 +13,16 @@
 #include "render/Light.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
-#include "render/ProgramHooks.h"
+#include "render/Program.h"
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
 
 #include "core/DataNode.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/RenderDevice.h"
 
 #include "bench/BenchDevice.h"
 
@@ -95,17 +95,16 @@ void WatchDrawPath()
 }
 
 RenderDevice* device = nullptr;
-std::unique_ptr<ProgramHooks> hooks;
 
 bool OpenDevice()
 {
     if (device)
         return true;
-    device = OpenBenchDevice(512, 512);
+    device = OpenBenchDevice<RenderDevice>(512, 512);
     if (!device)
         return false;
-    hooks = std::make_unique<ProgramHooks>(*device);
-    device->SetHooks(hooks.get());
+    gRenderDevice = device;
+    device->CreateProgramCache();
     const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";
     CreateResourceManager(resources.c_str());
     return true;
@@ -178,7 +177,7 @@ struct Frame {
         for (Material* m : materials)
             m->Release();
         for (int i = 0; i < kMaterialCount; ++i)
-            device->RegisterTexture<Texture>(("t" + std::to_string(i)).c_str(), nullptr);
+            device->RegisterTexture(("t" + std::to_string(i)).c_str(), nullptr);
         for (Texture* t : textures)
             t->Release();
         camera->Release();
@@ -217,7 +216,7 @@ void BM_MaterialFrame(benchmark::State& state)
     device->ResetTextureUnits();
     VertexFormat::ResetArrays();
     if (!device->GetDisplaySettings().useShaders) {
-        hooks->GetProgramCache().Unbind();
+        device->GetProgramCache()->Unbind();
     }
     WatchDrawPath();
     {

@@ -12,13 +12,13 @@
 
 #include "core/FileSystem.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/Material.h"
 #include "render/Node.h"
 #include "render/NodeFile.h"
 #include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
 #include "render/StandardMaterial.h"
 
 #include "bench/BenchDevice.h"
@@ -125,9 +125,10 @@ bool Open()
 {
     if (device)
         return true;
-    device = OpenBenchDevice(1024, 768);
+    device = OpenBenchDevice<RenderDevice>(1024, 768);
     if (!device)
         return false;
+    gRenderDevice = device;
     CreateResourceManager("bench_node");
     materials = new SharedMaterials;
     SetNodeResources(materials);

@@ -13,9 +13,9 @@
 #include "render/Program.h"
 #include "render/RenderQueue.h"
 
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/RenderDevice.h"
 
 #include "bench/BenchDevice.h"
 
@@ -40,7 +40,8 @@ RenderDevice* device = nullptr;
 
 bool OpenDevice()
 {
-    device = OpenBenchDevice(256, 256);
+    device = OpenBenchDevice<RenderDevice>(256, 256);
+    gRenderDevice = device;
     return device != nullptr;
 }
 

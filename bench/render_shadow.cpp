@@ -9,9 +9,9 @@
 // BM_DrawShadowVolume: BuildSides and the draw, waited for.
 
 #include "core/Vector.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/RenderDevice.h"
 #include "render/ShadowVolume.h"
 #include "render/ShadowVolumeBuilder.h"
 
@@ -65,7 +65,8 @@ void MakeCaster(std::vector<Vector3>& positions, std::vector<std::uint16_t>& tri
 
 bool Open()
 {
-    device = OpenBenchDevice(1024, 768);
+    device = OpenBenchDevice<RenderDevice>(1024, 768);
+    gRenderDevice = device;
     return device != nullptr;
 }
 

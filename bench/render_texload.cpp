@@ -10,10 +10,10 @@
 #include "core/MappedFile.h"
 #include "device/Cursor.h"
 #include "device/DisplaySettings.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/Image.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 
 namespace {

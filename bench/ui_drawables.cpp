@@ -8,9 +8,9 @@
 // allocations during the timed frames; the glyphs are made before timing starts).
 #include "bench/BenchDevice.h"
 #include "core/DataNode.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Font.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
@@ -96,7 +96,7 @@ public:
         hooks.SetScreen(1024, 768);
         DataNode* root = hooks.Load(kDefinitions);
         if (llvmpipe) {
-            device = OpenBenchDevice(1024, 768);
+            device = OpenBenchDevice<RenderDevice>(1024, 768);
             gRenderDevice = device;
             device->GetWindow()->MakeCurrent();
             MakeUiTextures((std::string(kFolder) + "/Resource").c_str());
@@ -197,7 +197,7 @@ template <void (Scene::*Draw)(), int kDraws>
 void BM_Draw(benchmark::State& state)
 {
     const bool llvmpipe = state.range(0) != 0;
-    if (llvmpipe && !OpenBenchDevice(1024, 768)) {
+    if (llvmpipe && !OpenBenchDevice<RenderDevice>(1024, 768)) {
         state.SkipWithError("no GL device");
         return;
     }

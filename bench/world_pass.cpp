@@ -12,8 +12,8 @@
 // With BENCH_PICTURES set, each feature's frame is also written as "worldpass_<feature>.png" in
 // the working directory, to see that the scene draws what it should.
 
-#include "device/RenderDevice.h"
 #include "device/Screenshot.h"
+#include "render/RenderDevice.h"
 #include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
 
@@ -26,7 +26,6 @@
 #include "render/Mesh.h"
 #include "render/MeshBuilder.h"
 #include "render/Node.h"
-#include "render/ProgramHooks.h"
 #include "render/ShadowVolume.h"
 #include "render/ShadowVolumeBuilder.h"
 #include "render/StandardMaterial.h"
@@ -66,18 +65,17 @@ enum Feature {
 };
 
 RenderDevice* device = nullptr;
-std::unique_ptr<ProgramHooks> hooks;
 
 bool OpenDevice()
 {
     if (device)
         return true;
     setenv("LP_NUM_THREADS", "2", 0);
-    device = OpenBenchDevice(kWidth, kHeight);
+    device = OpenBenchDevice<RenderDevice>(kWidth, kHeight);
     if (!device)
         return false;
-    hooks = std::make_unique<ProgramHooks>(*device);
-    device->SetHooks(hooks.get());
+    gRenderDevice = device;
+    device->CreateProgramCache();
     const std::string resources = std::string(GAME_SOURCE_DIR) + "/Asset";
     CreateResourceManager(resources.c_str());
     device->LoadEnginePrograms();

@@ -8,9 +8,9 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "course/CourseTrack.h"
-#include "device/RenderDevice.h"
 #include "render/AnimationRegistry.h"
 #include "render/Material.h"
+#include "render/RenderDevice.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 
 #include "core/Log.h"
 #include "core/MathUtil.h"
-#include "device/RenderDevice.h"
 #include "render/Locator.h"
 #include "render/Node.h"
+#include "render/RenderDevice.h"
 
 #include <cerrno>
 #include <cmath>

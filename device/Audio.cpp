@@ -4,7 +4,6 @@
 #include "core/ConfigValue.h"
 #include "core/Log.h"
 #include "device/AudioSystem.h"
-#include "device/RenderDevice.h"
 
 #include <algorithm>
 
@@ -65,7 +64,12 @@ AudioVolumes& AudioSystem::Volumes()
 
 std::uint32_t AudioSystem::NowMs() const
 {
-    return gRenderDevice ? gRenderDevice->GetTimeMs() : GetMilliseconds();
+    return clock();
+}
+
+void SetAudioClock(std::uint32_t (*nowMs)())
+{
+    AudioSystem::Get().clock = nowMs ? nowMs : &GetMilliseconds;
 }
 
 void AudioSystem::EvictOwner(int channel)

@@ -17,6 +17,7 @@
 
 #include "core/Vector.h"
 
+#include <cstdint>
 #include <memory>
 
 class AudioDevice;
@@ -56,6 +57,9 @@ void StopAudio();
 void UpdateAudio();
 // The device while audio runs, else null (the movie player streams its own sound through it).
 AudioDevice* GetAudioDevice();
+// The clock the sounds' ages are taken on (the device clock once the engine runs; null: the
+// process's millisecond clock).
+void SetAudioClock(std::uint32_t (*nowMs)());
 
 // Re-mixes the volume of the sound's channel (a sound without a channel keeps its values).
 void UpdateVolume(Sound* sound);

@@ -2,6 +2,7 @@
 // AudioSystem: the state behind device/Audio.h and device/Sound.h, shared by their two source
 // files only. Nothing outside those two includes this header.
 
+#include "core/Clock.h"
 #include "device/Audio.h"
 #include "device/Sound.h"
 #include "platform/AudioDevice.h"
@@ -29,6 +30,7 @@ struct AudioSystem {
     std::map<std::string, Asset, std::less<>> assets;
     AudioVolumes* volumes = nullptr;              // null: the configuration values
     std::uint32_t generation = 0;                 // counts starts: buffers belong to one device
+    std::uint32_t (*clock)() = &GetMilliseconds;  // ms, the clock of the sounds' ages
 
     static AudioSystem& Get();
 

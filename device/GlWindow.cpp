@@ -5,7 +5,8 @@
 #include "core/Log.h"
 #include "device/Cursor.h"
 #include "device/DisplaySettings.h"
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
+#include "device/RenderTarget.h"
 #include "platform/Gl.h"
 
 #include <algorithm>
@@ -164,17 +165,17 @@ const char* GetPrimaryDisplayDevice()
     return description;
 }
 
-void RenderDevice::EnumerateDisplayModes(int minimumBits)
+void GlDevice::EnumerateDisplayModes(int minimumBits)
 {
     EnumerateDisplayModes(minimumBits, ListDisplayModes());
 }
 
-void RenderDevice::EnumerateDisplayModes(int minimumBits, const std::vector<DisplayMode>& reported)
+void GlDevice::EnumerateDisplayModes(int minimumBits, const std::vector<DisplayMode>& reported)
 {
     displayModes = FilterDisplayModes(reported, minimumBits);
 }
 
-bool RenderDevice::CreateWindow(const std::u16string& title, int bitsPerPixel)
+bool GlDevice::CreateWindow(const std::u16string& title, int bitsPerPixel)
 {
     DisplayMode desktop;
     const int desktopBits = GetDesktopDisplayMode(desktop) ? desktop.bitsPerPixel : 0;
@@ -201,6 +202,7 @@ bool RenderDevice::CreateWindow(const std::u16string& title, int bitsPerPixel)
         settings->fullscreen = false;
     }
     pixelFormat = window->GetPixelFormat();
+    RenderTarget::SetDepthBits(pixelFormat.depthBits);  // their depth buffers match the window's
 
     // A window made again (for multisampling) after the capability check gets the same entry
     // points back, and its new context GL's own light 0, which the cached colours must describe.
@@ -220,7 +222,7 @@ bool RenderDevice::CreateWindow(const std::u16string& title, int bitsPerPixel)
     return true;
 }
 
-bool RenderDevice::ChooseMultisamplePixelFormat(int bitsPerPixel)
+bool GlDevice::ChooseMultisamplePixelFormat(int bitsPerPixel)
 {
     if (requestedSamples > 1 && IsMultisampleAvailable(requestedSamples, bitsPerPixel)) {
         chosenSamples = requestedSamples;
@@ -230,7 +232,7 @@ bool RenderDevice::ChooseMultisamplePixelFormat(int bitsPerPixel)
     return false;
 }
 
-void RenderDevice::Release()
+void GlDevice::Release()
 {
     if (!window)
         return;
@@ -242,7 +244,7 @@ void RenderDevice::Release()
     ClearGlEntryPoints();
 }
 
-bool RenderDevice::CheckCapabilities()
+bool GlDevice::CheckCapabilities()
 {
     if (!window) {
         LogError("Can't activate the GL rendering context.");
@@ -255,7 +257,7 @@ bool RenderDevice::CheckCapabilities()
     return CheckCapabilities(version, extensions);
 }
 
-bool RenderDevice::CheckCapabilities(const char* version, const char* extensions)
+bool GlDevice::CheckCapabilities(const char* version, const char* extensions)
 {
     // Every optional group is loaded again below only when its extension is there.
     ClearGlEntryPoints();
@@ -345,7 +347,7 @@ bool RenderDevice::CheckCapabilities(const char* version, const char* extensions
     return true;
 }
 
-bool RenderDevice::SetDisplayMode(int width, int height, int refreshRate, bool fullscreen)
+bool GlDevice::SetDisplayMode(int width, int height, int refreshRate, bool fullscreen)
 {
     if (!window)
         return false;
@@ -375,7 +377,7 @@ bool RenderDevice::SetDisplayMode(int width, int height, int refreshRate, bool f
     return true;
 }
 
-void RenderDevice::SetVerticalSync(bool on)
+void GlDevice::SetVerticalSync(bool on)
 {
     if (!window)
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The decisions behind opening the game window, apart from the window itself: which display
 // modes the options may offer, whether the window opens full screen and in which mode, and how
-// the driver's version text reads. RenderDevice::CreateWindow and CheckCapabilities use them on
+// the driver's version text reads. GlDevice::CreateWindow and CheckCapabilities use them on
 // the real display; tests give them any display.
 
 #include "platform/Window.h"

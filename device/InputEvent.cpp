@@ -14,17 +14,17 @@ struct MessageRow {
 };
 
 constexpr MessageRow kMessages[] = {
-    {InputEvent::kWmMouseMove, InputEvent::kMove, 0, InputEvent::kNoButton},
-    {InputEvent::kWmLButtonDown, InputEvent::kButtonDown, 1, InputEvent::kLeft},
-    {InputEvent::kWmLButtonUp, InputEvent::kButtonUp, 1, InputEvent::kLeft},
-    {InputEvent::kWmLButtonDblClk, InputEvent::kButtonDown, 2, InputEvent::kLeft},
-    {InputEvent::kWmRButtonDown, InputEvent::kButtonDown, 1, InputEvent::kRight},
-    {InputEvent::kWmRButtonUp, InputEvent::kButtonUp, 1, InputEvent::kRight},
-    {InputEvent::kWmRButtonDblClk, InputEvent::kButtonDown, 2, InputEvent::kRight},
-    {InputEvent::kWmMButtonDown, InputEvent::kButtonDown, 1, InputEvent::kMiddle},
-    {InputEvent::kWmMButtonUp, InputEvent::kButtonUp, 1, InputEvent::kMiddle},
-    {InputEvent::kWmMButtonDblClk, InputEvent::kButtonDown, 2, InputEvent::kMiddle},
-    {InputEvent::kWmMouseWheel, InputEvent::kWheel, 0, InputEvent::kNoButton},
+    {kWmMouseMove, InputEvent::kMove, 0, InputEvent::kNoButton},
+    {kWmLButtonDown, InputEvent::kButtonDown, 1, InputEvent::kLeft},
+    {kWmLButtonUp, InputEvent::kButtonUp, 1, InputEvent::kLeft},
+    {kWmLButtonDblClk, InputEvent::kButtonDown, 2, InputEvent::kLeft},
+    {kWmRButtonDown, InputEvent::kButtonDown, 1, InputEvent::kRight},
+    {kWmRButtonUp, InputEvent::kButtonUp, 1, InputEvent::kRight},
+    {kWmRButtonDblClk, InputEvent::kButtonDown, 2, InputEvent::kRight},
+    {kWmMButtonDown, InputEvent::kButtonDown, 1, InputEvent::kMiddle},
+    {kWmMButtonUp, InputEvent::kButtonUp, 1, InputEvent::kMiddle},
+    {kWmMButtonDblClk, InputEvent::kButtonDown, 2, InputEvent::kMiddle},
+    {kWmMouseWheel, InputEvent::kWheel, 0, InputEvent::kNoButton},
 };
 
 std::int16_t LowWord(std::uintptr_t value)

@@ -1,10 +1,12 @@
 #pragma once
 // InputEvent: one mouse event as the scene manager, the scenes and the widgets receive it.
 //
-// The window procedure builds it from a mouse message (Win32 numbering, as the window layer
-// hands messages over) with FromMouseMessage, which also maps the window's pixel position into
+// The window procedure builds it from a mouse message (kWmMouseMove and the others of
+// device/MessageNumbers.h) with FromMouseMessage, which also maps the window's pixel position into
 // the current scene's virtual screen: x to the right, y upwards, in the scene's units. Widgets
 // move it into a child's coordinates with Translate.
+
+#include "device/MessageNumbers.h"
 
 #include <cstdint>
 
@@ -24,20 +26,6 @@ struct InputEvent {
     enum Type : std::int32_t { kButtonDown = 0, kButtonUp = 1, kMove = 2, kWheel = 3, kOther = 4 };
     enum Button : std::int32_t { kNoButton = -1, kLeft = 0, kMiddle = 1, kRight = 2 };
 
-    // The mouse messages, by their Win32 numbers.
-    static constexpr unsigned kWmMouseMove = 0x0200;
-    static constexpr unsigned kWmLButtonDown = 0x0201;
-    static constexpr unsigned kWmLButtonUp = 0x0202;
-    static constexpr unsigned kWmLButtonDblClk = 0x0203;
-    static constexpr unsigned kWmRButtonDown = 0x0204;
-    static constexpr unsigned kWmRButtonUp = 0x0205;
-    static constexpr unsigned kWmRButtonDblClk = 0x0206;
-    static constexpr unsigned kWmMButtonDown = 0x0207;
-    static constexpr unsigned kWmMButtonUp = 0x0208;
-    static constexpr unsigned kWmMButtonDblClk = 0x0209;
-    static constexpr unsigned kWmMouseWheel = 0x020A;
-    static constexpr unsigned kWmNcMouseLeave = 0x02A2;
-    static constexpr unsigned kWmMouseLeave = 0x02A3;
     // The key-state bits of a mouse message's wParam.
     static constexpr std::uintptr_t kMkLButton = 0x0001;
     static constexpr std::uintptr_t kMkRButton = 0x0002;

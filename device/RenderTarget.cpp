@@ -1,7 +1,6 @@
 #include "device/RenderTarget.h"
 
 #include "core/Log.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 
 // One framebuffer object and depth buffer per distinct size, shared by every target of it.
@@ -19,6 +18,7 @@ struct RenderTarget::SharedFramebuffer {
 namespace {
 
 bool gUseFramebufferObjects = true;
+int gDepthBits = 24;  // of the window
 GLuint gBoundFramebuffer = 0;  // last bound by this file; 0 = the window
 RenderTarget::SharedFramebuffer* gPool[RenderTarget::kMaxFrameBuffers];
 int gPoolCount = 0;
@@ -33,8 +33,7 @@ void BindFramebuffer(GLuint framebuffer)
 
 GLenum DepthStorageFormat()
 {
-    int bits = gRenderDevice ? gRenderDevice->GetPixelFormat().depthBits : 0;
-    switch (bits) {
+    switch (gDepthBits) {
     case 16:
         return GL_DEPTH_COMPONENT16;
     case 24:
@@ -42,7 +41,7 @@ GLenum DepthStorageFormat()
     case 32:
         return GL_DEPTH_COMPONENT32;
     default:
-        LogError("Unknown GL_DEPTH_COMPONENT value=%d", bits);
+        LogError("Unknown GL_DEPTH_COMPONENT value=%d", gDepthBits);
         return GL_DEPTH_COMPONENT24;
     }
 }
@@ -148,26 +147,42 @@ void RenderTarget::SetUseFramebufferObjects(bool use)
     }
 }
 
-RenderTarget* RenderTarget::Make(int width, int height, bool cube, Texture* texture, unsigned textureName,
-                                 ReleaseTexture release)
+void RenderTarget::SetDepthBits(int bits)
 {
-    auto* target = new RenderTarget;
-    target->texture = texture;
-    target->textureName = textureName;
-    target->release = release;
+    gDepthBits = bits;
+}
+
+RenderTarget* RenderTarget::Create(int width, int height, unsigned colourTexture)
+{
+    return Make(width, height, false, colourTexture);
+}
+
+RenderTarget* RenderTarget::CreateCube(int width, int height, unsigned colourTexture)
+{
+    return Make(width, height, true, colourTexture);
+}
+
+RenderTarget* RenderTarget::Make(int width, int height, bool cube, unsigned colourTexture)
+{
     if (!gUseFramebufferObjects || !gl.GenFramebuffersEXT) {
         LogError("Cannot create a %dx%d render target without framebuffer objects", width, height);
-        Destroy(&target);
         return nullptr;
     }
     if (width < 1 || height < 1) {
         LogError("Cannot create a %dx%d render target", width, height);
-        Destroy(&target);
         return nullptr;
+    }
+    auto* target = new RenderTarget;
+    target->textureName = colourTexture;
+    if (!colourTexture) {
+        GLuint name = 0;
+        gl.GenTextures(1, &name);
+        target->textureName = name;
+        target->ownsTexture = true;
     }
 
     GLenum textureTarget = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-    gl.BindTexture(textureTarget, textureName);
+    gl.BindTexture(textureTarget, target->textureName);
     SetColourSampling(textureTarget);
     if (cube) {
         for (int w = width, h = height, level = 0; w > 0 && h >= 1; w /= 2, h /= 2, ++level)
@@ -232,11 +247,6 @@ bool RenderTarget::BindCubeFace(RenderTarget* target, int face)
     return Attach(target, true, face);
 }
 
-Texture* RenderTarget::GetTexture(RenderTarget* target)
-{
-    return target ? target->texture : nullptr;
-}
-
 unsigned RenderTarget::GetTextureName(RenderTarget* target)
 {
     return target ? target->textureName : 0;
@@ -270,8 +280,10 @@ void RenderTarget::Destroy(RenderTarget** target)
         }
         ReleaseFramebuffer(shared);
     }
-    if (t->texture && t->release)
-        t->release(t->texture);
+    if (t->ownsTexture && gl.DeleteTextures) {
+        const GLuint name = t->textureName;
+        gl.DeleteTextures(1, &name);
+    }
     delete t;
     *target = nullptr;
 }

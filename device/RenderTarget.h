@@ -4,25 +4,22 @@
 // previews and icons).
 //
 // Targets are framebuffer objects. Targets of the same size share one framebuffer object and one
-// depth buffer; at most kMaxFrameBuffers sizes exist at once. The colour buffer is a `Texture`
-// (render/), made when the target is made: Create and CreateCube are templates on the texture
-// class, instantiated where they are called, so this layer needs only the texture's interface
-// (GetGlName, RecordRenderTarget, Release) and never includes the texture code.
+// depth buffer (of the window's depth bits); at most kMaxFrameBuffers sizes exist at once. The
+// colour buffer is a plain GL texture: the target makes and deletes its own, or draws into one
+// its caller made and keeps (a renderer texture that materials sample by name).
 //
 // A pass:
 //     RenderTarget::Bind(target);                 // draw into the target from now on
 //     gl.Viewport(0, 0, RenderTarget::GetWidth(target), RenderTarget::GetHeight(target));
 //     ... draw ...
 //     RenderTarget::Bind(nullptr);                // back to the window
-//     ... sample RenderTarget::GetTexture(target) ...
+//     ... sample RenderTarget::GetTextureName(target) ...
 //
 // Windows' pbuffers, the design's second mechanism for cards without framebuffer objects, do
 // not exist here: SetUseFramebufferObjects(false) makes every later creation fail with a log
 // line, and callers run without the effect. Main thread only, with the GL context current.
 
 #include <cstdint>
-
-class Texture;
 
 class RenderTarget {
 public:
@@ -31,13 +28,16 @@ public:
 
     // Framebuffer objects (true) for all later targets; called once by engine start-up.
     static void SetUseFramebufferObjects(bool use);
+    // The depth bits of the depth buffers made from now on (the window's; GlDevice::CreateWindow
+    // sets them). 16, 24 or 32; anything else is logged at use and taken as 24.
+    static void SetDepthBits(int bits);
 
     // A 2-D target (or a cube-map target of six faces); null, after logging why, when it cannot
-    // be made. TextureType is the texture class (Texture unless a test stands in for it).
-    template <class TextureType = Texture>
-    static RenderTarget* Create(int width, int height);
-    template <class TextureType = Texture>
-    static RenderTarget* CreateCube(int width, int height);
+    // be made. colourTexture 0: the target makes its own colour texture and deletes it with
+    // itself; otherwise the GL name of a texture of the caller's, which must outlive the target
+    // and is given the target's size and format.
+    static RenderTarget* Create(int width, int height, unsigned colourTexture = 0);
+    static RenderTarget* CreateCube(int width, int height, unsigned colourTexture = 0);
 
     // Draws into target from now on (null: the window). False, after logging the framebuffer's
     // status, when the framebuffer is not complete. Binding the bound target costs nothing.
@@ -45,8 +45,7 @@ public:
     // Draws into one face (0 to 5) of a cube-map target.
     static bool BindCubeFace(RenderTarget* target, int face);
 
-    static Texture* GetTexture(RenderTarget* target);
-    // The colour texture's GL name (0 for null), for code of this layer that binds it.
+    // The colour texture's GL name (0 for null).
     static unsigned GetTextureName(RenderTarget* target);
     static int GetWidth(RenderTarget* target);
     static int GetHeight(RenderTarget* target);
@@ -64,40 +63,14 @@ public:
     struct SharedFramebuffer;
 
 private:
-    using ReleaseTexture = void (*)(Texture* texture);
-
     RenderTarget() = default;
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
-    template <class TextureType>
-    static void ReleaseAs(Texture* texture)
-    {
-        static_cast<TextureType*>(texture)->Release();
-    }
-
-    static RenderTarget* Make(int width, int height, bool cube, Texture* texture, unsigned textureName,
-                              ReleaseTexture release);
+    static RenderTarget* Make(int width, int height, bool cube, unsigned colourTexture);
     static bool Attach(RenderTarget* target, bool cube, int face);
 
     SharedFramebuffer* framebuffer = nullptr;  // shared by every target of this size
-    Texture* texture = nullptr;                // colour buffer, one reference held
-    unsigned textureName = 0;                  // its GL name
-    ReleaseTexture release = nullptr;          // drops the reference held
+    unsigned textureName = 0;                  // GL name of the colour texture
+    bool ownsTexture = false;                  // made here, deleted with the target
 };
-
-template <class TextureType>
-RenderTarget* RenderTarget::Create(int width, int height)
-{
-    TextureType* colour = new TextureType;
-    colour->RecordRenderTarget(width, height, false);
-    return Make(width, height, false, colour, colour->GetGlName(), &ReleaseAs<TextureType>);
-}
-
-template <class TextureType>
-RenderTarget* RenderTarget::CreateCube(int width, int height)
-{
-    TextureType* colour = new TextureType;
-    colour->RecordRenderTarget(width, height, true);
-    return Make(width, height, true, colour, colour->GetGlName(), &ReleaseAs<TextureType>);
-}

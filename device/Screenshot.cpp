@@ -15,7 +15,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 #include "platform/Gl.h"
 
 namespace {
@@ -155,14 +155,13 @@ int NextScreenshotNumber(const char* folder)
     return next;
 }
 
-void InitScreenshotCounter(RenderDevice& device)
+void InitScreenshotCounter(GlDevice& device)
 {
     MakeDirectory(kScreenshotFolder);
-    int& counter = device.ScreenshotCounter();
-    counter = std::max(counter, NextScreenshotNumber(kScreenshotFolder));
+    device.SetScreenshotCounter(std::max(device.GetScreenshotCounter(), NextScreenshotNumber(kScreenshotFolder)));
 }
 
-bool SaveScreenshot(RenderDevice& device, const std::int32_t* viewport, char* path, int pathSize)
+bool SaveScreenshot(GlDevice& device, const std::int32_t* viewport, char* path, int pathSize)
 {
     int left = viewport[0], top = viewport[1], right = viewport[2], bottom = viewport[3];
     // A multiple of 4 pixels keeps each RGB row a multiple of 4 bytes.
@@ -184,12 +183,12 @@ bool SaveScreenshot(RenderDevice& device, const std::int32_t* viewport, char* pa
 
     // The name is taken exclusively: an existing file (of an earlier run, or another program)
     // moves the shot on to the next number.
-    int& counter = device.ScreenshotCounter();
+    int counter = device.GetScreenshotCounter();
     char name[kScreenshotNameSize];
     std::FILE* reserved = nullptr;
     for (int attempt = 0; attempt < kScreenshotNameAttempts && !reserved; ++attempt) {
         SafeSnprintf(name, sizeof name, "%s/tarvenne%03d.png", kScreenshotFolder, counter);
-        ++counter;
+        device.SetScreenshotCounter(++counter);
         reserved = std::fopen(name, "wx");
         if (!reserved && errno != EEXIST) {
             LogError("Cannot write PNG file %s: %s", name, std::strerror(errno));

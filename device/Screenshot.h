@@ -12,14 +12,14 @@
 
 #include <cstdint>
 
-class RenderDevice;
+class GlDevice;
 
 // The folder of the shots, beside the program (the working directory).
 constexpr char kScreenshotFolder[] = "Screen";
 
 // Creates the folder (an existing one is fine) and sets the device's counter to one past the
 // highest number of the "png" files in it whose name holds the word "tarvenne".
-void InitScreenshotCounter(RenderDevice& device);
+void InitScreenshotCounter(GlDevice& device);
 // The counter that a folder's files call for (0 for an empty or missing folder).
 int NextScreenshotNumber(const char* folder);
 // The number after the word "tarvenne" in a file name: all its digits (0 when none follow);
@@ -30,7 +30,7 @@ int ScreenshotNumber(const char* fileName);
 // its width cut down to a multiple of 4, and writes it as the next numbered file. The counter
 // advances past the number used. False, after logging, when the shot could not be written.
 // With path given, the file's name is copied there (at most pathSize bytes, terminated).
-bool SaveScreenshot(RenderDevice& device, const std::int32_t* viewport, char* path = nullptr,
+bool SaveScreenshot(GlDevice& device, const std::int32_t* viewport, char* path = nullptr,
                     int pathSize = 0);
 
 // Writes width x height pixels, 3 bytes each in the order B, G, R, rows bottom-up, as an 8-bit

@@ -5,11 +5,11 @@
 #include "core/DataSchema.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/RefPtr.h"
 #include "device/Audio.h"
 #include "device/Cursor.h"
+#include "device/GlDeviceHooks.h"
 #include "device/InputSystem.h"
-#include "device/RenderDevice.h"
-#include "device/RenderDeviceHooks.h"
 #include "device/RenderTarget.h"
 #include "device/Screenshot.h"
 #include "engine/Scene.h"
@@ -22,11 +22,7 @@
 #include "render/FrameProfiler.h"
 #include "render/Image.h"
 #include "render/MaterialCache.h"
-#include "render/Mesh.h"
-#include "render/MeshBuilder.h"
-#include "render/Node.h"
-#include "render/Program.h"
-#include "render/ProgramHooks.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
@@ -36,13 +32,10 @@ namespace {
 
 constexpr int kBitsPerPixel = 32;
 
-// What the device asks of the layers above it: the program cache (kept by ProgramHooks), the
-// scene manager, the fonts, the frame profiler and the shared quad and box nodes.
-class EngineHooks : public ProgramHooks {
+// What the device asks of the layers above it: the scene manager, the fonts and the frame
+// profiler.
+class EngineHooks : public GlDeviceHooks {
 public:
-    explicit EngineHooks(RenderDevice& device) : ProgramHooks(device) {}
-    ~EngineHooks() override { ReleaseSharedMeshes(); }
-
     bool HasSceneManager() override { return GetSceneManager() != nullptr; }
 
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
@@ -80,39 +73,6 @@ public:
         else
             gFrameProfiler->EndFrame(0.0f, 0.0f);
     }
-
-    Node* CreateQuadNode(Material* material) override { return NewSharedMeshNode(quad, MakeQuadMesh, material); }
-    Node* CreateBoxNode(Material* material) override { return NewSharedMeshNode(box, MakeCubeMesh, material); }
-
-    // The shared meshes go before the context does.
-    void ReleaseSharedMeshes()
-    {
-        for (Mesh** mesh : {&quad, &box}) {
-            if (*mesh)
-                (*mesh)->Release();
-            *mesh = nullptr;
-        }
-    }
-
-private:
-    // A new node drawing the shared mesh, built on first use, with material.
-    static Node* NewSharedMeshNode(Mesh*& mesh, bool (*make)(Mesh&), Material* material)
-    {
-        if (!mesh) {
-            mesh = new Mesh;
-            if (!make(*mesh)) {
-                mesh->Release();
-                mesh = nullptr;
-                return nullptr;
-            }
-        }
-        auto* node = new Node;
-        node->AddMesh(mesh, material);
-        return node;
-    }
-
-    Mesh* quad = nullptr;  // one reference each, made on first use
-    Mesh* box = nullptr;
 };
 
 // What start-up has brought up, so that shut-down takes down exactly that.
@@ -147,8 +107,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // 1. The engine clock starts now.
     device.StartClock();
     delete gEngineHooks;
-    gEngineHooks = new EngineHooks(device);
+    gEngineHooks = new EngineHooks;
     device.SetHooks(gEngineHooks);
+    device.CreateProgramCache();
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
@@ -195,7 +156,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     }
 
-    // 14-15. The shader program cache (the hooks' own, made with them); the font system (false
+    // 14-15. The shader program cache (made with the hooks, at the start); the font system (false
     // aborts).
     gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
     if (!InitFonts())
@@ -211,6 +172,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 17. Input devices, timed on the device clock.
     SetInputClock(&DeviceTimeMs);
+    SetAudioClock(&DeviceTimeMs);
     if (StartInput())
         gEngine.inputStarted = true;
     else
@@ -230,14 +192,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
-    bool glowTargetsMade = true;
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            device.IconGlowTarget(row, column) = RenderTarget::Create(512, 128);
-            glowTargetsMade = glowTargetsMade && device.IconGlowTarget(row, column);
-        }
-    }
-    if (!glowTargetsMade)
+    if (!device.CreateIconGlowTargets())
         LogError("Can't create render target for icon glow.");
 
     // 23. The engine's shader program pairs.
@@ -245,7 +200,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
-    device.ScreenshotImage() = new Image;
+    RefPtr<Image> screenshotImage = RefPtr<Image>::Adopt(new Image);
+    device.SetScreenshotImage(screenshotImage.Get());
     InitScreenshotCounter(device);
     if (!gFrameProfiler) {
         gFrameProfiler = new FrameProfiler();
@@ -268,10 +224,7 @@ void EngineShutDown(RenderDevice& device)
     // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
     // then the registered textures: all before the context goes.
     ReleaseBuiltInTextures(device);
-    if (Image*& screenshot = device.ScreenshotImage()) {
-        screenshot->Release();
-        screenshot = nullptr;
-    }
+    device.SetScreenshotImage(nullptr);
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
@@ -289,11 +242,8 @@ void EngineShutDown(RenderDevice& device)
 
     // 8. The program cache (its programs go while the context exists; the engine's pairs stand
     // on them and go with them), the font system, input and audio.
-    if (gEngineHooks) {
-        gEngineHooks->ReleaseEnginePrograms();
-        gEngineHooks->GetProgramCache().Clear();
-        gEngineHooks->ReleaseSharedMeshes();
-    }
+    device.DestroyProgramCache();
+    device.ReleaseSharedMeshes();
     if (gEngine.fontsStarted) {
         ShutdownFonts();
         gEngine.fontsStarted = false;
@@ -315,10 +265,7 @@ void EngineShutDown(RenderDevice& device)
     }
 
     // 11-12. The icon-glow render targets; the physics SDK.
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 3; ++column)
-            RenderTarget::Destroy(&device.IconGlowTarget(row, column));
-    }
+    device.DestroyIconGlowTargets();
     if (gEngine.physicsSdkCreated) {
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;

@@ -5,7 +5,6 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "device/Cursor.h"
-#include "device/RenderDevice.h"
 #include "device/Screenshot.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
@@ -15,6 +14,7 @@
 #include "render/Light.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
@@ -73,10 +73,12 @@ Scene::Scene(int)
         env->SetLight(light);
         light->Release();
     }
-    mainCamera = new Camera(Vector3{0.0f, 0.0f, 256.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
-                            Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
-    uiCamera = new Camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
-                          Matrix4::Ortho(-1.0f, 1.0f, -1.0f, 1.0f, -2.0f, 2.0f));
+    mainCamera = RefPtr<Camera>::Adopt(
+        new Camera(Vector3{0.0f, 0.0f, 256.0f}, Vector3{0.0f, 0.0f, -1.0f}, Vector3{0.0f, 1.0f, 0.0f},
+                   Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane)));
+    uiCamera = RefPtr<Camera>::Adopt(new Camera(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0f, 0.0f, -1.0f},
+                                                Vector3{0.0f, 1.0f, 0.0f},
+                                                Matrix4::Ortho(-1.0f, 1.0f, -1.0f, 1.0f, -2.0f, 2.0f)));
 
     if (HasGl()) {
         gl.ShadeModel(GL_SMOOTH);
@@ -102,8 +104,6 @@ Scene::Scene(int)
 
 Scene::~Scene()
 {
-    mainCamera->Release();
-    uiCamera->Release();
     SceneEnv::Destroy(env);
 }
 
@@ -403,8 +403,6 @@ void Scene::SetCamera(Camera* camera)
     if (!camera)
         return;
     camera->SetProjection(Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
-    camera->AddRef();
-    mainCamera->Release();
     mainCamera = camera;
 }
 

@@ -24,6 +24,7 @@
 
 #include "core/Matrix.h"
 #include "core/RefObject.h"
+#include "core/RefPtr.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -87,8 +88,8 @@ public:
     const std::string& GetId() const { return id; }
     // {left, top, right, bottom}.
     const std::int32_t* GetVirtualScreen() const { return virtualScreen; }
-    Camera* GetMainCamera() const { return mainCamera; }
-    Camera* GetUiCamera() const { return uiCamera; }
+    Camera* GetMainCamera() const { return mainCamera.Get(); }
+    Camera* GetUiCamera() const { return uiCamera.Get(); }
     WindowManager* GetWindowManager() const { return windowManager; }
     bool ClearsColor() const { return clearColor; }
     void SetClearColor(bool clear) { clearColor = clear; }
@@ -109,9 +110,9 @@ protected:
     void PlayCameraSequences(std::uint32_t now);
     void PlaceCamera(const Vector3& position, const Vector3& angles);
 
-    Camera* uiCamera = nullptr;      // orthographic, for the window pass; reference held
+    RefPtr<Camera> uiCamera;         // orthographic, for the window pass
     WindowManager* windowManager = nullptr;  // the scene manager's; not owned
-    Camera* mainCamera = nullptr;    // perspective, for the 3-D pass; reference held
+    RefPtr<Camera> mainCamera;       // perspective, for the 3-D pass
     SceneEnv* env = nullptr;         // owned
     std::string id;                  // "id" of the definition
     std::int32_t virtualScreen[4] = {0, 0, 0, 0};  // left, top, right, bottom

@@ -34,17 +34,9 @@ void AnimatedBone::Interpolate(const BonePose& a, const BonePose& b, float f)
     SetPose(mixed);
 }
 
-BoneAnimation::~BoneAnimation()
-{
-    if (targetNode != nullptr)
-        targetNode->Release();
-    if (attachedNode != nullptr)
-        attachedNode->Release();
-    if (scenario != nullptr)
-        scenario->Release();
-    if (skeleton != nullptr)
-        skeleton->Release();
-}
+BoneAnimation::BoneAnimation() = default;
+
+BoneAnimation::~BoneAnimation() = default;
 
 bool BoneAnimation::LoadFile(const char* fileName)
 {
@@ -56,23 +48,19 @@ bool BoneAnimation::LoadFile(const char* fileName)
 bool BoneAnimation::LoadScenario(NodeAnimScenario* found, const char* fileName)
 {
     BoneAnimScenario* next = found != nullptr && found->GetType() == kAnimationBone ? static_cast<BoneAnimScenario*>(found) : nullptr;
-    if (next != nullptr && skeleton != nullptr && next->GetBoneCount() != static_cast<int>(bones.size())) {
+    if (next != nullptr && skeleton && next->GetBoneCount() != static_cast<int>(bones.size())) {
         LogError("BoneAnimation: bone count differs from the skeleton; file=%s bones=%d skeleton=%d", fileName,
                  next->GetBoneCount(), static_cast<int>(bones.size()));
         next = nullptr;
     }
     if (next == nullptr) {
         LogError("Invalid bone animation file %s.", fileName);
-        if (scenario != nullptr)
-            scenario->Release();
         scenario = nullptr;
         return false;
     }
-    next->AddRef();
-    if (skeleton == nullptr) {
+    if (!skeleton) {
         blending = false;
         skeleton = next;
-        skeleton->AddRef();
         bones.resize(static_cast<std::size_t>(next->GetBoneCount()));
         for (int i = 0; i < next->GetBoneCount(); ++i)
             bones[i].record = &next->GetBone(i);
@@ -81,8 +69,6 @@ bool BoneAnimation::LoadScenario(NodeAnimScenario* found, const char* fileName)
         for (AnimatedBone& bone : bones)
             bone.savedPose = bone.pose;
     }
-    if (scenario != nullptr)
-        scenario->Release();
     scenario = next;
     for (AnimatedBone& bone : bones)
         bone.SetPose({bone.record->bindTranslation, bone.record->bindRotation});
@@ -105,7 +91,7 @@ void BoneAnimation::Start(bool playForward)
 int BoneAnimation::Update(int ms)
 {
     const int n = time + ms;
-    if (n < 0 || scenario == nullptr)
+    if (n < 0 || !scenario)
         return 0;
     time = n == 0 ? 1 : n;
     const int duration = scenario->GetDurationMs();
@@ -145,28 +131,22 @@ void BoneAnimation::SetTarget(Animatable* newTarget)
 {
     Animation::SetTarget(newTarget);
     Node* node = dynamic_cast<Node*>(newTarget);
-    if (node == targetNode)
+    if (node == targetNode.Get())
         return;
-    if (node != nullptr)
-        node->AddRef();
-    if (targetNode != nullptr)
-        targetNode->Release();
     targetNode = node;
 }
 
 void BoneAnimation::Reskin()
 {
-    if (targetNode != nullptr && !bones.empty())
+    if (targetNode && !bones.empty())
         targetNode->UpdateSkinning(*this);
 }
 
 void BoneAnimation::AttachNode(Node* node, const char* ownName, const char* nodeName)
 {
-    if (attachedNode != nullptr)
-        attachedNode->Release();
     attachedNode = nullptr;
     attachBone = -1;
-    if (node == nullptr || targetNode == nullptr)
+    if (node == nullptr || !targetNode)
         return;
     const Locator* own = targetNode->FindLocator(ownName);
     const Locator* theirs = node->FindLocator(nodeName);
@@ -179,13 +159,12 @@ void BoneAnimation::AttachNode(Node* node, const char* ownName, const char* node
         node->AlignToLocator(&nodeLocator, &ownLocator);
         return;
     }
-    node->AddRef();
     attachedNode = node;
 }
 
 void BoneAnimation::PlaceAttachedNode()
 {
-    if (attachedNode == nullptr || attachBone < 0 || attachBone >= static_cast<int>(bones.size()))
+    if (!attachedNode || attachBone < 0 || attachBone >= static_cast<int>(bones.size()))
         return;
     Locator onBone;
     onBone.transform = Matrix4::MultiplyAffine(bones[attachBone].world, ownLocator.transform);

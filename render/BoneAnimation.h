@@ -17,6 +17,7 @@
 // Main thread only.
 
 #include "core/Matrix.h"
+#include "core/RefPtr.h"
 #include "render/Animation.h"
 #include "render/BoneAnimScenario.h"
 #include "render/Locator.h"
@@ -47,7 +48,7 @@ class BoneAnimation : public Animation {
 public:
     static constexpr int kBlendMs = 500;
 
-    BoneAnimation() = default;
+    BoneAnimation();
     ~BoneAnimation() override;
 
     // Loads a motion through the animation registry. False after "Invalid bone animation file
@@ -73,7 +74,7 @@ public:
     // bone the node is placed once and not attached; without both locators nothing happens.
     // Any node attached before is let go.
     void AttachNode(Node* node, const char* ownName, const char* nodeName);
-    Node* GetAttachedNode() const { return attachedNode; }
+    Node* GetAttachedNode() const { return attachedNode.Get(); }
     int GetAttachBone() const { return attachBone; }
 
     // Rewrites vertexCount vertices of data (stride bytes apart; three floats of position at
@@ -91,7 +92,7 @@ public:
     const AnimatedBone& GetBone(int i) const { return bones[i]; }
     int GetTime() const { return time; }
     bool IsBlending() const { return blending; }
-    const BoneAnimScenario* GetScenario() const { return scenario; }
+    const BoneAnimScenario* GetScenario() const { return scenario.Get(); }
 
     bool loop = false;  // set by the owner
 
@@ -101,14 +102,14 @@ private:
     // Places the attached node on its bone.
     void PlaceAttachedNode();
 
-    Node* targetNode = nullptr;            // the target when it is a node; one reference
-    Node* attachedNode = nullptr;          // follows attachBone; one reference
+    RefPtr<Node> targetNode;               // the target when it is a node
+    RefPtr<Node> attachedNode;             // follows attachBone
     Locator ownLocator;                    // of the animated node: names the bone
     Locator nodeLocator;                   // of the attached node: kept on the bone
     int attachBone = -1;
 
-    BoneAnimScenario* scenario = nullptr;  // the motion playing, one reference
-    BoneAnimScenario* skeleton = nullptr;  // the first file, whose records the bones use; one reference
+    RefPtr<BoneAnimScenario> scenario;     // the motion playing
+    RefPtr<BoneAnimScenario> skeleton;     // the first file, whose records the bones use
     std::vector<AnimatedBone> bones;
     int time = 0;                          // ms into the motion
     bool blending = false;

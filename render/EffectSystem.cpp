@@ -5,9 +5,9 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
-#include "device/RenderDevice.h"
 #include "device/Sound.h"
 #include "platform/Gl.h"
+#include "render/RenderDevice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/FontFile.h"
+#include "render/RenderDevice.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

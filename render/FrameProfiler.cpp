@@ -2,9 +2,9 @@
 
 #include "core/Format.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Font.h"
+#include "render/RenderDevice.h"
 
 FrameProfiler* gFrameProfiler = nullptr;
 

@@ -1,8 +1,8 @@
 #include "render/Light.h"
 
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/RenderDevice.h"
 
 Light::Light()
 {

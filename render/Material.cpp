@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "core/Text.h"
 #include "render/Program.h"
+#include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
-#include "device/RenderDevice.h"
 
 namespace {
 
@@ -14,42 +14,30 @@ constexpr const char* kSurfaceNames[kSurfaceTypeCount] = {
     "unknown", "road", "grass", "gravel", "concrete", "water", "ice", "snow", "mud", "sand",
 };
 
-// Holds texture in slot (null allowed) and releases what the slot held.
-void Hold(Texture*& slot, Texture* texture)
-{
-    if (texture)
-        texture->AddRef();
-    if (slot)
-        slot->Release();
-    slot = texture;
-}
-
 }  // namespace
 
 // ---- MaterialParams ----
 
-MaterialParams::~MaterialParams()
-{
-    Hold(lightmap, nullptr);
-    Hold(environment, nullptr);
-}
+MaterialParams::MaterialParams() = default;
+
+MaterialParams::~MaterialParams() = default;
 
 void MaterialParams::SetLightmap(Texture* texture)
 {
-    Hold(lightmap, texture);
+    lightmap = texture;
 }
 
 void MaterialParams::SetEnvironment(Texture* texture)
 {
-    Hold(environment, texture);
+    environment = texture;
 }
 
 void MaterialParams::CopyFrom(const MaterialParams& other)
 {
     if (&other == this)
         return;
-    Hold(lightmap, other.lightmap);
-    Hold(environment, other.environment);
+    lightmap = other.lightmap;
+    environment = other.environment;
     hasFactor = other.hasFactor;
 }
 
@@ -134,7 +122,7 @@ void Material::LoadDefault()
     root.ParseText("material diffuse texture map materialDefault");
     Load(root.FirstChild());
     if (gRenderDevice)
-        gRenderDevice->RegisterTexture<Texture>("materialDefault", nullptr);
+        gRenderDevice->RegisterTexture("materialDefault", nullptr);
     if (checkerboard)
         checkerboard->Release();
 }

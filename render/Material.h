@@ -18,6 +18,7 @@
 // a factor. Main thread only.
 
 #include "core/RefObject.h"
+#include "core/RefPtr.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ struct ProgramPair;
 
 // The per-drawable inputs of Material::Apply. Holds one reference of each texture.
 struct MaterialParams {
-    MaterialParams() = default;
+    MaterialParams();
     ~MaterialParams();
     MaterialParams(const MaterialParams&) = delete;
     MaterialParams& operator=(const MaterialParams&) = delete;
@@ -42,8 +43,8 @@ struct MaterialParams {
     // Takes both textures (a reference each) and the factor flag; the factor itself stays.
     void CopyFrom(const MaterialParams& other);
 
-    Texture* lightmap = nullptr;     // the drawable's lightmap (or the "prt" texture of old files)
-    Texture* environment = nullptr;  // planar reflection texture, or a cube map over the device's
+    RefPtr<Texture> lightmap;        // the drawable's lightmap (or the "prt" texture of old files)
+    RefPtr<Texture> environment;     // planar reflection texture, or a cube map over the device's
     bool hasFactor = false;
     float factor = 1.0f;             // handed to the programs as vertex parameter 1
 };

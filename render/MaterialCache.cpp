@@ -1,9 +1,5 @@
 #include "render/MaterialCache.h"
 
-#include "core/DataNode.h"
-#include "core/DataRoot.h"
-#include "core/Log.h"
-#include "device/RenderDevice.h"
 #include "render/StandardMaterial.h"
 
 #include <map>
@@ -44,36 +40,4 @@ Material* CreateMaterialOfClass(const char* className)
 void ClearMaterialClasses()
 {
     Classes().clear();
-}
-
-Material* RenderDevice::GetMaterial(const char* name)
-{
-    if (!name)
-        name = "";
-    if (Material* cached = materialCache.Find(name)) {
-        cached->AddRef();
-        return cached;
-    }
-    Material* material = nullptr;
-    const DataNode* root = GetDataRoot();
-    if (const DataNode* definition = root ? root->Find(name) : nullptr) {
-        const char* className = definition->GetString("class", "");
-        material = CreateMaterialOfClass(className);
-        if (material) {
-            material->Load(definition);
-            material->SetName(name);
-        } else {
-            LogError("Could not create material class '%s'", className);
-        }
-    } else {
-        LogError("Could not find material '%s'", name);
-    }
-    if (!material) {
-        material = new StandardMaterial;
-        material->LoadDefault();
-        material->SetName(name);
-    }
-    material->AddRef();  // the cache's reference
-    materialCache.Insert(name, material);
-    return material;
 }

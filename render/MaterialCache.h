@@ -1,10 +1,10 @@
 #pragma once
-// The material classes by name, and the device's material lookup.
+// The material classes by name, which the render device's material lookup creates by.
 //
 // Materials are created by the class name their data gives ("class standard"): engine start-up
 // registers the classes in this registry (the material factory map), and RenderDevice::
-// GetMaterial, defined in MaterialCache.cpp, finds a material by its dotted data path, creates it
-// by class, loads it and keeps it in the device's material cache:
+// GetMaterial finds a material by its dotted data path, creates it by class, loads it and keeps it
+// in the device's material cache:
 //
 //     RegisterStandardMaterialClass();                       // "standard"
 //     Material* paint = device.GetMaterial("material.car.paint");   // one reference, never null

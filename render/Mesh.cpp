@@ -2,9 +2,9 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/BoneAnimation.h"
+#include "render/RenderDevice.h"
 
 #include <cstring>
 

@@ -3,29 +3,19 @@
 #include "core/Log.h"
 #include "render/Fog.h"
 
+#include <utility>
+
 MeshDrawable::MeshDrawable() = default;
 
-MeshDrawable::~MeshDrawable()
-{
-    SetMesh(nullptr);
-    SetMaterial(nullptr);
-}
+MeshDrawable::~MeshDrawable() = default;
 
 void MeshDrawable::SetMesh(Mesh* newMesh)
 {
-    if (newMesh)
-        newMesh->AddRef();
-    if (mesh)
-        mesh->Release();
     mesh = newMesh;
 }
 
 void MeshDrawable::SetMaterial(Material* newMaterial)
 {
-    if (newMaterial)
-        newMaterial->AddRef();
-    if (material)
-        material->Release();
     material = newMaterial;
 }
 
@@ -53,14 +43,13 @@ void MeshDrawable::CopyFrom(const MeshDrawable& other)
     if (&other == this)
         return;
     if (other.mesh && other.mesh->IsDynamic()) {
-        Mesh* copy = new Mesh;
+        RefPtr<Mesh> copy = RefPtr<Mesh>::Adopt(new Mesh);
         copy->CopyFrom(*other.mesh);
-        SetMesh(copy);
-        copy->Release();
+        mesh = std::move(copy);
     } else {
-        SetMesh(other.mesh);
+        SetMesh(other.mesh.Get());
     }
-    SetMaterial(other.material);
+    SetMaterial(other.material.Get());
     params.CopyFrom(other.params);
     fogMode = other.fogMode;
     fogDensity = other.fogDensity;
@@ -76,10 +65,9 @@ bool MeshDrawable::Build(const MeshRecord& record, const std::vector<MaterialBin
     const MaterialBinding& binding = bindings[static_cast<std::size_t>(record.materialIndex)];
     SetMaterial(binding.material);
     params.SetLightmap(binding.texture);
-    Mesh* built = new Mesh;
+    RefPtr<Mesh> built = RefPtr<Mesh>::Adopt(new Mesh);
     const bool made = built->Init(record.geometry);
     if (made)
-        SetMesh(built);
-    built->Release();
+        mesh = std::move(built);
     return made;
 }

@@ -10,6 +10,7 @@
 //     queue.Add(material->GetLayer(), drawable, modelView, material, depth);
 //     delete drawable;                     // by its node
 
+#include "core/RefPtr.h"
 #include "render/Drawable.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
@@ -61,13 +62,13 @@ public:
     int GetFogMode() const { return fogMode; }
     float GetFogDensity() const { return fogDensity; }
 
-    Mesh* GetMesh() const { return mesh; }
-    Material* GetMaterial() const { return material; }
+    Mesh* GetMesh() const { return mesh.Get(); }
+    Material* GetMaterial() const { return material.Get(); }
     MaterialParams& GetParams() { return params; }
 
 private:
-    Mesh* mesh = nullptr;          // one reference
-    Material* material = nullptr;  // one reference
+    RefPtr<Mesh> mesh;
+    RefPtr<Material> material;
     MaterialParams params;
     int fogMode = 0;           // FogMode
     float fogDensity = 1.0f;

@@ -42,7 +42,7 @@ Node::~Node()
     ReleaseChildren();
     ReleaseLights();
     physics.reset();
-    SetShadowVolume(nullptr);
+    shadowVolume = nullptr;
 }
 
 void Node::ClearDrawables()
@@ -116,7 +116,7 @@ void Node::CopyFrom(const Node& other)
     } else {
         physics.reset();
     }
-    SetShadowVolume(other.shadowVolume);
+    SetShadowVolume(other.shadowVolume.Get());
 }
 
 Node* CloneNode(const Node& source)
@@ -322,10 +322,6 @@ void Node::MakeBodyPhysics(std::uint32_t shapeType)
 
 void Node::SetShadowVolume(ShadowVolume* volume)
 {
-    if (volume)
-        volume->AddRef();
-    if (shadowVolume)
-        shadowVolume->Release();
     shadowVolume = volume;
 }
 

@@ -24,6 +24,7 @@
 #include "core/MathGeometry.h"
 #include "core/Matrix.h"
 #include "core/Quaternion.h"
+#include "core/RefPtr.h"
 #include "core/Vector.h"
 #include "render/Animatable.h"
 #include "render/Locator.h"
@@ -140,7 +141,7 @@ public:
 
     // ---- Shadow volume ----
 
-    ShadowVolume* GetShadowVolume() const { return shadowVolume; }
+    ShadowVolume* GetShadowVolume() const { return shadowVolume.Get(); }
     // Holds volume (null allowed) with a reference of its own and releases the one held before.
     void SetShadowVolume(ShadowVolume* volume);
 
@@ -207,7 +208,7 @@ private:
 
     int tag = 0;                                // a text file's second number; above 0: skinned meshes
     std::vector<MeshDrawable*> meshes;          // owned
-    ShadowVolume* shadowVolume = nullptr;       // one reference
+    RefPtr<ShadowVolume> shadowVolume;
     Matrix4 local;                              // relative to the parent
     Matrix4 world;                              // what the node was last drawn with
     BoundingBox bounds = BoundingBox::Empty();  // cached by GetWorldBounds and GetMeshBounds

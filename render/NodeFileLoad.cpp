@@ -2,13 +2,13 @@
 
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "render/NodeCache.h"
 #include "render/NodeFile.h"
 #include "render/NodePhysicsData.h"
+#include "render/RenderDevice.h"
 #include "render/ShadowVolume.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
@@ -303,12 +303,16 @@ void ReadNodeText(Node& node, const void* text, std::size_t size)
 namespace {
 
 // The node formats as the cache's loading rule reads them.
-struct NodeReaders {
-    Node* CreateInstance(Node& like) { return like.CreateInstance(); }
-    void CopyFrom(Node& node, Node& master) { node.CopyFrom(master); }
-    void ReadNodeFile(Node& master, const MappedView& file) { ::ReadNodeFile(master, file.data, file.size); }
-    void ReadTextNodeFile(Node& master, const MappedView& file) { ReadNodeText(master, file.data, file.size); }
-    void MakePlaceholder(Node& master)
+class NodeReaders final : public NodeFileReaders {
+public:
+    Node* CreateInstance(Node& like) override { return like.CreateInstance(); }
+    void CopyFrom(Node& node, Node& master) override { node.CopyFrom(master); }
+    void ReadNodeFile(Node& master, const MappedView& file) override { ::ReadNodeFile(master, file.data, file.size); }
+    void ReadTextNodeFile(Node& master, const MappedView& file) override
+    {
+        ReadNodeText(master, file.data, file.size);
+    }
+    void MakePlaceholder(Node& master) override
     {
         master.MakePlaceholder();
         master.SetPlaceholder(true);

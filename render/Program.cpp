@@ -3,7 +3,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 #include "platform/Gl.h"
 #include "render/Fog.h"
 
@@ -22,7 +22,7 @@ constexpr const char* kFoggedKeySuffix = "|fog";
 
 }  // namespace
 
-ProgramCache::ProgramCache(RenderDevice* device) : device(device) {}
+ProgramCache::ProgramCache(GlDevice* device) : device(device) {}
 
 ProgramCache::~ProgramCache()
 {

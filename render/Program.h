@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-class RenderDevice;
+class GlDevice;
 
 // One compiled program, owned by the cache.
 struct ShaderProgram {
@@ -53,7 +53,7 @@ public:
     static constexpr std::size_t kErrorExcerptLength = 127;
 
     // device (may be null) receives the count of program changes in its frame statistics.
-    explicit ProgramCache(RenderDevice* device = nullptr);
+    explicit ProgramCache(GlDevice* device = nullptr);
     ~ProgramCache();
     ProgramCache(const ProgramCache&) = delete;
     ProgramCache& operator=(const ProgramCache&) = delete;
@@ -97,7 +97,7 @@ private:
     // the driver refuses it.
     ShaderProgram* Compile(unsigned target, const std::string& key, const char* fileName, std::string_view program);
 
-    RenderDevice* device;
+    GlDevice* device;
     std::uint32_t boundVertexId = 0;    // last bound through the cache, 0 = unknown
     std::uint32_t boundFragmentId = 0;
     bool targetsEnabled = false;        // GL_VERTEX_PROGRAM_ARB and GL_FRAGMENT_PROGRAM_ARB are on

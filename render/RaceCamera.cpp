@@ -3,14 +3,13 @@
 #include "core/MathUtil.h"
 #include "core/Quaternion.h"
 #include "device/InputEvent.h"
+#include "device/MessageNumbers.h"
 #include "render/Camera.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr std::uint32_t kKeyDownMessage = 256;
-constexpr std::uint32_t kKeyUpMessage = 257;
 constexpr Vector3 kUp(0.0f, 0.0f, 1.0f);
 constexpr float kDirectionRate = 3.5f;      // of the heading smoothing, per second
 constexpr float kObstacleRate = 0.0033f;    // of the obstacle smoothing, per ms
@@ -152,9 +151,9 @@ void FreeCameraController::ReleaseKeys()
 
 bool FreeCameraController::HandleKey(std::uint32_t message, std::uintptr_t virtualKey)
 {
-    if (message != kKeyDownMessage && message != kKeyUpMessage)
+    if (message != kWmKeyDown && message != kWmKeyUp)
         return false;
-    const bool held = message == kKeyDownMessage;
+    const bool held = message == kWmKeyDown;
     switch (virtualKey) {
     case 'E': forward = held; return true;
     case 'D': back = held; return true;

@@ -2,13 +2,13 @@
 
 #include "core/Log.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Drawable.h"
 #include "render/Fog.h"
 #include "render/Material.h"
 #include "render/Program.h"
+#include "render/RenderDevice.h"
 
 #include <algorithm>
 #include <functional>
@@ -161,17 +161,10 @@ RenderQueue::RenderQueue()
     }
 }
 
-RenderQueue::~RenderQueue()
-{
-    SetCamera(nullptr);
-}
+RenderQueue::~RenderQueue() = default;
 
 void RenderQueue::SetCamera(Camera* newCamera)
 {
-    if (newCamera)
-        newCamera->AddRef();
-    if (camera)
-        camera->Release();
     camera = newCamera;
 }
 

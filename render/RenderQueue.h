@@ -17,6 +17,8 @@
 // allocates nothing per frame. Matrices are referenced, not copied: they must stay valid until
 // their layer is flushed. Main thread only.
 
+#include "core/RefPtr.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -71,7 +73,7 @@ public:
 
     // Holds camera (may be null) and releases the one held before.
     void SetCamera(Camera* camera);
-    Camera* GetCamera() const { return camera; }
+    Camera* GetCamera() const { return camera.Get(); }
     // Empties every list and ends marking mode.
     void Reset();
     // Marking mode: Add marks queued entries instead of appending.
@@ -102,7 +104,7 @@ private:
         int capacity = 0;
     };
 
-    Camera* camera = nullptr;  // one reference held
+    RefPtr<Camera> camera;
     List lists[kLayerCount];
     std::vector<RenderQueueEntry> scratch;  // the sorts' copy of a list
     std::vector<std::uint64_t> sortKeys;    // the sorts' keys and their second buffer

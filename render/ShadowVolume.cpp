@@ -2,8 +2,8 @@
 
 #include "core/Error.h"
 #include "core/Log.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/RenderDevice.h"
 
 #include <cstring>
 

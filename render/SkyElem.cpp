@@ -15,18 +15,10 @@ void SkyElem::Submit(RenderQueue& queue, const Matrix4& parentWorld)
     Node::Submit(queue, rotationOnly);
 }
 
-SkyAnim::~SkyAnim()
-{
-    if (node != nullptr)
-        node->Release();
-}
+SkyAnim::~SkyAnim() = default;
 
 void SkyAnim::Init(Node* target, float radiansPerSecond)
 {
-    if (target != nullptr)
-        target->AddRef();
-    if (node != nullptr)
-        node->Release();
     node = target;
     speed = radiansPerSecond;
     angle = 0.0f;
@@ -35,7 +27,7 @@ void SkyAnim::Init(Node* target, float radiansPerSecond)
 int SkyAnim::Update(int ms)
 {
     angle = WrapAngle(angle + static_cast<float>(ms) * 0.001f * speed);
-    if (node != nullptr)
+    if (node)
         node->SetLocalTransform(Matrix4::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), angle));
     return 0;
 }

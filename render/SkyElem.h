@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include "core/RefPtr.h"
 #include "render/Animation.h"
 #include "render/Node.h"
 
@@ -38,7 +39,7 @@ public:
     float GetAngle() const { return angle; }
 
 private:
-    Node* node = nullptr;  // one reference
+    RefPtr<Node> node;
     float speed = 0.0f;    // radians per second
     float angle = 0.0f;    // radians, within [-pi, pi]
 };

@@ -3,9 +3,9 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 
 #include <cmath>

@@ -5,9 +5,9 @@
 #include "core/Expression.h"
 #include "core/Log.h"
 #include "core/Text.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Program.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "render/VertexFormat.h"
 
@@ -108,38 +108,17 @@ Texture* LoadMaterialTexture(const char* name, bool cube)
     RenderDevice* device = gRenderDevice;
     if (!device)
         return nullptr;
-    if (!cube)
-        return device->LoadTexture(name);
-    // A cube stage needs a cube map, also as the stand-in for a missing file: what the device's
-    // texture lookup finds under the name is taken only when it is one.
-    Texture* texture = device->FindRegisteredTexture(name);
-    if (!texture)
-        texture = device->GetTextureCache().Find(name);
-    if (texture && texture->GetTarget() == GL_TEXTURE_CUBE_MAP) {
-        texture->AddRef();
-        return texture;
-    }
-    texture = LoadTextureResource(name, false, true);
-    texture->AddRef();  // the cache's reference
-    device->GetTextureCache().Insert(name, texture);
-    return texture;
+    return cube ? device->LoadCubeTexture(name) : device->LoadTexture(name);
 }
 
 // ---- Texture stages ----
 
 TextureStage::TextureStage() = default;
 
-TextureStage::~TextureStage()
-{
-    SetTexture(nullptr);
-}
+TextureStage::~TextureStage() = default;
 
 void TextureStage::SetTexture(Texture* newTexture)
 {
-    if (newTexture)
-        newTexture->AddRef();
-    if (texture)
-        texture->Release();
     texture = newTexture;
 }
 
@@ -186,11 +165,7 @@ std::unique_ptr<TextureStage> TextureStage::Clone() const
 
 StandardMaterial::StandardMaterial() = default;
 
-StandardMaterial::~StandardMaterial()
-{
-    if (lightmap)
-        lightmap->Release();
-}
+StandardMaterial::~StandardMaterial() = default;
 
 void StandardMaterial::SetLightColors(const float ambient[4], const float diffuse[4])
 {
@@ -310,8 +285,8 @@ void StandardMaterial::Load(const DataNode* node)
         programName = "Sky";
     if (node->FindChild("luminance")) {
         programName += "_L";
-        if (gRenderDevice && (lightmap = gRenderDevice->GetLightmap()))
-            lightmap->AddRef();
+        if (gRenderDevice)
+            lightmap = gRenderDevice->GetLightmap();
     }
 
     char file[kProgramFileSize];
@@ -408,8 +383,6 @@ Material* StandardMaterial::Clone() const
     for (int i = 0; i < stageCount; ++i)
         copy->stages[i] = stages[i]->Clone();
     copy->lightmap = lightmap;
-    if (lightmap)
-        lightmap->AddRef();
     copy->lightPassProgram.reset(lightPassProgram ? new ProgramPair(*lightPassProgram) : nullptr);
     copy->programFile = programFile;
     copy->lightPassFile = lightPassFile;
@@ -498,16 +471,16 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
         const Matrix3 m = stage.ComputeMatrix();
         if (shaders) {
             if (stage.type == TextureStage::kCubeMap)
-                BindStage(*device, GL_TEXTURE_CUBE_MAP, stage.texture, -1);
+                BindStage(*device, GL_TEXTURE_CUBE_MAP, stage.texture.Get(), -1);
             else
-                BindStage(*device, GL_TEXTURE_2D, stage.texture, 0);
+                BindStage(*device, GL_TEXTURE_2D, stage.texture.Get(), 0);
             VertexParameter(row, m.At(0, 0), m.At(0, 1), 0.0f, m.At(0, 2));
             VertexParameter(row + 1, m.At(1, 0), m.At(1, 1), 0.0f, m.At(1, 2));
             if (stage.type == TextureStage::kCubeMap)
                 VertexParameter(row + 2, m.At(2, 0), m.At(2, 1), 1.0f, m.At(2, 2));
             row += stage.type;
         } else if (i == diffuseStage && stage.type == TextureStage::kTexture2D) {
-            const int unit = BindStage(*device, GL_TEXTURE_2D, stage.texture, 0);
+            const int unit = BindStage(*device, GL_TEXTURE_2D, stage.texture.Get(), 0);
             const float texture[16] = {m.At(0, 0), m.At(1, 0), 0, 0, m.At(0, 1), m.At(1, 1), 0, 0,
                                        0,          0,          1, 0, m.At(0, 2), m.At(1, 2), 0, 1};
             LoadTextureMatrix(unit, texture, m == Matrix3());
@@ -532,19 +505,19 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
             if (params && params->environment) {
                 FragmentParameter(fragmentParameter, reflection, reflection, reflection, reflection);
                 ++fragmentParameter;
-                BindStage(*device, GL_TEXTURE_2D, params->environment, -1);
+                BindStage(*device, GL_TEXTURE_2D, params->environment.Get(), -1);
             }
         } else if (reflection >= 0.0f) {
             VertexParameter(kReflectionParameter, reflection, reflection, reflection, reflection);
-            const Texture* cube = params && params->environment ? params->environment : device->GetEnvironmentCubeMap();
+            const Texture* cube = params && params->environment ? params->environment.Get() : device->GetEnvironmentCubeMap();
             BindStage(*device, GL_TEXTURE_CUBE_MAP, cube, -1);
         }
         if (lightmap)
-            BindStage(*device, GL_TEXTURE_2D, lightmap, -1);
+            BindStage(*device, GL_TEXTURE_2D, lightmap.Get(), -1);
     }
 
     if (params) {
-        Texture* extra = pass == RenderDevice::kPassHeadlight ? device->GetHeadlightTexture() : params->lightmap;
+        Texture* extra = pass == RenderDevice::kPassHeadlight ? device->GetHeadlightTexture() : params->lightmap.Get();
         if (extra) {
             const int unit = BindStage(*device, GL_TEXTURE_2D, extra, stageCount > 0 ? 1 : 0);
             if (!shaders) {
@@ -558,7 +531,7 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
         FragmentParameter(fragmentParameter, alpha, alpha, alpha, alpha);
     } else if (emissiveStage >= 0 && stages[emissiveStage]->type == TextureStage::kTexture2D) {
         // A cube map (a sky) has no fixed-function form here; binding it as 2-D is a GL error.
-        KeepTextureMatrix(BindStage(*device, GL_TEXTURE_2D, stages[emissiveStage]->texture, 0));
+        KeepTextureMatrix(BindStage(*device, GL_TEXTURE_2D, stages[emissiveStage]->texture.Get(), 0));
         SetCombiner(GL_ADD, GL_REPLACE, GL_PREVIOUS, GL_TEXTURE, 1.0f);
     }
 

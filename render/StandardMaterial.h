@@ -23,6 +23,7 @@
 // drawing the diffuse colour and texture, the drawable's lightmap and the emissive texture.
 
 #include "core/Matrix.h"
+#include "core/RefPtr.h"
 #include "core/Vector.h"
 #include "render/Material.h"
 
@@ -50,7 +51,7 @@ struct TextureStage {
     void SetTexture(Texture* newTexture);  // holds it, releases the one held before
 
     std::string mapName;
-    Texture* texture = nullptr;  // one reference, or null
+    RefPtr<Texture> texture;     // or null
     int type = kTexture2D;
     std::unique_ptr<ExprNode> translateX, translateY, rotate, scaleX, scaleY;  // each may be null
 };
@@ -94,7 +95,7 @@ public:
     bool IsPlanarReflection() const { return planarReflection; }
     bool IsLit() const { return lit; }
     bool HasVertexColors() const { return vertexColors; }
-    Texture* GetLightmap() const { return lightmap; }
+    Texture* GetLightmap() const { return lightmap.Get(); }
     // The program files the material's content names (also with shader programs off); the
     // light-pass file is empty without a light pass.
     const std::string& GetProgramFile() const { return programFile; }
@@ -120,7 +121,7 @@ private:
     int colorCount = 0;
     float shininess = 0.0f;
     float reflection = -1.0f;              // negative: no cube reflection
-    Texture* lightmap = nullptr;           // the course lightmap ("luminance"), one reference
+    RefPtr<Texture> lightmap;              // the course lightmap ("luminance")
     bool planarReflection = false;
     std::unique_ptr<ProgramPair> lightPassProgram;
     int diffuseColor = -1, diffuseStage = -1;

@@ -7,10 +7,10 @@
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
+#include "render/RenderDevice.h"
 
 namespace {
 

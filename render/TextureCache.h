@@ -1,12 +1,8 @@
 #pragma once
-// The device's texture cache and its built-in textures.
+// The render device's built-in textures.
 //
-// RenderDevice::LoadTexture and the texture slots (environment cube map, course lightmap,
-// headlight texture) are defined in TextureCache.cpp: a path is read once and shared by
-// reference until a scene switch finds it held by the cache alone (RenderDevice::SweepCaches).
-// A path that cannot be used (missing, unreadable, not a ".tex" file) gives the 16 x 16
-// checkerboard, cached under that path like any texture. Registered textures (RegisterTexture)
-// answer before the cache.
+// The texture cache itself is RenderDevice's (LoadTexture and the texture slots in
+// render/RenderDevice.h).
 //
 // Engine start-up makes the two textures the device keeps for the whole run:
 //     CreateBuiltInTextures(device);     // "<white>" and "<lineGradation>"

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The transform scenario of a file, with a reference for the caller; null after the message.
-TransAnimScenario* TakeScenario(const char* fileName)
+// The transform scenario of a file; null after the message.
+TransAnimScenario* FindScenario(const char* fileName)
 {
     AnimationRegistry* registry = GetAnimationRegistry();
     NodeAnimScenario* found = registry != nullptr ? registry->GetScenario(fileName) : nullptr;
@@ -17,7 +17,6 @@ TransAnimScenario* TakeScenario(const char* fileName)
         LogError("Invalid transform animation file %s.", fileName != nullptr ? fileName : "(null)");
         return nullptr;
     }
-    found->AddRef();
     return static_cast<TransAnimScenario*>(found);
 }
 
@@ -38,27 +37,17 @@ bool Advance(int& time, int ms, bool loop, int durationMs, float& t)
 
 }  // namespace
 
-TransAnim::~TransAnim()
-{
-    if (scenario != nullptr)
-        scenario->Release();
-    if (node != nullptr)
-        node->Release();
-}
+TransAnim::TransAnim() = default;
+
+TransAnim::~TransAnim() = default;
 
 bool TransAnim::Init(Node* target, const Matrix4& placementMatrix, const char* fileName)
 {
-    if (target != nullptr)
-        target->AddRef();
-    if (node != nullptr)
-        node->Release();
     node = target;
-    if (scenario != nullptr)
-        scenario->Release();
-    scenario = TakeScenario(fileName);
-    if (scenario == nullptr)
+    scenario = FindScenario(fileName);
+    if (!scenario)
         return false;
-    if (node != nullptr)
+    if (node)
         initialLocal = node->GetLocalTransform();
     placement = placementMatrix;
     time = 0;
@@ -68,10 +57,10 @@ bool TransAnim::Init(Node* target, const Matrix4& placementMatrix, const char* f
 int TransAnim::Update(int ms)
 {
     float t = 0.0f;
-    if (scenario == nullptr || !Advance(time, ms, loop, scenario->GetDurationMs(), t))
+    if (!scenario || !Advance(time, ms, loop, scenario->GetDurationMs(), t))
         return 0;
     const TransformKey pose = scenario->PoseAt(t);
-    if (node != nullptr) {
+    if (node) {
         const Matrix4 keyed = Matrix4::FromPose(pose.translation, pose.rotation);
         node->SetLocalTransform(Matrix4::MultiplyAffine(Matrix4::MultiplyAffine(placement, keyed), initialLocal));
     }
@@ -80,25 +69,15 @@ int TransAnim::Update(int ms)
     return 0;
 }
 
-CameraTransAnim::~CameraTransAnim()
-{
-    if (scenario != nullptr)
-        scenario->Release();
-    if (camera != nullptr)
-        camera->Release();
-}
+CameraTransAnim::CameraTransAnim() = default;
+
+CameraTransAnim::~CameraTransAnim() = default;
 
 bool CameraTransAnim::Init(Camera* target, const char* fileName)
 {
-    if (target != nullptr)
-        target->AddRef();
-    if (camera != nullptr)
-        camera->Release();
     camera = target;
-    if (scenario != nullptr)
-        scenario->Release();
-    scenario = TakeScenario(fileName);
-    if (scenario == nullptr)
+    scenario = FindScenario(fileName);
+    if (!scenario)
         return false;
     time = 0;
     return true;
@@ -107,11 +86,11 @@ bool CameraTransAnim::Init(Camera* target, const char* fileName)
 int CameraTransAnim::Update(int ms)
 {
     float t = 0.0f;
-    if (scenario == nullptr || !Advance(time, ms, loop, scenario->GetDurationMs(), t))
+    if (!scenario || !Advance(time, ms, loop, scenario->GetDurationMs(), t))
         return 0;
     const TransformKey pose = scenario->PoseAt(t);
     // The key pose is the camera's own placement, looking down its negative z.
-    if (camera != nullptr)
+    if (camera)
         camera->SetViewMatrix(Matrix4::FromPose(pose.translation, pose.rotation).InverseAffine());
     if (time == scenario->GetDurationMs())
         time = -1;

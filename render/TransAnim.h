@@ -14,6 +14,7 @@
 // matrix at Init. Both retain what they move and the file's scenario. Main thread only.
 
 #include "core/Matrix.h"
+#include "core/RefPtr.h"
 #include "render/Animation.h"
 
 class Camera;
@@ -22,7 +23,7 @@ class TransAnimScenario;
 
 class TransAnim : public Animation {
 public:
-    TransAnim() = default;
+    TransAnim();
     ~TransAnim() override;
 
     // Takes node and the scenario of the file; false after "Invalid transform animation file
@@ -34,14 +35,14 @@ public:
     // Not looping and at the end.
     bool IsFinished() const override { return !loop && time == -1; }
     virtual void Rewind() { time = 0; }
-    Node* GetNode() const { return node; }
+    Node* GetNode() const { return node.Get(); }
     int GetTime() const { return time; }
 
     bool loop = false;  // set by the owner after Init
 
 private:
-    Node* node = nullptr;                   // one reference
-    TransAnimScenario* scenario = nullptr;  // one reference
+    RefPtr<Node> node;
+    RefPtr<TransAnimScenario> scenario;
     Matrix4 initialLocal;                   // the node's local matrix at Init
     Matrix4 placement;                      // the frame of the keyed motion
     int time = 0;                           // ms into the path; -1 at its end
@@ -49,7 +50,7 @@ private:
 
 class CameraTransAnim : public Animation {
 public:
-    CameraTransAnim() = default;
+    CameraTransAnim();
     ~CameraTransAnim() override;
 
     // As TransAnim::Init, for a camera.
@@ -64,7 +65,7 @@ public:
     bool loop = false;
 
 private:
-    Camera* camera = nullptr;               // one reference
-    TransAnimScenario* scenario = nullptr;  // one reference
+    RefPtr<Camera> camera;
+    RefPtr<TransAnimScenario> scenario;
     int time = 0;
 };

@@ -1,8 +1,8 @@
 #include "render/VertexFormat.h"
 
 #include "core/Log.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/RenderDevice.h"
 
 #include <cstdint>
 

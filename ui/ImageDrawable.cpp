@@ -2,7 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"

@@ -12,6 +12,8 @@
 // The input method's composition text travels beside the messages (SetImeComposition): the
 // message says that it changed, the edit widget reads it. Main thread only.
 
+#include "device/MessageNumbers.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,25 +23,6 @@ struct KeyMessage {
     std::uintptr_t wParam = 0;     // key messages: the virtual-key code; WM_CHAR: one UTF-16 unit
     std::intptr_t lParam = 0;      // key messages: repeat count, bit 30 repeat, bit 31 release
 };
-
-// Message numbers of the keyboard and the input method.
-constexpr std::uint32_t kWmKeyDown = 256;
-constexpr std::uint32_t kWmKeyUp = 257;
-constexpr std::uint32_t kWmChar = 258;
-constexpr std::uint32_t kWmSysKeyDown = 260;
-constexpr std::uint32_t kWmSysKeyUp = 261;
-constexpr std::uint32_t kWmImeStartComposition = 269;
-constexpr std::uint32_t kWmImeEndComposition = 270;
-constexpr std::uint32_t kWmImeComposition = 271;
-constexpr std::uint32_t kWmImeSetContext = 641;
-constexpr std::uint32_t kWmImeNotify = 642;
-constexpr std::uint32_t kWmImeControl = 643;
-constexpr std::uint32_t kWmImeCompositionFull = 644;
-constexpr std::uint32_t kWmImeSelect = 645;
-constexpr std::uint32_t kWmImeChar = 646;
-constexpr std::uint32_t kWmImeRequest = 648;
-constexpr std::uint32_t kWmImeKeyDown = 656;
-constexpr std::uint32_t kWmImeKeyUp = 657;
 
 // lParam flag of kWmImeComposition: the composition text changed.
 constexpr std::intptr_t kGcsCompStr = 0x0008;

@@ -1,7 +1,7 @@
 #include "ui/UiDrawing.h"
 
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/RenderDevice.h"
 
 void BeginUiDrawing(int textureUnits)
 {

@@ -2,8 +2,8 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/RenderDevice.h"
 #include "ui/AnchorGrid.h"
 #include "ui/KeyMessage.h"
 #include "ui/WidgetHooks.h"

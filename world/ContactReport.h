@@ -1,9 +1,9 @@
 #pragma once
 // ContactReport: the records of the contacts the main physics scene reported in the last step.
 //
-// The scene environment installs it in its main scene and empties it before every step; during
-// the step it receives the pairs that asked for reports (SceneEnv::EnableContactReport) and
-// keeps one record per pair and one per contact patch, and gives every patch to both entities
+// The physics world of a scene installs it in its main scene and empties it before every step;
+// during the step it receives the pairs that asked for reports (ScenePhysics::EnableContactReport)
+// and keeps one record per pair and one per contact patch, and gives every patch to both entities
 // (entity A the patch normal, entity B its negation). The records stay valid until the next step.
 
 #include "core/MathGeometry.h"

@@ -1,7 +1,7 @@
 #include "world/Entity.h"
 
 #include "world/PhysicsActor.h"
-#include "world/SceneEnv.h"
+#include "world/ScenePhysics.h"
 
 #include "core/Log.h"
 #include "platform/Physics.h"
@@ -55,7 +55,7 @@ Entity::~Entity()
 {
     if (node)
         node->Release();
-    delete physicsActor;  // its actor went with the environment's release
+    delete physicsActor;  // its actor went with the physics world's release
 }
 
 int Entity::SetNode(NodePhysicsLink* value)
@@ -136,7 +136,7 @@ RigidActor* Entity::CreateStaticActor(ActorShapeDesc& desc)
     actorDesc.shapes = &desc;
     actorDesc.shapeCount = 1;
     actorDesc.userData = this;
-    RigidActor* actor = environment->GetSceneForFlags(flags)->CreateActor(actorDesc);
+    RigidActor* actor = physics->GetSceneForFlags(flags)->CreateActor(actorDesc);
     if (actor && group >= 0)
         actor->SetGroup(std::uint16_t(group));
     return actor;

@@ -3,7 +3,8 @@
 //
 // An entity ties a scene-graph node to zero or more physics actors and keeps the pose that is
 // drawn, interpolated between the last two physics states, with the world matrix built from it,
-// and the contacts of the last physics step. Entities are made only by SceneEnv::CreateEntity.
+// and the contacts of the last physics step. Entities are made only by the physics world of a
+// scene (ScenePhysics::CreateEntity, which SceneEnv::CreateEntity calls).
 // A dynamic entity (flag 2) has a body from the start and a PhysicsActor to drive it; a static
 // one gets its main actor with its first shape, plus one static actor per triangle mesh.
 // Shapes come from the physics data of the node (CreateShapesFromNode) or one by one; every
@@ -32,12 +33,12 @@ class Node;
 class NodePhysicsLink;
 class PhysicsActor;
 class RigidActor;
-class SceneEnv;
+class ScenePhysics;
 class TriMeshShape;
 struct ActorShapeDesc;
 struct PhysicsPose;
 
-// Entity flags (SceneEnv::CreateEntity); only bits 0 to 3 have meaning.
+// Entity flags (ScenePhysics::CreateEntity); only bits 0 to 3 have meaning.
 enum EntityFlag : std::uint32_t {
     kEntityGroupZero = 1,  // with kEntityEffects: collision group 0 instead of 1
     kEntityDynamic = 2,    // a rigid body and a PhysicsActor from creation
@@ -58,7 +59,8 @@ public:
     Entity& operator=(const Entity&) = delete;
 
     std::uint32_t GetFlags() const { return flags; }
-    SceneEnv* GetEnvironment() const { return environment; }
+    // The physics world the entity lives in.
+    ScenePhysics* GetPhysics() const { return physics; }
     NodePhysicsLink* GetNode() const { return node; }
     // The node as a scene-graph node, for drawing; null when the entity has none or its node is
     // only a physics stand-in.
@@ -121,7 +123,7 @@ public:
     static PhysicsPose ToNxMat34(const Matrix4& m);
 
 private:
-    friend class SceneEnv;
+    friend class ScenePhysics;
 
     ActorShape* AddShape(ActorShapeDesc& desc);
     // A static actor holding the one shape, in the scene the flags choose, with the group the
@@ -129,7 +131,7 @@ private:
     RigidActor* CreateStaticActor(ActorShapeDesc& desc);
 
     std::uint32_t flags;
-    SceneEnv* environment = nullptr;
+    ScenePhysics* physics = nullptr;
     NodePhysicsLink* node = nullptr;            // one reference held
     Node* sceneNode = nullptr;                  // node, when it is a scene-graph node
     PhysicsActor* physicsActor = nullptr;       // owned; dynamic entities only

@@ -38,6 +38,8 @@ Matrix4 FaceProjection(float far)
 
 }  // namespace
 
+EnvironmentMap::EnvironmentMap() = default;
+
 EnvironmentMap::~EnvironmentMap()
 {
     Release();
@@ -68,8 +70,11 @@ bool EnvironmentMap::Create(int faceWidth, int faceHeight, float far)
     viewport[1] = faceHeight;
     viewport[2] = faceWidth;
     viewport[3] = 0;
-    target = RenderTarget::CreateCube(faceWidth, faceHeight);
+    texture = RefPtr<Texture>::Adopt(new Texture);
+    texture->RecordRenderTarget(faceWidth, faceHeight, true);
+    target = RenderTarget::CreateCube(faceWidth, faceHeight, texture->GetGlName());
     if (!target) {
+        texture = nullptr;
         LogError("Can't create cube render target for envmap.");
         return false;
     }
@@ -79,6 +84,7 @@ bool EnvironmentMap::Create(int faceWidth, int faceHeight, float far)
 void EnvironmentMap::Release()
 {
     RenderTarget::Destroy(&target);
+    texture = nullptr;
     if (camera)
         camera->Release();
     camera = nullptr;
@@ -92,7 +98,7 @@ void EnvironmentMap::SetPosition(const Vector3& point)
 
 Texture* EnvironmentMap::GetTexture() const
 {
-    return target ? RenderTarget::GetTexture(target) : nullptr;
+    return target ? texture.Get() : nullptr;
 }
 
 void EnvironmentMap::Update()

@@ -1,7 +1,7 @@
 #pragma once
 // EnvironmentMap: a cube map of the scene seen from one point, which reflective materials sample.
 //
-// It owns a cube render target and a face camera. Its owner (the licence, race and replay scenes,
+// It owns a cube render target with its texture and a face camera. Its owner (the licence, race and replay scenes,
 // the car preview) creates it, gives it the scene environment to render, places it and updates
 // it each frame; the update may spread the six faces over several frames:
 //
@@ -17,6 +17,7 @@
 // drawn by the environment's world pass with its stencil shadows switched off. Main thread only,
 // with the GL context current.
 
+#include "core/RefPtr.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ class EnvironmentMap {
 public:
     static constexpr int kFaceCount = 6;
 
-    EnvironmentMap() = default;
+    EnvironmentMap();
     ~EnvironmentMap();
     EnvironmentMap(const EnvironmentMap&) = delete;
     EnvironmentMap& operator=(const EnvironmentMap&) = delete;
@@ -53,7 +54,7 @@ public:
 
     // Renders the faces this update is due for, then returns drawing to the window.
     void Update();
-    // The cube texture to sample; null without a target.
+    // The cube texture to sample (the target draws into it); null without a target.
     Texture* GetTexture() const;
     RenderTarget* GetTarget() const { return target; }
     Camera* GetCamera() const { return camera; }
@@ -69,6 +70,7 @@ private:
     void SetupFaceCamera(Camera& faceCamera, int face) const;
 
     RenderTarget* target = nullptr;  // the cube, or null
+    RefPtr<Texture> texture;         // its colour buffer, while there is a target
     SceneEnv* environment = nullptr; // not owned
     Camera* camera = nullptr;        // one reference
     std::int32_t viewport[4] = {};   // {left 0, top = face height, right = face width, bottom 0}

@@ -1,5 +1,5 @@
 #pragma once
-// The screen motion that the camera-motion blur (SceneEnv::ApplyMotionBlur) spreads its taps
+// The screen motion that the camera-motion blur (WorldPass::ApplyMotionBlur) spreads its taps
 // along, computed at the four corners of the screen; the blur program interpolates it across.
 //
 //     Vector2 corners[4];

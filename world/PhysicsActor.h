@@ -5,7 +5,7 @@
 // bodies through it: pose, velocities, mass and inertia, forces and torques, body flags, and the
 // conversions between actor-local and world space. Poses are those of the actor frame (not the
 // centre of mass). Quaternions cross this interface as (w, x, y, z) and 3x3 matrices in OpenGL
-// element order; the physics layer's own orders are converted here. SceneEnv::CreateEntity makes
+// element order; the physics layer's own orders are converted here. ScenePhysics::CreateEntity makes
 // one for every dynamic entity and hands it the entity's actor; the entity frees it.
 //
 //   PhysicsActor* body = entity->GetActor();

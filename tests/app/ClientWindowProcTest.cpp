@@ -1,11 +1,11 @@
 #include "app/Client.h"
 #include "core/ConfigValue.h"
-#include "device/RenderDevice.h"
 #include "device/Audio.h"
 #include "device/InputEvent.h"
 #include "platform/AudioDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "render/RenderDevice.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "ui/KeyMessage.h"
 
@@ -192,7 +192,7 @@ TEST_F(ClientWindowProcTest, KeyAndImeMessagesGoToTheSceneManagerAndSystemKeysDo
 TEST_F(ClientWindowProcTest, MousePositionsAreMappedIntoTheScenesVirtualScreen)
 {
     // The middle of the 800 x 600 window is the middle of the 1600 x 1200 screen, y upwards.
-    EXPECT_EQ(client.WindowProc(InputEvent::kWmLButtonDown, InputEvent::kMkLButton, MakeLParam(400, 150)), 1);
+    EXPECT_EQ(client.WindowProc(kWmLButtonDown, InputEvent::kMkLButton, MakeLParam(400, 150)), 1);
     EXPECT_FLOAT_EQ(scene->lastMouseX, 800.0f);
     EXPECT_FLOAT_EQ(scene->lastMouseY, 900.0f);
 }

@@ -116,7 +116,7 @@ TEST(WindowMessagesTest, MouseEventsCarryPositionButtonsAndDoubleClicks)
     move.y = 200;
     auto messages = Translate(translator, move);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message, InputEvent::kWmMouseMove);
+    EXPECT_EQ(messages[0].message, kWmMouseMove);
     EXPECT_EQ(LowWord(static_cast<std::uintptr_t>(messages[0].lParam)), 300);
     EXPECT_EQ(HighWord(static_cast<std::uintptr_t>(messages[0].lParam)), 200);
 
@@ -126,22 +126,22 @@ TEST(WindowMessagesTest, MouseEventsCarryPositionButtonsAndDoubleClicks)
     click.x = 10;
     click.y = 20;
     messages = Translate(translator, click);
-    EXPECT_EQ(messages[0].message, InputEvent::kWmLButtonDown);
+    EXPECT_EQ(messages[0].message, kWmLButtonDown);
     EXPECT_EQ(messages[0].wParam & InputEvent::kMkLButton, InputEvent::kMkLButton);
     click.clicks = 2;
-    EXPECT_EQ(Translate(translator, click)[0].message, InputEvent::kWmLButtonDblClk);
+    EXPECT_EQ(Translate(translator, click)[0].message, kWmLButtonDblClk);
     click.clicks = 3;
-    EXPECT_EQ(Translate(translator, click)[0].message, InputEvent::kWmLButtonDown);
+    EXPECT_EQ(Translate(translator, click)[0].message, kWmLButtonDown);
     click.button = kMouseRight;
     click.clicks = 2;
-    EXPECT_EQ(Translate(translator, click)[0].message, InputEvent::kWmRButtonDblClk);
+    EXPECT_EQ(Translate(translator, click)[0].message, kWmRButtonDblClk);
 
     WindowEvent release = Event(WindowEventType::MouseButtonUp);
     release.button = kMouseLeft;
     release.x = 10;
     release.y = 20;
     messages = Translate(translator, release);
-    EXPECT_EQ(messages[0].message, InputEvent::kWmLButtonUp);
+    EXPECT_EQ(messages[0].message, kWmLButtonUp);
     EXPECT_EQ(messages[0].wParam & InputEvent::kMkLButton, 0u);
 
     // The wheel: notches of 120 in the high word, the pointer position in lParam.
@@ -149,7 +149,7 @@ TEST(WindowMessagesTest, MouseEventsCarryPositionButtonsAndDoubleClicks)
     wheel.dy = -2;
     messages = Translate(translator, wheel);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message, InputEvent::kWmMouseWheel);
+    EXPECT_EQ(messages[0].message, kWmMouseWheel);
     EXPECT_EQ(static_cast<std::int16_t>(HighWord(messages[0].wParam)), -240);
     EXPECT_EQ(LowWord(static_cast<std::uintptr_t>(messages[0].lParam)), 10);
     const InputEvent event = InputEvent::FromMouseMessage(nullptr, messages[0].message, messages[0].wParam, messages[0].lParam);

@@ -8,8 +8,8 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
-#include "device/RenderDevice.h"
 #include "render/AnimationRegistry.h"
+#include "render/RenderDevice.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

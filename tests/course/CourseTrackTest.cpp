@@ -12,7 +12,7 @@
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
 #include "device/Audio.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "device/Sound.h"
 #include "platform/AudioDevice.h"
 #include "platform/Physics.h"
@@ -24,7 +24,7 @@
 #include "render/Node.h"
 #include "render/SkyElem.h"
 #include "render/TransAnim.h"
-#include "tests/render/GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -35,6 +35,8 @@
 #include <memory>
 
 namespace {
+
+using render_test::GlTest;
 
 using namespace course_test;
 

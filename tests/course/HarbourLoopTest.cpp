@@ -10,7 +10,6 @@
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
 #include "platform/Physics.h"
@@ -23,9 +22,10 @@
 #include "render/MaterialCache.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
-#include "render/ProgramHooks.h"
+#include "render/Program.h"
+#include "render/RenderDevice.h"
 #include "render/TextureCache.h"
-#include "tests/render/GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -43,6 +43,8 @@
 
 namespace {
 
+using render_test::GlTest;
+
 constexpr float kFarDistance = 700.0f;  // 400 + 600 x the default "racingViewRange" of 0.5
 constexpr int kGridSlots = 12;
 
@@ -55,8 +57,7 @@ protected:
         CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
         RegisterStandardMaterialClass();
         CreateAnimationRegistry();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         CreateBuiltInTextures(*device);
         ASSERT_TRUE(CreatePhysicsSdk());
@@ -77,9 +78,7 @@ protected:
         EndDrawableFog();
         ReleaseBuiltInTextures(*device);
         device->ClearCaches();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         gl.Disable(GL_LIGHTING);
         gl.Disable(GL_LIGHT0);
         gl.Disable(GL_CULL_FACE);
@@ -109,7 +108,6 @@ protected:
     }
 
     LogCapture log;
-    std::unique_ptr<ProgramHooks> hooks;
     SceneEnv* env = nullptr;
     AnimationManager animations;
     std::unique_ptr<Course> course;

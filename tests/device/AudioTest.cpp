@@ -2,7 +2,7 @@
 #include "device/Audio.h"
 #include "device/Sound.h"
 
-#include "DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -271,7 +271,7 @@ TEST_F(AudioTest, UnusableSpecsGiveNoSound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec);
-        device_test::LogCapture log;
+        LogCapture log;
         EXPECT_EQ(Sound::CreateFromSpec(c.spec), nullptr);
         std::vector<std::string> errors = log.Errors();
         if (c.errors.size() == 1 && errors.size() > 1)
@@ -314,7 +314,7 @@ TEST_F(AudioTest, FullPoolOfLoopsRefusesAOneShotAndGivesANearerLoopTheFarthestCh
     }
     Render(0.05f);
 
-    device_test::LogCapture log;
+    LogCapture log;
     Sound* oneShot = Sound::CreateFromSpec("sound.oneShot3d");
     Sound::SetPosition(oneShot, {0.5f, 0, 0});
     Sound::Play(oneShot);
@@ -376,6 +376,23 @@ TEST_F(AudioTest, NewTwoDimensionalOneShotTakesTheOldestOnesChannel)
     Sound::Destroy(loop);
 }
 
+TEST_F(AudioTest, SoundsAreAgedOnTheClockTheEngineInstalls)
+{
+    static std::uint32_t now = 0;
+    SetAudioClock([] { return now; });
+    now = 5000;
+    Sound* first = Sound::CreateFromSpec("sound.oneShot2d");
+    now = 7000;
+    Sound* second = Sound::CreateFromSpec("sound.oneShot2d");
+    SetAudioClock(nullptr);  // the process's clock again
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetCreationTime(), 5000u);
+    EXPECT_EQ(second->GetCreationTime(), 7000u);
+    Sound::Destroy(first);
+    Sound::Destroy(second);
+}
+
 TEST_F(AudioTest, FinishedChannelIsReusedFirst)
 {
     std::vector<Sound*> sounds;
@@ -420,7 +437,7 @@ TEST_F(AudioTest, VolumeAboveOneIsLoggedAndPlaysAtOne)
 {
     volumes.effect = 0.5f;
     Energy reference = Hear(Sound::CreateFromSpec("sound.exact"));  // 0.5 * 2.0 = 1.0
-    device_test::LogCapture log;
+    LogCapture log;
     Energy loud = Hear(Sound::CreateFromSpec("sound.loud"));        // 0.5 * 3.0 = 1.5
     EXPECT_EQ(log.Count("UpdateVolume(Sound/tone.snd): invalid volume; volume=1.5"), 1);
     EXPECT_GT(reference.Total(), 1e-3);
@@ -466,7 +483,7 @@ TEST_F(AudioTest, DelayFilterLeavesAnEchoAfterTheSoundEnds)
 TEST_F(AudioTest, PhaserIsNotFoundAndPlaysUnfiltered)
 {
     StopAudio();
-    device_test::LogCapture log;
+    LogCapture log;
     ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
     EXPECT_EQ(log.Count("Failed to find filter; name=Phaser Filter"), 1);
     EXPECT_EQ(log.Count("Failed to find filter; name=Delay Filter"), 0);
@@ -516,7 +533,7 @@ TEST_F(AudioTest, MusicOfThePathPlayingIsNotRestarted)
 
 TEST_F(AudioTest, MissingMusicIsLogged)
 {
-    device_test::LogCapture log;
+    LogCapture log;
     PlayMusic("audio_test/none.ogg", true);
     EXPECT_EQ(log.Count("Failed to open music file; path=audio_test/none.ogg"), 1);
     EXPECT_FALSE(IsMusicPlaying());
@@ -591,7 +608,7 @@ TEST(AudioOffTest, NoOutputDeviceChild)
 {
     if (!getenv("AUDIO_TEST_NO_DEVICE"))
         GTEST_SKIP() << "run by NoOutputDeviceMeansNoAudio";
-    device_test::LogCapture log;
+    LogCapture log;
     EXPECT_FALSE(StartAudio(22050));
     EXPECT_EQ(GetAudioDevice(), nullptr);
     EXPECT_EQ(log.Count("AudioDevice: no audio output device"), 1);

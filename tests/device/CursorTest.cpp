@@ -2,7 +2,7 @@
 
 #include "platform/Cursor.h"
 #include "platform/Window.h"
-#include "tests/device/DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "tests/platform/CursorFixtures.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ protected:
     }
     void SetUp() override
     {
-        device_test::LogCapture log;
+        LogCapture log;
         LoadCursors("CursorTest");
         loadLog = log.Errors();
     }

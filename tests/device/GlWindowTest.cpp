@@ -1,11 +1,9 @@
 #include "device/GlWindow.h"
 
 #include "device/DisplaySettings.h"
-#include "tests/device/DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-using device_test::LogCapture;
 
 namespace {
 

@@ -162,19 +162,19 @@ TEST(InputEventTest, MessagesGiveTypeClickCountAndButton)
         int button;
     };
     const Case cases[] = {
-        {InputEvent::kWmMouseMove, InputEvent::kMove, 0, -1},
-        {InputEvent::kWmLButtonDown, InputEvent::kButtonDown, 1, 0},
-        {InputEvent::kWmLButtonUp, InputEvent::kButtonUp, 1, 0},
-        {InputEvent::kWmLButtonDblClk, InputEvent::kButtonDown, 2, 0},
-        {InputEvent::kWmRButtonDown, InputEvent::kButtonDown, 1, 2},
-        {InputEvent::kWmRButtonUp, InputEvent::kButtonUp, 1, 2},
-        {InputEvent::kWmRButtonDblClk, InputEvent::kButtonDown, 2, 2},
-        {InputEvent::kWmMButtonDown, InputEvent::kButtonDown, 1, 1},
-        {InputEvent::kWmMButtonUp, InputEvent::kButtonUp, 1, 1},
-        {InputEvent::kWmMButtonDblClk, InputEvent::kButtonDown, 2, 1},
-        {InputEvent::kWmMouseWheel, InputEvent::kWheel, 0, -1},
-        {InputEvent::kWmMouseLeave, InputEvent::kOther, 0, -1},
-        {InputEvent::kWmNcMouseLeave, InputEvent::kOther, 0, -1},
+        {kWmMouseMove, InputEvent::kMove, 0, -1},
+        {kWmLButtonDown, InputEvent::kButtonDown, 1, 0},
+        {kWmLButtonUp, InputEvent::kButtonUp, 1, 0},
+        {kWmLButtonDblClk, InputEvent::kButtonDown, 2, 0},
+        {kWmRButtonDown, InputEvent::kButtonDown, 1, 2},
+        {kWmRButtonUp, InputEvent::kButtonUp, 1, 2},
+        {kWmRButtonDblClk, InputEvent::kButtonDown, 2, 2},
+        {kWmMButtonDown, InputEvent::kButtonDown, 1, 1},
+        {kWmMButtonUp, InputEvent::kButtonUp, 1, 1},
+        {kWmMButtonDblClk, InputEvent::kButtonDown, 2, 1},
+        {kWmMouseWheel, InputEvent::kWheel, 0, -1},
+        {kWmMouseLeave, InputEvent::kOther, 0, -1},
+        {kWmNcMouseLeave, InputEvent::kOther, 0, -1},
         {0x0100, InputEvent::kOther, 0, -1},
     };
     for (const Case& c : cases) {
@@ -189,18 +189,18 @@ TEST(InputEventTest, WheelIsInNotchesAndFlagsComeFromTheKeyState)
 {
     const std::uintptr_t up = std::uintptr_t(120) << 16;
     const std::uintptr_t down = std::uintptr_t(std::uint16_t(-240)) << 16;
-    EXPECT_FLOAT_EQ(InputEvent::FromMouseMessage(nullptr, InputEvent::kWmMouseWheel, up, 0).wheel, 1.0f);
-    EXPECT_FLOAT_EQ(InputEvent::FromMouseMessage(nullptr, InputEvent::kWmMouseWheel, down, 0).wheel, -2.0f);
-    EXPECT_FLOAT_EQ(InputEvent::FromMouseMessage(nullptr, InputEvent::kWmMouseMove, up, 0).wheel, 0.0f);
+    EXPECT_FLOAT_EQ(InputEvent::FromMouseMessage(nullptr, kWmMouseWheel, up, 0).wheel, 1.0f);
+    EXPECT_FLOAT_EQ(InputEvent::FromMouseMessage(nullptr, kWmMouseWheel, down, 0).wheel, -2.0f);
+    EXPECT_FLOAT_EQ(InputEvent::FromMouseMessage(nullptr, kWmMouseMove, up, 0).wheel, 0.0f);
 
     const InputEvent event = InputEvent::FromMouseMessage(
-        nullptr, InputEvent::kWmMouseMove, InputEvent::kMkLButton | InputEvent::kMkControl | 0x4, 0);
+        nullptr, kWmMouseMove, InputEvent::kMkLButton | InputEvent::kMkControl | 0x4, 0);
     EXPECT_EQ(event.leftDown, 1);
     EXPECT_EQ(event.middleDown, 0);
     EXPECT_EQ(event.rightDown, 0);
     EXPECT_EQ(event.controlDown, 1);
     const InputEvent other = InputEvent::FromMouseMessage(
-        nullptr, InputEvent::kWmMouseMove, InputEvent::kMkMButton | InputEvent::kMkRButton, 0);
+        nullptr, kWmMouseMove, InputEvent::kMkMButton | InputEvent::kMkRButton, 0);
     EXPECT_EQ(other.leftDown, 0);
     EXPECT_EQ(other.middleDown, 1);
     EXPECT_EQ(other.rightDown, 1);
@@ -209,15 +209,15 @@ TEST(InputEventTest, WheelIsInNotchesAndFlagsComeFromTheKeyState)
 TEST(InputEventTest, PositionMapsIntoTheVirtualScreenWithYUp)
 {
     const MouseViewMapping mapping = WindowMapping();
-    InputEvent centre = InputEvent::FromMouseMessage(&mapping, InputEvent::kWmMouseMove, 0, Position(512, 384));
+    InputEvent centre = InputEvent::FromMouseMessage(&mapping, kWmMouseMove, 0, Position(512, 384));
     EXPECT_FLOAT_EQ(centre.x, 400.0f);
     EXPECT_FLOAT_EQ(centre.y, 300.0f);
-    const InputEvent corner = InputEvent::FromMouseMessage(&mapping, InputEvent::kWmLButtonDown, 0, Position(0, 0));
+    const InputEvent corner = InputEvent::FromMouseMessage(&mapping, kWmLButtonDown, 0, Position(0, 0));
     EXPECT_FLOAT_EQ(corner.x, 0.0f);
     EXPECT_FLOAT_EQ(corner.y, 600.0f);  // the window's top row is the screen's top
     EXPECT_FLOAT_EQ(corner.dx, -400.0f);
     EXPECT_FLOAT_EQ(corner.dy, 300.0f);
-    const InputEvent outside = InputEvent::FromMouseMessage(&mapping, InputEvent::kWmMouseMove, 0, Position(-10, 800));
+    const InputEvent outside = InputEvent::FromMouseMessage(&mapping, kWmMouseMove, 0, Position(-10, 800));
     EXPECT_LT(outside.x, 0.0f);
     EXPECT_LT(outside.y, 0.0f);
 
@@ -236,10 +236,10 @@ TEST(InputEventTest, LetterboxedViewportAndWheelInScreenCoordinates)
     mapping.viewportTop = 744;
     mapping.clientOriginX = 100;
     mapping.clientOriginY = 50;
-    const InputEvent move = InputEvent::FromMouseMessage(&mapping, InputEvent::kWmMouseMove, 0, Position(512, 384));
+    const InputEvent move = InputEvent::FromMouseMessage(&mapping, kWmMouseMove, 0, Position(512, 384));
     EXPECT_FLOAT_EQ(move.x, 400.0f);
     EXPECT_FLOAT_EQ(move.y, 300.0f);
-    const InputEvent wheel = InputEvent::FromMouseMessage(&mapping, InputEvent::kWmMouseWheel, std::uintptr_t(120) << 16,
+    const InputEvent wheel = InputEvent::FromMouseMessage(&mapping, kWmMouseWheel, std::uintptr_t(120) << 16,
                                                           Position(612, 434));
     EXPECT_FLOAT_EQ(wheel.x, 400.0f);
     EXPECT_FLOAT_EQ(wheel.y, 300.0f);
@@ -248,12 +248,12 @@ TEST(InputEventTest, LetterboxedViewportAndWheelInScreenCoordinates)
 
 TEST(InputEventTest, WithoutSceneOrViewportThePositionStaysZero)
 {
-    const InputEvent noScene = InputEvent::FromMouseMessage(nullptr, InputEvent::kWmMouseMove, 0, Position(512, 384));
+    const InputEvent noScene = InputEvent::FromMouseMessage(nullptr, kWmMouseMove, 0, Position(512, 384));
     EXPECT_EQ(noScene.x, 0.0f);
     EXPECT_EQ(noScene.y, 0.0f);
     MouseViewMapping empty = WindowMapping();
     empty.viewportRight = empty.viewportLeft;
-    const InputEvent minimised = InputEvent::FromMouseMessage(&empty, InputEvent::kWmMouseMove, 0, Position(5, 5));
+    const InputEvent minimised = InputEvent::FromMouseMessage(&empty, kWmMouseMove, 0, Position(5, 5));
     EXPECT_FALSE(std::isnan(minimised.x));
     EXPECT_EQ(minimised.x, 0.0f);
     EXPECT_EQ(minimised.type, InputEvent::kMove);

@@ -1,6 +1,6 @@
 #include "device/ResourceBuild.h"
 
-#include "DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST_F(ResourceBuildTest, WithoutTheToolsNothingIsBuilt)
 {
     fs::create_directories("../Asset");
     SetResourceBuilder(nullptr);
-    device_test::LogCapture log;
+    LogCapture log;
     EXPECT_FALSE(RegisterResourceBuilders(true));
     EXPECT_EQ(log.Count("Resource build is not part of this program; assets=../Asset"), 1);
 }

@@ -1,6 +1,6 @@
 #include "device/SoundFile.h"
 
-#include "DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 #include "core/MappedFile.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +87,7 @@ TEST(SoundFileTest, RefusesFilesThatDoNotMatchTheirHeader)
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        device_test::LogCapture log;
+        LogCapture log;
         SoundFile sound;
         EXPECT_FALSE(sound.Read(c.bytes.data(), c.bytes.size()));
         ASSERT_EQ(log.Errors().size(), 1u);
@@ -101,7 +101,7 @@ TEST(SoundFileTest, RefusesFilesThatDoNotMatchTheirHeader)
 
 TEST(SoundFileTest, NullFileIsNotASoundFile)
 {
-    device_test::LogCapture log;
+    LogCapture log;
     SoundFile sound;
     EXPECT_FALSE(sound.Read(static_cast<const MappedView*>(nullptr)));
     EXPECT_EQ(log.Count("Not a sound file."), 1);

@@ -3,13 +3,13 @@
 // data as the build lays it out in the run directory.
 #include "core/ResourceManager.h"
 #include "device/Audio.h"
-#include "device/RenderDevice.h"
 #include "device/Sound.h"
 #include "engine/EngineStartUp.h"
 #include "platform/Gl.h"
 #include "render/Font.h"
 #include "render/Material.h"
 #include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "tests/engine/SceneTestSupport.h"
 
@@ -72,14 +72,14 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
     Material* standard = CreateMaterialOfClass("standard");
     ASSERT_NE(standard, nullptr);
     standard->Release();
-    ASSERT_NE(device.WhiteTextureSlot().Get(), nullptr);
-    EXPECT_EQ(device.GetWhiteTexture(), device.WhiteTextureSlot().Get()->GetGlName());
+    ASSERT_NE(device.GetWhiteTextureObject(), nullptr);
+    EXPECT_EQ(device.GetWhiteTexture(), device.GetWhiteTextureObject()->GetGlName());
     EXPECT_NE(device.GetLineGradationTexture(), nullptr);
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 3; ++column)
-            EXPECT_NE(device.IconGlowTarget(row, column), nullptr);
+            EXPECT_NE(device.GetIconGlowTarget(row, column), nullptr);
     EXPECT_FALSE(log.Has("Can't create render target for icon glow."));
-    EXPECT_NE(device.ScreenshotImage(), nullptr);
+    EXPECT_NE(device.GetScreenshotImage(), nullptr);
     EXPECT_TRUE(fs::is_directory("Screen"));
     Texture* sky = device.LoadEnvironmentCubeMap("Temp/SkyBox.tex");
     EXPECT_EQ(sky->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
@@ -90,8 +90,8 @@ TEST_F(EngineResourcesTest, StartsOnTheRepositorysData)
     EXPECT_EQ(device.GetWhiteTexture(), 0u);
     EXPECT_EQ(device.GetEnvironmentCubeMap(), nullptr);
     EXPECT_EQ(device.GetTextureCache().Size(), 0u);
-    EXPECT_EQ(device.IconGlowTarget(1, 2), nullptr);
-    EXPECT_EQ(device.ScreenshotImage(), nullptr);
+    EXPECT_EQ(device.GetIconGlowTarget(1, 2), nullptr);
+    EXPECT_EQ(device.GetScreenshotImage(), nullptr);
 }
 
 TEST_F(EngineResourcesTest, WithoutFontDataStartUpStops)

@@ -2,7 +2,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"

@@ -1,5 +1,5 @@
 #include "device/InputEvent.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "render/AnimationManager.h"
 #include "render/Font.h"
 #include "engine/Scene.h"

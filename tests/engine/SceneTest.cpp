@@ -1,7 +1,7 @@
 #include "core/IdCatalog.h"
 #include "core/MathUtil.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"

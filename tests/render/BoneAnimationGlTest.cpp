@@ -7,7 +7,7 @@
 #include "render/AnimationRegistry.h"
 #include "render/Mesh.h"
 #include "render/Node.h"
-#include "GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,8 @@
 #include <string>
 
 namespace {
+
+using render_test::GlTest;
 
 // Two bones: a root that turns a quarter about z over one second, and a hand one unit along x.
 const char* const kTurn =

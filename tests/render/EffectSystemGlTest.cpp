@@ -2,13 +2,15 @@
 #include "render/EffectSystem.h"
 
 #include "core/Random.h"
-#include "GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+using render_test::GlTest;
 
 struct SystemDeleter {
     void operator()(EffectSystem* system) const { EffectSystem::Destroy(system); }

@@ -9,7 +9,7 @@
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
-#include "render/ProgramHooks.h"
+#include "render/Program.h"
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/TextureCache.h"
@@ -28,7 +28,7 @@ using render_test::LogCapture;
 
 namespace {
 
-constexpr int kSize = render_test::GlDevice::kSize;
+constexpr int kSize = render_test::GlTest::kSize;
 constexpr float kDistance = 5.0f;             // from the eye to the quad
 const Color kQuadColor(1.0f, 0.5f, 0.25f, 1.0f);
 const Color kFogColor(0.1f, 0.9f, 0.6f, 1.0f);
@@ -38,8 +38,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         CreateBuiltInTextures(*device);  // the fixed-function colour stage samples "<white>"
     }
@@ -51,9 +50,7 @@ protected:
         gl.Disable(GL_LIGHT0);
         ReleaseBuiltInTextures(*device);
         device->ResetTextureUnits();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         VertexFormat::ResetArrays();
         GlTest::TearDown();
     }
@@ -106,7 +103,6 @@ protected:
         return std::vector<std::uint8_t>(rgba.begin() + centre, rgba.begin() + centre + 4);
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
 };
 
 // What linear fog makes of the quad's colour at kDistance.
@@ -143,8 +139,8 @@ TEST_F(FogRenderTest, ADrawableOfFogModeOneIsMixedWithTheFogColourByDistance)
     LogCapture log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Gl().SetShaders(c.programs));
-        hooks->GetProgramCache().Unbind();  // switching shaders off left both program targets off
+        ASSERT_TRUE(SetShaders(c.programs));
+        device->GetProgramCache()->Unbind();  // switching shaders off left both program targets off
         const std::vector<std::uint8_t> pixel = DrawQuad(c.mode, c.start, c.end, std::string("fog_") + c.name + ".png");
         const std::vector<int> want = Fogged(c.mode, c.start, c.end);
         for (int channel = 0; channel < 3; ++channel)
@@ -156,7 +152,7 @@ TEST_F(FogRenderTest, ADrawableOfFogModeOneIsMixedWithTheFogColourByDistance)
 
 TEST_F(FogRenderTest, FoggedProgramsAreMadeOnceAndBoundOnlyForFoggedDrawables)
 {
-    ProgramCache& cache = hooks->GetProgramCache();
+    ProgramCache& cache = *device->GetProgramCache();
     DrawQuad(kFogLinear, 0.0f, 10.0f, "fog_once_a.png");
     const std::size_t programs = cache.GetProgramCount(ProgramCache::kFragmentTarget);
     ShaderProgram* plain = cache.Load(ProgramCache::kFragmentTarget, "Shader/Flat_DC.vfp");

@@ -5,8 +5,8 @@
 
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
-#include "device/RenderDeviceHooks.h"
+#include "render/RenderDevice.h"
+#include "device/GlDeviceHooks.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "RenderTestSupport.h"
@@ -70,7 +70,7 @@ protected:
 };
 
 // The device's UI scale comes from the current scene's virtual screen: 1024 x 768 units.
-class VirtualScreen : public RenderDeviceHooks {
+class VirtualScreen : public GlDeviceHooks {
 public:
     bool HasSceneManager() override { return true; }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override

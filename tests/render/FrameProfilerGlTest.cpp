@@ -6,7 +6,7 @@
 #include "device/Screenshot.h"
 #include "platform/Window.h"
 #include "render/Font.h"
-#include "GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+using render_test::GlTest;
 
 namespace fs = std::filesystem;
 

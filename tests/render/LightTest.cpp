@@ -55,7 +55,7 @@ TEST_F(LightGlTest, ADefaultLightShinesStraightDown)
 
 TEST_F(LightGlTest, WithoutProgramsApplyIsOneGlCall)
 {
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     Light light;
     Camera camera(Vector3(), Vector3(0, 1, 0), Vector3(0, 0, 1), Matrix4());
     GlCallCounter calls;

@@ -8,7 +8,7 @@
 #include "render/Light.h"
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
-#include "render/ProgramHooks.h"
+#include "render/Program.h"
 #include "render/RenderQueue.h"
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
@@ -26,7 +26,7 @@ using render_test::LogCapture;
 
 namespace {
 
-constexpr int kSize = render_test::GlDevice::kSize;
+constexpr int kSize = render_test::GlTest::kSize;
 // The four texels under the quad's centre, in B, G, R, A order, and the twelve around them.
 constexpr std::uint8_t kCentre[4] = {60, 150, 220, 255};
 constexpr std::uint8_t kBorder[4] = {250, 250, 250, 255};
@@ -59,8 +59,7 @@ protected:
     {
         GlTest::SetUp();
         LogCapture log;
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         texture = MakePatternTexture();
         device->RegisterTexture("acceptancePattern", texture);
@@ -68,13 +67,11 @@ protected:
     }
     void TearDown() override
     {
-        device->RegisterTexture<Texture>("acceptancePattern", nullptr);
+        device->RegisterTexture("acceptancePattern", nullptr);
         texture->Release();
         device->ResetTextureUnits();
         device->GetTextureCache().Clear();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         VertexFormat::ResetArrays();
         GlTest::TearDown();
     }
@@ -144,7 +141,6 @@ protected:
         return rgb;
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
     Texture* texture = nullptr;
 };
 
@@ -178,17 +174,17 @@ TEST_F(MaterialRenderTest, ALitTexturedQuadShowsTheLightTimesTheTexture)
     const std::vector<std::uint8_t> programmed =
         DrawQuad("material ( diffuse texture map acceptancePattern )", light, "material_quad_programs.png");
     ExpectWithin3(programmed, expected, "with shader programs");
-    EXPECT_EQ(hooks->GetProgramCache().GetBoundFragmentId(), hooks->GetProgramCache().Load(
+    EXPECT_EQ(device->GetProgramCache()->GetBoundFragmentId(), device->GetProgramCache()->Load(
                                                                  ProgramCache::kFragmentTarget, "Shader/Flat_DT.vfp")->id);
 
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     const std::vector<std::uint8_t> fixed =
         DrawQuad("material ( diffuse texture map acceptancePattern )", light, "material_quad_fixed_function.png");
     ExpectWithin3(fixed, expected, "without shader programs");
     EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
 
     // The same light scaled down for the night, with programs again.
-    ASSERT_TRUE(Gl().SetShaders(true));
+    ASSERT_TRUE(SetShaders(true));
     light.Scale(1.0f, 0.1f);
     const std::vector<std::uint8_t> night =
         DrawQuad("material ( diffuse texture map acceptancePattern )", light, "material_quad_night.png");
@@ -202,7 +198,7 @@ TEST_F(MaterialRenderTest, AVertexMaterialShowsTheTextureUnlit)
     const std::vector<std::uint8_t> pixel =
         DrawQuad("material ( prt vertex, diffuse texture map acceptancePattern )", light, "material_quad_ui.png");
     ExpectWithin3(pixel, {kCentre[2], kCentre[1], kCentre[0]}, "UI_DT with programs");
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     const std::vector<std::uint8_t> fixed =
         DrawQuad("material ( prt vertex, diffuse texture map acceptancePattern )", light, "material_quad_ui_fixed.png");
     ExpectWithin3(fixed, {kCentre[2], kCentre[1], kCentre[0]}, "vertex colours without programs");

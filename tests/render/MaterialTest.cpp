@@ -11,7 +11,6 @@
 #include "render/MeshBuilder.h"
 #include "render/MeshDrawable.h"
 #include "render/Program.h"
-#include "render/ProgramHooks.h"
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
@@ -79,8 +78,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         ClearConfigValues();
         device->SetPassMode(RenderDevice::kPassNormal);
     }
@@ -88,14 +86,11 @@ protected:
     {
         device->ResetTextureUnits();
         device->GetTextureCache().Clear();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         ClearConfigValues();
         GlTest::TearDown();
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
 };
 
 }  // namespace
@@ -215,7 +210,7 @@ TEST_F(MaterialGlTest, ConfigurationDecidesBumpMapsAndPerPixelLighting)
 
     // Without shader programs: no bump, no "_FL", no pair.
     DeclareConfigBool("bumpMapping", true)->SetBool(true);
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     MaterialHandle plain = LoadMaterial("bump texture map n, diffuse texture map a");
     EXPECT_EQ(plain->GetProgramFile(), "Shader/Flat_DT.vfp");
     EXPECT_EQ(plain->GetProgram(), nullptr);
@@ -237,7 +232,7 @@ TEST_F(MaterialGlTest, ComponentsFillStagesAndColoursInOrder)
     EXPECT_FALSE(material->IsLit());  // emissive
     EXPECT_EQ(material->GetEmissiveColor(), Color(0.0f, 0.0f, 0.0f, 1.0f));  // an emissive texture, no colour
     // Missing files load as the checkerboard, of the kind asked for.
-    ASSERT_NE(material->GetStage(0)->texture, nullptr);
+    ASSERT_NE(material->GetStage(0)->texture.Get(), nullptr);
     EXPECT_EQ(material->GetStage(0)->texture->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
 }
 
@@ -307,10 +302,10 @@ TEST_F(MaterialGlTest, SettersChangeOnlyWhatTheMaterialHas)
     EXPECT_EQ(material->GetColorCount(), 1);
 
     EXPECT_STREQ(material->DetachDiffuseTexture(), "a");
-    EXPECT_EQ(material->GetStage(0)->texture, nullptr);
+    EXPECT_EQ(material->GetStage(0)->texture.Get(), nullptr);
     material->SetDiffuseTexture("b");
     EXPECT_EQ(material->GetStage(0)->mapName, "b");
-    EXPECT_NE(material->GetStage(0)->texture, nullptr);
+    EXPECT_NE(material->GetStage(0)->texture.Get(), nullptr);
 
     MaterialHandle bare = LoadMaterial("");
     EXPECT_STREQ(bare->DetachDiffuseTexture(), "");
@@ -330,7 +325,7 @@ TEST_F(MaterialGlTest, AClonesHasItsOwnStagesButTheSamePrograms)
     EXPECT_EQ(clone->GetShininess(), 12.0f);
     EXPECT_EQ(clone->GetStageCount(), 1);
     EXPECT_NE(clone->GetStage(0), material->GetStage(0));
-    EXPECT_EQ(clone->GetStage(0)->texture, material->GetStage(0)->texture);  // looked up by name
+    EXPECT_EQ(clone->GetStage(0)->texture.Get(), material->GetStage(0)->texture.Get());  // looked up by name
     EXPECT_NE(clone->GetStage(0)->rotate, nullptr);
     EXPECT_NE(clone->GetProgram(), material->GetProgram());  // a record of its own...
     EXPECT_EQ(clone->GetProgram()->vertex, material->GetProgram()->vertex);  // ...naming the same programs
@@ -347,7 +342,7 @@ TEST_F(MaterialGlTest, TheDefaultMaterialIsACheckerboard)
     ASSERT_EQ(material->GetStageCount(), 1);
     EXPECT_EQ(material->GetDiffuseStage(), 0);
     EXPECT_EQ(material->GetStage(0)->mapName, "materialDefault");
-    ASSERT_NE(material->GetStage(0)->texture, nullptr);
+    ASSERT_NE(material->GetStage(0)->texture.Get(), nullptr);
     EXPECT_EQ(material->GetStage(0)->texture->RefCount(), 1);  // the stage's reference only
     EXPECT_EQ(device->FindRegisteredTexture("materialDefault"), nullptr);
     EXPECT_EQ(material->GetProgramFile(), "Shader/Flat_DT.vfp");
@@ -430,7 +425,7 @@ TEST_F(MaterialGlTest, WithProgramsApplyHandsOverParametersAndUnits)
 
 TEST_F(MaterialGlTest, WithoutProgramsApplySetsLightingAndCombiners)
 {
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     MaterialHandle material = LoadMaterial("diffuse ( color ( r 0.5, g 0.25, b 1 ), texture ( map a ) ), "
                                            "specular color ( r 0.3, g 0.2, b 0.1 )");
     ASSERT_TRUE(material->Apply(nullptr, nullptr));
@@ -470,7 +465,7 @@ TEST_F(MaterialGlTest, WithoutProgramsApplySetsLightingAndCombiners)
 
 TEST_F(MaterialGlTest, WithoutProgramsNoTextureSlidesWithAnotherMaterialsAnimation)
 {
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     MaterialHandle river = LoadMaterial("diffuse texture ( map water, translate ( x 0.5 ) )");
     MaterialHandle sign = LoadMaterial("emissive texture map glow");
     auto textureMatrix = [] {
@@ -542,7 +537,7 @@ TEST_F(MaterialGlTest, BuildTakesTheBindingOrRefusesAnIndexOutsideIt)
     auto* drawable = new MeshDrawable;
     ASSERT_TRUE(drawable->Build(record, bindings));
     EXPECT_EQ(drawable->GetMaterial(), material.get());
-    EXPECT_EQ(drawable->GetParams().lightmap, lightmap);
+    EXPECT_EQ(drawable->GetParams().lightmap.Get(), lightmap);
     EXPECT_EQ(material->RefCount(), 2);
     EXPECT_EQ(lightmap->RefCount(), 2);
 

@@ -11,6 +11,7 @@
 #include "render/NodePhysicsData.h"
 #include "render/ShadowVolume.h"
 #include "render/TextNodeFile.h"
+#include "render/Texture.h"
 #include "tests/render/NodeTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 

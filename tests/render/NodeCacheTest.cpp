@@ -1,8 +1,10 @@
-// The node cache's rule on a node class of the test's own: what is read, when, and what is kept.
+// The node cache's rule with readers of the test's own: what is read, when, and what is kept.
 #include "render/NodeCache.h"
 
 #include "core/Error.h"
-#include "core/RefObject.h"
+#include "core/MappedFile.h"
+#include "core/ResourceManager.h"
+#include "render/Node.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A node that remembers where its contents came from.
-class TestNode : public RefObject {
+class TestNode : public Node {
 public:
     std::string contents;
     bool placeholder = false;
@@ -27,32 +29,36 @@ public:
 };
 int TestNode::alive = 0;
 
-struct Readers {
-    TestNode* CreateInstance(TestNode&) { return new TestNode; }
-    void CopyFrom(TestNode& node, TestNode& master)
+class Readers final : public NodeFileReaders {
+public:
+    Node* CreateInstance(Node&) override { return new TestNode; }
+    void CopyFrom(Node& node, Node& master) override
     {
-        node.contents = master.contents;
-        node.placeholder = master.placeholder;
+        Of(node).contents = Of(master).contents;
+        Of(node).placeholder = Of(master).placeholder;
     }
-    void ReadNodeFile(TestNode& master, const MappedView& file)
+    void ReadNodeFile(Node& master, const MappedView& file) override
     {
         ++reads;
-        master.contents = "packed:" + std::string(reinterpret_cast<const char*>(file.data), file.size);
+        Of(master).contents = "packed:" + std::string(reinterpret_cast<const char*>(file.data), file.size);
     }
-    void ReadTextNodeFile(TestNode& master, const MappedView& file)
+    void ReadTextNodeFile(Node& master, const MappedView& file) override
     {
         ++reads;
         std::string text(reinterpret_cast<const char*>(file.data), file.size);
         if (text == "bad")
             throw Error("malformed node text");
-        master.contents = "text:" + text;
+        Of(master).contents = "text:" + text;
     }
-    void MakePlaceholder(TestNode& master)
+    void MakePlaceholder(Node& master) override
     {
-        master.contents = "cube";
-        master.placeholder = true;
+        Of(master).contents = "cube";
+        Of(master).placeholder = true;
     }
     int reads = 0;
+
+private:
+    static TestNode& Of(Node& node) { return static_cast<TestNode&>(node); }
 };
 
 class NodeCacheTest : public ::testing::Test {
@@ -79,7 +85,7 @@ protected:
         LoadNodeThroughCache(cache, node, path, readers);
         return node.contents;
     }
-    ResourceCache<TestNode> cache;
+    ResourceCache<Node> cache;
     Readers readers;
     LogCapture log;
 };

@@ -2,7 +2,7 @@
 
 #include "render/NodeFile.h"
 
-#include "tests/device/DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-using device_test::LogCapture;
 
 namespace {
 

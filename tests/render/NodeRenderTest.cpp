@@ -8,7 +8,6 @@
 #include "device/Screenshot.h"
 #include "render/Camera.h"
 #include "render/NodeFileLoad.h"
-#include "render/ProgramHooks.h"
 #include "render/RenderQueue.h"
 #include "tests/render/NodeTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
@@ -25,7 +24,7 @@ using render_test::LogCapture;
 
 namespace {
 
-constexpr int kSize = render_test::GlDevice::kSize;
+constexpr int kSize = render_test::GlTest::kSize;
 constexpr float kHalfView = 5.0f;  // the orthographic view spans -5 to 5 on x and y
 
 class NodeRenderTest : public render_test::GlTest {
@@ -33,8 +32,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         resources = std::make_unique<node_test::TestResources>();
         resources->definitions = {
@@ -53,9 +51,7 @@ protected:
         resources.reset();
         device->GetNodeCache().Clear();
         device->ResetTextureUnits();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         VertexFormat::ResetArrays();
         GlTest::TearDown();
     }
@@ -96,7 +92,6 @@ protected:
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
     std::unique_ptr<node_test::TestResources> resources;
 };
 

@@ -370,7 +370,7 @@ TEST_F(NodeTest, EnvironmentTextureAndFactorReachEveryDrawableBelow)
     EXPECT_EQ(child->GetMesh(0)->GetParams().factor, 0.25f);
     EXPECT_EQ(root.GetMesh(0)->GetParams().factor, 0.25f);
     root.SetEnvironmentTexture(nullptr);
-    EXPECT_EQ(child->GetMesh(0)->GetParams().environment, nullptr);
+    EXPECT_EQ(child->GetMesh(0)->GetParams().environment.Get(), nullptr);
 }
 
 TEST_F(NodeTest, ClonedMaterialsAreTheNodesOwnAndItsChildrenKeepTheShared)

@@ -2,7 +2,7 @@
 // and every program file the game ships.
 
 #include "render/Program.h"
-#include "render/ProgramHooks.h"
+#include "render/RenderDevice.h"
 
 #include "core/Error.h"
 #include "tests/render/RenderTestSupport.h"
@@ -261,10 +261,9 @@ TEST_F(ProgramCacheTest, AMissingFlatProgramStopsTheStart)
     EXPECT_TRUE(thrown);
 }
 
-TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughTheHooks)
+TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughItsCache)
 {
-    ProgramHooks hooks(*device);
-    device->SetHooks(&hooks);
+    device->CreateProgramCache();
     LogCapture log;
     device->LoadEnginePrograms();
     EXPECT_TRUE(log.Errors().empty()) << log.Errors()[0];
@@ -277,11 +276,10 @@ TEST_F(ProgramCacheTest, TheDeviceLoadsItsEnginePairsThroughTheHooks)
     EXPECT_EQ(BoundProgram(GL_FRAGMENT_PROGRAM_ARB), static_cast<GLint>(device->GetGlowProgram()->fragment->id));
 
     // With shader programs off there are no pairs.
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     EXPECT_EQ(device->LoadProgramPair("Shader/UI_DT.vfp", "Shader/UI_DT.vfp"), nullptr);
-    ASSERT_TRUE(Gl().SetShaders(true));
-    hooks.ReleaseEnginePrograms();
-    device->SetHooks(nullptr);
+    ASSERT_TRUE(SetShaders(true));
+    device->DestroyProgramCache();
     EXPECT_EQ(device->GetGlowProgram(), nullptr);
 }
 

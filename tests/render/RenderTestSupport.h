@@ -4,12 +4,12 @@
 
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/RenderDevice.h"
 #include "render/VertexFormat.h"
-#include "tests/device/DeviceTestSupport.h"
-#include "tests/render/GlTestSupport.h"
+#include "tests/support/GlTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 
 namespace render_test {
 
-using device_test::LogCapture;
+using ::LogCapture;
 
 // "Resource/" in the working directory, made the resource manager's prefix: "Shader" is the
 // repository's Asset/Shader, "Test" holds files a test writes.
@@ -45,76 +45,29 @@ inline void WriteResource(const std::string& name, const std::string& text)
     std::ofstream("Resource/" + name, std::ios::binary | std::ios::trunc) << text;
 }
 
-// The test program's one device (tests/render/GlTestSupport.h: opened by the first test that
-// needs it, closed when the program ends), as the renderer's tests use it. Pictures are drawn
-// into its bottom-left kSize x kSize pixels.
-class GlDevice {
-public:
-    static constexpr int kSize = 256;
-
-    bool Open()
-    {
-        device = OpenTestDevice();
-        return device != nullptr;
-    }
-    // Makes the context current, takes the entry points back, clears stale GL errors and the
-    // vertex arrays' table.
-    bool Resume()
-    {
-        if (!device || !device->GetWindow()->MakeCurrent() || !device->CheckCapabilities())
-            return false;
-        gRenderDevice = device;
-        while (gl.GetError() != GL_NO_ERROR) {
-        }
-        VertexFormat::ResetArrays();
-        return true;
-    }
-    // Turns shader programs on or off as the capability check decides them.
-    bool SetShaders(bool on)
-    {
-        device->GetDisplaySettings().useShaders = on;
-        if (!on) {
-            // Programs a test left enabled would stand in for the fixed-function path.
-            gl.Disable(GL_VERTEX_PROGRAM_ARB);
-            gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        }
-        return device->CheckCapabilities() && device->UseShaders() == on;
-    }
-
-    RenderDevice* device = nullptr;
-};
-
-// A test with the device of its suite, shader programs on, the GL error state clear at the end.
-class GlTest : public ::testing::Test {
+// The render tests' GL fixture (tests/support/GlTestSupport.h) on a RenderDevice that is
+// gRenderDevice: shader programs on, the vertex arrays' table clear, the GL error state clear at
+// the end, the resource directory prepared for each suite.
+class GlTest : public GlTestOf<RenderDevice> {
 protected:
     static void SetUpTestSuite()
     {
         PrepareResourceDirectory();
-        ASSERT_TRUE(Gl().Open());
+        GlTestOf::SetUpTestSuite();
     }
     void SetUp() override
     {
-        ASSERT_TRUE(Gl().Resume());
-        ASSERT_TRUE(Gl().SetShaders(true));
-        device = Gl().device;
+        GlTestOf::SetUp();
+        gRenderDevice = device;
+        VertexFormat::ResetArrays();
+        ASSERT_TRUE(SetShaders(true));
     }
     void TearDown() override
     {
-        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        GlTestOf::TearDown();
         VertexFormat::ResetArrays();
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        device->ResetTextureUnits();
-        EXPECT_TRUE(Gl().SetShaders(true));  // the next suite finds the device as it was opened
+        EXPECT_TRUE(SetShaders(true));  // the next suite finds the device as it was opened
     }
-
-    static GlDevice& Gl()
-    {
-        static GlDevice shared;
-        return shared;
-    }
-
-    RenderDevice* device = nullptr;
 };
 
 // The RGBA bytes of one pixel of what is being drawn (x, y from the bottom left).

@@ -14,7 +14,7 @@
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
-#include "render/ProgramHooks.h"
+#include "render/Program.h"
 #include "render/RenderQueue.h"
 #include "tests/render/NodeTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
@@ -31,7 +31,7 @@ using render_test::LogCapture;
 
 namespace {
 
-constexpr int kSize = render_test::GlDevice::kSize;
+constexpr int kSize = render_test::GlTest::kSize;
 constexpr float kHalfView = 2.5f;   // the view spans 5 units around (1.5, 0)
 constexpr float kViewCentreX = 1.5f;
 constexpr int kBar = 0;             // the drawables of the fixture
@@ -42,8 +42,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         resources = std::make_unique<node_test::TestResources>();
         resources->definitions = {
@@ -62,9 +61,7 @@ protected:
         resources.reset();
         device->GetNodeCache().Clear();
         device->ResetTextureUnits();
-        hooks->GetProgramCache().Unbind();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         VertexFormat::ResetArrays();
         GlTest::TearDown();
     }
@@ -112,7 +109,6 @@ protected:
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
     std::unique_ptr<node_test::TestResources> resources;
 };
 

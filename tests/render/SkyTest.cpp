@@ -10,7 +10,7 @@
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/RenderQueue.h"
-#include "GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace {
+
+using render_test::GlTest;
 
 // Untextured, unlit, no programs: a flare is its colour.
 class PlainMaterial : public Material {

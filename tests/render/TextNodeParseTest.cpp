@@ -7,7 +7,7 @@
 #include "render/MeshShape.h"
 #include "render/NodePhysicsData.h"
 #include "render/TextReader.h"
-#include "tests/device/DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-using device_test::LogCapture;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the build makes them.
 #include "render/TextureCache.h"
 
-#include "GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "TestSupport.h"
 #include "core/ResourceManager.h"
 #include "render/Image.h"
@@ -13,6 +13,8 @@
 #include <vector>
 
 namespace {
+
+using render_test::GlTest;
 
 namespace fs = std::filesystem;
 
@@ -189,7 +191,7 @@ TEST_F(TextureCacheTest, MissingEnvironmentIsACubeCheckerboard)
 TEST_F(TextureCacheTest, BuiltInTextures)
 {
     CreateBuiltInTextures(*device);
-    Texture* white = device->WhiteTextureSlot().Get();
+    Texture* white = device->GetWhiteTextureObject();
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(white->GetName(), "<white>");
     EXPECT_EQ(device->GetWhiteTexture(), white->GetGlName());

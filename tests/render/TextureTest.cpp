@@ -9,10 +9,12 @@
 #include "core/ResourceManager.h"
 #include "render/Image.h"
 #include "render/Texture.h"
-#include "GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
+
+using render_test::GlTest;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -212,7 +212,7 @@ TEST_F(VertexFormatGlTest, EachUnitReadsTheCoordinateSetItIsGiven)
 
 TEST_F(VertexFormatGlTest, WithoutVertexProgramsTheFreeSlotsAreOnlyTracked)
 {
-    ASSERT_TRUE(Gl().SetShaders(false));
+    ASSERT_TRUE(SetShaders(false));
     VertexFormat format;
     ASSERT_TRUE(format.Init(Everything()));
     GlCallCounter calls;

@@ -3,8 +3,8 @@
 // framebuffer. Runs on SDL's offscreen driver and once more under Xvfb; each run leaves
 // "<logo>_screen.png" in its working directory for a person to look at.
 
+#include "device/GlDevice.h"
 #include "device/QvmPlayer.h"
-#include "device/RenderDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "tools/AviConverter.h"
@@ -25,7 +25,7 @@ protected:
     {
         ASSERT_TRUE(StartVideo());
         settings.fullscreen = false;
-        device = new RenderDevice;
+        device = new GlDevice;
         device->SetDisplaySettings(&settings);
         device->EnumerateDisplayModes(32);
         ASSERT_TRUE(device->CreateWindow(u"logo", 32));
@@ -39,11 +39,11 @@ protected:
     }
 
     static DisplaySettings settings;
-    static RenderDevice* device;
+    static GlDevice* device;
 };
 
 DisplaySettings LogoOnScreen::settings;
-RenderDevice* LogoOnScreen::device = nullptr;
+GlDevice* LogoOnScreen::device = nullptr;
 
 TEST_P(LogoOnScreen, FrameDrawnFromItsTexture)
 {

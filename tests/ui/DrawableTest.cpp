@@ -1,6 +1,6 @@
 // The drawables without a GL context: what they draw is read from the recorded GL calls.
 #include "core/DataNode.h"
-#include "device/RenderDevice.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"

@@ -2,13 +2,13 @@
 // a 256 x 128 framebuffer, against the committed picture tests/ui/data/sample_window.png.
 #include "core/DataNode.h"
 #include "core/Error.h"
-#include "device/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "device/Screenshot.h"
 #include "platform/Gl.h"
 #include "render/Image.h"
+#include "render/RenderDevice.h"
 #include "render/Texture.h"
-#include "tests/render/GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
@@ -28,6 +28,8 @@
 using namespace ui_test;
 
 namespace {
+
+using render_test::GlTest;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 128;

@@ -2,8 +2,8 @@
 // capture, hinges, and what a widget draws (recorded, without a context).
 #include "core/DataNode.h"
 #include "device/InputEvent.h"
-#include "device/RenderDevice.h"
-#include "device/RenderDeviceHooks.h"
+#include "render/RenderDevice.h"
+#include "device/GlDeviceHooks.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AnchorGrid.h"
@@ -323,7 +323,7 @@ TEST_F(WidgetTest, AChildsHitTestUsesTheRotationOfItsAncestorsToo)
 }
 
 // The device sees the current scene's screen: 512 x 384 units over its 1024 x 768 pixels.
-class HalfScreen : public RenderDeviceHooks {
+class HalfScreen : public GlDeviceHooks {
 public:
     bool HasSceneManager() override { return true; }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override

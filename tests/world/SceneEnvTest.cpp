@@ -369,4 +369,33 @@ TEST(SceneEnvTest, NoEnvironmentWithoutAnSdk)
     ASSERT_EQ(log.Lines().size(), 1u);
 }
 
+// Cars and courses use the physics world without the pass that draws it.
+TEST(ScenePhysicsTest, APhysicsWorldRunsOnItsOwnAndFreesItsEntities)
+{
+    {
+        LogCapture log;
+        ScenePhysics none;
+        EXPECT_FALSE(none.Create(0.0f));
+        EXPECT_TRUE(log.Has("ScenePhysics: no physics SDK; restitution=0")) << log.All();
+    }
+    ASSERT_TRUE(CreatePhysicsSdk());
+    {
+        ScenePhysics physics;
+        ASSERT_TRUE(physics.Create(0.0f));
+        Entity* ground = physics.CreateEntity(1);
+        ground->AddBoxShape(Matrix4::FromPose(Vector3{0, 0, -1}, Quaternion{1, 0, 0, 0}), Vector3{10, 10, 1});
+        Entity* ball = physics.CreateEntity(kEntityDynamic);
+        ball->AddSphereShape(Matrix4::Identity(), 0.5f);
+        ball->SetPosition(Vector3{0, 0, 3});
+        EXPECT_EQ(ball->GetPhysics(), &physics);
+        physics.AdvanceTime(2000);
+        while (physics.NeedsStep())
+            physics.StepPhysics();
+        physics.InterpolateEntities();
+        EXPECT_NEAR(ball->GetPosition().z, 0.5f, 0.05f);  // resting on the ground
+        EXPECT_EQ(physics.GetEntities().size(), 2u);
+    }  // the entities and both scenes go with it
+    ReleasePhysicsSdk();
+}
+
 }  // namespace

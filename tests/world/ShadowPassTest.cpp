@@ -12,7 +12,7 @@
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
-#include "render/ProgramHooks.h"
+#include "render/Program.h"
 #include "render/ShadowVolume.h"
 #include "render/ShadowVolumeBuilder.h"
 #include "tests/render/NodeTestSupport.h"
@@ -32,7 +32,7 @@ using render_test::LogCapture;
 
 namespace {
 
-constexpr int kSize = render_test::GlDevice::kSize;
+constexpr int kSize = render_test::GlTest::kSize;
 
 struct Box {
     Vector3 low, high;
@@ -80,8 +80,7 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->LoadEnginePrograms();
         ASSERT_NE(device->GetShadowVolumeProgram(), nullptr);
         ASSERT_TRUE(CreatePhysicsSdk());
@@ -101,9 +100,7 @@ protected:
         camera->Release();
         cube->Release();
         material->Release();
-        hooks->ReleaseEnginePrograms();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
@@ -132,7 +129,7 @@ protected:
     // (z = 0, grey) and the boxes (white) and, drawn over the ground, the tiles (raised ground).
     void DrawDepth(const std::vector<Box>& boxes, const std::vector<Box>& tiles = {})
     {
-        hooks->GetProgramCache().Unbind();
+        device->GetProgramCache()->Unbind();
         device->ResetTextureUnits();
         gl.Disable(GL_LIGHTING);
         gl.Disable(GL_BLEND);
@@ -197,7 +194,7 @@ protected:
     // Darkens the marked pixels as the world pass does and writes the picture.
     void WritePicture(const char* path)
     {
-        hooks->GetProgramCache().Unbind();
+        device->GetProgramCache()->Unbind();
         device->ResetTextureUnits();
         gl.MatrixMode(GL_PROJECTION);
         gl.LoadIdentity();
@@ -279,7 +276,6 @@ protected:
 
     static constexpr Vector3 kEye{0.0f, -7.0f, 9.0f};
     static constexpr float kGround = 8.0f;
-    std::unique_ptr<ProgramHooks> hooks;
     SceneEnv* env = nullptr;
     Material* material = nullptr;
     Mesh* cube = nullptr;
@@ -333,7 +329,7 @@ TEST_F(ShadowPassTest, VolumesMarkTheGroundInsideTheCubesShadowAndNothingElse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Gl().SetShaders(c.shaders));
+        ASSERT_TRUE(SetShaders(c.shaders));
         const std::string extensions = ExtensionsWithout(c.removed);
         ASSERT_TRUE(device->CheckCapabilities(version.c_str(), extensions.c_str()));
         EXPECT_EQ(device->GetCapabilities().twoSidedStencil, c.removed.empty());
@@ -367,7 +363,7 @@ TEST_F(ShadowPassTest, VolumesMarkTheGroundInsideTheCubesShadowAndNothingElse)
         EXPECT_GT(shadowed, 20);
         EXPECT_GT(lit, 200);
     }
-    ASSERT_TRUE(Gl().SetShaders(true));
+    ASSERT_TRUE(SetShaders(true));
 }
 
 // The whole world pass over real nodes: the cube's shadow on the ground comes out at 0.4 of the

@@ -9,7 +9,6 @@
 #include "render/Camera.h"
 #include "render/Drawable.h"
 #include "render/Node.h"
-#include "render/ProgramHooks.h"
 #include "render/RenderQueue.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
@@ -24,7 +23,7 @@ namespace world_test {
 
 using render_test::LogCapture;
 
-constexpr int kSize = render_test::GlDevice::kSize;
+constexpr int kSize = render_test::GlTest::kSize;
 // The window pixels the pictures are drawn into: {left, top, right, bottom}.
 constexpr std::int32_t kViewport[4] = {0, kSize, kSize, 0};
 
@@ -35,8 +34,7 @@ protected:
     {
         GlTest::SetUp();
         LogCapture log;
-        hooks = std::make_unique<ProgramHooks>(*device);
-        device->SetHooks(hooks.get());
+        device->CreateProgramCache();
         device->LoadEnginePrograms();
         CreateBuiltInTextures(*device);  // untextured drawing samples "<white>"
         device->SetPassMode(RenderDevice::kPassNormal);
@@ -53,9 +51,7 @@ protected:
         SceneEnv::Destroy(env);
         ReleasePhysicsSdk();
         ReleaseBuiltInTextures(*device);
-        hooks->ReleaseEnginePrograms();
-        device->SetHooks(nullptr);
-        hooks.reset();
+        device->DestroyProgramCache();
         device->SetPassMode(RenderDevice::kPassNormal);
         gl.DepthFunc(GL_LESS);
         GlTest::TearDown();
@@ -73,7 +69,6 @@ protected:
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
-    std::unique_ptr<ProgramHooks> hooks;
     SceneEnv* env = nullptr;
 };
 

@@ -143,7 +143,7 @@ TEST_F(WorldPassTest, LayersAreFlushedInOrderWithTheirState)
 {
     for (const bool shaders : {true, false}) {
         SCOPED_TRACE(shaders ? "shader programs" : "fixed function");
-        ASSERT_TRUE(Gl().SetShaders(shaders));
+        ASSERT_TRUE(SetShaders(shaders));
         camera = new Camera(Vector3(1, -8, 3), Vector3(-0.2f, 1, 0), Vector3(0, 0, 1),
                             Matrix4::Perspective(1.0f, 1.0f, 0.5f, 200.0f));
         UseLight();
@@ -340,7 +340,7 @@ TEST_F(WorldPassTest, StencilMarkedPixelsAreDarkenedOnlyWhenShadowsAreDrawn)
     };
     for (const DarkeningCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(Gl().SetShaders(c.shaders));
+        ASSERT_TRUE(SetShaders(c.shaders));
         SceneEnv::Destroy(env);
         env = SceneEnv::Create(0.0f);
         if (light) {
@@ -498,7 +498,7 @@ TEST_F(WorldPassTest, GlowSpreadsBrightPartsOverTheirSurroundings)
 {
     for (const bool shaders : {true, false}) {
         SCOPED_TRACE(shaders ? "shader programs" : "fixed function");
-        ASSERT_TRUE(Gl().SetShaders(shaders));
+        ASSERT_TRUE(SetShaders(shaders));
         env->ResizeScreenFilters(kViewport);
         // A white square of 64 pixels on dark grey.
         ClearPicture(0.1f, 0.1f, 0.1f);
@@ -530,7 +530,7 @@ TEST_F(WorldPassTest, LuminanceTurnsThePictureGrey)
 {
     for (const bool shaders : {true, false}) {
         SCOPED_TRACE(shaders ? "shader programs" : "fixed function");
-        ASSERT_TRUE(Gl().SetShaders(shaders));
+        ASSERT_TRUE(SetShaders(shaders));
         // The filters work on a viewport away from the window's corner.
         const std::int32_t viewport[4] = {32, 224, 224, 32};
         env->ResizeScreenFilters(viewport);

@@ -9,7 +9,7 @@
 
 #include "core/Log.h"
 #include "device/Cursor.h"
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 
@@ -86,7 +86,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return true;
 }
 
-void DrawFrame(RenderDevice& device, float seconds)
+void DrawFrame(GlDevice& device, float seconds)
 {
     const std::int32_t* viewport = device.GetViewport();
     const int width = viewport[2];
@@ -148,8 +148,7 @@ int main(int argc, char** argv)
 
     DisplaySettings settings;
     settings.fullscreen = options.fullscreen;
-    RenderDevice device;
-    gRenderDevice = &device;
+    GlDevice device;
     device.SetDisplaySettings(&settings);
     LoadCursors("Resource");
     device.EnumerateDisplayModes(32);
@@ -206,7 +205,6 @@ int main(int argc, char** argv)
     LogInfo("window_demo: %.1f frames per second", static_cast<double>(device.GetFrameStats().fps));
     device.Release();
     FreeCursors();
-    gRenderDevice = nullptr;
     StopVideo();
     RemoveLogHandlers();
     return status;

@@ -1,15 +1,15 @@
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 
 #include "core/Error.h"
-#include "device/RenderDeviceHooks.h"
-#include "tests/device/DeviceTestSupport.h"
+#include "device/GlDeviceHooks.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // A scene manager with an 800 x 600 virtual screen, as the parts above the device would be.
-class SceneHooks : public RenderDeviceHooks {
+class SceneHooks : public GlDeviceHooks {
 public:
     bool HasSceneManager() override { return sceneManager; }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
@@ -30,9 +30,9 @@ public:
 
 }  // namespace
 
-TEST(RenderDeviceTest, FpsStaysZeroUntilAWholeSecondHasPassed)
+TEST(GlDeviceTest, FpsStaysZeroUntilAWholeSecondHasPassed)
 {
-    RenderDevice device;
+    GlDevice device;
     for (std::uint32_t t = 100; t < 1000; t += 100)
         device.CountFrame(t);
     device.CountFrame(999);
@@ -46,9 +46,9 @@ TEST(RenderDeviceTest, FpsStaysZeroUntilAWholeSecondHasPassed)
     EXPECT_FLOAT_EQ(device.GetFrameStats().fps, 1.6f);
 }
 
-TEST(RenderDeviceTest, PublishedStatisticsDescribeTheFrameBefore)
+TEST(GlDeviceTest, PublishedStatisticsDescribeTheFrameBefore)
 {
-    RenderDevice device;
+    GlDevice device;
     device.CurrentFrameStats().drawCalls += 3;
     device.CurrentFrameStats().triangles += 40;
     device.CurrentFrameStats().programChanges += 2;
@@ -61,9 +61,9 @@ TEST(RenderDeviceTest, PublishedStatisticsDescribeTheFrameBefore)
     EXPECT_EQ(device.GetFrameStats().drawCalls, 0u);
 }
 
-TEST(RenderDeviceTest, FrameRateSurvivesTheClockWrapping)
+TEST(GlDeviceTest, FrameRateSurvivesTheClockWrapping)
 {
-    RenderDevice device;
+    GlDevice device;
     // Walk the clock up to just before the wrap; each step opens a new one-second window.
     for (std::uint32_t t : {0x60000000u, 0xC0000000u, 0xFFFFFF00u})
         device.CountFrame(t);
@@ -72,21 +72,19 @@ TEST(RenderDeviceTest, FrameRateSurvivesTheClockWrapping)
     EXPECT_FLOAT_EQ(device.GetFrameStats().fps, 2.0f);
 }
 
-TEST(RenderDeviceTest, ClockCountsMillisecondsAndTicksConvertWithoutOverflow)
+TEST(GlDeviceTest, ClockCountsMillisecondsAndTicksConvertWithoutOverflow)
 {
-    RenderDevice device;
-    gRenderDevice = &device;
+    GlDevice device;
     EXPECT_LT(device.GetTimeMs(), 1000u);
     EXPECT_EQ(device.GetTickFrequency(), 1000000000u);
     EXPECT_EQ(TicksToMicroseconds(1500000000ull), 1500000u);
     // A day of nanoseconds times a million would overflow 64 bits.
     EXPECT_EQ(TicksToMicroseconds(86400ull * 1000000000ull), 86400ull * 1000000ull);
-    gRenderDevice = nullptr;
 }
 
-TEST(RenderDeviceTest, ViewportOfZeroHeightIsOnePixelHigh)
+TEST(GlDeviceTest, ViewportOfZeroHeightIsOnePixelHigh)
 {
-    RenderDevice device;
+    GlDevice device;
     device.SetViewportSize(800, 0);
     const std::int32_t* viewport = device.GetViewport();
     EXPECT_EQ(viewport[0], 0);
@@ -95,9 +93,9 @@ TEST(RenderDeviceTest, ViewportOfZeroHeightIsOnePixelHigh)
     EXPECT_EQ(viewport[3], 0);
 }
 
-TEST(RenderDeviceTest, UiScaleFollowsTheScenesVirtualScreen)
+TEST(GlDeviceTest, UiScaleFollowsTheScenesVirtualScreen)
 {
-    RenderDevice device;
+    GlDevice device;
     SceneHooks hooks;
     device.SetHooks(&hooks);
     device.SetViewportSize(1024, 768);
@@ -124,15 +122,13 @@ TEST(RenderDeviceTest, UiScaleFollowsTheScenesVirtualScreen)
     EXPECT_FLOAT_EQ(hooks.fontScale, 1.0f);
 }
 
-TEST(RenderDeviceTest, WithoutAContextNothingIsDrawnAndNothingFails)
+TEST(GlDeviceTest, WithoutAContextNothingIsDrawnAndNothingFails)
 {
-    device_test::LogCapture log;
-    RenderDevice device;
+    LogCapture log;
+    GlDevice device;
     EXPECT_EQ(device.AllocateTextureStage(0x0DE1), 0);
     EXPECT_EQ(device.FinishTextureStages(), 0);
     EXPECT_NO_THROW(device.EndFrame());
-    EXPECT_EQ(device.LoadProgramPair("Shader/Glow.vp", "Shader/Glow.fp"), nullptr);
-    EXPECT_EQ(device.CreateQuadNode(nullptr), nullptr);
     EXPECT_FALSE(device.SetDisplayMode(800, 600, 60, false));
     EXPECT_TRUE(log.Errors().empty());
 }

@@ -1,15 +1,13 @@
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 
 #include "core/Error.h"
 #include "core/Log.h"
 #include "device/Cursor.h"
-#include "device/RenderDeviceHooks.h"
+#include "device/GlDeviceHooks.h"
 #include "platform/Gl.h"
 
 #include <chrono>
 #include <cstring>
-
-RenderDevice* gRenderDevice = nullptr;
 
 namespace {
 
@@ -35,52 +33,55 @@ std::uint64_t ScaleTicks(std::uint64_t ticks, std::uint64_t scale, std::uint64_t
 
 }  // namespace
 
-RenderDevice::RenderDevice()
+GlDevice::GlDevice()
 {
     StartClock();
 }
 
-RenderDevice::~RenderDevice()
+GlDevice::~GlDevice()
 {
     Release();
 }
 
-void RenderDevice::SetDisplaySettings(DisplaySettings* newSettings)
+void GlDevice::SetDisplaySettings(DisplaySettings* newSettings)
 {
     settings = newSettings ? newSettings : &ownSettings;
 }
 
-void RenderDevice::SetHooks(RenderDeviceHooks* newHooks)
+void GlDevice::SetHooks(GlDeviceHooks* newHooks)
 {
     hooks = newHooks;
 }
 
 // ---- Clock and frame ----
 
-std::uint64_t RenderDevice::ReadTicks()
+std::uint64_t GlDevice::ReadTicks()
 {
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-void RenderDevice::StartClock()
+std::uint64_t GlDevice::GetTickFrequency()
 {
-    tickFrequency = kNanosecondsPerSecond;
+    return kNanosecondsPerSecond;
+}
+
+void GlDevice::StartClock()
+{
     startTicks = ReadTicks();
 }
 
-std::uint32_t RenderDevice::GetTimeMs() const
+std::uint32_t GlDevice::GetTimeMs() const
 {
-    return static_cast<std::uint32_t>(ScaleTicks(ReadTicks() - startTicks, 1000, tickFrequency));
+    return static_cast<std::uint32_t>(ScaleTicks(ReadTicks() - startTicks, 1000, GetTickFrequency()));
 }
 
 std::uint64_t TicksToMicroseconds(std::uint64_t ticks)
 {
-    const std::uint64_t frequency = gRenderDevice ? gRenderDevice->GetTickFrequency() : kNanosecondsPerSecond;
-    return ScaleTicks(ticks, 1000000, frequency);
+    return ScaleTicks(ticks, 1000000, GlDevice::GetTickFrequency());
 }
 
-void RenderDevice::CountFrame(std::uint32_t nowMs)
+void GlDevice::CountFrame(std::uint32_t nowMs)
 {
     ++fpsWindowFrames;
     const std::int32_t elapsed = static_cast<std::int32_t>(nowMs - fpsWindowStart);
@@ -97,7 +98,7 @@ void RenderDevice::CountFrame(std::uint32_t nowMs)
     AnimateCursor(nowMs);
 }
 
-void RenderDevice::EndFrame()
+void GlDevice::EndFrame()
 {
     if (!window)
         return;  // nothing to present, no context to ask
@@ -117,7 +118,7 @@ void RenderDevice::EndFrame()
 
 // ---- Viewport and UI scale ----
 
-void RenderDevice::SetViewportSize(std::uint32_t width, std::uint32_t height)
+void GlDevice::SetViewportSize(std::uint32_t width, std::uint32_t height)
 {
     if (height == 0)
         height = 1;
@@ -128,7 +129,7 @@ void RenderDevice::SetViewportSize(std::uint32_t width, std::uint32_t height)
     UpdateUiScale();
 }
 
-void RenderDevice::UpdateUiScale()
+void GlDevice::UpdateUiScale()
 {
     const bool hasSceneManager = hooks && hooks->HasSceneManager();
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -151,12 +152,12 @@ void RenderDevice::UpdateUiScale()
 
 // ---- Texture units and stages ----
 
-unsigned RenderDevice::GetEnabledTarget(int unitIndex) const
+unsigned GlDevice::GetEnabledTarget(int unitIndex) const
 {
     return unitIndex >= 0 && unitIndex < kMaxTextureUnits ? unitTargets[unitIndex] : 0;
 }
 
-void RenderDevice::BindTexture(unsigned unit, unsigned target, unsigned texture)
+void GlDevice::BindTexture(unsigned unit, unsigned target, unsigned texture)
 {
     if (texture == 0)
         texture = whiteTexture;
@@ -175,7 +176,7 @@ void RenderDevice::BindTexture(unsigned unit, unsigned target, unsigned texture)
     }
 }
 
-void RenderDevice::ResetTextureUnits()
+void GlDevice::ResetTextureUnits()
 {
     for (int i = 0; i < caps.textureUnits; ++i) {
         gl.ActiveTextureARB(GL_TEXTURE0 + static_cast<GLenum>(i));
@@ -189,12 +190,12 @@ void RenderDevice::ResetTextureUnits()
     previousStageCount = 0;
 }
 
-void RenderDevice::ResetTextureStages()
+void GlDevice::ResetTextureStages()
 {
     stagesAllocated = 0;
 }
 
-int RenderDevice::AllocateTextureStage(unsigned target)
+int GlDevice::AllocateTextureStage(unsigned target)
 {
     if (caps.textureUnits <= 0)
         return 0;  // no context: nothing to enable
@@ -213,7 +214,7 @@ int RenderDevice::AllocateTextureStage(unsigned target)
     return stage;
 }
 
-int RenderDevice::BindStageTexture(unsigned target, unsigned texture, int coordinateSet)
+int GlDevice::BindStageTexture(unsigned target, unsigned texture, int coordinateSet)
 {
     const int unit = AllocateTextureStage(target);
     if (caps.textureUnits <= 0)
@@ -223,7 +224,7 @@ int RenderDevice::BindStageTexture(unsigned target, unsigned texture, int coordi
     return unit;
 }
 
-int RenderDevice::BindWhiteTexture()
+int GlDevice::BindWhiteTexture()
 {
     const int unit = AllocateTextureStage(GL_TEXTURE_2D);
     if (caps.textureUnits > 0)
@@ -231,7 +232,7 @@ int RenderDevice::BindWhiteTexture()
     return unit;
 }
 
-int RenderDevice::FinishTextureStages()
+int GlDevice::FinishTextureStages()
 {
     if (caps.textureUnits <= 0)
         return 0;
@@ -249,12 +250,11 @@ int RenderDevice::FinishTextureStages()
     return stagesAllocated;
 }
 
-int RenderDevice::SetupUiDrawing(int stageCount)
+int GlDevice::SetupUiDrawing(int stageCount)
 {
     stagesAllocated = 0;
     if (caps.useShaders) {
-        if (ProgramPair* uiProgram = enginePrograms[kProgramUiDt])
-            UseProgram(uiProgram);
+        UseUiProgram();
         if (stageCount == 0) {
             BindWhiteTexture();
         } else {
@@ -280,7 +280,7 @@ int RenderDevice::SetupUiDrawing(int stageCount)
 
 // ---- Colours of light 0 ----
 
-void RenderDevice::SetLightColors(const float ambient[4], const float diffuse[4])
+void GlDevice::SetLightColors(const float ambient[4], const float diffuse[4])
 {
     if (!SameColor(ambient, appliedAmbient)) {
         CopyColor(appliedAmbient, ambient);
@@ -293,34 +293,21 @@ void RenderDevice::SetLightColors(const float ambient[4], const float diffuse[4]
     }
 }
 
-void RenderDevice::ResetLightColors()
+void GlDevice::ResetLightColors()
 {
     SetLightColors(defaultAmbient, defaultDiffuse);
 }
 
-void RenderDevice::SetDefaultLightColors(const float ambient[4], const float diffuse[4])
+void GlDevice::SetDefaultLightColors(const float ambient[4], const float diffuse[4])
 {
     CopyColor(defaultAmbient, ambient);
     CopyColor(defaultDiffuse, diffuse);
     SetLightColors(defaultAmbient, defaultDiffuse);
 }
 
-// ---- Programs ----
+// ---- Program parameters ----
 
-ProgramPair* RenderDevice::LoadProgramPair(const char* vertexFile, const char* fragmentFile)
-{
-    if (!caps.useShaders || !hooks)
-        return nullptr;
-    return hooks->LoadProgramPair(vertexFile, fragmentFile);
-}
-
-void RenderDevice::UseProgram(ProgramPair* pair)
-{
-    if (pair && hooks)
-        hooks->BindProgramPair(pair);
-}
-
-void RenderDevice::SetFragmentParameter(int index, float x, float y, float z, float w)
+void GlDevice::SetFragmentParameter(int index, float x, float y, float z, float w)
 {
     const float value[4] = {x, y, z, w};
     if (parameterRun && index >= 0 && index < kCachedFragmentParameters) {
@@ -335,56 +322,14 @@ void RenderDevice::SetFragmentParameter(int index, float x, float y, float z, fl
     ++fragmentParameterWrites;
 }
 
-void RenderDevice::BeginParameterRun()
+void GlDevice::BeginParameterRun()
 {
     parameterRun = true;
     knownFragmentParameters = 0;
 }
 
-void RenderDevice::EndParameterRun()
+void GlDevice::EndParameterRun()
 {
     parameterRun = false;
     knownFragmentParameters = 0;
-}
-
-void RenderDevice::LoadEnginePrograms()
-{
-    static const char* const kFiles[kEngineProgramCount][2] = {
-        {"Shader/UI_DT.vfp", "Shader/UI_DT.vfp"},
-        {"Shader/Glow.vp", "Shader/Glow.fp"},
-        {"Shader/ShadowVolume.vfp", "Shader/ShadowVolume.vfp"},
-        {"Shader/Basic.vp", "Shader/ScreenGlowReduce.fp"},
-        {"Shader/Basic.vp", "Shader/ScreenGlowBlur.fp"},
-        {"Shader/MotionBlur2.vfp", "Shader/MotionBlur2.vfp"},
-        {"Shader/MotionBlur.vfp", "Shader/MotionBlur.vfp"},
-        {"Shader/Basic.vp", "Shader/ScreenLuminance.fp"},
-    };
-    for (int i = 0; i < kEngineProgramCount; ++i)
-        enginePrograms[i] = LoadProgramPair(kFiles[i][0], kFiles[i][1]);
-}
-
-// ---- Shared resources ----
-
-Node* RenderDevice::CreateQuadNode(Material* material)
-{
-    return hooks ? hooks->CreateQuadNode(material) : nullptr;
-}
-
-Node* RenderDevice::CreateBoxNode(Material* material)
-{
-    return hooks ? hooks->CreateBoxNode(material) : nullptr;
-}
-
-void RenderDevice::SweepCaches()
-{
-    nodeCache.Sweep();
-    materialCache.Sweep();
-    textureCache.Sweep();
-}
-
-void RenderDevice::ClearCaches()
-{
-    nodeCache.Clear();
-    materialCache.Clear();
-    textureCache.Clear();
 }

@@ -1,17 +1,18 @@
-// The world render pass of the scene environment and the screen filters over its picture.
+// The world render pass and the screen filters over its picture.
 
-#include "world/SceneEnv.h"
+#include "world/WorldPass.h"
 
 #include "core/Log.h"
 #include "core/MathUtil.h"
-#include "device/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Light.h"
-#include "render/Texture.h"
+#include "render/Node.h"
+#include "render/RenderDevice.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -115,10 +116,85 @@ void DrawScreenQuad(const std::int32_t* rect, float u, float v)
     gl.End();
 }
 
-void SceneEnv::Draw(Camera& camera, const std::int32_t* viewport)
+WorldPass::WorldPass(const std::vector<Entity*>& entities)
+    : entities(entities),
+      shadowCamera(RefPtr<Camera>::Adopt(
+          new Camera(Vector3(0.0f, 0.0f, 500.0f), Vector3(0.0f, 0.0f, -1.0f), Vector3(0.0f, 1.0f, 0.0f),
+                     Matrix4::Ortho(-3000.0f, 3000.0f, -3000.0f, 3000.0f, -500.0f, 500.0f))))
+{
+}
+
+WorldPass::~WorldPass()
+{
+    ReleaseScreenFilters();
+}
+
+void WorldPass::Submit(Camera& camera)
+{
+    SubmitTagged(camera, -1);
+}
+
+void WorldPass::SubmitTagged(Camera& camera, int tag)
+{
+    renderQueue.SetCamera(&camera);
+    renderQueue.Reset();
+    ForEachSubmitted(
+        camera.GetViewMatrix(),
+        [this](Entity& entity, const Matrix4& modelView) {
+            if (Node* node = entity.GetSceneNode())
+                node->Submit(renderQueue, modelView);
+        },
+        tag);
+}
+
+void WorldPass::UpdateEntityNodes(Camera& camera)
+{
+    renderQueue.SetCamera(&camera);
+    const Matrix4& view = camera.GetViewMatrix();
+    for (Entity* entity : entities) {
+        if (Node* node = entity->GetSceneNode())
+            node->UpdateWorld(Matrix4::MultiplyAffine(view, entity->GetWorldMatrix()));
+    }
+}
+
+void WorldPass::SetLight(Light* newLight)
+{
+    if (!newLight) {
+        LogError("Null light, ignored.");
+        return;
+    }
+    light = newLight;
+    light->Enable();
+}
+
+void WorldPass::SetShadowCamera(Camera* camera)
+{
+    projectorCamera = camera;
+}
+
+float WorldPass::SetMotionBlurStrength(float strength)
+{
+    const float old = motionBlurStrength;
+    motionBlurStrength = strength;
+    return old;
+}
+
+void WorldPass::ForgetEntity(Entity* entity)
+{
+    std::erase(shadowVolumeCasters, entity);
+    std::erase(projectedShadowCasters, entity);
+}
+
+void WorldPass::ForgetEntities()
+{
+    shadowVolumeCasters.clear();
+    projectedShadowCasters.clear();
+}
+
+void WorldPass::Draw(Camera& camera, const std::int32_t* viewport)
 {
     if (!viewport) {
-        LogError("SceneEnv: no viewport to draw into");
+        LogError("WorldPass: no viewport to draw into");
         return;
     }
     RenderDevice* device = gRenderDevice;
@@ -146,7 +222,7 @@ void SceneEnv::Draw(Camera& camera, const std::int32_t* viewport)
     bool shadows = shadowsEnabled;
     if (shadows && !light) {
         if (!noLightReported)
-            LogWarning("SceneEnv: shadows enabled without a light; shadows not drawn");
+            LogWarning("WorldPass: shadows enabled without a light; shadows not drawn");
         noLightReported = true;
         shadows = false;
     }
@@ -266,14 +342,19 @@ void SceneEnv::Draw(Camera& camera, const std::int32_t* viewport)
     gl.MatrixMode(GL_MODELVIEW);
 }
 
-void SceneEnv::ResizeScreenFilters(const std::int32_t* viewport)
+void WorldPass::ReleaseScreenFilters()
 {
     RenderTarget::Destroy(&filterTargets[0]);
     RenderTarget::Destroy(&filterTargets[1]);
-    if (copyTexture)
+    if (copyTexture && gl.DeleteTextures)
         gl.DeleteTextures(1, &copyTexture);
     copyTexture = 0;
     copyWidth = copyHeight = 0;
+}
+
+void WorldPass::ResizeScreenFilters(const std::int32_t* viewport)
+{
+    ReleaseScreenFilters();
 
     viewportWidth = viewport ? viewport[2] - viewport[0] : 0;
     viewportHeight = viewport ? viewport[1] - viewport[3] : 0;
@@ -305,15 +386,10 @@ void SceneEnv::ResizeScreenFilters(const std::int32_t* viewport)
         return;
     }
     LogError("Can't create render target for rendering filters; disabling");
-    RenderTarget::Destroy(&filterTargets[0]);
-    RenderTarget::Destroy(&filterTargets[1]);
-    if (copyTexture)
-        gl.DeleteTextures(1, &copyTexture);
-    copyTexture = 0;
-    copyWidth = copyHeight = 0;
+    ReleaseScreenFilters();
 }
 
-void SceneEnv::CopyScreen(const std::int32_t* viewport)
+void WorldPass::CopyScreen(const std::int32_t* viewport)
 {
     // Without filter buffers (never made, or the resize failed and said so) there is nothing to
     // copy into.
@@ -323,7 +399,7 @@ void SceneEnv::CopyScreen(const std::int32_t* viewport)
     gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, viewport[0], viewport[3], viewportWidth, viewportHeight);
 }
 
-void SceneEnv::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
+void WorldPass::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
 {
     RenderDevice* device = gRenderDevice;
     if (!UseShaders() || !viewport || !copyTexture || !filterTargets[0] || !filterTargets[1])
@@ -384,7 +460,7 @@ void SceneEnv::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
     gl.PopAttrib();
 }
 
-void SceneEnv::ApplyScreenLuminance(Camera*, const std::int32_t* viewport)
+void WorldPass::ApplyScreenLuminance(Camera*, const std::int32_t* viewport)
 {
     RenderDevice* device = gRenderDevice;
     if (!UseShaders() || !viewport || !copyTexture)

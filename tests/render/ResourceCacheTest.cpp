@@ -1,4 +1,4 @@
-#include "device/ResourceCache.h"
+#include "render/ResourceCache.h"
 
 #include <gtest/gtest.h>
 
@@ -40,23 +40,6 @@ public:
     using Counted::Counted;
 };
 
-// The same with only AddRef and Release, as the cache must also cope with.
-class Bare {
-public:
-    explicit Bare(int* deletions) : deletions(deletions) {}
-    ~Bare() { ++*deletions; }
-    void AddRef() { ++count; }
-    int Release()
-    {
-        const int left = --count;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    int count = 1;
-    int* deletions;
-};
-
 // A model: a node holds a material, the material holds a texture.
 class Holder : public Counted {
 public:
@@ -89,7 +72,7 @@ TEST(ResourceCacheTest, RegisteringANameTwiceReleasesTheFirstObject)
     EXPECT_EQ(second->RefCount(), 2);
 
     // Null only unregisters.
-    cache.Assign<Counted>("<screen>", nullptr);
+    cache.Assign("<screen>", nullptr);
     EXPECT_EQ(cache.Find("<screen>"), nullptr);
     EXPECT_EQ(cache.Size(), 0u);
     EXPECT_EQ(second->RefCount(), 1);
@@ -152,17 +135,17 @@ TEST(ResourceCacheTest, InsertingOverANameReleasesThePreviousObject)
     EXPECT_EQ(deleted, (std::vector<std::string>{"old", "new"}));
 }
 
-TEST(ResourceCacheTest, WorksWithOnlyAddRefAndRelease)
+TEST(ResourceCacheTest, SweepLeavesTheCountOfAnObjectInUseAsItWas)
 {
-    int deletions = 0;
-    ResourceCache<Bare> cache;
-    Bare* kept = new Bare(&deletions);
+    std::vector<std::string> deleted;
+    ResourceCache<Counted> cache;
+    Counted* kept = new Counted(&deleted, "kept");
     kept->AddRef();
     cache.Insert("kept", kept);
-    cache.Insert("unused", new Bare(&deletions));
+    cache.Insert("unused", new Counted(&deleted, "unused"));
     EXPECT_EQ(cache.Sweep(), 1);
-    EXPECT_EQ(deletions, 1);
-    EXPECT_EQ(kept->count, 2);  // released and taken back
+    EXPECT_EQ(deleted, (std::vector<std::string>{"unused"}));
+    EXPECT_EQ(kept->RefCount(), 2);
     kept->Release();
 }
 
@@ -174,28 +157,4 @@ TEST(ResourceCacheTest, DestroyingTheCacheReleasesWhatItHolds)
         cache.Insert("x", new Counted(&deleted, "x"));
     }
     EXPECT_EQ(deleted, (std::vector<std::string>{"x"}));
-}
-
-TEST(ResourceCacheTest, SlotHoldsOneReference)
-{
-    std::vector<std::string> deleted;
-    Counted* first = new Counted(&deleted, "first");
-    Counted* second = new Counted(&deleted, "second");
-    {
-        ResourceSlot<Counted> slot;
-        slot.Set(first);
-        EXPECT_EQ(first->RefCount(), 2);
-        slot.Set(first);  // the same again
-        EXPECT_EQ(first->RefCount(), 2);
-        slot.Set(second);
-        EXPECT_EQ(first->RefCount(), 1);
-        EXPECT_EQ(slot.Get(), second);
-        slot.Set<Counted>(nullptr);
-        EXPECT_EQ(second->RefCount(), 1);
-        slot.Set(second);
-    }
-    EXPECT_EQ(second->RefCount(), 1);
-    first->Release();
-    second->Release();
-    EXPECT_EQ(deleted.size(), 2u);
 }

@@ -1,12 +1,14 @@
 #pragma once
-// RenderDevice: the engine's one OpenGL device.
+// GlDevice: the engine's one OpenGL device, below the renderer.
 //
-// One object, made by the application when it opens its main window and reached through
-// gRenderDevice for the whole run. It owns the window and its GL context, the frame clock and
-// frame-rate counter, the frame statistics, the viewport and UI scale, the capability flags, the
-// cache of GL state every draw goes through (the target enabled on each texture unit, the
-// colours of light 0), the engine's program pairs and the name-keyed resource caches that are
-// swept at each scene switch.
+// It owns the window and its GL context, the frame clock and frame-rate counter, the frame
+// statistics, the viewport and UI scale, the capability flags, the display modes and the cache of
+// GL state every draw goes through (the target enabled on each texture unit, the colours of
+// light 0, the fragment-program parameters of a queue flush). It knows GL names only: textures,
+// programs and render targets are plain GL objects here. The renderer's resources (texture,
+// material, node and program caches) belong to the render device of the layer above, which is a
+// GlDevice; the program makes that one and reaches it through its global. Code of this layer is
+// handed the device it works with.
 //
 // Start-up, in order (the engine's start-up drives it):
 //     device.EnumerateDisplayModes(32);
@@ -20,20 +22,13 @@
 // the unit cache always equals what GL has enabled. Main thread only.
 
 #include "device/DisplaySettings.h"
-#include "device/ResourceCache.h"
 #include "platform/Window.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class Image;
-class Material;
-class Node;
-class RenderDeviceHooks;
-class RenderTarget;
-class Texture;
-struct ProgramPair;
+class GlDeviceHooks;
 
 // What one frame measured: its rate and what its drawing code counted.
 struct FrameStats {
@@ -65,22 +60,9 @@ struct GlCapabilities {
     bool multisample = false;          // multisampled pixel formats exist
 };
 
-class RenderDevice {
+class GlDevice {
 public:
     static constexpr int kMaxTextureUnits = 8;
-
-    // The engine's own program pairs, loaded at start-up.
-    enum EngineProgram {
-        kProgramUiDt,
-        kProgramGlow,
-        kProgramShadowVolume,
-        kProgramScreenGlowReduce,
-        kProgramScreenGlowBlur,
-        kProgramMotionBlur2,
-        kProgramMotionBlur,
-        kProgramScreenLuminance,
-        kEngineProgramCount,
-    };
 
     // How the world pass is drawing (read by the standard material).
     enum PassMode {
@@ -89,17 +71,18 @@ public:
         kPassHeadlight = 2,
     };
 
-    RenderDevice();
-    ~RenderDevice();
-    RenderDevice(const RenderDevice&) = delete;
-    RenderDevice& operator=(const RenderDevice&) = delete;
+    GlDevice();
+    virtual ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
 
     // The configuration values of the window and device. Until set, the device uses its own
     // copy with the defaults. The object must outlive the device; fallbacks are written into it.
     void SetDisplaySettings(DisplaySettings* settings);
     DisplaySettings& GetDisplaySettings() { return *settings; }
-    // The parts above the device (scene manager, fonts, profiler, programs, nodes); not owned.
-    void SetHooks(RenderDeviceHooks* hooks);
+    // The parts above the device that follow its viewport and frame (scene manager, fonts,
+    // profiler); not owned, null for none.
+    void SetHooks(GlDeviceHooks* hooks);
 
     // ---- Window, display modes and context ----
 
@@ -143,9 +126,9 @@ public:
     void StartClock();
     // Milliseconds since the clock started; wraps after about 49.7 days.
     std::uint32_t GetTimeMs() const;
-    // Ticks of the device clock and their rate (ticks per second).
+    // Ticks of the device clock and their rate (ticks per second, the same for every device).
     static std::uint64_t ReadTicks();
-    std::uint64_t GetTickFrequency() const { return tickFrequency; }
+    static std::uint64_t GetTickFrequency();
     // Once per main-loop frame with the frame's time: counts the frame, publishes the
     // statistics of the frame before, and renews the rate once a second.
     void CountFrame(std::uint32_t nowMs);
@@ -180,7 +163,8 @@ public:
     int FinishTextureStages();
     // Which texture-coordinate set feeds each unit (-1 = none), kMaxTextureUnits entries.
     const std::int32_t* GetStageTexCoordSets() const { return stageTexCoordSets; }
-    // State for untransformed, unlit, textured 2-D drawing with stageCount stages.
+    // State for untransformed, unlit, textured 2-D drawing with stageCount stages; with shader
+    // programs on, the UI program (UseUiProgram) draws.
     int SetupUiDrawing(int stageCount);
     void ToggleUntexturedMode() { untextured = !untextured; }
     bool IsUntexturedMode() const { return untextured; }
@@ -196,11 +180,8 @@ public:
     void ResetLightColors();
     void SetDefaultLightColors(const float ambient[4], const float diffuse[4]);
 
-    // ---- Programs ----
+    // ---- Program parameters ----
 
-    // Null when shader programs are off; never half a pair.
-    ProgramPair* LoadProgramPair(const char* vertexFile, const char* fragmentFile);
-    void UseProgram(ProgramPair* pair);
     // A fragment-program environment parameter. Inside a parameter run (the draws of one queue
     // flush, where materials are the only writers) a value equal to the one the run already wrote
     // is not sent again: on Mesa's llvmpipe every such write, even of the same value, makes the
@@ -211,76 +192,6 @@ public:
     void EndParameterRun();
     // Fragment parameter values sent to GL in this context since it was opened.
     std::uint64_t GetFragmentParameterWrites() const { return fragmentParameterWrites; }
-    // Loads the eight engine program pairs in their fixed order.
-    void LoadEnginePrograms();
-    ProgramPair* GetEngineProgram(EngineProgram which) const { return enginePrograms[which]; }
-    // Drops the engine's pairs; their owner (the layer that loaded them through the hooks) frees
-    // them with its program cache.
-    void ForgetEnginePrograms()
-    {
-        for (ProgramPair*& pair : enginePrograms)
-            pair = nullptr;
-    }
-    ProgramPair* GetGlowProgram() const { return enginePrograms[kProgramGlow]; }
-    ProgramPair* GetShadowVolumeProgram() const { return enginePrograms[kProgramShadowVolume]; }
-    ProgramPair* GetScreenGlowProgram(int i) const { return enginePrograms[i == 0 ? kProgramScreenGlowReduce : kProgramScreenGlowBlur]; }
-    ProgramPair* GetMotionBlurProgram(int i) const { return enginePrograms[i == 0 ? kProgramMotionBlur2 : kProgramMotionBlur]; }
-    ProgramPair* GetScreenLuminanceProgram() const { return enginePrograms[kProgramScreenLuminance]; }
-
-    // ---- Shared resources ----
-
-    // Registers texture under name (the device holds a reference); null only unregisters.
-    template <class TextureType>
-    void RegisterTexture(const char* name, TextureType* texture)
-    {
-        registeredTextures.Assign(name, texture);
-    }
-    Texture* FindRegisteredTexture(const char* name) const { return registeredTextures.Find(name); }
-
-    ResourceCache<Texture>& GetTextureCache() { return textureCache; }
-    ResourceCache<Texture>& GetRegisteredTextures() { return registeredTextures; }
-    ResourceCache<Material>& GetMaterialCache() { return materialCache; }
-    ResourceCache<Node>& GetNodeCache() { return nodeCache; }
-
-    // The caches' lookups belong to the renderer, which knows the classes (render/TextureCache.cpp,
-    // render/MaterialCache.cpp): only code that links it calls them. Each gives an object with a
-    // reference for the caller, never null: what is missing is logged and stood in for.
-    Texture* LoadTexture(const char* path, bool keepImage = false);
-    // The three texture slots: each releases what it held and holds the texture of path, which
-    // it returns without a reference for the caller.
-    Texture* LoadEnvironmentCubeMap(const char* path);
-    Texture* SetHeadlightTexture(const char* path);
-    void SetLightmap(const char* path);
-    // The lightmap of path, in night mode its night variant ("N_" before the file name) when
-    // there is one; not held by the device.
-    Texture* LoadLightmapTexture(const char* path);
-    Material* GetMaterial(const char* name);
-
-    template <class TextureType>
-    void SetEnvironmentCubeMap(TextureType* texture)
-    {
-        environmentCubeMap.Set(texture);
-    }
-    Texture* GetEnvironmentCubeMap() const { return environmentCubeMap.Get(); }
-    ResourceSlot<Texture>& LightmapSlot() { return lightmap; }
-    Texture* GetLightmap() const { return lightmap.Get(); }
-    ResourceSlot<Texture>& HeadlightTextureSlot() { return headlightTexture; }
-    Texture* GetHeadlightTexture() const { return headlightTexture.Get(); }
-    // The built-in textures "<white>" and "<lineGradation>" (made at start-up).
-    ResourceSlot<Texture>& WhiteTextureSlot() { return whiteTextureObject; }
-    ResourceSlot<Texture>& LineGradationSlot() { return lineGradationTexture; }
-    Texture* GetLineGradationTexture() const { return lineGradationTexture.Get(); }
-
-    // New nodes drawing the shared unit quad and box with material (null until the scene graph
-    // has installed its hooks).
-    Node* CreateQuadNode(Material* material);
-    Node* CreateBoxNode(Material* material);
-
-    // At every scene switch: frees the nodes, then the materials, then the textures that only
-    // the caches hold (a model nobody uses goes in one sweep).
-    void SweepCaches();
-    // At shut-down: releases everything in the three caches, in the same order.
-    void ClearCaches();
 
     // ---- Modes and flags ----
 
@@ -294,21 +205,23 @@ public:
     void SetNight(bool on) { night = on; }
     int GetLowTextureQuality() const { return lowTextureQuality; }
     void SetLowTextureQuality(int low) { lowTextureQuality = low; }
-    // The icon-glow render targets (two rows of three, any may be null).
-    RenderTarget*& IconGlowTarget(int row, int column) { return iconGlowTargets[row][column]; }
-    Image*& ScreenshotImage() { return screenshotImage; }
-    int& ScreenshotCounter() { return screenshotCounter; }
+    // The number the next screenshot file is tried under (device/Screenshot.h).
+    int GetScreenshotCounter() const { return screenshotCounter; }
+    void SetScreenshotCounter(int counter) { screenshotCounter = counter; }
+
+protected:
+    // Binds the program pair of UI drawing (SetupUiDrawing, shader programs on). The device
+    // itself has none; the render device binds its engine UI pair.
+    virtual void UseUiProgram() {}
 
 private:
-    bool OpenWindow(const std::u16string& title, int bitsPerPixel);
-
     FrameStats publishedStats;
     FrameStats currentStats;
     ResourceTotals totals;
 
     DisplaySettings ownSettings;
     DisplaySettings* settings = &ownSettings;
-    RenderDeviceHooks* hooks = nullptr;
+    GlDeviceHooks* hooks = nullptr;
 
     Window* window = nullptr;
     PixelFormat pixelFormat;
@@ -321,31 +234,16 @@ private:
     float uiScaleX = 1.0f;
     float uiScaleY = 1.0f;
 
-    std::uint64_t tickFrequency = 0;
     std::uint64_t startTicks = 0;
     std::uint32_t fpsWindowStart = 0;   // ms
     std::int32_t fpsWindowFrames = 0;
     bool previousFrameHadGlError = false;
 
-    ProgramPair* enginePrograms[kEngineProgramCount] = {};
     int passMode = kPassNormal;
-    RenderTarget* iconGlowTargets[2][3] = {};
-    Image* screenshotImage = nullptr;
-    int screenshotCounter = 0;
-
-    ResourceCache<Texture> textureCache;
-    ResourceCache<Texture> registeredTextures;
-    ResourceCache<Material> materialCache;
-    ResourceCache<Node> nodeCache;
-    ResourceSlot<Texture> environmentCubeMap;
-    ResourceSlot<Texture> lightmap;
-    ResourceSlot<Texture> headlightTexture;
-    ResourceSlot<Texture> whiteTextureObject;
-    ResourceSlot<Texture> lineGradationTexture;
-
     bool night = false;
     bool showShadowVolumes = false;
     int lowTextureQuality = 0;
+    int screenshotCounter = 0;
 
     unsigned whiteTexture = 0;
     unsigned unitTargets[kMaxTextureUnits] = {};   // target enabled on each unit, 0 = none
@@ -365,9 +263,6 @@ private:
     float sentFragmentParameters[kCachedFragmentParameters][4] = {};
     std::uint64_t fragmentParameterWrites = 0;
 };
-
-// The device of the running program (null before start-up and after shut-down).
-extern RenderDevice* gRenderDevice;
 
 // Microseconds for a difference of device clock ticks.
 std::uint64_t TicksToMicroseconds(std::uint64_t ticks);

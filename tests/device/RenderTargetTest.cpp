@@ -1,28 +1,37 @@
 // Render targets on Mesa: shared framebuffers per size, the pool's limit, drawing into targets
 // and sampling them in the window, cube faces, and the missing pbuffer mode.
 
-#include <vector>
-
 #include "device/RenderTarget.h"
-#include "render/Texture.h"
-#include "GlTestSupport.h"
-#include "TestSupport.h"
+
+#include "tests/support/GlTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class RenderTargetTest : public GlTest {
+// The width and height of a texture's level 0 (of one cube face for a cube map).
+void LevelSize(GLenum binding, GLenum level, unsigned texture, GLint* width, GLint* height)
+{
+    gl.BindTexture(binding, texture);
+    gl.GetTexLevelParameteriv(level, 0, GL_TEXTURE_WIDTH, width);
+    gl.GetTexLevelParameteriv(level, 0, GL_TEXTURE_HEIGHT, height);
+    gl.BindTexture(binding, 0);
+}
+
+class RenderTargetTest : public GlTestOf<GlDevice> {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        GlTestOf::SetUp();
         RenderTarget::SetUseFramebufferObjects(true);
     }
     void TearDown() override
     {
         EXPECT_EQ(RenderTarget::GetFramebufferCount(), 0);
-        GlTest::TearDown();
+        GlTestOf::TearDown();
     }
 
     // Clears whatever is bound to a colour.
@@ -68,7 +77,7 @@ protected:
     {
         gl.BindTexture(GL_TEXTURE_CUBE_MAP, texture);
         Bytes pixels(static_cast<std::size_t>(size) * size * 4);
-        gl.GetTexImage(CubeFaceTarget(face), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        gl.GetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         std::size_t centre = (static_cast<std::size_t>(size / 2) * size + size / 2) * 4;
         return Bytes(pixels.begin() + centre, pixels.begin() + centre + 4);
     }
@@ -91,8 +100,10 @@ TEST_F(RenderTargetTest, TargetsOfOneSizeShareAFramebuffer)
     EXPECT_NE(RenderTarget::GetTextureName(a), RenderTarget::GetTextureName(b));
     EXPECT_EQ(RenderTarget::GetWidth(c), 128);
     EXPECT_EQ(RenderTarget::GetHeight(c), 64);
-    EXPECT_EQ(RenderTarget::GetTexture(c)->GetWidth(), 128);
-    EXPECT_EQ(RenderTarget::GetTexture(c)->GetGlName(), RenderTarget::GetTextureName(c));
+    GLint width = 0, height = 0;
+    LevelSize(GL_TEXTURE_2D, GL_TEXTURE_2D, RenderTarget::GetTextureName(c), &width, &height);
+    EXPECT_EQ(width, 128);
+    EXPECT_EQ(height, 64);
 
     // Creation leaves drawing on the window.
     GLint bound = -1;
@@ -166,7 +177,10 @@ TEST_F(RenderTargetTest, CubeTargetsDrawEachFace)
 {
     RenderTarget* cube = RenderTarget::CreateCube(32, 32);
     ASSERT_NE(cube, nullptr);
-    EXPECT_EQ(RenderTarget::GetTexture(cube)->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
+    GLint width = 0, height = 0;
+    LevelSize(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, RenderTarget::GetTextureName(cube), &width, &height);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 32);
     gl.Viewport(0, 0, 32, 32);
     for (int face = 0; face < 6; ++face) {
         ASSERT_TRUE(RenderTarget::BindCubeFace(cube, face));
@@ -184,6 +198,36 @@ TEST_F(RenderTargetTest, CubeTargetsDrawEachFace)
         EXPECT_NEAR(centre[1], 255 - face * 51, 1) << face;
     }
     RenderTarget::Destroy(&cube);
+    device->SetViewportSize(1024, 768);
+}
+
+TEST_F(RenderTargetTest, ATargetOnTheCallersTextureLeavesItToTheCaller)
+{
+    GLuint callers = 0;
+    gl.GenTextures(1, &callers);
+    RenderTarget* borrowed = RenderTarget::Create(64, 64, callers);
+    RenderTarget* own = RenderTarget::Create(64, 64);
+    ASSERT_NE(borrowed, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(RenderTarget::GetTextureName(borrowed), callers);
+    const GLuint ownName = RenderTarget::GetTextureName(own);
+    ASSERT_TRUE(RenderTarget::Bind(borrowed));
+    gl.Viewport(0, 0, 64, 64);
+    Clear(0, 0, 1);
+    EXPECT_EQ(SampleInWindow(callers), (Bytes{0, 0, 255, 255}));
+
+    RenderTarget::Destroy(&borrowed);
+    RenderTarget::Destroy(&own);
+    // The caller's texture keeps its picture; the target's own is gone (binding its name again
+    // makes a new, empty texture).
+    GLint width = 0, height = 0;
+    LevelSize(GL_TEXTURE_2D, GL_TEXTURE_2D, callers, &width, &height);
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(SampleInWindow(callers), (Bytes{0, 0, 255, 255}));
+    LevelSize(GL_TEXTURE_2D, GL_TEXTURE_2D, ownName, &width, &height);
+    EXPECT_EQ(width, 0);
+    const GLuint names[2] = {callers, ownName};
+    gl.DeleteTextures(2, names);
     device->SetViewportSize(1024, 768);
 }
 

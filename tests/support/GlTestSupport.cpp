@@ -1,4 +1,4 @@
-#include "GlTestSupport.h"
+#include "tests/support/GlTestSupport.h"
 
 #include "device/Cursor.h"
 #include "platform/Window.h"
@@ -6,15 +6,18 @@
 namespace {
 
 DisplaySettings gSettings;
-RenderDevice* gDevice = nullptr;
+GlDevice* gDevice = nullptr;
 bool gVideoStarted = false;
 
-// Closes what OpenTestDevice opened, after the last test.
+// Closes what OpenSharedTestDevice opened, after the last test.
 class GlEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        gRenderDevice = nullptr;
+        // What the device still holds goes with its own context, whose entry points another
+        // suite's device may have taken with it.
+        if (gDevice && gDevice->GetWindow() && gDevice->GetWindow()->MakeCurrent())
+            gDevice->CheckCapabilities();
         delete gDevice;
         gDevice = nullptr;
         if (gVideoStarted) {
@@ -29,7 +32,7 @@ const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GlEnvir
 
 }  // namespace
 
-RenderDevice* OpenTestDevice()
+GlDevice* OpenSharedTestDevice(GlDevice* (*make)())
 {
     if (gDevice)
         return gDevice;
@@ -39,7 +42,7 @@ RenderDevice* OpenTestDevice()
         gVideoStarted = true;
     }
     gSettings.fullscreen = false;
-    auto* device = new RenderDevice;
+    GlDevice* device = make();
     device->SetDisplaySettings(&gSettings);
     device->EnumerateDisplayModes(32);
     if (!device->CreateWindow(u" Tarvenne", 32) || !device->CheckCapabilities()) {
@@ -48,6 +51,5 @@ RenderDevice* OpenTestDevice()
     }
     device->ResetTextureUnits();
     gDevice = device;
-    gRenderDevice = device;
     return device;
 }

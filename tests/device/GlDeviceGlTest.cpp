@@ -1,20 +1,17 @@
 // The device on a real context: Mesa through SDL's offscreen driver, and once more under Xvfb.
 
-#include "device/RenderDevice.h"
+#include "device/GlDevice.h"
 
 #include "core/Error.h"
 #include "device/Cursor.h"
-#include "device/RenderDeviceHooks.h"
 #include "platform/Gl.h"
-#include "tests/device/DeviceTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
-
-using device_test::LogCapture;
 
 namespace {
 
@@ -57,13 +54,13 @@ GLuint BoundOnUnit(int unit, GLenum binding)
     return static_cast<GLuint>(name);
 }
 
-class RenderDeviceGlTest : public ::testing::Test {
+class GlDeviceGlTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(StartVideo());
         settings.fullscreen = false;
-        device = new RenderDevice;
+        device = new GlDevice;
         device->SetDisplaySettings(&settings);
         device->EnumerateDisplayModes(32);
         ASSERT_TRUE(device->CreateWindow(u" Tarvenne", 32));
@@ -95,17 +92,17 @@ protected:
     }
 
     static DisplaySettings settings;
-    static RenderDevice* device;
+    static GlDevice* device;
     static std::string extensions;
 };
 
-DisplaySettings RenderDeviceGlTest::settings;
-RenderDevice* RenderDeviceGlTest::device = nullptr;
-std::string RenderDeviceGlTest::extensions;
+DisplaySettings GlDeviceGlTest::settings;
+GlDevice* GlDeviceGlTest::device = nullptr;
+std::string GlDeviceGlTest::extensions;
 
 }  // namespace
 
-TEST_F(RenderDeviceGlTest, WindowOpensAndEveryCapabilityIsFound)
+TEST_F(GlDeviceGlTest, WindowOpensAndEveryCapabilityIsFound)
 {
     const GlCapabilities& caps = device->GetCapabilities();
     EXPECT_TRUE(caps.useShaders);
@@ -117,7 +114,7 @@ TEST_F(RenderDeviceGlTest, WindowOpensAndEveryCapabilityIsFound)
     EXPECT_TRUE(caps.twoSidedStencil);
     EXPECT_TRUE(caps.multisample);
     EXPECT_GE(caps.textureUnits, 4);
-    EXPECT_LE(caps.textureUnits, RenderDevice::kMaxTextureUnits);
+    EXPECT_LE(caps.textureUnits, GlDevice::kMaxTextureUnits);
     EXPECT_NE(gl.ProgramStringARB, nullptr);
     EXPECT_NE(gl.CompressedTexImage2DARB, nullptr);
 
@@ -133,7 +130,7 @@ TEST_F(RenderDeviceGlTest, WindowOpensAndEveryCapabilityIsFound)
     EXPECT_GT(extensions.size(), 1024u);  // far longer than any fixed buffer would have been
 }
 
-TEST_F(RenderDeviceGlTest, ClearColourReadsBackBeforeTheSwap)
+TEST_F(GlDeviceGlTest, ClearColourReadsBackBeforeTheSwap)
 {
     gl.Viewport(0, 0, 1024, 768);
     gl.ClearColor(0.25f, 0.5f, 0.75f, 1.0f);
@@ -146,7 +143,7 @@ TEST_F(RenderDeviceGlTest, ClearColourReadsBackBeforeTheSwap)
     EXPECT_NO_THROW(device->EndFrame());
 }
 
-TEST_F(RenderDeviceGlTest, VersionTextsDecideWhetherTheDriverIsOldEnough)
+TEST_F(GlDeviceGlTest, VersionTextsDecideWhetherTheDriverIsOldEnough)
 {
     struct Case {
         const char* version;
@@ -171,7 +168,7 @@ TEST_F(RenderDeviceGlTest, VersionTextsDecideWhetherTheDriverIsOldEnough)
     RestoreCapabilities();
 }
 
-TEST_F(RenderDeviceGlTest, EachMissingRequiredExtensionStopsStartUpWithItsMessage)
+TEST_F(GlDeviceGlTest, EachMissingRequiredExtensionStopsStartUpWithItsMessage)
 {
     for (const char* name : kRequiredExtensions) {
         SCOPED_TRACE(name);
@@ -184,7 +181,7 @@ TEST_F(RenderDeviceGlTest, EachMissingRequiredExtensionStopsStartUpWithItsMessag
     RestoreCapabilities();
 }
 
-TEST_F(RenderDeviceGlTest, WithoutFragmentProgramsShadersAreTurnedOffWithOneMessage)
+TEST_F(GlDeviceGlTest, WithoutFragmentProgramsShadersAreTurnedOffWithOneMessage)
 {
     LogCapture log;
     const std::string list = Without(extensions, "GL_ARB_fragment_program");
@@ -193,7 +190,6 @@ TEST_F(RenderDeviceGlTest, WithoutFragmentProgramsShadersAreTurnedOffWithOneMess
     EXPECT_FALSE(settings.useShaders);  // written back, so it is saved
     EXPECT_EQ(log.Errors(), (std::vector<std::string>{
                                 "This graphic card doesn't support OpenGL extension GL_ARB_fragment_program"}));
-    EXPECT_EQ(device->LoadProgramPair("Shader/Glow.vp", "Shader/Glow.fp"), nullptr);
 
     log.Clear();
     settings.useShaders = true;
@@ -205,7 +201,7 @@ TEST_F(RenderDeviceGlTest, WithoutFragmentProgramsShadersAreTurnedOffWithOneMess
     RestoreCapabilities();
 }
 
-TEST_F(RenderDeviceGlTest, WithoutOcclusionQueriesStartUpGoesOnAndTheirEntryPointsStayNull)
+TEST_F(GlDeviceGlTest, WithoutOcclusionQueriesStartUpGoesOnAndTheirEntryPointsStayNull)
 {
     LogCapture log;
     const std::string list = Without(extensions, "GL_ARB_occlusion_query");
@@ -219,7 +215,7 @@ TEST_F(RenderDeviceGlTest, WithoutOcclusionQueriesStartUpGoesOnAndTheirEntryPoin
     EXPECT_NE(gl.GenQueriesARB, nullptr);
 }
 
-TEST_F(RenderDeviceGlTest, ADrawWithFewerStagesSwitchesOffOnlyTheUnitsItNoLongerUses)
+TEST_F(GlDeviceGlTest, ADrawWithFewerStagesSwitchesOffOnlyTheUnitsItNoLongerUses)
 {
     GLuint textures[3];
     gl.GenTextures(3, textures);
@@ -262,7 +258,7 @@ TEST_F(RenderDeviceGlTest, ADrawWithFewerStagesSwitchesOffOnlyTheUnitsItNoLonger
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(RenderDeviceGlTest, StagesBeyondTheLastUnitReuseIt)
+TEST_F(GlDeviceGlTest, StagesBeyondTheLastUnitReuseIt)
 {
     const int units = device->GetTextureUnitCount();
     device->ResetTextureStages();
@@ -274,7 +270,7 @@ TEST_F(RenderDeviceGlTest, StagesBeyondTheLastUnitReuseIt)
     device->ResetTextureUnits();
 }
 
-TEST_F(RenderDeviceGlTest, BindTextureRefusesUnitsOutsideTheHardware)
+TEST_F(GlDeviceGlTest, BindTextureRefusesUnitsOutsideTheHardware)
 {
     LogCapture log;
     const int units = device->GetTextureUnitCount();
@@ -296,7 +292,7 @@ TEST_F(RenderDeviceGlTest, BindTextureRefusesUnitsOutsideTheHardware)
     gl.DeleteTextures(1, &white);
 }
 
-TEST_F(RenderDeviceGlTest, UntexturedModeDrawsTwoDimensionalTexturesWhiteButNotCubeMaps)
+TEST_F(GlDeviceGlTest, UntexturedModeDrawsTwoDimensionalTexturesWhiteButNotCubeMaps)
 {
     GLuint names[3];
     gl.GenTextures(3, names);
@@ -320,7 +316,7 @@ TEST_F(RenderDeviceGlTest, UntexturedModeDrawsTwoDimensionalTexturesWhiteButNotC
     gl.DeleteTextures(3, names);
 }
 
-TEST_F(RenderDeviceGlTest, UiDrawingWithProgramsBindsWhiteAndSetsTheIdentityRows)
+TEST_F(GlDeviceGlTest, UiDrawingWithProgramsBindsWhiteAndSetsTheIdentityRows)
 {
     GLuint white = 0;
     gl.GenTextures(1, &white);
@@ -340,7 +336,7 @@ TEST_F(RenderDeviceGlTest, UiDrawingWithProgramsBindsWhiteAndSetsTheIdentityRows
     gl.DeleteTextures(1, &white);
 }
 
-TEST_F(RenderDeviceGlTest, LightColoursAreSetOnlyWhenTheyChange)
+TEST_F(GlDeviceGlTest, LightColoursAreSetOnlyWhenTheyChange)
 {
     float diffuse[4];
     // After the capability check GL's light 0 holds what the cache holds (not GL's white).
@@ -377,7 +373,7 @@ TEST_F(RenderDeviceGlTest, LightColoursAreSetOnlyWhenTheyChange)
     EXPECT_EQ(specular[0], 0.9f);
 }
 
-TEST_F(RenderDeviceGlTest, AGlErrorEndingTwoFramesInARowIsFatal)
+TEST_F(GlDeviceGlTest, AGlErrorEndingTwoFramesInARowIsFatal)
 {
     LogCapture log;
     gl.End();  // outside glBegin: GL_INVALID_OPERATION
@@ -401,7 +397,7 @@ TEST_F(RenderDeviceGlTest, AGlErrorEndingTwoFramesInARowIsFatal)
     EXPECT_NO_THROW(device->EndFrame());
 }
 
-TEST_F(RenderDeviceGlTest, SetDisplayModeRefusesModesTheDisplayDoesNotHave)
+TEST_F(GlDeviceGlTest, SetDisplayModeRefusesModesTheDisplayDoesNotHave)
 {
     LogCapture log;
     EXPECT_FALSE(device->SetDisplayMode(1234, 567, 60, true));
@@ -419,7 +415,7 @@ TEST_F(RenderDeviceGlTest, SetDisplayModeRefusesModesTheDisplayDoesNotHave)
     EXPECT_TRUE(device->SetDisplayMode(1024, 768, 60, false));
 }
 
-TEST_F(RenderDeviceGlTest, VerticalSyncHoldsTheDisplayRateWhereTheDriverDoesNot)
+TEST_F(GlDeviceGlTest, VerticalSyncHoldsTheDisplayRateWhereTheDriverDoesNot)
 {
     device->SetVerticalSync(true);
     EXPECT_GT(device->GetWindow()->GetFrameLimit(), 0);
@@ -427,13 +423,13 @@ TEST_F(RenderDeviceGlTest, VerticalSyncHoldsTheDisplayRateWhereTheDriverDoesNot)
     EXPECT_EQ(device->GetWindow()->GetFrameLimit(), 0);
 }
 
-TEST_F(RenderDeviceGlTest, FullScreenRequestOnTheRealDisplayEndsInAConsistentState)
+TEST_F(GlDeviceGlTest, FullScreenRequestOnTheRealDisplayEndsInAConsistentState)
 {
     // The offscreen display lists no usable mode, Xvfb lists its one screen mode: either way the
     // window must open, and the settings must say what it became.
     LogCapture log;
     DisplaySettings wanted;  // the defaults: full screen, 1024 x 768 at 60 Hz
-    RenderDevice second;
+    GlDevice second;
     second.SetDisplaySettings(&wanted);
     second.EnumerateDisplayModes(32);
     ASSERT_TRUE(second.CreateWindow(u"full screen", 32));
@@ -449,12 +445,12 @@ TEST_F(RenderDeviceGlTest, FullScreenRequestOnTheRealDisplayEndsInAConsistentSta
     second.Release();
 }
 
-TEST_F(RenderDeviceGlTest, MultisampledPixelFormatNeedsASecondWindow)
+TEST_F(GlDeviceGlTest, MultisampledPixelFormatNeedsASecondWindow)
 {
     DisplaySettings multisampled;
     multisampled.fullscreen = false;
     multisampled.fsaa = 4;
-    RenderDevice second;
+    GlDevice second;
     second.SetDisplaySettings(&multisampled);
     ASSERT_TRUE(second.CreateWindow(u"multisample", 32));
     ASSERT_TRUE(second.CheckCapabilities());
@@ -473,7 +469,7 @@ TEST_F(RenderDeviceGlTest, MultisampledPixelFormatNeedsASecondWindow)
     EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Cannot find right pixel format for multisample(64x)"}));
 }
 
-TEST_F(RenderDeviceGlTest, PrimaryDisplayDeviceIsNamed)
+TEST_F(GlDeviceGlTest, PrimaryDisplayDeviceIsNamed)
 {
     const char* name = GetPrimaryDisplayDevice();
     ASSERT_NE(name, nullptr);

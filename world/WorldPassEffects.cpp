@@ -1,16 +1,16 @@
 // The shadow, projector and motion-blur passes of the world pass.
 
-#include "world/SceneEnv.h"
+#include "world/WorldPass.h"
 
 #include "world/Entity.h"
 #include "world/MotionBlur.h"
 
-#include "device/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/Node.h"
+#include "render/RenderDevice.h"
 
 #include <cmath>
 
@@ -70,7 +70,7 @@ void ComputeMotionBlurCornerVelocities(const Camera& camera, const Vector3& velo
     }
 }
 
-void SceneEnv::CollectShadowCasters()
+void WorldPass::CollectShadowCasters()
 {
     shadowVolumeCasters.clear();
     projectedShadowCasters.clear();
@@ -84,7 +84,7 @@ void SceneEnv::CollectShadowCasters()
     }
 }
 
-void SceneEnv::DrawShadowVolumes(const Vector3& lightDirection)
+void WorldPass::DrawShadowVolumes(const Vector3& lightDirection)
 {
     RenderDevice* device = gRenderDevice;
     if (!device || !device->UseShaders() || shadowVolumeCasters.empty() || !lightDirection.IsNonZero())
@@ -145,7 +145,7 @@ void SceneEnv::DrawShadowVolumes(const Vector3& lightDirection)
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void SceneEnv::DrawProjectedShadows(Camera& camera)
+void WorldPass::DrawProjectedShadows(Camera& camera)
 {
     RenderDevice* device = gRenderDevice;
     if (!device || projectedShadowCasters.empty() || !light)
@@ -185,7 +185,7 @@ void SceneEnv::DrawProjectedShadows(Camera& camera)
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void SceneEnv::DrawProjectorPass(Camera& camera)
+void WorldPass::DrawProjectorPass(Camera& camera)
 {
     RenderDevice* device = gRenderDevice;
     if (!device || !projectorCamera)
@@ -232,7 +232,7 @@ void SceneEnv::DrawProjectorPass(Camera& camera)
     gl.MatrixMode(GL_MODELVIEW);
 }
 
-void SceneEnv::ApplyMotionBlur(Camera& camera, const std::int32_t* viewport, const Vector3& velocity, float strength,
+void WorldPass::ApplyMotionBlur(Camera& camera, const std::int32_t* viewport, const Vector3& velocity, float strength,
                                int program)
 {
     RenderDevice* device = gRenderDevice;

@@ -1,26 +1,67 @@
 // Screenshots: the numbering across runs, names never overwritten, and the written picture
 // against the frame buffer it was read from.
 
-#include <filesystem>
-#include <vector>
-
 #include "device/Screenshot.h"
-#include "render/Image.h"
-#include "GlTestSupport.h"
-#include "TestSupport.h"
+
+#include "tests/support/GlTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
 
-class ScreenshotTest : public GlTest {
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                  static_cast<std::streamsize>(bytes.size()));
+}
+
+// A PNG file decoded by libpng itself: B, G, R bytes, rows bottom-up as the frame buffer reads.
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    Bytes bgr;
+
+    bool Load(const char* path)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, path))
+            return false;
+        image.format = PNG_FORMAT_BGR;
+        bgr.assign(PNG_IMAGE_SIZE(image), 0);
+        const auto stride = static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+        if (!png_image_finish_read(&image, nullptr, bgr.data(), -stride, nullptr))
+            return false;
+        width = static_cast<int>(image.width);
+        height = static_cast<int>(image.height);
+        return true;
+    }
+};
+
+class ScreenshotTest : public GlTestOf<GlDevice> {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
+        GlTestOf::SetUp();
         fs::remove_all(kScreenshotFolder);
-        device->ScreenshotCounter() = 0;
+        device->SetScreenshotCounter(0);
     }
 
     static void Touch(const std::string& name) { WriteBytes(std::string(kScreenshotFolder) + "/" + name, Bytes{1}); }
@@ -79,7 +120,7 @@ TEST_F(ScreenshotTest, NumberingGoesOnAfterTheFolder)
     Touch("tarvenne500.jpg");  // another extension
     Touch("other900.png");     // without the word
     InitScreenshotCounter(*device);
-    EXPECT_EQ(device->ScreenshotCounter(), 12);
+    EXPECT_EQ(device->GetScreenshotCounter(), 12);
 
     DrawPattern();
     const std::int32_t viewport[4] = {0, 768, 1024, 0};
@@ -88,7 +129,7 @@ TEST_F(ScreenshotTest, NumberingGoesOnAfterTheFolder)
     EXPECT_STREQ(path, "Screen/tarvenne012.png");
     ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
     EXPECT_STREQ(path, "Screen/tarvenne013.png");
-    EXPECT_EQ(device->ScreenshotCounter(), 14);
+    EXPECT_EQ(device->GetScreenshotCounter(), 14);
 
     // A name that exists is never overwritten: the shot takes the next one.
     Touch("tarvenne014.png");
@@ -96,17 +137,17 @@ TEST_F(ScreenshotTest, NumberingGoesOnAfterTheFolder)
     ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
     EXPECT_STREQ(path, "Screen/tarvenne016.png");
     EXPECT_EQ(ReadBytes("Screen/tarvenne014.png"), Bytes{1});
-    EXPECT_FALSE(PathExists("Screen/tarvenne016.png.tmp"));
+    EXPECT_FALSE(fs::exists("Screen/tarvenne016.png.tmp"));
 
     // The folder is made when missing; a word without digits counts as 0.
     fs::remove_all(kScreenshotFolder);
-    device->ScreenshotCounter() = 0;
+    device->SetScreenshotCounter(0);
     InitScreenshotCounter(*device);
     EXPECT_TRUE(fs::is_directory(kScreenshotFolder));
-    EXPECT_EQ(device->ScreenshotCounter(), 0);
+    EXPECT_EQ(device->GetScreenshotCounter(), 0);
     Touch("tarvenneabc.png");
     InitScreenshotCounter(*device);
-    EXPECT_EQ(device->ScreenshotCounter(), 1);
+    EXPECT_EQ(device->GetScreenshotCounter(), 1);
 }
 
 TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
@@ -120,16 +161,14 @@ TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
     const std::int32_t viewport[4] = {0, 768, 1022, 0};
     char path[260] = {};
     ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
-    LogCapture log;
-    Image shot;
-    shot.Load(path);
-    EXPECT_TRUE(log.Lines().empty()) << log.All();
-    ASSERT_EQ(shot.info.width, 1020);
-    ASSERT_EQ(shot.info.height, 768);
+    PngPicture shot;
+    ASSERT_TRUE(shot.Load(path));
+    ASSERT_EQ(shot.width, 1020);
+    ASSERT_EQ(shot.height, 768);
     int mismatches = 0;
     for (int y = 0; y < 768; ++y) {
         for (int x = 0; x < 1020; ++x) {
-            const std::uint8_t* png = shot.info.data + (static_cast<std::size_t>(y) * 1020 + x) * 3;
+            const std::uint8_t* png = shot.bgr.data() + (static_cast<std::size_t>(y) * 1020 + x) * 3;
             const std::uint8_t* fb = frame.data() + (static_cast<std::size_t>(y) * 1024 + x) * 4;
             mismatches += png[0] != fb[2] || png[1] != fb[1] || png[2] != fb[0];
         }
@@ -139,10 +178,10 @@ TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
     // A viewport 1024 wide keeps its width; one with an offset reads from there.
     const std::int32_t offset[4] = {100, 700, 1024, 50};
     ASSERT_TRUE(SaveScreenshot(*device, offset, path, sizeof path));
-    shot.Load(path);
-    ASSERT_EQ(shot.info.width, 924);
-    ASSERT_EQ(shot.info.height, 650);
-    const std::uint8_t* png = shot.info.data;
+    ASSERT_TRUE(shot.Load(path));
+    ASSERT_EQ(shot.width, 924);
+    ASSERT_EQ(shot.height, 650);
+    const std::uint8_t* png = shot.bgr.data();
     const std::uint8_t* fb = frame.data() + (static_cast<std::size_t>(50) * 1024 + 100) * 4;
     EXPECT_EQ(Bytes(png, png + 3), (Bytes{fb[2], fb[1], fb[0]}));
 }
