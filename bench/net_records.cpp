@@ -89,6 +89,19 @@ void CarStateRoundTrip(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kCarStateSize);
 }
 
+void CarStateEncode(benchmark::State& state)
+{
+    PacketBuffer buffer(256);
+    const CarSnapshot in = SampleSnapshot();
+    for (auto _ : state) {
+        buffer.Clear();
+        WriteCarState(in, buffer);
+        benchmark::DoNotOptimize(buffer.ReadPointer());
+    }
+    if (buffer.HasError() || buffer.UnreadSize() != kCarStateSize)
+        state.SkipWithError("the car state is not 94 bytes");
+}
+
 // Decoding alone: the received bytes are copied in afresh each time, as a receive does.
 void CarStateDecode(benchmark::State& state)
 {
@@ -133,6 +146,7 @@ void RoomSlotRoundTrip(benchmark::State& state)
 }
 
 BENCHMARK(CarStateRoundTrip)->Iterations(kRecords);
+BENCHMARK(CarStateEncode)->Iterations(kRecords);
 BENCHMARK(CarStateDecode)->Iterations(kRecords);
 BENCHMARK(RoomSlotRoundTrip)->Iterations(kRecords);
 

@@ -28,10 +28,11 @@ constexpr int kQ65500Steps = 65500;
 // truncated toward zero; a NaN, and any value of a range that is empty, is step 0.
 inline std::uint16_t QuantiseStep(float value, float lo, float hi, int steps)
 {
-    // A NaN compares false with everything and would pass the clamp.
-    if (std::isnan(value) || !(hi > lo))
+    if (!(hi > lo))
         return 0;
-    const double clamped = value < lo ? lo : (value > hi ? hi : value);
+    // A NaN compares false with everything: the first test sends it to lo.
+    double clamped = value >= lo ? value : lo;
+    clamped = clamped > hi ? hi : clamped;
     const double step = (clamped - static_cast<double>(lo)) * (static_cast<double>(steps) / (static_cast<double>(hi) - lo));
     return static_cast<std::uint16_t>(static_cast<int>(step));
 }
