@@ -3,11 +3,11 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "app/GameRules.h"
-#include "app/InputConfig.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
 #include "app/PresentationData.h"
 #include "app/Registry.h"
+#include "car/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
@@ -120,7 +120,7 @@ int Client::Run()
 
 bool Client::Init()
 {
-    // 1-3. Logging, the crash handler, the banner.
+    // Logging, the crash handler, the banner.
     AddLogHandler(new DebugLogHandler(14));
     AddLogHandler(new FileLogHandler("error.log", 2));
     logHandlersAdded = true;
@@ -128,21 +128,19 @@ bool Client::Init()
         crashHandler->Install(&CrashCallback);
     char started[25];
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(now);
     std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
     LogError("Client(r%d) is starting... %s", kBuildRevision, started);
 
-    // 4-5. The random generator; the resource build runs here when source assets lie beside the
-    // program ("../Asset" or "mod") and the developer tools are part of it.
+    // The random generator, with the same seed on every start.
     GlobalRandom().Seed(kRandomSeed);
 
-    // 6-7.
+    // The client counts as active from here on; the resources are read under "Resource".
     active = true;
     initialised = false;
     CreateResourceManager(kResourcePrefix);
 
-    // 8. The configuration: without a saved one, the graphics profile of this machine.
+    // The configuration: without a saved one, the graphics profile of this machine.
     const bool loaded = LoadConfigFile(kConfigFile);
     RegisterUserOptions();
     RegisterGraphicsOptions();
@@ -154,13 +152,13 @@ bool Client::Init()
         ApplyGraphicsProfile(GetPrimaryDisplayDevice());
     }
 
-    // 9-10.
+    // The string table of the language, then the window, the GL device and the engine.
     if (!LoadLanguageStrings())
         return false;
     if (!CreateMainWindow())
         return false;
 
-    // 11-14. Chat commands and words, the input configuration, the input flush.
+    // Chat commands and words, the input configuration, the input flush.
     if (!SlashCommandTable::Load("Data/slashCommands.g"))
         LogError("Can't load slash command table.");
     if (!WordFilter::Load(gWordFilter, "Data/abuse.g"))
@@ -169,13 +167,14 @@ bool Client::Init()
         return false;
     inputConfigLoaded = true;
     SetInputFlushHook(&FlushInput);
+    SetDrivingControlsFlush(&FlushAllInput);
 
-    // 15. The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
+    // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
     // texture cache.
     gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
 
-    // 16-18. The network, the game session (timers 2 and 3) with the scene that listens while
-    // no other does, the presentation data.
+    // The network, the game session (timers 2 and 3) with the scene that listens while no other
+    // does, the presentation data.
     StartNetwork();
     SetLauncherBlockReader(&ReadLauncherBlock);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
@@ -187,12 +186,12 @@ bool Client::Init()
     SetLauncherModeQuery(&IsLauncherRunning);
     InitPresentationData();
 
-    // 19-20. Window classes, scenes, UI definitions and the first scene; the quests' conditions.
+    // Window classes, scenes, UI definitions and the first scene; the quests' conditions.
     RegisterWidgetsAndScenes();
     if (!LoadClientConditions())
         return false;
 
-    // 21. The launcher, when one is there to answer.
+    // The launcher, when one is there to answer.
     launcherBridge = new LauncherBridge();
     launcherMode = launcherBridge->Open(gRenderDevice->GetWindow());
     if (!launcherMode) {
@@ -200,7 +199,7 @@ bool Client::Init()
         launcherBridge = nullptr;
     }
 
-    // 22.
+    // The crash path's copy of the settings, so a crash from here on still saves them.
     RefreshConfigSnapshot();
     initialised = true;
     return true;
@@ -262,12 +261,13 @@ void Client::Shutdown()
         videoStarted = false;
     }
     SetInputFlushHook(nullptr);
+    SetDrivingControlsFlush(nullptr);
     FreePresentationData();
     if (inputConfigLoaded) {
-        SaveInputBindings();
+        SaveInputConfig();
         inputConfigLoaded = false;
     }
-    FreeInputConfig();
+    ShutdownInput();
     if (configRegistered) {
         SaveConfigFile(kConfigFile);
         ClearConfigValues();
@@ -335,11 +335,16 @@ void CrashCallback()
 
 void FlushInput(const std::uint32_t* packedCombo)
 {
-    if (packedCombo && IsChatKeyCombo(*packedCombo))
+    if (packedCombo && IsChatKey(KeyCombo(*packedCombo)))
         return;
     PollInputDevices();
     ResetInputDevices();
     ClearInputEdges();
+}
+
+void FlushAllInput()
+{
+    FlushInput(nullptr);
 }
 
 bool ApplyRenderOptions()

@@ -138,6 +138,8 @@ void CrashCallback();
 // The input-flush hook: polls and resets the input devices and clears the game actions' press
 // flags, unless packedCombo is the chat key.
 void FlushInput(const std::uint32_t* packedCombo);
+// FlushInput without a key: the driving controls' flush when the UI takes the input.
+void FlushAllInput();
 // The device's post-window hook: the render options from the configuration.
 bool ApplyRenderOptions();
 // The string table of the configured language, falling back to English.

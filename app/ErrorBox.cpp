@@ -1,13 +1,12 @@
 #include "app/ErrorBox.h"
 
 #include "core/Log.h"
+#include "platform/CrashFiles.h"
 #include "platform/Window.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -101,13 +100,5 @@ void ShowErrorBox(int captionId, int textId, int)
 
 void WriteCrashMessage()
 {
-    const char* text = gCrashText;
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, text, left);
-        if (written <= 0)
-            return;
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    WriteCrashStandardError(gCrashText);
 }

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include <unistd.h>
-
 namespace {
 
 void PutUint32(unsigned char* out, std::uint32_t value)
@@ -46,7 +44,7 @@ bool LauncherBridge::Open(void* window)
     constexpr std::size_t kTextBytes = sizeof kHandshakeText;   // 36 characters and the zero
     unsigned char message[kTextBytes + 4];
     std::memcpy(message, kHandshakeText, kTextBytes);
-    PutUint32(message + kTextBytes, static_cast<std::uint32_t>(::getpid()));
+    PutUint32(message + kTextBytes, static_cast<std::uint32_t>(GetCurrentProcessId()));
 
     unsigned char accepted[4] = {};
     if (!launcher->SendAll(message, sizeof message) || !launcher->ReceiveAll(accepted, sizeof accepted, kAnswerTimeoutMs) ||

@@ -10,7 +10,7 @@
 namespace {
 
 // Made before the process entry runs and destroyed after it; the client installs it.
-CrashHandler crashHandler;
+CrashHandler gCrashHandler;
 
 }  // namespace
 
@@ -23,7 +23,7 @@ int main()
 
     Client* client = new Client();
     SetClient(client);
-    client->SetCrashHandler(&crashHandler);
+    client->SetCrashHandler(&gCrashHandler);
     const int exitCode = client->Run();
     SetClient(nullptr);
     delete client;

@@ -121,11 +121,11 @@ constexpr OptionDefault kGraphicsOptions[] = {
 };
 static_assert(sizeof kGraphicsOptions / sizeof kGraphicsOptions[0] == kGraphicsOptionCount);
 
-ConfigValue* userHandles[kUserOptionCount];
-ConfigValue* graphicsHandles[kGraphicsOptionCount];
+ConfigValue* gUserHandles[kUserOptionCount];
+ConfigValue* gGraphicsHandles[kGraphicsOptionCount];
 // The registry generation the handles belong to; -1 before the first declaration.
-long long userGeneration = -1;
-long long graphicsGeneration = -1;
+long long gUserGeneration = -1;
+long long gGraphicsGeneration = -1;
 
 ConfigValue* Declare(const OptionDefault& option)
 {
@@ -153,15 +153,15 @@ void Reset(const OptionDefault& option)
 void RegisterUserOptions()
 {
     for (int i = 0; i < kUserOptionCount; ++i)
-        userHandles[i] = Declare(kUserOptions[i]);
-    userGeneration = ConfigGeneration();
+        gUserHandles[i] = Declare(kUserOptions[i]);
+    gUserGeneration = ConfigGeneration();
 }
 
 void RegisterGraphicsOptions()
 {
     for (int i = 0; i < kGraphicsOptionCount; ++i)
-        graphicsHandles[i] = Declare(kGraphicsOptions[i]);
-    graphicsGeneration = ConfigGeneration();
+        gGraphicsHandles[i] = Declare(kGraphicsOptions[i]);
+    gGraphicsGeneration = ConfigGeneration();
 }
 
 void ResetUserOptions()
@@ -209,14 +209,14 @@ void ApplyGraphicsProfile(const char* adapterDescription, const char* dataDirect
 
 ConfigValue* GetUserOption(UserOptionId id)
 {
-    bool current = userGeneration == static_cast<long long>(ConfigGeneration());
-    return current && id >= 0 && id < kUserOptionCount ? userHandles[id] : nullptr;
+    bool current = gUserGeneration == static_cast<long long>(ConfigGeneration());
+    return current && id >= 0 && id < kUserOptionCount ? gUserHandles[id] : nullptr;
 }
 
 ConfigValue* GetGraphicsOption(GraphicsOptionId id)
 {
-    bool current = graphicsGeneration == static_cast<long long>(ConfigGeneration());
-    return current && id >= 0 && id < kGraphicsOptionCount ? graphicsHandles[id] : nullptr;
+    bool current = gGraphicsGeneration == static_cast<long long>(ConfigGeneration());
+    return current && id >= 0 && id < kGraphicsOptionCount ? gGraphicsHandles[id] : nullptr;
 }
 
 const char* UserOptionKey(UserOptionId id)

@@ -6,8 +6,7 @@
 
 std::uint32_t MsUntilLocalMidnight(std::time_t wallNow)
 {
-    std::tm local{};
-    localtime_r(&wallNow, &local);
+    const std::tm local = LocalTime(wallNow);
     // The next day's 00:00:00; mktime settles day, month and daylight-saving overflow.
     std::tm midnight = local;
     midnight.tm_mday += 1;

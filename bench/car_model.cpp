@@ -54,6 +54,7 @@ void BM_ModelStep(benchmark::State& state)
         simulator.Init(&actor, &params, 2, 3000.0f, 5);
         simulator.aids.tractionControlMode = 1;
         simulator.aids.stabilityControl = 1;
+        simulator.aids.steerAidLevel = 0;  // the angle as given, as before the aid existed
     };
     place();
     for (auto _ : state) {

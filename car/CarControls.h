@@ -14,6 +14,7 @@
 #include <cstdint>
 
 constexpr std::int32_t kNoGearRequest = -1;
+constexpr std::int32_t kMaxDirectGear = 7;  // "gear1" .. "gear7"; any other request keeps the gear
 
 struct CarControls {
     std::uint32_t time = 0;        // ms of simulated time of the step the record is meant for

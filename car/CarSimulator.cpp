@@ -317,7 +317,9 @@ bool CarSimulator::SetSnapshot(const CarSnapshot& s)
     }
     engineSpeed = s.engineSpeed;
     gear = requestedGear = std::clamp(s.gear, 0, params->topGear);
-    SetSteering(s.steering);
+    // The sender's steering is already its aid's result: it is restored as it stands, not aided again.
+    steering = std::clamp(s.steering, -kMaxSteeringAngle, kMaxSteeringAngle);
+    steeringRequest = steering / kMaxSteeringAngle;
     throttle = s.throttle;
     SetBrake(s.brake);
     presentation.lightsOn = s.lightsOn;

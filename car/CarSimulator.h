@@ -233,6 +233,11 @@ public:
     bool IsLimping() const { return limp != 0; }
     void SetFuel(float value) { wear.fuel = value; }
     void SetDurability(float value) { wear.durability = value; }
+    void SetWear(const CarWear& value) { wear = value; }
+    // The step's event flags (CarEventFlag): the race clears them once a step, the controllers
+    // and the race raise bits.
+    void RaiseEvents(std::uint32_t bits) { presentation.eventFlags |= bits; }
+    void ClearEvents() { presentation.eventFlags = 0; }
 
     // --- Settings the race and the scenes change ----------------------------------------------
     DrivingAids aids;

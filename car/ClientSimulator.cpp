@@ -108,13 +108,6 @@ void ClientSimulator::IntegrateWheels(float seconds)
 
 void ClientSimulator::SetThrottle(float value) { throttleRequest = std::clamp(value, 0.0f, 1.0f); }
 
-void ClientSimulator::SetSteering(float angle)
-{
-    const float clamped = std::clamp(angle, -kMaxSteeringAngle, kMaxSteeringAngle);
-    steering = clamped;
-    steeringRequest = clamped / kMaxSteeringAngle;
-}
-
 float ClientSimulator::ApplyCollisionDamage(const ContactPairInfo& contact, float massSum)
 {
     if (!(contact.events & kNotifyOnStartTouch))

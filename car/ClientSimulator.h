@@ -21,6 +21,7 @@
 //
 // Every value lives in the simulator: two cars, or two runs of one, never share state.
 
+#include "car/CarControls.h"
 #include "car/CarSimulator.h"
 #include "core/Random.h"
 
@@ -65,11 +66,25 @@ public:
     void ShiftDown() override;
     // The throttle request (0..1); the shift sequence turns it into the throttle.
     void SetThrottle(float value) override;
-    // The steering angle, within 40 degrees either way (radians, positive to the left).
+    // The steering angle asked for, within 40 degrees either way (radians, positive to the left):
+    // taken as it is without the steering aid, else the aid's angle for it (below).
     void SetSteering(float angle) override;
     void SetSteering2(float angle) { CarSimulator::SetSteering(angle); }
     float ApplyCollisionDamage(const ContactPairInfo& contact, float massSum) override;
     void ApplyTuning() override;
+
+    // --- Controls -------------------------------------------------------------------------------
+    // One step's control record: the automatic reverse (FilterControls), shift requests, pedals,
+    // steering, handbrake, a direct gear, and first gear for a car out of fuel.
+    void ApplyControls(const CarControls& controls);
+    // out = in, then the automatic reverse: with automatic shifting and automatic reverse, throttle
+    // and brake trade places in reverse, and braking at a standstill asks for reverse (from first)
+    // or for first (from reverse).
+    void FilterControls(CarControls& out, const CarControls& in);
+    // ApplyControls with the record the driving controls give now (racing axes and buttons).
+    void ReadControls();
+    // The steering window the aid allows at this speed (radians), both ends within 40 degrees.
+    void GetSteeringRange(float& minAngle, float& maxAngle) const;
 
     // Starts a shift to gear g (0..topGear, not the current gear nor the one being shifted to).
     void RequestGear(int g);
@@ -95,6 +110,9 @@ public:
     float GetStabilityThreshold() const { return stabilityThreshold; }
 
 private:
+    // The aid's front slip window (lo, hi) around the current steering, widened to the angle a
+    // curve at this speed needs; returns its reach r = max(|lo|, |hi|).
+    float SteeringWindow(float& lo, float& hi) const;
     void SkidAndSmoke();
     void DetectSlipSign();
     void WearTyres(float metres, float seconds);

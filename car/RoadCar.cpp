@@ -69,6 +69,9 @@ void RoadCar::Place(const Vector3& position, float heading, float speed, bool on
     }
     simulator = std::make_unique<ClientSimulator>();
     simulator->Init(actor, &params, gear, rpm, env.GetPhysicsStep());
+    // The road's drivers turn the wheels themselves (SetSteering is the angle); a test of the
+    // steering aid sets the level after placing.
+    simulator->aids.steerAidLevel = 0;
     for (int i = 0; i < kWheelCount; ++i)
         simulator->SetWheelAngularSpeed(i, params.tire[i].radius > 0.0f ? speed / params.tire[i].radius : 0.0f);
     forces = CarForces{};

@@ -56,25 +56,25 @@ bool Base64Decode(const char* text, std::uint8_t* out, std::size_t capacity, std
     return true;
 }
 
-Base64Reader::Base64Reader(const char* text) : position_(text ? text : ""), group_(0), groupLength_(0)
+Base64Reader::Base64Reader(const char* text) : position(text ? text : ""), group(0), groupLength(0)
 {
     Decode();
 }
 
 void Base64Reader::Next()
 {
-    position_ += groupLength_;
+    position += groupLength;
     Decode();
 }
 
 void Base64Reader::Decode()
 {
-    char group[4] = {0, 0, 0, 0};
-    groupLength_ = 0;
-    while (groupLength_ < 4 && position_[groupLength_]) {
-        group[groupLength_] = position_[groupLength_];
-        ++groupLength_;
+    char characters[4] = {0, 0, 0, 0};
+    groupLength = 0;
+    while (groupLength < 4 && position[groupLength]) {
+        characters[groupLength] = position[groupLength];
+        ++groupLength;
     }
-    std::uint32_t bits = DecodeBits(group);
-    group_ = ((bits >> 16) & 0xFFu) | (bits & 0xFF00u) | ((bits & 0xFFu) << 16);
+    std::uint32_t bits = DecodeBits(characters);
+    group = ((bits >> 16) & 0xFFu) | (bits & 0xFF00u) | ((bits & 0xFFu) << 16);
 }

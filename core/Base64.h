@@ -29,16 +29,16 @@ public:
     void Next();
     // The group's three bytes in output order, lowest byte first, and a zero fourth byte; a group
     // cut short by the end of the text reads its missing characters as zero.
-    std::uint32_t Group() const { return group_; }
+    std::uint32_t Group() const { return group; }
     // The group's first character.
-    const char* Position() const { return position_; }
+    const char* Position() const { return position; }
     // True when the text is used up: the group begins at its end.
-    bool AtEnd() const { return *position_ == 0; }
+    bool AtEnd() const { return *position == 0; }
 
 private:
     void Decode();
 
-    const char* position_;  // first character of the current group
-    std::uint32_t group_;
-    int groupLength_;        // characters in the current group (4 but at the end)
+    const char* position;   // first character of the current group
+    std::uint32_t group;
+    int groupLength;         // characters in the current group (4 but at the end)
 };

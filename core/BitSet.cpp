@@ -11,42 +11,42 @@ std::uint32_t LastWordMask(std::uint32_t bitCount)
 
 }  // namespace
 
-BitSet::BitSet(std::uint32_t bitCount) : bitCount_(bitCount), words_((static_cast<std::uint64_t>(bitCount) + 31) / 32, 0u)
+BitSet::BitSet(std::uint32_t bitCount) : bitCount(bitCount), words((static_cast<std::uint64_t>(bitCount) + 31) / 32, 0u)
 {
 }
 
 bool BitSet::Test(std::uint32_t n) const
 {
-    if (n >= bitCount_)
+    if (n >= bitCount)
         return false;
-    return (words_[n / 32] >> (n % 32)) & 1u;
+    return (words[n / 32] >> (n % 32)) & 1u;
 }
 
 void BitSet::Set(std::uint32_t n, bool value)
 {
-    if (n >= bitCount_)
+    if (n >= bitCount)
         return;
     std::uint32_t bit = 1u << (n % 32);
     if (value)
-        words_[n / 32] |= bit;
+        words[n / 32] |= bit;
     else
-        words_[n / 32] &= ~bit;
+        words[n / 32] &= ~bit;
 }
 
 bool BitSet::IsFull() const
 {
-    if (words_.empty())
+    if (words.empty())
         return true;
-    for (std::size_t i = 0; i + 1 < words_.size(); ++i)
-        if (words_[i] != 0xFFFFFFFFu)
+    for (std::size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] != 0xFFFFFFFFu)
             return false;
-    return words_.back() == LastWordMask(bitCount_);
+    return words.back() == LastWordMask(bitCount);
 }
 
-void BitSet::SetWords(const std::uint32_t* words, std::uint32_t count)
+void BitSet::SetWords(const std::uint32_t* source, std::uint32_t count)
 {
-    for (std::size_t i = 0; i < words_.size(); ++i)
-        words_[i] = i < count ? words[i] : 0u;
-    if (!words_.empty())
-        words_.back() &= LastWordMask(bitCount_);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        words[i] = i < count ? source[i] : 0u;
+    if (!words.empty())
+        words.back() &= LastWordMask(bitCount);
 }

@@ -16,7 +16,7 @@ class BitSet {
 public:
     explicit BitSet(std::uint32_t bitCount);
 
-    std::uint32_t BitCount() const { return bitCount_; }
+    std::uint32_t BitCount() const { return bitCount; }
     // Whether bit n is set; false for n at or beyond the count.
     bool Test(std::uint32_t n) const;
     // Sets or clears bit n; ignored for n at or beyond the count.
@@ -25,12 +25,12 @@ public:
     // Every bit below the count set.
     bool IsFull() const;
 
-    const std::vector<std::uint32_t>& Words() const { return words_; }
+    const std::vector<std::uint32_t>& Words() const { return words; }
     // Copies words in (extra words are ignored, missing ones read as zero); bits beyond the count
     // are cleared.
     void SetWords(const std::uint32_t* words, std::uint32_t count);
 
 private:
-    std::uint32_t bitCount_;
-    std::vector<std::uint32_t> words_;  // (bitCount + 31) / 32 words
+    std::uint32_t bitCount;
+    std::vector<std::uint32_t> words;   // (bitCount + 31) / 32 words
 };

@@ -15,6 +15,13 @@ std::uint64_t MonotonicNanoseconds()
 
 }  // namespace
 
+std::tm LocalTime(std::time_t time)
+{
+    std::tm local{};
+    localtime_r(&time, &local);
+    return local;
+}
+
 std::uint64_t TicksToMilliseconds(std::uint64_t ticks, std::uint64_t frequency)
 {
     // Whole seconds and the remainder apart: ticks * 1000 alone overflows after ~213 days at 1 GHz.

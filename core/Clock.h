@@ -7,8 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 std::uint32_t GetMilliseconds();
+
+// The calendar time of a wall-clock time in the local time zone; safe on any thread.
+std::tm LocalTime(std::time_t time);
 
 // Converts a tick count at the given frequency (ticks per second) to milliseconds without
 // overflowing for any count a process can reach.

@@ -4,7 +4,6 @@
 #include "core/Log.h"
 #include "core/Text.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -27,7 +26,7 @@ Registry& TheRegistry()
     return registry;
 }
 
-unsigned generation = 0;  // ClearConfigValues calls so far
+unsigned gGeneration = 0;  // ClearConfigValues calls so far
 
 bool IsBlank(char c)
 {
@@ -113,12 +112,12 @@ bool FileExists(const char* fileName, long long* size)
 bool ConfigValue::GetBool()
 {
     bool result = false;
-    switch (kind_) {
+    switch (kind) {
     case kUnset: result = false; break;
-    case kBool: return value_.boolValue;
-    case kInt: result = value_.intValue != 0; break;
-    case kFloat: result = value_.floatValue != 0.0f; break;
-    case kString: result = TextIsTrue(text_.c_str()); break;
+    case kBool: return value.boolValue;
+    case kInt: result = value.intValue != 0; break;
+    case kFloat: result = value.floatValue != 0.0f; break;
+    case kString: result = TextIsTrue(text.c_str()); break;
     }
     SetBool(result);
     return result;
@@ -127,13 +126,13 @@ bool ConfigValue::GetBool()
 int ConfigValue::GetInt()
 {
     int result = 0;
-    switch (kind_) {
+    switch (kind) {
     case kUnset: result = 0; break;
-    case kBool: result = value_.boolValue ? 1 : 0; break;
-    case kInt: return value_.intValue;
+    case kBool: result = value.boolValue ? 1 : 0; break;
+    case kInt: return value.intValue;
     case kFloat: {
         // Truncated toward zero; a value beyond the int range stops at its end.
-        float f = value_.floatValue;
+        float f = value.floatValue;
         if (std::isnan(f))
             result = 0;
         else if (f >= 2147483648.0f)
@@ -144,7 +143,7 @@ int ConfigValue::GetInt()
             result = static_cast<int>(f);
         break;
     }
-    case kString: result = LeadingInteger(text_.c_str()); break;
+    case kString: result = LeadingInteger(text.c_str()); break;
     }
     SetInt(result);
     return result;
@@ -153,12 +152,12 @@ int ConfigValue::GetInt()
 float ConfigValue::GetFloat()
 {
     float result = 0.0f;
-    switch (kind_) {
+    switch (kind) {
     case kUnset: result = 0.0f; break;
-    case kBool: result = value_.boolValue ? 1.0f : 0.0f; break;
-    case kInt: result = static_cast<float>(value_.intValue); break;
-    case kFloat: return value_.floatValue;
-    case kString: result = LeadingNumber(text_.c_str()); break;
+    case kBool: result = value.boolValue ? 1.0f : 0.0f; break;
+    case kInt: result = static_cast<float>(value.intValue); break;
+    case kFloat: return value.floatValue;
+    case kString: result = LeadingNumber(text.c_str()); break;
     }
     SetFloat(result);
     return result;
@@ -166,48 +165,48 @@ float ConfigValue::GetFloat()
 
 const char* ConfigValue::GetString()
 {
-    char text[16];
-    switch (kind_) {
-    case kUnset: text[0] = 0; break;
-    case kBool: SafeSnprintf(text, sizeof text, "%s", value_.boolValue ? "true" : "false"); break;
-    case kInt: SafeSnprintf(text, sizeof text, "%d", value_.intValue); break;
-    case kFloat: SafeSnprintf(text, sizeof text, "%g", static_cast<double>(value_.floatValue)); break;
-    case kString: return text_.c_str();
+    char formatted[16];
+    switch (kind) {
+    case kUnset: formatted[0] = 0; break;
+    case kBool: SafeSnprintf(formatted, sizeof formatted, "%s", value.boolValue ? "true" : "false"); break;
+    case kInt: SafeSnprintf(formatted, sizeof formatted, "%d", value.intValue); break;
+    case kFloat: SafeSnprintf(formatted, sizeof formatted, "%g", static_cast<double>(value.floatValue)); break;
+    case kString: return text.c_str();
     }
-    SetString(text);
-    return text_.c_str();
+    SetString(formatted);
+    return text.c_str();
 }
 
-void ConfigValue::SetBool(bool value)
+void ConfigValue::SetBool(bool newValue)
 {
-    text_.clear();
-    kind_ = kBool;
-    value_.boolValue = value;
-    assigned_ = true;
+    text.clear();
+    kind = kBool;
+    value.boolValue = newValue;
+    assigned = true;
 }
 
-void ConfigValue::SetInt(int value)
+void ConfigValue::SetInt(int newValue)
 {
-    text_.clear();
-    kind_ = kInt;
-    value_.intValue = value;
-    assigned_ = true;
+    text.clear();
+    kind = kInt;
+    value.intValue = newValue;
+    assigned = true;
 }
 
-void ConfigValue::SetFloat(float value)
+void ConfigValue::SetFloat(float newValue)
 {
-    text_.clear();
-    kind_ = kFloat;
-    value_.floatValue = value;
-    assigned_ = true;
+    text.clear();
+    kind = kFloat;
+    value.floatValue = newValue;
+    assigned = true;
 }
 
-void ConfigValue::SetString(const char* text)
+void ConfigValue::SetString(const char* newText)
 {
-    text_.assign(text ? text : "");
-    kind_ = kString;
-    value_.intValue = 0;
-    assigned_ = true;
+    text.assign(newText ? newText : "");
+    kind = kString;
+    value.intValue = 0;
+    assigned = true;
 }
 
 ConfigValue* GetConfigValue(const char* name)
@@ -284,26 +283,17 @@ bool SaveConfigFile(const char* fileName)
         entry->AppendChild(new DataNode(value->GetString()));
         root.AppendChild(entry);
     }
-    std::string temporary = std::string(fileName) + ".tmp";
-    if (!root.SaveFile(temporary.c_str(), false)) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (std::rename(temporary.c_str(), fileName) != 0) {
-        LogError("Config: cannot replace %s; errno=%d", fileName, errno);
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // The save goes through the safe writer: the old file stays until the new one is complete.
+    return root.SaveFile(fileName, false);
 }
 
 void ClearConfigValues()
 {
     TheRegistry().clear();
-    ++generation;
+    ++gGeneration;
 }
 
 unsigned ConfigGeneration()
 {
-    return generation;
+    return gGeneration;
 }

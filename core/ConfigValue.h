@@ -27,9 +27,9 @@ public:
     ConfigValue(const ConfigValue&) = delete;
     ConfigValue& operator=(const ConfigValue&) = delete;
 
-    Kind GetKind() const { return kind_; }
+    Kind GetKind() const { return kind; }
     // Set by every store: setters, declared defaults and values loaded from the file.
-    bool IsAssigned() const { return assigned_; }
+    bool IsAssigned() const { return assigned; }
 
     // Each getter converts the stored value to its own kind and keeps it so.
     // Text reads as true when it is "true", "yes" or "on" in any letter case.
@@ -47,14 +47,14 @@ public:
     void SetString(const char* text);  // null stores the empty text
 
 private:
-    bool assigned_ = false;
-    Kind kind_ = kUnset;
+    bool assigned = false;
+    Kind kind = kUnset;
     union {
         bool boolValue;
         std::int32_t intValue;
         float floatValue;
-    } value_ = {false};
-    std::string text_;  // the value while kind_ is kString
+    } value = {false};
+    std::string text;   // the value while kind is kString
 };
 
 // The registry's value of that name; a new unset value is created when there is none (never null).

@@ -61,26 +61,26 @@ bool HasPrefix(const unsigned char* text, std::size_t length, const void* prefix
 }  // namespace
 
 DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length)
-    : root_(root),
-      cursor_(reinterpret_cast<const unsigned char*>(text)),
-      end_(TextEnd(reinterpret_cast<const unsigned char*>(text), length)),
-      attach_(root)
+    : root(root),
+      cursor(reinterpret_cast<const unsigned char*>(text)),
+      end(TextEnd(reinterpret_cast<const unsigned char*>(text), length)),
+      attach(root)
 {
-    token_.reserve(256);
-    indent_[0] = -1;
-    lineNode_[0] = root;
+    token.reserve(256);
+    indent[0] = -1;
+    lineNode[0] = root;
 }
 
 bool DataLexer::Parse()
 {
     ReadDocument();
-    return !failed_;
+    return !failed;
 }
 
 void DataLexer::Error(const char* message)
 {
-    failed_ = true;
-    DebugPrintf(root_->Name(), line_, "%s\n", message);
+    failed = true;
+    DebugPrintf(root->Name(), line, "%s\n", message);
 }
 
 void DataLexer::ErrorWithChar(const char* format, int c)
@@ -92,9 +92,9 @@ void DataLexer::ErrorWithChar(const char* format, int c)
 
 void DataLexer::NestingTooDeep()
 {
-    failed_ = true;
-    if (nestingReportArmed_) {
-        nestingReportArmed_ = false;
+    failed = true;
+    if (nestingReportArmed) {
+        nestingReportArmed = false;
         Error("nesting too deep");
     }
 }
@@ -102,67 +102,67 @@ void DataLexer::NestingTooDeep()
 // The next byte becomes current (a CR LF pair reads as one CR).
 void DataLexer::Load()
 {
-    if (cursor_ >= end_) {
-        current_ = -1;
+    if (cursor >= end) {
+        current = -1;
         return;
     }
-    int c = *cursor_++;
+    int c = *cursor++;
     if (c == kCR) {
-        if (cursor_ < end_ && *cursor_ == kLF)
-            ++cursor_;
-    } else if (c == '\t' && tabWarningArmed_) {
-        tabWarningArmed_ = false;
+        if (cursor < end && *cursor == kLF)
+            ++cursor;
+    } else if (c == '\t' && tabWarningArmed) {
+        tabWarningArmed = false;
         Error("Data stream contains tabs.");
     }
-    current_ = c;
+    current = c;
 }
 
 void DataLexer::NextChar()
 {
-    if (current_ < 0)
+    if (current < 0)
         return;
-    if (IsLineEnd(current_)) {
-        ++line_;
-        atLineStart_ = true;
-    } else if (IsBare(current_)) {
-        atLineStart_ = false;
+    if (IsLineEnd(current)) {
+        ++line;
+        atLineStart = true;
+    } else if (IsBare(current)) {
+        atLineStart = false;
     }
     Load();
 }
 
 void DataLexer::PutChar(int c)
 {
-    if (token_.size() < kMaxTokenLength) {
-        token_.push_back(static_cast<char>(c));
-    } else if (overflowReportArmed_) {
-        overflowReportArmed_ = false;
+    if (token.size() < kMaxTokenLength) {
+        token.push_back(static_cast<char>(c));
+    } else if (overflowReportArmed) {
+        overflowReportArmed = false;
         Error("lexer token too large");
     }
 }
 
 void DataLexer::PutBytes(const unsigned char* bytes, std::size_t count)
 {
-    std::size_t room = kMaxTokenLength - token_.size();
+    std::size_t room = kMaxTokenLength - token.size();
     if (count <= room) {
-        token_.append(reinterpret_cast<const char*>(bytes), count);
+        token.append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
-    token_.append(reinterpret_cast<const char*>(bytes), room);
-    if (overflowReportArmed_) {
-        overflowReportArmed_ = false;
+    token.append(reinterpret_cast<const char*>(bytes), room);
+    if (overflowReportArmed) {
+        overflowReportArmed = false;
         Error("lexer token too large");
     }
 }
 
 void DataLexer::TakeChar()
 {
-    PutChar(current_);
+    PutChar(current);
     NextChar();
 }
 
 void DataLexer::Expect(int c)
 {
-    if (current_ == c)
+    if (current == c)
         NextChar();
     else
         ErrorWithChar("Syntax error.  Expecting '%c'", c);
@@ -171,17 +171,17 @@ void DataLexer::Expect(int c)
 int DataLexer::SkipBlanks()
 {
     int count = 0;
-    if (current_ == ' ') {
+    if (current == ' ') {
         // A run of spaces at once (indentation): leaving a space changes no state.
-        const unsigned char* p = cursor_;
-        while (p < end_ && *p == ' ')
+        const unsigned char* p = cursor;
+        while (p < end && *p == ' ')
             ++p;
-        count = 1 + static_cast<int>(p - cursor_);
-        cursor_ = p;
+        count = 1 + static_cast<int>(p - cursor);
+        cursor = p;
         Load();
     }
     for (;;) {
-        if (IsBlank(current_) || (parenDepth_ > 0 && IsLineEnd(current_))) {
+        if (IsBlank(current) || (parenDepth > 0 && IsLineEnd(current))) {
             NextChar();
             ++count;
         } else {
@@ -192,87 +192,87 @@ int DataLexer::SkipBlanks()
 
 void DataLexer::ExpectNewline()
 {
-    if (!IsLineEnd(current_))
-        ErrorWithChar("Syntax error.  Expecting newline, got '%c'", current_);
+    if (!IsLineEnd(current))
+        ErrorWithChar("Syntax error.  Expecting newline, got '%c'", current);
     NextChar();
 }
 
 DataNode* DataLexer::MakeNode(const char* name, std::size_t length)
 {
-    if (attachDepth_ >= kMaxDataDepth) {
+    if (attachDepth >= kMaxDataDepth) {
         NestingTooDeep();
         return nullptr;
     }
     auto* node = new DataNode(name, length);
-    if (!pending_.empty()) {
-        node->EditComments().leading.swap(pending_);
-        pending_.clear();
+    if (!pending.empty()) {
+        node->EditComments().leading.swap(pending);
+        pending.clear();
     }
     // A fresh node: linked directly, without AppendChild's checks.
-    DataNode* parent = attach_;
-    node->parent_ = parent;
-    node->prev_ = parent->lastChild_;
-    if (parent->lastChild_)
-        parent->lastChild_->next_ = node;
+    DataNode* parent = attach;
+    node->parent = parent;
+    node->prev = parent->lastChild;
+    if (parent->lastChild)
+        parent->lastChild->next = node;
     else
-        parent->firstChild_ = node;
-    parent->lastChild_ = node;
-    attach_ = node;
-    ++attachDepth_;
+        parent->firstChild = node;
+    parent->lastChild = node;
+    attach = node;
+    ++attachDepth;
     return node;
 }
 
 // A comment: "#" (already consumed) and the rest of the line.
 void DataLexer::ReadComment(bool atLineStart)
 {
-    token_.assign(1, '#');
-    if (current_ >= 0 && !IsLineEnd(current_)) {
-        // current_ is the byte just before cursor_; take the whole run up to the line end at once.
-        const unsigned char* start = cursor_ - 1;
-        const unsigned char* p = cursor_;
-        while (p < end_ && *p != kCR && *p != kLF)
+    token.assign(1, '#');
+    if (current >= 0 && !IsLineEnd(current)) {
+        // current is the byte just before cursor; take the whole run up to the line end at once.
+        const unsigned char* start = cursor - 1;
+        const unsigned char* p = cursor;
+        while (p < end && *p != kCR && *p != kLF)
             ++p;
-        if (tabWarningArmed_ && std::memchr(cursor_, '\t', static_cast<std::size_t>(p - cursor_))) {
-            tabWarningArmed_ = false;
+        if (tabWarningArmed && std::memchr(cursor, '\t', static_cast<std::size_t>(p - cursor))) {
+            tabWarningArmed = false;
             Error("Data stream contains tabs.");
         }
         PutBytes(start, static_cast<std::size_t>(p - start));
-        cursor_ = p;
+        cursor = p;
         Load();
     }
     if (atLineStart) {
-        pending_ += token_;
-        pending_ += '\n';
+        pending += token;
+        pending += '\n';
     } else {
-        attach_->SetTrailingComment(token_);
+        attach->SetTrailingComment(token);
     }
 }
 
 // The meta block: "#?" (already consumed) and the rest of the line as its children.
 void DataLexer::ReadMeta()
 {
-    if (nesting_ >= kMaxGroupNesting) {
+    if (nesting >= kMaxGroupNesting) {
         NestingTooDeep();
-        while (current_ >= 0 && !IsLineEnd(current_))
+        while (current >= 0 && !IsLineEnd(current))
             NextChar();
         return;
     }
     auto* meta = new DataNode("#?", 2);
-    if (!pending_.empty()) {
-        meta->EditComments().leading.swap(pending_);
-        pending_.clear();
+    if (!pending.empty()) {
+        meta->EditComments().leading.swap(pending);
+        pending.clear();
     }
-    DataNode* savedAttach = attach_;
-    int savedDepth = attachDepth_;
-    attach_ = meta;
-    attachDepth_ = savedDepth + 1;
-    ++nesting_;
+    DataNode* savedAttach = attach;
+    int savedDepth = attachDepth;
+    attach = meta;
+    attachDepth = savedDepth + 1;
+    ++nesting;
     ReadItemList();
-    --nesting_;
-    attach_ = savedAttach;
-    attachDepth_ = savedDepth;
-    if (level_ == 1) {
-        root_->SetMeta(meta);
+    --nesting;
+    attach = savedAttach;
+    attachDepth = savedDepth;
+    if (level == 1) {
+        root->SetMeta(meta);
     } else {
         Error("meta data can only exist at the top level");
         delete meta;
@@ -282,10 +282,10 @@ void DataLexer::ReadMeta()
 // A quoted token, opened by the current character and ended by the same one.
 void DataLexer::ReadQuoted()
 {
-    const int quote = current_;
+    const int quote = current;
     NextChar();
     for (;;) {
-        int c = current_;
+        int c = current;
         if (c < 0) {
             Error("missing end quote");
             return;
@@ -296,13 +296,13 @@ void DataLexer::ReadQuoted()
         }
         if (c == '\\') {
             NextChar();
-            if (current_ == '\'' || current_ == '"' || current_ == '\\') {
+            if (current == '\'' || current == '"' || current == '\\') {
                 TakeChar();
                 continue;
             }
             PutChar('\\');
             // A line end or the end of the text after the backslash is handled as any other.
-            if (current_ >= 0 && !IsLineEnd(current_))
+            if (current >= 0 && !IsLineEnd(current))
                 TakeChar();
             continue;
         }
@@ -317,34 +317,34 @@ void DataLexer::ReadQuoted()
             continue;
         }
         // A run of ordinary bytes at once: no line end, TAB, backslash or quote in it.
-        const unsigned char* start = cursor_ - 1;
-        const unsigned char* p = cursor_;
-        while (p < end_) {
+        const unsigned char* start = cursor - 1;
+        const unsigned char* p = cursor;
+        while (p < end) {
             int b = *p;
             if (b == quote || b == '\\' || b == kCR || b == kLF || b == '\t')
                 break;
             ++p;
         }
         PutBytes(start, static_cast<std::size_t>(p - start));
-        atLineStart_ = false;
-        cursor_ = p;
+        atLineStart = false;
+        cursor = p;
         Load();
     }
 }
 
 DataNode* DataLexer::ReadItem()
 {
-    token_.clear();
-    overflowReportArmed_ = true;
+    token.clear();
+    overflowReportArmed = true;
     bool hashPrefix = false;
-    if (current_ == '#') {
-        bool lineStart = atLineStart_;
+    if (current == '#') {
+        bool lineStart = atLineStart;
         NextChar();
-        if (IsBlank(current_) || IsLineEnd(current_)) {
+        if (IsBlank(current) || IsLineEnd(current)) {
             ReadComment(lineStart);
             return nullptr;
         }
-        if (current_ == '?') {
+        if (current == '?') {
             NextChar();
             ReadMeta();
             return nullptr;
@@ -352,61 +352,61 @@ DataNode* DataLexer::ReadItem()
         hashPrefix = true;
         PutChar('#');
     }
-    if (current_ == '"' || current_ == '\'') {
+    if (current == '"' || current == '\'') {
         ReadQuoted();
-        return MakeNode(token_.data(), token_.size());
+        return MakeNode(token.data(), token.size());
     }
-    if (!IsBare(current_))
+    if (!IsBare(current))
         return hashPrefix ? MakeNode("#", 1) : nullptr;
 
-    // A bare token: current_ is the byte before cursor_ (and "#" the one before that).
-    const unsigned char* start = cursor_ - (hashPrefix ? 2 : 1);
-    const unsigned char* p = cursor_;
-    while (p < end_ && kBare.bare[*p])
+    // A bare token: current is the byte before cursor (and "#" the one before that).
+    const unsigned char* start = cursor - (hashPrefix ? 2 : 1);
+    const unsigned char* p = cursor;
+    while (p < end && kBare.bare[*p])
         ++p;
     std::size_t length = static_cast<std::size_t>(p - start);
     if (length > kMaxTokenLength) {
         Error("lexer token too large");
         length = kMaxTokenLength;
     }
-    atLineStart_ = false;
-    cursor_ = p;
+    atLineStart = false;
+    cursor = p;
     Load();
     return MakeNode(reinterpret_cast<const char*>(start), length);
 }
 
 DataNode* DataLexer::ReadGroup()
 {
-    if (nesting_ >= kMaxGroupNesting) {
+    if (nesting >= kMaxGroupNesting) {
         NestingTooDeep();
         NextChar();
         return nullptr;
     }
     Expect('(');
-    ++parenDepth_;
-    ++nesting_;
+    ++parenDepth;
+    ++nesting;
     SkipBlanks();
     DataNode* head = ReadItemList();
     SkipBlanks();
-    --nesting_;
-    --parenDepth_;
+    --nesting;
+    --parenDepth;
     Expect(')');
     return head;
 }
 
 DataNode* DataLexer::ReadItemList()
 {
-    DataNode* start = attach_;
-    int startDepth = attachDepth_;
-    DataNode* head = current_ == '(' ? ReadGroup() : ReadItem();
+    DataNode* start = attach;
+    int startDepth = attachDepth;
+    DataNode* head = current == '(' ? ReadGroup() : ReadItem();
     for (;;) {
-        int c = current_;
+        int c = current;
         if (IsBlank(c)) {
             NextChar();
             continue;
         }
         if (IsLineEnd(c)) {
-            if (parenDepth_ > 0) {
+            if (parenDepth > 0) {
                 NextChar();
                 continue;
             }
@@ -416,11 +416,11 @@ DataNode* DataLexer::ReadItemList()
             break;
         if (c == ',') {
             NextChar();
-            attach_ = start;
-            attachDepth_ = startDepth;
+            attach = start;
+            attachDepth = startDepth;
         }
         SkipBlanks();
-        if (current_ == '(')
+        if (current == '(')
             ReadGroup();
         else
             ReadItem();
@@ -430,30 +430,30 @@ DataNode* DataLexer::ReadItemList()
 
 void DataLexer::ReadLine()
 {
-    const int entryLevel = level_;
+    const int entryLevel = level;
     int width = SkipBlanks();
-    int level = level_;
-    if (width > indent_[level]) {
-        if (level + 1 < kMaxLevels)
-            ++level;
+    int lineLevel = level;
+    if (width > indent[lineLevel]) {
+        if (lineLevel + 1 < kMaxLevels)
+            ++lineLevel;
         else
             NestingTooDeep();
     } else {
-        while (width <= indent_[level - 1])
-            --level;
+        while (width <= indent[lineLevel - 1])
+            --lineLevel;
     }
-    level_ = level;
-    attach_ = lineNode_[level - 1];
-    attachDepth_ = level - 1;
+    level = lineLevel;
+    attach = lineNode[lineLevel - 1];
+    attachDepth = lineLevel - 1;
     DataNode* head = ReadItemList();
     if (head && width != 0)
-        head->ownLine_ = true;
+        head->ownLine = true;
     SkipBlanks();
     if (!head) {
-        level_ = entryLevel;
+        level = entryLevel;
     } else {
-        indent_[level] = width;
-        lineNode_[level] = head;
+        indent[lineLevel] = width;
+        lineNode[lineLevel] = head;
     }
 }
 
@@ -461,14 +461,14 @@ void DataLexer::ReadDocument()
 {
     Load();
     ReadLine();
-    while (current_ >= 0) {
-        if (!IsLineEnd(current_))
-            ErrorWithChar("Syntax error.  Expecting newline, got '%c'", current_);
+    while (current >= 0) {
+        if (!IsLineEnd(current))
+            ErrorWithChar("Syntax error.  Expecting newline, got '%c'", current);
         NextChar();
         ReadLine();
     }
-    if (!pending_.empty())
-        root_->SetComment(pending_);
+    if (!pending.empty())
+        root->SetComment(pending);
 }
 
 // --- DataNode's readers ----------------------------------------------------------------

@@ -60,23 +60,23 @@ private:
     void ErrorWithChar(const char* format, int c);
     void NestingTooDeep();
 
-    DataNode* root_;
-    const unsigned char* cursor_;  // next byte to read
-    const unsigned char* end_;     // end of the text
-    int current_ = -1;             // current character; -1 at the end
-    std::string token_;            // the token being built
-    DataNode* attach_;             // the next item is appended under it
-    int attachDepth_ = 0;          // attach_'s depth below the root
-    int indent_[kMaxLevels];       // per level: the indentation width of its line
-    DataNode* lineNode_[kMaxLevels];  // per level: the head node of its line
-    int level_ = 0;                // current nesting level; 0 is the root
-    int parenDepth_ = 0;           // open parentheses
-    int nesting_ = 0;              // open groups and meta blocks (recursion depth)
-    bool atLineStart_ = true;      // only blanks, "(", ")" and "," since the last line end
-    std::string pending_;          // comment lines not yet attached
-    int line_ = 1;                 // current line, from 1
-    bool tabWarningArmed_ = true;
-    bool overflowReportArmed_ = true;
-    bool nestingReportArmed_ = true;
-    bool failed_ = false;
+    DataNode* root;
+    const unsigned char* cursor;   // next byte to read
+    const unsigned char* end;      // end of the text
+    int current = -1;              // current character; -1 at the end
+    std::string token;             // the token being built
+    DataNode* attach;              // the next item is appended under it
+    int attachDepth = 0;           // attach's depth below the root
+    int indent[kMaxLevels];        // per level: the indentation width of its line
+    DataNode* lineNode[kMaxLevels];   // per level: the head node of its line
+    int level = 0;                 // current nesting level; 0 is the root
+    int parenDepth = 0;            // open parentheses
+    int nesting = 0;               // open groups and meta blocks (recursion depth)
+    bool atLineStart = true;       // only blanks, "(", ")" and "," since the last line end
+    std::string pending;           // comment lines not yet attached
+    int line = 1;                  // current line, from 1
+    bool tabWarningArmed = true;
+    bool overflowReportArmed = true;
+    bool nestingReportArmed = true;
+    bool failed = false;
 };

@@ -47,7 +47,7 @@ struct NodePool {
     char* end = nullptr;
 };
 
-thread_local NodePool t_pool;
+thread_local NodePool tNodePool;
 #endif
 
 }  // namespace
@@ -56,7 +56,7 @@ void* DataNode::operator new(std::size_t size)
 {
 #if DATA_NODE_POOL
     if (size == sizeof(DataNode)) {
-        NodePool& pool = t_pool;
+        NodePool& pool = tNodePool;
         if (FreeNode* node = pool.free) {
             // The list runs through memory that left the cache long ago: fetch the next one
             // while this one is being filled.
@@ -88,22 +88,22 @@ void DataNode::operator delete(void* node, [[maybe_unused]] std::size_t size) no
 #if DATA_NODE_POOL
     if (size == sizeof(DataNode)) {
         auto* freed = static_cast<FreeNode*>(node);
-        freed->next = t_pool.free;
-        t_pool.free = freed;
+        freed->next = tNodePool.free;
+        tNodePool.free = freed;
         return;
     }
 #endif
     ::operator delete(node);
 }
 
-DataNode::DataNode(const char* name) : name_(name ? name : "") {}
+DataNode::DataNode(const char* name) : name(name ? name : "") {}
 
-DataNode::DataNode(std::string_view name) : name_(name) {}
+DataNode::DataNode(std::string_view name) : name(name) {}
 
 DataNode::~DataNode()
 {
     ClearChildren();
-    delete comments_;
+    delete comments;
 }
 
 DataNode* DataNode::ConstructRoot(void* storage, const char* name)
@@ -113,23 +113,23 @@ DataNode* DataNode::ConstructRoot(void* storage, const char* name)
 
 void DataNode::ClearChildren()
 {
-    DataNode* child = firstChild_;
-    firstChild_ = nullptr;
-    lastChild_ = nullptr;
+    DataNode* child = firstChild;
+    firstChild = nullptr;
+    lastChild = nullptr;
     while (child) {
-        DataNode* next = child->next_;
-        child->parent_ = nullptr;
+        DataNode* next = child->next;
+        child->parent = nullptr;
         delete child;
         child = next;
     }
-    delete meta_;
-    meta_ = nullptr;
+    delete meta;
+    meta = nullptr;
 }
 
 int DataNode::ChildCount() const
 {
     int count = 0;
-    for (DataNode* c = firstChild_; c; c = c->next_)
+    for (DataNode* c = firstChild; c; c = c->next)
         ++count;
     return count;
 }
@@ -139,7 +139,7 @@ int DataNode::SiblingIndex(const DataNode* node)
     if (!node)
         return -1;
     int index = 0;
-    for (DataNode* p = node->prev_; p; p = p->prev_)
+    for (DataNode* p = node->prev; p; p = p->prev)
         ++index;
     return index;
 }
@@ -148,9 +148,9 @@ DataNode* DataNode::ChildAt(int n) const
 {
     if (n < 0)
         return nullptr;
-    DataNode* c = firstChild_;
+    DataNode* c = firstChild;
     while (c && n-- > 0)
-        c = c->next_;
+        c = c->next;
     return c;
 }
 
@@ -162,12 +162,12 @@ const char* DataNode::ChildName(int n, const char* defaultName) const
 
 const char* DataNode::Value(const char* defaultValue) const
 {
-    return firstChild_ ? firstChild_->Name() : defaultValue;
+    return firstChild ? firstChild->Name() : defaultValue;
 }
 
 void DataNode::GetChildren(std::vector<DataNode*>& children) const
 {
-    for (DataNode* c = firstChild_; c; c = c->next_)
+    for (DataNode* c = firstChild; c; c = c->next)
         children.push_back(c);
 }
 
@@ -178,8 +178,8 @@ DataNode* DataNode::FindChild(const char* name) const
 
 DataNode* DataNode::FindChild(std::string_view name) const
 {
-    for (DataNode* c = firstChild_; c; c = c->next_) {
-        if (c->name_ == name)
+    for (DataNode* c = firstChild; c; c = c->next) {
+        if (c->name == name)
             return c;
     }
     return nullptr;
@@ -189,8 +189,8 @@ DataNode* DataNode::FindNextSibling(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (DataNode* s = next_; s; s = s->next_) {
-        if (s->name_ == name)
+    for (DataNode* s = next; s; s = s->next) {
+        if (s->name == name)
             return s;
     }
     return nullptr;
@@ -200,8 +200,8 @@ DataNode* DataNode::FindPrevSibling(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (DataNode* s = prev_; s; s = s->prev_) {
-        if (s->name_ == name)
+    for (DataNode* s = prev; s; s = s->prev) {
+        if (s->name == name)
             return s;
     }
     return nullptr;
@@ -209,56 +209,56 @@ DataNode* DataNode::FindPrevSibling(const char* name) const
 
 const std::string& DataNode::LeadingComment() const
 {
-    return comments_ ? comments_->leading : kNoComment;
+    return comments ? comments->leading : kNoComment;
 }
 
 const std::string& DataNode::TrailingComment() const
 {
-    return comments_ ? comments_->trailing : kNoComment;
+    return comments ? comments->trailing : kNoComment;
 }
 
 DataNode::Comments& DataNode::EditComments()
 {
-    if (!comments_)
-        comments_ = new Comments();
-    return *comments_;
+    if (!comments)
+        comments = new Comments();
+    return *comments;
 }
 
 void DataNode::Unlink(DataNode* node)
 {
-    DataNode* parent = node->parent_;
-    if (node->prev_)
-        node->prev_->next_ = node->next_;
+    DataNode* parent = node->parent;
+    if (node->prev)
+        node->prev->next = node->next;
     else if (parent)
-        parent->firstChild_ = node->next_;
-    if (node->next_)
-        node->next_->prev_ = node->prev_;
+        parent->firstChild = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
     else if (parent)
-        parent->lastChild_ = node->prev_;
-    node->next_ = nullptr;
-    node->prev_ = nullptr;
-    node->parent_ = nullptr;
+        parent->lastChild = node->prev;
+    node->next = nullptr;
+    node->prev = nullptr;
+    node->parent = nullptr;
 }
 
 void DataNode::AppendChild(DataNode* node)
 {
     if (!node || node == this)
         return;
-    if (node->parent_)
+    if (node->parent)
         Unlink(node);
-    node->parent_ = this;
-    node->next_ = nullptr;
-    node->prev_ = lastChild_;
-    if (lastChild_)
-        lastChild_->next_ = node;
+    node->parent = this;
+    node->next = nullptr;
+    node->prev = lastChild;
+    if (lastChild)
+        lastChild->next = node;
     else
-        firstChild_ = node;
-    lastChild_ = node;
+        firstChild = node;
+    lastChild = node;
 }
 
 DataNode* DataNode::RemoveChild(DataNode* node)
 {
-    if (!node || node->parent_ != this)
+    if (!node || node->parent != this)
         return nullptr;
     Unlink(node);
     return node;
@@ -271,25 +271,25 @@ DataNode* DataNode::RemoveChildNamed(const char* name)
 
 DataNode* DataNode::ReplaceWith(DataNode* other)
 {
-    if (!other || other == this || !parent_)
+    if (!other || other == this || !parent)
         return nullptr;
-    if (other->parent_)
+    if (other->parent)
         Unlink(other);
-    DataNode* parent = parent_;
-    other->parent_ = parent;
-    other->prev_ = prev_;
-    other->next_ = next_;
-    if (prev_)
-        prev_->next_ = other;
+    DataNode* oldParent = parent;
+    other->parent = oldParent;
+    other->prev = prev;
+    other->next = next;
+    if (prev)
+        prev->next = other;
     else
-        parent->firstChild_ = other;
-    if (next_)
-        next_->prev_ = other;
+        oldParent->firstChild = other;
+    if (next)
+        next->prev = other;
     else
-        parent->lastChild_ = other;
-    parent_ = nullptr;
-    prev_ = nullptr;
-    next_ = nullptr;
+        oldParent->lastChild = other;
+    parent = nullptr;
+    prev = nullptr;
+    next = nullptr;
     return this;
 }
 
@@ -305,35 +305,35 @@ DataNode* DataNode::FindOrCreateChild(const char* name, bool create)
 
 void DataNode::SetMeta(DataNode* node)
 {
-    if (node == meta_)
+    if (node == meta)
         return;
-    delete meta_;
-    meta_ = node;
+    delete meta;
+    meta = node;
 }
 
 void DataNode::SetName(std::string_view text)
 {
-    name_.assign(text.data(), text.size());
+    name.assign(text.data(), text.size());
 }
 
 void DataNode::SetComment(std::string_view text)
 {
-    if (text.empty() && !comments_)
+    if (text.empty() && !comments)
         return;
     EditComments().leading.assign(text.data(), text.size());
 }
 
 void DataNode::SetTrailingComment(std::string_view text)
 {
-    if (text.empty() && !comments_)
+    if (text.empty() && !comments)
         return;
     EditComments().trailing.assign(text.data(), text.size());
 }
 
 DataNode* DataNode::Clone() const
 {
-    auto* copy = new DataNode(name_.data(), name_.size());
-    for (DataNode* c = firstChild_; c; c = c->next_)
+    auto* copy = new DataNode(name.data(), name.size());
+    for (DataNode* c = firstChild; c; c = c->next)
         copy->AppendChild(c->Clone());
     return copy;
 }

@@ -55,14 +55,14 @@ public:
     void ClearChildren();
 
     // --- Reading the structure ---------------------------------------------------------
-    const char* Name() const { return name_.c_str(); }
-    const std::string& NameString() const { return name_; }
-    DataNode* FirstChild() const { return firstChild_; }
-    DataNode* LastChild() const { return lastChild_; }
-    DataNode* Next() const { return next_; }
-    DataNode* Prev() const { return prev_; }
-    DataNode* Parent() const { return parent_; }
-    DataNode* GetMeta() const { return meta_; }
+    const char* Name() const { return name.c_str(); }
+    const std::string& NameString() const { return name; }
+    DataNode* FirstChild() const { return firstChild; }
+    DataNode* LastChild() const { return lastChild; }
+    DataNode* Next() const { return next; }
+    DataNode* Prev() const { return prev; }
+    DataNode* Parent() const { return parent; }
+    DataNode* GetMeta() const { return meta; }
     // Number of direct children (walks the list).
     int ChildCount() const;
     // 0-based position among the siblings; -1 for null.
@@ -87,7 +87,7 @@ public:
     // The comment after the node on its line, from its "#", no line end; empty when none.
     const std::string& TrailingComment() const;
     // True when the node began an indented line of the text it was parsed from.
-    bool OwnLine() const { return ownLine_; }
+    bool OwnLine() const { return ownLine; }
 
     // --- Changing the structure --------------------------------------------------------
     // Links a node as the last child (constant time). A node that still has a parent is
@@ -185,19 +185,19 @@ private:
         std::string trailing;
     };
 
-    DataNode(const char* name, std::size_t length) : name_(name, length) {}
+    DataNode(const char* name, std::size_t length) : name(name, length) {}
     Comments& EditComments();
     static void Unlink(DataNode* node);
 
-    std::string name_;                // token text, bytes as read (UTF-8)
-    DataNode* firstChild_ = nullptr;  // children form a doubly linked list
-    DataNode* lastChild_ = nullptr;   // kept so that appending takes constant time
-    DataNode* next_ = nullptr;
-    DataNode* prev_ = nullptr;
-    DataNode* parent_ = nullptr;      // null for a root or a detached node
-    DataNode* meta_ = nullptr;        // the "#?" block of a document root, owned
-    Comments* comments_ = nullptr;    // null while the node has no comment
-    bool ownLine_ = false;            // set by the parser, read by the writer
+    std::string name;                 // token text, bytes as read (UTF-8)
+    DataNode* firstChild = nullptr;   // children form a doubly linked list
+    DataNode* lastChild = nullptr;    // kept so that appending takes constant time
+    DataNode* next = nullptr;
+    DataNode* prev = nullptr;
+    DataNode* parent = nullptr;       // null for a root or a detached node
+    DataNode* meta = nullptr;         // the "#?" block of a document root, owned
+    Comments* comments = nullptr;     // null while the node has no comment
+    bool ownLine = false;             // set by the parser, read by the writer
 };
 
 // The node and its subtree on one line: name, " child" for one child, "(a, b)" for several.

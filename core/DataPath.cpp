@@ -235,17 +235,17 @@ DataNode* DataNode::FindPathStrict(const char* path) const
 std::string DataNode::PathComponent() const
 {
     std::string component;
-    if (name_.find('.') != std::string::npos) {
-        component.reserve(name_.size() + 2);
+    if (name.find('.') != std::string::npos) {
+        component.reserve(name.size() + 2);
         component += '\'';
-        component += name_;
+        component += name;
         component += '\'';
     } else {
-        component = name_;
+        component = name;
     }
     int earlier = 0;
-    for (const DataNode* s = prev_; s; s = s->prev_) {
-        if (s->name_ == name_)
+    for (const DataNode* s = prev; s; s = s->prev) {
+        if (s->name == name)
             ++earlier;
     }
     if (earlier > 0) {
@@ -260,8 +260,8 @@ std::string DataNode::PathName() const
 {
     // The topmost ancestor is not part of the path.
     std::vector<const DataNode*> chain;
-    for (const DataNode* n = this; n; n = n->parent_) {
-        if (n != this && !n->parent_)
+    for (const DataNode* n = this; n; n = n->parent) {
+        if (n != this && !n->parent)
             break;
         chain.push_back(n);
     }
@@ -277,32 +277,32 @@ std::string DataNode::PathName() const
 int DataNode::GetInt(const char* path, int defaultValue) const
 {
     DataNode* node = FindPath(path);
-    if (!node || !node->firstChild_)
+    if (!node || !node->firstChild)
         return defaultValue;
-    return static_cast<int>(std::atol(node->firstChild_->Name()));
+    return static_cast<int>(std::atol(node->firstChild->Name()));
 }
 
 float DataNode::GetFloat(const char* path, float defaultValue) const
 {
     DataNode* node = FindPath(path);
-    if (!node || !node->firstChild_)
+    if (!node || !node->firstChild)
         return defaultValue;
-    return static_cast<float>(std::atof(node->firstChild_->Name()));
+    return static_cast<float>(std::atof(node->firstChild->Name()));
 }
 
 const char* DataNode::GetString(const char* path, const char* defaultValue) const
 {
     DataNode* node = FindPath(path);
-    if (!node || !node->firstChild_)
+    if (!node || !node->firstChild)
         return defaultValue;
-    return node->firstChild_->Name();
+    return node->firstChild->Name();
 }
 
 bool DataNode::GetBool(const char* path, bool defaultValue) const
 {
     DataNode* node = FindPath(path);
-    if (!node || !node->firstChild_)
+    if (!node || !node->firstChild)
         return defaultValue;
-    const char* value = node->firstChild_->Name();
+    const char* value = node->firstChild->Name();
     return ::strcasecmp(value, "true") == 0 || ::strcasecmp(value, "yes") == 0;
 }

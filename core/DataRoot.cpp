@@ -18,9 +18,9 @@ namespace {
 constexpr char kSourceDataPrefix[] = "../Asset/Data/";
 constexpr char kDataFileExtension[] = "g";
 
-alignas(DataNode) unsigned char g_dataRootStorage[sizeof(DataNode)];
-DataNode* g_dataRoot = nullptr;
-bool g_dataReloadEnabled = false;
+alignas(DataNode) unsigned char gDataRootStorage[sizeof(DataNode)];
+DataNode* gDataRoot = nullptr;
+bool gDataReloadEnabled = false;
 
 struct DirectoryId {
     dev_t device;
@@ -95,7 +95,7 @@ DataNode* DataNode::FindFileNode(const char* filePath) const
     const std::size_t sourceLength = std::strlen(kSourceDataPrefix);
     if (path.compare(0, sourceLength, kSourceDataPrefix) == 0)
         path.erase(0, sourceLength);
-    std::string own = name_;
+    std::string own = name;
     BackslashesToSlashes(own);
     own += '/';
     if (path.compare(0, own.size(), own) == 0)
@@ -125,31 +125,31 @@ void DataNode::ReloadFile(const char* relativePath)
 
 bool DataNode::IsDataReloadEnabled()
 {
-    return g_dataReloadEnabled;
+    return gDataReloadEnabled;
 }
 
 void DataNode::SetDataReloadEnabled(bool enabled)
 {
-    g_dataReloadEnabled = enabled;
+    gDataReloadEnabled = enabled;
 }
 
 DataNode* CreateDataRoot(const char* directory)
 {
     DestroyDataRoot();
-    g_dataRoot = DataNode::ConstructRoot(g_dataRootStorage, directory ? directory : kDataRootDirectory);
-    g_dataRoot->LoadDirectory();
-    return g_dataRoot;
+    gDataRoot = DataNode::ConstructRoot(gDataRootStorage, directory ? directory : kDataRootDirectory);
+    gDataRoot->LoadDirectory();
+    return gDataRoot;
 }
 
 DataNode* GetDataRoot()
 {
-    return g_dataRoot;
+    return gDataRoot;
 }
 
 void DestroyDataRoot()
 {
-    if (g_dataRoot) {
-        g_dataRoot->~DataNode();
-        g_dataRoot = nullptr;
+    if (gDataRoot) {
+        gDataRoot->~DataNode();
+        gDataRoot = nullptr;
     }
 }

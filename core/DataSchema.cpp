@@ -15,18 +15,18 @@ constexpr int kMaxSchemaNesting = 256;
 // Carries a default made of several nodes until they are moved into their field.
 constexpr char kStructCarrier[] = "__struct__";
 
-DataNode* g_schemaRoot = nullptr;
-std::map<std::string, std::unique_ptr<SchemaClass>, std::less<>> g_classes;
-int g_nesting = 0;
+DataNode* gSchemaRoot = nullptr;
+std::map<std::string, std::unique_ptr<SchemaClass>, std::less<>> gSchemaClasses;
+int gNesting = 0;
 
 // Counts one level of schema recursion; refuses (once logged) past the limit.
 class NestingGuard {
 public:
     explicit NestingGuard(const DataNode* typeExpr)
     {
-        ok_ = g_nesting < kMaxSchemaNesting;
-        if (ok_) {
-            ++g_nesting;
+        ok = gNesting < kMaxSchemaNesting;
+        if (ok) {
+            ++gNesting;
         } else {
             const DataNode* type = typeExpr ? typeExpr->Parent() : nullptr;
             LogError("Schema: type nesting too deep; type=%s", type ? type->Name() : "");
@@ -34,13 +34,13 @@ public:
     }
     ~NestingGuard()
     {
-        if (ok_)
-            --g_nesting;
+        if (ok)
+            --gNesting;
     }
-    bool Ok() const { return ok_; }
+    bool Ok() const { return ok; }
 
 private:
-    bool ok_;
+    bool ok;
 };
 
 // The value of the attribute child key, or null.
@@ -203,21 +203,21 @@ SchemaClass* SchemaClass::FindSubclass(const char* shortName) const
 {
     if (!shortName)
         return nullptr;
-    auto it = subclasses_.find(std::string_view(shortName));
-    return it == subclasses_.end() ? nullptr : it->second;
+    auto it = subclasses.find(std::string_view(shortName));
+    return it == subclasses.end() ? nullptr : it->second;
 }
 
 void SchemaClass::GetSubclasses(std::vector<SchemaClass*>& classes) const
 {
-    for (const auto& [shortName, cls] : subclasses_)
+    for (const auto& [shortName, cls] : subclasses)
         classes.push_back(cls);
 }
 
 void SchemaClass::GetFieldNames(std::vector<std::string>& names) const
 {
-    if (base_)
-        base_->GetFieldNames(names);
-    for (DataNode* field = node_->FirstChild(); field; field = field->Next()) {
+    if (base)
+        base->GetFieldNames(names);
+    for (DataNode* field = node->FirstChild(); field; field = field->Next()) {
         if (!Is(field, "field"))
             continue;
         if (const char* name = Attribute(field, "name"))
@@ -229,19 +229,19 @@ void SchemaClass::GetFieldNames(std::vector<std::string>& names) const
 
 void SetSchemaRoot(DataNode* node)
 {
-    g_schemaRoot = node;
+    gSchemaRoot = node;
 }
 
 DataNode* GetSchemaRoot()
 {
-    return g_schemaRoot;
+    return gSchemaRoot;
 }
 
 DataNode* FindSchemaType(const char* name)
 {
-    if (!g_schemaRoot || !name)
+    if (!gSchemaRoot || !name)
         return nullptr;
-    return g_schemaRoot->FindFirstChildAt(("type." + std::string(name)).c_str());
+    return gSchemaRoot->FindFirstChildAt(("type." + std::string(name)).c_str());
 }
 
 void BuildSchemaClasses(DataNode* typeNode)
@@ -253,20 +253,20 @@ void BuildSchemaClasses(DataNode* typeNode)
         DataNode* expr = type->FirstChild();
         if (!expr || !Is(expr, "class"))
             continue;
-        if (g_classes.count(type->NameString())) {
+        if (gSchemaClasses.count(type->NameString())) {
             LogError("Class '%s' multiply defined", type->Name());
             continue;
         }
         auto cls = std::make_unique<SchemaClass>();
-        cls->name_ = type->NameString();
+        cls->name = type->NameString();
         const char* shortName = Attribute(expr, "name");
-        cls->shortName_ = shortName ? shortName : type->NameString();
-        cls->node_ = expr;
-        g_classes.emplace(cls->name_, std::move(cls));
+        cls->shortName = shortName ? shortName : type->NameString();
+        cls->node = expr;
+        gSchemaClasses.emplace(cls->name, std::move(cls));
     }
     // 2. Bases.
-    for (auto& [name, cls] : g_classes) {
-        const char* baseName = Attribute(cls->node_, "inherits");
+    for (auto& [name, cls] : gSchemaClasses) {
+        const char* baseName = Attribute(cls->node, "inherits");
         if (!baseName)
             continue;
         SchemaClass* base = FindSchemaClass(baseName);
@@ -275,7 +275,7 @@ void BuildSchemaClasses(DataNode* typeNode)
             continue;
         }
         bool loop = false;
-        for (SchemaClass* a = base; a; a = a->base_) {
+        for (SchemaClass* a = base; a; a = a->base) {
             if (a == cls.get()) {
                 loop = true;
                 break;
@@ -285,32 +285,32 @@ void BuildSchemaClasses(DataNode* typeNode)
             LogError("Class '%s' inherits from itself through '%s'", name.c_str(), baseName);
             continue;
         }
-        cls->base_ = base;
+        cls->base = base;
     }
     // 3. Short names, unique within each hierarchy.
-    for (auto& [name, cls] : g_classes) {
+    for (auto& [name, cls] : gSchemaClasses) {
         SchemaClass* record = cls.get();
-        record->subclasses_[record->shortName_] = record;
-        for (SchemaClass* a = record->base_; a; a = a->base_) {
-            auto it = a->subclasses_.find(record->shortName_);
-            if (it != a->subclasses_.end()) {
+        record->subclasses[record->shortName] = record;
+        for (SchemaClass* a = record->base; a; a = a->base) {
+            auto it = a->subclasses.find(record->shortName);
+            if (it != a->subclasses.end()) {
                 if (it->second == a)
                     LogError("Class '%s' shortname '%s' conflicts with base class '%s'", name.c_str(),
-                             record->shortName_.c_str(), a->name_.c_str());
+                             record->shortName.c_str(), a->name.c_str());
                 else
                     LogError("Class '%s' shortname '%s' conflicts with class '%s' in class hierarchy of '%s'",
-                             name.c_str(), record->shortName_.c_str(), it->second->name_.c_str(), a->name_.c_str());
+                             name.c_str(), record->shortName.c_str(), it->second->name.c_str(), a->name.c_str());
                 break;
             }
-            a->subclasses_[record->shortName_] = record;
+            a->subclasses[record->shortName] = record;
         }
     }
     // 4. Abstract classes and their defaults.
-    for (auto& [name, cls] : g_classes) {
-        DataNode* abstract = cls->node_->FindChild("abstract");
+    for (auto& [name, cls] : gSchemaClasses) {
+        DataNode* abstract = cls->node->FindChild("abstract");
         if (!abstract)
             continue;
-        cls->abstract_ = true;
+        cls->abstract = true;
         const char* defaultName = Attribute(abstract, "default");
         if (!defaultName)
             continue;
@@ -319,7 +319,7 @@ void BuildSchemaClasses(DataNode* typeNode)
             LogError("Class '%s' abstract default '%s' not found", name.c_str(), defaultName);
             continue;
         }
-        cls->defaultSubclass_ = chosen;
+        cls->defaultSubclass = chosen;
         if (!IsSubclassOf(chosen, cls.get()))
             LogError("Class '%s' abstract default '%s' is not a subclass", name.c_str(), defaultName);
     }
@@ -327,13 +327,13 @@ void BuildSchemaClasses(DataNode* typeNode)
 
 void ClearSchemaClasses()
 {
-    g_classes.clear();
+    gSchemaClasses.clear();
 }
 
 void InitSchema()
 {
     ClearSchemaClasses();
-    DataNode* typeNode = g_schemaRoot ? g_schemaRoot->Find("type") : nullptr;
+    DataNode* typeNode = gSchemaRoot ? gSchemaRoot->Find("type") : nullptr;
     if (typeNode)
         BuildSchemaClasses(typeNode);
 }
@@ -342,8 +342,8 @@ SchemaClass* FindSchemaClass(const char* name)
 {
     if (!name)
         return nullptr;
-    auto it = g_classes.find(std::string_view(name));
-    return it == g_classes.end() ? nullptr : it->second.get();
+    auto it = gSchemaClasses.find(std::string_view(name));
+    return it == gSchemaClasses.end() ? nullptr : it->second.get();
 }
 
 bool IsSubclassOf(const SchemaClass* cls, const SchemaClass* base)
@@ -387,7 +387,7 @@ DataNode* CreateDefaultValue(DataNode* typeExpr)
     }
     if (kind == "dataRef") {
         const char* path = Attribute(typeExpr, "path");
-        DataNode* target = path && g_schemaRoot ? g_schemaRoot->Find(path) : nullptr;
+        DataNode* target = path && gSchemaRoot ? gSchemaRoot->Find(path) : nullptr;
         const char* value = target ? target->Value() : nullptr;
         return value ? new DataNode(value) : nullptr;
     }

@@ -38,12 +38,12 @@ class SchemaClass {
 public:
     // This class or a descendant with that short name, or null.
     SchemaClass* FindSubclass(const char* shortName) const;
-    const char* GetName() const { return name_.c_str(); }
-    const char* GetShortName() const { return shortName_.c_str(); }
-    SchemaClass* GetBase() const { return base_; }
-    DataNode* GetNode() const { return node_; }  // the "class" type expression
-    bool IsAbstract() const { return abstract_; }
-    SchemaClass* GetDefaultSubclass() const { return defaultSubclass_; }
+    const char* GetName() const { return name.c_str(); }
+    const char* GetShortName() const { return shortName.c_str(); }
+    SchemaClass* GetBase() const { return base; }
+    DataNode* GetNode() const { return node; }   // the "class" type expression
+    bool IsAbstract() const { return abstract; }
+    SchemaClass* GetDefaultSubclass() const { return defaultSubclass; }
     // Appends this class and every descendant, in short-name order.
     void GetSubclasses(std::vector<SchemaClass*>& classes) const;
     // Appends the field names: the root base's first, each class's in declaration order.
@@ -52,13 +52,13 @@ public:
 private:
     friend void BuildSchemaClasses(DataNode* typeNode);
 
-    std::string name_;                                             // the type's name
-    std::string shortName_;                                        // "name" attribute, or name_
-    SchemaClass* base_ = nullptr;                                  // null for a root class
-    std::map<std::string, SchemaClass*, std::less<>> subclasses_;  // by short name, itself included
-    bool abstract_ = false;
-    SchemaClass* defaultSubclass_ = nullptr;                       // the "abstract default"
-    DataNode* node_ = nullptr;                                     // the "class" expression
+    std::string name;                                              // the type's name
+    std::string shortName;                                         // "name" attribute, or name
+    SchemaClass* base = nullptr;                                   // null for a root class
+    std::map<std::string, SchemaClass*, std::less<>> subclasses;   // by short name, itself included
+    bool abstract = false;
+    SchemaClass* defaultSubclass = nullptr;                        // the "abstract default"
+    DataNode* node = nullptr;                                      // the "class" expression
 };
 
 // The node under which "type.<name>" is looked up.

@@ -2,23 +2,23 @@
 
 namespace {
 
-ScrambleKey g_scrambleKey = kDefaultScrambleKey;
+ScrambleKey gScrambleKey = kDefaultScrambleKey;
 
 }  // namespace
 
 void SetScrambleKey(const ScrambleKey& key)
 {
-    g_scrambleKey = key;
+    gScrambleKey = key;
 }
 
 const ScrambleKey& GetScrambleKey()
 {
-    return g_scrambleKey;
+    return gScrambleKey;
 }
 
 void ScrambleBytes(unsigned char* bytes, std::size_t count)
 {
-    const ScrambleKey& key = g_scrambleKey;
+    const ScrambleKey& key = gScrambleKey;
     std::size_t k = 0;
     for (std::size_t i = 0; i < count; ++i) {
         bytes[i] ^= key[k];

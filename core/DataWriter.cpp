@@ -11,7 +11,7 @@
 
 #include "core/DataLexer.h"
 #include "core/DataScramble.h"
-#include "core/FileSystem.h"
+#include "core/SafeFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,23 +27,23 @@ public:
     TextBuffer() = default;
     TextBuffer(const TextBuffer&) = delete;
     TextBuffer& operator=(const TextBuffer&) = delete;
-    ~TextBuffer() { std::free(data_); }
+    ~TextBuffer() { std::free(bytes); }
 
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return used; }
     // True while nothing of the document is written yet (a scramble tag may stand before it).
-    bool AtDocumentStart() const { return size_ == documentStart; }
+    bool AtDocumentStart() const { return used == documentStart; }
 
     std::size_t documentStart = 0;  // where the document's own bytes begin
-    const char* data() const { return data_; }
-    char* data() { return data_; }
-    std::string ToString() const { return size_ ? std::string(data_, size_) : std::string(); }
+    const char* data() const { return bytes; }
+    char* data() { return bytes; }
+    std::string ToString() const { return used ? std::string(bytes, used) : std::string(); }
     // Cuts the text back to n bytes (n <= size()).
-    void resize(std::size_t n) { size_ = n; }
+    void resize(std::size_t n) { used = n; }
 
     TextBuffer& operator+=(char c)
     {
         Reserve(1);
-        data_[size_++] = c;
+        bytes[used++] = c;
         return *this;
     }
     TextBuffer& operator+=(std::string_view text)
@@ -51,8 +51,8 @@ public:
         if (text.empty())
             return *this;
         Reserve(text.size());
-        std::memcpy(data_ + size_, text.data(), text.size());
-        size_ += text.size();
+        std::memcpy(bytes + used, text.data(), text.size());
+        used += text.size();
         return *this;
     }
     void append(std::size_t count, char c)
@@ -60,28 +60,28 @@ public:
         if (count == 0)
             return;
         Reserve(count);
-        std::memset(data_ + size_, c, count);
-        size_ += count;
+        std::memset(bytes + used, c, count);
+        used += count;
     }
 
 private:
     void Reserve(std::size_t more)
     {
-        if (size_ + more <= capacity_)
+        if (used + more <= capacity)
             return;
-        std::size_t capacity = capacity_ ? capacity_ * 2 : 4096;
-        while (capacity < size_ + more)
-            capacity *= 2;
-        void* grown = std::realloc(data_, capacity);
+        std::size_t larger = capacity ? capacity * 2 : 4096;
+        while (larger < used + more)
+            larger *= 2;
+        void* grown = std::realloc(bytes, larger);
         if (!grown)
             throw std::bad_alloc();
-        data_ = static_cast<char*>(grown);
-        capacity_ = capacity;
+        bytes = static_cast<char*>(grown);
+        capacity = larger;
     }
 
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    char* bytes = nullptr;      // realloc'd
+    std::size_t used = 0;       // bytes of text
+    std::size_t capacity = 0;   // bytes allocated
 };
 
 constexpr std::size_t kOneLineLimit = 150;  // a one-line node's line is shorter than this

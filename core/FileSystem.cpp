@@ -20,7 +20,6 @@ namespace {
 
 // Seconds between 1601-01-01 (the file-time epoch) and 1970-01-01.
 constexpr std::uint64_t kFileTimeEpochOffset = 11644473600ull;
-constexpr std::size_t kCopyBlockSize = 4096;
 
 bool IsSeparator(char c)
 {
@@ -385,114 +384,6 @@ bool RemoveFile(const char* path)
     return false;
 }
 
-bool RenameFile(const char* from, const char* to)
-{
-    std::string source = ResolvePath(from);
-    std::string target = ResolvePath(to);
-    if (::rename(source.c_str(), target.c_str()) == 0)
-        return true;
-    LogError("Failed to rename: %s -> %s (%s)", from, to, std::strerror(ReportedErrno()));
-    return false;
-}
-
-namespace {
-
-// Writes all of size bytes, retrying short writes and interruptions.
-bool WriteAll(int fd, const void* data, std::size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Flushes a regular file to the disk and closes it; true when both succeed.
-bool SyncAndClose(int fd)
-{
-    struct stat st;
-    bool ok = true;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd) != 0)
-        ok = false;
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
-}
-
-}  // namespace
-
-bool WriteFileReplacing(const char* path, const void* data, std::size_t size)
-{
-    std::string target = ResolvePath(path);
-    std::string temp = target + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        LogError("Cannot open file %s for writing", temp.c_str());
-        return false;
-    }
-    bool written = WriteAll(fd, data, size);
-    bool closed = SyncAndClose(fd);
-    if (!written || !closed) {
-        LogError("Cannot write file %s", temp.c_str());
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (!RenameFile(temp.c_str(), target.c_str())) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool SafeCopyFile(const char* source, const char* destination)
-{
-    std::FILE* in = std::fopen(ResolvePath(source).c_str(), "rb");
-    if (!in) {
-        LogError("failed to open for reading: %s", source);
-        return false;
-    }
-    std::string target = ResolvePath(destination);
-    std::string temp = target + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        LogError("failed to open for writing: %s", temp.c_str());
-        std::fclose(in);
-        return false;
-    }
-    bool ok = true;
-    char block[kCopyBlockSize];
-    for (;;) {
-        std::size_t n = std::fread(block, 1, sizeof block, in);
-        if (n == 0) {
-            if (std::ferror(in)) {
-                LogError("failed to read file: %s", source);
-                ok = false;
-            }
-            break;
-        }
-        if (!WriteAll(fd, block, n)) {
-            LogError("failed to write file: %s", destination);
-            ok = false;
-            break;
-        }
-    }
-    std::fclose(in);
-    if (!SyncAndClose(fd) && ok) {
-        LogError("failed to write file: %s", destination);
-        ok = false;
-    }
-    if (ok && RenameFile(temp.c_str(), target.c_str()))
-        return true;
-    ::unlink(temp.c_str());
-    return false;
-}
-
 DirectoryIterator* OpenDirectory(const char* directory)
 {
     auto* iterator = new DirectoryIterator();
@@ -523,20 +414,20 @@ DirectoryIterator* OpenDirectory(const char* directory)
             // A dangling link or an entry that vanished: listed as an empty file.
             entry.isFile = found->d_type != DT_DIR;
         }
-        iterator->entries_.push_back(entry);
+        iterator->entries.push_back(entry);
     }
     if (::closedir(dir) != 0)
         LogError("Failed to close file handle (0x%x)", ReportedErrno());
-    std::sort(iterator->entries_.begin(), iterator->entries_.end(),
+    std::sort(iterator->entries.begin(), iterator->entries.end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return std::strcmp(a.name, b.name) < 0; });
     return iterator;
 }
 
 bool DirectoryIterator::Next(DirectoryEntry& entry)
 {
-    if (position_ >= entries_.size())
+    if (position >= entries.size())
         return false;
-    entry = entries_[position_++];
+    entry = entries[position++];
     return true;
 }
 

@@ -9,9 +9,9 @@
 // logged once. Listings are sorted byte-wise, so whatever is built from them is the same on
 // every machine.
 //
-// Writing is always safe: WriteFileReplacing and SafeCopyFile write "<name>.tmp", check every
-// write and the close, flush the data to the disk and only then rename over the target; on any
-// failure the target is left as it was and the temporary file is removed.
+// Files are written only through the safe writer (core/SafeFile.h): "<name>.tmp", every write
+// checked, flushed to the disk, then renamed over the target. RenameFile and SafeCopyFile are
+// built on it and live with it (core/SafeFile.cpp).
 //
 // Failures are logged at level 1 and reported as false, null or an empty result.
 
@@ -72,15 +72,12 @@ std::int32_t GetFileSize32(const char* path);
 bool MakeDirectory(const char* path);
 // Deletes a file; logs "failed to remove file: %s" on failure.
 bool RemoveFile(const char* path);
-// Renames from to to with one rename(2), which replaces an existing target atomically;
-// a failure logs "Failed to rename: %s -> %s (%s)" and leaves both files as they were.
+// Renames from to to in one step, which replaces an existing target atomically; a failure logs
+// "Failed to rename: %s -> %s (%s)" and leaves both files as they were.
 bool RenameFile(const char* from, const char* to);
-// Copies source to destination through "<destination>.tmp": the destination is replaced only by
-// a complete, checked copy, and no ".tmp" file is left behind.
+// Copies source to destination through the safe writer: the destination is replaced only by a
+// complete, checked copy, and no ".tmp" file is left behind.
 bool SafeCopyFile(const char* source, const char* destination);
-// Writes size bytes to path through "<path>.tmp" (see the header block). Logs
-// "Cannot open file %s for writing" or "Cannot write file %s" and returns false on failure.
-bool WriteFileReplacing(const char* path, const void* data, std::size_t size);
 
 // One entry of a directory listing.
 struct DirectoryEntry {
@@ -101,8 +98,8 @@ private:
     friend DirectoryIterator* OpenDirectory(const char* directory);
     DirectoryIterator() = default;
 
-    std::vector<DirectoryEntry> entries_;  // sorted by name
-    std::size_t position_ = 0;             // next entry to hand out
+    std::vector<DirectoryEntry> entries;   // sorted by name
+    std::size_t position = 0;              // next entry to hand out
 };
 
 // Opens a listing; when the directory cannot be read logs "Failed to open directory: %s" and

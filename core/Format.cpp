@@ -1,6 +1,5 @@
 #include "core/Format.h"
 
-#include "core/Text.h"
 #include "core/TextUtf.h"
 
 #include <algorithm>
@@ -27,6 +26,16 @@ constexpr int kMaxFloatDigits = 350;
 constexpr int kFloatTextSize = 720;
 // Conversion buffer of 'S', terminator included.
 constexpr std::size_t kConvertedTextSize = 4096;
+// Length of a UTF-16 text in elements, at most max. The engines stand below the text
+// functions (core/Text.h), which format through them, so they keep their own.
+std::size_t Utf16Length(const char16_t* text, std::size_t max = static_cast<std::size_t>(-1))
+{
+    std::size_t n = 0;
+    while (n < max && text[n])
+        ++n;
+    return n;
+}
+
 // Hex digits of a pointer printed without a width.
 constexpr int kPointerDigits = 16;
 
@@ -679,7 +688,7 @@ std::size_t TextLength(const char* text, int precision)
 
 std::size_t TextLength(const char16_t* text, int precision)
 {
-    return WcsLengthN(text, precision < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(precision));
+    return Utf16Length(text, precision < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(precision));
 }
 
 // Pads text of the given length to the width with spaces, on the left or (with '-') the right.
@@ -721,7 +730,7 @@ __attribute__((noinline)) void FormatOtherText(Output<char16_t>& out, const char
     const UtfResult result = ConvertUtf8ToUtf16(converted, kConvertedTextSize, text, kUntilNul, &length);
     if (result == UtfResult::Invalid) {
         WidenBytes(converted, kConvertedTextSize, text);
-        length = WcsLength(converted);
+        length = Utf16Length(converted);
     }
     if (spec.precision >= 0 && static_cast<std::size_t>(spec.precision) < length) {
         length = static_cast<std::size_t>(spec.precision);
@@ -1124,5 +1133,5 @@ bool EndsWithoutFinalConsonant(const char16_t* text)
 {
     if (!text || !*text)
         return false;
-    return CharEndsWithoutFinalConsonant(text[WcsLength(text) - 1]);
+    return CharEndsWithoutFinalConsonant(text[Utf16Length(text) - 1]);
 }

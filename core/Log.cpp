@@ -1,17 +1,19 @@
 #include "core/Log.h"
 
 #include "core/Text.h"
-#include "core/Thread.h"
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace {
 
 struct Logger {
     std::vector<LogHandler*> handlers;  // in the order added; owned
-    std::atomic<Lock*> lock{nullptr};   // non-null while logging is on
+    // Non-null while logging is on. Recursive: a record's two calls hold it from one to the
+    // other, and a text failure met while formatting logs from inside.
+    std::atomic<std::recursive_mutex*> lock{nullptr};
     int level = 1000;
     const char* file = nullptr;
     int line = 0;
@@ -23,6 +25,12 @@ Logger& TheLogger()
     return logger;
 }
 
+// The text functions' failures, logged as errors.
+void ReportTextFailure(const char* line)
+{
+    LogMessage(LOG_ERROR, "%s", line);
+}
+
 }  // namespace
 
 void DebugLogHandler::Write(int, const char* file, int line, const char* text)
@@ -31,31 +39,31 @@ void DebugLogHandler::Write(int, const char* file, int line, const char* text)
 }
 
 FileLogHandler::FileLogHandler(const char* fileName, int threshold)
-    : LogHandler(threshold), file_(std::fopen(fileName, "w"))
+    : LogHandler(threshold), file(std::fopen(fileName, "w"))
 {
 }
 
 FileLogHandler::~FileLogHandler()
 {
-    if (file_)
-        std::fclose(file_);
+    if (file)
+        std::fclose(file);
 }
 
 void FileLogHandler::Write(int, const char*, int, const char* text)
 {
-    if (!file_)
+    if (!file)
         return;
-    std::fputs(text, file_);
-    std::fflush(file_);
+    std::fputs(text, file);
+    std::fflush(file);
 }
 
 void LogSetContext(int level, const char* file, int line)
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    std::recursive_mutex* lock = logger.lock.load(std::memory_order_acquire);
     if (!lock)
         return;
-    EnterLock(lock);
+    lock->lock();
     logger.level = level;
     logger.file = file;
     logger.line = line;
@@ -64,7 +72,7 @@ void LogSetContext(int level, const char* file, int line)
 void LogVPrintf(const char* format, va_list args)
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    std::recursive_mutex* lock = logger.lock.load(std::memory_order_acquire);
     if (!lock)
         return;
 
@@ -80,7 +88,7 @@ void LogVPrintf(const char* format, va_list args)
                 handler->Write(logger.level, logger.file, logger.line, text);
         }
     }
-    LeaveLock(lock);
+    lock->unlock();
 }
 
 void LogPrintf(const char* format, ...)
@@ -103,26 +111,27 @@ void LogMessage(int level, const char* format, ...)
 void AddLogHandler(LogHandler* handler)
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.load(std::memory_order_acquire);
+    std::recursive_mutex* lock = logger.lock.load(std::memory_order_acquire);
     if (!lock) {
-        lock = NewLock();
+        lock = new std::recursive_mutex;
         logger.lock.store(lock, std::memory_order_release);
+        SetTextFailureReporter(ReportTextFailure);
     }
-    EnterLock(lock);
+    lock->lock();
     logger.handlers.push_back(handler);
-    LeaveLock(lock);
+    lock->unlock();
 }
 
 void RemoveLogHandlers()
 {
     Logger& logger = TheLogger();
-    Lock* lock = logger.lock.exchange(nullptr, std::memory_order_acq_rel);
+    std::recursive_mutex* lock = logger.lock.exchange(nullptr, std::memory_order_acq_rel);
     if (!lock)
         return;
-    EnterLock(lock);
+    lock->lock();
     for (LogHandler* handler : logger.handlers)
         delete handler;
     logger.handlers.clear();
-    LeaveLock(lock);
-    DeleteLock(lock);
+    lock->unlock();
+    delete lock;
 }

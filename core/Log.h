@@ -48,10 +48,10 @@ public:
     ~FileLogHandler() override;
     void Write(int level, const char* file, int line, const char* text) override;
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file != nullptr; }
 
 private:
-    std::FILE* file_;  // null when the open failed
+    std::FILE* file;   // null when the open failed
 };
 
 // Begins a record: enters the logger's lock and stores level, file and line.

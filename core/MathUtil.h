@@ -1,7 +1,7 @@
 #pragma once
-// Scalar helpers of the math library: minimum, maximum, clamping, signs, powers of two, angle
-// wrapping and conversion, tolerant comparisons, and single-precision wrappers of the elementary
-// functions.
+// Scalar helpers of the math library: float minimum and maximum (with their NaN rules), clamping,
+// signs, powers of two, angle wrapping and conversion, tolerant comparisons, and single-precision
+// wrappers of the elementary functions. Integers and doubles use std::min, std::max, std::abs.
 //
 // The elementary functions compute in double precision and round to float, so every platform
 // gives the same float for the same argument; use them rather than the <cmath> overloads where
@@ -13,10 +13,6 @@ constexpr float kPi = 3.14159265358979323846f;
 constexpr float kTwoPi = 6.28318530717958647692f;
 constexpr float kHalfPi = 1.57079632679489661923f;
 
-inline int MinInt(int a, int b) { return a < b ? a : b; }
-inline int MaxInt(int a, int b) { return a > b ? a : b; }
-inline double MinDouble(double a, double b) { return a < b ? a : b; }
-inline double MaxDouble(double a, double b) { return a > b ? a : b; }
 // b when b <= a, else a (a NaN in b gives a).
 inline float MinFloat(float a, float b) { return b <= a ? b : a; }
 // a when a > b, else b.
@@ -30,7 +26,6 @@ inline float ClampFloat(float v, float low, float high) { return v < low ? low :
 // 1 for positive, -1 for negative, 0 for zero.
 inline float Sign(float x) { return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f); }
 inline float Square(float x) { return x * x; }
-inline int AbsInt(int x) { return x < 0 ? -x : x; }
 inline float AbsFloat(float x) { return x < 0.0f ? -x : x; }
 // Neither infinite nor NaN.
 bool IsFinite(float x);

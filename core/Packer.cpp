@@ -1,6 +1,7 @@
 #include "core/Packer.h"
 
 #include "core/Log.h"
+#include "core/SafeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -345,19 +346,14 @@ bool Packer::Save()
     if (!flushed)
         return false;
 
-    const std::string path = PackPath(kCatalogueName);
-    const std::string temporary = path + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        PACKER_ERROR("Fail to create file[%s].", temporary.c_str());
+    SafeFileWriter out(PackPath(kCatalogueName).c_str());
+    if (!out.IsOpen()) {
+        PACKER_ERROR("Fail to create file[%s].", out.TempName());
         return false;
     }
     const std::vector<unsigned char> bytes = WritePackCatalogue(catalogue, key);
-    bool written = WriteAt(fd, bytes.data(), bytes.size(), 0) && fsync(fd) == 0;
-    written = close(fd) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        PACKER_ERROR("Failed to write file[0x%x]", errno);
-        unlink(temporary.c_str());
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+        PACKER_ERROR("Failed to write file[0x%x]", out.ErrorCode());
         return false;
     }
     return true;

@@ -3,14 +3,14 @@
 #include "core/Log.h"
 
 PacketBuffer::PacketBuffer(std::uint32_t capacity)
-    : data_(new std::uint8_t[capacity > 0 ? capacity : 1]), capacity_(capacity), read_(data_), write_(data_),
-      error_(false)
+    : data(new std::uint8_t[capacity > 0 ? capacity : 1]), capacity(capacity), read(data), write(data),
+      error(false)
 {
 }
 
 PacketBuffer::~PacketBuffer()
 {
-    delete[] data_;
+    delete[] data;
 }
 
 std::unique_ptr<PacketBuffer> NewPacketBuffer(std::uint32_t capacity)
@@ -20,61 +20,61 @@ std::unique_ptr<PacketBuffer> NewPacketBuffer(std::uint32_t capacity)
 
 std::uint8_t* PacketBuffer::Reserve(std::uint32_t n)
 {
-    if (error_ || FreeSize() < n) {
-        error_ = true;
+    if (error || FreeSize() < n) {
+        error = true;
         return nullptr;
     }
-    std::uint8_t* at = write_;
-    write_ += n;
+    std::uint8_t* at = write;
+    write += n;
     return at;
 }
 
 bool PacketBuffer::Skip(std::uint32_t n)
 {
-    if (error_ || UnreadSize() < n) {
-        error_ = true;
+    if (error || UnreadSize() < n) {
+        error = true;
         return false;
     }
-    read_ += n;
+    read += n;
     return true;
 }
 
 void PacketBuffer::Compact()
 {
-    if (error_) {
-        read_ = write_ = data_;
+    if (error) {
+        read = write = data;
         return;
     }
     std::uint32_t unread = UnreadSize();
-    if (read_ != data_ && unread > 0)
-        std::memmove(data_, read_, unread);
-    read_ = data_;
-    write_ = data_ + unread;
+    if (read != data && unread > 0)
+        std::memmove(data, read, unread);
+    read = data;
+    write = data + unread;
 }
 
 void PacketBuffer::WriteUnits(const void* units, std::uint32_t length, std::uint32_t unitSize)
 {
-    if (error_)
+    if (error)
         return;
     // Whole or not at all: the length field and the text are tested together.
     if (length > kMaxStringLength || FreeSize() < 2 + length * unitSize) {
-        error_ = true;
+        error = true;
         return;
     }
-    write_[0] = static_cast<std::uint8_t>(length);
-    write_[1] = static_cast<std::uint8_t>(length >> 8);
-    write_ += 2;
+    write[0] = static_cast<std::uint8_t>(length);
+    write[1] = static_cast<std::uint8_t>(length >> 8);
+    write += 2;
     if (unitSize == 1) {
         if (length > 0)
-            std::memcpy(write_, units, length);
+            std::memcpy(write, units, length);
     } else {
         const char16_t* wide = static_cast<const char16_t*>(units);
         for (std::uint32_t i = 0; i < length; ++i) {
-            write_[2 * i] = static_cast<std::uint8_t>(wide[i]);
-            write_[2 * i + 1] = static_cast<std::uint8_t>(wide[i] >> 8);
+            write[2 * i] = static_cast<std::uint8_t>(wide[i]);
+            write[2 * i + 1] = static_cast<std::uint8_t>(wide[i] >> 8);
         }
     }
-    write_ += length * unitSize;
+    write += length * unitSize;
 }
 
 void PacketBuffer::WriteString(const char* text)
@@ -106,23 +106,23 @@ void PacketBuffer::WriteWideString(const std::u16string& text)
 
 bool PacketBuffer::ReadBytes(void* out, std::uint32_t n)
 {
-    if (error_ || UnreadSize() < n) {
-        error_ = true;
+    if (error || UnreadSize() < n) {
+        error = true;
         std::memset(out, 0, n);
         return false;
     }
-    std::memcpy(out, read_, n);
-    read_ += n;
+    std::memcpy(out, read, n);
+    read += n;
     return true;
 }
 
 bool PacketBuffer::ReadLength(std::uint32_t unitSize, std::uint32_t* length)
 {
     *length = ReadUint16();
-    if (error_)
+    if (error)
         return false;
     if (UnreadSize() < *length * unitSize) {
-        error_ = true;
+        error = true;
         return false;
     }
     return true;
@@ -137,12 +137,12 @@ bool PacketBuffer::ReadString(char* out, std::uint32_t capacity)
         return false;
     if (length >= capacity) {
         LogError("not enough space to read string from buffer");
-        error_ = true;
+        error = true;
         return false;
     }
-    std::memcpy(out, read_, length);
+    std::memcpy(out, read, length);
     out[length] = 0;
-    read_ += length;
+    read += length;
     return true;
 }
 
@@ -155,13 +155,13 @@ bool PacketBuffer::ReadWideString(char16_t* out, std::uint32_t capacity)
         return false;
     if (length >= capacity) {
         LogError("not enough space to read wide string from buffer");
-        error_ = true;
+        error = true;
         return false;
     }
     for (std::uint32_t i = 0; i < length; ++i)
-        out[i] = static_cast<char16_t>(read_[2 * i] | (read_[2 * i + 1] << 8));
+        out[i] = static_cast<char16_t>(read[2 * i] | (read[2 * i + 1] << 8));
     out[length] = 0;
-    read_ += 2 * length;
+    read += 2 * length;
     return true;
 }
 
@@ -171,8 +171,8 @@ bool PacketBuffer::ReadStdString(std::string* out)
     std::uint32_t length;
     if (!ReadLength(1, &length))
         return false;
-    out->assign(reinterpret_cast<const char*>(read_), length);
-    read_ += length;
+    out->assign(reinterpret_cast<const char*>(read), length);
+    read += length;
     return true;
 }
 
@@ -184,7 +184,7 @@ bool PacketBuffer::ReadWideStdString(std::u16string* out)
         return false;
     out->resize(length);
     for (std::uint32_t i = 0; i < length; ++i)
-        (*out)[i] = static_cast<char16_t>(read_[2 * i] | (read_[2 * i + 1] << 8));
-    read_ += 2 * length;
+        (*out)[i] = static_cast<char16_t>(read[2 * i] | (read[2 * i + 1] << 8));
+    read += 2 * length;
     return true;
 }

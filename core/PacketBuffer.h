@@ -30,19 +30,19 @@ public:
     PacketBuffer(const PacketBuffer&) = delete;
     PacketBuffer& operator=(const PacketBuffer&) = delete;
 
-    std::uint32_t Capacity() const { return capacity_; }
+    std::uint32_t Capacity() const { return capacity; }
     // Bytes between the read and the write position.
-    std::uint32_t UnreadSize() const { return static_cast<std::uint32_t>(write_ - read_); }
+    std::uint32_t UnreadSize() const { return static_cast<std::uint32_t>(write - read); }
     // Bytes after the write position.
-    std::uint32_t FreeSize() const { return static_cast<std::uint32_t>(data_ + capacity_ - write_); }
-    const std::uint8_t* ReadPointer() const { return read_; }
-    std::uint8_t* ReadPointer() { return read_; }
-    std::uint8_t* WritePointer() { return write_; }
-    bool HasError() const { return error_; }
-    void SetError() { error_ = true; }
-    void ClearError() { error_ = false; }
+    std::uint32_t FreeSize() const { return static_cast<std::uint32_t>(data + capacity - write); }
+    const std::uint8_t* ReadPointer() const { return read; }
+    std::uint8_t* ReadPointer() { return read; }
+    std::uint8_t* WritePointer() { return write; }
+    bool HasError() const { return error; }
+    void SetError() { error = true; }
+    void ClearError() { error = false; }
     // Forgets every byte (read = write = start); the error flag is kept.
-    void Clear() { read_ = write_ = data_; }
+    void Clear() { read = write = data; }
 
     // Advances write by n and returns the old position for the caller to fill; null (and the
     // flag set) when n bytes do not fit.
@@ -106,12 +106,12 @@ private:
     template <int N>
     void WriteLittle(std::uint32_t v)
     {
-        std::uint8_t* at = write_;
-        if (error_ || static_cast<std::uint32_t>(data_ + capacity_ - at) < N) {
-            error_ = true;
+        std::uint8_t* at = write;
+        if (error || static_cast<std::uint32_t>(data + capacity - at) < N) {
+            error = true;
             return;
         }
-        write_ = at + N;
+        write = at + N;
         if constexpr (std::endian::native == std::endian::little && N > 1) {
             std::memcpy(at, &v, N);
         } else {
@@ -123,12 +123,12 @@ private:
     template <int N>
     std::uint32_t ReadLittle()
     {
-        const std::uint8_t* at = read_;
-        if (error_ || static_cast<std::uint32_t>(write_ - at) < N) {
-            error_ = true;
+        const std::uint8_t* at = read;
+        if (error || static_cast<std::uint32_t>(write - at) < N) {
+            error = true;
             return 0;
         }
-        read_ += N;
+        read += N;
         std::uint32_t v = 0;
         if constexpr (std::endian::native == std::endian::little && N > 1) {
             std::memcpy(&v, at, N);
@@ -143,11 +143,11 @@ private:
     bool ReadLength(std::uint32_t unitSize, std::uint32_t* length);
     void WriteUnits(const void* units, std::uint32_t length, std::uint32_t unitSize);
 
-    std::uint8_t* data_;      // the block, owned, capacity_ bytes
-    std::uint32_t capacity_;  // bytes in the block
-    std::uint8_t* read_;      // next byte to read
-    std::uint8_t* write_;     // next byte to write; data_ <= read_ <= write_ <= data_ + capacity_
-    bool error_;              // sticky: set by any overrun, cleared only by the owner
+    std::uint8_t* data;       // the block, owned, capacity bytes
+    std::uint32_t capacity;   // bytes in the block
+    std::uint8_t* read;       // next byte to read
+    std::uint8_t* write;      // next byte to write; data <= read <= write <= data + capacity
+    bool error;               // sticky: set by any overrun, cleared only by the owner
 };
 
 // A new buffer of capacity bytes.

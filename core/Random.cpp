@@ -9,7 +9,7 @@ constexpr std::uint32_t kUpperMask = 0x80000000u;
 constexpr std::uint32_t kLowerMask = 0x7FFFFFFFu;
 constexpr std::uint32_t kDefaultSeed = 5489u;
 
-constinit MersenneTwister globalRandom;
+constinit MersenneTwister gRandom;
 
 // Splits the range in halves, each scaled by the cosine and sine of its own angle, down to a
 // circle or sphere; a range draws its angle before its first half recurses.
@@ -44,36 +44,36 @@ void FillUnitRange(MersenneTwister& generator, float* v, int n)
 
 void MersenneTwister::Seed(std::uint32_t seed)
 {
-    state_[0] = seed;
+    state[0] = seed;
     for (int i = 1; i < kStateSize; ++i)
-        state_[i] = 1812433253u * (state_[i - 1] ^ (state_[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
-    index_ = kStateSize;
+        state[i] = 1812433253u * (state[i - 1] ^ (state[i - 1] >> 30)) + static_cast<std::uint32_t>(i);
+    index = kStateSize;
 }
 
 void MersenneTwister::Regenerate()
 {
     int k = 0;
     for (; k < kStateSize - kShift; ++k) {
-        std::uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
-        state_[k] = state_[k + kShift] ^ (y >> 1) ^ mag01_[y & 1u];
+        std::uint32_t y = (state[k] & kUpperMask) | (state[k + 1] & kLowerMask);
+        state[k] = state[k + kShift] ^ (y >> 1) ^ mag01[y & 1u];
     }
     for (; k < kStateSize - 1; ++k) {
-        std::uint32_t y = (state_[k] & kUpperMask) | (state_[k + 1] & kLowerMask);
-        state_[k] = state_[k + (kShift - kStateSize)] ^ (y >> 1) ^ mag01_[y & 1u];
+        std::uint32_t y = (state[k] & kUpperMask) | (state[k + 1] & kLowerMask);
+        state[k] = state[k + (kShift - kStateSize)] ^ (y >> 1) ^ mag01[y & 1u];
     }
-    std::uint32_t y = (state_[kStateSize - 1] & kUpperMask) | (state_[0] & kLowerMask);
-    state_[kStateSize - 1] = state_[kShift - 1] ^ (y >> 1) ^ mag01_[y & 1u];
-    index_ = 0;
+    std::uint32_t y = (state[kStateSize - 1] & kUpperMask) | (state[0] & kLowerMask);
+    state[kStateSize - 1] = state[kShift - 1] ^ (y >> 1) ^ mag01[y & 1u];
+    index = 0;
 }
 
 std::uint32_t MersenneTwister::Next()
 {
-    if (index_ >= kStateSize) {
-        if (index_ > kStateSize)
+    if (index >= kStateSize) {
+        if (index > kStateSize)
             Seed(kDefaultSeed);
         Regenerate();
     }
-    std::uint32_t y = state_[index_++];
+    std::uint32_t y = state[index++];
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
     y ^= (y << 15) & 0xEFC60000u;
@@ -102,12 +102,12 @@ int MersenneTwister::RandomIntBelow(int low, int high)
 
 MersenneTwister& GlobalRandom()
 {
-    return globalRandom;
+    return gRandom;
 }
 
 void RandomUnitVector(int n, float* v)
 {
-    RandomUnitVector(globalRandom, n, v);
+    RandomUnitVector(gRandom, n, v);
 }
 
 void RandomUnitVector(MersenneTwister& generator, int n, float* v)

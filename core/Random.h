@@ -16,7 +16,7 @@ public:
     static constexpr int kStateSize = 624;
 
     // A generator in the never-seeded state; constant-initialised, so usable before main.
-    constexpr MersenneTwister() : state_{}, index_(kStateSize + 1), mag01_{0u, 0x9908B0DFu} {}
+    constexpr MersenneTwister() : state{}, index(kStateSize + 1), mag01{0u, 0x9908B0DFu} {}
 
     // The reference seeding; the words are regenerated before the next output.
     void Seed(std::uint32_t seed);
@@ -39,9 +39,9 @@ public:
 private:
     void Regenerate();
 
-    std::uint32_t state_[kStateSize];  // the MT19937 state words
-    int index_;                        // next word to temper; 624: regenerate first; 625: never seeded
-    std::uint32_t mag01_[2];           // twist constant selected by the low bit
+    std::uint32_t state[kStateSize];   // the MT19937 state words
+    int index;                         // next word to temper; 624: regenerate first; 625: never seeded
+    std::uint32_t mag01[2];            // twist constant selected by the low bit
 };
 
 // The program's generator, for the main thread.

@@ -4,13 +4,13 @@
 
 RefObject* RefObject::AddRef()
 {
-    AtomicIncrement(&refCount_);
+    AtomicIncrement(&refCount);
     return this;
 }
 
 std::int32_t RefObject::Release()
 {
-    std::int32_t count = AtomicDecrement(&refCount_);
+    std::int32_t count = AtomicDecrement(&refCount);
     if (count == 0)
         delete this;
     return count;

@@ -13,7 +13,7 @@ class RefObject {
 public:
     RefObject() = default;
     // A copy is a new object: it starts with its own single reference.
-    RefObject(const RefObject&) : refCount_(1) {}
+    RefObject(const RefObject&) : refCount(1) {}
     RefObject& operator=(const RefObject&) { return *this; }
     virtual ~RefObject() = default;
 
@@ -22,8 +22,8 @@ public:
     // Drops a reference; returns the new count (0 means the object is gone).
     std::int32_t Release();
 
-    std::int32_t RefCount() const { return refCount_; }
+    std::int32_t RefCount() const { return refCount; }
 
 private:
-    volatile std::int32_t refCount_ = 1;
+    volatile std::int32_t refCount = 1;
 };

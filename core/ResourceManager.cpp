@@ -8,23 +8,23 @@
 
 namespace {
 
-std::unique_ptr<ResourceManager> g_resourceManager;
+std::unique_ptr<ResourceManager> gResourceManager;
 
 }  // namespace
 
-ResourceManager::ResourceManager(const char* prefix, bool usePack)
+ResourceManager::ResourceManager(const char* resourcePrefix, bool usePack)
 {
-    if (!prefix)
-        prefix = "";
-    std::size_t length = std::min(std::strlen(prefix), sizeof prefix_ - 1);
-    std::memcpy(prefix_, prefix, length);
-    prefix_[length] = 0;
-    prefixLength_ = static_cast<int>(length);
-    AddCaseInsensitiveRoot(prefix_);
+    if (!resourcePrefix)
+        resourcePrefix = "";
+    std::size_t length = std::min(std::strlen(resourcePrefix), sizeof prefix - 1);
+    std::memcpy(prefix, resourcePrefix, length);
+    prefix[length] = 0;
+    prefixLength = static_cast<int>(length);
+    AddCaseInsensitiveRoot(prefix);
     if (usePack)
-        LogError("ResourceManager: resource packs are not available; serving loose files; prefix=%s", prefix_);
-    if (!FileExists(prefix_))
-        LogError("ResourceManager prefix '%s' does not exist", prefix_);
+        LogError("ResourceManager: resource packs are not available; serving loose files; prefix=%s", prefix);
+    if (!FileExists(prefix))
+        LogError("ResourceManager prefix '%s' does not exist", prefix);
 }
 
 std::string ResourceManager::ResolveName(const char* name) const
@@ -35,7 +35,7 @@ std::string ResourceManager::ResolveName(const char* name) const
         std::memcpy(path, name, length);
         path[length] = 0;
     } else {
-        JoinPath(path, sizeof path, prefix_, name);
+        JoinPath(path, sizeof path, prefix, name);
     }
     return path;
 }
@@ -105,16 +105,16 @@ std::unique_ptr<char[]> ResourceManager::ReadTextFile(const char* name) const
 
 ResourceManager* CreateResourceManager(const char* prefix)
 {
-    g_resourceManager = std::make_unique<ResourceManager>(prefix, false);
-    return g_resourceManager.get();
+    gResourceManager = std::make_unique<ResourceManager>(prefix, false);
+    return gResourceManager.get();
 }
 
 void DestroyResourceManager()
 {
-    g_resourceManager.reset();
+    gResourceManager.reset();
 }
 
 ResourceManager* GetResourceManager()
 {
-    return g_resourceManager.get();
+    return gResourceManager.get();
 }

@@ -47,14 +47,14 @@ public:
     std::unique_ptr<char[]> ReadFileAlt(const char* name, std::size_t& size) const { return ReadFile(name, size); }
     std::unique_ptr<char[]> ReadTextFileAlt(const char* name) const { return ReadTextFile(name); }
 
-    const char* Prefix() const { return prefix_; }
-    int PrefixLength() const { return prefixLength_; }
+    const char* Prefix() const { return prefix; }
+    int PrefixLength() const { return prefixLength; }
 
 private:
     std::unique_ptr<char[]> ReadWhole(const char* name, std::size_t& size, bool terminate) const;
 
-    char prefix_[kMaxPath];  // directory of relative names, at most 259 characters
-    int prefixLength_;       // strlen(prefix_)
+    char prefix[kMaxPath];   // directory of relative names, at most 259 characters
+    int prefixLength;        // strlen(prefix)
 };
 
 // The global instance. CreateResourceManager replaces any earlier one.

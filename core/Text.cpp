@@ -1,9 +1,10 @@
 #include "core/Text.h"
 
-#include "core/Log.h"
 #include "core/TextUtf.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -13,6 +14,9 @@
 #include <iconv.h>
 
 namespace {
+
+// Longest failure line, terminator included (a log record's size).
+constexpr std::size_t kTextFailureLineSize = 1024;
 
 // The ANSI code page of the program's Korean Windows heritage, and the host's UTF-16.
 constexpr const char* kAnsiCodePage = "CP949";
@@ -136,30 +140,47 @@ struct NarrowForLog {
         else if (ConvertUtf16ToUtf8(text, sizeof text, wide, kUntilNul, &length) == UtfResult::Invalid)
             NarrowTo7Bit(text, sizeof text, wide);
     }
-    char text[kLogRecordSize];
+    char text[kTextFailureLineSize];
 };
+
+std::atomic<TextFailureReporter> gTextFailureReporter{nullptr};
+
+// Hands one finished line to the reporter; nothing is formatted while none is installed.
+void ReportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportFailure(const char* format, ...)
+{
+    const TextFailureReporter reporter = gTextFailureReporter.load(std::memory_order_acquire);
+    if (!reporter)
+        return;
+    char line[kTextFailureLineSize];
+    va_list args;
+    va_start(args, format);
+    SafeVsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    reporter(line);
+}
 
 void LogFormatFailure(int result, const char* format)
 {
     if (result == kFormatMalformed)
-        LogError("Text: malformed positional format; format=\"%s\"", format);
+        ReportFailure("Text: malformed positional format; format=\"%s\"", format);
     else
-        LogError("Text: format does not match its arguments; format=\"%s\"", format);
+        ReportFailure("Text: format does not match its arguments; format=\"%s\"", format);
 }
 
 // One iconv descriptor per thread and direction, opened on first use.
 class IconvHandle {
 public:
-    IconvHandle(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
     ~IconvHandle()
     {
         if (IsOpen())
-            iconv_close(cd_);
+            iconv_close(cd);
     }
     IconvHandle(const IconvHandle&) = delete;
     IconvHandle& operator=(const IconvHandle&) = delete;
 
-    bool IsOpen() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    bool IsOpen() const { return cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts inBytes bytes into at most outBytes; false unless all of it converted exactly.
     bool Convert(const char* in, std::size_t inBytes, char* out, std::size_t outBytes, std::size_t* written)
@@ -167,20 +188,20 @@ public:
         *written = 0;
         if (!IsOpen())
             return false;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
         char* inPos = const_cast<char*>(in);
         char* outPos = out;
         std::size_t outLeft = outBytes;
-        if (iconv(cd_, &inPos, &inBytes, &outPos, &outLeft) != 0)
+        if (iconv(cd, &inPos, &inBytes, &outPos, &outLeft) != 0)
             return false;
-        if (iconv(cd_, nullptr, nullptr, &outPos, &outLeft) != 0)
+        if (iconv(cd, nullptr, nullptr, &outPos, &outLeft) != 0)
             return false;
         *written = outBytes - outLeft;
         return true;
     }
 
 private:
-    iconv_t cd_;
+    iconv_t cd;
 };
 
 IconvHandle& AnsiDecoder()
@@ -429,84 +450,12 @@ int StrCompareTail(const char* a, const char* b, std::size_t n)
     return CompareN(a + la - n, b + lb - n, n);
 }
 
+void SetTextFailureReporter(TextFailureReporter reporter)
+{
+    gTextFailureReporter.store(reporter, std::memory_order_release);
+}
+
 // Conversion between encodings -------------------------------------------------------------
-
-UtfResult ConvertUtf8ToUtf16(char16_t* out, std::size_t capacity, const char* in, std::size_t inLength,
-                             std::size_t* length)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(in);
-    const bool untilNul = inLength == kUntilNul;
-    std::size_t n = 0;
-    UtfResult result = UtfResult::Ok;
-    for (std::size_t i = 0; i < inLength && (!untilNul || s[i]);) {
-        char32_t cp;
-        const int k = DecodeUtf8(s + i, inLength - i, &cp);
-        if (k == 0) {
-            result = UtfResult::Invalid;
-            break;
-        }
-        const std::size_t units = cp >= 0x10000 ? 2 : 1;
-        if (n + units >= capacity) {
-            result = UtfResult::TooLong;
-            break;
-        }
-        if (units == 2) {
-            out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out[n++] = static_cast<char16_t>(cp);
-        }
-        i += static_cast<std::size_t>(k);
-    }
-    out[n] = 0;
-    *length = n;
-    return result;
-}
-
-UtfResult ConvertUtf16ToUtf8(char* out, std::size_t capacity, const char16_t* in, std::size_t inLength,
-                             std::size_t* length)
-{
-    const bool untilNul = inLength == kUntilNul;
-    std::size_t n = 0;
-    UtfResult result = UtfResult::Ok;
-    for (std::size_t i = 0; i < inLength && (!untilNul || in[i]);) {
-        char32_t cp;
-        const int k = DecodeUtf16(in + i, inLength - i, &cp);
-        if (k == 0) {
-            result = UtfResult::Invalid;
-            break;
-        }
-        const std::size_t bytes = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-        if (n + bytes >= capacity) {
-            result = UtfResult::TooLong;
-            break;
-        }
-        switch (bytes) {
-        case 1:
-            out[n++] = static_cast<char>(cp);
-            break;
-        case 2:
-            out[n++] = static_cast<char>(0xC0 | cp >> 6);
-            out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            break;
-        case 3:
-            out[n++] = static_cast<char>(0xE0 | cp >> 12);
-            out[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            break;
-        default:
-            out[n++] = static_cast<char>(0xF0 | cp >> 18);
-            out[n++] = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-            break;
-        }
-        i += static_cast<std::size_t>(k);
-    }
-    out[n] = 0;
-    *length = n;
-    return result;
-}
 
 bool Utf8ToWide(char16_t* wide, std::size_t count, const char* utf8)
 {
@@ -517,7 +466,7 @@ bool Utf8ToWide(char16_t* wide, std::size_t count, const char* utf8)
     std::size_t length;
     if (ConvertUtf8ToUtf16(wide, count, utf8, kUntilNul, &length) == UtfResult::Ok)
         return true;
-    LogError("Can't translate %s to %s.", utf8, "UTF-8");
+    ReportFailure("Can't translate %s to %s.", utf8, "UTF-8");
     WidenBytes(wide, count, utf8);
     return false;
 }
@@ -531,7 +480,7 @@ bool WideToUtf8(char* utf8, std::size_t size, const char16_t* wide)
     std::size_t length;
     if (ConvertUtf16ToUtf8(utf8, size, wide, kUntilNul, &length) == UtfResult::Ok)
         return true;
-    LogError("Can't convert %s to %s.", NarrowForLog(wide).text, "UTF-8");
+    ReportFailure("Can't convert %s to %s.", NarrowForLog(wide).text, "UTF-8");
     NarrowTo7Bit(utf8, size, wide);
     return false;
 }
@@ -548,7 +497,7 @@ bool AnsiToWide(char16_t* wide, std::size_t count, const char* text)
         wide[written / sizeof(char16_t)] = 0;
         return true;
     }
-    LogError("Can't translate %s(ansi) to Wide.", text);
+    ReportFailure("Can't translate %s(ansi) to Wide.", text);
     WidenBytes(wide, count, text);
     return false;
 }
@@ -565,30 +514,8 @@ void WideToAnsi(char* text, std::size_t size, const char16_t* wide)
         text[written] = 0;
         return;
     }
-    LogError("Can't convert %s to ansi.", NarrowForLog(wide).text);
+    ReportFailure("Can't convert %s to ansi.", NarrowForLog(wide).text);
     NarrowTo7Bit(text, size, wide);
-}
-
-void WidenBytes(char16_t* wide, std::size_t count, const char* text)
-{
-    if (count == 0)
-        return;
-    std::size_t n = 0;
-    if (text)
-        for (; n + 1 < count && text[n]; ++n)
-            wide[n] = static_cast<char16_t>(static_cast<signed char>(text[n]));
-    wide[n] = 0;
-}
-
-void NarrowTo7Bit(char* text, std::size_t size, const char16_t* wide)
-{
-    if (size == 0)
-        return;
-    std::size_t n = 0;
-    if (wide)
-        for (; n + 1 < size && wide[n]; ++n)
-            text[n] = static_cast<char>(wide[n] & 0x7F);
-    text[n] = 0;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8)
@@ -599,7 +526,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         wide.resize(length);
         return wide;
     }
-    LogError("Can't translate %.*s to %s.", static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)), utf8.data(),
+    ReportFailure("Can't translate %.*s to %s.", static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)), utf8.data(),
              "UTF-8");
     for (std::size_t i = 0; i < utf8.size(); ++i)
         wide[i] = static_cast<char16_t>(static_cast<signed char>(utf8[i]));
@@ -617,7 +544,7 @@ std::string Utf16ToUtf8(std::u16string_view wide)
     utf8.resize(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i)
         utf8[i] = static_cast<char>(wide[i] & 0x7F);
-    LogError("Can't convert %.*s to %s.", static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)), utf8.data(),
+    ReportFailure("Can't convert %.*s to %s.", static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX)), utf8.data(),
              "UTF-8");
     return utf8;
 }

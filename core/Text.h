@@ -11,10 +11,11 @@
 // go through SafeSnprintf (checked by the compiler). Wide formats and every format that comes
 // from data go through the typed forms (SafeSwprintf, SafeSwprintfPositional, SafeSnprintfArgs):
 // when such a format does not match the arguments, the buffer gets the format's raw text and one
-// error is logged, e.g.
+// failure is reported (see "Failure reports" below), e.g.
 //     SafeSwprintfPositional(text, 256, LookupString("str_tip_delete_option"), name, count);
 
 #include "core/Format.h"
+#include "core/TextUtf.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -58,7 +59,7 @@ int SafeSwprintf(char16_t* buffer, std::size_t count, const char16_t* format, Ar
 }
 
 // Positional wide formatting ("%1!s!" items, Korean postposition markers). A malformed format,
-// like a mismatched one, leaves the raw format text and logs one error.
+// like a mismatched one, leaves the raw format text and reports one failure.
 int SafeSwprintfPositionalArgs(char16_t* buffer, std::size_t count, const char16_t* format, FormatArgs args);
 template <typename... Args>
 int SafeSwprintfPositional(char16_t* buffer, std::size_t count, const char16_t* format, Args... args)
@@ -86,8 +87,17 @@ int WcsCompareNoCase(const char16_t* a, const char16_t* b);
 // Compares the last n bytes of both texts; -1 when either is shorter than n.
 int StrCompareTail(const char* a, const char* b, std::size_t n);
 
+// Failure reports ------------------------------------------------------------------------------
+// A text function that fails (a conversion that cannot be made, a format that does not match its
+// arguments) reports one finished line to the reporter. The logger installs itself as the
+// reporter when logging is switched on (core/Log.h), so these lines reach the log as errors; with
+// no reporter they go nowhere. Text itself never calls the logger: the logger formats through it.
+using TextFailureReporter = void (*)(const char* line);
+void SetTextFailureReporter(TextFailureReporter reporter);
+
 // Conversion between encodings -------------------------------------------------------------------
-// Each failure logs one error and leaves a fallback text, so the destination is always usable.
+// Each failure reports one line (above) and leaves a fallback text, so the destination is always
+// usable.
 
 // UTF-8 to wide; false (and the bytes widened) when the text is not valid UTF-8 or does not fit.
 // Nothing is written when count < 1.
@@ -97,10 +107,7 @@ bool WideToUtf8(char* utf8, std::size_t size, const char16_t* wide);
 // The ANSI code page (CP949, Korean) to wide and back.
 bool AnsiToWide(char16_t* wide, std::size_t count, const char* text);
 void WideToAnsi(char* text, std::size_t size, const char16_t* wide);
-// Fallbacks: each byte sign-extended to one wide character (0x80-0xFF become U+FF80-U+FFFF);
-// the low 7 bits of each wide character.
-void WidenBytes(char16_t* wide, std::size_t count, const char* text);
-void NarrowTo7Bit(char* text, std::size_t size, const char16_t* wide);
+// The fallbacks WidenBytes and NarrowTo7Bit are in core/TextUtf.h.
 
 // Unbounded forms for std strings, with the same logging and fallbacks.
 std::u16string Utf8ToUtf16(std::string_view utf8);

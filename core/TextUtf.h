@@ -81,3 +81,9 @@ UtfResult ConvertUtf8ToUtf16(char16_t* out, std::size_t capacity, const char* in
 // Converts UTF-16 into out (capacity bytes, terminator included; capacity >= 1).
 UtfResult ConvertUtf16ToUtf8(char* out, std::size_t capacity, const char16_t* in, std::size_t inLength,
                              std::size_t* length);
+
+// Fallbacks for text that does not convert: each byte sign-extended to one wide character
+// (0x80-0xFF become U+FF80-U+FFFF); the low 7 bits of each wide character. Both cut at
+// count - 1 (size - 1) elements and terminate; a count of 0 writes nothing; null reads as "".
+void WidenBytes(char16_t* wide, std::size_t count, const char* text);
+void NarrowTo7Bit(char* text, std::size_t size, const char16_t* wide);

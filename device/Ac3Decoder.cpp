@@ -403,53 +403,53 @@ void Mixer::Process(double (*block)[kAc3BlockSamples])
 
 int DelayBuffer::Pending(int slot) const
 {
-    return (write_[slot] - read_[slot] + kRingSamples) % kRingSamples;
+    return (write[slot] - read[slot] + kRingSamples) % kRingSamples;
 }
 
 void DelayBuffer::ClearPending()
 {
-    if (!enabled_)
+    if (!enabled)
         return;
     for (int s = 0; s < kAc3MaxChannels; ++s)
-        for (int i = read_[s]; i != write_[s]; i = (i + 1) % kRingSamples)
-            ring_[s][i] = 0.0;
+        for (int i = read[s]; i != write[s]; i = (i + 1) % kRingSamples)
+            ring[s][i] = 0.0;
 }
 
 void DelayBuffer::SetEnabled(bool on)
 {
-    if (on && !enabled_) {
+    if (on && !enabled) {
         // Only the pending span of a ring is ever read before it is written: that is cleared.
-        for (auto& ring : ring_)
-            if (!ring)
-                ring.reset(new double[kRingSamples]);
-        enabled_ = true;
+        for (auto& channelRing : ring)
+            if (!channelRing)
+                channelRing.reset(new double[kRingSamples]);
+        enabled = true;
         ClearPending();
     }
-    enabled_ = on;
+    enabled = on;
 }
 
 void DelayBuffer::SetDelays(const int (&delays)[kAc3MaxChannels])
 {
-    smallest_ = *std::min_element(std::begin(delays), std::end(delays));
+    smallest = *std::min_element(std::begin(delays), std::end(delays));
     for (int s = 0; s < kAc3MaxChannels; ++s) {
-        delay_[s] = delays[s];
-        const int relative = std::clamp(delays[s] - smallest_, 0, kMaxDelay);
+        delay[s] = delays[s];
+        const int relative = std::clamp(delays[s] - smallest, 0, kMaxDelay);
         if (relative == 0) {
-            read_[s] = write_[s] = 0;
+            read[s] = write[s] = 0;
             continue;
         }
         const int pending = Pending(s);
-        const int oldWrite = write_[s];
-        write_[s] = (read_[s] + relative) % kRingSamples;
-        if (enabled_ && pending < relative)
-            for (int i = oldWrite; i != write_[s]; i = (i + 1) % kRingSamples)
-                ring_[s][i] = 0.0;
+        const int oldWrite = write[s];
+        write[s] = (read[s] + relative) % kRingSamples;
+        if (enabled && pending < relative)
+            for (int i = oldWrite; i != write[s]; i = (i + 1) % kRingSamples)
+                ring[s][i] = 0.0;
     }
 }
 
 void DelayBuffer::Process(double (*block)[kAc3BlockSamples], const ChannelLayout& layout)
 {
-    if (!enabled_)
+    if (!enabled)
         return;
     const int channels = layout.Channels();
     for (int c = 0; c < channels; ++c) {
@@ -461,16 +461,16 @@ void DelayBuffer::Process(double (*block)[kAc3BlockSamples], const ChannelLayout
             continue;
         const int n = std::min(pending, kAc3BlockSamples);
         double* row = block[c];
-        double* ring = ring_[s].get();
+        double* channelRing = ring[s].get();
         for (int i = 0; i < n; ++i) {
-            ring[write_[s]] = row[kAc3BlockSamples - n + i];
-            write_[s] = (write_[s] + 1) % kRingSamples;
+            channelRing[write[s]] = row[kAc3BlockSamples - n + i];
+            write[s] = (write[s] + 1) % kRingSamples;
         }
         if (n < kAc3BlockSamples)
             std::memmove(row + n, row, sizeof(double) * (kAc3BlockSamples - n));
         for (int i = 0; i < n; ++i) {
-            row[i] = ring[read_[s]];
-            read_[s] = (read_[s] + 1) % kRingSamples;
+            row[i] = channelRing[read[s]];
+            read[s] = (read[s] + 1) % kRingSamples;
         }
     }
 }
@@ -478,32 +478,32 @@ void DelayBuffer::Process(double (*block)[kAc3BlockSamples], const ChannelLayout
 // --- Pull decoder -------------------------------------------------------------------------
 
 PullDecoder::PullDecoder(const ChannelLayout& output)
-    : frame_(new unsigned char[kAc3MaxFrameBytes + kFramePadding]()),
-      state_(a52_init(0)),
-      outputLayout_(output)
+    : frame(new unsigned char[kAc3MaxFrameBytes + kFramePadding]()),
+      state(a52_init(0)),
+      outputLayout(output)
 {
-    mixer_.output = output;
-    std::memset(samples_, 0, sizeof samples_);
+    mixer.output = output;
+    std::memset(samples, 0, sizeof samples);
     Reset();
 }
 
 PullDecoder::~PullDecoder()
 {
-    if (state_)
-        a52_free(State(state_));
+    if (state)
+        a52_free(State(state));
 }
 
 void PullDecoder::Reset()
 {
-    blocksRemaining_ = 0;
-    std::memset(samples_, 0, sizeof samples_);
-    if (state_)
-        std::fill_n(a52_samples(State(state_)), kA52SampleCount, 0.0f);
-    streamCentreLevel_ = 1.0;
-    streamSurroundLevel_ = 1.0;
-    blockRange_ = 1.0;
-    mixer_.Reset();
-    delay_.ClearPending();
+    blocksRemaining = 0;
+    std::memset(samples, 0, sizeof samples);
+    if (state)
+        std::fill_n(a52_samples(State(state)), kA52SampleCount, 0.0f);
+    streamCentreLevel = 1.0;
+    streamSurroundLevel = 1.0;
+    blockRange = 1.0;
+    mixer.Reset();
+    delay.ClearPending();
 }
 
 float PullDecoder::RecordRange(float range, void* self)
@@ -512,31 +512,31 @@ float PullDecoder::RecordRange(float range, void* self)
     // liba52 reads the negative range exponents from outside its table: what it makes of them
     // is no gain at all, and is taken as none.
     const bool valid = range >= kMinDynamicRange && range <= kMaxDynamicRange;
-    static_cast<PullDecoder*>(self)->blockRange_ = valid ? range : 1.0;
+    static_cast<PullDecoder*>(self)->blockRange = valid ? range : 1.0;
     return 1.0f;
 }
 
 bool PullDecoder::ParseFrame()
 {
-    if (!state_)
+    if (!state)
         return false;
-    unsigned char* frame = frame_.get();
+    unsigned char* bytes = frame.get();
     int have = 0;
     int need = kAc3HeaderBytes;
     for (;;) {
         while (have < need) {
-            const int got = PullInput(frame + have, need - have);
+            const int got = PullInput(bytes + have, need - have);
             if (got <= 0)
                 return false;  // a frame read only in part is dropped
             have += std::min(got, need - have);
         }
         if (need == kAc3HeaderBytes) {
             int flags = 0, rate = 0, bitRate = 0;
-            const int length = a52_syncinfo(frame, &flags, &rate, &bitRate);
+            const int length = a52_syncinfo(bytes, &flags, &rate, &bitRate);
             if (length < 8 || length > kAc3MaxFrameBytes) {
-                std::memmove(frame, frame + 1, kAc3HeaderBytes - 1);
+                std::memmove(bytes, bytes + 1, kAc3HeaderBytes - 1);
                 have = kAc3HeaderBytes - 1;
-                ++syncShifts_;
+                ++syncShifts;
                 continue;
             }
             need = length;
@@ -544,69 +544,69 @@ bool PullDecoder::ParseFrame()
         }
 
         int flags = 0, rate = 0, bitRate = 0;
-        a52_syncinfo(frame, &flags, &rate, &bitRate);
+        a52_syncinfo(bytes, &flags, &rate, &bitRate);
         // The bit reader's look-ahead past a sound frame stays on zeroes; a damaged frame may run
         // further, into what earlier frames left, but never out of the buffer.
-        std::memset(frame + need, 0, kFrameLookAhead);
+        std::memset(bytes + need, 0, kFrameLookAhead);
         sample_t level = 1.0f;
-        if (a52_frame(State(state_), frame, &flags, &level, 0.0f) != 0) {
-            ++frameErrors_;
+        if (a52_frame(State(state), bytes, &flags, &level, 0.0f) != 0) {
+            ++frameErrors;
             have = 0;
             need = kAc3HeaderBytes;
             continue;
         }
-        a52_dynrng(State(state_), RecordRange, this);
-        blockRange_ = 1.0;
+        a52_dynrng(State(state), RecordRange, this);
+        blockRange = 1.0;
 
-        GetA52FrameInfo(frame, need, info_);
-        ++framesDecoded_;
-        blocksRemaining_ = 6;
-        frameLayout_ = info_.layout;
-        if (info_.centreMixCode >= 0)
-            streamCentreLevel_ = kCentreLevels[info_.centreMixCode];
-        if (info_.surroundMixCode >= 0)
-            streamSurroundLevel_ = kSurroundLevels[info_.surroundMixCode];
-        mixer_.input = frameLayout_;
-        mixer_.output = outputLayout_;
-        mixer_.clev = outputLayout_.FrontCount() == 2 ? streamCentreLevel_ : 1.0;
-        mixer_.slev = outputLayout_.RearCount() == 0 ? streamSurroundLevel_ : 1.0;
-        mixer_.lfelev = 1.0;
-        mixer_.BuildMatrix(true);
+        GetA52FrameInfo(bytes, need, info);
+        ++framesDecoded;
+        blocksRemaining = 6;
+        frameLayout = info.layout;
+        if (info.centreMixCode >= 0)
+            streamCentreLevel = kCentreLevels[info.centreMixCode];
+        if (info.surroundMixCode >= 0)
+            streamSurroundLevel = kSurroundLevels[info.surroundMixCode];
+        mixer.input = frameLayout;
+        mixer.output = outputLayout;
+        mixer.clev = outputLayout.FrontCount() == 2 ? streamCentreLevel : 1.0;
+        mixer.slev = outputLayout.RearCount() == 0 ? streamSurroundLevel : 1.0;
+        mixer.lfelev = 1.0;
+        mixer.BuildMatrix(true);
         return true;
     }
 }
 
 bool PullDecoder::DecodeBlock()
 {
-    if (blocksRemaining_ <= 0 && !ParseFrame())
+    if (blocksRemaining <= 0 && !ParseFrame())
         return false;
-    std::memset(samples_, 0, sizeof samples_);
-    if (a52_block(State(state_)) != 0) {
-        ++frameErrors_;
-        blocksRemaining_ = 0;
+    std::memset(samples, 0, sizeof samples);
+    if (a52_block(State(state)) != 0) {
+        ++frameErrors;
+        blocksRemaining = 0;
         return false;
     }
     // liba52 puts the low-frequency channel first; the decoded order puts it last.
-    const sample_t* out = a52_samples(State(state_));
-    const int channels = frameLayout_.Channels();
-    const bool lfe = frameLayout_.mode >= 8;
+    const sample_t* out = a52_samples(State(state));
+    const int channels = frameLayout.Channels();
+    const bool lfe = frameLayout.mode >= 8;
     const int full = channels - (lfe ? 1 : 0);
     const int first = lfe ? 1 : 0;
     for (int k = 0; k < full; ++k)
         for (int i = 0; i < kAc3BlockSamples; ++i)
-            samples_[k][i] = out[(first + k) * kAc3BlockSamples + i];
+            samples[k][i] = out[(first + k) * kAc3BlockSamples + i];
     if (lfe)
         for (int i = 0; i < kAc3BlockSamples; ++i)
-            samples_[full][i] = out[i];
+            samples[full][i] = out[i];
     MixBlock();
-    --blocksRemaining_;
+    --blocksRemaining;
     return true;
 }
 
 void PullDecoder::MixBlock()
 {
-    if (dynamicRange_)
-        mixer_.dynamicGain = std::pow(blockRange_, dynamicRangePower_);
-    mixer_.Process(samples_);
-    delay_.Process(samples_, outputLayout_);
+    if (dynamicRange)
+        mixer.dynamicGain = std::pow(blockRange, dynamicRangePower);
+    mixer.Process(samples);
+    delay.Process(samples, outputLayout);
 }

@@ -107,15 +107,15 @@ public:
     // Silences what is pending, keeping the delays.
     void ClearPending();
     int Pending(int slot) const;
-    bool Enabled() const { return enabled_; }
+    bool Enabled() const { return enabled; }
 
 private:
-    std::unique_ptr<double[]> ring_[kAc3MaxChannels];
-    int read_[kAc3MaxChannels] = {};
-    int write_[kAc3MaxChannels] = {};
-    int delay_[kAc3MaxChannels] = {};
-    bool enabled_ = false;
-    int smallest_ = 0;
+    std::unique_ptr<double[]> ring[kAc3MaxChannels];
+    int read[kAc3MaxChannels] = {};
+    int write[kAc3MaxChannels] = {};
+    int delay[kAc3MaxChannels] = {};
+    bool enabled = false;
+    int smallest = 0;
 };
 
 class PullDecoder {
@@ -135,38 +135,38 @@ public:
     virtual bool DecodeBlock();
 
     // The last block, one row per output channel of the output layout.
-    const double (*Block() const)[kAc3BlockSamples] { return samples_; }
-    const ChannelLayout& OutputLayout() const { return outputLayout_; }
-    const ChannelLayout& FrameLayout() const { return frameLayout_; }
-    const Ac3FrameInfo& FrameInfo() const { return info_; }
-    Mixer& GetMixer() { return mixer_; }
-    DelayBuffer& GetDelayBuffer() { return delay_; }
-    std::uint32_t FramesDecoded() const { return framesDecoded_; }
-    std::uint32_t FrameErrors() const { return frameErrors_; }
-    std::uint32_t SyncShifts() const { return syncShifts_; }
+    const double (*Block() const)[kAc3BlockSamples] { return samples; }
+    const ChannelLayout& OutputLayout() const { return outputLayout; }
+    const ChannelLayout& FrameLayout() const { return frameLayout; }
+    const Ac3FrameInfo& FrameInfo() const { return info; }
+    Mixer& GetMixer() { return mixer; }
+    DelayBuffer& GetDelayBuffer() { return delay; }
+    std::uint32_t FramesDecoded() const { return framesDecoded; }
+    std::uint32_t FrameErrors() const { return frameErrors; }
+    std::uint32_t SyncShifts() const { return syncShifts; }
 
 protected:
-    void SetOutputLayout(const ChannelLayout& layout) { outputLayout_ = layout; mixer_.output = layout; }
+    void SetOutputLayout(const ChannelLayout& layout) { outputLayout = layout; mixer.output = layout; }
 
 private:
     void MixBlock();
     static float RecordRange(float range, void* self);
 
-    std::unique_ptr<unsigned char[]> frame_;  // the current frame, then zeroes liba52 may read past a bad one
-    void* state_ = nullptr;           // liba52's decoder state
-    double samples_[kAc3MaxChannels][kAc3BlockSamples];
-    Mixer mixer_;
-    ChannelLayout frameLayout_;
-    ChannelLayout outputLayout_;
-    Ac3FrameInfo info_;
-    DelayBuffer delay_;
-    int blocksRemaining_ = 0;
-    double blockRange_ = 1.0;         // dynamic-range value of the block, from the stream
-    bool dynamicRange_ = true;
-    double dynamicRangePower_ = 1.0;
-    double streamCentreLevel_ = 1.0;
-    double streamSurroundLevel_ = 1.0;
-    std::uint32_t framesDecoded_ = 0;
-    std::uint32_t frameErrors_ = 0;
-    std::uint32_t syncShifts_ = 0;    // bytes dropped while searching for a frame start
+    std::unique_ptr<unsigned char[]> frame;   // the current frame, then zeroes liba52 may read past a bad one
+    void* state = nullptr;            // liba52's decoder state
+    double samples[kAc3MaxChannels][kAc3BlockSamples];
+    Mixer mixer;
+    ChannelLayout frameLayout;
+    ChannelLayout outputLayout;
+    Ac3FrameInfo info;
+    DelayBuffer delay;
+    int blocksRemaining = 0;
+    double blockRange = 1.0;          // dynamic-range value of the block, from the stream
+    bool dynamicRange = true;
+    double dynamicRangePower = 1.0;
+    double streamCentreLevel = 1.0;
+    double streamSurroundLevel = 1.0;
+    std::uint32_t framesDecoded = 0;
+    std::uint32_t frameErrors = 0;
+    std::uint32_t syncShifts = 0;     // bytes dropped while searching for a frame start
 };

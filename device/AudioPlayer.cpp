@@ -47,12 +47,12 @@ std::uint32_t Ac3ChannelMask(int mode)
 
 // --- AudioPlayer ---------------------------------------------------------------------------
 
-AudioPlayer::AudioPlayer(const WaveFormat* format) : format_(format) {}
+AudioPlayer::AudioPlayer(const WaveFormat* format) : format(format) {}
 
 AudioPlayer::~AudioPlayer()
 {
     Stop();
-    DeleteSemaphore(wake_);
+    DeleteSemaphore(wake);
 }
 
 bool AudioPlayer::GetWaveFormat(WaveFormatExtensible&) const
@@ -62,54 +62,54 @@ bool AudioPlayer::GetWaveFormat(WaveFormatExtensible&) const
 
 std::uint32_t AudioPlayer::DataPosition() const
 {
-    std::lock_guard<std::mutex> lock(refillLock_);
-    return static_cast<std::uint32_t>(dataPosition_ - dataStart_);
+    std::lock_guard<std::mutex> lock(refillLock);
+    return static_cast<std::uint32_t>(dataPosition - dataStart);
 }
 
 bool AudioPlayer::Start(const unsigned char* data, std::uint32_t size)
 {
-    dataStart_ = dataPosition_ = data;
-    dataSize_ = size;
-    device_ = GetMovieAudioDevice();
-    voice_ = GetMovieAudioVoice();
-    if (!device_)
+    dataStart = dataPosition = data;
+    dataSize = size;
+    device = GetMovieAudioDevice();
+    voice = GetMovieAudioVoice();
+    if (!device)
         return false;
 
     WaveFormatExtensible extensible{};
-    const WaveFormat& format = GetWaveFormat(extensible) ? extensible.format : *format_;
+    const WaveFormat& wave = GetWaveFormat(extensible) ? extensible.format : *format;
     const std::uint32_t half = GetBlockSize();
-    sourceChannels_ = format.channels;
-    bits_ = format.bitsPerSample;
-    rate_ = static_cast<int>(format.samplesPerSec);
-    const int frameBytes = bits_ / 8 * sourceChannels_;
+    sourceChannels = wave.channels;
+    bits = wave.bitsPerSample;
+    rate = static_cast<int>(wave.samplesPerSec);
+    const int frameBytes = bits / 8 * sourceChannels;
     if (half == 0 || half > kAudioMaxHalfBytes || frameBytes <= 0 || half % static_cast<std::uint32_t>(frameBytes) ||
-        rate_ <= 0 || rate_ > 192000) {
-        LogError("AudioPlayer: unusable sound format; channels=%d bits=%d rate=%d half=%u", sourceChannels_, bits_,
-                 rate_, half);
+        rate <= 0 || rate > 192000) {
+        LogError("AudioPlayer: unusable sound format; channels=%d bits=%d rate=%d half=%u", sourceChannels, bits,
+                 rate, half);
         return false;
     }
-    toFloat_ = bits_ == 24 || sourceChannels_ == 5;
-    outChannels_ = sourceChannels_ == 5 ? 6 : sourceChannels_;
-    const PcmSampleType type = toFloat_ ? PcmSampleType::Float32
-                               : bits_ == 8 ? PcmSampleType::UInt8
+    toFloat = bits == 24 || sourceChannels == 5;
+    outChannels = sourceChannels == 5 ? 6 : sourceChannels;
+    const PcmSampleType type = toFloat ? PcmSampleType::Float32
+                               : bits == 8 ? PcmSampleType::UInt8
                                             : PcmSampleType::Int16;
-    if ((bits_ != 8 && bits_ != 16 && bits_ != 24) || !device_->SupportsPcm(outChannels_, type)) {
-        LogError("AudioPlayer: the device cannot play this sound; channels=%d bits=%d", sourceChannels_, bits_);
+    if ((bits != 8 && bits != 16 && bits != 24) || !device->SupportsPcm(outChannels, type)) {
+        LogError("AudioPlayer: the device cannot play this sound; channels=%d bits=%d", sourceChannels, bits);
         return false;
     }
-    raw_.reset(new unsigned char[half]);
-    if (toFloat_)
-        converted_.reset(new float[half / static_cast<std::uint32_t>(frameBytes) * static_cast<std::uint32_t>(outChannels_)]);
+    raw.reset(new unsigned char[half]);
+    if (toFloat)
+        converted.reset(new float[half / static_cast<std::uint32_t>(frameBytes) * static_cast<std::uint32_t>(outChannels)]);
 
-    std::lock_guard<std::mutex> lock(refillLock_);
-    device_->VoiceSetBuffer(voice_, 0);
-    device_->VoiceSetSpatial(voice_, false);
-    device_->VoiceSetGain(voice_, 1.0f);
-    ended_ = false;
-    playing_ = false;
+    std::lock_guard<std::mutex> lock(refillLock);
+    device->VoiceSetBuffer(voice, 0);
+    device->VoiceSetSpatial(voice, false);
+    device->VoiceSetGain(voice, 1.0f);
+    ended = false;
+    playing = false;
     FillHalf(0);
     FillHalf(1);
-    nextHalf_ = 0;
+    nextHalf = 0;
     return true;
 }
 
@@ -119,29 +119,29 @@ bool AudioPlayer::FillHalf(int index)
         LogError("Invalid block index; index=%d", index);
         return false;
     }
-    if (!device_ || !raw_ || ended_)
+    if (!device || !raw || ended)
         return false;
     const std::uint32_t half = GetBlockSize();
-    const int got = std::max(0, Read(raw_.get(), static_cast<int>(half)));
+    const int got = std::max(0, Read(raw.get(), static_cast<int>(half)));
     const bool complete = static_cast<std::uint32_t>(got) >= half;
     if (!complete) {
-        ended_ = true;
+        ended = true;
         if (got == 0)
             return false;
         // The last part of the sound still plays; silence fills the rest of its half.
-        std::memset(raw_.get() + got, bits_ == 8 ? 0x80 : 0, half - static_cast<std::uint32_t>(got));
+        std::memset(raw.get() + got, bits == 8 ? 0x80 : 0, half - static_cast<std::uint32_t>(got));
     }
 
-    const void* data = raw_.get();
+    const void* data = raw.get();
     std::size_t bytes = half;
-    if (toFloat_) {
-        const int sampleBytes = bits_ / 8;
-        const std::uint32_t frames = half / static_cast<std::uint32_t>(sampleBytes * sourceChannels_);
-        const unsigned char* in = raw_.get();
-        float* out = converted_.get();
+    if (toFloat) {
+        const int sampleBytes = bits / 8;
+        const std::uint32_t frames = half / static_cast<std::uint32_t>(sampleBytes * sourceChannels);
+        const unsigned char* in = raw.get();
+        float* out = converted.get();
         for (std::uint32_t f = 0; f < frames; ++f) {
-            for (int c = 0; c < sourceChannels_; ++c) {
-                if (outChannels_ != sourceChannels_ && c == kSilentLfeChannel)
+            for (int c = 0; c < sourceChannels; ++c) {
+                if (outChannels != sourceChannels && c == kSilentLfeChannel)
                     *out++ = 0.0f;
                 float value = 0.0f;
                 if (sampleBytes == 3) {
@@ -157,13 +157,13 @@ bool AudioPlayer::FillHalf(int index)
                 *out++ = value;
             }
         }
-        data = converted_.get();
-        bytes = std::size_t{frames} * static_cast<std::size_t>(outChannels_) * sizeof(float);
+        data = converted.get();
+        bytes = std::size_t{frames} * static_cast<std::size_t>(outChannels) * sizeof(float);
     }
-    const PcmSampleType type = toFloat_ ? PcmSampleType::Float32
-                               : bits_ == 8 ? PcmSampleType::UInt8
+    const PcmSampleType type = toFloat ? PcmSampleType::Float32
+                               : bits == 8 ? PcmSampleType::UInt8
                                             : PcmSampleType::Int16;
-    const bool queued = device_->VoiceQueuePcm(voice_, data, bytes, rate_, outChannels_, type);
+    const bool queued = device->VoiceQueuePcm(voice, data, bytes, rate, outChannels, type);
     return queued && complete;
 }
 
@@ -174,17 +174,17 @@ void AudioPlayer::ThreadEntry(std::uintptr_t self)
 
 bool AudioPlayer::StartThread()
 {
-    if (thread_)
+    if (thread)
         return true;
-    if (!wake_)
-        wake_ = NewSemaphore(0);
-    if (!wake_)
+    if (!wake)
+        wake = NewSemaphore(0);
+    if (!wake)
         return false;
     // Set before the thread exists, so that a Stop that comes first still ends it.
-    running_ = true;
-    thread_ = CreateNamedThread(ThreadEntry, reinterpret_cast<std::uintptr_t>(this), "movie audio");
-    if (!thread_) {
-        running_ = false;
+    running = true;
+    thread = CreateNamedThread(ThreadEntry, reinterpret_cast<std::uintptr_t>(this), "movie audio");
+    if (!thread) {
+        running = false;
         return false;
     }
     return true;
@@ -192,84 +192,84 @@ bool AudioPlayer::StartThread()
 
 void AudioPlayer::StreamLoop()
 {
-    if (!device_)
+    if (!device)
         return;
-    while (running_.load()) {
+    while (running.load()) {
         Refill();
-        WaitSemaphore(wake_, kAudioStreamPollMs);
+        WaitSemaphore(wake, kAudioStreamPollMs);
     }
 }
 
 void AudioPlayer::Refill()
 {
-    std::lock_guard<std::mutex> lock(refillLock_);
-    if (!device_ || !playing_)
+    std::lock_guard<std::mutex> lock(refillLock);
+    if (!device || !playing)
         return;
-    int finished = device_->VoiceProcessedBuffers(voice_);
-    while (finished-- > 0 && !ended_) {
-        FillHalf(nextHalf_);
-        nextHalf_ = (nextHalf_ + 1) % 2;
+    int finished = device->VoiceProcessedBuffers(voice);
+    while (finished-- > 0 && !ended) {
+        FillHalf(nextHalf);
+        nextHalf = (nextHalf + 1) % 2;
     }
     // A voice that ran dry before a refill stops by itself: carry on with what is queued now.
-    if (device_->VoiceGetStatus(voice_) != VoiceStatus::Playing && device_->VoiceProcessedBuffers(voice_) == 0 &&
-        device_->VoiceQueuedBuffers(voice_) > 0)
-        device_->VoicePlay(voice_);
+    if (device->VoiceGetStatus(voice) != VoiceStatus::Playing && device->VoiceProcessedBuffers(voice) == 0 &&
+        device->VoiceQueuedBuffers(voice) > 0)
+        device->VoicePlay(voice);
 }
 
 void AudioPlayer::StopBuffer()
 {
-    std::lock_guard<std::mutex> lock(refillLock_);
-    playing_ = false;
-    if (device_)
-        device_->VoiceStop(voice_);
+    std::lock_guard<std::mutex> lock(refillLock);
+    playing = false;
+    if (device)
+        device->VoiceStop(voice);
 }
 
 void AudioPlayer::PlayFromStart()
 {
-    std::lock_guard<std::mutex> lock(refillLock_);
-    if (!device_)
+    std::lock_guard<std::mutex> lock(refillLock);
+    if (!device)
         return;
-    device_->VoicePlay(voice_);
-    playing_ = true;
+    device->VoicePlay(voice);
+    playing = true;
 }
 
 void AudioPlayer::RewindLocked()
 {
-    device_->VoiceStop(voice_);  // drops both queued halves
-    dataPosition_ = dataStart_;
+    device->VoiceStop(voice);    // drops both queued halves
+    dataPosition = dataStart;
     ResetDecoder();
-    ended_ = false;
+    ended = false;
     FillHalf(0);
     FillHalf(1);
-    nextHalf_ = 0;
-    device_->VoicePlay(voice_);
-    playing_ = true;
+    nextHalf = 0;
+    device->VoicePlay(voice);
+    playing = true;
 }
 
 void AudioPlayer::Rewind()
 {
-    std::lock_guard<std::mutex> lock(refillLock_);
-    if (device_)
+    std::lock_guard<std::mutex> lock(refillLock);
+    if (device)
         RewindLocked();
 }
 
 void AudioPlayer::Stop()
 {
-    if (thread_) {
-        if (device_)
-            device_->VoiceSetGain(voice_, 0.0f);
-        running_ = false;
-        SignalSemaphore(wake_);
-        JoinThread(thread_);
-        DeleteThread(thread_);
-        thread_ = nullptr;
+    if (thread) {
+        if (device)
+            device->VoiceSetGain(voice, 0.0f);
+        running = false;
+        SignalSemaphore(wake);
+        JoinThread(thread);
+        DeleteThread(thread);
+        thread = nullptr;
     }
-    std::lock_guard<std::mutex> lock(refillLock_);
-    if (device_ && raw_) {
-        device_->VoiceSetBuffer(voice_, 0);
-        raw_.reset();
+    std::lock_guard<std::mutex> lock(refillLock);
+    if (device && raw) {
+        device->VoiceSetBuffer(voice, 0);
+        raw.reset();
     }
-    playing_ = false;
+    playing = false;
 }
 
 // --- PCMPlayer -----------------------------------------------------------------------------
@@ -277,68 +277,68 @@ void AudioPlayer::Stop()
 int PCMPlayer::Read(unsigned char* buffer, int bytes)
 {
     const std::uint32_t n = std::min(static_cast<std::uint32_t>(bytes), Remaining());
-    std::memcpy(buffer, dataPosition_, n);
-    dataPosition_ += n;
+    std::memcpy(buffer, dataPosition, n);
+    dataPosition += n;
     // Silence follows the data: a PCM movie's sound never ends by itself.
-    std::memset(buffer + n, format_->bitsPerSample == 8 ? 0x80 : 0, static_cast<std::size_t>(bytes) - n);
+    std::memset(buffer + n, format->bitsPerSample == 8 ? 0x80 : 0, static_cast<std::size_t>(bytes) - n);
     return bytes;
 }
 
 std::uint32_t PCMPlayer::GetBlockSize() const
 {
     const std::uint64_t size =
-        std::uint64_t{format_->bitsPerSample} / 8 * format_->channels * format_->avgBytesPerSec;
+        std::uint64_t{format->bitsPerSample} / 8 * format->channels * format->avgBytesPerSec;
     return size > kAudioMaxHalfBytes ? 0 : static_cast<std::uint32_t>(size);
 }
 
 // --- AC3Player -----------------------------------------------------------------------------
 
-AC3Player::AC3Player(const WaveFormat* format, const ChannelLayout& layout)
-    : AudioPlayer(format), PullDecoder(layout), layout_(layout)
+AC3Player::AC3Player(const WaveFormat* format, const ChannelLayout& requested)
+    : AudioPlayer(format), PullDecoder(requested), layout(requested)
 {
-    if (layout_.mode > 15)
-        layout_.Set(2, 0);
+    if (layout.mode > 15)
+        layout.Set(2, 0);
     GetMixer().master = 1.0;
-    SetOutputLayout(layout_);
+    SetOutputLayout(layout);
     GetDelayBuffer().SetEnabled(true);
     // Left and right 2000 samples behind the centre, the surrounds and the low frequency.
     const int delays[kAc3MaxChannels] = {2000, 0, 2000, 0, 0, 0};
     GetDelayBuffer().SetDelays(delays);
 
-    const int channels = layout_.Channels();
-    const int* order = LayoutOutputOrder(layout_.mode);
+    const int channels = layout.Channels();
+    const int* order = LayoutOutputOrder(layout.mode);
     for (int c = 0; c < channels; ++c)
         for (int row = 0; row < channels; ++row)
-            if (layout_.slot[row] == order[c])
-                rowOfOutput_[c] = row;
+            if (layout.slot[row] == order[c])
+                rowOfOutput[c] = row;
 }
 
 std::uint32_t AC3Player::GetBlockSize() const
 {
     // Read writes 3 bytes a sample whatever the format says, so the half is sized for 24 bits.
-    return 24u * kHalfBlocks * kAc3BlockSamples / 8 * static_cast<std::uint32_t>(layout_.Channels());
+    return 24u * kHalfBlocks * kAc3BlockSamples / 8 * static_cast<std::uint32_t>(layout.Channels());
 }
 
 bool AC3Player::GetWaveFormat(WaveFormatExtensible& out) const
 {
-    const int channels = layout_.Channels();
+    const int channels = layout.Channels();
     out = {};
     out.format.formatTag = kWaveFormatExtensible;
     out.format.channels = static_cast<std::uint16_t>(channels);
-    out.format.samplesPerSec = format_->samplesPerSec;
+    out.format.samplesPerSec = format->samplesPerSec;
     out.format.bitsPerSample = 24;
     out.format.blockAlign = static_cast<std::uint16_t>(3 * channels);
-    out.format.avgBytesPerSec = out.format.blockAlign * format_->samplesPerSec;
+    out.format.avgBytesPerSec = out.format.blockAlign * format->samplesPerSec;
     out.format.extraSize = 22;
     out.validBitsPerSample = 24;
-    out.channelMask = Ac3ChannelMask(layout_.mode);
+    out.channelMask = Ac3ChannelMask(layout.mode);
     std::memcpy(out.subFormat, kSubtypePcm, sizeof kSubtypePcm);
     return true;
 }
 
 int AC3Player::Read(unsigned char* buffer, int bytes)
 {
-    const int channels = layout_.Channels();
+    const int channels = layout.Channels();
     const int blockBytes = kAc3BlockSamples * channels * 3;
     const int blocks = std::min(kHalfBlocks, bytes / blockBytes);
     unsigned char* out = buffer;
@@ -350,7 +350,7 @@ int AC3Player::Read(unsigned char* buffer, int bytes)
         const double (*block)[kAc3BlockSamples] = Block();
         for (int i = 0; i < kAc3BlockSamples; ++i) {
             for (int c = 0; c < channels; ++c) {
-                const double scaled = block[rowOfOutput_[c]][i] * 8388608.0;
+                const double scaled = block[rowOfOutput[c]][i] * 8388608.0;
                 const std::int32_t v =
                     static_cast<std::int32_t>(std::clamp(scaled, -8388608.0, 8388607.0));
                 *out++ = static_cast<unsigned char>(v);
@@ -365,8 +365,8 @@ int AC3Player::Read(unsigned char* buffer, int bytes)
 int AC3Player::PullInput(unsigned char* buffer, int bytes)
 {
     const std::uint32_t n = std::min(static_cast<std::uint32_t>(std::max(bytes, 0)), Remaining());
-    std::memcpy(buffer, dataPosition_, n);
-    dataPosition_ += n;
+    std::memcpy(buffer, dataPosition, n);
+    dataPosition += n;
     return static_cast<int>(n);
 }
 

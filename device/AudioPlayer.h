@@ -85,45 +85,45 @@ public:
     // Ends the thread (also one not running yet) and releases the voice.
     void Stop();
 
-    bool IsRunning() const { return running_.load(); }
-    bool IsPlaying() const { return playing_.load(); }
-    bool HasEnded() const { return ended_.load(); }
+    bool IsRunning() const { return running.load(); }
+    bool IsPlaying() const { return playing.load(); }
+    bool HasEnded() const { return ended.load(); }
     // Bytes of the sound data consumed so far.
     std::uint32_t DataPosition() const;
 
 protected:
     // Bytes left to read; called with the refill lock held (from Read and PullInput).
-    std::uint32_t Remaining() const { return dataSize_ - static_cast<std::uint32_t>(dataPosition_ - dataStart_); }
+    std::uint32_t Remaining() const { return dataSize - static_cast<std::uint32_t>(dataPosition - dataStart); }
     // Puts a decoder back to the start of the stream.
     virtual void ResetDecoder() {}
 
-    const WaveFormat* format_;                   // the movie header's record; not owned
-    const unsigned char* dataStart_ = nullptr;   // the sound data in the movie's map
-    const unsigned char* dataPosition_ = nullptr;
-    std::uint32_t dataSize_ = 0;                 // bytes
+    const WaveFormat* format;                    // the movie header's record; not owned
+    const unsigned char* dataStart = nullptr;    // the sound data in the movie's map
+    const unsigned char* dataPosition = nullptr;
+    std::uint32_t dataSize = 0;                  // bytes
 
 private:
     static void ThreadEntry(std::uintptr_t self);
     void StreamLoop();
     void RewindLocked();
 
-    std::atomic<bool> running_{false};           // cleared by Stop; the thread ends when it sees it
-    AudioDevice* device_ = nullptr;
-    int voice_ = -1;
-    Thread* thread_ = nullptr;
-    Semaphore* wake_ = nullptr;                  // signalled by Stop so the thread need not finish its sleep
-    int nextHalf_ = 0;                           // the half filled next
-    std::atomic<bool> playing_{false};           // between PlayFromStart/Rewind and StopBuffer
-    std::atomic<bool> ended_{false};             // Read gave the last of the sound
-    mutable std::mutex refillLock_;              // one refill, rewind or stop at a time
+    std::atomic<bool> running{false};            // cleared by Stop; the thread ends when it sees it
+    AudioDevice* device = nullptr;
+    int voice = -1;
+    Thread* thread = nullptr;
+    Semaphore* wake = nullptr;                   // signalled by Stop so the thread need not finish its sleep
+    int nextHalf = 0;                            // the half filled next
+    std::atomic<bool> playing{false};            // between PlayFromStart/Rewind and StopBuffer
+    std::atomic<bool> ended{false};              // Read gave the last of the sound
+    mutable std::mutex refillLock;               // one refill, rewind or stop at a time
     // Output shape and the two scratch blocks, made once by Start: the thread never allocates.
-    int outChannels_ = 0;
-    int sourceChannels_ = 0;
-    int bits_ = 0;
-    int rate_ = 0;
-    bool toFloat_ = false;                       // 24-bit or five-channel PCM goes out as float
-    std::unique_ptr<unsigned char[]> raw_;
-    std::unique_ptr<float[]> converted_;
+    int outChannels = 0;
+    int sourceChannels = 0;
+    int bits = 0;
+    int rate = 0;
+    bool toFloat = false;                        // 24-bit or five-channel PCM goes out as float
+    std::unique_ptr<unsigned char[]> raw;
+    std::unique_ptr<float[]> converted;
 };
 
 // Plays the movie's PCM unchanged; silence follows the data until it is stopped.
@@ -154,8 +154,8 @@ protected:
     void ResetDecoder() override { PullDecoder::Reset(); }
 
 private:
-    ChannelLayout layout_;
-    int rowOfOutput_[kAc3MaxChannels] = {};  // row of the decoder's block for each PCM channel
+    ChannelLayout layout;
+    int rowOfOutput[kAc3MaxChannels] = {};   // row of the decoder's block for each PCM channel
 };
 
 // The player for the movie's audio format; null after a log line when there is none.

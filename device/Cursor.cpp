@@ -26,7 +26,7 @@ struct CursorSet {
     bool stepStarted = false;       // false until the animation has a start time
 };
 
-CursorSet cursors;
+CursorSet gCursors;
 
 const char* const kCursorFiles[] = {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"};
 
@@ -75,10 +75,10 @@ bool LoadCursorFile(const char* path, CursorEntry& entry)
 // The cursor a kind shows now: its current frame, or the arrow when it has none.
 PlatformCursor* CursorOf(int kind)
 {
-    const CursorEntry& entry = cursors.entries[kind];
+    const CursorEntry& entry = gCursors.entries[kind];
     PlatformCursor* cursor = nullptr;
-    if (!entry.sequence.empty() && kind == cursors.current)
-        cursor = entry.frames[static_cast<std::size_t>(entry.sequence[cursors.step])];
+    if (!entry.sequence.empty() && kind == gCursors.current)
+        cursor = entry.frames[static_cast<std::size_t>(entry.sequence[gCursors.step])];
     else if (!entry.frames.empty())
         cursor = entry.frames.front();
     return cursor ? cursor : (kind == kCursorArrow ? nullptr : CursorOf(kCursorArrow));
@@ -89,39 +89,39 @@ PlatformCursor* CursorOf(int kind)
 void LoadCursors(const char* resourceDirectory)
 {
     FreeCursors();
-    cursors.entries[kCursorArrow].frames.push_back(CreateSystemCursor(SystemCursor::Arrow));
-    cursors.entries[kCursorCross].frames.push_back(CreateSystemCursor(SystemCursor::Cross));
-    cursors.entries[kCursorSizeWestEast].frames.push_back(CreateSystemCursor(SystemCursor::SizeWestEast));
-    cursors.entries[kCursorSizeNorthSouth].frames.push_back(CreateSystemCursor(SystemCursor::SizeNorthSouth));
+    gCursors.entries[kCursorArrow].frames.push_back(CreateSystemCursor(SystemCursor::Arrow));
+    gCursors.entries[kCursorCross].frames.push_back(CreateSystemCursor(SystemCursor::Cross));
+    gCursors.entries[kCursorSizeWestEast].frames.push_back(CreateSystemCursor(SystemCursor::SizeWestEast));
+    gCursors.entries[kCursorSizeNorthSouth].frames.push_back(CreateSystemCursor(SystemCursor::SizeNorthSouth));
     for (int i = 0; i < 4; ++i) {
         char path[260];
         SafeSnprintf(path, sizeof path, "%s/Interface/Cursor/%s", resourceDirectory, kCursorFiles[i]);
-        LoadCursorFile(path, cursors.entries[kCursorKey + i]);
+        LoadCursorFile(path, gCursors.entries[kCursorKey + i]);
     }
 }
 
 void FreeCursors()
 {
-    for (CursorEntry& entry : cursors.entries) {
+    for (CursorEntry& entry : gCursors.entries) {
         for (PlatformCursor* frame : entry.frames)
             DestroyCursor(frame);
         entry = CursorEntry{};
     }
-    cursors.step = 0;
-    cursors.stepStarted = false;
-    if (cursors.current == kCursorHidden)
+    gCursors.step = 0;
+    gCursors.stepStarted = false;
+    if (gCursors.current == kCursorHidden)
         ShowMouseCursor(true);
-    cursors.current = kCursorIBeam;
+    gCursors.current = kCursorIBeam;
 }
 
 void SetCursor(int kind)
 {
-    if (kind == cursors.current)
+    if (kind == gCursors.current)
         return;
-    const int previous = cursors.current;
-    cursors.current = kind;
-    cursors.step = 0;
-    cursors.stepStarted = false;
+    const int previous = gCursors.current;
+    gCursors.current = kind;
+    gCursors.step = 0;
+    gCursors.stepStarted = false;
     if (kind == kCursorHidden) {
         ShowMouseCursor(false);
         return;
@@ -134,39 +134,39 @@ void SetCursor(int kind)
 
 int GetCursorKind()
 {
-    return cursors.current;
+    return gCursors.current;
 }
 
 int GetCursorFrame()
 {
-    const int kind = cursors.current;
-    if (kind < 0 || kind >= kCursorCount || cursors.entries[kind].sequence.empty())
+    const int kind = gCursors.current;
+    if (kind < 0 || kind >= kCursorCount || gCursors.entries[kind].sequence.empty())
         return 0;
-    return cursors.entries[kind].sequence[cursors.step];
+    return gCursors.entries[kind].sequence[gCursors.step];
 }
 
 void AnimateCursor(std::uint32_t nowMs)
 {
-    const int kind = cursors.current;
-    if (kind < 0 || kind >= kCursorCount || cursors.entries[kind].sequence.size() < 2)
+    const int kind = gCursors.current;
+    if (kind < 0 || kind >= kCursorCount || gCursors.entries[kind].sequence.size() < 2)
         return;
-    const CursorEntry& entry = cursors.entries[kind];
-    if (!cursors.stepStarted) {
-        cursors.stepStarted = true;
-        cursors.stepStart = nowMs;
+    const CursorEntry& entry = gCursors.entries[kind];
+    if (!gCursors.stepStarted) {
+        gCursors.stepStarted = true;
+        gCursors.stepStart = nowMs;
         return;
     }
-    const std::size_t before = cursors.step;
+    const std::size_t before = gCursors.step;
     // Whole steps that have passed; a long stall skips the steps it missed.
     std::uint32_t total = 0;
     for (std::uint32_t d : entry.stepDurations)
         total += d;
-    if (total > 0 && nowMs - cursors.stepStart >= total)
-        cursors.stepStart = nowMs - (nowMs - cursors.stepStart) % total;
-    while (nowMs - cursors.stepStart >= entry.stepDurations[cursors.step]) {
-        cursors.stepStart += entry.stepDurations[cursors.step];
-        cursors.step = (cursors.step + 1) % entry.sequence.size();
+    if (total > 0 && nowMs - gCursors.stepStart >= total)
+        gCursors.stepStart = nowMs - (nowMs - gCursors.stepStart) % total;
+    while (nowMs - gCursors.stepStart >= entry.stepDurations[gCursors.step]) {
+        gCursors.stepStart += entry.stepDurations[gCursors.step];
+        gCursors.step = (gCursors.step + 1) % entry.sequence.size();
     }
-    if (cursors.step != before)
+    if (gCursors.step != before)
         ApplyCursor(CursorOf(kind));
 }

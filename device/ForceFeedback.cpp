@@ -59,130 +59,130 @@ HapticEffect JoltEffect(std::int32_t magnitude)
 
 }  // namespace
 
-ForceFeedback::ForceFeedback(std::unique_ptr<HapticSink> sink, ForceFeedbackClock clock, const std::string& deviceName)
-    : sink_(std::move(sink)), clock_(clock)
+ForceFeedback::ForceFeedback(std::unique_ptr<HapticSink> haptic, ForceFeedbackClock clock, const std::string& deviceName)
+    : sink(std::move(haptic)), clock(clock)
 {
-    std::fill(std::begin(effects_), std::end(effects_), -1);
-    if (sink_ == nullptr)
+    std::fill(std::begin(effects), std::end(effects), -1);
+    if (sink == nullptr)
         return;
     // A refused effect is simply left out; the others still play.
-    effects_[kConstantSlot] = sink_->CreateEffect(ConstantForceEffect(0));
-    if (sink_->Supports(HapticEffectType::Friction))
-        effects_[kFrictionSlot] = sink_->CreateEffect(FrictionEffect(0));
+    effects[kConstantSlot] = sink->CreateEffect(ConstantForceEffect(0));
+    if (sink->Supports(HapticEffectType::Friction))
+        effects[kFrictionSlot] = sink->CreateEffect(FrictionEffect(0));
     else
         LogInfo("ForceFeedback: no friction effect; device=%s", deviceName.c_str());
-    effects_[kVibration1Slot] = sink_->CreateEffect(TriangleEffect(0, kVibrationPeriodUs));
-    effects_[kVibration2Slot] = sink_->CreateEffect(TriangleEffect(0, kVibrationPeriodUs));
-    effects_[kJoltSlot] = sink_->CreateEffect(JoltEffect(1));
+    effects[kVibration1Slot] = sink->CreateEffect(TriangleEffect(0, kVibrationPeriodUs));
+    effects[kVibration2Slot] = sink->CreateEffect(TriangleEffect(0, kVibrationPeriodUs));
+    effects[kJoltSlot] = sink->CreateEffect(JoltEffect(1));
 }
 
 ForceFeedback::~ForceFeedback()
 {
-    if (sink_ == nullptr)
+    if (sink == nullptr)
         return;
     StopForces();
-    for (int id : effects_) {
+    for (int id : effects) {
         if (id >= 0)
-            sink_->DestroyEffect(id);
+            sink->DestroyEffect(id);
     }
 }
 
 void ForceFeedback::SetConstantForce(float force)
 {
-    constantForce_ = Scaled(force, -1.0f, 1.0f, kFullScale);
+    constantForce = Scaled(force, -1.0f, 1.0f, kFullScale);
 }
 
 void ForceFeedback::SetSpringStrength(float strength)
 {
-    friction_ = Scaled(strength, -1.0f, 1.0f, kFullScale);
+    friction = Scaled(strength, -1.0f, 1.0f, kFullScale);
 }
 
 void ForceFeedback::SetVibration(float periodMs, float magnitude)
 {
-    vibration1_.periodUs = std::uint32_t(Scaled(periodMs, kMinPeriodMs, kMaxPeriodMs, 1000.0f));
-    vibration1_.magnitude = Scaled(magnitude, 0.0f, 1.0f, kFullScale);
+    vibration1.periodUs = std::uint32_t(Scaled(periodMs, kMinPeriodMs, kMaxPeriodMs, 1000.0f));
+    vibration1.magnitude = Scaled(magnitude, 0.0f, 1.0f, kFullScale);
 }
 
 void ForceFeedback::SetVibration2(float periodMs, float magnitude)
 {
-    vibration2_.periodUs = std::uint32_t(Scaled(periodMs, kMinPeriodMs, kMaxPeriodMs, 1000.0f));
-    vibration2_.magnitude = Scaled(magnitude, 0.0f, 1.0f, kFullScale);
+    vibration2.periodUs = std::uint32_t(Scaled(periodMs, kMinPeriodMs, kMaxPeriodMs, 1000.0f));
+    vibration2.magnitude = Scaled(magnitude, 0.0f, 1.0f, kFullScale);
 }
 
 void ForceFeedback::SetEffectGain(float gain)
 {
-    joltRequest_ = Scaled(gain, 0.0f, 1.0f, kFullScale);
+    joltRequest = Scaled(gain, 0.0f, 1.0f, kFullScale);
 }
 
 void ForceFeedback::StopForces()
 {
-    constantForce_ = 0;
-    friction_ = 0;
-    vibration1_.magnitude = 0;
-    vibration2_.magnitude = 0;
-    joltRequest_ = 0;
-    joltMagnitude_ = 0;
+    constantForce = 0;
+    friction = 0;
+    vibration1.magnitude = 0;
+    vibration2.magnitude = 0;
+    joltRequest = 0;
+    joltMagnitude = 0;
     Update();
 }
 
 void ForceFeedback::SetParameters(Slot slot, const HapticEffect& effect, bool start)
 {
-    if (!sink_->SetParameters(effects_[slot], effect, start))
+    if (!sink->SetParameters(effects[slot], effect, start))
         LogError("Could not set parameters");
 }
 
 void ForceFeedback::Update()
 {
-    if (sink_ == nullptr)
+    if (sink == nullptr)
         return;
-    if (effects_[kConstantSlot] >= 0)
-        SetParameters(kConstantSlot, ConstantForceEffect(constantForce_), true);
-    if (effects_[kFrictionSlot] >= 0)
-        SetParameters(kFrictionSlot, FrictionEffect(friction_), true);
-    UpdateVibration(kVibration1Slot, vibration1_);
-    UpdateVibration(kVibration2Slot, vibration2_);
+    if (effects[kConstantSlot] >= 0)
+        SetParameters(kConstantSlot, ConstantForceEffect(constantForce), true);
+    if (effects[kFrictionSlot] >= 0)
+        SetParameters(kFrictionSlot, FrictionEffect(friction), true);
+    UpdateVibration(kVibration1Slot, vibration1);
+    UpdateVibration(kVibration2Slot, vibration2);
     UpdateJolt();
 }
 
 void ForceFeedback::UpdateVibration(Slot slot, const Vibration& vibration)
 {
-    const int id = effects_[slot];
+    const int id = effects[slot];
     if (id < 0)
         return;
     if (vibration.magnitude == 0) {
-        sink_->Stop(id);
+        sink->Stop(id);
         return;
     }
     SetParameters(slot, TriangleEffect(vibration.magnitude, vibration.periodUs), false);
-    if (sink_->GetStatus(id) != HapticSink::kStatusPlaying && !sink_->Start(id))
+    if (sink->GetStatus(id) != HapticSink::kStatusPlaying && !sink->Start(id))
         LogError("Could not start");
 }
 
 void ForceFeedback::UpdateJolt()
 {
-    const int id = effects_[kJoltSlot];
+    const int id = effects[kJoltSlot];
     if (id < 0)
         return;
-    if (joltRequest_ == 0) {
-        sink_->Stop(id);
-        joltStopped_ = true;
+    if (joltRequest == 0) {
+        sink->Stop(id);
+        joltStopped = true;
         return;
     }
-    const std::uint32_t now = clock_();
-    if (now - lastJoltMs_ > kJoltMs) {
-        sink_->Stop(id);
-        joltStopped_ = true;
-        joltMagnitude_ = 0;
+    const std::uint32_t now = clock();
+    if (now - lastJoltMs > kJoltMs) {
+        sink->Stop(id);
+        joltStopped = true;
+        joltMagnitude = 0;
     }
-    if (joltRequest_ > joltMagnitude_) {
+    if (joltRequest > joltMagnitude) {
         // A jolt cut by an earlier update must be started again, not only given a new strength.
-        const bool start = joltMagnitude_ == 0 || joltStopped_;
-        if (sink_->SetParameters(id, JoltEffect(joltRequest_), start))
-            joltStopped_ = false;
+        const bool start = joltMagnitude == 0 || joltStopped;
+        if (sink->SetParameters(id, JoltEffect(joltRequest), start))
+            joltStopped = false;
         else
             LogError("Could not set parameters");
-        lastJoltMs_ = now;
-        joltMagnitude_ = joltRequest_;
-        joltRequest_ = 0;
+        lastJoltMs = now;
+        joltMagnitude = joltRequest;
+        joltRequest = 0;
     }
 }

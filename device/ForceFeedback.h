@@ -49,7 +49,7 @@ public:
     // Sends the strengths to the device.
     void Update();
 
-    bool HasDevice() const { return sink_ != nullptr; }
+    bool HasDevice() const { return sink != nullptr; }
 
 private:
     enum Slot { kConstantSlot, kFrictionSlot, kVibration1Slot, kVibration2Slot, kJoltSlot, kSlotCount };
@@ -64,16 +64,16 @@ private:
     // Logs a refused change; the next update tries again.
     void SetParameters(Slot slot, const HapticEffect& effect, bool start);
 
-    std::unique_ptr<HapticSink> sink_;
-    ForceFeedbackClock clock_;
-    int effects_[kSlotCount];          // effect ids, -1 where the device refused one
+    std::unique_ptr<HapticSink> sink;
+    ForceFeedbackClock clock;
+    int effects[kSlotCount];           // effect ids, -1 where the device refused one
 
-    std::int32_t constantForce_ = 0;   // -10000 .. 10000
-    std::int32_t friction_ = 0;        // coefficient, -10000 .. 10000
-    Vibration vibration1_;
-    Vibration vibration2_;
-    std::int32_t joltRequest_ = 0;     // 0 .. 10000, 0 when nothing waits
-    std::int32_t joltMagnitude_ = 0;   // the running jolt's, 0 .. 10000
-    std::uint32_t lastJoltMs_ = 0;     // clock time the running jolt was sent
-    bool joltStopped_ = true;          // the jolt effect is not playing since it was last sent
+    std::int32_t constantForce = 0;    // -10000 .. 10000
+    std::int32_t friction = 0;         // coefficient, -10000 .. 10000
+    Vibration vibration1;
+    Vibration vibration2;
+    std::int32_t joltRequest = 0;      // 0 .. 10000, 0 when nothing waits
+    std::int32_t joltMagnitude = 0;    // the running jolt's, 0 .. 10000
+    std::uint32_t lastJoltMs = 0;      // clock time the running jolt was sent
+    bool joltStopped = true;           // the jolt effect is not playing since it was last sent
 };

@@ -55,17 +55,17 @@ public:
     // Sets every force to 0 and tells the device at once.
     virtual void StopForces() {}
 
-    const std::u16string& Name() const { return name_; }
-    int Kind() const { return kind_; }
-    const std::vector<DeviceObjectName>& Buttons() const { return buttons_; }
-    const std::vector<DeviceObjectName>& Axes() const { return axes_; }
+    const std::u16string& Name() const { return name; }
+    int Kind() const { return kind; }
+    const std::vector<DeviceObjectName>& Buttons() const { return buttons; }
+    const std::vector<DeviceObjectName>& Axes() const { return axes; }
 
 protected:
     // UTF-16 of a UTF-8 name as devices report it; a malformed sequence becomes U+FFFD.
     static std::u16string WidenName(const std::string& utf8);
 
-    std::u16string name_;                   // the device's instance name
-    int kind_ = kDeviceKindOther;           // kDeviceKind* of device/InputNames.h
-    std::vector<DeviceObjectName> buttons_; // the buttons it has, by key index
-    std::vector<DeviceObjectName> axes_;    // the axes it has, by axis index
+    std::u16string name;                    // the device's instance name
+    int kind = kDeviceKindOther;            // kDeviceKind* of device/InputNames.h
+    std::vector<DeviceObjectName> buttons; // the buttons it has, by key index
+    std::vector<DeviceObjectName> axes;     // the axes it has, by axis index
 };

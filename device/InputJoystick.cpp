@@ -32,25 +32,25 @@ int KindOf(InputControllerType type)
 
 }  // namespace
 
-Joystick::Joystick(std::unique_ptr<InputController> controller, std::unique_ptr<HapticSink> haptic,
+Joystick::Joystick(std::unique_ptr<InputController> source, std::unique_ptr<HapticSink> haptic,
                    ForceFeedbackClock clock)
-    : controller_(std::move(controller)), forceFeedback_(std::move(haptic), clock, controller_->Name())
+    : controller(std::move(source)), forceFeedback(std::move(haptic), clock, controller->Name())
 {
-    name_ = WidenName(controller_->Name());
-    kind_ = KindOf(controller_->Type());
+    name = WidenName(controller->Name());
+    kind = KindOf(controller->Type());
 
     char text[32];
-    for (int b = 0; b < controller_->ButtonCount() && b < kButtonKeyCount; ++b) {
+    for (int b = 0; b < controller->ButtonCount() && b < kButtonKeyCount; ++b) {
         SafeSnprintf(text, sizeof text, "Button %d", b);
-        buttons_.push_back({WidenName(text), kFirstButtonKey + b});
+        buttons.push_back({WidenName(text), kFirstButtonKey + b});
     }
     static const char* const kAxisNames[] = {"X Axis", "Y Axis", "Z Axis", "X Rotation",
                                              "Y Rotation", "Z Rotation", "Slider", "Slider"};
-    for (int a = 0; a < controller_->AxisCount(); ++a)
-        axes_.push_back({WidenName(kAxisNames[a]), a});
-    for (int h = 0; h < controller_->HatCount(); ++h) {
+    for (int a = 0; a < controller->AxisCount(); ++a)
+        axes.push_back({WidenName(kAxisNames[a]), a});
+    for (int h = 0; h < controller->HatCount(); ++h) {
         SafeSnprintf(text, sizeof text, "Hat Switch %d", h);
-        axes_.push_back({WidenName(text), kFirstHatAxis + h});
+        axes.push_back({WidenName(text), kFirstHatAxis + h});
     }
     Reset();
 }
@@ -63,7 +63,7 @@ void Joystick::Poll()
     bool overflowed = false;
     for (;;) {
         bool lost = false;
-        const int count = controller_->ReadEvents(events, kReadChunk, &lost);
+        const int count = controller->ReadEvents(events, kReadChunk, &lost);
         if (count < 0)
             return;  // the controller is gone: keep the last state, send nothing
         overflowed = overflowed || lost;
@@ -72,19 +72,19 @@ void Joystick::Poll()
             switch (event.type) {
             case InputControlType::Axis:
                 if (event.index < kFirstHatAxis)
-                    state_.axes[event.index] = event.value;
+                    state.axes[event.index] = event.value;
                 break;
             case InputControlType::Hat:
                 if (kFirstHatAxis + event.index < kStateAxes)
-                    state_.axes[kFirstHatAxis + event.index] = event.value;
+                    state.axes[kFirstHatAxis + event.index] = event.value;
                 break;
             case InputControlType::Button: {
                 if (event.index >= kStateButtons)
                     break;
                 const std::uint8_t value = (event.value & 0x80) != 0 ? 0x80 : 0;
-                if (event.index < kPressButtonCount && (state_.buttons[event.index] & 0x80) != 0 && value == 0)
-                    pressed_[event.index] = 1;
-                state_.buttons[event.index] = value;
+                if (event.index < kPressButtonCount && (state.buttons[event.index] & 0x80) != 0 && value == 0)
+                    pressed[event.index] = 1;
+                state.buttons[event.index] = value;
                 break;
             }
             }
@@ -95,38 +95,38 @@ void Joystick::Poll()
     // Lost changes may have left the state behind; the controller's own state is always current.
     if (overflowed) {
         InputControllerState now;
-        if (controller_->ReadState(&now)) {
-            std::memcpy(state_.axes, now.axes, sizeof now.axes);
-            std::memcpy(state_.axes + kFirstHatAxis, now.hats, sizeof now.hats);
-            std::memcpy(state_.buttons, now.buttons, sizeof now.buttons);
+        if (controller->ReadState(&now)) {
+            std::memcpy(state.axes, now.axes, sizeof now.axes);
+            std::memcpy(state.axes + kFirstHatAxis, now.hats, sizeof now.hats);
+            std::memcpy(state.buttons, now.buttons, sizeof now.buttons);
         }
     }
-    forceFeedback_.Update();
+    forceFeedback.Update();
 }
 
 void Joystick::ResetAxis(int axis)
 {
     if (axis >= 0 && axis < kStateAxes)
-        state_.axes[axis] = 0;
+        state.axes[axis] = 0;
 }
 
 void Joystick::Reset()
 {
-    state_ = {};
-    std::memset(pressed_, 0, sizeof pressed_);
-    controller_->Flush();
+    state = {};
+    std::memset(pressed, 0, sizeof pressed);
+    controller->Flush();
     InputControllerState now;
-    if (!controller_->ReadState(&now))
+    if (!controller->ReadState(&now))
         return;
-    std::memcpy(state_.axes, now.axes, sizeof now.axes);
-    std::memcpy(state_.axes + kFirstHatAxis, now.hats, sizeof now.hats);
-    std::memcpy(state_.buttons, now.buttons, sizeof now.buttons);
+    std::memcpy(state.axes, now.axes, sizeof now.axes);
+    std::memcpy(state.axes + kFirstHatAxis, now.hats, sizeof now.hats);
+    std::memcpy(state.buttons, now.buttons, sizeof now.buttons);
 }
 
 bool Joystick::IsButtonDown(int key) const
 {
     const int button = ButtonOf(key);
-    return button >= 0 && (state_.buttons[button] & 0x80) != 0;
+    return button >= 0 && (state.buttons[button] & 0x80) != 0;
 }
 
 bool Joystick::IsButtonUp(int key) const
@@ -137,14 +137,14 @@ bool Joystick::IsButtonUp(int key) const
 bool Joystick::WasButtonPressed(int key, bool keep)
 {
     const int button = ButtonOf(key);
-    if (button < 0 || pressed_[button] == 0)
+    if (button < 0 || pressed[button] == 0)
         return false;
     if (!keep)
-        pressed_[button] = 0;
+        pressed[button] = 0;
     return true;
 }
 
 int Joystick::GetAxis(int axis) const
 {
-    return axis >= 0 && axis < kStateAxes ? state_.axes[axis] : 0;
+    return axis >= 0 && axis < kStateAxes ? state.axes[axis] : 0;
 }

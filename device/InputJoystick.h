@@ -41,12 +41,12 @@ public:
     bool WasButtonPressed(int key, bool keep) override;
     int GetAxis(int axis) const override;
 
-    void SetConstantForce(float force) override { forceFeedback_.SetConstantForce(force); }
-    void SetSpringStrength(float strength) override { forceFeedback_.SetSpringStrength(strength); }
-    void SetVibration(float periodMs, float magnitude) override { forceFeedback_.SetVibration(periodMs, magnitude); }
-    void SetVibration2(float periodMs, float magnitude) override { forceFeedback_.SetVibration2(periodMs, magnitude); }
-    void SetEffectGain(float gain) override { forceFeedback_.SetEffectGain(gain); }
-    void StopForces() override { forceFeedback_.StopForces(); }
+    void SetConstantForce(float force) override { forceFeedback.SetConstantForce(force); }
+    void SetSpringStrength(float strength) override { forceFeedback.SetSpringStrength(strength); }
+    void SetVibration(float periodMs, float magnitude) override { forceFeedback.SetVibration(periodMs, magnitude); }
+    void SetVibration2(float periodMs, float magnitude) override { forceFeedback.SetVibration2(periodMs, magnitude); }
+    void SetEffectGain(float gain) override { forceFeedback.SetEffectGain(gain); }
+    void StopForces() override { forceFeedback.StopForces(); }
 
 private:
     static constexpr int kStateAxes = 12;      // axes, sliders, hats
@@ -57,8 +57,8 @@ private:
         std::uint8_t buttons[kStateButtons];    // bit 7 held
     };
 
-    std::unique_ptr<InputController> controller_;
-    State state_ = {};
-    std::uint8_t pressed_[kPressButtonCount] = {};  // by button: 1 released since the flag was used
-    ForceFeedback forceFeedback_;                   // released before the controller
+    std::unique_ptr<InputController> controller;
+    State state = {};
+    std::uint8_t pressed[kPressButtonCount] = {};   // by button: 1 released since the flag was used
+    ForceFeedback forceFeedback;                    // released before the controller
 };

@@ -5,32 +5,32 @@
 
 #include <cstring>
 
-Keyboard::Keyboard(InputBackend* backend) : backend_(backend)
+Keyboard::Keyboard(InputBackend* backend) : backend(backend)
 {
-    kind_ = kDeviceKindKeyboard;
-    if (backend_ == nullptr)
+    kind = kDeviceKindKeyboard;
+    if (backend == nullptr)
         return;
-    name_ = u"Keyboard";
+    name = u"Keyboard";
     for (int key = 0; key < kKeyboardKeyCount; ++key)
-        buttons_.push_back({WidenName(KeyNameFromIndex(key)), key});
+        buttons.push_back({WidenName(KeyNameFromIndex(key)), key});
 }
 
 void Keyboard::Poll()
 {
-    if (backend_ == nullptr)
+    if (backend == nullptr)
         return;
     InputKeyEvent events[kReadChunk];
     bool overflowed = false;
     for (;;) {
         bool lost = false;
-        const int count = backend_->ReadKeyEvents(events, kReadChunk, &lost);
+        const int count = backend->ReadKeyEvents(events, kReadChunk, &lost);
         overflowed = overflowed || lost;
         for (int i = 0; i < count; ++i) {
             const std::uint8_t code = events[i].scanCode;
             const std::uint8_t down = events[i].down ? 1 : 0;
-            if (keyState_[code] == 0 && down == 1)
-                pressed_[code] = 1;
-            keyState_[code] = down;
+            if (keyState[code] == 0 && down == 1)
+                pressed[code] = 1;
+            keyState[code] = down;
         }
         if (count < kReadChunk)
             break;
@@ -38,38 +38,38 @@ void Keyboard::Poll()
     // Lost changes could leave a key held that is not; the backend's held keys are always right.
     if (overflowed) {
         std::uint8_t held[256];
-        backend_->GetHeldKeys(held);
+        backend->GetHeldKeys(held);
         for (int code = 0; code < 256; ++code)
-            keyState_[code] = held[code] != 0 ? 1 : 0;
+            keyState[code] = held[code] != 0 ? 1 : 0;
     }
 }
 
 void Keyboard::Reset()
 {
-    if (backend_ == nullptr)
+    if (backend == nullptr)
         return;
-    backend_->FlushKeyEvents();
+    backend->FlushKeyEvents();
     std::uint8_t held[256];
-    backend_->GetHeldKeys(held);
+    backend->GetHeldKeys(held);
     for (int code = 0; code < 256; ++code)
-        keyState_[code] = held[code] != 0 ? 1 : 0;
-    std::memset(pressed_, 0, sizeof pressed_);
+        keyState[code] = held[code] != 0 ? 1 : 0;
+    std::memset(pressed, 0, sizeof pressed);
 }
 
 bool Keyboard::IsButtonDown(int key) const
 {
     const std::uint8_t code = ScanCodeFromKeyIndex(key);
-    return backend_ != nullptr && code != 0 && keyState_[code] != 0;
+    return backend != nullptr && code != 0 && keyState[code] != 0;
 }
 
 bool Keyboard::IsButtonUp(int key) const
 {
-    return backend_ != nullptr && !IsButtonDown(key);
+    return backend != nullptr && !IsButtonDown(key);
 }
 
 bool Keyboard::IsComboDown(KeyCombo combo) const
 {
-    if (backend_ == nullptr)
+    if (backend == nullptr)
         return false;
     for (int byte = 0; byte < 4; ++byte) {
         const int key = combo.GetByte(byte);
@@ -81,34 +81,34 @@ bool Keyboard::IsComboDown(KeyCombo combo) const
 
 bool Keyboard::IsComboUp(KeyCombo combo) const
 {
-    return backend_ != nullptr && !IsComboDown(combo);
+    return backend != nullptr && !IsComboDown(combo);
 }
 
 bool Keyboard::WasButtonPressed(int key, bool keep)
 {
     const std::uint8_t code = ScanCodeFromKeyIndex(key);
-    if (backend_ == nullptr || code == 0 || pressed_[code] == 0)
+    if (backend == nullptr || code == 0 || pressed[code] == 0)
         return false;
     if (!keep)
-        pressed_[code] = 0;
+        pressed[code] = 0;
     return true;
 }
 
 bool Keyboard::WasComboPressed(KeyCombo combo, bool keep)
 {
-    if (backend_ == nullptr)
+    if (backend == nullptr)
         return false;
     for (int byte = 3; byte >= 0; --byte) {
         const int key = combo.GetByte(byte);
         if (key == KeyCombo::kEmptyByte)
             continue;
         const std::uint8_t code = ScanCodeFromKeyIndex(key);
-        if (code == 0 || pressed_[code] == 0)
+        if (code == 0 || pressed[code] == 0)
             return false;
     }
     if (!keep) {
         for (int byte = 0; byte < 4; ++byte)
-            pressed_[ScanCodeFromKeyIndex(combo.GetByte(byte))] = 0;
+            pressed[ScanCodeFromKeyIndex(combo.GetByte(byte))] = 0;
     }
     return true;
 }

@@ -33,7 +33,7 @@ public:
     bool WasButtonPressed(int key, bool keep) override;
 
 private:
-    InputBackend* backend_;           // null when the set-up failed
-    std::uint8_t keyState_[256] = {}; // by scan code: 1 held
-    std::uint8_t pressed_[256] = {};  // by scan code: 1 went down since the flag was last used
+    InputBackend* backend;            // null when the set-up failed
+    std::uint8_t keyState[256] = {}; // by scan code: 1 held
+    std::uint8_t pressed[256] = {};   // by scan code: 1 went down since the flag was last used
 };

@@ -17,72 +17,72 @@ int ButtonOf(int key)
 
 }  // namespace
 
-Mouse::Mouse(InputBackend* backend) : backend_(backend)
+Mouse::Mouse(InputBackend* backend) : backend(backend)
 {
-    kind_ = kDeviceKindMouse;
-    if (backend_ == nullptr)
+    kind = kDeviceKindMouse;
+    if (backend == nullptr)
         return;
-    name_ = u"Mouse";
+    name = u"Mouse";
     static const char16_t* const kButtonNames[kMouseButtonCount] = {
         u"Left Button", u"Right Button", u"Middle Button", u"Button 3"};
     for (int b = 0; b < kMouseButtonCount; ++b)
-        buttons_.push_back({kButtonNames[b], kFirstButtonKey + b});
+        buttons.push_back({kButtonNames[b], kFirstButtonKey + b});
     static const char16_t* const kAxisNames[kMouseAxisCount] = {u"X Axis", u"Y Axis", u"Wheel"};
     for (int a = 0; a < kMouseAxisCount; ++a)
-        axes_.push_back({kAxisNames[a], a});
+        axes.push_back({kAxisNames[a], a});
 }
 
 void Mouse::Poll()
 {
-    if (backend_ == nullptr)
+    if (backend == nullptr)
         return;
-    previous_ = current_;
+    previous = current;
     InputMouseState read;
-    backend_->ReadMouse(&read);
-    current_.axes[0] = read.x;
-    current_.axes[1] = read.y;
-    current_.axes[2] = read.wheel;
+    backend->ReadMouse(&read);
+    current.axes[0] = read.x;
+    current.axes[1] = read.y;
+    current.axes[2] = read.wheel;
     for (int b = 0; b < kMouseButtonCount; ++b)
-        current_.buttons[b] = read.buttons[b];
+        current.buttons[b] = read.buttons[b];
 }
 
 void Mouse::ResetAxis(int axis)
 {
     if (axis >= 0 && axis < kMouseAxisCount)
-        current_.axes[axis] = 0;
+        current.axes[axis] = 0;
 }
 
 void Mouse::Reset()
 {
-    current_ = {};
-    previous_ = {};
-    if (backend_ == nullptr)
+    current = {};
+    previous = {};
+    if (backend == nullptr)
         return;
     // A button held through the reset is held in both states, so it does not count as pressed.
     InputMouseState read;
-    backend_->ReadMouse(&read);
+    backend->ReadMouse(&read);
     for (int b = 0; b < kMouseButtonCount; ++b)
-        current_.buttons[b] = previous_.buttons[b] = read.buttons[b];
+        current.buttons[b] = previous.buttons[b] = read.buttons[b];
 }
 
 bool Mouse::IsButtonDown(int key) const
 {
     const int button = ButtonOf(key);
-    return button >= 0 && (current_.buttons[button] & 0x80) != 0;
+    return button >= 0 && (current.buttons[button] & 0x80) != 0;
 }
 
 bool Mouse::IsButtonUp(int key) const
 {
-    return backend_ != nullptr && !IsButtonDown(key);
+    return backend != nullptr && !IsButtonDown(key);
 }
 
 bool Mouse::WasButtonPressed(int key, bool /*keep*/)
 {
     const int button = ButtonOf(key);
-    return button >= 0 && (current_.buttons[button] & 0x80) != 0 && (previous_.buttons[button] & 0x80) == 0;
+    return button >= 0 && (current.buttons[button] & 0x80) != 0 && (previous.buttons[button] & 0x80) == 0;
 }
 
 int Mouse::GetAxis(int axis) const
 {
-    return axis >= 0 && axis < kMouseAxisCount ? current_.axes[axis] : 0;
+    return axis >= 0 && axis < kMouseAxisCount ? current.axes[axis] : 0;
 }

@@ -33,7 +33,7 @@ private:
         std::uint8_t buttons[4];   // bit 7 held
     };
 
-    InputBackend* backend_;  // null when the set-up failed
-    State current_ = {};
-    State previous_ = {};
+    InputBackend* backend;   // null when the set-up failed
+    State current = {};
+    State previous = {};
 };

@@ -27,11 +27,19 @@ KeyCombo KeyCombo::Parse(const char* text)
     char buffer[kMaxTextLength + 1];
     std::strncpy(buffer, text, kMaxTextLength);
     buffer[kMaxTextLength] = '\0';
-    char* rest = nullptr;
-    for (char* token = strtok_r(buffer, " +", &rest); token != nullptr; token = strtok_r(nullptr, " +", &rest)) {
-        const int key = KeyIndexFromName(token);
-        if (key != kNoKey)
-            combo.AddKey(key);
+    // The names between the separators ' ' and '+'; empty pieces are skipped.
+    for (char* token = buffer;;) {
+        char* end = token + std::strcspn(token, " +");
+        const bool last = *end == '\0';
+        *end = '\0';
+        if (*token != '\0') {
+            const int key = KeyIndexFromName(token);
+            if (key != kNoKey)
+                combo.AddKey(key);
+        }
+        if (last)
+            break;
+        token = end + 1;
     }
     return combo;
 }

@@ -26,23 +26,23 @@ bool QvmPlayer::Open(const char* path)
         resources->ReleaseMapped(view);
         return false;
     }
-    mapping_ = view;
-    mappedBy_ = resources;
+    mapping = view;
+    mappedBy = resources;
     return true;
 }
 
-bool QvmPlayer::Open(const void* data, std::size_t size)
+bool QvmPlayer::Open(const void* bytes, std::size_t length)
 {
     Close();
     const char* reason = "";
-    if (!CheckMovie(data, size, &reason)) {
+    if (!CheckMovie(bytes, length, &reason)) {
         LogError("QvmPlayer: not a playable movie; %s", reason);
         return false;
     }
-    data_ = static_cast<const unsigned char*>(data);
-    size_ = size;
-    header_ = static_cast<const MovieHeader*>(data);
-    table_ = data_ + kMovieHeaderSize;
+    data = static_cast<const unsigned char*>(bytes);
+    size = length;
+    header = static_cast<const MovieHeader*>(bytes);
+    table = data + kMovieHeaderSize;
     if (!OpenStreams()) {
         Close();
         return false;
@@ -52,9 +52,9 @@ bool QvmPlayer::Open(const void* data, std::size_t size)
 
 bool QvmPlayer::OpenStreams()
 {
-    const VideoOutputParams params{3, static_cast<std::uint16_t>(header_->videoFormat.width & 0xFFFF),
-                                   static_cast<std::uint16_t>(header_->videoFormat.height & 0xFFFF)};
-    if (!decoder_.Init(params, kColorSpaceBgr))
+    const VideoOutputParams params{3, static_cast<std::uint16_t>(header->videoFormat.width & 0xFFFF),
+                                   static_cast<std::uint16_t>(header->videoFormat.height & 0xFFFF)};
+    if (!decoder.Init(params, kColorSpaceBgr))
         return false;
     // The first frame carries the stream header: decoding it now refuses a stream whose pictures
     // would not fit the picture buffer before anyone plays it.
@@ -62,82 +62,82 @@ bool QvmPlayer::OpenStreams()
         LogError("QvmPlayer: the first frame does not decode");
         return false;
     }
-    decoder_.Flush();
+    decoder.Flush();
 
-    audio_.reset(CreateAudioPlayer(&header_->audioFormat));
-    if (!audio_)
+    audio.reset(CreateAudioPlayer(&header->audioFormat));
+    if (!audio)
         return false;
-    if (!audio_->Start(data_ + header_->audioDataOffset, header_->audioDataSize)) {
-        audio_.reset();
+    if (!audio->Start(data + header->audioDataOffset, header->audioDataSize)) {
+        audio.reset();
         return false;
     }
-    audio_->StartThread();
-    audio_->StopBuffer();  // silent until Rewind
+    audio->StartThread();
+    audio->StopBuffer();   // silent until Rewind
     return true;
 }
 
 bool QvmPlayer::Rewind()
 {
-    decoder_.Flush();
-    if (audio_)
-        audio_->Rewind();
+    decoder.Flush();
+    if (audio)
+        audio->Rewind();
     return true;
 }
 
 bool QvmPlayer::DecodeFrame(int index)
 {
-    if (!header_ || index < 0 || static_cast<std::uint32_t>(index) >= header_->main.totalFrames)
+    if (!header || index < 0 || static_cast<std::uint32_t>(index) >= header->main.totalFrames)
         return false;
     // CheckMovie has made sure that the two entries exist, lie in the video data and fit the input.
-    const std::uint32_t offset = MovieTableEntry(table_, static_cast<std::uint32_t>(index));
-    const std::uint32_t size = MovieTableEntry(table_, static_cast<std::uint32_t>(index) + 1) - offset;
-    decoder_.ResetInput();
-    if (!decoder_.Append(data_ + header_->videoDataOffset + offset, size))
+    const std::uint32_t offset = MovieTableEntry(table, static_cast<std::uint32_t>(index));
+    const std::uint32_t size = MovieTableEntry(table, static_cast<std::uint32_t>(index) + 1) - offset;
+    decoder.ResetInput();
+    if (!decoder.Append(data + header->videoDataOffset + offset, size))
         return false;
     int consumed = 0;
-    if (!decoder_.DecodePicture(consumed))
+    if (!decoder.DecodePicture(consumed))
         return false;
-    return decoder_.Stats().type >= 1;
+    return decoder.Stats().type >= 1;
 }
 
 bool QvmPlayer::GetFrameSize(std::uint32_t& width, std::uint32_t& height) const
 {
-    if (!header_)
+    if (!header)
         return false;
-    width = static_cast<std::uint32_t>(header_->videoFormat.width);
-    height = static_cast<std::uint32_t>(header_->videoFormat.height);
+    width = static_cast<std::uint32_t>(header->videoFormat.width);
+    height = static_cast<std::uint32_t>(header->videoFormat.height);
     return true;
 }
 
 bool QvmPlayer::IsFrameCount(int index) const
 {
-    return header_ && index >= 0 && static_cast<std::uint32_t>(index) == header_->main.totalFrames;
+    return header && index >= 0 && static_cast<std::uint32_t>(index) == header->main.totalFrames;
 }
 
 std::uint32_t QvmPlayer::FrameDuration() const
 {
-    return header_ ? header_->main.microSecPerFrame : 0;
+    return header ? header->main.microSecPerFrame : 0;
 }
 
 std::uint32_t QvmPlayer::FrameCount() const
 {
-    return header_ ? header_->main.totalFrames : 0;
+    return header ? header->main.totalFrames : 0;
 }
 
 void QvmPlayer::Close()
 {
-    if (audio_) {
-        audio_->Stop();
-        audio_.reset();
+    if (audio) {
+        audio->Stop();
+        audio.reset();
     }
-    if (mapping_) {
-        mappedBy_->ReleaseMapped(mapping_);
-        mapping_ = nullptr;
-        mappedBy_ = nullptr;
+    if (mapping) {
+        mappedBy->ReleaseMapped(mapping);
+        mapping = nullptr;
+        mappedBy = nullptr;
     }
-    decoder_.Release();  // the decoder and its buffers serve the next movie
-    header_ = nullptr;
-    data_ = nullptr;
-    size_ = 0;
-    table_ = nullptr;
+    decoder.Release();   // the decoder and its buffers serve the next movie
+    header = nullptr;
+    data = nullptr;
+    size = 0;
+    table = nullptr;
 }

@@ -52,9 +52,9 @@ public:
     bool IsFrameCount(int index) const;
     void Close();
 
-    const unsigned char* Picture() const { return decoder_.Picture(); }
-    const MovieHeader* Header() const { return header_; }
-    AudioPlayer* Audio() const { return audio_.get(); }
+    const unsigned char* Picture() const { return decoder.Picture(); }
+    const MovieHeader* Header() const { return header; }
+    AudioPlayer* Audio() const { return audio.get(); }
     // Microseconds per frame; 0 when no movie is open.
     std::uint32_t FrameDuration() const;
     std::uint32_t FrameCount() const;
@@ -64,12 +64,12 @@ public:
 private:
     bool OpenStreams();
 
-    VideoDecoder decoder_;
-    std::unique_ptr<AudioPlayer> audio_;  // null when no movie is open
-    const MovieHeader* header_ = nullptr; // the start of the mapped file
-    const unsigned char* data_ = nullptr; // the mapped file
-    std::size_t size_ = 0;
-    MappedView* mapping_ = nullptr;       // the resource manager's map; null for a movie in memory
-    ResourceManager* mappedBy_ = nullptr; // who gets the map back
-    const unsigned char* table_ = nullptr;  // the frame-offset table, header + 250
+    VideoDecoder decoder;
+    std::unique_ptr<AudioPlayer> audio;   // null when no movie is open
+    const MovieHeader* header = nullptr; // the start of the mapped file
+    const unsigned char* data = nullptr; // the mapped file
+    std::size_t size = 0;
+    MappedView* mapping = nullptr;        // the resource manager's map; null for a movie in memory
+    ResourceManager* mappedBy = nullptr; // who gets the map back
+    const unsigned char* table = nullptr;   // the frame-offset table, header + 250
 };

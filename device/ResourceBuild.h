@@ -4,10 +4,11 @@
 //
 // The builder itself belongs to the developer tools, which stand above the engine: they install
 // it with SetResourceBuilder. Without one (a game built without the tools) nothing is built and
-// the game runs on the resources it was shipped with.
+// the game runs on the resources it was shipped with. The client as built here runs on the
+// "Resource" folder that the CMake build makes from Asset/ and installs no builder.
 //
 //     SetResourceBuilder(&RunResourceBuilder);   // the tools, at start-up
-//     RegisterResourceBuilders(true);            // first thing of the client's start-up
+//     RegisterResourceBuilders(true);            // before anything is loaded
 
 // One kind of source asset and how it is recognised; the build function is the builder's.
 struct ResourceBuildCommand {

@@ -7,13 +7,13 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "core/Text.h"
 #include "device/GlDevice.h"
 #include "platform/Gl.h"
@@ -25,12 +25,10 @@ constexpr int kScreenshotNameSize = 260;
 // Names tried past the counter before a shot gives up (each one found already taken).
 constexpr int kScreenshotNameAttempts = 10000;
 
-// The encoded file, grown by libpng's write callback. Plain data only: libpng leaves its calls
-// by longjmp, which must not skip a destructor.
+// What libpng's callbacks reach. Plain data only: libpng leaves its calls by longjmp, which must
+// not skip a destructor.
 struct PngOutput {
-    std::uint8_t* data;
-    std::size_t size;
-    std::size_t capacity;
+    SafeFileWriter* file;
     char message[256];  // libpng's error
 };
 
@@ -48,16 +46,8 @@ void OnPngWarning(png_structp, png_const_charp)
 void OnPngWrite(png_structp png, png_bytep data, std::size_t length)
 {
     auto* out = static_cast<PngOutput*>(png_get_io_ptr(png));
-    if (length > out->capacity - out->size) {
-        std::size_t capacity = out->capacity * 2 + length;
-        void* grown = std::realloc(out->data, capacity);
-        if (!grown)
-            png_error(png, "out of memory");
-        out->data = static_cast<std::uint8_t*>(grown);
-        out->capacity = capacity;
-    }
-    std::memcpy(out->data + out->size, data, length);
-    out->size += length;
+    if (!out->file->Write(data, length))
+        png_error(png, out->file->ErrorText());
 }
 
 void OnPngFlush(png_structp)
@@ -75,29 +65,6 @@ bool EncodePng(png_structp png, png_infop info, png_uint_32 width, png_uint_32 h
     return true;
 }
 
-// Writes the bytes through "<path>.tmp" renamed over path; errorText receives what failed.
-bool WriteReplacing(const char* path, const std::uint8_t* data, std::size_t size, std::string& errorText)
-{
-    std::string temp = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        errorText = std::string("cannot open ") + temp + " (" + std::strerror(errno) + ")";
-        return false;
-    }
-    bool ok = std::fwrite(data, 1, size, file) == size;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        errorText = std::string("cannot write ") + temp;
-    } else if (std::rename(temp.c_str(), path) != 0) {
-        errorText = std::string("cannot rename ") + temp + " (" + std::strerror(errno) + ")";
-        ok = false;
-    }
-    if (!ok)
-        std::remove(temp.c_str());
-    return ok;
-}
-
 }  // namespace
 
 bool WritePngFile(const char* path, int width, int height, const std::uint8_t* pixels)
@@ -106,7 +73,16 @@ bool WritePngFile(const char* path, int width, int height, const std::uint8_t* p
         LogError("Cannot write PNG file %s: %s", path, "empty image");
         return false;
     }
-    PngOutput out = {nullptr, 0, 0, {}};
+    std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int i = 0; i < height; ++i)
+        rows[static_cast<std::size_t>(i)] = const_cast<png_bytep>(pixels + (height - 1 - i) * rowBytes);
+    SafeFileWriter file(path);
+    if (!file.IsOpen()) {
+        LogError("Cannot write PNG file %s: cannot open %s (%s)", path, file.TempName(), file.ErrorText());
+        return false;
+    }
+    PngOutput out = {&file, {}};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, OnPngError, OnPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -115,19 +91,18 @@ bool WritePngFile(const char* path, int width, int height, const std::uint8_t* p
         return false;
     }
     png_set_write_fn(png, &out, OnPngWrite, OnPngFlush);
-    std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int i = 0; i < height; ++i)
-        rows[static_cast<std::size_t>(i)] = const_cast<png_bytep>(pixels + (height - 1 - i) * rowBytes);
     bool encoded =
         EncodePng(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data());
     png_destroy_write_struct(&png, &info);
-    std::string errorText = out.message;
-    bool written = encoded && WriteReplacing(path, out.data, out.size, errorText);
-    std::free(out.data);
-    if (!written)
-        LogError("Cannot write PNG file %s: %s", path, errorText.c_str());
-    return written;
+    if (!encoded) {
+        LogError("Cannot write PNG file %s: %s", path, out.message);
+        return false;
+    }
+    if (!file.Commit()) {
+        LogError("Cannot write PNG file %s: cannot write %s (%s)", path, file.TempName(), file.ErrorText());
+        return false;
+    }
+    return true;
 }
 
 int ScreenshotNumber(const char* fileName)

@@ -34,9 +34,9 @@ bool SaveScreenshot(GlDevice& device, const std::int32_t* viewport, char* path =
                     int pathSize = 0);
 
 // Writes width x height pixels, 3 bytes each in the order B, G, R, rows bottom-up, as an 8-bit
-// RGB PNG file with its top row first, through "<path>.tmp" renamed over path. False, after
-// logging "Cannot write PNG file %s: %s", on any failure; an existing file is then left as it
-// was.
+// RGB PNG file with its top row first, streamed through the safe writer (core/SafeFile.h).
+// False, after logging "Cannot write PNG file %s: %s", on any failure; an existing file is then
+// left as it was.
 bool WritePngFile(const char* path, int width, int height, const std::uint8_t* pixels);
 // The same from 4 bytes a pixel in the order R, G, B, A (as glReadPixels gives GL_RGBA); alpha is
 // dropped.

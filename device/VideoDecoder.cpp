@@ -14,22 +14,22 @@ namespace {
 // Reads bits of a header most significant first; past the end it gives zeroes and says so.
 class BitReader {
 public:
-    BitReader(const unsigned char* data, int bytes) : data_(data), bits_(static_cast<long>(bytes) * 8) {}
+    BitReader(const unsigned char* data, int bytes) : data(data), bits(static_cast<long>(bytes) * 8) {}
     unsigned Get(int count)
     {
         unsigned value = 0;
-        for (int i = 0; i < count; ++i, ++position_) {
-            const int bit = position_ < bits_ ? (data_[position_ / 8] >> (7 - position_ % 8)) & 1 : 0;
+        for (int i = 0; i < count; ++i, ++position) {
+            const int bit = position < bits ? (data[position / 8] >> (7 - position % 8)) & 1 : 0;
             value = value << 1 | static_cast<unsigned>(bit);
         }
         return value;
     }
-    bool Overrun() const { return position_ > bits_; }
+    bool Overrun() const { return position > bits; }
 
 private:
-    const unsigned char* data_;
-    long bits_;
-    long position_ = 0;
+    const unsigned char* data;
+    long bits;
+    long position = 0;
 };
 
 // The picture size of an MPEG-4 video object layer header (the bytes after its start code);
@@ -89,7 +89,7 @@ bool FindStreamHeaderSize(const unsigned char* data, int bytes, int& width, int&
 
 }  // namespace
 
-VideoDecoder::VideoDecoder() : input_(new unsigned char[kInputCapacity + kVideoInputPadding]) {}
+VideoDecoder::VideoDecoder() : input(new unsigned char[kInputCapacity + kVideoInputPadding]) {}
 
 VideoDecoder::~VideoDecoder()
 {
@@ -98,88 +98,88 @@ VideoDecoder::~VideoDecoder()
 
 std::size_t VideoDecoder::PictureBytes() const
 {
-    return std::size_t{params_.width} * params_.height * static_cast<std::size_t>(params_.bytesPerPixel);
+    return std::size_t{params.width} * params.height * static_cast<std::size_t>(params.bytesPerPixel);
 }
 
-bool VideoDecoder::Init(const VideoOutputParams& params, int colorSpace)
+bool VideoDecoder::Init(const VideoOutputParams& output, int space)
 {
-    if (params.bytesPerPixel <= 0 || params.width == 0 || params.height == 0)
+    if (output.bytesPerPixel <= 0 || output.width == 0 || output.height == 0)
         return false;
-    if (!input_)
-        input_.reset(new (std::nothrow) unsigned char[kInputCapacity + kVideoInputPadding]);
-    if (!input_)
+    if (!input)
+        input.reset(new (std::nothrow) unsigned char[kInputCapacity + kVideoInputPadding]);
+    if (!input)
         return false;
-    params_ = params;
-    colorSpace_ = colorSpace;
+    params = output;
+    colorSpace = space;
 
     xvid_gbl_init_t global{};
     global.version = XVID_VERSION;
     xvid_global(nullptr, XVID_GBL_INIT, &global, nullptr);
 
     const std::size_t bytes = PictureBytes();
-    if (!picture_ || pictureCapacity_ < bytes) {
-        picture_.reset(new (std::nothrow) unsigned char[bytes]());
-        pictureCapacity_ = picture_ ? bytes : 0;
-        if (!picture_)
+    if (!picture || pictureCapacity < bytes) {
+        picture.reset(new (std::nothrow) unsigned char[bytes]());
+        pictureCapacity = picture ? bytes : 0;
+        if (!picture)
             return false;
     }
-    readPosition_ = 0;
-    inputCount_ = 0;
-    stats_ = {};
+    readPosition = 0;
+    inputCount = 0;
+    stats = {};
     // Creating a decoder costs more than decoding a frame, so one is kept for the next stream,
     // which starts with its own stream header. One that last saw a larger stream would write
     // that size into the new picture until then: it is made anew.
-    if (handle_ && streamWidth_ <= params_.width && streamHeight_ <= params_.height)
+    if (handle && streamWidth <= params.width && streamHeight <= params.height)
         return true;
-    if (handle_) {
-        xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
-        handle_ = nullptr;
+    if (handle) {
+        xvid_decore(handle, XVID_DEC_DESTROY, nullptr, nullptr);
+        handle = nullptr;
     }
-    streamWidth_ = 0;
-    streamHeight_ = 0;
+    streamWidth = 0;
+    streamHeight = 0;
     // Width and height 0: the stream's own header decides.
     xvid_dec_create_t create{};
     create.version = XVID_VERSION;
     int result = xvid_decore(nullptr, XVID_DEC_CREATE, &create, nullptr);
-    handle_ = create.handle;
-    return result != XVID_ERR_FAIL && result >= 0 && handle_ != nullptr;
+    handle = create.handle;
+    return result != XVID_ERR_FAIL && result >= 0 && handle != nullptr;
 }
 
 bool VideoDecoder::Append(const void* data, std::uint32_t size)
 {
-    if (!input_ || size > kInputCapacity - kVideoInputPadding - inputCount_)
+    if (!input || size > kInputCapacity - kVideoInputPadding - inputCount)
         return false;
-    std::memcpy(input_.get() + inputCount_, data, size);
-    inputCount_ += size;
+    std::memcpy(input.get() + inputCount, data, size);
+    inputCount += size;
     // The bit reader looks ahead a few words: keep what it sees defined.
-    std::memset(input_.get() + inputCount_, 0, kVideoInputPadding);
+    std::memset(input.get() + inputCount, 0, kVideoInputPadding);
     return true;
 }
 
 void VideoDecoder::ResetInput()
 {
-    readPosition_ = 0;
-    inputCount_ = 0;
+    readPosition = 0;
+    inputCount = 0;
 }
 
 int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecodeStats& stats)
 {
-    if (!handle_)
+    if (!handle)
         return XVID_ERR_FAIL;
     // After a refused stream header the decoder works at the announced size: nothing more is
     // decoded until Init makes a new one.
-    if (streamWidth_ > params_.width || streamHeight_ > params_.height)
+    if (streamWidth > params.width || streamHeight > params.height)
         return XVID_ERR_FORMAT;
     // A stream header for a larger picture is refused before the decoder sees it: the decoder
     // would first make room for that picture, whatever its size.
     int announcedWidth = 0, announcedHeight = 0;
     if (length > 0 && FindStreamHeaderSize(static_cast<const unsigned char*>(input), length, announcedWidth, announcedHeight) &&
-        (announcedWidth > params_.width || announcedHeight > params_.height)) {
+        (announcedWidth > params.width || announcedHeight > params.height)) {
         stats.type = XVID_TYPE_VOL;
         stats.width = announcedWidth;
         stats.height = announcedHeight;
         LogError("VideoDecoder: stream header announces %dx%d, larger than the %dx%d picture", announcedWidth,
-                 announcedHeight, params_.width, params_.height);
+                 announcedHeight, params.width, params.height);
         return XVID_ERR_FORMAT;
     }
     xvid_dec_frame_t frame{};
@@ -187,24 +187,24 @@ int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecod
     frame.general = 0;
     frame.bitstream = const_cast<void*>(input);
     frame.length = length;
-    frame.output.csp = colorSpace_;
+    frame.output.csp = colorSpace;
     frame.output.plane[0] = output;
-    frame.output.stride[0] = params_.width * params_.bytesPerPixel;
+    frame.output.stride[0] = params.width * params.bytesPerPixel;
     xvid_dec_stats_t xs{};
     xs.version = XVID_VERSION;
-    int result = xvid_decore(handle_, XVID_DEC_DECODE, &frame, &xs);
+    int result = xvid_decore(handle, XVID_DEC_DECODE, &frame, &xs);
     stats.type = xs.type;
     stats.width = 0;
     stats.height = 0;
     if (xs.type == XVID_TYPE_VOL) {
         stats.width = xs.data.vol.width;
         stats.height = xs.data.vol.height;
-        streamWidth_ = stats.width;
-        streamHeight_ = stats.height;
+        streamWidth = stats.width;
+        streamHeight = stats.height;
         // The picture buffer holds the configured size only: a larger stream would be written past it.
-        if (stats.width > params_.width || stats.height > params_.height) {
+        if (stats.width > params.width || stats.height > params.height) {
             LogError("VideoDecoder: stream header announces %dx%d, larger than the %dx%d picture", stats.width,
-                     stats.height, params_.width, params_.height);
+                     stats.height, params.width, params.height);
             return XVID_ERR_FORMAT;
         }
     }
@@ -213,15 +213,15 @@ int VideoDecoder::Decode(const void* input, int length, void* output, VideoDecod
 
 int VideoDecoder::DecodeStep(bool flush)
 {
-    if (!input_)
+    if (!input)
         return XVID_ERR_FAIL;
-    const int length = flush ? -1 : static_cast<int>(inputCount_ - readPosition_);
-    return Decode(input_.get() + readPosition_, length, picture_.get(), stats_);
+    const int length = flush ? -1 : static_cast<int>(inputCount - readPosition);
+    return Decode(input.get() + readPosition, length, picture.get(), stats);
 }
 
 void VideoDecoder::Flush()
 {
-    if (handle_ && picture_) {
+    if (handle && picture) {
         // The decoder gives back at most one held picture, then reports the end.
         for (int guard = 0; guard < 4 && DecodeStep(true) >= 0; ++guard) {
         }
@@ -236,25 +236,25 @@ bool VideoDecoder::DecodePicture(int& consumed)
         result = DecodeStep(false);
         if (result < 0)
             break;
-        if (std::uint64_t{readPosition_} + static_cast<std::uint32_t>(result) > inputCount_) {
+        if (std::uint64_t{readPosition} + static_cast<std::uint32_t>(result) > inputCount) {
             LogError("Fatal Error: xvid buffer overrun!");
             return false;
         }
-        readPosition_ += static_cast<std::uint32_t>(result);
-        if (stats_.type >= XVID_TYPE_IVOP || readPosition_ >= inputCount_ || result == 0)
+        readPosition += static_cast<std::uint32_t>(result);
+        if (stats.type >= XVID_TYPE_IVOP || readPosition >= inputCount || result == 0)
             break;
     }
-    if (result == XVID_ERR_FORMAT && stats_.type == XVID_TYPE_VOL)
+    if (result == XVID_ERR_FORMAT && stats.type == XVID_TYPE_VOL)
         return false;  // refused stream header, logged by Decode
     consumed = result;
     return true;
 }
 
-int VideoDecoder::DecodeBuffer(const void* input, int length, void* output, VideoDecodeStats* stats)
+int VideoDecoder::DecodeBuffer(const void* input, int length, void* output, VideoDecodeStats* out)
 {
     VideoDecodeStats local;
-    int result = Decode(input, length, output, stats ? *stats : local);
-    stats_ = stats ? *stats : local;
+    int result = Decode(input, length, output, out ? *out : local);
+    stats = out ? *out : local;
     return result;
 }
 
@@ -265,15 +265,15 @@ void VideoDecoder::Release()
 
 void VideoDecoder::Destroy()
 {
-    if (handle_) {
-        xvid_decore(handle_, XVID_DEC_DESTROY, nullptr, nullptr);
-        handle_ = nullptr;
+    if (handle) {
+        xvid_decore(handle, XVID_DEC_DESTROY, nullptr, nullptr);
+        handle = nullptr;
     }
-    streamWidth_ = 0;
-    streamHeight_ = 0;
-    picture_.reset();
-    pictureCapacity_ = 0;
+    streamWidth = 0;
+    streamHeight = 0;
+    picture.reset();
+    pictureCapacity = 0;
     // The input buffer stays for the next movie: it is the one large allocation of a decoder.
-    readPosition_ = 0;
-    inputCount_ = 0;
+    readPosition = 0;
+    inputCount = 0;
 }

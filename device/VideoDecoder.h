@@ -65,24 +65,24 @@ public:
     // Destroys the decoder and frees the picture; Init may be called again afterwards.
     void Destroy();
 
-    const unsigned char* Picture() const { return picture_.get(); }
+    const unsigned char* Picture() const { return picture.get(); }
     std::size_t PictureBytes() const;
-    const VideoOutputParams& Params() const { return params_; }
-    const VideoDecodeStats& Stats() const { return stats_; }
-    bool IsOpen() const { return handle_ != nullptr; }
+    const VideoOutputParams& Params() const { return params; }
+    const VideoDecodeStats& Stats() const { return stats; }
+    bool IsOpen() const { return handle != nullptr; }
 
 private:
     int Decode(const void* input, int length, void* output, VideoDecodeStats& stats);
 
-    std::unique_ptr<unsigned char[]> input_;  // kInputCapacity + padding bytes
-    std::uint32_t readPosition_ = 0;          // offset in input_ of the next decode call
-    std::uint32_t inputCount_ = 0;            // bytes placed in input_
-    std::unique_ptr<unsigned char[]> picture_;  // width x height x bytesPerPixel, made by Init
-    std::size_t pictureCapacity_ = 0;         // bytes of picture_
-    void* handle_ = nullptr;                  // the XviD decoder; null before Init
-    VideoOutputParams params_{3, 0, 0};
-    int colorSpace_ = kColorSpaceBgr;
-    VideoDecodeStats stats_;
-    int streamWidth_ = 0;                     // the size the decoder last read in a stream header
-    int streamHeight_ = 0;
+    std::unique_ptr<unsigned char[]> input;   // kInputCapacity + padding bytes
+    std::uint32_t readPosition = 0;           // offset in input of the next decode call
+    std::uint32_t inputCount = 0;             // bytes placed in input
+    std::unique_ptr<unsigned char[]> picture;   // width x height x bytesPerPixel, made by Init
+    std::size_t pictureCapacity = 0;          // bytes of picture
+    void* handle = nullptr;                   // the XviD decoder; null before Init
+    VideoOutputParams params{3, 0, 0};
+    int colorSpace = kColorSpaceBgr;
+    VideoDecodeStats stats;
+    int streamWidth = 0;                      // the size the decoder last read in a stream header
+    int streamHeight = 0;
 };

@@ -104,7 +104,7 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
-    // 1. The engine clock starts now.
+    // The engine clock starts now.
     device.StartClock();
     delete gEngineHooks;
     gEngineHooks = new EngineHooks;
@@ -114,11 +114,11 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     gEngine.videoStarted = true;
 
-    // 2. Cursors; the random tables of the widget effects join with the widget toolkit.
+    // Cursors; the random tables of the widget effects join with the widget toolkit.
     LoadCursors();
     gEngine.cursorsLoaded = true;
 
-    // 3-6. Display modes, the window and its context, the client's hook, the capabilities.
+    // Display modes, the window and its context, the client's hook, the capabilities.
     device.EnumerateDisplayModes(kBitsPerPixel);
     if (!device.CreateWindow(title, kBitsPerPixel))
         return false;
@@ -127,7 +127,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!device.CheckCapabilities())
         return false;
 
-    // 7-9. Multisampling: the window is made again with a multisampled format when one exists.
+    // Multisampling: the window is made again with a multisampled format when one exists.
     // The input method's context is attached by the edit widgets while they have the focus.
     const int fsaa = device.GetDisplaySettings().fsaa;
     if (fsaa > 1)
@@ -140,13 +140,13 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         }
     }
 
-    // 10-11. Render targets take framebuffer objects when the driver has them. The physics SDK.
+    // Render targets take framebuffer objects when the driver has them. The physics SDK.
     RenderTarget::SetUseFramebufferObjects(device.GetCapabilities().framebufferObjects);
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
 
-    // 12-13. The data root, its type schema and the ID catalog.
+    // The data root, its type schema and the ID catalog.
     DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
     gEngine.dataRootCreated = true;
     SetSchemaRoot(root);
@@ -156,7 +156,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     }
 
-    // 14-15. The shader program cache (made with the hooks, at the start); the font system (false
+    // The shader program cache (made with the hooks, at the start); the font system (false
     // aborts).
     gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
     if (!InitFonts())
@@ -165,12 +165,12 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // The animation files are read once and kept for the run.
     CreateAnimationRegistry();
 
-    // 16. The scene manager and the factory maps (the material factory map joins with the
+    // The scene manager and the factory maps (the material factory map joins with the
     // materials; the animation registry is the animation manager's).
     SetSceneManager(new SceneManager());
     SetWidgetFactoryMap(new WidgetFactoryMap());
 
-    // 17. Input devices, timed on the device clock.
+    // Input devices, timed on the device clock.
     SetInputClock(&DeviceTimeMs);
     SetAudioClock(&DeviceTimeMs);
     if (StartInput())
@@ -178,27 +178,27 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     else
         LogError("Failed to start input devices.");
 
-    // 18. Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
+    // Audio at 22050 Hz: a failure logs "Failed to Init Audio!" and the game goes on silent.
     if (StartAudio(22050))
         gEngine.audioStarted = true;
     else
         LogError("Failed to Init Audio!");
 
-    // 19-20. The material class "standard" and the built-in widget classes; the widget
+    // The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
     RegisterStandardMaterialClass();
     RegisterWidgetClasses(*GetWidgetFactoryMap());
 
-    // 21-22. The input method's conversion mode and the chat emotion icons; the six icon-glow
+    // The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
     if (!device.CreateIconGlowTargets())
         LogError("Can't create render target for icon glow.");
 
-    // 23. The engine's shader program pairs.
+    // The engine's shader program pairs.
     device.LoadEnginePrograms();
 
-    // 24-26. The screenshot counter over "Screen", the frame profiler with its fonts
+    // The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
     RefPtr<Image> screenshotImage = RefPtr<Image>::Adopt(new Image);
     device.SetScreenshotImage(screenshotImage.Get());
@@ -209,38 +209,38 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     }
     CreateBuiltInTextures(device);
 
-    // 27.
+    // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
     return true;
 }
 
 void EngineShutDown(RenderDevice& device)
 {
-    // 1-2. The frame profiler goes first; then the schema classes.
+    // The frame profiler goes first; then the schema classes.
     delete gFrameProfiler;
     gFrameProfiler = nullptr;
     ClearSchemaClasses();
 
-    // 3-5. The device's texture slots and built-in textures, the screenshot image, its caches,
+    // The device's texture slots and built-in textures, the screenshot image, its caches,
     // then the registered textures: all before the context goes.
     ReleaseBuiltInTextures(device);
     device.SetScreenshotImage(nullptr);
     device.ClearCaches();
     device.GetRegisteredTextures().Clear();
 
-    // 6. The factory maps (the animation registry goes with the animation manager).
+    // The factory maps (the animation registry goes with the animation manager).
     WidgetFactoryMap* widgets = GetWidgetFactoryMap();
     SetWidgetFactoryMap(nullptr);
     delete widgets;
     ClearMaterialClasses();
 
-    // 7. The scene manager, with its scene, its windows and its animation manager.
+    // The scene manager, with its scene, its windows and its animation manager.
     SceneManager* manager = GetSceneManager();
     SetSceneManager(nullptr);
     delete manager;
     DestroyAnimationRegistry();
 
-    // 8. The program cache (its programs go while the context exists; the engine's pairs stand
+    // The program cache (its programs go while the context exists; the engine's pairs stand
     // on them and go with them), the font system, input and audio.
     device.DestroyProgramCache();
     device.ReleaseSharedMeshes();
@@ -257,21 +257,21 @@ void EngineShutDown(RenderDevice& device)
         gEngine.audioStarted = false;
     }
 
-    // 9-10. The engine's program pairs (gone with the cache); the data root.
+    // The data root (the engine's program pairs went with the program cache).
     if (gEngine.dataRootCreated) {
         SetSchemaRoot(nullptr);
         DestroyDataRoot();
         gEngine.dataRootCreated = false;
     }
 
-    // 11-12. The icon-glow render targets; the physics SDK.
+    // The icon-glow render targets; the physics SDK.
     device.DestroyIconGlowTargets();
     if (gEngine.physicsSdkCreated) {
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;
     }
 
-    // 13-14. The window, its context and the desktop's mode.
+    // The window, its context and the desktop's mode.
     device.Release();
     if (gEngine.cursorsLoaded) {
         FreeCursors();

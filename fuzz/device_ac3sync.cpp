@@ -15,26 +15,26 @@ class Source : public PullDecoder {
 public:
     explicit Source(const ChannelLayout& layout) : PullDecoder(layout) {}
     // A new stream: the decoder starts over as a movie's rewind starts it over.
-    void Begin(const std::uint8_t* data, std::size_t size)
+    void Begin(const std::uint8_t* bytes, std::size_t count)
     {
-        data_ = data;
-        size_ = size;
-        position_ = 0;
+        data = bytes;
+        size = count;
+        position = 0;
         Reset();
     }
     int PullInput(unsigned char* buffer, int bytes) override
     {
-        const std::size_t n = std::min(static_cast<std::size_t>(bytes), size_ - position_);
-        std::memcpy(buffer, data_ + position_, n);
-        position_ += n;
+        const std::size_t n = std::min(static_cast<std::size_t>(bytes), size - position);
+        std::memcpy(buffer, data + position, n);
+        position += n;
         return static_cast<int>(n);
     }
-    bool Exhausted() const { return position_ >= size_; }
+    bool Exhausted() const { return position >= size; }
 
 private:
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t position_ = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
 };
 
 // One decoder per output layout, made once: making one (its rings and liba52's tables) costs

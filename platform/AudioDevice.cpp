@@ -116,35 +116,35 @@ ALenum PcmFormat(int bits, int channels)
 class OpenAlDevice final : public AudioDevice {
 public:
     OpenAlDevice(ALCdevice* device, ALCcontext* context, int rate, bool loopback)
-        : device_(device), context_(context), rate_(rate), loopback_(loopback)
+        : device(device), context(context), rate(rate), loopback(loopback)
     {
     }
 
     ~OpenAlDevice() override
     {
-        alcMakeContextCurrent(context_);
-        for (Voice& voice : voices_) {
+        alcMakeContextCurrent(context);
+        for (Voice& voice : voices) {
             alSourceStop(voice.source);
             alSourcei(voice.source, AL_BUFFER, 0);
             ReleaseStream(voice);
             ReleaseQueue(voice);
             alDeleteSources(1, &voice.source);
         }
-        alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-        if (hasEfx_) {
-            efx_.deleteSlots(static_cast<ALsizei>(slots_.size()), slots_.data());
-            efx_.deleteEffects(static_cast<ALsizei>(effects_.size()), effects_.data());
+        alDeleteBuffers(static_cast<ALsizei>(buffers.size()), buffers.data());
+        if (hasEfx) {
+            efx.deleteSlots(static_cast<ALsizei>(slots.size()), slots.data());
+            efx.deleteEffects(static_cast<ALsizei>(effects.size()), effects.data());
         }
         alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context_);
-        alcCloseDevice(device_);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
     }
 
     bool Init()
     {
-        alcMakeContextCurrent(context_);
+        alcMakeContextCurrent(context);
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-        for (Voice& voice : voices_) {
+        for (Voice& voice : voices) {
             alGenSources(1, &voice.source);
             if (alGetError() != AL_NO_ERROR) {
                 LogError("AudioDevice: failed to create voices");
@@ -152,12 +152,12 @@ public:
             }
         }
         InitEffects();
-        hasFloat_ = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
-        hasMultiChannel_ = alIsExtensionPresent("AL_EXT_MCFORMATS") == AL_TRUE;
+        hasFloat = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+        hasMultiChannel = alIsExtensionPresent("AL_EXT_MCFORMATS") == AL_TRUE;
         return true;
     }
 
-    int Rate() const override { return rate_; }
+    int Rate() const override { return rate; }
 
     AudioBufferId CreateBuffer(const void* data, std::size_t bytes, int rate, int bits, int channels) override
     {
@@ -179,22 +179,22 @@ public:
             LogError("AudioDevice: failed to upload sample data; bytes=%zu", bytes);
             return 0;
         }
-        buffers_.push_back(buffer);
+        buffers.push_back(buffer);
         return buffer;
     }
 
     void DestroyBuffer(AudioBufferId buffer) override
     {
-        auto it = std::find(buffers_.begin(), buffers_.end(), buffer);
-        if (it == buffers_.end())
+        auto it = std::find(buffers.begin(), buffers.end(), buffer);
+        if (it == buffers.end())
             return;
         for (int i = 0; i < kVoiceCount; ++i) {
-            if (voices_[i].buffer == buffer)
+            if (voices[i].buffer == buffer)
                 VoiceSetBuffer(i, 0);
         }
         ALuint name = buffer;
         alDeleteBuffers(1, &name);
-        buffers_.erase(it);
+        buffers.erase(it);
     }
 
     void VoiceSetBuffer(int voice, AudioBufferId buffer) override
@@ -229,7 +229,7 @@ public:
             alSourceStop(v->source);
             if (v->queued) {
                 // Stopped blocks go back to the free list, so a new queue starts with new data only.
-                std::lock_guard<std::mutex> lock(queueMutex_);
+                std::lock_guard<std::mutex> lock(queueMutex);
                 ALint count = 0;
                 alGetSourcei(v->source, AL_BUFFERS_QUEUED, &count);
                 while (count-- > 0) {
@@ -321,18 +321,18 @@ public:
     void VoiceSetEffect(int voice, AudioEffect effect) override
     {
         Voice* v = Find(voice);
-        if (!v || !hasEfx_)
+        if (!v || !hasEfx)
             return;
         ALuint slot = AL_EFFECTSLOT_NULL;
         if (effect != AudioEffect::None && HasEffect(effect))
-            slot = slots_[static_cast<int>(effect)];
+            slot = slots[static_cast<int>(effect)];
         alSource3i(v->source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, AL_FILTER_NULL);
     }
 
     bool HasEffect(AudioEffect effect) const override
     {
         int index = static_cast<int>(effect);
-        return hasEfx_ && index > 0 && index < static_cast<int>(AudioEffect::Count) && slots_[index] != 0;
+        return hasEfx && index > 0 && index < static_cast<int>(AudioEffect::Count) && slots[index] != 0;
     }
 
     bool VoicePlayStream(int voice, const void* data, std::size_t bytes, bool looping) override
@@ -391,7 +391,7 @@ public:
         if (bytes == 0)
             return false;
 
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        std::lock_guard<std::mutex> lock(queueMutex);
         if (!v->queued) {
             alSourceStop(v->source);
             ReleaseStream(*v);
@@ -448,7 +448,7 @@ public:
 
     void Update() override
     {
-        for (Voice& voice : voices_) {
+        for (Voice& voice : voices) {
             if (voice.stream)
                 Refill(voice);
         }
@@ -466,41 +466,41 @@ public:
 
     bool Render(float* out, int frames) override
     {
-        if (!loopback_ || !renderSamples_)
+        if (!loopback || !renderSamples)
             return false;
         while (frames > 0) {
             int slice = std::min(frames, kRenderSliceFrames);
             Update();
-            renderSamples_(device_, out, slice);
+            renderSamples(device, out, slice);
             out += slice * 2;
             frames -= slice;
         }
         return true;
     }
 
-    LPALCRENDERSAMPLESSOFT renderSamples_ = nullptr;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
 
 private:
-    Voice* Find(int voice) { return voice >= 0 && voice < kVoiceCount ? &voices_[voice] : nullptr; }
-    const Voice* Find(int voice) const { return voice >= 0 && voice < kVoiceCount ? &voices_[voice] : nullptr; }
+    Voice* Find(int voice) { return voice >= 0 && voice < kVoiceCount ? &voices[voice] : nullptr; }
+    const Voice* Find(int voice) const { return voice >= 0 && voice < kVoiceCount ? &voices[voice] : nullptr; }
 
     void InitEffects()
     {
-        if (!alcIsExtensionPresent(device_, "ALC_EXT_EFX") || !efx_.Load())
+        if (!alcIsExtensionPresent(device, "ALC_EXT_EFX") || !efx.Load())
             return;
-        hasEfx_ = true;
+        hasEfx = true;
         const ALenum types[] = {AL_EFFECT_NULL, AL_EFFECT_CHORUS, AL_EFFECT_ECHO, AL_EFFECT_FLANGER};
         for (int i = 1; i < static_cast<int>(AudioEffect::Count); ++i) {
             alGetError();
-            efx_.genEffects(1, &effects_[i]);
-            efx_.effecti(effects_[i], AL_EFFECT_TYPE, types[i]);
-            efx_.genSlots(1, &slots_[i]);
-            efx_.slotI(slots_[i], AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effects_[i]));
+            efx.genEffects(1, &effects[i]);
+            efx.effecti(effects[i], AL_EFFECT_TYPE, types[i]);
+            efx.genSlots(1, &slots[i]);
+            efx.slotI(slots[i], AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effects[i]));
             if (alGetError() != AL_NO_ERROR) {
-                efx_.deleteSlots(1, &slots_[i]);
-                efx_.deleteEffects(1, &effects_[i]);
-                slots_[i] = 0;
-                effects_[i] = 0;
+                efx.deleteSlots(1, &slots[i]);
+                efx.deleteEffects(1, &effects[i]);
+                slots[i] = 0;
+                effects[i] = 0;
             }
         }
     }
@@ -560,23 +560,23 @@ private:
         case PcmSampleType::UInt8:
             return channels == 1   ? AL_FORMAT_MONO8
                    : channels == 2 ? AL_FORMAT_STEREO8
-                   : !hasMultiChannel_ ? 0
+                   : !hasMultiChannel ? 0
                    : channels == 4 ? AL_FORMAT_QUAD8
                    : channels == 6 ? AL_FORMAT_51CHN8
                                    : 0;
         case PcmSampleType::Int16:
             return channels == 1   ? AL_FORMAT_MONO16
                    : channels == 2 ? AL_FORMAT_STEREO16
-                   : !hasMultiChannel_ ? 0
+                   : !hasMultiChannel ? 0
                    : channels == 4 ? AL_FORMAT_QUAD16
                    : channels == 6 ? AL_FORMAT_51CHN16
                                    : 0;
         case PcmSampleType::Float32:
-            if (!hasFloat_)
+            if (!hasFloat)
                 return 0;
             return channels == 1   ? AL_FORMAT_MONO_FLOAT32
                    : channels == 2 ? AL_FORMAT_STEREO_FLOAT32
-                   : !hasMultiChannel_ ? 0
+                   : !hasMultiChannel ? 0
                    : channels == 4 ? AL_FORMAT_QUAD32
                    : channels == 6 ? AL_FORMAT_51CHN32
                                    : 0;
@@ -588,7 +588,7 @@ private:
     // after another reuses them), else they are deleted.
     void ReleaseQueue(Voice& voice, bool keep = false)
     {
-        std::lock_guard<std::mutex> lock(queueMutex_);
+        std::lock_guard<std::mutex> lock(queueMutex);
         if (!voice.queued && voice.queueBuffers.empty())
             return;
         alSourceStop(voice.source);
@@ -613,19 +613,19 @@ private:
         voice.stream.reset();
     }
 
-    ALCdevice* device_;
-    ALCcontext* context_;
-    int rate_;
-    bool loopback_;
-    std::array<Voice, kVoiceCount> voices_{};
-    std::vector<ALuint> buffers_;
-    bool hasEfx_ = false;
-    bool hasFloat_ = false;         // AL_EXT_FLOAT32
-    bool hasMultiChannel_ = false;  // AL_EXT_MCFORMATS
-    std::mutex queueMutex_;         // the voices' queue lists
-    EfxFunctions efx_;
-    std::array<ALuint, static_cast<int>(AudioEffect::Count)> effects_{};
-    std::array<ALuint, static_cast<int>(AudioEffect::Count)> slots_{};
+    ALCdevice* device;
+    ALCcontext* context;
+    int rate;
+    bool loopback;
+    std::array<Voice, kVoiceCount> voices{};
+    std::vector<ALuint> buffers;
+    bool hasEfx = false;
+    bool hasFloat = false;          // AL_EXT_FLOAT32
+    bool hasMultiChannel = false;   // AL_EXT_MCFORMATS
+    std::mutex queueMutex;          // the voices' queue lists
+    EfxFunctions efx;
+    std::array<ALuint, static_cast<int>(AudioEffect::Count)> effects{};
+    std::array<ALuint, static_cast<int>(AudioEffect::Count)> slots{};
 };
 
 std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes, int rate, bool loopback)
@@ -672,6 +672,6 @@ std::unique_ptr<AudioDevice> AudioDevice::OpenLoopback(int rate)
                                  ALC_FREQUENCY, rate, ALC_MAX_AUXILIARY_SENDS, 1, 0};
     std::unique_ptr<AudioDevice> result = Finish(device, attributes, rate, true);
     if (result)
-        static_cast<OpenAlDevice*>(result.get())->renderSamples_ = renderSamples;
+        static_cast<OpenAlDevice*>(result.get())->renderSamples = renderSamples;
     return result;
 }

@@ -65,6 +65,14 @@ bool WriteCrashBytes(int fd, const void* data, std::size_t size)
     return true;
 }
 
+bool WriteCrashStandardError(const char* text)
+{
+    std::size_t length = 0;
+    while (text[length])
+        ++length;
+    return WriteCrashBytes(STDERR_FILENO, text, length);
+}
+
 void WriteCrashLogLine(const char* text)
 {
     const int savedErrno = errno;

@@ -40,3 +40,5 @@ bool BeginCrashFile(CrashFile* file, const char* target, const char* suffix);
 bool CommitCrashFile(CrashFile* file, bool written);
 // Writes all of size bytes; false on any failure.
 bool WriteCrashBytes(int fd, const void* data, std::size_t size);
+// Writes text to standard error (no line feed added); false on any failure.
+bool WriteCrashStandardError(const char* text);

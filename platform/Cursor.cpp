@@ -7,7 +7,7 @@
 namespace {
 
 // SDL has no query for the cursor set last; this remembers the handle given to ApplyCursor.
-PlatformCursor* appliedCursor = nullptr;
+PlatformCursor* gAppliedCursor = nullptr;
 
 SDL_Cursor* ToSdl(PlatformCursor* cursor)
 {
@@ -47,8 +47,8 @@ void DestroyCursor(PlatformCursor* cursor)
 {
     if (!cursor)
         return;
-    if (cursor == appliedCursor)
-        appliedCursor = nullptr;
+    if (cursor == gAppliedCursor)
+        gAppliedCursor = nullptr;
     SDL_FreeCursor(ToSdl(cursor));
 }
 
@@ -56,13 +56,13 @@ void ApplyCursor(PlatformCursor* cursor)
 {
     if (!cursor)
         return;
-    appliedCursor = cursor;
+    gAppliedCursor = cursor;
     SDL_SetCursor(ToSdl(cursor));
 }
 
 PlatformCursor* GetAppliedCursor()
 {
-    return appliedCursor;
+    return gAppliedCursor;
 }
 
 void ShowMouseCursor(bool show)

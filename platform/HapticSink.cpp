@@ -79,15 +79,15 @@ unsigned SdlBit(HapticEffectType type)
 
 class SdlHapticSink : public HapticSink {
 public:
-    explicit SdlHapticSink(SDL_Haptic* haptic) : haptic_(haptic), features_(SDL_HapticQuery(haptic)) {}
-    ~SdlHapticSink() override { SDL_HapticClose(haptic_); }
+    explicit SdlHapticSink(SDL_Haptic* haptic) : haptic(haptic), features(SDL_HapticQuery(haptic)) {}
+    ~SdlHapticSink() override { SDL_HapticClose(haptic); }
 
-    bool Supports(HapticEffectType type) const override { return (features_ & SdlBit(type)) != 0; }
+    bool Supports(HapticEffectType type) const override { return (features & SdlBit(type)) != 0; }
 
     int CreateEffect(const HapticEffect& effect) override
     {
         SDL_HapticEffect sdl = ToSdl(effect);
-        const int id = SDL_HapticNewEffect(haptic_, &sdl);
+        const int id = SDL_HapticNewEffect(haptic, &sdl);
         if (id < 0)
             return -1;
         Track(id).length = LengthMs(effect.durationUs);
@@ -97,7 +97,7 @@ public:
     bool SetParameters(int id, const HapticEffect& effect, bool start) override
     {
         SDL_HapticEffect sdl = ToSdl(effect);
-        if (SDL_HapticUpdateEffect(haptic_, id, &sdl) < 0)
+        if (SDL_HapticUpdateEffect(haptic, id, &sdl) < 0)
             return false;
         Track(id).length = LengthMs(effect.durationUs);
         return !start || Start(id);
@@ -105,7 +105,7 @@ public:
 
     bool Start(int id) override
     {
-        if (SDL_HapticRunEffect(haptic_, id, 1) < 0)
+        if (SDL_HapticRunEffect(haptic, id, 1) < 0)
             return false;
         Tracked& tracked = Track(id);
         tracked.playing = true;
@@ -116,13 +116,13 @@ public:
     bool Stop(int id) override
     {
         Track(id).playing = false;
-        return SDL_HapticStopEffect(haptic_, id) == 0;
+        return SDL_HapticStopEffect(haptic, id) == 0;
     }
 
     int GetStatus(int id) override
     {
-        if ((features_ & SDL_HAPTIC_STATUS) != 0) {
-            const int status = SDL_HapticGetEffectStatus(haptic_, id);
+        if ((features & SDL_HAPTIC_STATUS) != 0) {
+            const int status = SDL_HapticGetEffectStatus(haptic, id);
             return status < 0 ? kStatusUnknown : (status == 1 ? kStatusPlaying : kStatusStopped);
         }
         // Most Linux drivers cannot report status; restarting a wave every frame would keep it
@@ -135,7 +135,7 @@ public:
         return kStatusStopped;
     }
 
-    void DestroyEffect(int id) override { SDL_HapticDestroyEffect(haptic_, id); }
+    void DestroyEffect(int id) override { SDL_HapticDestroyEffect(haptic, id); }
 
 private:
     struct Tracked {
@@ -149,26 +149,26 @@ private:
         static Tracked none;
         if (id < 0)
             return none = Tracked{};
-        if (id >= int(tracked_.size()))
-            tracked_.resize(id + 1);
-        return tracked_[id];
+        if (id >= int(tracked.size()))
+            tracked.resize(id + 1);
+        return tracked[id];
     }
 
-    SDL_Haptic* haptic_;
-    unsigned features_;             // SDL_HAPTIC_* bits the device supports
-    std::vector<Tracked> tracked_;  // by effect id
+    SDL_Haptic* haptic;
+    unsigned features;              // SDL_HAPTIC_* bits the device supports
+    std::vector<Tracked> tracked;   // by effect id
 };
 
 }  // namespace
 
 std::unique_ptr<HapticSink> InputController::OpenHaptic()
 {
-    auto* joystick = static_cast<SDL_Joystick*>(joystick_);
-    if (!SDL_WasInit(SDL_INIT_HAPTIC) || SDL_JoystickIsHaptic(joystick) != SDL_TRUE)
+    auto* device = static_cast<SDL_Joystick*>(joystick);
+    if (!SDL_WasInit(SDL_INIT_HAPTIC) || SDL_JoystickIsHaptic(device) != SDL_TRUE)
         return nullptr;
-    SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(joystick);
+    SDL_Haptic* haptic = SDL_HapticOpenFromJoystick(device);
     if (haptic == nullptr) {
-        LogWarning("InputController: cannot open force feedback; device=%s error=%s", name_.c_str(), SDL_GetError());
+        LogWarning("InputController: cannot open force feedback; device=%s error=%s", name.c_str(), SDL_GetError());
         return nullptr;
     }
     // The game's effects carry their full strength and no spring pulls the wheel to the centre.

@@ -253,7 +253,7 @@ void InputBackend::Shared::OnEvent(const SDL_Event& event)
     }
 }
 
-InputBackend::InputBackend() : shared_(std::make_shared<Shared>()) {}
+InputBackend::InputBackend() : shared(std::make_shared<Shared>()) {}
 
 std::unique_ptr<InputBackend> InputBackend::Start()
 {
@@ -269,13 +269,13 @@ std::unique_ptr<InputBackend> InputBackend::Start()
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0)
         LogWarning("InputBackend: no force feedback; error=%s", SDL_GetError());
     std::unique_ptr<InputBackend> backend(new InputBackend());
-    SDL_AddEventWatch(&Shared::Watch, backend->shared_.get());
+    SDL_AddEventWatch(&Shared::Watch, backend->shared.get());
     return backend;
 }
 
 InputBackend::~InputBackend()
 {
-    SDL_DelEventWatch(&Shared::Watch, shared_.get());
+    SDL_DelEventWatch(&Shared::Watch, shared.get());
     if (SDL_WasInit(SDL_INIT_HAPTIC))
         SDL_QuitSubSystem(SDL_INIT_HAPTIC);
     SDL_QuitSubSystem(kSubsystems);
@@ -288,32 +288,32 @@ void InputBackend::Update()
 
 int InputBackend::ReadKeyEvents(InputKeyEvent* events, int capacity, bool* overflowed)
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    *overflowed = shared_->keyOverflowed;
-    shared_->keyOverflowed = false;
-    return MoveOut(shared_->keyEvents, events, capacity);
+    std::lock_guard<std::mutex> guard(shared->lock);
+    *overflowed = shared->keyOverflowed;
+    shared->keyOverflowed = false;
+    return MoveOut(shared->keyEvents, events, capacity);
 }
 
 void InputBackend::GetHeldKeys(std::uint8_t held[256])
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    std::memcpy(held, shared_->heldKeys, sizeof shared_->heldKeys);
+    std::lock_guard<std::mutex> guard(shared->lock);
+    std::memcpy(held, shared->heldKeys, sizeof shared->heldKeys);
 }
 
 void InputBackend::FlushKeyEvents()
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    shared_->keyEvents.clear();
-    shared_->keyOverflowed = false;
+    std::lock_guard<std::mutex> guard(shared->lock);
+    shared->keyEvents.clear();
+    shared->keyOverflowed = false;
 }
 
 void InputBackend::ReadMouse(InputMouseState* state)
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    *state = shared_->mouse;
-    shared_->mouse.x = 0;
-    shared_->mouse.y = 0;
-    shared_->mouse.wheel = 0;
+    std::lock_guard<std::mutex> guard(shared->lock);
+    *state = shared->mouse;
+    shared->mouse.x = 0;
+    shared->mouse.y = 0;
+    shared->mouse.wheel = 0;
 }
 
 int InputBackend::GetControllerCount() const
@@ -329,29 +329,29 @@ std::unique_ptr<InputController> InputBackend::OpenController(int index)
         return nullptr;
     }
     std::unique_ptr<InputController> controller(new InputController());
-    controller->shared_ = shared_;
-    controller->joystick_ = joystick;
+    controller->shared = shared;
+    controller->joystick = joystick;
     const char* name = SDL_JoystickName(joystick);
-    controller->name_ = name != nullptr ? name : "";
-    controller->type_ = TypeFromSdl(SDL_JoystickGetType(joystick));
-    controller->axisCount_ = std::clamp(SDL_JoystickNumAxes(joystick), 0, InputControllerState::kMaxAxes);
-    controller->hatCount_ = std::clamp(SDL_JoystickNumHats(joystick), 0, InputControllerState::kMaxHats);
-    controller->buttonCount_ = std::clamp(SDL_JoystickNumButtons(joystick), 0, InputControllerState::kMaxButtons);
+    controller->name = name != nullptr ? name : "";
+    controller->type = TypeFromSdl(SDL_JoystickGetType(joystick));
+    controller->axisCount = std::clamp(SDL_JoystickNumAxes(joystick), 0, InputControllerState::kMaxAxes);
+    controller->hatCount = std::clamp(SDL_JoystickNumHats(joystick), 0, InputControllerState::kMaxHats);
+    controller->buttonCount = std::clamp(SDL_JoystickNumButtons(joystick), 0, InputControllerState::kMaxButtons);
 
     // Start from what SDL knows now; from here on the events keep the state.
     auto record = std::make_shared<InputController::Record>();
     for (int h = 0; h < InputControllerState::kMaxHats; ++h)
         record->state.hats[h] = kPovCentred;
-    for (int a = 0; a < controller->axisCount_; ++a)
+    for (int a = 0; a < controller->axisCount; ++a)
         record->state.axes[a] = ScaleAxis(SDL_JoystickGetAxis(joystick, a));
-    for (int h = 0; h < controller->hatCount_; ++h)
+    for (int h = 0; h < controller->hatCount; ++h)
         record->state.hats[h] = PovFromHat(SDL_JoystickGetHat(joystick, h));
-    for (int b = 0; b < controller->buttonCount_; ++b)
+    for (int b = 0; b < controller->buttonCount; ++b)
         record->state.buttons[b] = SDL_JoystickGetButton(joystick, b) ? 0x80 : 0;
-    controller->record_ = record;
+    controller->record = record;
 
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    shared_->controllers[SDL_JoystickInstanceID(joystick)] = record;
+    std::lock_guard<std::mutex> guard(shared->lock);
+    shared->controllers[SDL_JoystickInstanceID(joystick)] = record;
     return controller;
 }
 
@@ -365,39 +365,39 @@ std::uint8_t InputBackend::ScanCodeFromSdlScancode(int sdlScancode)
 
 InputController::~InputController()
 {
-    auto* joystick = static_cast<SDL_Joystick*>(joystick_);
+    auto* device = static_cast<SDL_Joystick*>(joystick);
     {
-        std::lock_guard<std::mutex> guard(shared_->lock);
-        auto found = shared_->controllers.find(SDL_JoystickInstanceID(joystick));
-        if (found != shared_->controllers.end() && found->second == record_)
-            shared_->controllers.erase(found);
+        std::lock_guard<std::mutex> guard(shared->lock);
+        auto found = shared->controllers.find(SDL_JoystickInstanceID(device));
+        if (found != shared->controllers.end() && found->second == record)
+            shared->controllers.erase(found);
     }
-    SDL_JoystickClose(joystick);
+    SDL_JoystickClose(device);
 }
 
 int InputController::ReadEvents(InputControlEvent* events, int capacity, bool* overflowed)
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    *overflowed = record_->overflowed;
-    record_->overflowed = false;
-    const int count = MoveOut(record_->events, events, capacity);
-    if (count == 0 && record_->detached)
+    std::lock_guard<std::mutex> guard(shared->lock);
+    *overflowed = record->overflowed;
+    record->overflowed = false;
+    const int count = MoveOut(record->events, events, capacity);
+    if (count == 0 && record->detached)
         return -1;
     return count;
 }
 
 bool InputController::ReadState(InputControllerState* state)
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    if (record_->detached)
+    std::lock_guard<std::mutex> guard(shared->lock);
+    if (record->detached)
         return false;
-    *state = record_->state;
+    *state = record->state;
     return true;
 }
 
 void InputController::Flush()
 {
-    std::lock_guard<std::mutex> guard(shared_->lock);
-    record_->events.clear();
-    record_->overflowed = false;
+    std::lock_guard<std::mutex> guard(shared->lock);
+    record->events.clear();
+    record->overflowed = false;
 }

@@ -104,7 +104,7 @@ public:
 private:
     InputBackend();
 
-    std::shared_ptr<Shared> shared_;  // what the event watch writes; shared with the controllers
+    std::shared_ptr<Shared> shared;   // what the event watch writes; shared with the controllers
 };
 
 // One opened game controller.
@@ -115,11 +115,11 @@ public:
     InputController(const InputController&) = delete;
     InputController& operator=(const InputController&) = delete;
 
-    const std::string& Name() const { return name_; }  // UTF-8, as the device reports it
-    InputControllerType Type() const { return type_; }
-    int AxisCount() const { return axisCount_; }        // at most InputControllerState::kMaxAxes
-    int HatCount() const { return hatCount_; }          // at most kMaxHats
-    int ButtonCount() const { return buttonCount_; }    // at most kMaxButtons
+    const std::string& Name() const { return name; }   // UTF-8, as the device reports it
+    InputControllerType Type() const { return type; }
+    int AxisCount() const { return axisCount; }         // at most InputControllerState::kMaxAxes
+    int HatCount() const { return hatCount; }           // at most kMaxHats
+    int ButtonCount() const { return buttonCount; }     // at most kMaxButtons
 
     // Moves up to capacity buffered changes, oldest first, into events; returns how many, or -1
     // when the controller has been detached.
@@ -137,12 +137,12 @@ private:
     friend class InputBackend;
     InputController() = default;
 
-    std::shared_ptr<InputBackend::Shared> shared_;
-    std::shared_ptr<Record> record_;      // buffers and state, written by the event watch
-    void* joystick_ = nullptr;            // the SDL joystick
-    std::string name_;
-    InputControllerType type_ = InputControllerType::Joystick;
-    int axisCount_ = 0;
-    int hatCount_ = 0;
-    int buttonCount_ = 0;
+    std::shared_ptr<InputBackend::Shared> shared;
+    std::shared_ptr<Record> record;       // buffers and state, written by the event watch
+    void* joystick = nullptr;             // the SDL joystick
+    std::string name;
+    InputControllerType type = InputControllerType::Joystick;
+    int axisCount = 0;
+    int hatCount = 0;
+    int buttonCount = 0;
 };

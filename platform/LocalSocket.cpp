@@ -23,6 +23,11 @@ unsigned GetCurrentUserId()
     return static_cast<unsigned>(::getuid());
 }
 
+unsigned GetCurrentProcessId()
+{
+    return static_cast<unsigned>(::getpid());
+}
+
 std::unique_ptr<LocalSocket> LocalSocket::Connect(const char* name, LocalSocketStatus& status, unsigned* peerUid)
 {
     status = LocalSocketStatus::NoPeer;

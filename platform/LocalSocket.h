@@ -54,3 +54,5 @@ private:
 std::string GetRuntimeDirectory();
 // This process's user id.
 unsigned GetCurrentUserId();
+// This process's id.
+unsigned GetCurrentProcessId();

@@ -9,6 +9,7 @@
 #include "render/TransAnimScenario.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -61,10 +62,13 @@ NodeAnimScenario* AnimationRegistry::Parse(const void* data, std::size_t size, c
     } catch (const Error& error) {
         // A broken file is refused; what was built of it goes.
         LogError("Animation file %s: %s", fileName, error.Message());
-        if (scenario != nullptr)
-            scenario->Release();
-        return nullptr;
+    } catch (const std::exception& error) {
+        // Counts no memory can hold.
+        LogError("Animation file %s: %s", fileName, error.what());
     }
+    if (scenario != nullptr)
+        scenario->Release();
+    return nullptr;
 }
 
 NodeAnimScenario* AnimationRegistry::GetScenario(const char* fileName)

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/Error.h"
+#include "core/Log.h"
+#include "core/SafeFile.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 
@@ -73,17 +75,17 @@ void Image::LoadBmp(const char* path)
     ReadBmp(file.data(), file.size(), path);
 }
 
-void Image::SaveBmp(const char* path) const
+bool Image::SaveBmp(const char* path) const
 {
     if (info.format != IF_RGB) {
         Image rgb;
-        rgb.ConvertFormat(*this, IF_RGB);
-        rgb.SaveBmp(path);
-        return;
+        return ConvertForWriting(rgb, *this, IF_RGB, path) && rgb.SaveBmp(path);
     }
-    TempFileWriter out(path);
-    if (!out.IsOpen())
-        throw Error("Cannot open file %s for writing", path);
+    SafeFileWriter out(path);
+    if (!out.IsOpen()) {
+        LogError("Cannot open file %s for writing", path);
+        return false;
+    }
     std::size_t w = static_cast<std::size_t>(info.width), h = static_cast<std::size_t>(info.height);
     std::size_t tight = w * 3, padded = PaddedRowBytes(w);
     std::uint8_t header[kBmpHeaderSize] = {};
@@ -102,6 +104,9 @@ void Image::SaveBmp(const char* path) const
         out.Write(info.data + r * tight, tight);
         out.Write(zeros, padded - tight);
     }
-    if (!out.Commit())
-        throw Error("Cannot write file %s", path);
+    if (!out.Commit()) {
+        LogError("Cannot write file %s", path);
+        return false;
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Error.h"
+#include "core/Log.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 
@@ -89,10 +90,12 @@ void Image::LoadDds(const char* path)
     ReadDds(file.data(), file.size(), path);
 }
 
-void Image::SaveDds(const char* path) const
+bool Image::SaveDds(const char* path) const
 {
-    if (info.format < 0 || info.format >= kImageFormatCount)
-        throw Error("Cannot write a dds file in format %d", info.format);
+    if (info.format < 0 || info.format >= kImageFormatCount) {
+        LogError("Cannot write a dds file in format %d", info.format);
+        return false;
+    }
     std::uint8_t header[kDdsFileHeaderSize] = {};
     std::memcpy(header, "DDS ", 4);
     std::uint8_t* h = header + 4;  // offsets below are those of the 124-byte header
@@ -140,11 +143,5 @@ void Image::SaveDds(const char* path) const
     mirrored.CopyFrom(info);
     mirrored.info.faces = 1;
     mirrored.Mirror(2);
-    TempFileWriter out(path);
-    if (!out.IsOpen())
-        throw Error("Cannot open file %s for writing", path);
-    out.Write(header, sizeof header);
-    out.Write(mirrored.info.data, mirrored.GetChainSize());
-    if (!out.Commit())
-        throw Error("Cannot write file %s", path);
+    return WriteImageFile(path, header, sizeof header, mirrored.info.data, mirrored.GetChainSize());
 }

@@ -384,8 +384,8 @@ void Image::Decompress(const Image& source)
     std::size_t chain = GetChainSize();
     if (faces > 1) {
         std::vector<std::uint8_t> block(chain * faces);
-        pixels_.swap(block);
-        info.data = pixels_.data();
+        pixels.swap(block);
+        info.data = pixels.data();
         info.faces = faces;
     }
     std::uint8_t decoded[64];
@@ -431,8 +431,8 @@ void Image::Compress(const Image& source, int format)
     std::size_t chain = GetChainSize();
     if (faces > 1) {
         std::vector<std::uint8_t> block(chain * faces);
-        pixels_.swap(block);
-        info.data = pixels_.data();
+        pixels.swap(block);
+        info.data = pixels.data();
         info.faces = faces;
     }
     int blockBytes = DxtBlockBytes(format);

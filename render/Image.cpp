@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/Text.h"
 #include "render/Dxt.h"
 
 namespace {
@@ -18,7 +18,7 @@ const char* const kFilterNames[] = {"none", "nearest", "linear"};
 int FindName(const char* const* names, int count, const char* name)
 {
     for (int i = 0; i < count; ++i) {
-        if (name && strcasecmp(names[i], name) == 0)
+        if (name && StrCompareNoCase(names[i], name) == 0)
             return i;
     }
     return -1;
@@ -255,8 +255,8 @@ Image::Image(const Image& other)
 {
     info.data = nullptr;
     Allocate(other.info.GetDataSize());
-    if (!pixels_.empty())
-        std::memcpy(info.data, other.info.data, pixels_.size());
+    if (!pixels.empty())
+        std::memcpy(info.data, other.info.data, pixels.size());
 }
 
 Image& Image::operator=(const Image& other)
@@ -273,15 +273,15 @@ Image::~Image() = default;
 
 void Image::Allocate(std::size_t bytes)
 {
-    pixels_.assign(bytes, 0);
-    pixels_.shrink_to_fit();
-    info.data = pixels_.empty() ? nullptr : pixels_.data();
+    pixels.assign(bytes, 0);
+    pixels.shrink_to_fit();
+    info.data = pixels.empty() ? nullptr : pixels.data();
 }
 
 void Image::FreeData()
 {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    pixels.clear();
+    pixels.shrink_to_fit();
     info.data = nullptr;
 }
 
@@ -292,9 +292,9 @@ void Image::Init(int width, int height, int depth, int levels, int format)
     if (format < 0 || format >= kImageFormatCount)
         throw Error("Unexpected format %d", format);
     std::size_t size = GetMipChainSize(width, height, depth, levels, format);
-    if (size != pixels_.size())
+    if (size != pixels.size())
         Allocate(size);
-    info.data = pixels_.empty() ? nullptr : pixels_.data();
+    info.data = pixels.empty() ? nullptr : pixels.data();
     info.width = width;
     info.height = height;
     info.depth = depth;
@@ -313,8 +313,8 @@ void Image::CopyFrom(const ImageInfo& source)
     if (size && source.data)
         std::memcpy(copy.data(), source.data, size);
     info = source;
-    pixels_.swap(copy);
-    info.data = pixels_.empty() ? nullptr : pixels_.data();
+    pixels.swap(copy);
+    info.data = pixels.empty() ? nullptr : pixels.data();
     defaultMipFilter = source.mipFilter;
 }
 
@@ -404,8 +404,8 @@ void Image::BuildMipmaps(bool squared)
         std::vector<std::uint8_t> block(newChain * static_cast<std::size_t>(faces));
         for (int f = 0; f < faces; ++f)
             std::memcpy(block.data() + newChain * f, info.data + oldChain * f, level0);
-        pixels_.swap(block);
-        info.data = pixels_.data();
+        pixels.swap(block);
+        info.data = pixels.data();
         info.levels = levels;
     }
 
@@ -525,8 +525,8 @@ void Image::Resize(int width, int height)
                         info.data + (static_cast<std::size_t>(sy) * oldWidth + sx) * bpp, bpp);
         }
     }
-    pixels_.swap(out);
-    info.data = pixels_.data();
+    pixels.swap(out);
+    info.data = pixels.data();
     info.width = width;
     info.height = height;
     info.depth = 1;
@@ -757,7 +757,7 @@ void Image::MakeCheckerboard()
 void Image::MakeCheckerboardCube()
 {
     MakeCheckerboard();
-    std::vector<std::uint8_t> face(pixels_);
+    std::vector<std::uint8_t> face(pixels);
     Allocate(face.size() * kCubeFaces);
     for (int f = 0; f < kCubeFaces; ++f)
         std::memcpy(info.data + face.size() * f, face.data(), face.size());
@@ -769,5 +769,5 @@ void Image::MakeClear()
     info.SetDefaults();
     Init(4, 4, 1, 1, IF_RGBA);
     info.magFilter = IFT_NEAREST;
-    std::memset(info.data, 0, pixels_.size());
+    std::memset(info.data, 0, pixels.size());
 }

@@ -9,7 +9,8 @@
 // Images come from the readers (Image::Load, ImageFile.cpp), from `.tex` files (TexFile.cpp)
 // and from the operations below, which the resource build, the texture cache's fallbacks and
 // the car paint and decal code use. Operations that cannot go on throw Error with the text
-// the log shows; Image::Load turns every such failure into the checkerboard.
+// the log shows; Image::Load turns every such failure of a reader into the checkerboard and
+// the writers into a false result, so no file ever stops the program.
 
 #include <cstddef>
 #include <cstdint>
@@ -105,19 +106,23 @@ public:
     // Reads a picture chosen by the extension (tex, tga, dds, bmp, png); never fails: an
     // unreadable file logs "Could not load texture: %s" and gives the checkerboard.
     void Load(const char* path);
-    // Writes by extension; an unknown extension or a writer that cannot go on throws Error.
-    // Returns false when a writer that reports by result (tex, png) failed.
+    // Writes by extension (tex, tga, dds, bmp, png) through the safe writer. False after one
+    // log line when the extension is unknown or the file cannot be written; an existing file is
+    // then left as it was.
     bool Save(const char* path) const;
+    bool SaveBmp(const char* path) const;
+    bool SaveTga(const char* path) const;
+    bool SavePng(const char* path) const;
+    bool SaveDds(const char* path) const;
+    // The readers behind Load, each for one format. They throw Error with the text the log shows
+    // for a file that is missing or malformed; Load is the one that turns it into the
+    // checkerboard, so the program calls Load and the tests and fuzz targets call these.
     void LoadTex(const char* path);
     void LoadBmp(const char* path);
     void LoadTga(const char* path);
     void LoadPng(const char* path);
     void LoadDds(const char* path);
-    void SaveBmp(const char* path) const;
-    void SaveTga(const char* path) const;
-    bool SavePng(const char* path) const;
-    void SaveDds(const char* path) const;
-    // The readers behind the Load calls, over a whole file in memory; path names it in messages.
+    // The same over a whole file in memory; path names it in messages.
     void ReadBmp(const std::uint8_t* file, std::size_t size, const char* path);
     void ReadTga(const std::uint8_t* file, std::size_t size, const char* path);
     void ReadPng(const std::uint8_t* file, std::size_t size, const char* path);
@@ -185,5 +190,5 @@ private:
     // Resizes the owned block to bytes and points info.data at it.
     void Allocate(std::size_t bytes);
 
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint8_t> pixels;
 };

@@ -1,12 +1,14 @@
 #include "render/ImageFile.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
-#include <strings.h>
 
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
+#include "core/Text.h"
 #include "render/Image.h"
 
 bool ReadImageFile(const char* path, std::vector<std::uint8_t>& bytes)
@@ -35,44 +37,6 @@ const char* ImageFileExtension(const char* path)
     return dot ? dot + 1 : "";
 }
 
-TempFileWriter::TempFileWriter(const char* path)
-    : path_(path), temp_(std::string(path) + ".tmp"), file_(std::fopen(temp_.c_str(), "wb")), failed_(false)
-{
-}
-
-TempFileWriter::~TempFileWriter()
-{
-    if (file_) {
-        std::fclose(file_);
-        std::remove(temp_.c_str());
-    }
-}
-
-bool TempFileWriter::Write(const void* data, std::size_t size)
-{
-    if (!file_ || failed_)
-        return false;
-    if (size && std::fwrite(data, 1, size, file_) != size)
-        failed_ = true;
-    return !failed_;
-}
-
-bool TempFileWriter::Commit()
-{
-    if (!file_)
-        return false;
-    bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), path_.c_str()) != 0) {
-        LogError("Failed to rename: %s -> %s (%s)", temp_.c_str(), path_.c_str(), std::strerror(errno));
-        ok = false;
-    }
-    if (!ok)
-        std::remove(temp_.c_str());
-    return ok;
-}
-
 // --- Loading and saving by extension ---
 
 void Image::Load(const char* path)
@@ -82,13 +46,13 @@ void Image::Load(const char* path)
         const char* ext = ImageFileExtension(path);
         if (std::strcmp(ext, "tex") == 0)
             LoadTex(path);
-        else if (strcasecmp(ext, "tga") == 0)
+        else if (StrCompareNoCase(ext, "tga") == 0)
             LoadTga(path);
-        else if (strcasecmp(ext, "dds") == 0)
+        else if (StrCompareNoCase(ext, "dds") == 0)
             LoadDds(path);
-        else if (strcasecmp(ext, "bmp") == 0)
+        else if (StrCompareNoCase(ext, "bmp") == 0)
             LoadBmp(path);
-        else if (strcasecmp(ext, "png") == 0)
+        else if (StrCompareNoCase(ext, "png") == 0)
             LoadPng(path);
         else
             throw Error("Unknown image format %s", path);
@@ -97,6 +61,8 @@ void Image::Load(const char* path)
         LogError("Could not load texture: %s", e.Message());
     } catch (const std::bad_alloc&) {
         LogError("Could not load texture: %s", "out of memory");
+    } catch (const std::exception& e) {
+        LogError("Could not load texture: %s", e.what());
     }
     MakeCheckerboard();
 }
@@ -104,21 +70,45 @@ void Image::Load(const char* path)
 bool Image::Save(const char* path) const
 {
     const char* ext = ImageFileExtension(path);
-    if (strcasecmp(ext, "tex") == 0)
+    if (StrCompareNoCase(ext, "tex") == 0)
         return info.SaveTex(path);
-    if (strcasecmp(ext, "tga") == 0) {
-        SaveTga(path);
-        return true;
-    }
-    if (strcasecmp(ext, "dds") == 0) {
-        SaveDds(path);
-        return true;
-    }
-    if (strcasecmp(ext, "bmp") == 0) {
-        SaveBmp(path);
-        return true;
-    }
-    if (strcasecmp(ext, "png") == 0)
+    if (StrCompareNoCase(ext, "tga") == 0)
+        return SaveTga(path);
+    if (StrCompareNoCase(ext, "dds") == 0)
+        return SaveDds(path);
+    if (StrCompareNoCase(ext, "bmp") == 0)
+        return SaveBmp(path);
+    if (StrCompareNoCase(ext, "png") == 0)
         return SavePng(path);
-    throw Error("Unknown image format %s", path);
+    LogError("Unknown image format %s", path);
+    return false;
+}
+
+bool ConvertForWriting(Image& converted, const Image& source, int format, const char* path)
+{
+    try {
+        converted.ConvertFormat(source, format);
+    } catch (const Error& e) {
+        LogError("Cannot write file %s: %s", path, e.Message());
+        return false;
+    } catch (const std::bad_alloc&) {
+        LogError("Cannot write file %s: %s", path, "out of memory");
+        return false;
+    }
+    return true;
+}
+
+bool WriteImageFile(const char* path, const void* header, std::size_t headerSize, const void* data,
+                    std::size_t dataSize)
+{
+    SafeFileWriter out(path);
+    if (!out.IsOpen()) {
+        LogError("Cannot open file %s for writing", path);
+        return false;
+    }
+    if (!out.Write(header, headerSize) || !out.Write(data, dataSize) || !out.Commit()) {
+        LogError("Cannot write file %s", path);
+        return false;
+    }
+    return true;
 }

@@ -9,8 +9,8 @@
 //
 //     LoadNodeThroughCache(device.GetNodeCache(), node, "Model/cone.nod", readers);
 //
-// A malformed text node file throws the reader's Error to the caller; nothing is cached then and
-// nothing leaks. Main thread only.
+// The readers refuse a malformed file themselves (the placeholder, logged); should one throw
+// anyway, nothing is cached and nothing leaks. Main thread only.
 
 #include "render/ResourceCache.h"
 
@@ -24,7 +24,8 @@ public:
     // An empty node of like's class, with one reference.
     virtual Node* CreateInstance(Node& like) = 0;
     virtual void CopyFrom(Node& node, Node& master) = 0;
-    // The packed (".nod") and the text formats; the text reader may throw Error.
+    // The packed (".nod") and the text formats. A malformed file is refused by the reader itself
+    // (logged, master made the placeholder); an exception that escapes caches nothing.
     virtual void ReadNodeFile(Node& master, const MappedView& file) = 0;
     virtual void ReadTextNodeFile(Node& master, const MappedView& file) = 0;
     // Makes master the placeholder and marks it one.

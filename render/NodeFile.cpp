@@ -1,7 +1,7 @@
 #include "render/NodeFile.h"
 
-#include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,7 +9,6 @@
 #include <limits>
 #include <string_view>
 
-#include <unistd.h>
 
 namespace {
 
@@ -397,24 +396,13 @@ bool NodeRecord::Save(const char* path) const
     std::vector<std::uint8_t> bytes;
     if (!Write(bytes))
         return false;
-    const std::string target = ResolvePath(path);
-    const std::string temp = target + ".tmp";
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) {
-        LogError("Cannot open file for writing: %s", temp.c_str());
+    SafeFileWriter out(path);
+    if (!out.IsOpen()) {
+        LogError("Cannot open file for writing: %s", out.TempName());
         return false;
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = std::fflush(file) == 0 && written;
-    written = ::fsync(::fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
         LogError("Error reading node");
-        std::remove(temp.c_str());
-        return false;
-    }
-    if (!RenameFile(temp.c_str(), target.c_str())) {
-        std::remove(temp.c_str());
         return false;
     }
     return true;

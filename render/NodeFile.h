@@ -62,7 +62,7 @@ constexpr std::size_t kNodeFileInfluenceBytes = 8;
 
 class NodeRecord {
 public:
-    // Writes the record to "<path>.tmp" and renames it over path. A record that does not fit
+    // Writes the record through the safe writer (core/SafeFile.h). A record that does not fit
     // the format, a file that cannot be opened ("Cannot open file for writing: %s") or a failed
     // write ("Error reading node") is logged and gives false; no ".tmp" file is left behind.
     bool Save(const char* path) const;

@@ -1,5 +1,7 @@
 #include "render/NodeFileLoad.h"
 
+#include "core/Error.h"
+#include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
 #include "render/Light.h"
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,21 +305,36 @@ void ReadNodeText(Node& node, const void* text, std::size_t size)
 
 namespace {
 
-// The node formats as the cache's loading rule reads them.
+// The node formats as the cache's loading rule reads them, for the file at path.
 class NodeReaders final : public NodeFileReaders {
 public:
+    explicit NodeReaders(const char* path) : path(path) {}
+
     Node* CreateInstance(Node& like) override { return like.CreateInstance(); }
     void CopyFrom(Node& node, Node& master) override { node.CopyFrom(master); }
     void ReadNodeFile(Node& master, const MappedView& file) override { ::ReadNodeFile(master, file.data, file.size); }
+    // A malformed text file is refused like a missing one: one line, and the placeholder is
+    // cached in its place, so the file is neither read nor reported again.
     void ReadTextNodeFile(Node& master, const MappedView& file) override
     {
-        ReadNodeText(master, file.data, file.size);
+        try {
+            ReadNodeText(master, file.data, file.size);
+            return;
+        } catch (const Error& error) {
+            LogError("failed to load node: %s; %s", path, error.Message());
+        } catch (const std::exception& error) {
+            LogError("failed to load node: %s; %s", path, error.what());
+        }
+        MakePlaceholder(master);
     }
     void MakePlaceholder(Node& master) override
     {
         master.MakePlaceholder();
         master.SetPlaceholder(true);
     }
+
+private:
+    const char* path;  // for the log line
 };
 
 }  // namespace
@@ -328,7 +346,7 @@ Node* FindCachedNode(const char* path)
 
 void LoadNodeInto(Node& node, const char* path)
 {
-    NodeReaders readers;
+    NodeReaders readers{path};
     if (gRenderDevice) {
         LoadNodeThroughCache(gRenderDevice->GetNodeCache(), node, path, readers);
         return;

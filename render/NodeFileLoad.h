@@ -6,8 +6,8 @@
 // node cache under its path, and every request gets a copy of the master (static meshes shared).
 // A path ending in ".nod" is the packed format (render/NodeFile.h), any other a text node file
 // (render/TextNodeFile.h); a file that cannot be opened gives the placeholder cube, logged
-// "failed to load node: %s" and cached like any other. A malformed text node file throws Error
-// (nothing is cached then); a damaged ".nod" file gives the part that could be read.
+// "failed to load node: %s" and cached like any other; a malformed text node file gives it too,
+// logged "failed to load node: %s; <why>". A damaged ".nod" file gives the part that could be read.
 //
 //     Node* wheel = LoadNode("Car/wheel.nod");   // one reference for the caller
 //     LoadNodeInto(*carBody, "Car/body.vrt");    // fills a node of the caller's own class
@@ -40,7 +40,9 @@ void SetNodeResources(NodeResources* resources);
 NodeResources& GetNodeResources();
 
 // Fills node from the node file at path through the device's node cache (without a device,
-// the file is read for this request alone). Throws Error on a malformed text node file.
+// the file is read for this request alone). Never fails: a missing file logs "failed to load
+// node: %s", a malformed one "failed to load node: %s; <why>", and either gives the placeholder
+// cube with its placeholder flag set.
 void LoadNodeInto(Node& node, const char* path);
 // A new Node filled by LoadNodeInto; one reference for the caller.
 Node* LoadNode(const char* path);

@@ -112,14 +112,14 @@ bool ReadPngRows(png_structp png, png_infop info, png_bytepp rows)
 
 class PngReadGuard {
 public:
-    PngReadGuard(png_structp png, png_infop info) : png_(png), info_(info) {}
-    ~PngReadGuard() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+    PngReadGuard(png_structp png, png_infop info) : png(png), info(info) {}
+    ~PngReadGuard() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     PngReadGuard(const PngReadGuard&) = delete;
     PngReadGuard& operator=(const PngReadGuard&) = delete;
 
 private:
-    png_structp png_;
-    png_infop info_;
+    png_structp png;
+    png_infop info;
 };
 
 }  // namespace

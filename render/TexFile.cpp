@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/SafeFile.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
 
@@ -88,7 +89,7 @@ bool ImageInfo::SaveTex(const char* path) const
                  width, height, depth, levels);
         return false;
     }
-    TempFileWriter out(path);
+    SafeFileWriter out(path);
     if (!out.IsOpen()) {
         LogError("Cannot open file for writing: %s", out.TempName());
         return false;

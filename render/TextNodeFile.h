@@ -10,6 +10,9 @@
 //     Node* node = new Node;
 //     ReadNodeText(*node, view->data, view->size);   // throws Error on a malformed file
 //
+// The node loader (LoadNodeInto, render/NodeFileLoad.h) is the program's entry to these readers:
+// it turns the Error into a log line and the placeholder node.
+//
 // Anything malformed throws Error with the line (TextReader's messages, "Not supported version
 // %d.", "Unknown physics data type %d.", "Incorrect number of texture coordinates at line %d.").
 // What the format cannot hold is refused the same way: more than 8 texture sets, more bone

@@ -43,15 +43,15 @@ class UnpackAlignment {
 public:
     UnpackAlignment()
     {
-        gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &previous_);
+        gl.GetIntegerv(GL_UNPACK_ALIGNMENT, &previous);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     }
-    ~UnpackAlignment() { gl.PixelStorei(GL_UNPACK_ALIGNMENT, previous_); }
+    ~UnpackAlignment() { gl.PixelStorei(GL_UNPACK_ALIGNMENT, previous); }
     UnpackAlignment(const UnpackAlignment&) = delete;
     UnpackAlignment& operator=(const UnpackAlignment&) = delete;
 
 private:
-    GLint previous_ = 4;
+    GLint previous = 4;
 };
 
 // The level loop counts a level as uploaded when glGetError reports nothing afterwards; an
@@ -172,34 +172,34 @@ unsigned TextureWrapMode(int clamp)
 // --- Texture ---
 
 Texture::Texture()
-    : glName_(0), target_(GL_TEXTURE_2D), memoryBytes_(0), image_(nullptr), width_(0), height_(0)
+    : glName(0), target(GL_TEXTURE_2D), memoryBytes(0), image(nullptr), width(0), height(0)
 {
     GLuint name = 0;
     gl.GenTextures(1, &name);
-    glName_ = name;
+    glName = name;
 }
 
 Texture::~Texture()
 {
-    GLuint name = glName_;
+    GLuint name = glName;
     gl.DeleteTextures(1, &name);
-    AddTextureBytes(-memoryBytes_);
+    AddTextureBytes(-memoryBytes);
     ReleaseImage();
 }
 
 void Texture::ReleaseImage()
 {
-    if (image_) {
-        image_->Release();
-        image_ = nullptr;
+    if (image) {
+        image->Release();
+        image = nullptr;
     }
 }
 
-void Texture::RecordRenderTarget(int width, int height, bool cube)
+void Texture::RecordRenderTarget(int targetWidth, int targetHeight, bool cube)
 {
-    width_ = width;
-    height_ = height;
-    target_ = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    width = targetWidth;
+    height = targetHeight;
+    target = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
 }
 
 void Texture::SetImage(const char* name, const ImageInfo* info, bool keepCopy)
@@ -212,19 +212,19 @@ void Texture::SetImage(const char* name, const ImageInfo* info, bool keepCopy)
         Upload3D(name, *info);
     else
         Upload2D(name, *info);
-    width_ = info->width;
-    height_ = info->height;
+    width = info->width;
+    height = info->height;
     if (keepCopy) {
         ReleaseImage();
-        image_ = new Image;
-        image_->CopyFrom(*info);
-        image_->name = name ? name : "";
+        image = new Image;
+        image->CopyFrom(*info);
+        image->name = name ? name : "";
     }
 }
 
 void Texture::ApplySampling(unsigned target, const ImageInfo& info, bool wrapR)
 {
-    gl.BindTexture(target, glName_);
+    gl.BindTexture(target, glName);
     gl.TexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(TextureMinFilter(info.minFilter, info.mipFilter)));
     gl.TexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(TextureMagFilter(info.magFilter)));
     if (TrilinearFiltering())
@@ -269,13 +269,13 @@ std::size_t Texture::UploadLevels(unsigned faceTarget, const ImageInfo& info, co
     return walked;
 }
 
-void Texture::Uploaded(const char* name, const ImageInfo& info, unsigned target)
+void Texture::Uploaded(const char* path, const ImageInfo& info, unsigned glTarget)
 {
-    target_ = target;
-    name_ = name ? name : "";
+    target = glTarget;
+    name = path ? path : "";
     int bytes = static_cast<int>(std::min<std::size_t>(info.GetDataSize(), 0x7FFFFFFF));
-    AddTextureBytes(bytes - memoryBytes_);
-    memoryBytes_ = bytes;
+    AddTextureBytes(bytes - memoryBytes);
+    memoryBytes = bytes;
 }
 
 void Texture::Upload2D(const char* name, const ImageInfo& info)
@@ -357,7 +357,7 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
 void Texture::CreateEmpty(int width, int height)
 {
     RecordRenderTarget(width, height, false);
-    gl.BindTexture(GL_TEXTURE_2D, glName_);
+    gl.BindTexture(GL_TEXTURE_2D, glName);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -44,17 +44,17 @@ public:
     // a 2-D one or a cube map.
     void RecordRenderTarget(int width, int height, bool cube);
 
-    unsigned GetGlName() const { return glName_; }
+    unsigned GetGlName() const { return glName; }
     // GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP or GL_TEXTURE_3D: what the last upload made.
-    unsigned GetTarget() const { return target_; }
-    const std::string& GetName() const { return name_; }
+    unsigned GetTarget() const { return target; }
+    const std::string& GetName() const { return name; }
     // Size of level 0 as last asked for (also by an upload that failed).
-    int GetWidth() const { return width_; }
-    int GetHeight() const { return height_; }
+    int GetWidth() const { return width; }
+    int GetHeight() const { return height; }
     // Bytes this texture adds to the device's texture-memory total.
-    int GetMemoryBytes() const { return memoryBytes_; }
+    int GetMemoryBytes() const { return memoryBytes; }
     // The kept copy of the pixels, or null.
-    Image* GetImage() const { return image_; }
+    Image* GetImage() const { return image; }
 
 private:
     // Binds this texture on the active unit and sets filters, anisotropy and wrap from info.
@@ -65,13 +65,13 @@ private:
     void Uploaded(const char* name, const ImageInfo& info, unsigned target);
     void ReleaseImage();
 
-    unsigned glName_;      // GL texture name
-    unsigned target_;      // GL target of the contents
-    std::string name_;     // the path the texture was uploaded under
-    int memoryBytes_;      // bytes counted in the device's texture total
-    Image* image_;         // kept copy of the pixels (one reference), or null
-    int width_;            // pixels
-    int height_;           // pixels
+    unsigned glName;       // GL texture name
+    unsigned target;       // GL target of the contents
+    std::string name;      // the path the texture was uploaded under
+    int memoryBytes;       // bytes counted in the device's texture total
+    Image* image;          // kept copy of the pixels (one reference), or null
+    int width;             // pixels
+    int height;            // pixels
 };
 
 // The GL values of the image's settings; a value outside the known ones logs and gives the

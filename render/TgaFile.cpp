@@ -98,25 +98,18 @@ void Image::LoadTga(const char* path)
     ReadTga(file.data(), file.size(), path);
 }
 
-void Image::SaveTga(const char* path) const
+bool Image::SaveTga(const char* path) const
 {
     if (IsCompressedFormat(info.format)) {
         Image rgba;
-        rgba.ConvertFormat(*this, IF_RGBA);
-        rgba.SaveTga(path);
-        return;
+        return ConvertForWriting(rgba, *this, IF_RGBA, path) && rgba.SaveTga(path);
     }
-    TempFileWriter out(path);
-    if (!out.IsOpen())
-        throw Error("Cannot open file %s for writing", path);
     std::uint8_t header[kTgaHeaderSize] = {};
     header[2] = static_cast<std::uint8_t>(info.format == IF_LUMINANCE ? kTgaGrey : kTgaTrueColor);
     PutLE16(header + 12, static_cast<unsigned>(info.width));
     PutLE16(header + 14, static_cast<unsigned>(info.height));
     header[16] = static_cast<std::uint8_t>(BytesPerPixel(info.format) * 8);
     header[17] = info.format == IF_RGBA ? 8 : 0;  // alpha bits
-    out.Write(header, sizeof header);
-    out.Write(info.data, GetImageSize(info.width, info.height, 1, info.format));
-    if (!out.Commit())
-        throw Error("Cannot write file %s", path);
+    return WriteImageFile(path, header, sizeof header, info.data,
+                          GetImageSize(info.width, info.height, 1, info.format));
 }

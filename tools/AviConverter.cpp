@@ -1,6 +1,7 @@
 #include "tools/AviConverter.h"
 
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "device/Ac3Decoder.h"
 
 #include <cstring>
@@ -55,38 +56,38 @@ AviReader::AviReader() = default;
 bool AviReader::Open(const char* name)
 {
     path = name;
-    file_ = std::fopen(name, "rb");
-    length = file_ ? FileLength(file_) : 0;
-    return file_ != nullptr;
+    file = std::fopen(name, "rb");
+    length = file ? FileLength(file) : 0;
+    return file != nullptr;
 }
 
-void AviReader::Adopt(std::FILE* file, const char* name)
+void AviReader::Adopt(std::FILE* opened, const char* name)
 {
     path = name;
-    file_ = file;
-    length = FileLength(file);
+    file = opened;
+    length = FileLength(opened);
 }
 
 void AviReader::Close()
 {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    if (file)
+        std::fclose(file);
+    file = nullptr;
 }
 
 std::int64_t AviReader::Position() const
 {
-    return file_ ? std::ftell(file_) : -1;
+    return file ? std::ftell(file) : -1;
 }
 
 bool AviReader::ReadBytes(void* out, std::uint32_t size)
 {
-    return file_ && std::fread(out, 1, size, file_) == size;
+    return file && std::fread(out, 1, size, file) == size;
 }
 
 bool AviReader::Skip(std::int64_t bytes)
 {
-    return file_ && std::fseek(file_, static_cast<long>(bytes), SEEK_CUR) == 0;
+    return file && std::fseek(file, static_cast<long>(bytes), SEEK_CUR) == 0;
 }
 
 bool AviReader::ReadNextId(std::uint32_t& id)
@@ -169,30 +170,28 @@ AviReader::Step AviReader::StepMachine()
 
 AviConverter::AviConverter()
 {
-    header_.ac3FirstFrameLength = 0xFFFFFFFF;
+    header.ac3FirstFrameLength = 0xFFFFFFFF;
 }
 
 AviConverter::~AviConverter()
 {
     CloseFiles();
-    reader_.Close();
+    reader.Close();
 }
 
 void AviConverter::CloseFiles()
 {
-    for (std::FILE** file : {&output_, &audioTemp_, &videoTemp_}) {
+    output.reset();   // an unfinished movie's temporary file goes with it
+    for (std::FILE** file : {&audioTemp, &videoTemp}) {
         if (*file)
             std::fclose(*file);
         *file = nullptr;
     }
-    if (!tempDirectory_.empty()) {
+    if (!tempDirectory.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(tempDirectory_, ignored);
-        tempDirectory_.clear();
+        std::filesystem::remove_all(tempDirectory, ignored);
+        tempDirectory.clear();
     }
-    if (!finished_ && !outputName_.empty())
-        std::remove(outputName_.c_str());
-    outputName_.clear();
 }
 
 bool AviConverter::Convert(const char* source, const char* destination, int firstFrame, int endFrame)
@@ -205,15 +204,15 @@ bool AviConverter::Convert(const char* source, const char* destination, int firs
     return Convert(file, source, destination, firstFrame, endFrame);
 }
 
-bool AviConverter::Convert(std::FILE* source, const char* sourceName, const char* destination, int firstFrame,
-                           int endFrame)
+bool AviConverter::Convert(std::FILE* source, const char* sourceName, const char* destination, int first,
+                           int end)
 {
-    reader_.Adopt(source, sourceName);
-    firstFrame_ = firstFrame;
-    endFrame_ = endFrame;
+    reader.Adopt(source, sourceName);
+    firstFrame = first;
+    endFrame = end;
     const bool ok = Run(destination);
     CloseFiles();
-    reader_.Close();
+    reader.Close();
     return ok;
 }
 
@@ -224,63 +223,61 @@ bool AviConverter::Run(const char* destination)
         return false;
     }
 
-    outputName_ = std::string(destination) + ".tmp";
-    output_ = std::fopen(outputName_.c_str(), "w+b");
-    if (!output_) {
-        LogError("Can't create file %s", outputName_.c_str());
+    output = std::make_unique<SafeFileWriter>(destination);
+    if (!output->IsOpen()) {
+        LogError("Can't create file %s", output->TempName());
         return false;
     }
     // A private directory for the two temporary files: nothing of the current directory is touched.
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
     std::random_device random;
-    for (int attempt = 0; attempt < 16 && tempDirectory_.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 16 && tempDirectory.empty(); ++attempt) {
         const std::filesystem::path candidate = base / ("movie-" + std::to_string(random()) + std::to_string(attempt));
         if (std::filesystem::create_directory(candidate, error))
-            tempDirectory_ = candidate.string();
+            tempDirectory = candidate.string();
     }
-    if (tempDirectory_.empty()) {
+    if (tempDirectory.empty()) {
         LogError("Can't create file %s", (base / "movie-*").string().c_str());
         return false;
     }
-    const std::string name = BaseName(reader_.path.c_str());
-    audioTempName_ = tempDirectory_ + "/" + name + ".snd";
-    videoTempName_ = tempDirectory_ + "/" + name + ".xvid";
-    audioTemp_ = std::fopen(audioTempName_.c_str(), "w+b");
-    if (!audioTemp_) {
-        LogError("Can't create file %s", audioTempName_.c_str());
+    const std::string name = BaseName(reader.path.c_str());
+    audioTempName = tempDirectory + "/" + name + ".snd";
+    videoTempName = tempDirectory + "/" + name + ".xvid";
+    audioTemp = std::fopen(audioTempName.c_str(), "w+b");
+    if (!audioTemp) {
+        LogError("Can't create file %s", audioTempName.c_str());
         return false;
     }
-    videoTemp_ = std::fopen(videoTempName_.c_str(), "w+b");
-    if (!videoTemp_) {
-        LogError("Can't create file %s", videoTempName_.c_str());
+    videoTemp = std::fopen(videoTempName.c_str(), "w+b");
+    if (!videoTemp) {
+        LogError("Can't create file %s", videoTempName.c_str());
         return false;
     }
 
     for (;;) {
-        const AviReader::Step step = reader_.StepMachine();
+        const AviReader::Step step = reader.StepMachine();
         if (step == AviReader::Step::Failed)
             return false;
         if (step == AviReader::Step::Finished)
             break;
     }
-    if (!finished_)
+    if (!finished)
         return false;
 
-    const bool closed = std::fclose(output_) == 0;
-    output_ = nullptr;
-    if (!closed || std::rename(outputName_.c_str(), destination) != 0) {
+    const bool written = output->Commit();
+    output.reset();
+    if (!written) {
         LogError("AviConverter: cannot write %s", destination);
-        finished_ = false;
+        finished = false;
         return false;
     }
-    outputName_.clear();
     return true;
 }
 
 bool AviConverter::SetupMachine()
 {
-    AviReader& r = reader_;
+    AviReader& r = reader;
     for (FsmState& state : r.states)
         state = FsmState{};
     r.current = AviReader::Root;
@@ -366,7 +363,7 @@ bool AviConverter::SetupMachine()
 
 bool AviConverter::ReadInfoList()
 {
-    AviReader& r = reader_;
+    AviReader& r = reader;
     r.expectListType = false;
     const std::int64_t end = r.Position() + static_cast<std::int64_t>(r.chunkSize) - 4;
     while (r.Position() + 8 <= end) {
@@ -393,18 +390,18 @@ bool AviConverter::ReadInfoList()
 
 bool AviConverter::StartMovieList()
 {
-    AviReader& r = reader_;
+    AviReader& r = reader;
     r.expectListType = false;
-    moviEnd_ = r.Position() + static_cast<std::int64_t>(r.chunkSize) - 4;
+    moviEnd = r.Position() + static_cast<std::int64_t>(r.chunkSize) - 4;
     const bool pcm = r.audioFormat.formatTag == kWaveFormatPcm;
-    audioRemaining_ = static_cast<std::int32_t>(r.audioStream.length * (pcm ? r.audioFormat.blockAlign : 1u));
-    videoRemaining_ = static_cast<std::int32_t>(r.videoStream.length);
-    frameIndex_ = 0;
+    audioRemaining = static_cast<std::int32_t>(r.audioStream.length * (pcm ? r.audioFormat.blockAlign : 1u));
+    videoRemaining = static_cast<std::int32_t>(r.videoStream.length);
+    frameIndex = 0;
 
     using S = AviReader;
     if ((r.mainHeader.flags & kAviHasIndex) && (r.mainHeader.flags & kAviMustUseIndex)) {
         // The chunks must be found through the index: the movie list is skipped.
-        if (!r.Skip(moviEnd_ - r.Position()))
+        if (!r.Skip(moviEnd - r.Position()))
             return false;
         r.AddTransition(S::Movi, Id("idx1"), S::Idx1);
         r.states[S::Idx1].action = [&r] { return r.Skip(Padded(r.chunkSize)); };
@@ -425,27 +422,27 @@ bool AviConverter::StartMovieList()
     // or frames, so the lengths cannot tell where the last audio chunk is.
     r.states[S::Movi].entryCheck = [this] {
         // A list that claims more than the file holds ends with the file.
-        if (reader_.Position() + 8 > std::min(moviEnd_, reader_.length))
+        if (reader.Position() + 8 > std::min(moviEnd, reader.length))
             return false;
-        return !(endFrame_ >= 0 && frameIndex_ == endFrame_);
+        return !(endFrame >= 0 && frameIndex == endFrame);
     };
     return true;
 }
 
 bool AviConverter::InRange() const
 {
-    if (firstFrame_ < 0 && endFrame_ < 0)
+    if (firstFrame < 0 && endFrame < 0)
         return true;
-    if (firstFrame_ < 0)
-        return frameIndex_ < endFrame_;
-    if (endFrame_ < 0)
-        return frameIndex_ >= firstFrame_;
-    return frameIndex_ >= firstFrame_ && frameIndex_ < endFrame_;
+    if (firstFrame < 0)
+        return frameIndex < endFrame;
+    if (endFrame < 0)
+        return frameIndex >= firstFrame;
+    return frameIndex >= firstFrame && frameIndex < endFrame;
 }
 
 bool AviConverter::ReadVideoChunk()
 {
-    AviReader& r = reader_;
+    AviReader& r = reader;
     if (Padded(r.chunkSize) > kAviChunkCapacity) {
         LogError("AviConverter: video chunk of %u bytes is larger than %u", r.chunkSize, kAviChunkCapacity);
         return false;
@@ -453,16 +450,16 @@ bool AviConverter::ReadVideoChunk()
     if (!r.ReadBytes(r.videoChunk.get(), Padded(r.chunkSize)))
         return false;
     r.videoChunkSize = r.chunkSize;
-    if (InRange() && r.chunkSize > 0 && std::fwrite(r.videoChunk.get(), 1, r.chunkSize, videoTemp_) != r.chunkSize)
+    if (InRange() && r.chunkSize > 0 && std::fwrite(r.videoChunk.get(), 1, r.chunkSize, videoTemp) != r.chunkSize)
         return false;
-    --videoRemaining_;
-    ++frameIndex_;
+    --videoRemaining;
+    ++frameIndex;
     return true;
 }
 
 bool AviConverter::ReadAudioChunk()
 {
-    AviReader& r = reader_;
+    AviReader& r = reader;
     if (Padded(r.chunkSize) > kAviChunkCapacity) {
         LogError("AviConverter: audio chunk of %u bytes is larger than %u", r.chunkSize, kAviChunkCapacity);
         return false;
@@ -470,22 +467,22 @@ bool AviConverter::ReadAudioChunk()
     if (!r.ReadBytes(r.audioChunk.get(), Padded(r.chunkSize)))
         return false;
     r.audioChunkSize = r.chunkSize;
-    if (InRange() && r.chunkSize > 0 && std::fwrite(r.audioChunk.get(), 1, r.chunkSize, audioTemp_) != r.chunkSize)
+    if (InRange() && r.chunkSize > 0 && std::fwrite(r.audioChunk.get(), 1, r.chunkSize, audioTemp) != r.chunkSize)
         return false;
-    audioRemaining_ -= static_cast<std::int32_t>(r.chunkSize);
+    audioRemaining -= static_cast<std::int32_t>(r.chunkSize);
     return true;
 }
 
 bool AviConverter::MeasureFrames(std::vector<std::uint32_t>& table)
 {
-    const AviReader& r = reader_;
+    const AviReader& r = reader;
     const VideoOutputParams params{3, static_cast<std::uint16_t>(r.videoFormat.width),
                                    static_cast<std::uint16_t>(r.videoFormat.height)};
-    if (!decoder_.Init(params, kColorSpaceBgr))
+    if (!decoder.Init(params, kColorSpaceBgr))
         return false;
-    std::vector<unsigned char> picture(decoder_.PictureBytes());
+    std::vector<unsigned char> picture(decoder.PictureBytes());
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadBufferSize + kVideoInputPadding]);
-    std::rewind(videoTemp_);
+    std::rewind(videoTemp);
     std::uint32_t read = 0, end = 0;
     bool endOfFile = false;
     std::uint32_t total = 0;
@@ -495,17 +492,17 @@ bool AviConverter::MeasureFrames(std::vector<std::uint32_t>& table)
             std::memmove(buffer.get(), buffer.get() + read, end - read);
             end -= read;
             read = 0;
-            const std::size_t got = std::fread(buffer.get() + end, 1, kReadBufferSize - end, videoTemp_);
+            const std::size_t got = std::fread(buffer.get() + end, 1, kReadBufferSize - end, videoTemp);
             end += static_cast<std::uint32_t>(got);
-            endOfFile = std::feof(videoTemp_) || got == 0;
+            endOfFile = std::feof(videoTemp) || got == 0;
             std::memset(buffer.get() + end, 0, kVideoInputPadding);
         }
         // One frame: decode calls until a picture comes out.
-        bool picture_ = false;
+        bool gotPicture = false;
         while (read < end) {
             VideoDecodeStats stats;
             const int result =
-                decoder_.DecodeBuffer(buffer.get() + read, static_cast<int>(end - read), picture.data(), &stats);
+                decoder.DecodeBuffer(buffer.get() + read, static_cast<int>(end - read), picture.data(), &stats);
             if (result <= 0)
                 break;
             if (read + static_cast<std::uint32_t>(result) > end) {
@@ -515,12 +512,12 @@ bool AviConverter::MeasureFrames(std::vector<std::uint32_t>& table)
             read += static_cast<std::uint32_t>(result);
             total += static_cast<std::uint32_t>(result);
             if (stats.type >= 1) {
-                picture_ = true;
+                gotPicture = true;
                 break;
             }
         }
         table.push_back(total);
-        if (!picture_)
+        if (!gotPicture)
             break;
     }
     // The encoder may leave a byte or two of stuffing after the last picture, which no decode
@@ -545,14 +542,14 @@ bool AviConverter::AppendFile(std::FILE* from)
         const std::size_t got = std::fread(piece, 1, sizeof piece, from);
         if (got == 0)
             return !std::ferror(from);
-        if (std::fwrite(piece, 1, got, output_) != got)
+        if (!output->Write(piece, got))
             return false;
     }
 }
 
 bool AviConverter::Finish()
 {
-    const AviReader& r = reader_;
+    const AviReader& r = reader;
     if (r.videoFormat.compression != kFourCcXvid) {
         LogError("Video Type %d not supported", static_cast<int>(r.videoFormat.compression));
         return false;
@@ -567,12 +564,12 @@ bool AviConverter::Finish()
         LogError("AviConverter: picture size %dx%d out of range", r.videoFormat.width, r.videoFormat.height);
         return false;
     }
-    if (std::fflush(audioTemp_) != 0 || std::fflush(videoTemp_) != 0)
+    if (std::fflush(audioTemp) != 0 || std::fflush(videoTemp) != 0)
         return false;
     if (r.audioFormat.formatTag == kWaveFormatAc3) {
         unsigned char sync[kAc3HeaderBytes];
-        std::rewind(audioTemp_);
-        if (std::fread(sync, 1, sizeof sync, audioTemp_) != sizeof sync) {
+        std::rewind(audioTemp);
+        if (std::fread(sync, 1, sizeof sync, audioTemp) != sizeof sync) {
             LogError("data is insufficient!");
             return false;
         }
@@ -581,39 +578,39 @@ bool AviConverter::Finish()
             LogError("data not seems to be AC3 format!");
             return false;
         }
-        header_.ac3FirstFrameLength = static_cast<std::uint32_t>(length);
+        header.ac3FirstFrameLength = static_cast<std::uint32_t>(length);
     } else {
-        header_.ac3FirstFrameLength = 0;
+        header.ac3FirstFrameLength = 0;
     }
 
-    header_.main = r.mainHeader;
-    header_.main.initialFrames = 0;
+    header.main = r.mainHeader;
+    header.main.initialFrames = 0;
     const std::int64_t total = r.mainHeader.totalFrames;
     std::int64_t frames = total;
-    if (firstFrame_ >= 0 && endFrame_ >= 0)
-        frames = endFrame_ - firstFrame_;
-    else if (firstFrame_ >= 0)
-        frames = total - firstFrame_;
-    else if (endFrame_ >= 0)
-        frames = endFrame_;
-    header_.main.totalFrames = static_cast<std::uint32_t>(std::max<std::int64_t>(frames, 0));
+    if (firstFrame >= 0 && endFrame >= 0)
+        frames = endFrame - firstFrame;
+    else if (firstFrame >= 0)
+        frames = total - firstFrame;
+    else if (endFrame >= 0)
+        frames = endFrame;
+    header.main.totalFrames = static_cast<std::uint32_t>(std::max<std::int64_t>(frames, 0));
     if (frames <= 0 || frames > 0x7FFFFFFF) {
-        LogError("AviConverter: the frame range leaves no frame; first=%d end=%d", firstFrame_, endFrame_);
+        LogError("AviConverter: the frame range leaves no frame; first=%d end=%d", firstFrame, endFrame);
         return false;
     }
-    header_.audioStream = r.audioStream;
-    header_.audioFormat = r.audioFormat;
-    header_.videoStream = r.videoStream;
-    header_.videoFormat = r.videoFormat;
+    header.audioStream = r.audioStream;
+    header.audioFormat = r.audioFormat;
+    header.videoStream = r.videoStream;
+    header.videoFormat = r.videoFormat;
 
     std::vector<std::uint32_t> table;
     if (!MeasureFrames(table))
         return false;
-    const std::int64_t audioSize = FileLength(audioTemp_);
-    const std::int64_t videoSize = FileLength(videoTemp_);
+    const std::int64_t audioSize = FileLength(audioTemp);
+    const std::int64_t videoSize = FileLength(videoTemp);
     const std::uint64_t audioOffset = kMovieHeaderSize + 4 * std::uint64_t{table.size()};
-    if (header_.main.totalFrames > table.size() - 2) {
-        LogError("AviConverter: %u frames announced, %zu decoded", header_.main.totalFrames, table.size() - 2);
+    if (header.main.totalFrames > table.size() - 2) {
+        LogError("AviConverter: %u frames announced, %zu decoded", header.main.totalFrames, table.size() - 2);
         return false;
     }
     if (audioSize < 0 || videoSize < 0 || audioOffset + audioSize + videoSize > 0x7FFFFFFF ||
@@ -622,18 +619,17 @@ bool AviConverter::Finish()
                  static_cast<long long>(audioSize), static_cast<long long>(videoSize));
         return false;
     }
-    header_.audioDataOffset = static_cast<std::uint32_t>(audioOffset);
-    header_.audioDataSize = static_cast<std::uint32_t>(audioSize);
-    header_.videoDataOffset = header_.audioDataOffset + header_.audioDataSize;
-    header_.videoDataSize = static_cast<std::uint32_t>(videoSize);
-    header_.entryCount = static_cast<std::uint32_t>(table.size());
+    header.audioDataOffset = static_cast<std::uint32_t>(audioOffset);
+    header.audioDataSize = static_cast<std::uint32_t>(audioSize);
+    header.videoDataOffset = header.audioDataOffset + header.audioDataSize;
+    header.videoDataSize = static_cast<std::uint32_t>(videoSize);
+    header.entryCount = static_cast<std::uint32_t>(table.size());
 
-    if (std::fwrite(&header_, 1, sizeof header_, output_) != sizeof header_ ||
-        std::fwrite(table.data(), 4, table.size(), output_) != table.size() || !AppendFile(audioTemp_) ||
-        !AppendFile(videoTemp_) || std::fflush(output_) != 0) {
-        LogError("AviConverter: cannot write %s", outputName_.c_str());
+    if (!output->Write(&header, sizeof header) || !output->Write(table.data(), 4 * table.size()) ||
+        !AppendFile(audioTemp) || !AppendFile(videoTemp)) {
+        LogError("AviConverter: cannot write %s", output->TempName());
         return false;
     }
-    finished_ = true;
+    finished = true;
     return true;
 }

@@ -13,8 +13,8 @@
 //     AviConverter converter;
 //     bool ok = converter.Convert("Movie/qvg.avi", "Resource/Media/qvg.qvm", -1, -1);
 //
-// The destination is written to "<destination>.tmp" and renamed over the destination only when
-// the movie is complete; the temporary files live in a private temporary directory. Every
+// The destination is written through the safe writer (core/SafeFile.h), which replaces it only
+// when the movie is complete; the two scratch files live in a private temporary directory. Every
 // failure logs one line and leaves the destination as it was.
 
 #include "device/MovieFormat.h"
@@ -26,6 +26,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class SafeFileWriter;
 
 // Number of INFO sub-chunk ids the reader knows.
 constexpr int kAviInfoCount = 23;
@@ -96,7 +98,7 @@ public:
     std::int64_t length = 0;           // bytes of the source file
 
 private:
-    std::FILE* file_ = nullptr;
+    std::FILE* file = nullptr;
 };
 
 class AviConverter {
@@ -111,7 +113,7 @@ public:
     // The same from a file already open for reading (closed by the converter).
     bool Convert(std::FILE* source, const char* sourceName, const char* destination, int firstFrame, int endFrame);
 
-    const AviReader& Reader() const { return reader_; }
+    const AviReader& Reader() const { return reader; }
 
 private:
     bool SetupMachine();
@@ -126,21 +128,20 @@ private:
     bool Run(const char* destination);
     void CloseFiles();
 
-    AviReader reader_;
-    VideoDecoder decoder_;
-    std::FILE* output_ = nullptr;
-    std::FILE* audioTemp_ = nullptr;
-    std::FILE* videoTemp_ = nullptr;
-    std::string tempDirectory_;        // private, removed with its files by CloseFiles
-    std::string audioTempName_;        // "<base>.snd" in it
-    std::string videoTempName_;        // "<base>.xvid" in it
-    std::string outputName_;           // "<destination>.tmp"
-    std::int32_t audioRemaining_ = 0;  // bytes
-    std::int32_t videoRemaining_ = 0;  // frames
-    std::int32_t frameIndex_ = 0;      // video chunks read so far
-    std::int64_t moviEnd_ = 0;         // file position where the movie list ends
-    std::int32_t firstFrame_ = -1;
-    std::int32_t endFrame_ = -1;
-    bool finished_ = false;            // the movie was written whole
-    MovieHeader header_{};
+    AviReader reader;
+    VideoDecoder decoder;
+    std::unique_ptr<SafeFileWriter> output;   // the destination while it is written
+    std::FILE* audioTemp = nullptr;
+    std::FILE* videoTemp = nullptr;
+    std::string tempDirectory;         // private, removed with its files by CloseFiles
+    std::string audioTempName;         // "<base>.snd" in it
+    std::string videoTempName;         // "<base>.xvid" in it
+    std::int32_t audioRemaining = 0;   // bytes
+    std::int32_t videoRemaining = 0;   // frames
+    std::int32_t frameIndex = 0;       // video chunks read so far
+    std::int64_t moviEnd = 0;          // file position where the movie list ends
+    std::int32_t firstFrame = -1;
+    std::int32_t endFrame = -1;
+    bool finished = false;             // the movie was written whole
+    MovieHeader header{};
 };

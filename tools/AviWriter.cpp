@@ -1,6 +1,7 @@
 #include "tools/AviWriter.h"
 
 #include "core/Log.h"
+#include "core/SafeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,72 +57,72 @@ public:
 
 AviWriter::AviWriter(const AviWriterOptions& options, int width, int height, int framesPerSecond,
                      const WaveFormat& audio)
-    : options_(options), width_(width), height_(height), framesPerSecond_(framesPerSecond), audio_(audio)
+    : options(options), width(width), height(height), framesPerSecond(framesPerSecond), audio(audio)
 {
 }
 
 void AviWriter::AddVideo(const void* data, std::size_t size)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    chunks_.push_back({true, std::vector<unsigned char>(p, p + size)});
-    ++videoFrames_;
+    chunks.push_back({true, std::vector<unsigned char>(p, p + size)});
+    ++videoFrames;
 }
 
 void AviWriter::AddAudio(const void* data, std::size_t size)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    chunks_.push_back({false, std::vector<unsigned char>(p, p + size)});
-    audioBytes_ += size;
+    chunks.push_back({false, std::vector<unsigned char>(p, p + size)});
+    audioBytes += size;
 }
 
 std::vector<unsigned char> AviWriter::Build() const
 {
     AviMainHeader main{};
-    main.microSecPerFrame = static_cast<std::uint32_t>(1000000 / framesPerSecond_);
-    main.maxBytesPerSec = static_cast<std::uint32_t>(width_ * height_ * 3 * framesPerSecond_);
-    main.flags = options_.flags;
-    main.totalFrames = static_cast<std::uint32_t>(videoFrames_);
+    main.microSecPerFrame = static_cast<std::uint32_t>(1000000 / framesPerSecond);
+    main.maxBytesPerSec = static_cast<std::uint32_t>(width * height * 3 * framesPerSecond);
+    main.flags = options.flags;
+    main.totalFrames = static_cast<std::uint32_t>(videoFrames);
     main.streams = 2;
     main.suggestedBufferSize = 1 << 20;
-    main.width = static_cast<std::uint32_t>(width_);
-    main.height = static_cast<std::uint32_t>(height_);
+    main.width = static_cast<std::uint32_t>(width);
+    main.height = static_cast<std::uint32_t>(height);
 
     AviStreamHeader video{};
     std::memcpy(video.type, "vids", 4);
     std::memcpy(video.handler, "XVID", 4);
     video.scale = 1;
-    video.rate = static_cast<std::uint32_t>(framesPerSecond_);
-    video.length = static_cast<std::uint32_t>(videoFrames_);
+    video.rate = static_cast<std::uint32_t>(framesPerSecond);
+    video.length = static_cast<std::uint32_t>(videoFrames);
     video.suggestedBufferSize = 1 << 20;
     video.quality = 0xFFFFFFFF;
-    video.frame[2] = static_cast<std::int16_t>(width_);
-    video.frame[3] = static_cast<std::int16_t>(height_);
+    video.frame[2] = static_cast<std::int16_t>(width);
+    video.frame[3] = static_cast<std::int16_t>(height);
 
-    AviStreamHeader audio{};
-    std::memcpy(audio.type, "auds", 4);
-    const std::uint32_t block = audio_.blockAlign ? audio_.blockAlign : 1;
-    audio.scale = block;
-    audio.rate = audio_.avgBytesPerSec;
-    audio.length = static_cast<std::uint32_t>(audioBytes_ / block);
-    audio.sampleSize = block;
-    audio.quality = 0xFFFFFFFF;
+    AviStreamHeader audioHeader{};
+    std::memcpy(audioHeader.type, "auds", 4);
+    const std::uint32_t block = audio.blockAlign ? audio.blockAlign : 1;
+    audioHeader.scale = block;
+    audioHeader.rate = audio.avgBytesPerSec;
+    audioHeader.length = static_cast<std::uint32_t>(audioBytes / block);
+    audioHeader.sampleSize = block;
+    audioHeader.quality = 0xFFFFFFFF;
 
     BitmapInfoHeader bitmap{};
     bitmap.size = 40;
-    bitmap.width = width_;
-    bitmap.height = height_;
+    bitmap.width = width;
+    bitmap.height = height;
     bitmap.planes = 1;
     bitmap.bitCount = 24;
     bitmap.compression = kFourCcXvid;
-    bitmap.sizeImage = static_cast<std::uint32_t>(width_ * height_ * 3);
+    bitmap.sizeImage = static_cast<std::uint32_t>(width * height * 3);
 
-    WaveFormat format = audio_;
-    format.extraSize = static_cast<std::uint16_t>(options_.audioExtraBytes);
-    std::vector<unsigned char> formatBytes(sizeof format + static_cast<std::size_t>(options_.audioExtraBytes), 0xEE);
+    WaveFormat format = audio;
+    format.extraSize = static_cast<std::uint16_t>(options.audioExtraBytes);
+    std::vector<unsigned char> formatBytes(sizeof format + static_cast<std::size_t>(options.audioExtraBytes), 0xEE);
     std::memcpy(formatBytes.data(), &format, sizeof format);
 
-    const char* videoId = options_.audioFirst ? "01dc" : "00dc";
-    const char* audioId = options_.audioFirst ? "00wb" : "01wb";
+    const char* videoId = options.audioFirst ? "01dc" : "00dc";
+    const char* audioId = options.audioFirst ? "00wb" : "01wb";
 
     Riff riff;
     const std::size_t file = riff.BeginList("RIFF", "AVI ");
@@ -135,31 +136,31 @@ std::vector<unsigned char> AviWriter::Build() const
     };
     auto audioList = [&] {
         const std::size_t strl = riff.BeginList("LIST", "strl");
-        riff.Chunk("strh", &audio, sizeof audio);
-        if (options_.junk)
+        riff.Chunk("strh", &audioHeader, sizeof audioHeader);
+        if (options.junk)
             riff.Junk(6);
         riff.Chunk("strf", formatBytes.data(), formatBytes.size());
         riff.EndList(strl);
     };
-    if (options_.audioFirst) {
+    if (options.audioFirst) {
         audioList();
-        if (options_.junk)
+        if (options.junk)
             riff.Junk(3);
         videoList();
     } else {
         videoList();
-        if (options_.junk)
+        if (options.junk)
             riff.Junk(3);
         audioList();
     }
     riff.EndList(hdrl);
-    if (!options_.info.empty()) {
+    if (!options.info.empty()) {
         const std::size_t info = riff.BeginList("LIST", "INFO");
-        for (const auto& [id, text] : options_.info)
+        for (const auto& [id, text] : options.info)
             riff.Chunk(id.c_str(), text.c_str(), text.size() + 1);
         riff.EndList(info);
     }
-    if (options_.junk)
+    if (options.junk)
         riff.Junk(100);
 
     const std::size_t movi = riff.BeginList("LIST", "movi");
@@ -169,17 +170,17 @@ std::vector<unsigned char> AviWriter::Build() const
         std::uint32_t offset, size;
     };
     std::vector<IndexEntry> index;
-    for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        const Chunk& chunk = chunks_[i];
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const Chunk& chunk = chunks[i];
         const char* id = chunk.video ? videoId : audioId;
         index.push_back({id, static_cast<std::uint32_t>(riff.bytes.size() - moviStart),
                          static_cast<std::uint32_t>(chunk.data.size())});
         riff.Chunk(id, chunk.data.data(), chunk.data.size());
-        if (options_.junk && i == 1)
+        if (options.junk && i == 1)
             riff.Junk(10);
     }
     riff.EndList(movi);
-    if (options_.index) {
+    if (options.index) {
         riff.Id("idx1");
         riff.U32(static_cast<std::uint32_t>(index.size() * 16));
         for (const IndexEntry& entry : index) {
@@ -196,16 +197,12 @@ std::vector<unsigned char> AviWriter::Build() const
 bool AviWriter::Save(const char* path) const
 {
     const std::vector<unsigned char> bytes = Build();
-    const std::string temporary = std::string(path) + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        LogError("AviWriter: cannot create %s", temporary.c_str());
+    SafeFileWriter out(path);
+    if (!out.IsOpen()) {
+        LogError("AviWriter: cannot create %s", out.TempName());
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
-        std::remove(temporary.c_str());
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
         LogError("AviWriter: cannot write %s", path);
         return false;
     }

@@ -33,10 +33,10 @@ public:
     void AddAudio(const void* data, std::size_t size);
     // The whole file.
     std::vector<unsigned char> Build() const;
-    // Writes "<path>.tmp" and renames it over path; false after a log line.
+    // Writes the file through the safe writer (core/SafeFile.h); false after a log line.
     bool Save(const char* path) const;
 
-    int VideoFrames() const { return videoFrames_; }
+    int VideoFrames() const { return videoFrames; }
 
 private:
     struct Chunk {
@@ -44,12 +44,12 @@ private:
         std::vector<unsigned char> data;
     };
 
-    AviWriterOptions options_;
-    int width_;
-    int height_;
-    int framesPerSecond_;
-    WaveFormat audio_;
-    std::vector<Chunk> chunks_;
-    int videoFrames_ = 0;
-    std::uint64_t audioBytes_ = 0;
+    AviWriterOptions options;
+    int width;
+    int height;
+    int framesPerSecond;
+    WaveFormat audio;
+    std::vector<Chunk> chunks;
+    int videoFrames = 0;
+    std::uint64_t audioBytes = 0;
 };

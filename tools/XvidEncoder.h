@@ -24,16 +24,16 @@ public:
     bool Encode(const unsigned char* bgr, std::vector<unsigned char>& frame,
                 std::vector<unsigned char>* reconstruction = nullptr);
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const { return width; }
+    int Height() const { return height; }
 
 private:
     static int Plugin(void* handle, int operation, void* param1, void* param2);
 
-    void* handle_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
-    int quantiser_ = 3;
-    std::vector<unsigned char> bitstream_;
-    std::vector<unsigned char>* reconstruction_ = nullptr;  // filled by the plugin during Encode
+    void* handle = nullptr;
+    int width = 0;
+    int height = 0;
+    int quantiser = 3;
+    std::vector<unsigned char> bitstream;
+    std::vector<unsigned char>* reconstruction = nullptr;   // filled by the plugin during Encode
 };

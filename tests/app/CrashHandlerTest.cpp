@@ -1,5 +1,6 @@
 #include "app/CrashHandler.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "core/Thread.h"
 #include "tests/platform/CrashChild.h"
 #include "tests/platform/CrashDumpReader.h"
@@ -68,19 +69,17 @@ int CountLines(const std::vector<std::string>& lines, const std::string& start)
     return count;
 }
 
-// Writes text as a settings save does: to "clientconfig.g.tmp", then a rename.
+// Writes text as a settings save does: through the safe writer.
 void SaveSettings(const std::string& text)
 {
-    std::ofstream("clientconfig.g.tmp", std::ios::binary) << text;
-    std::rename("clientconfig.g.tmp", "clientconfig.g");
+    ASSERT_TRUE(WriteFileReplacing("clientconfig.g", text.data(), text.size()));
 }
 
 // A save that crashes half way through writing its temporary file.
 void SaveSettingsAndCrash(const std::string& text)
 {
-    std::ofstream out("clientconfig.g.tmp", std::ios::binary);
-    out << text.substr(0, text.size() / 2);
-    out.flush();
+    SafeFileWriter out("clientconfig.g");
+    out.Write(text.data(), text.size() / 2);
     ReadSpeed(nullptr);
 }
 

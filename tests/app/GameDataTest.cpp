@@ -1,14 +1,13 @@
-// The start-up's data loaders: the input configuration, the chat commands and words, the
-// client conditions and the presentation data, over the game's own data and small fixtures.
+// The start-up's data loaders: the chat commands and words, the client conditions and the
+// presentation data, over the game's own data and small fixtures. (The input configuration is the
+// driving controls', tested with the car.)
 
 #include "app/GameRules.h"
-#include "app/InputConfig.h"
 #include "app/PresentationData.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
-#include "device/KeyCombo.h"
 #include "net/ProtocolFields.h"
 #include "tests/engine/SceneTestSupport.h"
 
@@ -21,105 +20,6 @@
 using namespace scene_test;
 
 namespace {
-
-namespace fs = std::filesystem;
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A run directory with "Resource/Data/racingConfig.g" (and the player's "input.g" beside it).
-class InputConfigTest : public ::testing::Test {
-protected:
-    InputConfigTest()
-    {
-        fs::remove_all("Resource");
-        std::remove(kInputBindingsFile);
-        WriteFile("Resource/Data/racingConfig.g",
-                  "version 3\nsteer\n    keyboard\n        inc right\n        dec left\naccel\n    keyboard\n        inc up\n"
-                  "chat\n    keyboard\n        button return\nwhisper\n    keyboard\n        button \"lshift+w\"\n"
-                  "feedback\n    bumpy 2\n");
-    }
-    ~InputConfigTest() override
-    {
-        FreeInputConfig();
-        fs::remove_all("Resource");
-        std::remove(kInputBindingsFile);
-    }
-    LogCapture log;
-};
-
-TEST_F(InputConfigTest, WithoutPlayerBindingsTheDefaultsAreUsedAndSavedBack)
-{
-    ASSERT_TRUE(LoadInputConfig());
-    DataNode* bindings = GetInputConfig();
-    ASSERT_NE(bindings, nullptr);
-    EXPECT_STREQ(bindings->GetString("steer.keyboard.inc", ""), "right");
-    EXPECT_EQ(bindings->FindChild("feedback"), nullptr);  // not completed from the defaults
-    SaveInputBindings();
-    DataNode saved;
-    ASSERT_TRUE(saved.LoadFile(kInputBindingsFile));
-    EXPECT_STREQ(saved.GetString("accel.keyboard.inc", ""), "up");
-}
-
-TEST_F(InputConfigTest, CurrentPlayerBindingsWinAndAreCompletedFromTheDefaults)
-{
-    WriteFile(kInputBindingsFile, "version 3\nsteer\n    keyboard\n        inc d\n        dec a\n");
-    ASSERT_TRUE(LoadInputConfig());
-    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "d");
-    EXPECT_STREQ(GetInputConfig()->GetString("accel.keyboard.inc", ""), "up");
-}
-
-TEST_F(InputConfigTest, BindingsOlderThanTheDefaultsAreReplacedByThem)
-{
-    WriteFile(kInputBindingsFile, "version 2\nsteer\n    keyboard\n        inc d\nfeedback\n    bumpy 0\n");
-    ASSERT_TRUE(LoadInputConfig());
-    EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
-    EXPECT_EQ(GetInputConfig()->GetInt("version", 0), 3);
-    EXPECT_EQ(GetInputConfig()->FindChild("feedback"), nullptr);
-}
-
-TEST_F(InputConfigTest, TheChatKeyIsTheChatActionsFirstBinding)
-{
-    ASSERT_TRUE(LoadInputConfig());
-    EXPECT_TRUE(IsChatKeyCombo(KeyCombo::Parse("return").value));
-    EXPECT_FALSE(IsChatKeyCombo(KeyCombo::Parse("lshift+w").value));
-    EXPECT_FALSE(IsChatKeyCombo(KeyCombo::kNone));
-}
-
-TEST_F(InputConfigTest, ClearInputEdgesClearsEveryPressFlag)
-{
-    ASSERT_TRUE(LoadInputConfig());
-    SetActionPressFlag(0);
-    SetActionPressFlag(kChatActionCount + kRacingButtonCount + kUiActionCount - 1);
-    ClearInputEdges();
-    for (int i = 0; i < kChatActionCount + kRacingButtonCount + kUiActionCount; ++i)
-        EXPECT_FALSE(IsActionPressFlagSet(i));
-}
-
-TEST_F(InputConfigTest, AMissingDefaultConfigurationStopsStartUp)
-{
-    fs::remove_all("Resource");
-    EXPECT_FALSE(LoadInputConfig());
-    EXPECT_TRUE(log.Has("Can't load input configuration; file=Resource/Data/racingConfig.g"));
-    EXPECT_EQ(GetInputConfig(), nullptr);
-    SaveInputBindings();  // nothing to save
-    EXPECT_FALSE(fs::exists(kInputBindingsFile));
-}
-
-TEST_F(InputConfigTest, TheGamesDefaultControlsLoad)
-{
-    fs::create_directories("Resource/Data");
-    fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/racingConfig.g", "Resource/Data/racingConfig.g",
-                  fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(LoadInputConfig());
-    EXPECT_TRUE(IsChatKeyCombo(KeyCombo::Parse("return").value));
-    for (const char* action : {"steer", "accel", "brake", "shiftUp", "shiftDown", "nextTab", "chat", "whisper"})
-        EXPECT_NE(GetInputConfig()->FindChild(action), nullptr) << action;
-}
 
 class ResourceScope {
 public:

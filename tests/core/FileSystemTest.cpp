@@ -36,11 +36,11 @@ std::string Scratch(const std::string& name)
 
 class Counted : public RefObject {
 public:
-    explicit Counted(int* destroyed) : destroyed_(destroyed) {}
-    ~Counted() override { ++*destroyed_; }
+    explicit Counted(int* destroyed) : destroyed(destroyed) {}
+    ~Counted() override { ++*destroyed; }
 
 private:
-    int* destroyed_;
+    int* destroyed;
 };
 
 TEST(RefObjectTest, LastReleaseDestroys)

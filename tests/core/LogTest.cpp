@@ -19,11 +19,11 @@ public:
         std::string text;
     };
 
-    RecordingHandler(int threshold, std::vector<Record>* out) : LogHandler(threshold), out_(out) {}
-    void Write(int level, const char*, int, const char* text) override { out_->push_back({level, text}); }
+    RecordingHandler(int threshold, std::vector<Record>* out) : LogHandler(threshold), out(out) {}
+    void Write(int level, const char*, int, const char* text) override { out->push_back({level, text}); }
 
 private:
-    std::vector<Record>* out_;
+    std::vector<Record>* out;
 };
 
 std::vector<std::string> ReadLines(const char* path)

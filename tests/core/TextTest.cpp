@@ -17,6 +17,29 @@ public:
     ~ErrorCapture() { EXPECT_EQ(Errors(), Lines()); }
 };
 
+// The text functions stand below the logger: their failures go to whatever reporter is
+// installed, and with none they still leave their fallback text.
+std::vector<std::string> gReportedLines;
+
+TEST(TextTest, FailuresGoToTheInstalledReporterWithoutTheLogger)
+{
+    gReportedLines.clear();
+    SetTextFailureReporter([](const char* line) { gReportedLines.push_back(line); });
+    char16_t wide[8];
+    EXPECT_FALSE(Utf8ToWide(wide, 8, "a\xff"));
+    char16_t text[8];
+    SafeSwprintf(text, 8, u"%d", "not a number");
+    SetTextFailureReporter(nullptr);
+    ASSERT_EQ(gReportedLines.size(), 2u);
+    EXPECT_EQ(gReportedLines[0], "Can't translate a\xff to UTF-8.");
+    EXPECT_EQ(gReportedLines[1], "Text: format does not match its arguments; format=\"%d\"");
+    EXPECT_EQ(std::u16string(text), u"%d");
+
+    EXPECT_FALSE(Utf8ToWide(wide, 8, "b\xff"));
+    EXPECT_EQ(gReportedLines.size(), 2u);
+    EXPECT_EQ(wide[0], u'b');
+}
+
 TEST(TextTest, SafeStrcpyCutsTerminatesAndFills)
 {
     char buffer[8];

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -63,8 +65,44 @@ TEST(ThreadTest, TheStartHookRunsOnEachNewThreadAfterItIsNamedAndBeforeItsFuncti
     EXPECT_STREQ(probe.name, "loader");
 }
 
-TEST(ThreadTest, DeletingNullDoesNothing)
+// Waits up to a deadline for done(); the tests below fail at it rather than hang.
+template <class Done>
+bool WaitUntil(Done done, std::chrono::milliseconds deadline = std::chrono::seconds(10))
 {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct DetachedRun {
+    Semaphore* go = nullptr;
+    std::atomic<bool> finished{false};
+};
+
+void RunWhenSignalled(std::uintptr_t argument)
+{
+    auto* run = reinterpret_cast<DetachedRun*>(argument);
+    WaitSemaphore(run->go, -1);
+    run->finished = true;  // the last touch of run
+}
+
+TEST(ThreadTest, DeletingAThreadNotJoinedLetsItRunToItsEnd)
+{
+    static DetachedRun run;  // outlives the thread whatever happens
+    run.go = NewSemaphore(0);
+    ASSERT_NE(run.go, nullptr);
+    Thread* thread = CreateNamedThread(RunWhenSignalled, reinterpret_cast<std::uintptr_t>(&run), "detached");
+    ASSERT_NE(thread, nullptr);
+    DeleteThread(thread);
+    EXPECT_FALSE(run.finished);
+    SignalSemaphore(run.go);
+    EXPECT_TRUE(WaitUntil([] { return run.finished.load(); }));
+
+    // Null is allowed wherever something is deleted.
     DeleteThread(nullptr);
     DeleteLock(nullptr);
     DeleteSemaphore(nullptr);
@@ -80,13 +118,49 @@ TEST(ThreadTest, AtomicCountersReturnTheNewValue)
 
 TEST(ThreadTest, LockIsRecursiveForItsOwner)
 {
-    Lock* lock = NewLock();
-    ASSERT_NE(lock, nullptr);
-    EnterLock(lock);
-    EnterLock(lock);
-    LeaveLock(lock);
-    LeaveLock(lock);
-    DeleteLock(lock);
+    // Shared with the two threads and left behind should one of them hang, so that a lock that
+    // is not recursive (or not exclusive) fails at a deadline instead of stopping the run.
+    struct State {
+        Lock* lock = NewLock();
+        std::atomic<int> ownerStage{0};  // 2: entered twice; 3: left once; 4: left twice
+        std::atomic<bool> leaveAgain{false};
+        std::atomic<bool> otherEntered{false};
+    };
+    auto state = std::make_shared<State>();
+    ASSERT_NE(state->lock, nullptr);
+    std::thread owner([state] {
+        EnterLock(state->lock);
+        EnterLock(state->lock);
+        state->ownerStage = 2;
+        LeaveLock(state->lock);
+        state->ownerStage = 3;
+        while (!state->leaveAgain)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        LeaveLock(state->lock);
+        state->ownerStage = 4;
+    });
+    if (!WaitUntil([&] { return state->ownerStage >= 3; })) {
+        owner.detach();
+        FAIL() << "the owner could not enter its own lock a second time";
+    }
+    std::thread other([state] {
+        EnterLock(state->lock);
+        state->otherEntered = true;
+        LeaveLock(state->lock);
+    });
+    // Entered twice and left once: still held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(state->otherEntered);
+    state->leaveAgain = true;
+    const bool released = WaitUntil([&] { return state->otherEntered && state->ownerStage == 4; });
+    if (!released) {
+        owner.detach();
+        other.detach();
+        FAIL() << "the lock was not free after its owner left it twice";
+    }
+    owner.join();
+    other.join();
+    DeleteLock(state->lock);
 }
 
 TEST(SemaphoreTest, ZeroWaitTakesOnlyWhatWasSignalled)

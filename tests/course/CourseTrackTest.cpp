@@ -284,8 +284,7 @@ TEST_F(CourseTrackTest, WithoutALightTheDefaultOneIsUsedAndSaid)
     EXPECT_EQ(track->GetSunPosition(), Vector3(0, 0, 25));
     EXPECT_TRUE(log.Has("Dynamic object Course/FixtureDark/twoLocators.nod should have 1 locator.")) << log.All();
     EXPECT_TRUE(log.Has("Animation broken should have 1 locator.")) << log.All();
-    EXPECT_TRUE(log.HasPrefix("CourseTrack: node file refused; path=Course/FixtureDark/broken.vrt error="))
-        << log.All();
+    EXPECT_TRUE(log.HasPrefix("failed to load node: Course/FixtureDark/broken.vrt; ")) << log.All();
     EXPECT_TRUE(track->GetDynamicObjects().empty());
     EXPECT_TRUE(track->GetAnimations().empty());
 }

@@ -51,57 +51,57 @@ class StandInSink : public HapticSink {
 public:
     static constexpr int kFirstId = 10;  // effect ids unlike the engine's slot numbers
 
-    explicit StandInSink(SinkRecord* record) : record_(record) {}
+    explicit StandInSink(SinkRecord* record) : record(record) {}
 
-    bool Supports(HapticEffectType type) const override { return record_->unsupported.count(type) == 0; }
+    bool Supports(HapticEffectType type) const override { return record->unsupported.count(type) == 0; }
 
     int CreateEffect(const HapticEffect& effect) override
     {
-        const int order = creations_++;
-        if (record_->refusedCreations.count(order) != 0)
+        const int order = creations++;
+        if (record->refusedCreations.count(order) != 0)
             return -1;
-        record_->created.push_back(effect);
+        record->created.push_back(effect);
         return kFirstId + order;
     }
 
     bool SetParameters(int id, const HapticEffect& effect, bool start) override
     {
-        record_->calls.push_back({"set", id, effect, start});
-        if (record_->failSetParameters)
+        record->calls.push_back({"set", id, effect, start});
+        if (record->failSetParameters)
             return false;
         if (start)
-            record_->playing[id] = true;
+            record->playing[id] = true;
         return true;
     }
 
     bool Start(int id) override
     {
-        record_->calls.push_back({"start", id, {}, false});
-        if (record_->failStart)
+        record->calls.push_back({"start", id, {}, false});
+        if (record->failStart)
             return false;
-        record_->playing[id] = true;
+        record->playing[id] = true;
         return true;
     }
 
     bool Stop(int id) override
     {
-        record_->calls.push_back({"stop", id, {}, false});
-        record_->playing[id] = false;
+        record->calls.push_back({"stop", id, {}, false});
+        record->playing[id] = false;
         return true;
     }
 
     int GetStatus(int id) override
     {
-        if (record_->statusUnknown)
+        if (record->statusUnknown)
             return kStatusUnknown;
-        return record_->playing[id] ? kStatusPlaying : kStatusStopped;
+        return record->playing[id] ? kStatusPlaying : kStatusStopped;
     }
 
-    void DestroyEffect(int id) override { record_->calls.push_back({"destroy", id, {}, false}); }
+    void DestroyEffect(int id) override { record->calls.push_back({"destroy", id, {}, false}); }
 
 private:
-    SinkRecord* record_;
-    int creations_ = 0;
+    SinkRecord* record;
+    int creations = 0;
 };
 
 // The ids the stand-in gives the five effects when it refuses none.

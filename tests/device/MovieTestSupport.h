@@ -121,7 +121,7 @@ using ::LogCapture;
 // A loopback device made the movies' sound output for one test.
 class MovieSound {
 public:
-    explicit MovieSound(int rate = 48000) : device(AudioDevice::OpenLoopback(rate)), rate_(rate)
+    explicit MovieSound(int rate = 48000) : device(AudioDevice::OpenLoopback(rate)), rate(rate)
     {
         SetMovieAudioOutput(device.get(), kVoice);
     }
@@ -131,8 +131,8 @@ public:
     // its thread would (the thread may refill too: both take the player's lock).
     std::vector<float> Render(double seconds, AudioPlayer* player)
     {
-        const int slice = rate_ / 100;
-        const auto frames = static_cast<int>(seconds * rate_);
+        const int slice = rate / 100;
+        const auto frames = static_cast<int>(seconds * rate);
         std::vector<float> out(static_cast<std::size_t>(frames) * 2);
         for (int done = 0; done < frames; done += slice) {
             if (player)
@@ -147,7 +147,7 @@ public:
     std::unique_ptr<AudioDevice> device;
 
 private:
-    int rate_;
+    int rate;
 };
 
 }  // namespace movie_test

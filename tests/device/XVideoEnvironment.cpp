@@ -16,17 +16,17 @@ public:
     {
         const char* driver = std::getenv("SDL_VIDEODRIVER");
         if (driver && std::strcmp(driver, "x11") == 0)
-            started_ = StartVideo();
+            started = StartVideo();
     }
     void TearDown() override
     {
-        if (started_)
+        if (started)
             StopVideo();
-        started_ = false;
+        started = false;
     }
 
 private:
-    bool started_ = false;
+    bool started = false;
 };
 
 const auto* const gEnvironment = ::testing::AddGlobalTestEnvironment(new XVideoEnvironment);

@@ -192,31 +192,51 @@ TEST_F(SceneGlTest, TheDebugSceneClearsToGreyAndOtherScenesKeepTheColour)
     EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A "render" model that is missing, or whose text is cut short, is refused with one line naming
+// the file: the scene shows the placeholder cube and goes on to the next frame.
 TEST_F(SceneGlTest, AModelThatCannotBeReadShowsThePlaceholderInTheWorld)
 {
+    struct Case {
+        const char* scene;
+        const char* line;  // the log line
+    };
+    const Case cases[] = {
+        {"model", "failed to load node: Model/missing.nod"},
+        {"broken", "failed to load node: Model/truncated.vrt; Can't read point at line 37"},
+    };
     ASSERT_TRUE(EngineStartUp(device, u" Tarvenne", kDataDir));
     SceneManager* manager = GetSceneManager();
     RegisterClass<Scene>(manager->GetSceneRegistry(), "model");
+    RegisterClass<Scene>(manager->GetSceneRegistry(), "broken");
     manager->BuildIdRegistry(GetDataRoot()->Find("ui.client"));
 
-    manager->ShowScene("model", true);
-    manager->Render();
-    Scene* scene = manager->GetCurrentScene();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_EQ(scene->GetEnvironment()->GetEntities().size(), 1u);
-    const Entity* entity = scene->GetEnvironment()->GetEntities()[0];
-    EXPECT_EQ(entity->GetFlags(), 1u);
-    ASSERT_NE(entity->GetSceneNode(), nullptr);
-    EXPECT_TRUE(entity->GetSceneNode()->IsPlaceholder());
-    EXPECT_TRUE(log.Has("failed to load node: Model/missing.nod"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        log.Clear();
+        manager->ShowScene(c.scene, true);
+        manager->Render();
+        Scene* scene = manager->GetCurrentScene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->GetEnvironment()->GetEntities().size(), 1u);
+        const Entity* entity = scene->GetEnvironment()->GetEntities()[0];
+        EXPECT_EQ(entity->GetFlags(), 1u);
+        ASSERT_NE(entity->GetSceneNode(), nullptr);
+        EXPECT_TRUE(entity->GetSceneNode()->IsPlaceholder());
+        EXPECT_EQ(log.Count(c.line), 1) << log.All();
 
-    // The placeholder cube stands at the origin, where the fixed camera looks.
-    PaintPreviousFrameRed();
-    scene->Draw();
-    unsigned char rgba[4] = {};
-    ReadCentre(device, rgba);
-    EXPECT_FALSE(rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 0);
-    EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // The placeholder cube stands at the origin, where the fixed camera looks.
+        PaintPreviousFrameRed();
+        scene->Draw();
+        unsigned char rgba[4] = {};
+        ReadCentre(device, rgba);
+        EXPECT_FALSE(rgba[0] == 255 && rgba[1] == 0 && rgba[2] == 0);
+        EXPECT_EQ(gl.GetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        // The next frame runs, and the file is not read or reported again.
+        manager->Render();
+        EXPECT_TRUE(manager->DrewLastFrame());
+        EXPECT_EQ(log.Count(c.line), 1) << log.All();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -223,6 +224,20 @@ TEST_F(WindowTest, CloseAndQuitArriveAndOtherWindowsEventsDoNot)
     ASSERT_TRUE(window->PollEvent(e));
     EXPECT_EQ(e.type, WindowEventType::Quit);
     EXPECT_FALSE(window->PollEvent(e));
+}
+
+// Ctrl+C in the terminal (and a polite kill) ends the game as its menu would: the window layer
+// turns the signal into Quit rather than letting it end the process.
+TEST_F(WindowTest, InterruptAndTerminateArriveAsQuit)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(std::raise(signal), 0);
+        WindowEvent e;
+        ASSERT_TRUE(window->PollEvent(e));
+        EXPECT_EQ(e.type, WindowEventType::Quit);
+        EXPECT_FALSE(window->PollEvent(e));
+    }
 }
 
 TEST_F(WindowTest, SwapIntervalAndFrameLimit)

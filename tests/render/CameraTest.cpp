@@ -37,14 +37,14 @@ float Elevation(const OrbitCameraController& orbit)
 // A world with one wall across the ray at a fixed distance, or none.
 class Wall : public RaycastWorld {
 public:
-    bool RaycastClosest(const Vector3&, const Vector3&, float maxDistance, float& distance) override
+    bool RaycastClosest(const Vector3&, const Vector3&, float maxDistance, float& hit) override
     {
-        if (distance_ < 0.0f || distance_ > maxDistance)
+        if (distance < 0.0f || distance > maxDistance)
             return false;
-        distance = distance_;
+        hit = distance;
         return true;
     }
-    float distance_ = -1.0f;
+    float distance = -1.0f;
 };
 
 }  // namespace
@@ -166,18 +166,18 @@ TEST(OrbitCameraTest, AnObstaclePullsTheCameraInAtOnceAndItDriftsBack)
     orbit.SetRaycastWorld(&wall);
     Camera camera(Vector3(), Vector3(1, 0, 0), Vector3(0, 0, 1), Matrix4());
     orbit.Zoom(0.0f);  // currentDistance = 10
-    wall.distance_ = 4.0f;
+    wall.distance = 4.0f;
     orbit.Update(camera, 10);
     EXPECT_NEAR(orbit.GetCurrentDistance(), 3.8f, 1e-5f);
     ExpectNear(camera.GetPosition(), Vector3(-3.8f, 0, 0));
 
-    wall.distance_ = -1.0f;  // gone
+    wall.distance = -1.0f;   // gone
     orbit.Update(camera, 10);
     EXPECT_NEAR(orbit.GetCurrentDistance(), 3.8f + (10.0f - 3.8f) * 10 * 0.0033f, 1e-4f);
 
     // An obstacle nearer than the minimum distance: the camera stands at the obstacle.
     orbit.SetDistanceLimits(1.0f, 100.0f);
-    wall.distance_ = 0.5f;
+    wall.distance = 0.5f;
     orbit.Update(camera, 10);
     EXPECT_NEAR(orbit.GetCurrentDistance(), 0.5f, 1e-6f);
 }

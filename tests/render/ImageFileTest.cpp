@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/Error.h"
 #include "render/Image.h"
@@ -340,7 +341,9 @@ TEST(ImageFile, UnknownExtensionGivesTheCheckerboard)
     EXPECT_TRUE(log.Contains("Could not load texture: Unknown image format picture.jpg"));
     EXPECT_TRUE(IsCheckerboard(image));
     EXPECT_EQ(image.name, "picture.jpg");
-    EXPECT_THROW(image.Save("picture.jpg"), Error);
+    EXPECT_FALSE(image.Save("picture.jpg"));
+    EXPECT_TRUE(log.Has("Unknown image format picture.jpg"));
+    EXPECT_FALSE(PathExists("picture.jpg"));
     // "tex" is matched exactly; other extensions without case.
     image.Load("picture.TEX");
     EXPECT_TRUE(log.Contains("Unknown image format picture.TEX"));
@@ -422,14 +425,35 @@ TEST(ImageFile, FailedWritesAreReported)
 {
     Image image;
     image.MakeCheckerboard();
-    {
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no-such-dir/shot.png", "Cannot write PNG file no-such-dir/shot.png: cannot open no-such-dir/shot.png.tmp ("},
+        {"no-such-dir/x.bmp", "Cannot open file no-such-dir/x.bmp for writing"},
+        {"no-such-dir/x.tga", "Cannot open file no-such-dir/x.tga for writing"},
+        {"no-such-dir/x.dds", "Cannot open file no-such-dir/x.dds for writing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         LogCapture log;
-        EXPECT_FALSE(image.Save("no-such-dir/shot.png"));
-        EXPECT_TRUE(log.Contains("Cannot write PNG file no-such-dir/shot.png"));
+        EXPECT_FALSE(image.Save(c.file));
+        ASSERT_EQ(log.Lines().size(), 1u) << log.All();
+        EXPECT_EQ(log.Lines()[0].rfind(c.line, 0), 0u) << log.All();
     }
-    EXPECT_THROW(image.Save("no-such-dir/x.bmp"), Error);
-    EXPECT_THROW(image.Save("no-such-dir/x.tga"), Error);
-    EXPECT_THROW(image.Save("no-such-dir/x.dds"), Error);
+    // A disk that fills up: the old file stays, for every writer.
+    for (const char* file : {"full.png", "full.bmp", "full.tga", "full.dds", "full.tex"}) {
+        SCOPED_TRACE(file);
+        LogCapture log;
+        WriteBytes(file, Bytes{4, 5, 6});
+        const std::string temporary = std::string(file) + ".tmp";
+        ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
+        EXPECT_FALSE(image.Save(file));
+        EXPECT_EQ(log.Lines().size(), 1u) << log.All();
+        EXPECT_EQ(ReadBytes(file), (Bytes{4, 5, 6}));
+        EXPECT_FALSE(PathExists(temporary));
+    }
     // An existing file is replaced only by a complete one.
     WriteBytes("keep.png", Bytes{1, 2, 3});
     Image empty;

@@ -2,7 +2,6 @@
 
 #include "render/NodeFileLoad.h"
 
-#include "core/Error.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/MeshShape.h"
@@ -299,20 +298,28 @@ TEST_F(NodeBuildTest, AMissingFileGivesThePlaceholderWhichIsNotAttached)
     EXPECT_EQ(attached->GetMeshCount(), 3);
 }
 
-TEST_F(NodeBuildTest, AMalformedTextFileThrowsAndCachesNothing)
+// A malformed text file is refused like a missing one: one line naming the file and the fault,
+// the placeholder cube (cached, so the file is neither read nor reported again), no exception.
+TEST_F(NodeBuildTest, AMalformedTextFileIsRefusedWithThePlaceholder)
 {
     node_test::TestResources resources;
     fs::create_directories("Resource/Test");
     std::ofstream("Resource/Test/broken.vrt", std::ios::binary) << "3\n0\n1\n1\n\n";
+    const char* line = "failed to load node: Test/broken.vrt; Can't read name at line 5";
+    LogCapture log;
     Node node;
-    try {
-        LoadNodeInto(node, "Test/broken.vrt");
-        ADD_FAILURE() << "no Error";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.Message(), "Can't read name at line 5");
-    }
-    EXPECT_EQ(FindCachedNode("Test/broken.vrt"), nullptr);
-    EXPECT_EQ(node.GetMeshCount(), 0);
+    EXPECT_NO_THROW(LoadNodeInto(node, "Test/broken.vrt"));
+    EXPECT_EQ(log.Count(line), 1) << log.All();
+    EXPECT_TRUE(node.IsPlaceholder());
+    EXPECT_EQ(node.GetMeshCount(), 1);
+    const Node* cached = FindCachedNode("Test/broken.vrt");
+    ASSERT_NE(cached, nullptr);
+    EXPECT_TRUE(cached->IsPlaceholder());
+
+    Node* again = LoadNode("Test/broken.vrt");
+    EXPECT_TRUE(again->IsPlaceholder());
+    EXPECT_EQ(log.Count(line), 1) << log.All();
+    again->Release();
 }
 
 TEST_F(NodeBuildTest, ADamagedPackedFileGivesThePartThatWasRead)

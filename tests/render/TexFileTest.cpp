@@ -208,6 +208,7 @@ TEST(TexFile, LoadFailuresGiveTheCheckerboard)
     EXPECT_THROW(image.LoadTex("missing.tex"), Error);
     try {
         image.LoadTex("bad.tex");
+        ADD_FAILURE() << "a bad header was read";
     } catch (const Error& e) {
         EXPECT_STREQ(e.Message(), "failed to load image: bad.tex");
     }

@@ -27,19 +27,19 @@ public:
     // Every line so far, oldest first.
     std::vector<std::string> Lines() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex);
         std::vector<std::string> lines;
-        lines.reserve(records_.size());
-        for (const Record& r : records_)
+        lines.reserve(records.size());
+        for (const Record& r : records)
             lines.push_back(r.text);
         return lines;
     }
     // The lines logged as errors, oldest first.
     std::vector<std::string> Errors() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex);
         std::vector<std::string> errors;
-        for (const Record& r : records_)
+        for (const Record& r : records)
             if (r.level == LOG_ERROR)
                 errors.push_back(r.text);
         return errors;
@@ -47,9 +47,9 @@ public:
     // How many lines equal line.
     int Count(const std::string& line) const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex);
         int n = 0;
-        for (const Record& r : records_)
+        for (const Record& r : records)
             n += r.text == line;
         return n;
     }
@@ -58,8 +58,8 @@ public:
     // True when some line begins with prefix.
     bool HasPrefix(const std::string& prefix) const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Record& r : records_)
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Record& r : records)
             if (r.text.rfind(prefix, 0) == 0)
                 return true;
         return false;
@@ -67,8 +67,8 @@ public:
     // True when some line contains text.
     bool Contains(const std::string& text) const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const Record& r : records_)
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Record& r : records)
             if (r.text.find(text) != std::string::npos)
                 return true;
         return false;
@@ -76,17 +76,17 @@ public:
     // Every line, each followed by "\n" (as written); for failure messages.
     std::string All() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(mutex);
         std::string all;
-        for (const Record& r : records_)
+        for (const Record& r : records)
             all += r.text + "\n";
         return all;
     }
     // Forgets the lines so far.
     void Clear()
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        records_.clear();
+        std::lock_guard<std::mutex> lock(mutex);
+        records.clear();
     }
 
 private:
@@ -97,20 +97,20 @@ private:
 
     class Recorder : public LogHandler {
     public:
-        explicit Recorder(LogCapture* owner) : LogHandler(LOG_INFO), owner_(owner) {}
+        explicit Recorder(LogCapture* owner) : LogHandler(LOG_INFO), owner(owner) {}
         void Write(int level, const char*, int, const char* text) override
         {
             std::string line(text);
             if (!line.empty() && line.back() == '\n')
                 line.pop_back();
-            std::lock_guard<std::mutex> lock(owner_->mutex_);
-            owner_->records_.push_back(Record{level, std::move(line)});
+            std::lock_guard<std::mutex> lock(owner->mutex);
+            owner->records.push_back(Record{level, std::move(line)});
         }
 
     private:
-        LogCapture* owner_;
+        LogCapture* owner;
     };
 
-    mutable std::mutex mutex_;
-    std::vector<Record> records_;
+    mutable std::mutex mutex;
+    std::vector<Record> records;
 };

@@ -3,8 +3,8 @@
 #include "car/RoadCar.h"
 #include "car/SampleCar.h"
 
-#include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "device/Screenshot.h"
 
 #include <algorithm>

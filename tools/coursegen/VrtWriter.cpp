@@ -1,6 +1,6 @@
 #include "tools/coursegen/VrtWriter.h"
 
-#include "core/FileSystem.h"
+#include "core/SafeFile.h"
 
 #include <cstdio>
 

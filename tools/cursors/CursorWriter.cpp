@@ -1,6 +1,6 @@
 #include "tools/cursors/CursorWriter.h"
 
-#include "core/FileSystem.h"
+#include "core/SafeFile.h"
 #include "core/Log.h"
 
 #include <utility>

@@ -10,10 +10,9 @@
 #include "core/Log.h"
 #include "device/Cursor.h"
 #include "device/GlDevice.h"
+#include "device/Screenshot.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
-
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -48,40 +47,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.screenshot = argv[++i];
         else
             return false;
-    }
-    return true;
-}
-
-// libpng reports errors by longjmp: nothing in here changes after the setjmp.
-bool WritePngRows(png_structp png, png_infop info, std::FILE* file, int width, int height, const std::vector<std::uint8_t>& rgba)
-{
-    if (setjmp(png_jmpbuf(png)) != 0)
-        return false;
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int row = height - 1; row >= 0; --row)
-        png_write_row(png, &rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4]);
-    png_write_end(png, info);
-    return true;
-}
-
-// Writes RGBA rows (bottom-up, as GL reads them) to a PNG file through "<name>.tmp".
-bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba)
-{
-    const std::string temporary = path + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = png && info && WritePngRows(png, info, file, width, height, rgba);
-    png_destroy_write_struct(&png, &info);
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
     }
     return true;
 }
@@ -183,7 +148,7 @@ int main(int argc, char** argv)
             const std::int32_t* viewport = device.GetViewport();
             std::vector<std::uint8_t> pixels;
             if (ReadFramebufferRgba(0, 0, viewport[2], viewport[1], pixels) &&
-                WritePng(options.screenshot, viewport[2], viewport[1], pixels)) {
+                WriteRgbaPngFile(options.screenshot.c_str(), viewport[2], viewport[1], pixels.data())) {
                 LogInfo("window_demo: screenshot %s", options.screenshot.c_str());
             } else {
                 LogError("window_demo: screenshot %s not written", options.screenshot.c_str());

@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/SafeFile.h"
 #include "render/Material.h"
 #include "render/Mesh.h"
 #include "render/MeshShape.h"

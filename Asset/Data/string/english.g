@@ -96,3 +96,12 @@ str_friend_login "%s has logged in."
 str_friend_logout "%s has logged out."
 str_tip_delete_option "Press Delete to clear the binding."
 str_warn1 "Please take a break every hour."
+# Labels of the driving-control bindings: a binding whose kind of device is not attached, and
+# keys without names.
+control_keyboard_nf "No keyboard"
+control_mouse_nf "No mouse"
+control_joystick_nf "No joystick"
+control_gamepad_nf "No gamepad"
+control_wheel_nf "No wheel"
+control_none_nf "Not set"
+unknown "Unknown"

@@ -14,3 +14,11 @@ client
             upZ 1
         render
             file Model/missing.nod
+    scene
+        id broken
+        fixed
+            posY -3
+            posZ 2
+            upZ 1
+        render
+            file Model/truncated.vrt

@@ -1,0 +1,263 @@
+#include "car/LocalController.h"
+
+#include "car/Car.h"
+#include "car/CarInputCodec.h"
+#include "car/CarSnapshot.h"
+#include "car/CarStateSink.h"
+#include "car/CarVisualState.h"
+#include "car/ClientSimulator.h"
+#include "car/DrivingControls.h"
+#include "core/PacketBuffer.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kMsToSeconds = 0.001f;
+constexpr float kKmhPerMs = 3.6f;
+constexpr float kSpeedLimitThrottle = 100.0f;   // km/h: no throttle above it (modes 3, 5)
+constexpr float kSpeedLimitBrake = 110.0f;      // km/h: at least half brake above it
+constexpr float kSpeedLimitBrakeValue = 0.5f;
+constexpr int kPitTractionMode = 2;
+constexpr float kAligningFullSpeed = 3.0f;      // m/s: the aligning torque is whole from here
+constexpr float kRadPerSecToRpm = 60.0f / 6.2831854f;
+constexpr float kEngineVibrationPeriod = 100000.0f;  // ms x rpm
+constexpr float kEngineVibrationMagnitude = 500.0f;  // x 1/rpm
+
+float ForwardSpeed(const CarVisualState& state)
+{
+    return Vector3::Dot(state.velocity, state.orientation.RotateVector(Vector3{0.0f, 1.0f, 0.0f}));
+}
+
+}  // namespace
+
+LocalController::LocalController(bool allowReset, CarFollowCamera* followCamera)
+    : camera(followCamera), inputBuffer(NewPacketBuffer(kInputBufferSize)), resetAllowed(allowReset)
+{
+}
+
+LocalController::~LocalController() = default;
+
+bool LocalController::CanStep(std::uint32_t /*clockMs*/) { return true; }
+
+void LocalController::OnCarChanged()
+{
+    ringRead = ringWrite = sampleCountdown = 0;
+    uploadCountdown = kUploadSteps;
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    savedAutoReverse = simulator && simulator->aids.autoReverse;
+}
+
+void LocalController::OnControlModeChanged()
+{
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator)
+        return;
+    DrivingAids& aids = simulator->aids;
+    switch (controlMode) {
+    case kControlHeld:
+    case kControlPitBox:
+    case kControlFinished:
+        aids.inputEnabled = 0;
+        aids.autoReverse = 0;
+        break;
+    case kControlPitLane:
+        aids.inputEnabled = 1;
+        aids.autoReverse = savedAutoReverse ? 1 : 0;
+        savedTractionMode = aids.tractionControlMode;
+        aids.tractionControlMode = kPitTractionMode;
+        break;
+    case kControlPitExit:
+        aids.inputEnabled = 1;
+        aids.autoReverse = savedAutoReverse ? 1 : 0;
+        aids.tractionControlMode = savedTractionMode;
+        break;
+    default:
+        aids.inputEnabled = 1;
+        aids.autoReverse = savedAutoReverse ? 1 : 0;
+        break;
+    }
+}
+
+void LocalController::ResetAtTrackpoint(int index, SceneEnv* world)
+{
+    CarController::ResetAtTrackpoint(index, world);
+    ResetAxes();
+    resetLatch = true;
+}
+
+CarControls LocalController::ReadRecord(std::uint32_t timeMs)
+{
+    CarControls c;
+    c.horn = ConsumeActionPress(kButtonHorn) ? 1 : 0;
+    // Without resets a pending press stays pending.
+    c.reset = resetAllowed && ConsumeActionPress(kButtonReset) ? 1 : 0;
+    c.time = timeMs;
+    c.resetTrackpoint = resetTrackpoint;
+    c.gear = kNoGearRequest;
+    if (!c.reset) {
+        c.steer = GetSteeringInput();
+        c.accel = GetRacingAxisValue(kAxisAccel);
+        c.brake = GetRacingAxisValue(kAxisBrake);
+        c.clutch = 1.0f - GetRacingAxisValue(kAxisClutch);
+        c.ebrake = IsActionDown(kButtonEbrake) ? 1 : 0;
+        c.shiftUp = ConsumeActionPress(kButtonShiftUp) ? 1 : 0;
+        c.shiftDown = ConsumeActionPress(kButtonShiftDown) ? 1 : 0;
+        c.reverse = ConsumeActionPress(kButtonReverse) ? 1 : 0;
+        if (IsActionDown(kButtonGearR)) {
+            c.gear = 0;
+        } else {
+            for (int g = 1; g <= kMaxDirectGear; ++g) {
+                if (IsActionDown(kButtonGear1 + g - 1)) {
+                    c.gear = g;
+                    break;
+                }
+            }
+        }
+    }
+    const float kmh = car->GetSimulator()->GetLinearVelocity().Length() * kKmhPerMs;
+    switch (controlMode) {
+    case kControlHeld:
+        c.reset = 0;
+        break;
+    case kControlPitLane:
+    case kControlPitExit:
+        c.reset = 0;
+        if (kmh > kSpeedLimitThrottle)
+            c.accel = 0.0f;
+        if (kmh > kSpeedLimitBrake)
+            c.brake = std::max(c.brake, kSpeedLimitBrakeValue);
+        break;
+    case kControlPitBox:
+        c.reset = 0;
+        c.brake = 1.0f;
+        c.ebrake = 1;
+        break;
+    case kControlFinished:
+        c.reset = 0;
+        c.accel = 0.0f;
+        c.brake = 0.0f;
+        c.ebrake = 1;
+        break;
+    default:
+        break;
+    }
+    return c;
+}
+
+void LocalController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* world)
+{
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator)
+        return;
+    UpdateAxes(float(stepMs) * kMsToSeconds, simulator->currentSpeed);
+    if (controlMode == kControlIgnored)
+        return;
+
+    if (--sampleCountdown <= 0) {
+        sampleCountdown = kSampleSteps;
+        CarControls record = ReadRecord(timeMs);
+        for (int i = 0; i < kSampleSteps; ++i) {
+            inputRing[ringWrite] = record;
+            ringWrite = (ringWrite + 1) % kRingSize;
+            // Each press acts once, with the first copy.
+            record.time += std::uint32_t(stepMs);
+            record.shiftUp = record.shiftDown = record.reset = record.horn = record.reverse = 0;
+        }
+    }
+
+    CarControls& record = inputRing[ringRead];
+    // The record carries what a peer's copy would: the codec's steps. The reset point, the gear
+    // and the handbrake are the controller's own and keep their values.
+    const std::int32_t trackpoint = record.resetTrackpoint;
+    WriteCarInput(record, *inputBuffer);
+    ReadCarInput(record, *inputBuffer);
+    inputBuffer->Clear();
+    record.resetTrackpoint = trackpoint;
+
+    if (record.reset) {
+        ResetAtTrackpoint(record.resetTrackpoint, world);
+        if (camera)
+            camera->RequestSnap();
+        simulator = car->GetSimulator();
+    }
+    simulator->ApplyControls(record);
+    if (record.horn) {
+        simulator->SetHorn(true);
+        hornLatch = true;
+    }
+    applied = record;
+    ringRead = (ringRead + 1) % kRingSize;
+
+    simulator->ComputeForces(forces);
+    Entity* entity = car->GetEntity();
+    PhysicsActor* actor = entity->GetActor();
+    if (!forces.atRest && controlMode != kControlHeld) {
+        actor->AddForce(forces.force);
+        actor->AddTorque(forces.torque);
+        const float mass = actor->GetMass();
+        predictedVelocity = actor->GetLinearVelocity() +
+                            (mass > 0.0f ? forces.force * (float(stepMs) * kMsToSeconds / mass) : Vector3{});
+        predictedAngularVelocity = actor->GetAngularVelocity();
+    } else {
+        actor->SetLinearVelocity(Vector3{});
+        actor->SetAngularVelocity(Vector3{});
+        predictedVelocity = predictedAngularVelocity = Vector3{};
+    }
+    entity->SetVelocity(predictedVelocity);
+    entity->SetAngularVelocity(predictedAngularVelocity);
+    simulator->currentSpeed = predictedVelocity.Length();
+}
+
+int LocalController::Step(std::uint32_t timeMs, int stepMs, SceneEnv* world)
+{
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator)
+        return 0;
+    CarVisualState state;
+    state.Reset();
+    if (controlMode == kControlIgnored) {
+        simulator->GetVisualState(state);
+        speedFilter.Update(stepMs, ForwardSpeed(state));
+        return 0;
+    }
+    simulator->Step(float(stepMs) / 1000.0f, forces, world);
+    simulator->GetVisualState(state);
+    speedFilter.Update(stepMs, ForwardSpeed(state));
+    state.accel = speedFilter.GetRate();
+    car->PushState(state);
+
+    FeedSteeringForces(state);
+    if (simulator->GetPresentation().backfire)
+        backfireLatch = true;
+
+    if (--uploadCountdown < 1) {
+        uploadCountdown = kUploadSteps;
+        CarSnapshot snapshot{};
+        simulator->GetSnapshot(snapshot);
+        snapshot.stamp = timeMs;
+        snapshot.resetFlag = resetLatch ? 1 : 0;
+        snapshot.hornLatch = hornLatch ? 1 : 0;
+        snapshot.backfire = backfireLatch ? 1 : 0;
+        SendCarStateToPeers(snapshot);
+        hornLatch = resetLatch = backfireLatch = false;
+    }
+    return TrackMotionPeaks(stepMs);
+}
+
+void LocalController::FeedSteeringForces(const CarVisualState& state)
+{
+    const float speed = state.velocity.Length();
+    const float fade = std::min(speed / kAligningFullSpeed, 1.0f);
+    SetSteeringForce(state.feedback.aligningTorque * fade);
+    SetSteeringSpring(state.feedback.frictionFeedback);
+    SetRoadVibration(state.feedback.bumpPeriod, state.feedback.bumpMagnitude);
+    const float rpm = state.engineSpeed * kRadPerSecToRpm;
+    if (rpm > 0.0f)
+        SetEngineVibration(kEngineVibrationPeriod / rpm, kEngineVibrationMagnitude / rpm);
+    else
+        SetEngineVibration(0.0f, 0.0f);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// SafeFileWriter: the one way the program writes a file. The only other writers are the log,
+// appended while the program runs; the pack files, containers written in place and synced before
+// their catalogue is committed through here; and the crash path's signal-safe files
+// (platform/CrashFiles.h).
+//
+// The bytes go to "<path>.tmp" beside the target (both resolved as core/FileSystem.h resolves
+// every path). Every write is checked; Commit flushes the data to the disk, closes the file and
+// only then renames it over the target in one step. Whatever fails on the way (the open, a
+// write, the flush, the close, the rename) or a writer dropped without Commit removes the
+// temporary file and leaves an existing target as it was; a process that dies before the rename
+// leaves the target as it was too (and at most a stale ".tmp", replaced by the next save).
+//
+// A whole buffer at once:
+//     if (!WriteFileReplacing("clientconfig.g", text.data(), text.size())) ...   // logged
+// A stream (libpng's write callback, the movie converter, row-by-row image writers):
+//     SafeFileWriter out(path);
+//     if (!out.IsOpen()) { LogError("Cannot open file for writing: %s", out.TempName()); return false; }
+//     out.Write(header, sizeof header);   // false once anything failed; later writes do nothing
+//     out.Write(pixels, size);
+//     if (!out.Commit()) { LogError("Cannot write file %s (%s)", out.TempName(), out.ErrorText()); ... }
+//
+// The writer logs nothing itself except a rename that fails (RenameFile's line): its callers say
+// in their own words what could not be written. Small writes are gathered in a buffer of
+// kSafeFileBufferSize bytes. One thread at a time.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+constexpr std::size_t kSafeFileBufferSize = 64 * 1024;
+
+class SafeFileWriter {
+public:
+    // Creates (or empties) "<path>.tmp"; IsOpen tells whether that worked.
+    explicit SafeFileWriter(const char* path);
+    // Without a successful Commit the temporary file is closed and removed.
+    ~SafeFileWriter();
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    bool IsOpen() const { return file >= 0; }
+    // Open and nothing has failed so far.
+    bool Good() const { return file >= 0 && error == 0; }
+    // Appends size bytes; false (and every later write ignored) once anything failed.
+    bool Write(const void* data, std::size_t size);
+    // Flushes to the disk, closes and renames over the target. False on any failure, the
+    // temporary file then removed. A second call returns false.
+    bool Commit();
+    // Gives the file up now: closed, removed, the target untouched.
+    void Discard();
+
+    // The system's code (errno) and text for the first failure (0 and "" when none).
+    int ErrorCode() const { return error; }
+    const char* ErrorText() const;
+    const char* TempName() const { return temporary.c_str(); }
+    const char* TargetName() const { return target.c_str(); }
+
+private:
+    bool Flush();
+    void Fail(int code);
+
+    std::string target;                 // resolved path of the file being replaced
+    std::string temporary;              // target + ".tmp"
+    int file = -1;                      // descriptor of the temporary file; -1 when closed
+    int error = 0;                      // errno of the first failure, 0 while all is well
+    std::unique_ptr<char[]> buffer;     // kSafeFileBufferSize bytes, made by the first small write
+    std::size_t buffered = 0;           // bytes waiting in buffer
+};
+
+// Writes size bytes to path through the writer above. Logs "Cannot open file %s for writing" or
+// "Cannot write file %s" (the temporary name) and returns false on failure.
+bool WriteFileReplacing(const char* path, const void* data, std::size_t size);

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Checks the layer order of the tracked sources and prints their include graph.
+#
+# Every top-level folder is one layer; a file may include its own folder and lower layers only
+# (core < platform < device < render < world < {ui, car, course, net, game} < engine <
+# {scenes, screens, tools} < app). Folders of one rank may include each other one way, never
+# both ways. Tests, benchmarks and fuzz targets stand outside the order, but no layer includes
+# them. Prints "folder -> folder (includes), ..." for every layer, then each violation, and
+# exits 1 when there is one. Needs only bash, awk and git (or grep outside a checkout).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+ranks='core=1 platform=2 device=3 render=4 world=5 ui=6 car=6 course=6 net=6 game=6 engine=7 scenes=8 screens=8 tools=8 app=9 tests=10 bench=10 fuzz=10'
+
+pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/'
+# The tracked sources; outside a git checkout (an unpacked copy) every source under the folders.
+list_includes() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git grep -n --no-color -E "$pattern" -- '*.h' '*.hpp' '*.cpp' '*.c' '*.inl'
+  else
+    local folders=()
+    for f in ${ranks}; do [ -d "${f%%=*}" ] && folders+=("${f%%=*}"); done
+    grep -rn -E "$pattern" --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.c' --include='*.inl' \
+      "${folders[@]}" || true
+  fi
+}
+
+list_includes |
+awk -v ranks="$ranks" '
+BEGIN {
+    n = split(ranks, pairs, " ")
+    for (i = 1; i <= n; i++) {
+        split(pairs[i], kv, "=")
+        rank[kv[1]] = kv[2] + 0
+        order[i] = kv[1]
+    }
+    count = n
+    bad = 0
+}
+{
+    # path:line:#include "folder/..."
+    colon = index($0, ":")
+    path = substr($0, 1, colon - 1)
+    rest = substr($0, colon + 1)
+    colon = index(rest, ":")
+    line = substr(rest, 1, colon - 1)
+    text = substr(rest, colon + 1)
+    from = path
+    sub(/\/.*/, "", from)
+    if (!(from in rank) || index(path, "/") == 0)
+        next
+    target = text
+    sub(/^[^"]*"/, "", target)
+    sub(/".*$/, "", target)
+    to = target
+    sub(/\/.*/, "", to)
+    if (!(to in rank))
+        next
+    edges[from, to]++
+    if (rank[to] > rank[from]) {
+        problems[++bad] = sprintf("%s:%s: %s (rank %d) includes \"%s\" (rank %d)", path, line, from, rank[from], target, rank[to])
+    }
+}
+END {
+    print "Include graph (folder -> folders it includes, with the number of includes):"
+    for (i = 1; i <= count; i++) {
+        from = order[i]
+        out = ""
+        for (j = 1; j <= count; j++) {
+            to = order[j]
+            if ((from, to) in edges)
+                out = out (out == "" ? "" : ", ") to " (" edges[from, to] ")"
+        }
+        if (out != "")
+            printf "  %-8s -> %s\n", from, out
+    }
+    # Folders of one rank that include each other.
+    for (i = 1; i <= count; i++) {
+        for (j = i + 1; j <= count; j++) {
+            a = order[i]; b = order[j]
+            if (rank[a] == rank[b] && rank[a] < 10 && ((a, b) in edges) && ((b, a) in edges))
+                problems[++bad] = sprintf("%s and %s (rank %d) include each other", a, b, rank[a])
+        }
+    }
+    if (bad > 0) {
+        print ""
+        print "Layer order broken:"
+        for (i = 1; i <= bad; i++)
+            print "  " problems[i]
+        exit 1
+    }
+    print "Layer order holds."
+}'

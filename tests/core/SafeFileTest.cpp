@@ -1,0 +1,203 @@
+// The safe writer: a file is replaced whole or not at all, whatever fails or dies on the way.
+
+#include "core/SafeFile.h"
+
+#include "DataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using datatest::LogCapture;
+using datatest::ReadBytes;
+using datatest::WriteBytes;
+
+const std::string kOld = "the file as it was\r\n";
+
+// A fresh directory holding "target" with the old text.
+std::string FreshTarget(const std::string& directory)
+{
+    const std::string command = "rm -rf '" + directory + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(mkdir(directory.c_str(), 0755), 0);
+    const std::string target = directory + "/target";
+    WriteBytes(target, kOld);
+    return target;
+}
+
+bool Exists(const std::string& path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+// Bytes that differ from one position to the next, so a misplaced block shows.
+std::string Pattern(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+    return bytes;
+}
+
+TEST(SafeFileTest, ReplacesTheTargetWithExactlyWhatWasWritten)
+{
+    // Writes of every size around the buffer's, mixed, so every way through the buffer is taken.
+    const std::size_t sizes[] = {0, 1, kSafeFileBufferSize - 1, kSafeFileBufferSize, kSafeFileBufferSize + 1,
+                                 3 * kSafeFileBufferSize + 7};
+    for (std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const std::string target = FreshTarget("replace");
+        const std::string bytes = Pattern(size);
+        SafeFileWriter out(target.c_str());
+        ASSERT_TRUE(out.IsOpen());
+        std::size_t done = 0;
+        for (std::size_t step = 1; done < size; step = step * 3 + 1) {
+            const std::size_t n = std::min(step, size - done);
+            ASSERT_TRUE(out.Write(bytes.data() + done, n));
+            done += n;
+        }
+        EXPECT_EQ(ReadBytes(target), kOld);  // nothing reaches the target before Commit
+        ASSERT_TRUE(out.Commit());
+        EXPECT_EQ(ReadBytes(target), bytes);
+        EXPECT_FALSE(Exists(target + ".tmp"));
+        EXPECT_FALSE(out.Commit());  // once only
+        EXPECT_EQ(ReadBytes(target), bytes);
+    }
+    const std::string target = FreshTarget("whole");
+    EXPECT_TRUE(WriteFileReplacing(target.c_str(), "new", 3));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_FALSE(Exists(target + ".tmp"));
+}
+
+// Every failure leaves the old file and no temporary file; each is reported once.
+TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
+{
+    struct Case {
+        const char* name;
+        bool diskFull;     // the temporary name leads to /dev/full
+        const char* line;  // the whole-buffer form's log line; "%s" is the temporary name
+        bool (*run)(const std::string& target);
+    };
+    const Case cases[] = {
+        {"disk full, whole buffer", true, "Cannot write file %s",
+         [](const std::string& target) { return WriteFileReplacing(target.c_str(), "new", 3); }},
+        {"disk full, streamed past the buffer", true, nullptr,
+         [](const std::string& target) {
+             const std::string block = Pattern(kSafeFileBufferSize / 2 + 3);
+             SafeFileWriter out(target.c_str());
+             bool ok = out.IsOpen();
+             for (int i = 0; i < 8; ++i)
+                 ok = out.Write(block.data(), block.size()) && ok;
+             EXPECT_FALSE(ok);
+             EXPECT_EQ(out.ErrorCode(), ENOSPC);
+             return out.Commit();
+         }},
+        {"disk full, seen only at Commit", true, nullptr,
+         [](const std::string& target) {
+             SafeFileWriter out(target.c_str());
+             EXPECT_TRUE(out.Write("new", 3));  // still in the buffer
+             return out.Commit();
+         }},
+        {"dropped without Commit", false, nullptr,
+         [](const std::string& target) {
+             SafeFileWriter out(target.c_str());
+             out.Write("new", 3);
+             return false;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const std::string target = FreshTarget("full");
+        const std::string temporary = target + ".tmp";
+        if (c.diskFull) {
+            ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
+        }
+        EXPECT_FALSE(c.run(target));
+        EXPECT_EQ(ReadBytes(target), kOld);
+        EXPECT_FALSE(Exists(temporary));
+        if (c.line) {
+            char line[256];
+            std::snprintf(line, sizeof line, c.line, temporary.c_str());
+            EXPECT_EQ(log.Count(line), 1) << log.All();
+        }
+    }
+
+    // A temporary name that cannot be created.
+    LogCapture log;
+    const std::string target = FreshTarget("blocked");
+    ASSERT_EQ(mkdir((target + ".tmp").c_str(), 0755), 0);
+    SafeFileWriter out(target.c_str());
+    EXPECT_FALSE(out.IsOpen());
+    EXPECT_FALSE(out.Write("new", 3));
+    EXPECT_FALSE(out.Commit());
+    EXPECT_STRNE(out.ErrorText(), "");
+    EXPECT_FALSE(WriteFileReplacing(target.c_str(), "new", 3));
+    EXPECT_EQ(log.Count("Cannot open file blocked/target.tmp for writing"), 1) << log.All();
+    EXPECT_EQ(ReadBytes(target), kOld);
+}
+
+// A process that dies after writing and before the rename leaves the old file: the new bytes
+// exist only under the temporary name.
+TEST(SafeFileTest, DyingBeforeTheRenameLeavesTheOldFile)
+{
+    const std::string target = FreshTarget("crash");
+    const std::string bytes = Pattern(3 * kSafeFileBufferSize);
+    {
+        // Everything written, then the process ends without Commit.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SafeFileWriter out(target.c_str());
+            out.Write(bytes.data(), bytes.size());
+            _exit(out.Good() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(ReadBytes(target), kOld);
+        EXPECT_EQ(ReadBytes(target + ".tmp"), bytes);
+    }
+    {
+        // Killed while it streams, or once it waits with everything written.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SafeFileWriter out(target.c_str());
+            for (int i = 0; i < 16; ++i)
+                out.Write(bytes.data(), bytes.size());
+            for (;;)
+                pause();
+        }
+        struct stat status {};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((stat((target + ".tmp").c_str(), &status) != 0 || status.st_size < 2 * static_cast<off_t>(bytes.size())) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        kill(child, SIGKILL);
+        int exitStatus = 0;
+        ASSERT_EQ(waitpid(child, &exitStatus, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(exitStatus));
+        EXPECT_GE(status.st_size, 2 * static_cast<off_t>(bytes.size()));
+        EXPECT_EQ(ReadBytes(target), kOld);
+    }
+    // The next save replaces the stale temporary file and then the target.
+    EXPECT_TRUE(WriteFileReplacing(target.c_str(), "new", 3));
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_FALSE(Exists(target + ".tmp"));
+}
+
+}  // namespace
