@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -70,6 +71,19 @@ TEST_F(SessionDataTest, ADecalLocationBelongsToBodyOrToThePartTypeItNames)
     EXPECT_EQ(GetDecalLocationPartType(3), nullptr);
     EXPECT_STREQ(GetDecalLocationPartType(4), "mirror");
     EXPECT_EQ(GetDecalLocationPartType(99), nullptr);
+}
+
+TEST(DecalLocationTest, TheGamesLocationsBelongToThePartTypesTheyName)
+{
+    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    const std::pair<int, const char*> cases[] = {
+        {0, "body"}, {5, "bonnet"}, {8, "wing"}, {13, "mirror"}, {15, "headlight"}, {19, "roofRack"},
+    };
+    for (const auto& [location, partType] : cases)
+        EXPECT_STREQ(GetDecalLocationPartType(location), partType) << location;
+    DestroyResourceManager();
+    IdCatalog::Clear();
 }
 
 TEST(CarGradeHelperTest, NamesAndTheLastTenResults)
