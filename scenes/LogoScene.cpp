@@ -40,8 +40,9 @@ LogoScene::~LogoScene()
     CloseMovie();
 }
 
-void LogoScene::OnLoad(DataNode*)
+void LogoScene::OnLoad(DataNode* definition)
 {
+    ClientScene::OnLoad(definition);
     clearColor = true;
     if (CanUpload())
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);

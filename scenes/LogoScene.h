@@ -20,7 +20,7 @@
 // the movies the scene stays as it is (the way on into the game comes with the game's own
 // scenes). A movie that cannot be opened is logged and skipped. Main thread only.
 
-#include "engine/Scene.h"
+#include "scenes/ClientScene.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +28,7 @@
 class QvmPlayer;
 class Widget;
 
-class LogoScene : public Scene {
+class LogoScene : public ClientScene {
 public:
     // The device clock before the first movie opens, ms.
     static constexpr std::uint32_t kFirstMovieDelayMs = 870;

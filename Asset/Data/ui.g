@@ -268,7 +268,7 @@ client
                     color "#F0F0E0F0"
                 border thinGrayFlat
         render
-            car tarvenneCoupe
+            car car.sample
         camera
             sequence
                 fps 30
