@@ -154,3 +154,7 @@ decalLoc
     20 mufflerLeft
     21 canardLeft
     22 canardRight
+# Groups of progress digits: 0 the licence missions, then the quest groups.
+stateGroup
+    0 license
+    1 tutorialQuest
