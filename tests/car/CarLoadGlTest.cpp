@@ -10,27 +10,70 @@
 #include "car/CarPhysicsData.h"
 #include "car/SampleCar.h"
 #include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "car/PartCatalogue.h"
 #include "render/Image.h"
+#include "render/Material.h"
+#include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tools/coursegen/VrtWriter.h"
 #include "world/CarWheel.h"
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
+
+// Parts placed in the car texture: the muffler off the 4 x 4 grid, the headlight on it, the
+// taillight reaching past the picture's bottom.
+constexpr const char* kLayout = "layout\n"
+                                "    muffler\n        left 2\n        top 0\n        right 66\n        bottom 64\n"
+                                "    headlight\n        left 64\n        top 0\n        right 128\n        bottom 64\n"
+                                "    taillight\n        left 0\n        top 200\n        right 64\n        bottom 300\n";
+
+using Bgra = std::array<std::uint8_t, 4>;
+constexpr Bgra kGrey{0x80, 0x80, 0x80, 0xff};
+constexpr Bgra kRed{0x00, 0x00, 0xff, 0xff};
+
+void SavePlain(const char* path, int size, const Bgra& colour)
+{
+    Image picture;
+    picture.Init(size, size, 1, 1, IF_RGBA);
+    std::uint8_t* p = picture.GetLevelData(0);
+    for (int i = 0; i < size * size; ++i)
+        std::copy(colour.begin(), colour.end(), p + 4 * i);
+    ASSERT_TRUE(picture.info.SaveTex(path));
+}
+
+// The pixel at (x, y) of the layout (rows counted from the top) of a picture stored bottom up.
+Bgra LayoutPixel(const Image& image, int x, int y)
+{
+    const int row = image.info.height - 1 - y;
+    const std::uint8_t* p = image.GetLevelData(0) + 4 * (row * image.info.width + x);
+    return Bgra{p[0], p[1], p[2], p[3]};
+}
 
 class CarLoadGlTest : public render_test::GlTest {
 protected:
     static void SetUpTestSuite()
     {
         GlTest::SetUpTestSuite();
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        namespace fs = std::filesystem;
+        // The game's data with one file more: the texture layout of these tests' car.
+        fs::remove_all("Resource/Data");
+        fs::create_directories("Resource/Data");
+        for (const fs::directory_entry& entry : fs::directory_iterator(GAME_SOURCE_DIR "/Asset/Data"))
+            fs::create_symlink(entry.path(), fs::path("Resource/Data") / entry.path().filename());
+        std::ofstream("Resource/Data/loadTest.g", std::ios::binary) << kLayout;
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot("Resource/Data");
         if (!GetPhysicsSdk()) {
             ASSERT_TRUE(CreatePhysicsSdk());
         }
-        namespace fs = std::filesystem;
         fs::create_directories("Resource/LoadTest");
         VrtWriter body;
         body.AddBox(body.Material("material.car.body"), Matrix4::Translation(Vector3{0.0f, 0.0f, 0.95f}),
@@ -48,14 +91,14 @@ protected:
         tyre.AddLocator("loc_bl", Matrix4::Identity());
         ASSERT_TRUE(tyre.Save("Resource/LoadTest/tyre.vrt"));
 
-        Image picture;
-        picture.Init(256, 256, 1, 1, IF_RGBA);
-        std::fill(picture.GetLevelData(0), picture.GetLevelData(0) + 256 * 256 * 4, std::uint8_t(0x80));
-        ASSERT_TRUE(picture.info.SaveTex("Resource/LoadTest/car.tex"));
+        SavePlain("Resource/LoadTest/car.tex", 256, kGrey);
+        SavePlain("Resource/LoadTest/red64.tex", 64, kRed);
+        SavePlain("Resource/LoadTest/red32.tex", 32, kRed);
     }
     static void TearDownTestSuite()
     {
         DestroyDataRoot();
+        IdCatalog::Clear();
         GlTest::TearDownTestSuite();
     }
 
@@ -68,6 +111,7 @@ protected:
         d.tireFront.mesh.Set("LoadTest/tyre.vrt");
         d.tireBack.mesh.Set("LoadTest/tyre.vrt");
         d.dynamicTexture.Set("LoadTest/car.tex");
+        d.textureLayoutPath.Set("loadTest.layout");
         return data;
     }
 };
@@ -116,6 +160,79 @@ TEST_F(CarLoadGlTest, WithoutAClutchTheLoadIsRefusedAndTheRatingKept)
     EXPECT_TRUE(log.Has("no valid clutch for sample")) << log.All();
     EXPECT_EQ(car.rating, 777);
     car.Unload();
+}
+
+TEST_F(CarLoadGlTest, PartTexturesAreCopiedIntoTheCarTextureAtTheirPlace)
+{
+    auto data = Data();
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false));
+    const Image& image = *car.GetImage();
+    ASSERT_EQ(image.info.width, 256);
+    ASSERT_EQ(image.info.format, IF_RGBA);
+
+    // Off the grid: logged, lowered onto it and copied at (0, 0), 64 x 64.
+    LogCapture log;
+    EXPECT_TRUE(car.ApplyPartTexture(kPartMuffler, "LoadTest/red64.tex"));
+    EXPECT_TRUE(log.Has("Texture layout for part 'muffler' (2,0,66,64) must be on 4x4 grid")) << log.All();
+    EXPECT_EQ(LayoutPixel(image, 0, 0), kRed);
+    EXPECT_EQ(LayoutPixel(image, 63, 63), kRed);
+    EXPECT_EQ(LayoutPixel(image, 64, 10), kGrey);
+    EXPECT_EQ(LayoutPixel(image, 10, 64), kGrey);
+
+    // A picture of the wrong size: logged and resized to its place.
+    EXPECT_TRUE(car.ApplyPartTexture(kPartHeadlight, "LoadTest/red32.tex"));
+    EXPECT_TRUE(log.Has("Texture size for part 'headlight' (32,32) does not match layout (64,64)")) << log.All();
+    EXPECT_EQ(LayoutPixel(image, 64, 0), kRed);
+    EXPECT_EQ(LayoutPixel(image, 127, 63), kRed);
+    EXPECT_EQ(LayoutPixel(image, 128, 10), kGrey);
+
+    // Past the picture: refused, nothing written.
+    EXPECT_FALSE(car.ApplyPartTexture(kPartTaillight, "LoadTest/red64.tex"));
+    EXPECT_TRUE(log.Has("Texture layout for part 'taillight' (0,200,64,300) lies outside the car texture (256,256)"))
+        << log.All();
+    EXPECT_EQ(LayoutPixel(image, 10, 210), kGrey);
+    EXPECT_EQ(LayoutPixel(image, 10, 255), kGrey);
+
+    // Parts the layout does not place, and no file at all.
+    EXPECT_FALSE(car.ApplyPartTexture(kPartMirror, "LoadTest/red64.tex"));
+    EXPECT_TRUE(log.Has("Texture layout 'car.sample' is missing part 'mirror'")) << log.All();
+    EXPECT_FALSE(car.ApplyPartTexture(kPartMuffler, ""));
+}
+
+TEST_F(CarLoadGlTest, GhostOpacityReusesTheCopysMaterials)
+{
+    auto data = Data();
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false));
+    Node* ghost = car.GetGhostCopy();
+    ASSERT_NE(ghost, nullptr);
+    // The first mesh of the copy's tree.
+    std::vector<Node*> open{ghost};
+    MeshDrawable* drawable = nullptr;
+    while (!open.empty() && !drawable) {
+        Node* node = open.back();
+        open.pop_back();
+        if (node->GetMeshCount() > 0)
+            drawable = node->GetMesh(0);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            open.push_back(node->GetChild(i));
+    }
+    ASSERT_NE(drawable, nullptr);
+    car.SetGhostMode(true, 1000);
+    const Material* before = drawable->GetMaterial();
+    car.SetGhostOpacity(0.25f);
+    car.SetGhostOpacity(0.75f);
+    EXPECT_EQ(drawable->GetMaterial(), before);
+    EXPECT_FLOAT_EQ(car.GetGhostOpacity(), 0.75f);
+    EXPECT_TRUE(ghost->IsVisible());
+    EXPECT_FALSE(car.GetRootNode()->IsVisible());
+    car.SetGhostMode(false, 0);
+    EXPECT_FALSE(ghost->IsVisible());
+    EXPECT_TRUE(car.GetRootNode()->IsVisible());
+    car.SetTint(Vector4{1.0f, 0.0f, 0.0f, 1.0f}, Vector4{1.0f, 1.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(car.GetTintCopy()->IsVisible());
+    EXPECT_FALSE(car.GetRootNode()->IsVisible());
 }
 
 }  // namespace
