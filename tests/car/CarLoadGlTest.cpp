@@ -11,6 +11,10 @@
 #include "car/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
+#include "device/Audio.h"
+#include "device/Sound.h"
+#include "device/SoundFile.h"
+#include "platform/AudioDevice.h"
 #include "car/PartCatalogue.h"
 #include "render/Image.h"
 #include "render/Material.h"
@@ -21,6 +25,9 @@
 #include "world/CarWheel.h"
 
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +40,27 @@ constexpr const char* kLayout = "layout\n"
                                 "    muffler\n        left 2\n        top 0\n        right 66\n        bottom 64\n"
                                 "    headlight\n        left 64\n        top 0\n        right 128\n        bottom 64\n"
                                 "    taillight\n        left 0\n        top 200\n        right 64\n        bottom 300\n";
+
+// The engine loops at the rates the pitch mapping assumes, the wind and the gear shift.
+constexpr const char* kSoundSpecs =
+    "sampleEngine\n    looping true\n    assets\n        Sound/engine.snd\n"
+    "sampleEngineLow\n    looping true\n    assets\n        Sound/engineLoop.snd\n"
+    "sampleEngineHigh\n    looping true\n    assets\n        Sound/engineLoop.snd\n"
+    "ambientWind\n    looping true\n    assets\n        Sound/engine.snd\n"
+    "gearShift\n    assets\n        Sound/engine.snd\n";
+
+// A second of a quiet tone, 16-bit mono at rate.
+void WriteTone(const char* path, std::uint32_t rate)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::vector<unsigned char> file(SoundFile::kHeaderSize + rate * 2, 0);
+    WriteSoundFileHeader(file.data(), rate, 16, 1, rate * 2);
+    for (std::uint32_t i = 0; i < rate; ++i) {
+        const auto sample = static_cast<short>(3000.0 * std::sin(2.0 * 3.14159265 * 440.0 * i / rate));
+        std::memcpy(file.data() + SoundFile::kHeaderSize + 2 * i, &sample, 2);
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
 
 using Bgra = std::array<std::uint8_t, 4>;
 constexpr Bgra kGrey{0x80, 0x80, 0x80, 0xff};
@@ -68,6 +96,9 @@ protected:
         for (const fs::directory_entry& entry : fs::directory_iterator(GAME_SOURCE_DIR "/Asset/Data"))
             fs::create_symlink(entry.path(), fs::path("Resource/Data") / entry.path().filename());
         std::ofstream("Resource/Data/loadTest.g", std::ios::binary) << kLayout;
+        std::ofstream("Resource/Data/sound.g", std::ios::binary) << kSoundSpecs;
+        WriteTone("Resource/Sound/engine.snd", 22050);
+        WriteTone("Resource/Sound/engineLoop.snd", 44100);
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         CreateDataRoot("Resource/Data");
@@ -233,6 +264,67 @@ TEST_F(CarLoadGlTest, GhostOpacityReusesTheCopysMaterials)
     car.SetTint(Vector4{1.0f, 0.0f, 0.0f, 1.0f}, Vector4{1.0f, 1.0f, 0.0f, 1.0f});
     EXPECT_TRUE(car.GetTintCopy()->IsVisible());
     EXPECT_FALSE(car.GetRootNode()->IsVisible());
+}
+
+TEST_F(CarLoadGlTest, EngineLoopsFollowTheEngineSpeedAndTheWindTheCarsSpeed)
+{
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(22050)));
+    auto data = Data();
+    data->installed.engine.engineSound.Set("sampleEngine");
+    auto car = std::make_unique<Car>();
+    ASSERT_TRUE(car->Load(data->installed, false));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(car->GetEngineSound(i), nullptr) << i;
+    ASSERT_NE(car->GetWindSound(), nullptr);
+    ASSERT_NE(car->GetGearShiftSound(), nullptr);
+    car->SetAmbientSoundsEnabled(true);
+
+    struct Case {
+        float rpm;
+        float throttle;
+        int rates[3];
+        float volumes[3];
+    };
+    const Case cases[] = {
+        {1000.0f, 0.0f, {4000, 14700, 7350}, {0.6f, 0.6f, 0.0f}},
+        {3000.0f, 1.0f, {11025, 44100, 22050}, {0.8f, 0.8f, 0.4f}},
+    };
+    for (const Case& c : cases) {
+        CarVisualState state = car->GetLatestState();
+        state.engineSpeed = c.rpm * 6.2831855f / 60.0f;
+        state.throttle = c.throttle;
+        state.gear = 2;
+        car->PushState(state);
+        car->PushState(state);
+        car->InterpolateState(1.0f);
+        car->UpdateSounds();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(car->GetEngineSound(i)->GetPlaybackRate(), c.rates[i], 1) << c.rpm << " loop " << i;
+            EXPECT_NEAR(car->GetEngineSound(i)->GetVolume(), c.volumes[i], 1e-4f) << c.rpm << " loop " << i;
+            EXPECT_TRUE(Sound::IsPlaying(car->GetEngineSound(i))) << i;
+        }
+    }
+    // The first update only notes the gear.
+    EXPECT_FALSE(Sound::IsPlaying(car->GetGearShiftSound()));
+
+    // Wind by speed: a quarter at 65 km/h, three quarters at 175.
+    for (const auto& [kmh, volume] : {std::pair{65.0f, 0.25f}, std::pair{175.0f, 0.75f}}) {
+        CarVisualState state = car->GetLatestState();
+        state.velocity = Vector3{0.0f, kmh / 3.6f, 0.0f};
+        state.gear = 3;
+        car->PushState(state);
+        car->PushState(state);
+        car->InterpolateState(1.0f);
+        car->UpdateSounds();
+        EXPECT_NEAR(car->GetWindSound()->GetVolume(), volume, 1e-3f) << kmh;
+    }
+    // Second to third: the shift sounds.
+    EXPECT_TRUE(Sound::IsPlaying(car->GetGearShiftSound()));
+    EXPECT_EQ(car->GetLastGear(), 3);
+
+    car->Unload();
+    car.reset();
+    StopAudio();
 }
 
 }  // namespace
