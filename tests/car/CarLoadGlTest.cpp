@@ -16,12 +16,14 @@
 #include "device/SoundFile.h"
 #include "platform/AudioDevice.h"
 #include "car/PartCatalogue.h"
+#include "render/EffectSystem.h"
 #include "render/Image.h"
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tools/coursegen/VrtWriter.h"
+#include "world/CarParticles.h"
 #include "world/CarWheel.h"
 
 #include <array>
@@ -116,6 +118,10 @@ protected:
         for (int i = 0; i < 4; ++i)
             body.AddLocator(names[i], Matrix4::Translation(wheels[i]));
         ASSERT_TRUE(body.Save("Resource/LoadTest/body.vrt"));
+        // The same body with three boost locators (a car has room for two flames).
+        for (const char* boost : {"loc_boost1", "loc_boost2", "loc_boost3"})
+            body.AddLocator(boost, Matrix4::Translation(Vector3{0.3f, -2.2f, 0.4f}));
+        ASSERT_TRUE(body.Save("Resource/LoadTest/boostBody.vrt"));
         VrtWriter tyre;
         tyre.AddBox(tyre.Material("material.car.tyre"), Matrix4::Identity(), Vector3{0.1f, 0.3f, 0.3f});
         tyre.AddLocator("loc_fl", Matrix4::Identity());
@@ -325,6 +331,92 @@ TEST_F(CarLoadGlTest, EngineLoopsFollowTheEngineSpeedAndTheWindTheCarsSpeed)
     car->Unload();
     car.reset();
     StopAudio();
+}
+
+TEST_F(CarLoadGlTest, BoostLocatorsGiveFlameSlotsAndEachCarReleasesItsOwnEmitters)
+{
+    EffectSystem* system = EffectSystem::Create();
+    ASSERT_NE(system, nullptr);
+    const EffectDef* list[kCarEffectCount] = {};
+    for (const EffectDef*& effect : list) {
+        effect = system->AddEffect(EffectDesc{});
+        ASSERT_NE(effect, nullptr);
+    }
+    auto boosted = Data();
+    boosted->installed.bodyMesh.Set("LoadTest/boostBody.vrt");
+    auto plain = Data();
+    Car first, second, without;
+    ASSERT_TRUE(first.Load(boosted->installed, false));
+    ASSERT_TRUE(second.Load(boosted->installed, false));
+    ASSERT_TRUE(without.Load(plain->installed, false));
+    first.CreateEffectEmitters(system, list);
+    second.CreateEffectEmitters(system, list);
+    without.CreateEffectEmitters(system, list);
+
+    ASSERT_EQ(first.GetBoostSlotCount(), Car::kBoostSlotCapacity);
+    for (int slot = 0; slot < 2; ++slot) {
+        for (int e = 0; e < 4; ++e) {
+            ASSERT_NE(first.GetBoostEmitter(slot, e), nullptr);
+            EXPECT_EQ(first.GetBoostEmitter(slot, e)->GetEffect(), list[kEffectBoostFlame + e]);
+        }
+    }
+    EXPECT_EQ(without.GetBoostSlotCount(), 0);
+    ASSERT_NE(without.GetCollisionEmitter(), nullptr);
+    EXPECT_EQ(without.GetCollisionEmitter()->GetEffect(), list[kEffectCollisionSparks]);
+
+    // Boosting lights the flame of every slot; a backfire one of the slot's three backfire flames.
+    first.SetBoosting(true);
+    second.SetBoosting(true);
+    for (int slot = 0; slot < 2; ++slot)
+        EXPECT_TRUE(first.GetBoostEmitter(slot, 0)->IsActive());
+    for (int round = 0; round < 20; ++round) {
+        first.SetBackfiring(false);
+        first.SetBackfiring(true);
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        int lit = 0;
+        for (int e = 1; e < 4; ++e)
+            lit += first.GetBoostEmitter(slot, e)->IsActive() ? 1 : 0;
+        EXPECT_GE(lit, 1) << slot;
+    }
+    without.SetBoosting(true);  // no slots: nothing to light
+    without.SetBackfiring(true);
+
+    // One car gives its emitters back; the other's keep burning.
+    first.ReleaseEffectEmitters(system);
+    EXPECT_EQ(first.GetBoostSlotCount(), 0);
+    EXPECT_EQ(first.GetCollisionEmitter(), nullptr);
+    ASSERT_NE(second.GetBoostEmitter(0, 0), nullptr);
+    EXPECT_TRUE(second.GetBoostEmitter(0, 0)->IsActive());
+    system->Update(16);
+    EXPECT_TRUE(second.GetBoostEmitter(1, 0)->IsActive());
+    second.ReleaseEffectEmitters(system);
+    without.ReleaseEffectEmitters(system);
+    EffectSystem::Destroy(system);
+}
+
+TEST_F(CarLoadGlTest, SmokingWheelsThrowUpParticlesAtTheSmokeFactor)
+{
+    auto data = Data();
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false));
+    ASSERT_NE(car.GetParticles(), nullptr);
+    CarVisualState state = car.GetLatestState();
+    for (int i = 0; i < 4; ++i) {
+        state.surface[i] = kSurfaceRoad;
+        state.effects.smokeFlags[i] = i < 2 ? 1 : 0;
+    }
+    car.PushState(state);
+    car.PushState(state);
+    car.InterpolateState(1.0f);
+    // 25 particles a second: 0.4 of one a frame, so frames of 16 ms give 0, 0 and then 1 a wheel.
+    std::vector<int> counts;
+    for (int frame = 0; frame < 3; ++frame) {
+        car.Update(16);
+        counts.push_back(car.GetParticles()->GetTotalCount());
+    }
+    EXPECT_EQ(counts, (std::vector<int>{0, 0, 2}));
+    EXPECT_NEAR(car.GetSmokeRemainder(), 0.2f, 1e-4f);
 }
 
 }  // namespace
