@@ -196,6 +196,26 @@ TEST_F(CarLoadGlTest, WithoutAClutchTheLoadIsRefusedAndTheRatingKept)
     EXPECT_FALSE(car.Load(data->installed, false));
     EXPECT_TRUE(log.Has("no valid clutch for sample")) << log.All();
     EXPECT_EQ(car.rating, 777);
+    // What was built stays, without the drift counter and the look copies: frames are still safe.
+    EXPECT_EQ(car.GetDriftCounter(), nullptr);
+    EXPECT_EQ(car.GetGhostCopy(), nullptr);
+    CarVisualState state = car.GetLatestState();
+    state.effects.smokeFlags[0] = 1;
+    state.effects.skidLevels[0] = 3;
+    car.PushState(state);
+    car.InterpolateState(1.0f);
+    car.SetGhostMode(true, 100);
+    for (int frame = 0; frame < 5; ++frame) {
+        car.OnSimulationStep(5);
+        car.Update(16);
+    }
+    car.SetGhostMode(false, 50);
+    car.Update(16);
+    car.SetTint(Vector4{1.0f, 0.0f, 0.0f, 1.0f}, Vector4{1.0f, 0.0f, 0.0f, 1.0f});
+    car.SetGreyLook();
+    car.SetSilhouetteLook();
+    car.Update(16);
+    EXPECT_EQ(car.GetDriftPoints(), 0.0f);
     car.Unload();
 }
 
