@@ -1,13 +1,19 @@
 // Costs of the car object without its picture: the per-frame update of eight cars on the flat
 // road (wheels, lights, effects, sounds and looks, with smoking wheels and a ghost fading in and
 // out), with the heap allocations the frames make counted; one step of the toy on a chain of
-// three links; and a placement fitted to the ground under the wheels.
+// three links; a placement fitted to the ground under the wheels; and the car's loading on the
+// GL device (Mesa) with a body and tyre written here and the sample car's data, from warm caches
+// (the first, cold, load reported as a counter).
 
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
 #include "car/FlatRoad.h"
 #include "car/SampleCar.h"
 #include "car/ToyChain.h"
+#include "bench/BenchDevice.h"
+#include "car/CarPhysicsData.h"
+#include "render/Image.h"
+#include "render/RenderDevice.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
 #include "tools/coursegen/VrtWriter.h"
@@ -16,7 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -175,6 +183,59 @@ void BM_PlaceFittedToTheGround(benchmark::State& state)
         car.PlaceAt(grid.env, kPlaceFitWheels, Vector3{0.0f, 10.0f, 1.0f}, Quaternion::Identity(), Vector3{}, Vector3{});
 }
 BENCHMARK(BM_PlaceFittedToTheGround);
+
+void BM_LoadCar(benchmark::State& state)
+{
+    RenderDevice* device = OpenBenchDevice<RenderDevice>(320, 240);
+    if (!device) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    gRenderDevice = device;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "bench_car_load";
+    fs::create_directories(dir / "Load");
+    VrtWriter body;
+    body.AddBox(body.Material("material.car.body"), Matrix4::Translation(Vector3{0.0f, 0.0f, 0.95f}),
+                Vector3{0.9f, 2.2f, 0.65f});
+    const char* names[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
+    for (int i = 0; i < 4; ++i)
+        body.AddLocator(names[i], Matrix4::Translation(Vector3{i % 2 ? 0.75f : -0.75f, i < 2 ? 1.17f : -1.43f, 0.3f}));
+    body.Save((dir / "Load/body.vrt").string());
+    VrtWriter tyre;
+    tyre.AddBox(tyre.Material("material.car.tyre"), Matrix4::Identity(), Vector3{0.1f, 0.3f, 0.3f});
+    tyre.AddLocator("loc_fl", Matrix4::Identity());
+    tyre.AddLocator("loc_bl", Matrix4::Identity());
+    tyre.Save((dir / "Load/tyre.vrt").string());
+    Image picture;
+    picture.Init(256, 256, 1, 1, IF_RGBA);
+    std::fill(picture.GetLevelData(0), picture.GetLevelData(0) + 256 * 256 * 4, std::uint8_t(0x80));
+    picture.info.SaveTex((dir / "Load/car.tex").string().c_str());
+    CreateResourceManager(dir.string().c_str());
+    if (!GetDataRoot())
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+
+    auto data = std::make_unique<CarPhysicsData>();
+    FillSampleCarPhysicsData(*data);
+    data->installed.bodyMesh.Set("Load/body.vrt");
+    data->installed.tireFront.mesh.Set("Load/tyre.vrt");
+    data->installed.tireBack.mesh.Set("Load/tyre.vrt");
+    data->installed.dynamicTexture.Set("Load/car.tex");
+    Car car;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool loaded = car.Load(data->installed, true);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!loaded) {
+        state.SkipWithError("the car did not load");
+        return;
+    }
+    for (auto _ : state)
+        car.Load(data->installed, true);
+    state.counters["cold_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    car.Unload();
+    DestroyResourceManager();
+}
+BENCHMARK(BM_LoadCar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
