@@ -272,6 +272,37 @@ TEST_F(CarObjectTest, ACarWithoutPictureSoundsOrEffectsUpdatesSafely)
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
+TEST_F(CarObjectTest, ThreeWheelsOffTheDriftSurfacesBreakTheDrift)
+{
+    struct Case {
+        const char* what;
+        bool courseLoaded;
+        std::uint32_t mask;
+        int offWheels;  // wheels put on grass, the rest on the road
+        bool broken;
+    };
+    const std::uint32_t road = 1u << kSurfaceRoad;
+    const Case cases[] = {
+        {"all on the road", true, road, 0, false},
+        {"two on the grass", true, road, 2, false},
+        {"three on the grass", true, road, 3, true},
+        {"four on the grass", true, road, 4, true},
+        {"grass is a drift surface too", true, road | (1u << kSurfaceGrass), 4, false},
+        {"no course: no wheel is off", false, 0u, 4, false},
+    };
+    for (const Case& c : cases) {
+        Car& car = AddCar(Vector3{0.0f, 0.0f, 0.0f}, 20.0f);
+        ASSERT_NE(car.GetDriftCounter(), nullptr);
+        SetDriftSurfaceMask(c.courseLoaded, c.mask);
+        car.SetDriftPoints(50.0f);
+        for (int i = 0; i < kWheelCount; ++i)
+            car.GetSimulator()->GetWheel(i)->surface = i < c.offWheels ? kSurfaceGrass : kSurfaceRoad;
+        car.UpdateDriftPoints(5);
+        EXPECT_EQ(car.GetDriftPoints() == -1.0f, c.broken) << c.what << ": " << car.GetDriftPoints();
+    }
+    SetDriftSurfaceMask(false, 0u);
+}
+
 // The numbers alone: the sample car's data with a body whose wheel locators stand at wheelbase
 // 2.6 m and tracks 1.5 m (locators only: measuring them needs no meshes, and meshes a GL device).
 class CarSimulationSetupTest : public CarDataTest {
