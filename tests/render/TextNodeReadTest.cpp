@@ -5,20 +5,27 @@
 
 #include "render/TextNodeFile.h"
 
+#include "core/Error.h"
 #include "core/Md5.h"
+#include "core/RefPtr.h"
 #include "platform/Physics.h"
 #include "render/Light.h"
 #include "render/MeshDrawable.h"
 #include "render/MeshShape.h"
 #include "render/Node.h"
 #include "render/NodeFile.h"
+#include "render/NodeFileLoad.h"
 #include "render/NodePhysicsData.h"
+#include "render/TextReader.h"
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -195,6 +202,129 @@ TEST_F(TextNodeReadTest, EveryTextNodeFileReadsAsItDidBefore)
             std::ofstream(name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
         }
+    }
+}
+
+
+// Each reader on its own, on a text that runs out (or holds too little) where it reads: the
+// message of the read that failed, with the line the reader had reached. What it was to fill
+// keeps what it held.
+TEST_F(TextNodeReadTest, EachReaderSaysWhereItsTextRanOut)
+{
+    const std::string triangle = "3\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n0 0 1\n0 0 1\n0\n1\n0 1 2\n";
+    RefPtr<Material> material = RefPtr<Material>::Adopt(device->GetMaterial("material.test"));
+    const std::vector<MaterialBinding> bindings{{material.Get(), nullptr}};
+    auto meshRead = [&](TextReader& reader) {
+        RefPtr<Mesh> mesh = RefPtr<Mesh>::Adopt(new Mesh);
+        TextReader good(triangle.data(), triangle.size());
+        ASSERT_TRUE(mesh->ReadText(good, false));
+        TextReader probe = reader;
+        EXPECT_THROW(mesh->ReadText(probe, false), Error);
+        EXPECT_EQ(mesh->GetVertexCount(), 3u) << "the mesh keeps what it held";
+        mesh->ReadText(reader, false);
+    };
+    auto drawableRead = [&](TextReader& reader) {
+        MeshDrawable drawable;
+        drawable.ReadText(reader, bindings, false);
+    };
+    auto lightRead = [&](TextReader& reader) {
+        RefPtr<Light> light = RefPtr<Light>::Adopt(new Light);
+        light->Scale(0.5f, 0.5f);
+        TextReader probe = reader;
+        EXPECT_THROW(light->Read(probe), Error);
+        EXPECT_EQ(light->GetAmbient()[0], 0.2f) << "the light keeps its colours";
+        EXPECT_EQ(light->GetToLight(), Vector3(0, 0, 1)) << "and its direction";
+        light->Read(reader);
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        std::function<void(TextReader&)> read;
+        const char* message;
+    } cases[] = {
+        {"mesh: a position missing", "3\n0 0 0\n1 0 0\n", meshRead, "Can't read point at line 4"},
+        {"mesh: no face line", triangle.substr(0, triangle.rfind("0 1 2")), meshRead, "Can't read face at line 10"},
+        {"drawable: no material index", "", drawableRead, "Can't read integer at line 1"},
+        {"drawable: an index outside the bindings", "1\n" + triangle, drawableRead,
+         "Material index 1 out of range (material count 1) at line 2."},
+        {"drawable: its mesh cut short", "0\n3\n0 0 0\n", drawableRead, "Can't read point at line 4"},
+        {"light: no direction", "0\n", lightRead, "Can't read vector at line 2"},
+        {"light: a direction of two numbers", "0\n0 1\n", lightRead, "Can't read vector at line 3"},
+    };
+    for (const auto& c : cases) {
+        TextReader reader(c.text.data(), c.text.size());
+        try {
+            c.read(reader);
+            ADD_FAILURE() << c.what << ": read";
+        } catch (const Error& error) {
+            EXPECT_STREQ(error.Message(), c.message) << c.what;
+        }
+    }
+}
+
+TEST_F(TextNodeReadTest, ALightReadsItsDirectionWithTheDefaultColours)
+{
+    const std::string text = "7\n0 0.6 -0.8\n";
+    TextReader reader(text.data(), text.size());
+    RefPtr<Light> light = RefPtr<Light>::Adopt(new Light);
+    light->Scale(0.5f, 0.1f);
+    light->Read(reader);
+    EXPECT_EQ(light->GetToLight(), Vector3(0, -0.6f, 0.8f));
+    const LightDesc defaults;
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(light->GetAmbient()[c], defaults.ambient[c]) << c;
+        EXPECT_EQ(light->GetDiffuse()[c], defaults.diffuse[c]) << c;
+    }
+    EXPECT_FALSE(reader.ReadLine()) << "two lines, no more";
+}
+
+// Through the node loader: a text node file cut inside a mesh, before a drawable's material
+// index or inside a light is refused with one line naming the file and the reader's message,
+// and the placeholder takes its place.
+TEST_F(TextNodeReadTest, AFileCutShortIsRefusedWithTheMessageOfTheReaderThatRanOut)
+{
+    const std::string whole = ReadSource("tests/render/nodes/sample_v3.vrt");
+    std::vector<std::string> lines;
+    std::stringstream in(whole);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    // Every line of the fixture holds something, so the reader's counter is the line number.
+    auto after = [&](const std::string& line) {
+        const auto found = std::find(lines.begin(), lines.end(), line);
+        EXPECT_NE(found, lines.end()) << line;
+        return int(found - lines.begin()) + 1;
+    };
+    const struct {
+        const char* what;
+        int keep;  // lines kept
+        const char* message;
+    } cases[] = {
+        {"inside the second mesh's positions", after("3 ; vertices: a triangle standing above the square") + 1,
+         "Can't read point at line %d"},
+        {"before the second drawable's material index", after("0 2 3"), "Can't read integer at line %d"},
+        {"inside the light", after("1 ; lights") + 1, "Can't read vector at line %d"},
+    };
+    std::filesystem::create_directories("Resource/Test");
+    for (const auto& c : cases) {
+        std::string cut;
+        for (int i = 0; i < c.keep; ++i)
+            cut += lines[std::size_t(i)] + "\n";
+        const std::string name = "Test/cut" + std::to_string(c.keep) + ".vrt";
+        std::ofstream("Resource/" + name, std::ios::binary) << cut;
+        char message[128];
+        std::snprintf(message, sizeof message, c.message, c.keep + 1);
+        LogCapture log;
+        Node node;
+        LoadNodeInto(node, name.c_str());
+        EXPECT_EQ(log.Count("failed to load node: " + name + "; " + message), 1) << c.what << "\n" << log.All();
+        int refusals = 0;
+        for (const std::string& line : log.Lines())
+            refusals += line.rfind("failed to load node", 0) == 0;
+        EXPECT_EQ(refusals, 1) << c.what;
+        EXPECT_TRUE(node.IsPlaceholder()) << c.what;
+        EXPECT_EQ(node.GetMeshCount(), 1) << c.what;
+        EXPECT_EQ(node.GetChildCount(), 0) << c.what;
+        EXPECT_EQ(node.GetLightCount(), 0) << c.what;
     }
 }
 
