@@ -2,10 +2,10 @@
 // Light: the one directional light of a scene, OpenGL light 0.
 //
 // Scenes and preview widgets build one from a LightDesc; node files carry lights of their own
-// (Read takes one from a text node file);
-// the course scales its light down for night races. The scene environment keeps the current
-// light and the world pass applies it each frame with the frame's camera, so that shader
-// programs get the light's direction in eye space (vertex-program parameter 2).
+// (Read takes one from a text node file); the course scales its light down for night races.
+// The scene environment keeps the current light and the world pass applies it each frame with
+// the frame's camera, so that shader programs get the light's direction in eye space
+// (vertex-program parameter 2).
 //
 //     Light* light = new Light;
 //     light->SetDesc(LightDesc());   // straight down, grey ambient, white diffuse
