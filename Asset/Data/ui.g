@@ -183,7 +183,7 @@ client
         tooltip
             style tooltip
         render
-            car tarvenneCoupe
+            car car.sample
         camera
             sequence
                 fps 30
