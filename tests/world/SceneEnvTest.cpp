@@ -1,5 +1,6 @@
 #include "WorldTestSupport.h"
 
+#include "render/Font.h"
 #include "render/FrameProfiler.h"
 
 #include <cstring>
@@ -222,14 +223,19 @@ TEST(PhysicsProfileRowsTest, TopFiveZonesThenEmptyRows)
     EXPECT_FLOAT_EQ(rows[0].milliseconds, 20.0f);
 }
 
-// The program's frame profiler while a test runs; none again afterwards.
+// The program's frame profiler while a test runs; none again afterwards. Its two fonts are
+// empty ones the font registry makes for names it lacks: the registry lets them go at the end.
 struct ProfilerScope {
     ProfilerScope()
     {
         profiler.Init();
         gFrameProfiler = &profiler;
     }
-    ~ProfilerScope() { gFrameProfiler = nullptr; }
+    ~ProfilerScope()
+    {
+        gFrameProfiler = nullptr;
+        ShutdownFonts();
+    }
     FrameProfiler profiler;
 };
 
