@@ -10,6 +10,7 @@
 //     RegisterClass<LogoScene>(sceneManager->GetSceneRegistry(), "logo");
 
 #include "scenes/ClientScene.h"
+#include "scenes/LogoScene.h"
 
 // The garage: the player's cars, the shops and the way into races.
 class NewGarageScene : public ClientScene {
@@ -27,12 +28,6 @@ public:
 class LoginScene : public ClientScene {
 public:
     LoginScene() = default;
-};
-
-// The first scene: the two logo movies, then offline into the garage or the licence tests.
-class LogoScene : public ClientScene {
-public:
-    LogoScene() = default;
 };
 
 // A race: countdown, laps, results and rewards.
