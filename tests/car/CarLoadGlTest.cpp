@@ -23,7 +23,12 @@
 #include "render/Node.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tools/coursegen/VrtWriter.h"
+#include "car/ClientSimulator.h"
+#include "car/FlatRoad.h"
 #include "world/CarParticles.h"
+#include "world/ContactReport.h"
+#include "world/Entity.h"
+#include "world/SceneEnv.h"
 #include "world/CarWheel.h"
 
 #include <array>
@@ -437,6 +442,75 @@ TEST_F(CarLoadGlTest, SmokingWheelsThrowUpParticlesAtTheSmokeFactor)
     }
     EXPECT_EQ(counts, (std::vector<int>{0, 0, 2}));
     EXPECT_NEAR(car.GetSmokeRemainder(), 0.2f, 1e-4f);
+}
+
+TEST_F(CarLoadGlTest, AContactRaisesTheSimulatorsEventsAndSparksAndSlipstreamQuietsTheWind)
+{
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(22050)));
+    SceneEnv* env = SceneEnv::Create(0.0f);
+    ASSERT_NE(env, nullptr);
+    env->SetPhysicsStep(5);
+    ASSERT_NE(BuildFlatRoad(*env), nullptr);
+    EffectSystem* system = EffectSystem::Create();
+    const EffectDef* list[kCarEffectCount] = {};
+    for (const EffectDef*& effect : list)
+        effect = system->AddEffect(EffectDesc{});
+    {
+        auto data = Data();
+        Car car;
+        ASSERT_TRUE(car.Load(data->installed, false));
+        Entity* entity = env->CreateEntity(kEntityDynamic);
+        car.AttachToEntity(entity);
+        car.PlaceAt(env, kPlaceExact, Vector3{0.0f, 0.0f, 0.0f}, Quaternion::Identity(), Vector3{}, Vector3{});
+        ASSERT_NE(car.GetSimulator(), nullptr);
+        car.CreateEffectEmitters(system, list);
+        ASSERT_NE(car.GetCollisionEmitter(), nullptr);
+
+        // The car is the pair's second entity: the normal is turned to push the car away.
+        Entity* other = env->CreateEntity(kEntityDynamic);
+        ContactPairInfo contact{};
+        contact.entityA = other;
+        contact.entityB = entity;
+        contact.events = kNotifyOnStartTouch | kNotifyOnTouch;
+        contact.point = Vector3{1.0f, 2.0f, 0.5f};
+        contact.normal = Vector3{1.0f, 0.0f, 0.0f};
+        car.GetSimulator()->ClearEvents();
+        car.OnContact(contact);
+        const std::uint32_t events = car.GetSimulator()->GetPresentation().eventFlags;
+        EXPECT_TRUE(events & kContactStartEvent);
+        EXPECT_TRUE(events & kContactTouchingEvent);
+        EXPECT_FALSE(events & kContactEndEvent);
+        const EmitterPlacement* sparks = car.GetCollisionEmitter()->GetPlacement();
+        ASSERT_NE(sparks, nullptr);
+        EXPECT_EQ(sparks->position, contact.point);
+        const Vector3 along = sparks->rotation.RotateVector(Vector3{1.0f, 0.0f, 0.0f});
+        EXPECT_NEAR(along.x, -1.0f, 1e-4f);
+
+        // The end of a touch: its event only, no sparks moved.
+        contact.events = kNotifyOnEndTouch;
+        contact.point = Vector3{9.0f, 9.0f, 9.0f};
+        car.OnContact(contact);
+        EXPECT_TRUE(car.GetSimulator()->GetPresentation().eventFlags & kContactEndEvent);
+        EXPECT_EQ(sparks->position, (Vector3{1.0f, 2.0f, 0.5f}));
+
+        // Wind at 65 km/h with the cars ahead taking 40 % of the drag: 0.25 x 0.6.
+        car.SetAmbientSoundsEnabled(true);
+        car.GetSimulator()->slipstreamShare = 0.4f;
+        CarVisualState state = car.GetLatestState();
+        state.velocity = Vector3{0.0f, 65.0f / 3.6f, 0.0f};
+        car.PushState(state);
+        car.PushState(state);
+        car.InterpolateState(1.0f);
+        car.UpdateSounds();
+        ASSERT_NE(car.GetWindSound(), nullptr);
+        EXPECT_NEAR(car.GetWindSound()->GetVolume(), 0.15f, 1e-3f);
+
+        car.ReleaseEffectEmitters(system);
+        car.DetachFromEntity();
+    }
+    EffectSystem::Destroy(system);
+    SceneEnv::Destroy(env);
+    StopAudio();
 }
 
 }  // namespace
