@@ -18,6 +18,7 @@
 #include "car/PartCatalogue.h"
 #include "render/EffectSystem.h"
 #include "render/Image.h"
+#include "render/Texture.h"
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
@@ -182,9 +183,16 @@ TEST_F(CarLoadGlTest, TheSampleCarLoadsAndIsMeasured)
     ASSERT_NE(car.GetGhostCopy(), nullptr);
     ASSERT_NE(car.GetTintCopy(), nullptr);
 
-    // Loaded twice and given back: nothing is left.
+    // Loaded twice and given back: nothing is left, and nobody but the test holds the car's
+    // texture or picture any more.
     ASSERT_TRUE(car.Load(data->installed, true));
+    const RefPtr<Texture> texture(car.GetTexture());
+    const RefPtr<Image> image(car.GetImage());
+    ASSERT_NE(texture.Get(), nullptr);
     car.Unload();
+    EXPECT_EQ(texture->RefCount(), 1);
+    EXPECT_EQ(image->RefCount(), 1);
+    EXPECT_EQ(car.GetTexture(), nullptr);
     EXPECT_EQ(car.GetParams(), nullptr);
     EXPECT_EQ(car.GetBodyNode(), nullptr);
     EXPECT_EQ(car.GetGhostCopy(), nullptr);
