@@ -154,9 +154,11 @@ bool RenameFile(const char* from, const char* to)
 
 bool SafeCopyFile(const char* source, const char* destination)
 {
-    std::FILE* in = std::fopen(ResolvePath(source).c_str(), "rb");
+    bool refused = false;
+    std::FILE* in = OpenFileStreamForReading(ResolvePath(source).c_str(), &refused);
     if (!in) {
-        LogError("failed to open for reading: %s", source);
+        if (!refused)
+            LogError("failed to open for reading: %s", source);
         return false;
     }
     SafeFileWriter out(destination);
