@@ -195,6 +195,7 @@ bool Client::Init()
     // The crash path's copy of the settings, so a crash from here on still saves them.
     RefreshConfigSnapshot();
     initialised = true;
+    startUpDone = true;
     return true;
 }
 
@@ -248,13 +249,20 @@ void Client::Shutdown()
     SetInputFlushHook(nullptr);
     SetDrivingControlsFlush(nullptr);
     FreePresentationData();
+    // Only a run that started saves: a start that failed leaves the player's files as they were.
+    const bool save = startUpDone;
+    startUpDone = false;
     if (inputConfigLoaded) {
-        SaveInputConfig();
+        int error = 0;
+        if (save && !SaveInputConfig(&error))
+            LogError("Cannot save %s: %s", kInputBindingsFile, std::strerror(error));
         inputConfigLoaded = false;
     }
     ShutdownInput();
     if (configRegistered) {
-        SaveConfigFile(kConfigFile);
+        int error = 0;
+        if (save && !SaveConfigFile(kConfigFile, &error))
+            LogError("Cannot save %s: %s", kConfigFile, std::strerror(error));
         ClearConfigValues();
         SetConfigSnapshot(nullptr, 0);
         configRegistered = false;

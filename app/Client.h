@@ -117,6 +117,7 @@ private:
     bool videoStarted = false;          // for the graphics profile's adapter probe
     bool configRegistered = false;
     bool inputConfigLoaded = false;
+    bool startUpDone = false;           // start-up completed: shut-down saves the player's files
 
     std::uint32_t frameCount = 0;
     bool firstFrameReported = false;

@@ -5,6 +5,7 @@
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "device/InputDevice.h"
 #include "device/InputNames.h"
 #include "device/InputSystem.h"
@@ -503,10 +504,14 @@ void ApplyInputConfig(const DataNode* tree)
 DataNode* GetInputConfig() { return gControls.appliedConfig; }
 DataNode* GetDefaultInputConfig() { return gControls.defaultConfig; }
 
-void SaveInputConfig()
+bool SaveInputConfig(int* errorCode)
 {
-    if (gControls.appliedConfig && !gControls.appliedConfig->SaveFile(kInputBindingsFile))
-        LogError("Can't save input bindings; file=%s", kInputBindingsFile);
+    if (errorCode)
+        *errorCode = 0;
+    if (!gControls.appliedConfig)
+        return true;
+    const std::string text = FormatDocument(gControls.appliedConfig);
+    return WriteFileReplacing(kInputBindingsFile, text.data(), text.size(), errorCode);
 }
 
 void ShutdownInput()

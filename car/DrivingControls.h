@@ -186,8 +186,10 @@ void ApplyInputConfig(const DataNode* tree);
 // The tree last applied and the defaults; null before loading.
 DataNode* GetInputConfig();
 DataNode* GetDefaultInputConfig();
-// Writes the applied tree to "input.g" when there is one.
-void SaveInputConfig();
+// Writes the applied tree to "input.g" through the safe writer when there is one; true when
+// written or when there is nothing to write. On failure the writer's line is logged and
+// errorCode, when given, receives the system's code (the caller says what could not be saved).
+bool SaveInputConfig(int* errorCode = nullptr);
 // Unbinds everything and frees both trees and the binding capture.
 void ShutdownInput();
 

@@ -2,8 +2,10 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "core/Text.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -275,8 +277,12 @@ void LoadConfigFromNode(const DataNode* node)
     }
 }
 
-bool SaveConfigFile(const char* fileName)
+bool SaveConfigFile(const char* fileName, int* errorCode)
 {
+    if (errorCode)
+        *errorCode = EINVAL;
+    if (!fileName)
+        return false;
     DataNode root;
     for (auto& [name, value] : TheRegistry()) {
         DataNode* entry = new DataNode(name.c_str());
@@ -284,7 +290,8 @@ bool SaveConfigFile(const char* fileName)
         root.AppendChild(entry);
     }
     // The save goes through the safe writer: the old file stays until the new one is complete.
-    return root.SaveFile(fileName, false);
+    const std::string text = FormatDocument(&root);
+    return WriteFileReplacing(fileName, text.data(), text.size(), errorCode);
 }
 
 void ClearConfigValues()

@@ -74,8 +74,9 @@ bool LoadConfigFile(const char* fileName);
 void LoadConfigFromNode(const DataNode* node);
 // Writes every value, one 'name value' line each in byte order of the names, through
 // "<fileName>.tmp" renamed over the file; every value becomes a text. False (logged) on failure,
-// leaving an existing file as it was.
-bool SaveConfigFile(const char* fileName);
+// leaving an existing file as it was; errorCode, when given, receives the system's code for the
+// failure (0 on success).
+bool SaveConfigFile(const char* fileName, int* errorCode = nullptr);
 // Deletes every value; handles become invalid.
 void ClearConfigValues();
 // Grows with every ClearConfigValues, so that a holder of handles can tell that they are gone.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -140,14 +142,19 @@ TEST_F(ConfigValueTest, SavedFileIsSortedByteWiseWithCrLfAndQuotedEmptyValues)
 TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
 {
     DeclareConfigInt("x", 1);
-    EXPECT_FALSE(SaveConfigFile("no/such/dir/config.g"));
+    int error = 0;
+    EXPECT_FALSE(SaveConfigFile("no/such/dir/config.g", &error));
     EXPECT_FALSE(logs.Lines().empty());
+    EXPECT_EQ(error, ENOENT);  // the reason reaches the caller, who names the file
 
     WriteFile("kept.g", "x 7\r\n");
     ASSERT_EQ(mkdir("kept.g.tmp", 0755) == 0 || access("kept.g.tmp", F_OK) == 0, true);
-    EXPECT_FALSE(SaveConfigFile("kept.g"));  // the temporary name is taken by a directory
+    EXPECT_FALSE(SaveConfigFile("kept.g", &error));  // the temporary name is taken by a directory
+    EXPECT_EQ(error, EISDIR);
     EXPECT_EQ(ReadFile("kept.g"), "x 7\r\n");
     rmdir("kept.g.tmp");
+    EXPECT_TRUE(SaveConfigFile("kept.g", &error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)
