@@ -100,6 +100,10 @@ bool RenameFile(const char* from, const char* to);
 // Copies source to destination through the safe writer: the destination is replaced only by a
 // complete, checked copy, and no ".tmp" file is left behind.
 bool SafeCopyFile(const char* source, const char* destination);
+// Keeps a damaged file the program is about to replace with defaults: copied to "<path>.bad"
+// (an older copy replaced), or renamed there when no copy can be written. The name it is kept
+// under, or an empty text when neither worked (logged).
+std::string KeepDamagedFile(const char* path);
 
 // One entry of a directory listing.
 struct DirectoryEntry {

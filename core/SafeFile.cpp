@@ -250,3 +250,13 @@ bool SafeCopyFile(const char* source, const char* destination)
     }
     return true;
 }
+
+std::string KeepDamagedFile(const char* path)
+{
+    if (!path || !*path)
+        return "";
+    const std::string kept = std::string(path) + ".bad";
+    if (SafeCopyFile(path, kept.c_str()) || RenameFile(path, kept.c_str()))
+        return kept;
+    return "";
+}
