@@ -186,6 +186,32 @@ const BadFile kBadFiles[] = {
     {"settings that are a FIFO", {}, [](const fs::path& run) { MakeFifo(run / "clientconfig.g"); },
      "FileSystem: not a regular file, refused; path=clientconfig.g",
      [](const fs::path& run) { EXPECT_TRUE(fs::is_regular_file(run / "clientconfig.g")); }},
+    {"read-only settings", {},
+     [](const fs::path& run) {
+         WriteBytes(run / "clientconfig.g", kPlayerConfig);
+         fs::permissions(run / "clientconfig.g", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     "Cannot save clientconfig.g: Permission denied",
+     [](const fs::path& run) {
+         EXPECT_EQ(ReadBytes(run / "clientconfig.g"), kPlayerConfig);
+         EXPECT_EQ(fs::status(run / "clientconfig.g").permissions(),
+                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     }},
+    {"settings behind a link", {},
+     [](const fs::path& run) {
+         fs::create_directory(run / "mine");
+         WriteBytes(run / "mine" / "settings.g", kPlayerConfig);
+         fs::permissions(run / "mine" / "settings.g", fs::perms::owner_read | fs::perms::owner_write);
+         fs::create_symlink("mine/settings.g", run / "clientconfig.g");
+     },
+     nullptr,
+     [](const fs::path& run) {
+         // Saved through the link to its file, which keeps its permissions.
+         EXPECT_TRUE(fs::is_symlink(run / "clientconfig.g"));
+         EXPECT_EQ(ConfigValue(run / "mine" / "settings.g", "windowWidth"), "800");
+         EXPECT_NE(ConfigValue(run / "mine" / "settings.g", "fullscreen"), "");  // every option was written
+         EXPECT_EQ(fs::status(run / "mine" / "settings.g").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+     }},
     {"bindings cut in a quote", {},
      [](const fs::path& run) { WriteBytes(run / "input.g", "version 3\r\nhorn\r\n    keyboard\r\n        button \"h"); },
      "DrivingControls: unreadable bindings replaced by the defaults; file=input.g reason=line 4: missing end quote "
@@ -271,8 +297,9 @@ TEST_P(BadFileTest, TheGameStartsSaysWhichFileAndStartsAgainFromWhatItSaved)
         EXPECT_TRUE(LogHas(run, bad.logged)) << ReadBytes(run / "error.log");
     }
     EXPECT_FALSE(LogHas(run, "ERROR:")) << ReadBytes(run / "error.log");
-    EXPECT_FALSE(fs::exists(run / "clientconfig.g.tmp"));
-    EXPECT_FALSE(fs::exists(run / "input.g.tmp"));
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run)) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();  // every save went through in one step
+    }
     if (bad.check)
         bad.check(run);
 
