@@ -192,8 +192,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
-    if (!device.CreateIconGlowTargets())
-        LogError("Can't create render target for icon glow.");
+    device.CreateIconGlowTargets();
 
     // The engine's shader program pairs.
     device.LoadEnginePrograms();
