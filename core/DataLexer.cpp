@@ -9,6 +9,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kCR = '\r';
@@ -27,6 +31,87 @@ struct BareTable {
     }
 };
 constexpr BareTable kBare;
+
+// Bytes that end a run of ordinary bytes inside a token quoted with quote: the quote itself, a
+// backslash, a line end and TAB (the tab report).
+struct QuotedStopTable {
+    bool stop[256];
+    constexpr explicit QuotedStopTable(int quote) : stop()
+    {
+        for (int c : {quote, int('\\'), kCR, kLF, int('\t')})
+            stop[c] = true;
+    }
+};
+constexpr QuotedStopTable kDoubleQuotedStop('"');
+constexpr QuotedStopTable kSingleQuotedStop('\'');
+
+// Runs of token bytes are scanned 16 bytes at a time where the processor allows it; tokens are
+// mostly shorter than that, so one step finds the end without a branch per byte.
+#if defined(__SSE2__)
+constexpr std::ptrdiff_t kScanBlock = 16;
+
+__m128i LoadBlock(const unsigned char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__m128i BytesEqual(__m128i block, char c)
+{
+    return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
+}
+
+// The position of the first set lane, or kScanBlock.
+int FirstSet(__m128i lanes)
+{
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lanes));
+    return mask ? __builtin_ctz(mask) : static_cast<int>(kScanBlock);
+}
+#endif
+
+// The first byte at or after p that cannot stand in a bare token, or end.
+const unsigned char* BareRunEnd(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(32);
+    while (end - p >= kScanBlock) {
+        const __m128i block = LoadBlock(p);
+        // Bytes of 32 or less (unsigned), "(", ")" and ",".
+        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, blank), block);
+        const __m128i stop = _mm_or_si128(_mm_or_si128(low, BytesEqual(block, '(')),
+                                          _mm_or_si128(BytesEqual(block, ')'), BytesEqual(block, ',')));
+        const int at = FirstSet(stop);
+        if (at < kScanBlock)
+            return p + at;
+        p += kScanBlock;
+    }
+#endif
+    while (p < end && kBare.bare[*p])
+        ++p;
+    return p;
+}
+
+// The first byte at or after p that ends a run of ordinary bytes inside a token quoted with
+// quote (see QuotedStopTable), or end.
+const unsigned char* QuotedRunEnd(const unsigned char* p, const unsigned char* end, int quote)
+{
+#if defined(__SSE2__)
+    while (end - p >= kScanBlock) {
+        const __m128i block = LoadBlock(p);
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(BytesEqual(block, static_cast<char>(quote)), BytesEqual(block, '\\')),
+                         _mm_or_si128(_mm_or_si128(BytesEqual(block, '\r'), BytesEqual(block, '\n')),
+                                      BytesEqual(block, '\t')));
+        const int at = FirstSet(stop);
+        if (at < kScanBlock)
+            return p + at;
+        p += kScanBlock;
+    }
+#endif
+    const bool* stop = quote == '"' ? kDoubleQuotedStop.stop : kSingleQuotedStop.stop;
+    while (p < end && !stop[*p])
+        ++p;
+    return p;
+}
 
 bool IsBare(int c)
 {
@@ -66,7 +151,6 @@ DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length)
       end(TextEnd(reinterpret_cast<const unsigned char*>(text), length)),
       attach(root)
 {
-    token.reserve(256);
     indent[0] = -1;
     lineNode[0] = root;
 }
@@ -100,7 +184,7 @@ void DataLexer::NestingTooDeep()
 }
 
 // The next byte becomes current (a CR LF pair reads as one CR).
-void DataLexer::Load()
+inline void DataLexer::Load()
 {
     if (cursor >= end) {
         current = -1;
@@ -117,7 +201,7 @@ void DataLexer::Load()
     current = c;
 }
 
-void DataLexer::NextChar()
+inline void DataLexer::NextChar()
 {
     if (current < 0)
         return;
@@ -132,8 +216,8 @@ void DataLexer::NextChar()
 
 void DataLexer::PutChar(int c)
 {
-    if (token.size() < kMaxTokenLength) {
-        token.push_back(static_cast<char>(c));
+    if (tokenLength < kMaxTokenLength) {
+        token[tokenLength++] = static_cast<char>(c);
     } else if (overflowReportArmed) {
         overflowReportArmed = false;
         Error("lexer token too large");
@@ -142,12 +226,14 @@ void DataLexer::PutChar(int c)
 
 void DataLexer::PutBytes(const unsigned char* bytes, std::size_t count)
 {
-    std::size_t room = kMaxTokenLength - token.size();
+    std::size_t room = kMaxTokenLength - tokenLength;
     if (count <= room) {
-        token.append(reinterpret_cast<const char*>(bytes), count);
+        std::memcpy(token + tokenLength, bytes, count);
+        tokenLength += count;
         return;
     }
-    token.append(reinterpret_cast<const char*>(bytes), room);
+    std::memcpy(token + tokenLength, bytes, room);
+    tokenLength = kMaxTokenLength;
     if (overflowReportArmed) {
         overflowReportArmed = false;
         Error("lexer token too large");
@@ -168,8 +254,11 @@ void DataLexer::Expect(int c)
         ErrorWithChar("Syntax error.  Expecting '%c'", c);
 }
 
-int DataLexer::SkipBlanks()
+inline int DataLexer::SkipBlanks()
 {
+    // Mostly there is nothing to skip.
+    if (current != ' ' && current != '\t' && (parenDepth == 0 || !IsLineEnd(current)))
+        return 0;
     int count = 0;
     if (current == ' ') {
         // A run of spaces at once (indentation): leaving a space changes no state.
@@ -225,7 +314,8 @@ DataNode* DataLexer::MakeNode(const char* name, std::size_t length)
 // A comment: "#" (already consumed) and the rest of the line.
 void DataLexer::ReadComment(bool atLineStart)
 {
-    token.assign(1, '#');
+    token[0] = '#';
+    tokenLength = 1;
     if (current >= 0 && !IsLineEnd(current)) {
         // current is the byte just before cursor; take the whole run up to the line end at once.
         const unsigned char* start = cursor - 1;
@@ -241,10 +331,10 @@ void DataLexer::ReadComment(bool atLineStart)
         Load();
     }
     if (atLineStart) {
-        pending += token;
+        pending.append(token, tokenLength);
         pending += '\n';
     } else {
-        attach->SetTrailingComment(token);
+        attach->SetTrailingComment(std::string_view(token, tokenLength));
     }
 }
 
@@ -318,13 +408,7 @@ void DataLexer::ReadQuoted()
         }
         // A run of ordinary bytes at once: no line end, TAB, backslash or quote in it.
         const unsigned char* start = cursor - 1;
-        const unsigned char* p = cursor;
-        while (p < end) {
-            int b = *p;
-            if (b == quote || b == '\\' || b == kCR || b == kLF || b == '\t')
-                break;
-            ++p;
-        }
+        const unsigned char* p = QuotedRunEnd(cursor, end, quote);
         PutBytes(start, static_cast<std::size_t>(p - start));
         atLineStart = false;
         cursor = p;
@@ -334,7 +418,7 @@ void DataLexer::ReadQuoted()
 
 DataNode* DataLexer::ReadItem()
 {
-    token.clear();
+    tokenLength = 0;
     overflowReportArmed = true;
     bool hashPrefix = false;
     if (current == '#') {
@@ -354,16 +438,14 @@ DataNode* DataLexer::ReadItem()
     }
     if (current == '"' || current == '\'') {
         ReadQuoted();
-        return MakeNode(token.data(), token.size());
+        return MakeNode(token, tokenLength);
     }
     if (!IsBare(current))
         return hashPrefix ? MakeNode("#", 1) : nullptr;
 
     // A bare token: current is the byte before cursor (and "#" the one before that).
     const unsigned char* start = cursor - (hashPrefix ? 2 : 1);
-    const unsigned char* p = cursor;
-    while (p < end && kBare.bare[*p])
-        ++p;
+    const unsigned char* p = BareRunEnd(cursor, end);
     std::size_t length = static_cast<std::size_t>(p - start);
     if (length > kMaxTokenLength) {
         Error("lexer token too large");
