@@ -1,6 +1,7 @@
 #include "core/DataLexer.h"
 
 #include "core/DataNode.h"
+#include "core/DataScan.h"
 #include "core/DataScramble.h"
 #include "core/MappedFile.h"
 #include "core/Text.h"
@@ -8,10 +9,6 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -32,86 +29,10 @@ struct BareTable {
 };
 constexpr BareTable kBare;
 
-// Bytes that end a run of ordinary bytes inside a token quoted with quote: the quote itself, a
-// backslash, a line end and TAB (the tab report).
-struct QuotedStopTable {
-    bool stop[256];
-    constexpr explicit QuotedStopTable(int quote) : stop()
-    {
-        for (int c : {quote, int('\\'), kCR, kLF, int('\t')})
-            stop[c] = true;
-    }
-};
-constexpr QuotedStopTable kDoubleQuotedStop('"');
-constexpr QuotedStopTable kSingleQuotedStop('\'');
-
-// Runs of token bytes are scanned 16 bytes at a time where the processor allows it; tokens are
-// mostly shorter than that, so one step finds the end without a branch per byte.
-#if defined(__SSE2__)
-constexpr std::ptrdiff_t kScanBlock = 16;
-
-__m128i LoadBlock(const unsigned char* p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-__m128i BytesEqual(__m128i block, char c)
-{
-    return _mm_cmpeq_epi8(block, _mm_set1_epi8(c));
-}
-
-// The position of the first set lane, or kScanBlock.
-int FirstSet(__m128i lanes)
-{
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(lanes));
-    return mask ? __builtin_ctz(mask) : static_cast<int>(kScanBlock);
-}
-#endif
-
-// The first byte at or after p that cannot stand in a bare token, or end.
-const unsigned char* BareRunEnd(const unsigned char* p, const unsigned char* end)
-{
-#if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi8(32);
-    while (end - p >= kScanBlock) {
-        const __m128i block = LoadBlock(p);
-        // Bytes of 32 or less (unsigned), "(", ")" and ",".
-        const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(block, blank), block);
-        const __m128i stop = _mm_or_si128(_mm_or_si128(low, BytesEqual(block, '(')),
-                                          _mm_or_si128(BytesEqual(block, ')'), BytesEqual(block, ',')));
-        const int at = FirstSet(stop);
-        if (at < kScanBlock)
-            return p + at;
-        p += kScanBlock;
-    }
-#endif
-    while (p < end && kBare.bare[*p])
-        ++p;
-    return p;
-}
-
-// The first byte at or after p that ends a run of ordinary bytes inside a token quoted with
-// quote (see QuotedStopTable), or end.
-const unsigned char* QuotedRunEnd(const unsigned char* p, const unsigned char* end, int quote)
-{
-#if defined(__SSE2__)
-    while (end - p >= kScanBlock) {
-        const __m128i block = LoadBlock(p);
-        const __m128i stop =
-            _mm_or_si128(_mm_or_si128(BytesEqual(block, static_cast<char>(quote)), BytesEqual(block, '\\')),
-                         _mm_or_si128(_mm_or_si128(BytesEqual(block, '\r'), BytesEqual(block, '\n')),
-                                      BytesEqual(block, '\t')));
-        const int at = FirstSet(stop);
-        if (at < kScanBlock)
-            return p + at;
-        p += kScanBlock;
-    }
-#endif
-    const bool* stop = quote == '"' ? kDoubleQuotedStop.stop : kSingleQuotedStop.stop;
-    while (p < end && !stop[*p])
-        ++p;
-    return p;
-}
+// Bytes that end a run of ordinary bytes inside a quoted token: its quote, a backslash, a line
+// end and TAB (the tab report).
+constexpr data_scan::ByteSet kDoubleQuotedStop('"', '\\', '\r', '\n', '\t');
+constexpr data_scan::ByteSet kSingleQuotedStop('\'', '\\', '\r', '\n', '\t');
 
 bool IsBare(int c)
 {
@@ -408,7 +329,8 @@ void DataLexer::ReadQuoted()
         }
         // A run of ordinary bytes at once: no line end, TAB, backslash or quote in it.
         const unsigned char* start = cursor - 1;
-        const unsigned char* p = QuotedRunEnd(cursor, end, quote);
+        const unsigned char* p =
+            data_scan::FirstOf(cursor, end, quote == '"' ? kDoubleQuotedStop : kSingleQuotedStop);
         PutBytes(start, static_cast<std::size_t>(p - start));
         atLineStart = false;
         cursor = p;
@@ -445,7 +367,7 @@ DataNode* DataLexer::ReadItem()
 
     // A bare token: current is the byte before cursor (and "#" the one before that).
     const unsigned char* start = cursor - (hashPrefix ? 2 : 1);
-    const unsigned char* p = BareRunEnd(cursor, end);
+    const unsigned char* p = data_scan::FirstSpecial(cursor, end);
     std::size_t length = static_cast<std::size_t>(p - start);
     if (length > kMaxTokenLength) {
         Error("lexer token too large");

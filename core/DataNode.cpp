@@ -8,8 +8,6 @@
 
 namespace {
 
-const std::string kNoComment;
-
 #if defined(__SANITIZE_ADDRESS__)
 #define DATA_NODE_POOL 0
 #elif defined(__has_feature)
@@ -225,15 +223,7 @@ DataNode* DataNode::FindPrevSibling(const char* name) const
     return nullptr;
 }
 
-const std::string& DataNode::LeadingComment() const
-{
-    return comments ? comments->leading : kNoComment;
-}
-
-const std::string& DataNode::TrailingComment() const
-{
-    return comments ? comments->trailing : kNoComment;
-}
+const std::string DataNode::kNoComment;
 
 DataNode::Comments& DataNode::EditComments()
 {
