@@ -3,7 +3,6 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "app/GameRules.h"
-#include "app/GameSession.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
 #include "app/PresentationData.h"
@@ -21,8 +20,11 @@
 #include "core/Text.h"
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
+#include "net/GameSession.h"
 #include "net/Network.h"
+#include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
+#include "scenes/ClientScene.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>
@@ -93,9 +95,7 @@ void SetClient(Client* client)
     gClient = client;
 }
 
-Client::Client() : wallClock([]() { return std::time(nullptr); })
-{
-}
+Client::Client() = default;
 
 Client::~Client()
 {
@@ -173,10 +173,17 @@ bool Client::Init()
     // texture cache.
     gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
 
-    // The network, the game session (timers 2 and 3), the presentation data.
+    // The network, the game session (timers 2 and 3) with the scene that listens while no other
+    // does, the presentation data.
     StartNetwork();
     SetLauncherBlockReader(&ReadLauncherBlock);
-    CreateGameSession(timers, GetMilliseconds(), wallClock);
+    CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    nullScene = new NullScene();
+    GetGameSession()->SetNullScene(nullScene);
+    SetNetEvents(GetGameSession());
+    SetNameFilter(&WordFilterAcceptsName);
+    SetClientQuitHook(&QuitFromScene);
+    SetLauncherModeQuery(&IsLauncherRunning);
     InitPresentationData();
 
     // Window classes, scenes, UI definitions and the first scene; the quests' conditions.
@@ -232,7 +239,15 @@ void Client::Shutdown()
 {
     initialised = false;
     FreeClientConditions();
+    SetNetEvents(nullptr);
     DestroyGameSession();
+    if (nullScene) {
+        nullScene->Release();
+        nullScene = nullptr;
+    }
+    SetNameFilter(nullptr);
+    SetClientQuitHook(nullptr);
+    SetLauncherModeQuery(nullptr);
     DestroyNetwork();
     SetLauncherBlockReader(nullptr);
     timers.Clear();
@@ -298,6 +313,19 @@ void Client::RefreshConfigSnapshot()
         SetConfigSnapshot(text.data(), text.size());
         lastSnapshot.swap(text);
     }
+}
+
+void QuitFromScene(int)
+{
+    // The main loop's way out always ends the process normally (exit code 0).
+    if (Client* client = GetClient())
+        client->PostQuitMessage();
+}
+
+bool IsLauncherRunning()
+{
+    Client* client = GetClient();
+    return client && client->IsLauncherMode();
 }
 
 void CrashCallback()

@@ -25,6 +25,7 @@
 
 class CrashHandler;
 class LauncherBridge;
+class NullScene;
 
 // The proposed window rectangle of WM_SIZING, changed in place.
 struct SizingRect {
@@ -75,7 +76,7 @@ public:
 
     void SetCrashHandler(CrashHandler* handler) { crashHandler = handler; }
     // The wall clock the midnight timer is computed from (tests give their own).
-    void SetWallClock(WallClock clock) { wallClock = clock; }
+    void SetWallClock(WallClock clock) { timers.SetClocks(nullptr, clock); }
     // The data-root directory the engine loads (tests point it elsewhere); null: "Resource/Data".
     void SetDataRootDirectory(const char* directory) { dataRootDirectory = directory ? directory : ""; }
     WindowTimers& GetTimers() { return timers; }
@@ -103,7 +104,7 @@ private:
 
     CrashHandler* crashHandler = nullptr;
     LauncherBridge* launcherBridge = nullptr;
-    WallClock wallClock = nullptr;
+    NullScene* nullScene = nullptr;       // listens to the session while no scene does; a reference
     std::string dataRootDirectory;
     DisplaySettings displaySettings;
     WindowTimers timers;
@@ -128,6 +129,10 @@ private:
 Client* GetClient();
 void SetClient(Client* client);
 
+// The scenes' way out: posts the running client's quit message.
+void QuitFromScene(int exitCode);
+// Whether the running client was started by a launcher.
+bool IsLauncherRunning();
 // The crash handler's callback: the crash message, by async-signal-safe means only.
 void CrashCallback();
 // The input-flush hook: polls and resets the input devices and clears the game actions' press

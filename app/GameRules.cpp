@@ -124,6 +124,18 @@ bool WordFilter::Load(WordFilter& filter, const char* path)
     return true;
 }
 
+bool WordFilterAcceptsName(const char16_t* text)
+{
+    if (!text)
+        return true;
+    const std::u16string name = LowerAscii(text);
+    for (const std::u16string& word : gWordFilter.GetNameWords()) {
+        if (name.find(word) != std::u16string::npos)
+            return false;
+    }
+    return true;
+}
+
 bool LoadClientConditions()
 {
     FreeClientConditions();

@@ -45,6 +45,10 @@ private:
 // The process's word filter.
 extern WordFilter gWordFilter;
 
+// Whether a player name or room title holds none of gWordFilter's name words (letters A-Z
+// compared in lower case). The name checks of net/ProtocolFields.h ask it.
+bool WordFilterAcceptsName(const char16_t* text);
+
 // One objective condition of the quests and licence tests: its id and its kind.
 struct ClientCondition {
     int id = 0;

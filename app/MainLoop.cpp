@@ -1,7 +1,7 @@
 // The main loop, one frame, and the window procedure of the client.
 
 #include "app/Client.h"
-#include "app/GameSession.h"
+#include "net/GameSession.h"
 #include "app/LauncherBridge.h"
 #include "core/Clock.h"
 #include "core/ConfigValue.h"

@@ -77,3 +77,19 @@ std::int64_t WindowTimers::MsUntilDue(int id, std::uint32_t nowMs) const
     }
     return -1;
 }
+
+void WindowTimers::SetClocks(MillisecondClock ms, WallClock wall)
+{
+    msClock = ms;
+    wallClock = wall;
+}
+
+void WindowTimers::SetTimer(int id, std::uint32_t periodMs)
+{
+    Set(id, periodMs, msClock ? msClock() : GetMilliseconds());
+}
+
+std::uint32_t WindowTimers::MsUntilMidnight()
+{
+    return MsUntilLocalMidnight(wallClock ? wallClock() : std::time(nullptr));
+}

@@ -11,32 +11,35 @@
 //     timers.Set(kTimerPlayHour, 3600000, now);
 //     for (int id; (id = timers.TakeDue(now)) != 0;) windowProc(WM_TIMER, id);
 //
-// Local midnight comes from the wall clock, which tests inject. Main thread only.
+// The game session arms timers 2 to 4 through SessionTimers, whose "now" is the timers' own
+// millisecond clock and whose midnight comes from their wall clock; tests inject both. Main
+// thread only.
+
+#include "net/SessionTimers.h"
 
 #include <cstdint>
 #include <ctime>
 #include <vector>
 
-// The timers of the main window.
+// The timers of the main window; 2 to 4 are the game session's (net/SessionTimers.h).
 constexpr int kTimerFrame = 1;        // 25 ms, while a modal size/move loop runs
-constexpr int kTimerPlayHour = 2;     // 3,600,000 ms, repeating
-constexpr int kTimerMidnight = 3;     // at local midnight, then every 86,400,000 ms
-constexpr int kTimerSession = 4;      // 30,000 ms, once
 
 constexpr std::uint32_t kFrameTimerMs = 25;
-constexpr std::uint32_t kPlayHourMs = 3600000;
-constexpr std::uint32_t kDayMs = 86400000;
-constexpr std::uint32_t kSessionTimerMs = 30000;
 
 // The wall clock: seconds since the epoch (the C library's time()).
 using WallClock = std::time_t (*)();
+// The millisecond clock the timers run on (core/Clock.h's GetMilliseconds).
+using MillisecondClock = std::uint32_t (*)();
 
 // Milliseconds from wallNow until the next local midnight (1 to 86,400,000 on ordinary days;
 // a day with a daylight-saving change is an hour shorter or longer).
 std::uint32_t MsUntilLocalMidnight(std::time_t wallNow);
 
-class WindowTimers {
+class WindowTimers : public SessionTimers {
 public:
+    // The clocks SetTimer and MsUntilMidnight read; null keeps the default (GetMilliseconds,
+    // std::time).
+    void SetClocks(MillisecondClock msClock, WallClock wallClock);
     // Arms (or re-arms) timer id to fall due periodMs after nowMs, and every periodMs after.
     void Set(int id, std::uint32_t periodMs, std::uint32_t nowMs);
     // Disarms timer id; nothing happens for a timer that is not armed.
@@ -51,6 +54,11 @@ public:
     std::int64_t MsUntilDue(int id, std::uint32_t nowMs) const;
     void Clear() { timers.clear(); }
 
+    // SessionTimers: Set and Kill at the millisecond clock's now; midnight by the wall clock.
+    void SetTimer(int id, std::uint32_t periodMs) override;
+    void KillTimer(int id) override { Kill(id); }
+    std::uint32_t MsUntilMidnight() override;
+
 private:
     struct Timer {
         int id = 0;
@@ -59,4 +67,6 @@ private:
     };
 
     std::vector<Timer> timers;
+    MillisecondClock msClock = nullptr;     // null: GetMilliseconds
+    WallClock wallClock = nullptr;          // null: std::time
 };

@@ -8,10 +8,11 @@
 //
 //   float friction = LimitedEngineFriction(params.frictionCoeff, rpm, engineSpeed, inertia);
 
+#include "core/MathUtil.h"
+
 #include <algorithm>
 #include <cmath>
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kRpmToRadPerSec = kTwoPi / 60.0f;   // rad/s per rpm
 constexpr float kRadPerSecToRpm = 60.0f / kTwoPi;   // rpm per rad/s
 constexpr float kTorqueBelowCurve = 100.0f;         // N m below the first curve point

@@ -35,8 +35,11 @@ void FixedPath::Set(const char* value)
     text[length] = 0;
 }
 
-CarPhysicsData::CarPhysicsData() : defaults{}, installed{}
+CarPhysicsData::CarPhysicsData()
 {
+    // Padding too, so that records read alike compare alike byte for byte.
+    std::memset(static_cast<void*>(&defaults), 0, sizeof defaults);
+    std::memset(static_cast<void*>(&installed), 0, sizeof installed);
     const DataNode* variant = FindChildOf(FindChildOf(FindChildOf(GetDataRoot(), "carphysics"), "simulation"), "tolve");
     TireSpec& tire = defaults.tireFront;
     tire.newPeriod = ReadFloat(variant, "defaultTireNewPeriod", kDefaultWearPeriod);

@@ -10,11 +10,12 @@
 // stacks.
 //
 //   auto data = std::make_unique<CarPhysicsData>();   // tyre wear defaults from "carphysics"
-//   FillSampleCarPhysicsData(*data);                   // or, later, the data readers
+//   data->LoadDefault(IdCatalog::IdOf("car", "car.sample"));
 //   BuildSimulationParams(params, *data);
 //
-// Text fields are fixed arrays (FixedPath), always terminated. Numbers are SI units unless a
-// field says otherwise: engine speeds in rpm, the transmission's shift time in milliseconds.
+// Text fields are fixed arrays (FixedPath), always terminated; a field that names a file holds
+// the data's value joined to the nearest "folder" key. Numbers are SI units unless a field says
+// otherwise: engine speeds in rpm, the transmission's shift time in milliseconds.
 
 #include "core/Vector.h"
 
@@ -337,6 +338,13 @@ struct ToySpec {  // part type 44
     float chainTwistK;
 };
 
+// One entry of a car's decal list, per decal location: the decal part's id (0: no decal) and a
+// word the car data does not read.
+struct DecalEntry {
+    std::uint32_t partId;
+    std::uint32_t extra;
+};
+
 struct DecalSlot {
     std::uint8_t valid;
     FixedPath placement;
@@ -446,6 +454,8 @@ struct CarDataSet {
     float fuelConsumption;  // factor of the fuel use
 };
 
+class DataNode;
+
 class CarPhysicsData {
 public:
     // Both halves zeroed; then the tyre wear defaults of the front tyre of `defaults` from
@@ -453,6 +463,39 @@ public:
     // missing), copied over its back tyre.
     CarPhysicsData();
 
+    // Reads the car of the ID catalog's type "car" (its name is the car's path in the data
+    // root): its own section, then its default parts into `installed`, which becomes `defaults`,
+    // then the installed parts (a part id per part type, 0 for none) over it, then the decals
+    // (a decal entry per decal location). Nothing is cleared first: a second load starts from
+    // what the first left in `defaults`. An unknown car or path is logged and leaves the record
+    // as it was; a part or decal whose data is missing is skipped.
+    void Load(int carId, const std::int32_t installedParts[kPartTypeCount], const DecalEntry decals[kDecalSlotCount]);
+    // Load with the car's default parts and no decals.
+    void LoadDefault(int carId);
+    // Load, then the weight of the driver (ID catalog type "driver", "staff.<name>.weight") into
+    // the driver block of `installed`; driver 0 is no driver.
+    void LoadWithDriver(int carId, int driverId, const std::int32_t installedParts[kPartTypeCount],
+                        const DecalEntry decals[kDecalSlotCount]);
+    // One part read into `installed` (a garage preview), when its data is found.
+    void ReadPartById(int carId, int partType, int partId);
+
+    // The steps of Load, each into `installed`:
+    // the car's own section (identity, files, body, drive layout, tuning, life);
+    void ReadCar(const DataNode* car);
+    // the tuning tables: stages "stage0".."stage2" of "power", "accel" and "grip" as entries 1..3;
+    void ReadTuning(const DataNode* tuning);
+    // one part section of a part type, every missing number taking the value of `defaults`
+    // and "<key>X" multiplying it (part types 3, 4, 8, 37 and those outside 1..44 read nothing);
+    void ReadPart(int partType, const DataNode* part);
+    // the decal part of entry at a decal location, placed by the placement file's value node.
+    void ReadDecal(int carId, const DataNode* placementValue, int slot, const DecalEntry& entry);
+
     CarDataSet defaults;   // the car with its default parts
     CarDataSet installed;  // the car as owned
 };
+
+// The "folder" value of the node or of its nearest ancestor that has one; null when none.
+const char* FindFolderKey(const DataNode* node);
+// A file named by a value node: its name joined to the folder that applies to it, into field.
+// A null value node or an empty name leaves field as it was.
+void ResolveFilePath(const DataNode* value, FixedPath& field);

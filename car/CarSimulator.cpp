@@ -26,7 +26,6 @@ constexpr float kLimpTorqueShare = 0.1f;
 constexpr int kDefaultSteerAid = 1;
 constexpr float kGroundFrameMinLength = 1e-4f;   // m
 
-float Sign(float x) { return x > 0.0f ? 1.0f : x < 0.0f ? -1.0f : 0.0f; }
 
 bool Finite(float x) { return std::isfinite(x); }
 bool Finite(const Vector3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
@@ -343,6 +342,19 @@ void CarSimulator::SaveBodyState()
     previousBody.angularVelocity = actor->GetAngularVelocity();
     previousBody.force = actor->GetLastForce();
     previousBody.torque = actor->GetLastTorque();
+}
+
+void CarSimulator::GetPreviousBody(float out[19]) const
+{
+    const SavedBody& b = previousBody;
+    const float values[19] = {b.position.x, b.position.y, b.position.z,
+                              b.orientation.w, b.orientation.x, b.orientation.y, b.orientation.z,
+                              b.velocity.x, b.velocity.y, b.velocity.z,
+                              b.angularVelocity.x, b.angularVelocity.y, b.angularVelocity.z,
+                              b.force.x, b.force.y, b.force.z,
+                              b.torque.x, b.torque.y, b.torque.z};
+    for (int i = 0; i < 19; ++i)
+        out[i] = values[i];
 }
 
 void CarSimulator::SetLastContact(const Vector3& point, const Vector3& normal)

@@ -177,6 +177,9 @@ public:
     void SetWheelAngularSpeed(int i, float speed) { wheels[i].wheelSpeed = speed; }
     void SetClutch(float value) { clutch = value; }
     void SaveBodyState();
+    // The body as SaveBodyState kept it, as 19 floats: position, orientation (w, x, y, z),
+    // velocity, angular velocity, the last force, the last torque.
+    void GetPreviousBody(float out[19]) const;
     void SetLastContact(const Vector3& point, const Vector3& normal);
     float GetGroundForwardSpeed() const;
     void UpdateEffectTimers();

@@ -9,10 +9,11 @@
 
 #include "car/CarPhysicsParams.h"
 
+#include "core/MathUtil.h"
+
 #include <algorithm>
 #include <cmath>
 
-constexpr float kHalfPi = 1.5707964f;
 constexpr float kOptimumSlipRatioLoad = 40000.0f;   // N of load that adds one optimum to the slip ratio's
 constexpr float kOptimumSlipRatioBase = 0.9f;       // share of the optimum slip ratio at no load
 constexpr float kOptimumSlipAngleLoad = 30000.0f;   // N of load that adds one optimum to the slip angle's

@@ -3,7 +3,8 @@
 //
 // The simulator fills it after every step (CarSimulator::GetVisualState) and can be set from it
 // (ApplyVisualState); the car keeps three (previous, latest, drawn) and draws its body, wheels,
-// lights, smoke and skid marks from the drawn one. The presentation block is the simulator's own
+// lights, smoke and skid marks from the drawn one, interpolated between the other two. Replays
+// keep the recorded form, CarStateRecord (car/CarStateRecord.h), and turn it back into this one. The presentation block is the simulator's own
 // (CarPresentation), exchanged whole.
 
 #include "core/Quaternion.h"
@@ -81,4 +82,11 @@ struct CarVisualState {
 
     // Every field 0 but orientation (identity), gear 1, fuel 1 and lastContactNormal (0, 0, 1).
     void Reset();
+
+    // out between a (t = 0) and b (t = 1): positions, velocities, wheels, controls, wear and
+    // the last contact linearly (the normal not renormalised), the orientation along the shorter
+    // arc, the state counter truncated; gear, surfaces and the effect block from the nearer
+    // state (b from t = 0.5 on); brake heat and tyre stages from b. The bump and friction
+    // feedback values of out are left as they were. out may be a or b.
+    static void Interpolate(CarVisualState& out, const CarVisualState& a, const CarVisualState& b, float t);
 };

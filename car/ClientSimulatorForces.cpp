@@ -43,7 +43,6 @@ constexpr float kTractionSlowSpeed = 30.0f;       // m/s
 constexpr float kTractionKSpeed = 15.0f;          // m/s: K = 15 / speed below kTractionSlowSpeed
 constexpr float kTractionKMax = 3.0f;
 
-float Sign(float x) { return x > 0.0f ? 1.0f : x < 0.0f ? -1.0f : 0.0f; }
 
 // A soft limit that follows c for small values and never exceeds k x inertia / 4.
 float SoftLimit(float c, float k, float inertia)

@@ -5,6 +5,7 @@
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/MathUtil.h"
 #include "device/InputDevice.h"
 #include "device/InputNames.h"
 #include "device/InputSystem.h"
@@ -158,7 +159,6 @@ void ClearSets()
     gControls.uiAxes.Clear();
 }
 
-float Sign(float v) { return v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f; }
 
 int RangeOf(const char* text)
 {

@@ -10,7 +10,11 @@
 
 namespace {
 
-// The numbers of sample.g, in the units of the data.
+// The catalogue ids of the car, its manufacturer and its nation ("Data/id.g").
+constexpr int kSampleManufacturerId = 1;
+constexpr int kSampleNationId = 1;
+
+// The numbers of sample.g (and of its engine in part/engine.g), in the units of the data.
 constexpr float kBodyMass = 1150.0f;          // kg
 constexpr float kFrontLoadPercent = 55.0f;
 constexpr float kCgHeight = 0.5f;             // m
@@ -115,9 +119,9 @@ void FillSuspension(SuspensionSpec& s, float spring)
 void FillSet(CarDataSet& d)
 {
     std::strcpy(d.name, kSampleCarName);
-    d.carId = 0;
-    d.manufacturerId = 1;
-    d.nationId = -1;
+    d.carId = kSampleCarId;
+    d.manufacturerId = kSampleManufacturerId;
+    d.nationId = kSampleNationId;
     SetFile(d.icon, "icon.tex");
     SetFile(d.screenImage, "screen.tex");
     d.textureLayoutPath.Set("car.sample.textureLayout");
@@ -152,7 +156,9 @@ void FillSet(CarDataSet& d)
     e.displacement = kDisplacement;
     e.backfireRate = kBackfireRate;
 
-    d.clutch = ClutchSpec{1, 1.0f, 1.0f};
+    d.clutch.valid = 1;  // member by member: the record's padding stays zero
+    d.clutch.torqueX = 1.0f;
+    d.clutch.shiftTimeX = 1.0f;
 
     TransmissionSpec& g = d.transmission;
     g.valid = 1;

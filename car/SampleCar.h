@@ -1,14 +1,14 @@
 #pragma once
 // The sample car: a front-engined, rear-driven coupe of 1300 kg and 175 kW, authored in
-// Resource/Data/car/sample.g with its parts.
+// Resource/Data/car/sample.g with its parts (its engine in part/engine.g).
 //
-// Until the car data readers come, FillSampleCarPhysicsData writes the numbers of that file into
-// a record the way the readers will (percent turned into a share, shift time into milliseconds,
-// tyre inertia times five, driveline friction speeds into rad/s), and ApplySampleCarGeometry gives
-// the parameter block the geometry a body mesh will give it.
+// FillSampleCarPhysicsData writes the numbers of those files into a record as the data readers
+// read them (CarPhysicsData::LoadDefault gives the same installed half, field by field), for the
+// model's tests, benchmarks and tools that run without a catalogue; ApplySampleCarGeometry gives the
+// parameter block the geometry a body mesh will give it.
 //
 //   auto data = std::make_unique<CarPhysicsData>();
-//   FillSampleCarPhysicsData(*data);
+//   FillSampleCarPhysicsData(*data);        // or data->LoadDefault(kSampleCarId)
 //   CarPhysicsParams params;
 //   BuildSimulationParams(params, *data);
 //   ApplySampleCarGeometry(params);          // ends with Finalize
@@ -18,6 +18,7 @@ struct CarPhysicsParams;
 
 constexpr const char kSampleCarName[] = "sample";
 constexpr const char kSampleCarPath[] = "car.sample";  // the car's node in the data root
+constexpr int kSampleCarId = 101;                        // its id in the catalogue type "car"
 
 // Both halves of the record: the sample car with its default parts, nothing else installed.
 void FillSampleCarPhysicsData(CarPhysicsData& data);

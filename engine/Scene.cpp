@@ -21,6 +21,7 @@
 #include "ui/WindowWidget.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -351,7 +352,7 @@ void Scene::ReadChildren(DataNode* node)
         }
     }
     if (windowManager)
-        windowManager->FinishSceneLoad();
+        windowManager->ApplyHinges();
 }
 
 void Scene::ReadSequence(DataNode* node)
@@ -409,6 +410,20 @@ void Scene::SetCamera(Camera* camera)
 DebugScene::DebugScene()
 {
     clearColor = true;
+}
+
+bool DebugScene::OnAction(Widget*, DataNode* action)
+{
+    if (!action || !windowManager)
+        return false;
+    if (std::strcmp(action->Name(), "openModal") == 0)
+        return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
+    if (std::strcmp(action->Name(), "closeModal") == 0) {
+        windowManager->CloseTopModal();
+        return true;
+    }
+    LogInfo("DebugScene: action not handled; action=%s", action->Name());
+    return false;
 }
 
 bool DebugScene::OnKey(const KeyMessage& message)

@@ -128,8 +128,11 @@ protected:
 };
 
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition.
+// Its windows' actions "openModal <window>" and "closeModal" open a registered window as modal
+// and close the front modal window.
 class DebugScene : public Scene {
 public:
     DebugScene();
     bool OnKey(const KeyMessage& message) override;
+    bool OnAction(Widget* source, DataNode* action) override;
 };

@@ -245,7 +245,7 @@ bool SceneManager::OnKey(const KeyMessage& message)
     if (message.message == kWmKeyDown && IsVirtualKeyDown(kVkControl)) {
         switch (message.wParam) {
         case kVkZero:
-            windowManager->ToggleDebugOverlay();
+            windowManager->ToggleDrawEnabled();
             return true;
         case kVkOemPlus:
             profilerOn = !profilerOn;
@@ -342,7 +342,7 @@ void SceneManager::ForgetWidget(Widget* widget)
     if (runningEventWidget == widget)
         runningEventWidget = nullptr;
     if (windowManager)
-        windowManager->ForgetWidget(widget);
+        windowManager->ForgetHover(widget);
 }
 
 void SceneManager::BuildIdRegistry(DataNode* root)

@@ -1,8 +1,11 @@
 // Widget definitions as the data may hold them: any .g text is evaluated as a window's
 // attributes and children with every widget class of the toolkit registered (so "inst", "ref",
-// styles, drawables, borders, anchors, hinges and links all come into play), drawn into a
-// recording GL table, given a few mouse and key events and deleted; the bytes are also read as a
-// colour text. Nothing may crash, hang or read out of bounds.
+// styles, drawables, borders, anchors, hinges, links, buttons and tooltips all come into play),
+// and its top-level definitions that name window classes are loaded as a scene's windows (opened
+// by their "popup", the candidate-window overlay, "ref" windows). Everything is drawn into a
+// recording GL table, given mouse and key events, tooltips, modal and popup openings and closings,
+// and deleted at a scene switch; the bytes are also read as a colour text. Nothing may crash,
+// hang or read out of bounds.
 #include "core/DataNode.h"
 #include "device/InputEvent.h"
 #include "render/Font.h"
@@ -59,19 +62,50 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hooks.SetScreen(1024, 768);
         ui_test::GlRecorder recorder;
         DataNode* root = hooks.Load(text);
+        hooks.tooltipDefinition = root->FindChild("tooltip");
         WindowManager* windows = hooks.GetWindowManager();
         auto* window = new WindowWidget();
         windows->RegisterWindow("fuzz", window);
         window->Eval(root);
-        windows->FinishSceneLoad();
+        windows->OpenWindow(window);
+        // The top-level definitions as a scene's windows.
+        WindowWidget* last = nullptr;
+        for (DataNode* child = root->FirstChild(); child; child = child->Next()) {
+            Widget* made = CreateWidget(child->Name());
+            auto* top = dynamic_cast<WindowWidget*>(made);
+            if (!top) {
+                delete made;
+                continue;
+            }
+            if (windows->LoadTopLevelWindow(child, top))
+                last = top;
+            else
+                delete top;
+        }
+        windows->ApplyHinges();
         windows->Draw();
         for (const InputEvent& event :
              {Mouse(InputEvent::kMove, 10, 10), Mouse(InputEvent::kButtonDown, 50, 40), Mouse(InputEvent::kMove, 60, 45),
-              Mouse(InputEvent::kButtonUp, 60, 45), Mouse(InputEvent::kWheel, 60, 45), Mouse(InputEvent::kButtonDown, 500, 300)})
+              Mouse(InputEvent::kButtonUp, 60, 45), Mouse(InputEvent::kWheel, 60, 45), Mouse(InputEvent::kButtonDown, 500, 300),
+              Mouse(InputEvent::kButtonUp, 500, 300), Mouse(InputEvent::kMove, 20, 20)})
             windows->OnMouse(event);
+        hooks.RunTimedEvents(200);  // tooltips show
         for (int key : {kVkTab, kVkTab, kVkReturn, kVkEscape})
             windows->HandleKey(Key(key));
         window->SendAction("fuzz %s", "action");
+        windows->Draw();
+        if (last) {
+            windows->OpenModal(last);
+            windows->OnMouse(Mouse(InputEvent::kButtonDown, 30, 30));
+            windows->Draw();
+            windows->CloseTopModal();
+            windows->OpenPopup(last);
+            windows->OnMouse(Mouse(InputEvent::kButtonDown, 900, 700));
+            windows->CloseWindow(last);
+        }
+        windows->SetCursorControl(true);
+        windows->RefreshMouse();
+        windows->SetCursorControl(false);
         windows->Draw();
         windows->Clear();
     }

@@ -357,8 +357,14 @@ bool Window::PollEvent(WindowEvent& event)
             case SDL_WINDOWEVENT_RESTORED: event.type = WindowEventType::Restored; return true;
             case SDL_WINDOWEVENT_FOCUS_GAINED: event.type = WindowEventType::FocusGained; return true;
             case SDL_WINDOWEVENT_FOCUS_LOST: event.type = WindowEventType::FocusLost; return true;
-            case SDL_WINDOWEVENT_ENTER: event.type = WindowEventType::MouseEnter; return true;
-            case SDL_WINDOWEVENT_LEAVE: event.type = WindowEventType::MouseLeave; return true;
+            case SDL_WINDOWEVENT_ENTER:
+                pointerInside = true;
+                event.type = WindowEventType::MouseEnter;
+                return true;
+            case SDL_WINDOWEVENT_LEAVE:
+                pointerInside = false;
+                event.type = WindowEventType::MouseLeave;
+                return true;
             default: continue;
             }
         case SDL_KEYDOWN:

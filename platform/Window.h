@@ -171,6 +171,9 @@ public:
     void ShowAndFocus();
     bool HasFocus() const;
     bool IsMinimized() const;
+    // Whether the pointer is over the client area, as the enter and leave events of the window
+    // have told so far (inside until the first leave).
+    bool IsPointerInside() const { return pointerInside; }
 
     const PixelFormat& GetPixelFormat() const { return pixelFormat; }
 
@@ -184,5 +187,6 @@ private:
     void* context = nullptr;         // the GL context
     PixelFormat pixelFormat;
     bool fullscreen = false;
+    bool pointerInside = true;
     FrameLimiter limiter;
 };

@@ -2,47 +2,42 @@
 // The game's scenes, by the names the scene switches use: "newGarage", "license", "login",
 // "logo", "racing" and "replay" ("debug" is the engine's DebugScene).
 //
-// Each is a complete, empty scene that the scene manager loads from its definition with
-// Scene::Load: its virtual screen, cameras and windows come from the UI data. What each scene
-// does on top (the logo movies, the login dialogue, the garage, the race and its state machine,
-// the replay) is the game's, and grows in these classes.
+// Each is a complete, empty client scene (a listener of the game session) that the scene
+// manager loads from its definition with Scene::Load: its virtual screen, cameras and windows
+// come from the UI data. What each scene does on top (the logo movies, the login dialogue, the
+// garage, the race and its state machine, the replay) is the game's, and grows in these classes.
 //
 //     RegisterClass<LogoScene>(sceneManager->GetSceneRegistry(), "logo");
 
-#include "engine/Scene.h"
+#include "scenes/ClientScene.h"
+#include "scenes/LogoScene.h"
 
 // The garage: the player's cars, the shops and the way into races.
-class NewGarageScene : public Scene {
+class NewGarageScene : public ClientScene {
 public:
     NewGarageScene() = default;
 };
 
 // The driving-licence tests with their objectives.
-class LicenseScene : public Scene {
+class LicenseScene : public ClientScene {
 public:
     LicenseScene() = default;
 };
 
 // Account name and password, the way online.
-class LoginScene : public Scene {
+class LoginScene : public ClientScene {
 public:
     LoginScene() = default;
 };
 
-// The first scene: the two logo movies, then offline into the garage or the licence tests.
-class LogoScene : public Scene {
-public:
-    LogoScene() = default;
-};
-
 // A race: countdown, laps, results and rewards.
-class RacingScene : public Scene {
+class RacingScene : public ClientScene {
 public:
     RacingScene() = default;
 };
 
 // Watching a finished race again.
-class ReplayScene : public Scene {
+class ReplayScene : public ClientScene {
 public:
     ReplayScene() = default;
 };

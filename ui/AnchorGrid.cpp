@@ -74,6 +74,39 @@ Widget* AnchorGrid::FindCell(int key, bool usableOnly) const
     return cell->second;
 }
 
+Widget* AnchorGrid::FindEntryWidget(int direction) const
+{
+    const AnchorGrid* grid = this;
+    Widget* candidate = owner ? owner->GetDefaultFocusChild() : nullptr;
+    while (candidate && candidate->HasAnchorGrid()) {
+        grid = static_cast<WindowWidget*>(candidate)->GetAnchorGrid();
+        candidate = grid->owner->GetDefaultFocusChild();
+    }
+    if (candidate && candidate->GetAnchorIndex() != -1)
+        return candidate;
+    if (Widget* preferred = grid->owner ? grid->owner->GetDefaultAnchor() : nullptr)
+        return preferred;
+    // The first (or last) usable widget in key order, shared cells included.
+    const bool last = direction == 0 || direction == 2;
+    Widget* best = nullptr;
+    int bestKey = 0;
+    auto consider = [&](int key, Widget* widget) {
+        if (!IsUsable(widget))
+            return;
+        if (!best || (last ? key > bestKey : key < bestKey)) {
+            best = widget;
+            bestKey = key;
+        }
+    };
+    for (const auto& cell : grid->cells)
+        consider(cell.first, cell.second);
+    for (const auto& shared : grid->sharedCells) {
+        for (Widget* widget : shared.second)
+            consider(shared.first, widget);
+    }
+    return best;
+}
+
 bool AnchorGrid::HoldsWidget(const Widget* widget) const
 {
     if (!widget)

@@ -28,6 +28,9 @@ class WindowWidget;
 
 class AnchorGrid {
 public:
+    // The direction FindEntryWidget is given when navigation enters from no particular side.
+    static constexpr int kNoDirection = 4;
+
     // Registers the grid with the window manager under the owner's id.
     explicit AnchorGrid(WindowWidget* owner);
     // Unregisters it.
@@ -47,6 +50,11 @@ public:
     // are disabled or hidden gives the blocked placeholder (a disabled widget) instead.
     Widget* FindCell(int key, bool usableOnly) const;
     Widget* GetAnchorAt(int row, int column, bool usableOnly) const { return FindCell(CellKey(row, column), usableOnly); }
+    // The widget that becomes active when navigation enters the grid: the window's default focus
+    // child (through nested grids) when it has a cell, else the window's GetDefaultAnchor, else
+    // the usable anchor with the largest key when entering upwards (0) or leftwards (2), the one
+    // with the smallest key otherwise. Null when none is usable.
+    Widget* FindEntryWidget(int direction) const;
     // Empties the cells, clearing the window manager's active anchor when it is one of them.
     void Clear();
     // Whether grid is this grid's parent, grandparent and so on.

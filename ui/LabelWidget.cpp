@@ -5,9 +5,14 @@
 #include "core/StringTable.h"
 #include "ui/BorderDrawable.h"
 #include "ui/ImageDrawable.h"
+#include "ui/ListWidget.h"
 #include "ui/TextDrawable.h"
+#include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
+#include "ui/WidgetHooks.h"
+#include "ui/WindowManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,6 +37,8 @@ TextDrawable* AsText(WidgetDrawable* drawable)
 
 LabelWidget::~LabelWidget()
 {
+    // The window manager may be showing the tooltip: it must not draw it once it is gone.
+    DestroyTooltip();
     SafeRelease(front);
 }
 
@@ -59,11 +66,35 @@ void LabelWidget::Eval(DataNode* node)
         marginX = margin->GetFloat("x", 0.0f);
         marginY = margin->GetFloat("y", 0.0f);
     }
+    if (DataNode* tip = GetWidgetAttribute(node, "tooltip")) {
+        std::u16string text;
+        ExpandStringVariables(&text, GetWidgetAttributeText(tip, "str", ""));
+        if (!tooltip)
+            CreateTooltip(nullptr);
+        // The tooltip's own font comes first, so that its rows are cut to that font's widths.
+        if (const char* fontName = GetWidgetAttributeText(tip, "font", nullptr)) {
+            if (tooltip)
+                tooltip->SetFont(fontName);
+        }
+        SetTooltipText(text.c_str(), true, true);
+        tooltipMode = std::strcmp(GetWidgetAttributeText(tip, "anchor", "LB2B"), "B2T") != 0 ? 1 : 0;
+        DataNode* offset = tip->FindChild("offset");
+        tooltipOffsetX = offset ? offset->GetFloat("x", 0.0f) : 0.0f;
+        tooltipOffsetY = offset ? offset->GetFloat("y", 3.0f) : 3.0f;
+    }
 }
 
 bool LabelWidget::HandleAction(Widget*, DataNode* actionNode)
 {
     const char* name = actionNode ? actionNode->Name() : "";
+    if (std::strcmp(name, "tooltip") == 0) {
+        if (!tooltip)
+            return false;
+        tooltip->SetVisible(true);
+        if (WindowManager* manager = GetUiWindowManager())
+            manager->ShowTooltip(tooltip);
+        return true;
+    }
     if (std::strcmp(name, "onFocus") == 0) {
         const char* value = actionNode->ChildName(0, "none");
         const int level = std::strcmp(value, "select") == 0 ? 1 : std::strcmp(value, "focus") == 0 ? 2 : 0;
@@ -165,4 +196,129 @@ void LabelWidget::SetFront(WidgetDrawable* drawable)
         drawable->AddRef();
     SafeRelease(front);
     front = drawable;
+}
+
+void LabelWidget::OnEnter()
+{
+    Widget::OnEnter();
+    if (!tooltip)
+        return;
+    float ax = 0.0f, ay = 0.0f;
+    LocalToScreen(ax, ay);
+    const float w = GetWidth();
+    const float h = GetHeight();
+    const float tw = tooltip->GetWidth();
+    const float th = tooltip->GetHeight();
+    float x, y;
+    if (tooltipMode == 0) {
+        x = ax + tooltipOffsetX + (w - tw) * 0.5f;
+        y = ay + tooltipOffsetY + h;
+    } else {
+        x = ax + tooltipOffsetX + w * 0.5f;
+        y = ay + tooltipOffsetY;
+    }
+    // On the screen: moved left (or right, up, down) until it fits.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    WidgetHooks* hooks = GetWidgetHooks();
+    if (hooks && hooks->GetVirtualScreen(left, top, right, bottom)) {
+        if (x + tw > static_cast<float>(right))
+            x = static_cast<float>(right) - tw;
+        else if (x < static_cast<float>(left))
+            x = static_cast<float>(left);
+        if (y + th > static_cast<float>(top))
+            y = static_cast<float>(top) - th;
+        else if (y < static_cast<float>(bottom))
+            y = static_cast<float>(bottom);
+    }
+    tooltip->SetBounds(x, y, x + tw, y + th);
+    const char16_t* first = tooltip->GetCellText(0, 0);
+    if (first && *first && hooks) {
+        DataNode show("__none__");
+        show.FindOrCreateChild("tooltip", true);
+        hooks->AddTimedEvent(this, kTooltipDelayMs, &show);
+    }
+}
+
+void LabelWidget::OnLeave()
+{
+    Widget::OnLeave();
+    LeaveTooltip();
+}
+
+void LabelWidget::LeaveTooltip()
+{
+    if (!tooltip)
+        return;
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->HideTooltip(tooltip);
+    tooltip->SetVisible(false);
+    if (WidgetHooks* hooks = GetWidgetHooks())
+        hooks->RemoveTimedEvent(this);
+}
+
+void LabelWidget::CreateTooltip(DataNode* backgroundNode)
+{
+    WidgetHooks* hooks = GetWidgetHooks();
+    DataNode* definition = hooks ? hooks->GetTooltipDefinition() : nullptr;
+    if (!definition)
+        return;
+    if (DataNode* list = definition->FindChild("list")) {
+        auto* made = new ListWidget();
+        made->Eval(list);
+        delete tooltip;
+        tooltip = made;
+    }
+    if (!tooltip)
+        return;
+    tooltip->SetFontObject(font);
+    static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    tooltip->SetColorRGBA(kBlack);
+    tooltip->SetWrapMode(ListWidget::kWrapAuto);
+    tooltip->SetSelectMode(ListWidget::kSelectNone);
+    tooltip->SetBounds(0.0f, 0.0f, kTooltipWidthPixels * UiPixelWidth(), tooltip->GetHeight());
+    if (backgroundNode) {
+        WidgetDrawable* drawable = CreateDrawable(backgroundNode);
+        tooltip->SetBackground(drawable);
+        SafeRelease(drawable);
+    }
+    tooltip->SetVisible(false);
+}
+
+void LabelWidget::SetTooltipText(const char16_t* text, bool clear, bool fit)
+{
+    if (!tooltip)
+        CreateTooltip(nullptr);
+    if (!tooltip)
+        return;
+    if (clear) {
+        tooltip->Clear();
+        WidgetHooks* hooks = GetWidgetHooks();
+        DataNode* definition = hooks ? hooks->GetTooltipDefinition() : nullptr;
+        const float pixels = definition ? definition->GetFloat("width", kTooltipWidthPixels) : kTooltipWidthPixels;
+        const Rect& b = tooltip->GetBounds();
+        tooltip->SetBounds(b.min.x, b.min.y, b.min.x + pixels * UiPixelWidth(), b.max.y);
+    }
+    if (text && *text) {
+        tooltip->AddItem(text);
+        tooltip->SelectRow(0);
+    }
+    if (fit)
+        tooltip->FitToContent();
+}
+
+void LabelWidget::ShowTooltipText(const char16_t* text, DataNode* backgroundNode)
+{
+    if (!tooltip)
+        CreateTooltip(backgroundNode);
+    SetTooltipText(text, true, true);
+}
+
+void LabelWidget::DestroyTooltip()
+{
+    if (!tooltip)
+        return;
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->HideTooltip(tooltip);
+    delete tooltip;
+    tooltip = nullptr;
 }

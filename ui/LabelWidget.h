@@ -16,27 +16,47 @@
 //
 // A label draws a gradation bar under its front while its highlight code is "gradation". A label
 // never tells its parent of a state change, so Tab navigation passes over it.
+//
+// A label may carry a tooltip: a list made from the current scene's "tooltip" ( list ... )
+// definition, shown by the window manager 100 ms after the pointer enters the label and hidden
+// when it leaves:
+//
+//     label ( id title, text "${str_title}", tooltip ( str "${str_title_tip}", anchor B2T ) )
 
 #include "core/Text.h"
 #include "ui/Widget.h"
 
 #include <string>
 
+class ListWidget;
+
 class LabelWidget : public Widget {
 public:
     // Longest text SetTextF makes, in UTF-16 units.
     static constexpr int kMaxFormattedText = 1024;
 
+    // The tooltip's delay after the pointer entered, ms.
+    static constexpr int kTooltipDelayMs = 100;
+    // The tooltip's width without a scene "tooltip" ( width ), pixels.
+    static constexpr float kTooltipWidthPixels = 200.0f;
+
     LabelWidget() = default;
+    // Stops the window manager showing the tooltip before it is deleted.
     ~LabelWidget() override;
 
-    // The widget attributes, the front (a drawable key, else "text" with "shadow"), "margin".
+    // The widget attributes, the front (a drawable key, else "text" with "shadow"), "margin",
+    // "tooltip" ( str, font, anchor, offset ).
     void Eval(DataNode* node) override;
-    // "onFocus" (outline the text while focused) and "flipColor" (invert the text colour).
+    // "tooltip" (the delayed showing of the tooltip), "onFocus" (outline the text while focused)
+    // and "flipColor" (invert the text colour).
     bool HandleAction(Widget* source, DataNode* action) override;
     bool HasContent() const override { return background || front; }
     bool OnStateChanged(int oldState) override;
     void DrawContent() override;
+    // With a tooltip: placed by the label, on the screen, and shown after kTooltipDelayMs.
+    void OnEnter() override;
+    // With a tooltip: hidden, and its pending showing dropped.
+    void OnLeave() override;
     // The parent's cursor.
     int GetCursor() const override;
     void SetColor(const float rgb[3]) override;
@@ -47,7 +67,7 @@ public:
 
     // Sets the front text; without a front, a text front in the label's font, colour and
     // alignment (centred vertically) is made.
-    void SetText(const char16_t* text);
+    virtual void SetText(const char16_t* text);
     void SetText(const std::u16string& text) { SetText(text.c_str()); }
     template <typename... Args>
     void SetTextF(const char16_t* format, Args... args)
@@ -71,8 +91,28 @@ public:
     // The rectangle inside the border and the margin, in the label's own coordinates.
     void GetContentRect(Rect& r) const;
 
+    // A tooltip list from the scene's "tooltip" ( list ) definition (none without one), in the
+    // label's font, black, wrapping, without selection, invisible; background, when given, is a
+    // node holding its drawable.
+    void CreateTooltip(DataNode* background);
+    // Creates the tooltip when missing; clear empties it and sets the scene's tooltip width;
+    // a non-empty text becomes a row; fit resizes it to its rows.
+    void SetTooltipText(const char16_t* text, bool clear, bool fit);
+    void ShowTooltipText(const char16_t* text, DataNode* background);
+    void DestroyTooltip();
+    ListWidget* GetTooltip() const { return tooltip; }
+    // 0: centred above the label ("B2T"); 1: from the label's lower centre.
+    int GetTooltipMode() const { return tooltipMode; }
+
 protected:
+    // The label's OnLeave work on the tooltip.
+    void LeaveTooltip();
+
     float marginX = 0.0f;
     float marginY = 0.0f;
     WidgetDrawable* front = nullptr;   // one reference; may be null
+    ListWidget* tooltip = nullptr;     // owned; may be null
+    int tooltipMode = 0;
+    float tooltipOffsetX = 0.0f;
+    float tooltipOffsetY = 0.0f;
 };

@@ -45,6 +45,7 @@ WidgetDrawable* TextDrawable::Clone() const
 
 void TextDrawable::SetFont(Font* newFont)
 {
+    fittedWidth = -1.0f;
     if (newFont)
         newFont->AddRef();
     SafeRelease(font);
@@ -98,6 +99,13 @@ bool TextDrawable::Eval(DataNode* node)
     return true;
 }
 
+const float* TextDrawable::ShadowColorFor(const float rgba[4])
+{
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    return Luminance(rgba) <= kShadowLuminanceLimit ? kWhite : kBlack;
+}
+
 void TextDrawable::Measure(float size[2]) const
 {
     size[0] = size[1] = 0.0f;
@@ -106,6 +114,22 @@ void TextDrawable::Measure(float size[2]) const
 }
 
 void TextDrawable::FitText(float width, float size[2])
+{
+    // Measuring is most of a label's cost: an unchanged text is not measured again.
+    if (width == fittedWidth && font == fittedFont && font->GetPixelSize() == fittedPixelSize) {
+        size[0] = fittedSize[0];
+        size[1] = fittedSize[1];
+        return;
+    }
+    FitTextAgain(width, size);
+    fittedWidth = width;
+    fittedFont = font;
+    fittedPixelSize = font->GetPixelSize();
+    fittedSize[0] = size[0];
+    fittedSize[1] = size[1];
+}
+
+void TextDrawable::FitTextAgain(float width, float size[2])
 {
     shown.assign(text);
     // Without a width to fit into there is nothing to cut.
@@ -140,9 +164,7 @@ void TextDrawable::Draw(const Rect& rect)
         y += rect.Height() - size[1];
     const int count = static_cast<int>(shown.size());
     if (shadow != kShadowNone) {
-        static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        static const float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        const float* shade = Luminance(color) <= kShadowLuminanceLimit ? kWhite : kBlack;
+        const float* shade = ShadowColorFor(color);
         const float px = UiPixelWidth();
         const float py = UiPixelHeight();
         if (shadow == kShadowDrop) {

@@ -40,8 +40,16 @@ public:
     bool DrawDimmed(const Rect& rect) override;  // false
     void SetColor(const float rgba[4]) override;
 
-    void SetText(const char16_t* newText) { text = newText ? newText : u""; }
-    void SetText(const std::u16string& newText) { text = newText; }
+    void SetText(const char16_t* newText)
+    {
+        text = newText ? newText : u"";
+        fittedWidth = -1.0f;
+    }
+    void SetText(const std::u16string& newText)
+    {
+        text = newText;
+        fittedWidth = -1.0f;
+    }
     const std::u16string& GetText() const { return text; }
     // Takes a reference (null: no font, nothing is drawn).
     void SetFont(Font* newFont);
@@ -52,6 +60,8 @@ public:
     void SetAlign(int bits) { align = bits; }
     int GetAlign() const { return align; }
     const float* GetColor() const { return color; }
+    // The shadow colour under text of colour rgba: white under dark text, black under light.
+    static const float* ShadowColorFor(const float rgba[4]);
     // Width and height of the whole text in UI units (0, 0 without a font).
     void Measure(float size[2]) const;
     // The text as the last Draw showed it (cut to the rectangle).
@@ -62,6 +72,7 @@ private:
     // characters before (index - 2) followed by "..", where index is the first character that
     // passes the width. size receives the shown text's size.
     void FitText(float width, float size[2]);
+    void FitTextAgain(float width, float size[2]);
 
     Font* font = nullptr;        // one reference held
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -69,4 +80,10 @@ private:
     int shadow = kShadowNone;
     std::u16string text;
     std::u16string shown;        // kept between draws, so drawing allocates once at most
+    // The fit of the last draw: the same text at the same width in the same font at the same
+    // pixel size is not measured again. A width below 0 means none yet.
+    float fittedWidth = -1.0f;
+    const Font* fittedFont = nullptr;
+    int fittedPixelSize = 0;
+    float fittedSize[2] = {0.0f, 0.0f};
 };

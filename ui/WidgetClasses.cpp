@@ -1,7 +1,9 @@
 #include "ui/WidgetClasses.h"
 
 #include "ui/AttributeWindowWidget.h"
+#include "ui/ButtonWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/WindowWidget.h"
 
 namespace {
@@ -14,10 +16,12 @@ struct WidgetClassRow {
 // The toolkit's table, in its order; the classes still to come have their places marked.
 const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
-    // "button", "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
+    {"button", &CreateInstance<Widget, ButtonWidget>},
+    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
     // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
     {"label", &CreateInstance<Widget, LabelWidget>},
-    // "list", "numberSlider", "progress", "scroll"
+    {"list", &CreateInstance<Widget, ListWidget>},
+    // "numberSlider", "progress", "scroll"
     {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
     // "scrub", "toggle"
     {"window", &CreateInstance<Widget, WindowWidget>},

@@ -2,10 +2,14 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "device/Cursor.h"
+#include "device/InputSystem.h"
 #include "platform/Gl.h"
+#include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "ui/AnchorGrid.h"
 #include "ui/KeyMessage.h"
+#include "ui/ListWidget.h"
 #include "ui/WidgetHooks.h"
 #include "ui/WindowWidget.h"
 
@@ -16,9 +20,43 @@
 namespace {
 
 template <class T>
-void Erase(std::vector<T*>& list, const void* item)
+bool Erase(std::vector<T*>& list, const void* item)
 {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    auto it = std::remove(list.begin(), list.end(), item);
+    if (it == list.end())
+        return false;
+    list.erase(it, list.end());
+    return true;
+}
+
+template <class T>
+bool Holds(const std::vector<T*>& list, const void* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The id of the input method's candidate window: it becomes the overlay.
+constexpr const char* kOverlayId = "imeCandidateWin";
+
+// Clip coordinates far off the screen are held to this many pixels, so that converting them to
+// whole pixels stays defined.
+constexpr float kPixelLimit = 1 << 28;
+
+// A coordinate in UI units as whole window pixels (truncated), scale being units per pixel.
+int ToPixel(float units, float scale)
+{
+    const float pixels = units / scale;
+    if (std::isnan(pixels))
+        return 0;
+    return static_cast<int>(std::clamp(pixels, -kPixelLimit, kPixelLimit));
+}
+
+// Whether the pointer is outside the window's client area, as the window layer's enter and
+// leave events tell it.
+bool IsPointerOutsideClient()
+{
+    Window* window = gRenderDevice ? gRenderDevice->GetWindow() : nullptr;
+    return window && !window->IsPointerInside();
 }
 
 }  // namespace
@@ -27,12 +65,23 @@ WindowManager::~WindowManager()
 {
     // Everything goes: persistent windows too.
     std::vector<WindowWidget*> owned;
-    owned.swap(loadOrder);
+    for (auto& entry : windows)
+        owned.push_back(entry.second);
     windows.clear();
-    focus = nullptr;
+    if (overlay && !Holds(owned, overlay))
+        owned.push_back(overlay);
+    overlay = nullptr;
+    genuineWindows.clear();
+    modelessWindows.clear();
+    modalWindows.clear();
+    closingWindows.clear();
+    pendingWindows.clear();
+    focusWindow = nullptr;
     hoveredWindow = nullptr;
     hoveredWidget = nullptr;
     activeAnchor = nullptr;
+    popup = nullptr;
+    tooltip = nullptr;
     captureList.clear();
     for (WindowWidget* window : owned)
         delete window;
@@ -52,10 +101,7 @@ WindowManager::~WindowManager()
 
 bool WindowManager::RegisterWindow(const char* name, WindowWidget* window)
 {
-    if (!name || !window || !windows.emplace(name, window).second)
-        return false;
-    loadOrder.push_back(window);
-    return true;
+    return name && window && windows.emplace(name, window).second;
 }
 
 WindowWidget* WindowManager::FindWindow(const char* name) const
@@ -64,11 +110,6 @@ WindowWidget* WindowManager::FindWindow(const char* name) const
         return nullptr;
     auto it = windows.find(name);
     return it == windows.end() ? nullptr : it->second;
-}
-
-bool WindowManager::IsRegistered(const WindowWidget* window) const
-{
-    return std::find(loadOrder.begin(), loadOrder.end(), window) != loadOrder.end();
 }
 
 bool WindowManager::LoadTopLevelWindow(DataNode* node, WindowWidget* window)
@@ -80,40 +121,43 @@ bool WindowManager::LoadTopLevelWindow(DataNode* node, WindowWidget* window)
     const char* id = idNode ? idNode->Value(nullptr) : nullptr;
     const char* ref = refNode ? refNode->Value(nullptr) : nullptr;
     DataNode* definition = node;
-    std::string registeredName;
+    // Every check comes before the registration: a refused window is deleted by the caller and
+    // must leave nothing behind.
     if (ref) {
         definition = FindDefinitionById(node->Name(), ref);
         if (!definition) {
             LogError("'%s' reference '%s' not found", node->Name(), ref);
             return false;
         }
-        if (!id) {
-            LogError("top level window should have id.");
-            return false;
-        }
-        if (!RegisterWindow(ref, window))
-            return false;
-        registeredName = ref;
-    } else {
-        if (!id) {
-            LogError("top level window should have id.");
-            return false;
-        }
-        if (!RegisterWindow(id, window)) {
+    }
+    if (!id) {
+        LogError("top level window should have id.");
+        return false;
+    }
+    if (ref && FindWindow(ref))
+        return false;  // the shared definition stands for one window only
+    if (std::strstr(id, kOverlayId)) {
+        if (overlay && overlay != window) {
             LogError("same window '%s' exists.", id);
             return false;
         }
-        registeredName = id;
+        overlay = window;
+    } else if (ref) {
+        RegisterWindow(ref, window);
+    } else if (!RegisterWindow(id, window)) {
+        LogError("same window '%s' exists.", id);
+        return false;
     }
     window->Eval(definition);
     if (ref)
         window->SetName(id);
+    switch (window->GetPopupMode()) {
+    case WindowWidget::kPopupModelessGenuine: OpenGenuine(window); break;
+    case WindowWidget::kPopupModeless: OpenWindow(window); break;
+    case WindowWidget::kPopupModal: OpenModal(window); break;
+    default: break;
+    }
     return true;
-}
-
-void WindowManager::FinishSceneLoad()
-{
-    ApplyHinges();
 }
 
 Widget* WindowManager::FindWidget(const char* id) const
@@ -124,7 +168,7 @@ Widget* WindowManager::FindWidget(const char* id) const
         if (Widget* found = entry.second->FindWidget(id))
             return found;
     }
-    return nullptr;
+    return overlay ? overlay->FindWidget(id) : nullptr;
 }
 
 bool WindowManager::RegisterInstance(const std::string& group, const std::string& name, Widget* widget)
@@ -171,7 +215,7 @@ void WindowManager::UnregisterAnchorNode(AnchorGrid* grid)
         else
             ++it;
     }
-    Erase(gridStack, grid);
+    gridStack.erase(std::remove(gridStack.begin(), gridStack.end(), grid), gridStack.end());
     if (activeGrid == grid)
         activeGrid = nullptr;
     if (activatingGrid == grid)
@@ -184,17 +228,340 @@ AnchorGrid* WindowManager::FindAnchorNode(const char* name) const
     return it == anchorNodes.end() ? nullptr : it->second;
 }
 
+// ---- Opening and closing ----
+
+void WindowManager::Open(WindowWidget* window, int mode)
+{
+    if (!window)
+        return;
+    window->SetVisible(true);
+    window->SetPopupMode(mode);
+    window->PrepareOpen();
+    pendingWindows.insert(pendingWindows.begin(), window);
+    AnchorGrid* grid = window->GetAnchorGrid();
+    if (grid && !window->GetHinge() && !grid->IsGhost()) {
+        // The entry is taken as the keyboard takes it, so that hovering leaves it be.
+        SetControllerNavigation(true);
+        SetActiveAnchor(grid->FindEntryWidget(AnchorGrid::kNoDirection), nullptr);
+        SetControllerNavigation(false);
+    } else {
+        window->SetState(Widget::kStateOver);
+    }
+}
+
+void WindowManager::OpenModal(WindowWidget* window)
+{
+    if (!window || IsModalOpen(window) || IsPending(window))
+        return;
+    Open(window, WindowWidget::kPopupModal);
+    captureList.clear();
+}
+
+WindowWidget* WindowManager::OpenModalByName(const char* name)
+{
+    WindowWidget* window = FindWindow(name);
+    OpenModal(window);
+    return window;
+}
+
+void WindowManager::OpenWindow(WindowWidget* window)
+{
+    if (!window || IsWindowOpen(window) || IsPending(window))
+        return;
+    Open(window, WindowWidget::kPopupModeless);
+}
+
+WindowWidget* WindowManager::OpenWindowByName(const char* name)
+{
+    WindowWidget* window = FindWindow(name);
+    OpenWindow(window);
+    return window;
+}
+
+void WindowManager::OpenGenuine(WindowWidget* window)
+{
+    if (!window || IsGenuineOpen(window) || IsPending(window))
+        return;
+    Open(window, WindowWidget::kPopupModelessGenuine);
+}
+
+void WindowManager::CloseTopModal()
+{
+    if (modalWindows.empty()) {
+        // A modal opened in this frame is cancelled before it is shown.
+        for (auto it = pendingWindows.begin(); it != pendingWindows.end(); ++it) {
+            if ((*it)->GetPopupMode() == WindowWidget::kPopupModal) {
+                pendingWindows.erase(it);
+                return;
+            }
+        }
+        return;
+    }
+    WindowWidget* modal = modalWindows.front();
+    modalWindows.erase(modalWindows.begin());
+    modal->Hide();
+    modal->FireOnClose();
+    closingWindows.push_back(modal);
+    captureList.clear();
+    if (focusWindow == modal)
+        focusWindow = nullptr;
+    modal->SetState(Widget::kStateNormal);
+}
+
+void WindowManager::CloseWindow(WindowWidget* window)
+{
+    if (!window)
+        return;
+    window->SetState(Widget::kStateNormal);
+    if (Erase(modelessWindows, window)) {
+        window->Hide();
+        window->FireOnClose();
+        if (focusWindow == window)
+            focusWindow = RestoreAnchor() && activeGrid ? activeGrid->GetOwner() : nullptr;
+        captureList.clear();
+        closingWindows.push_back(window);
+        return;
+    }
+    Erase(pendingWindows, window);
+}
+
+void WindowManager::CloseWindowByName(const char* name)
+{
+    CloseWindow(FindWindow(name));
+}
+
+void WindowManager::OpenPopup(WindowWidget* window)
+{
+    if (!window)
+        return;
+    if (popup) {
+        WindowWidget* old = popup;
+        old->Hide();
+        old->FireOnClose();
+        if (focusWindow == old)
+            focusWindow = nullptr;
+    }
+    popup = window;
+    window->SetPopupMode(WindowWidget::kPopupPopup);
+    window->SetState(Widget::kStateOver);
+    window->FireOnOpen();
+    window->Show();
+}
+
+void WindowManager::ClosePopup()
+{
+    if (!popup)
+        return;
+    WindowWidget* old = popup;
+    old->Hide();
+    old->FireOnClose();
+    popup = nullptr;
+    if (focusWindow == old)
+        focusWindow = nullptr;
+}
+
+bool WindowManager::IsModalOpen(const WindowWidget* window) const
+{
+    return window && Holds(modalWindows, window);
+}
+
+bool WindowManager::IsModalOpenByName(const char* name) const
+{
+    return IsModalOpen(FindWindow(name));
+}
+
+bool WindowManager::IsWindowOpen(const WindowWidget* window) const
+{
+    return window && Holds(modelessWindows, window);
+}
+
+bool WindowManager::IsGenuineOpen(const WindowWidget* window) const
+{
+    return window && Holds(genuineWindows, window);
+}
+
+bool WindowManager::IsPending(const WindowWidget* window) const
+{
+    return window && Holds(pendingWindows, window);
+}
+
+bool WindowManager::IsClosing(const WindowWidget* window) const
+{
+    return window && Holds(closingWindows, window);
+}
+
+void WindowManager::HideTooltip(ListWidget* t)
+{
+    if (!t || t == tooltip)
+        tooltip = nullptr;
+}
+
+// ---- Drawing ----
+
+void WindowManager::InsertBehindAlwaysTop(std::vector<WindowWidget*>& list, WindowWidget* window)
+{
+    auto it = list.begin();
+    if (!window->IsAlwaysTop()) {
+        while (it != list.end() && (*it)->IsAlwaysTop())
+            ++it;
+    }
+    list.insert(it, window);
+}
+
+void WindowManager::PlaceInList(WindowWidget* window)
+{
+    switch (window->GetPopupMode()) {
+    case WindowWidget::kPopupModelessGenuine: InsertBehindAlwaysTop(genuineWindows, window); break;
+    case WindowWidget::kPopupModeless: InsertBehindAlwaysTop(modelessWindows, window); break;
+    case WindowWidget::kPopupModal: modalWindows.insert(modalWindows.begin(), window); break;
+    default: break;
+    }
+}
+
+void WindowManager::DrawWindow(WindowWidget* window) const
+{
+    if (!window)
+        return;
+    Widget* parent = window->GetParent();
+    if (!parent) {
+        window->Draw();
+        return;
+    }
+    // A window of another window's (a modal child) is drawn where its parent lies.
+    float x = 0.0f, y = 0.0f;
+    window->GetParentOrigin(x, y);
+    gl.PushMatrix();
+    gl.Translatef(x, y, 0.0f);
+    window->Draw();
+    gl.PopMatrix();
+}
+
+void WindowManager::Draw()
+{
+    // 1. Close animations that have ended hide their windows.
+    for (auto it = closingWindows.begin(); it != closingWindows.end();) {
+        if ((*it)->IsAnimationFinished()) {
+            (*it)->SetVisible(false);
+            it = closingWindows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // 2. Windows opened since the last frame are shown, the oldest first, once no close
+    // animation runs. An onOpen action may open more: they wait for the next frame.
+    if (closingWindows.empty() && !pendingWindows.empty()) {
+        std::vector<WindowWidget*> opening;
+        opening.swap(openingScratch);
+        opening.assign(pendingWindows.rbegin(), pendingWindows.rend());
+        pendingWindows.clear();
+        for (WindowWidget* window : opening) {
+            window->FireOnOpen();
+            window->Show();
+            PlaceInList(window);
+        }
+        opening.clear();
+        openingScratch.swap(opening);
+    }
+
+    if (drawEnabled && gl.Begin) {
+        // The windows draw over the world in flat layers: blended, without depth or culling.
+        gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_LIGHTING);
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (auto it = genuineWindows.rbegin(); it != genuineWindows.rend(); ++it)
+            DrawWindow(*it);
+        for (auto it = modelessWindows.rbegin(); it != modelessWindows.rend(); ++it)
+            DrawWindow(*it);
+        for (auto it = modalWindows.rbegin(); it != modalWindows.rend(); ++it)
+            DrawWindow(*it);
+        for (WindowWidget* window : closingWindows)
+            DrawWindow(window);
+        DrawWindow(popup);
+        if (tooltip)
+            tooltip->Draw();
+        DrawWindow(overlay);
+        gl.PopAttrib();
+        clipStack.clear();
+    }
+
+    if (cursorControl)
+        SetCursor(IsPointerOutsideClient() ? kCursorKey : kCursorHidden);
+}
+
+void WindowManager::RefreshAllMetrics()
+{
+    for (WindowWidget* window : genuineWindows)
+        window->RefreshMetrics();
+    for (WindowWidget* window : modelessWindows)
+        window->RefreshMetrics();
+    for (WindowWidget* window : modalWindows)
+        window->RefreshMetrics();
+    if (popup)
+        popup->RefreshMetrics();
+    if (overlay)
+        overlay->RefreshMetrics();
+}
+
+void WindowManager::SetScissor(const Rect& r) const
+{
+    const float sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
+    const float sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
+    const int x0 = ToPixel(r.min.x, sx);
+    const int y0 = ToPixel(r.min.y, sy);
+    const int x1 = ToPixel(r.max.x, sx);
+    const int y1 = ToPixel(r.max.y, sy);
+    gl.Scissor(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool WindowManager::PushClipRect(const Rect& r)
+{
+    Rect clip = r;
+    if (!clipStack.empty()) {
+        const Rect& top = clipStack.back();
+        if (!Rect::Intersects(r, top))
+            return false;
+        clip = Rect(std::max(r.min.x, top.min.x), std::max(r.min.y, top.min.y), std::min(r.max.x, top.max.x),
+                    std::min(r.max.y, top.max.y));
+    }
+    const float sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
+    const float sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
+    const int width = ToPixel(clip.max.x, sx) - ToPixel(clip.min.x, sx);
+    const int height = ToPixel(clip.max.y, sy) - ToPixel(clip.min.y, sy);
+    if (width < 0 || height < 0)
+        return false;
+    if (clipStack.empty())
+        gl.Enable(GL_SCISSOR_TEST);
+    SetScissor(clip);
+    clipStack.push_back(clip);
+    return true;
+}
+
+void WindowManager::PopClipRect()
+{
+    if (clipStack.empty())
+        return;
+    clipStack.pop_back();
+    if (clipStack.empty())
+        gl.Disable(GL_SCISSOR_TEST);
+    else
+        SetScissor(clipStack.back());
+}
+
+// ---- Scene switch ----
+
 void WindowManager::Clear()
 {
     activeGrid = nullptr;
     activeAnchor = nullptr;
     activatingGrid = nullptr;
     activatingAnchor = nullptr;
+    UpdateHover(nullptr, nullptr);
     hoveredWindow = nullptr;
     hoveredWidget = nullptr;
-    focus = nullptr;
     captureList.clear();
-    gridStack.clear();
     hasLastMouse = false;
     for (auto& hinge : pendingHinges)
         delete hinge.first;
@@ -202,17 +569,28 @@ void WindowManager::Clear()
 
     std::vector<WindowWidget*> finished;
     std::vector<WindowWidget*> kept;
-    for (WindowWidget* window : loadOrder)
-        (window->IsPersistent() ? kept : finished).push_back(window);
     for (auto it = windows.begin(); it != windows.end();) {
-        if (it->second->IsPersistent())
+        if (it->second->IsPersistent()) {
+            kept.push_back(it->second);
             ++it;
-        else
+        } else {
+            finished.push_back(it->second);
             it = windows.erase(it);
+        }
     }
-    loadOrder = kept;
-    for (WindowWidget* window : finished)
-        delete window;
+    if (overlay && !Holds(finished, overlay) && !Holds(kept, overlay) && !overlay->IsPersistent())
+        finished.push_back(overlay);
+    overlay = nullptr;
+    tooltip = nullptr;
+    popup = nullptr;
+    popupClosedByClick = nullptr;
+    modalWindows.clear();
+    modelessWindows.clear();
+    genuineWindows.clear();
+    pendingWindows.clear();
+    closingWindows.clear();
+    focusWindow = nullptr;
+    gridStack.clear();
 
     std::vector<Widget*> shared;
     for (auto& group : instances) {
@@ -220,6 +598,13 @@ void WindowManager::Clear()
             shared.push_back(entry.second);
     }
     instances.clear();
+    // A window that survives must not go on drawing a shared widget that is deleted below.
+    for (WindowWidget* window : kept) {
+        for (Widget* widget : shared)
+            window->DetachWidget(widget);
+    }
+    for (WindowWidget* window : finished)
+        delete window;
     for (Widget* widget : shared)
         delete widget;
     clipStack.clear();
@@ -234,68 +619,272 @@ bool WindowManager::OnMouse(const InputEvent& event)
         return false;
     hasLastMouse = true;
     lastMouse = event;
-    // A snapshot: a handler may release the mouse while it runs.
-    const std::vector<Widget*> captured = captureList;
-    for (Widget* capture : captured) {
-        if (std::find(captureList.begin(), captureList.end(), capture) == captureList.end())
-            continue;  // released by an earlier handler, perhaps destroyed
-        InputEvent local = event;
-        float ox = 0.0f, oy = 0.0f;
-        capture->GetParentOrigin(ox, oy);
-        local.Translate(ox, oy);
-        if (capture->HandleMouse(local))
+    TrackHover(event);
+    const bool handled = DispatchMouse(event);
+    popupClosedByClick = nullptr;
+    return handled;
+}
+
+void WindowManager::RefreshMouse()
+{
+    if (!hasLastMouse)
+        return;
+    const InputEvent event = lastMouse;
+    TrackHover(event);
+    DispatchMouse(event);
+    popupClosedByClick = nullptr;
+}
+
+void WindowManager::TrackHover(const InputEvent& event)
+{
+    if (overlay && overlay->IsShown()) {
+        if (overlay->HitTest(event)) {
+            UpdateHover(overlay, &event);
+        } else if (event.clickCount == 1) {
+            // A click elsewhere closes the candidate window as Escape would.
+            KeyMessage escape;
+            escape.message = kWmKeyDown;
+            escape.wParam = kVkEscape;
+            overlay->HandleKey(escape);
+        }
+        return;
+    }
+    if (popup && popup->HitTest(event)) {
+        UpdateHover(popup, &event);
+        return;
+    }
+    for (WindowWidget* window : genuineWindows) {
+        if (window->HitTest(event)) {
+            UpdateHover(window, &event);
+            return;
+        }
+    }
+    if (modalWindows.empty()) {
+        if (event.type == InputEvent::kButtonDown) {
+            for (auto it = modelessWindows.begin(); it != modelessWindows.end(); ++it) {
+                WindowWidget* window = *it;
+                if (!window->IsFrontable() || !window->IsShown() || !window->IsInside(event.x, event.y))
+                    continue;
+                modelessWindows.erase(it);
+                InsertBehindAlwaysTop(modelessWindows, window);
+                window->SetState(Widget::kStatePushed);
+                break;
+            }
+        }
+        for (WindowWidget* window : modelessWindows) {
+            if (window->HitTest(event)) {
+                UpdateHover(window, &event);
+                return;
+            }
+        }
+        UpdateHover(nullptr, &event);
+        return;
+    }
+    WindowWidget* modal = modalWindows.front();
+    InputEvent local = event;
+    float ox = 0.0f, oy = 0.0f;
+    modal->GetParentOrigin(ox, oy);
+    local.Translate(ox, oy);
+    if (modal->HitTest(local))
+        UpdateHover(modal, &local);
+    else
+        UpdateHover(nullptr, nullptr);
+}
+
+bool WindowManager::UpdateHover(WindowWidget* window, const InputEvent* event)
+{
+    Widget* old = hoveredWidget;
+    Widget* picked = window && event ? window->PickChild(*event) : nullptr;
+    if (picked && ((picked->IsPassthruMouseEvent() && event->type != InputEvent::kButtonDown) || picked->IsWindow()))
+        return false;
+    bool oldLeft = false;
+    if (picked != old) {
+        bool oldLeaves = false;
+        if (!picked) {
+            if (!cursorControl)
+                SetCursor(window ? window->GetCursor() : kCursorKey);
+            oldLeaves = true;
+        } else if (picked->GetAnchorIndex() == -1) {
+            // Inside a hinge the old widget keeps its highlight while the pointer is over its
+            // enclosing widget.
+            const bool keep = old && (old->GetHinge() || picked->GetHinge()) && old->IsSelfOrDescendantOf(picked);
+            if (!keep) {
+                picked->OnEnter();
+                oldLeaves = true;
+            }
+        } else {
+            if (IsHoverAllowed()) {
+                SetActiveAnchor(picked, nullptr);
+                return true;
+            }
+            if (picked != activeAnchor)
+                picked->SetStateDirect(Widget::kStateOver);
+            if (old && old != activeAnchor) {
+                bool keepState = false;
+                if (old->IsWindow()) {
+                    const AnchorGrid* oldGrid = old->FindAnchorGrid();
+                    const AnchorGrid* activeOf = activeAnchor ? activeAnchor->FindAnchorGrid() : nullptr;
+                    keepState = !(oldGrid && activeOf && oldGrid->HasAncestor(activeOf));
+                }
+                if (!keepState)
+                    old->SetStateDirect(Widget::kStateNormal);
+            }
+        }
+        if (picked && !cursorControl)
+            SetCursor(picked->GetCursor());
+        if (oldLeaves && old) {
+            if (old != activeAnchor)
+                old->SetStateDirect(Widget::kStateNormal);
+            old->OnLeave();
+            oldLeft = true;
+        }
+        hoveredWidget = picked;
+        if (oldLeft && hoveredWindow)
             return true;
     }
-    const std::vector<WindowWidget*> order = loadOrder;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (IsRegistered(*it) && (*it)->IsVisible() && (*it)->HandleMouse(event))
+    if (!oldLeft) {
+        if (window && hoveredWindow && hoveredWindow != window) {
+            if (hoveredWidget && hoveredWidget->IsSelfOrDescendantOf(window)) {
+                hoveredWindow = hoveredWidget->IsWindow() ? hoveredWidget : window;
+                return true;
+            }
+            hoveredWindow->OnLeave();
+        } else if (hoveredWindow) {
+            return true;
+        }
+    }
+    hoveredWindow = window;
+    if (window) {
+        AnchorGrid* grid = window->GetAnchorGrid();
+        if (grid)
+            SetActiveAnchor(grid->FindEntryWidget(AnchorGrid::kNoDirection), nullptr);
+        else
+            window->OnEnter();
+    }
+    // Entering a window's bare area from elsewhere shows the window's cursor too.
+    if (!hoveredWidget)
+        ApplyHoverCursor();
+    return true;
+}
+
+void WindowManager::ApplyHoverCursor()
+{
+    if (cursorControl)
+        return;
+    const Widget* under = hoveredWidget ? hoveredWidget : hoveredWindow;
+    SetCursor(under ? under->GetCursor() : kCursorKey);
+}
+
+bool WindowManager::DispatchMouse(const InputEvent& event)
+{
+    if (!captureList.empty()) {
+        // A snapshot: a handler may release the mouse, or destroy a widget, while it runs.
+        std::vector<Widget*> captured;
+        captured.swap(captureScratch);
+        captured.assign(captureList.begin(), captureList.end());
+        bool handled = false;
+        for (Widget* capture : captured) {
+            if (!Holds(captureList, capture))
+                continue;  // released by an earlier handler, perhaps destroyed
+            InputEvent local = event;
+            float ox = 0.0f, oy = 0.0f;
+            capture->GetParentOrigin(ox, oy);
+            local.Translate(ox, oy);
+            handled = capture->HandleMouse(local) || handled;
+        }
+        captured.clear();
+        if (captureScratch.empty())
+            captureScratch.swap(captured);
+        if (handled)
             return true;
     }
-    return false;
+    if (overlay && overlay->IsShown()) {
+        overlay->HandleMouse(event);
+        return true;
+    }
+    if (popup) {
+        if (popup->HandleMouse(event))
+            return true;
+        if (event.type == InputEvent::kButtonDown) {
+            popupClosedByClick = popup;
+            ClosePopup();
+        }
+    }
+    for (std::size_t i = 0; i < genuineWindows.size(); ++i) {
+        if (genuineWindows[i]->HandleMouse(event))
+            return true;
+    }
+    if (modalWindows.empty()) {
+        for (std::size_t i = 0; i < modelessWindows.size(); ++i) {
+            if (modelessWindows[i]->HandleMouse(event))
+                return true;
+        }
+        return false;
+    }
+    WindowWidget* modal = modalWindows.front();
+    InputEvent local = event;
+    float ox = 0.0f, oy = 0.0f;
+    modal->GetParentOrigin(ox, oy);
+    local.Translate(ox, oy);
+    return modal->HandleMouse(local);
 }
 
 bool WindowManager::HandleKey(const KeyMessage& message)
 {
-    if (focus && focus->HandleKey(message))
+    if (overlay && overlay->IsShown()) {
+        overlay->HandleKey(message);
         return true;
-    const std::vector<WindowWidget*> order = loadOrder;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (IsRegistered(*it) && (*it)->IsVisible() && (*it)->HandleKey(message))
-            return true;
     }
-    return false;
+    return focusWindow ? focusWindow->HandleKey(message) : false;
 }
 
-void WindowManager::SetFocus(Widget* widget)
+void WindowManager::SetFocus(WindowWidget* window)
 {
-    if (focus == widget)
+    if (focusWindow == window)
         return;
-    Widget* old = focus;
-    focus = widget;
+    WindowWidget* old = focusWindow;
+    focusWindow = window;
     if (old && !(activatingGrid && activatingGrid->GetOwner() == old))
         old->SetState(Widget::kStateNormal);
 }
 
+void WindowManager::Unlist(const Widget* widget)
+{
+    Erase(genuineWindows, widget);
+    Erase(modelessWindows, widget);
+    Erase(modalWindows, widget);
+    Erase(closingWindows, widget);
+    Erase(pendingWindows, widget);
+    Erase(openingScratch, widget);
+}
+
 void WindowManager::ForgetHover(Widget* widget)
 {
+    if (!widget)
+        return;
     if (hoveredWidget == widget)
         hoveredWidget = nullptr;
     if (hoveredWindow == widget)
         hoveredWindow = nullptr;
-}
-
-void WindowManager::ForgetWidget(Widget* widget)
-{
-    ForgetHover(widget);
-    if (focus == widget)
-        focus = nullptr;
+    if (focusWindow == widget)
+        focusWindow = nullptr;
+    if (popup == widget)
+        popup = nullptr;
+    if (popupClosedByClick == widget)
+        popupClosedByClick = nullptr;
+    if (static_cast<const Widget*>(tooltip) == widget)
+        tooltip = nullptr;
+    if (overlay == widget)
+        overlay = nullptr;
     if (activeAnchor == widget)
         activeAnchor = nullptr;
     if (activatingAnchor == widget)
         activatingAnchor = nullptr;
     Erase(captureList, widget);
+    Erase(captureScratch, widget);
+    if (widget->IsWindow())
+        Unlist(widget);
     // A registered window or shared widget deleted by someone else must not be deleted again.
-    Erase(loadOrder, widget);
     for (auto it = windows.begin(); it != windows.end();) {
         if (it->second == widget)
             it = windows.erase(it);
@@ -322,13 +911,35 @@ void WindowManager::ForgetWidget(Widget* widget)
 
 void WindowManager::AddCapture(Widget* widget)
 {
-    if (widget && std::find(captureList.begin(), captureList.end(), widget) == captureList.end())
+    if (widget && !Holds(captureList, widget))
         captureList.push_back(widget);
 }
 
 void WindowManager::RemoveCapture(Widget* widget)
 {
     Erase(captureList, widget);
+}
+
+bool WindowManager::IsHoverAllowed() const
+{
+    if (IsControllerNavigation())
+        return false;
+    return !(activeAnchor && activeAnchor->GetState() == Widget::kStatePushed);
+}
+
+void WindowManager::SetCursorControl(bool on)
+{
+    const bool wasOn = cursorControl;
+    cursorControl = on;
+    if (wasOn && !on) {
+        SetCursor(kCursorKey);
+        if (hasLastMouse) {
+            const InputEvent event = lastMouse;
+            TrackHover(event);
+            // What lies under the pointer may not have changed: its cursor comes back anyway.
+            ApplyHoverCursor();
+        }
+    }
 }
 
 // ---- Keyboard anchors ----
@@ -373,74 +984,38 @@ void WindowManager::SetActiveAnchor(Widget* widget, AnchorGrid* grid)
     activatingAnchor = nullptr;
 }
 
-// ---- Drawing ----
-
-void WindowManager::Draw()
+bool WindowManager::IsGridUsable(const AnchorGrid* grid) const
 {
-    if (!gl.Begin)
-        return;  // no GL entry points: nothing to draw with
-    // The windows draw over the world in flat layers: blended, without depth or culling.
-    gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.Disable(GL_LIGHTING);
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (WindowWidget* window : loadOrder) {
-        if (window->IsVisible())
-            window->Draw();
+    WindowWidget* owner = grid ? grid->GetOwner() : nullptr;
+    return owner && (owner->IsShown() || IsPending(owner));
+}
+
+bool WindowManager::RestoreAnchor()
+{
+    if (IsGridUsable(activeGrid))
+        return true;
+    while (!gridStack.empty()) {
+        AnchorGrid* grid = gridStack.back();
+        if (!IsGridUsable(grid)) {
+            gridStack.pop_back();
+            continue;
+        }
+        SetActiveAnchor(grid->FindEntryWidget(AnchorGrid::kNoDirection), nullptr);
+        return true;
     }
-    gl.PopAttrib();
-    clipStack.clear();
+    return false;
 }
 
-void WindowManager::RefreshAllMetrics()
+void WindowManager::ActivateAnchorFromNode(DataNode* node)
 {
-    for (WindowWidget* window : loadOrder)
-        window->RefreshMetrics();
-}
-
-void WindowManager::SetScissor(const Rect& r) const
-{
-    const float sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
-    const float sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
-    const int x0 = static_cast<int>(r.min.x / sx);
-    const int y0 = static_cast<int>(r.min.y / sy);
-    const int x1 = static_cast<int>(r.max.x / sx);
-    const int y1 = static_cast<int>(r.max.y / sy);
-    gl.Scissor(x0, y0, x1 - x0, y1 - y0);
-}
-
-bool WindowManager::PushClipRect(const Rect& r)
-{
-    Rect clip = r;
-    if (!clipStack.empty()) {
-        const Rect& top = clipStack.back();
-        if (!Rect::Intersects(r, top))
-            return false;
-        clip = Rect(std::max(r.min.x, top.min.x), std::max(r.min.y, top.min.y), std::min(r.max.x, top.max.x),
-                    std::min(r.max.y, top.max.y));
-    }
-    const float sx = gRenderDevice ? gRenderDevice->GetUiScaleX() : 1.0f;
-    const float sy = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
-    const int width = static_cast<int>(clip.max.x / sx) - static_cast<int>(clip.min.x / sx);
-    const int height = static_cast<int>(clip.max.y / sy) - static_cast<int>(clip.min.y / sy);
-    if (width < 0 || height < 0)
-        return false;
-    if (clipStack.empty())
-        gl.Enable(GL_SCISSOR_TEST);
-    SetScissor(clip);
-    clipStack.push_back(clip);
-    return true;
-}
-
-void WindowManager::PopClipRect()
-{
-    if (clipStack.empty())
+    if (!node)
         return;
-    clipStack.pop_back();
-    if (clipStack.empty())
-        gl.Disable(GL_SCISSOR_TEST);
-    else
-        SetScissor(clipStack.back());
+    AnchorGrid* grid = FindAnchorNode(node->GetString("anchorNode", ""));
+    if (!grid)
+        grid = activeGrid;
+    DataNode* anchor = node->FindChild("anchor");
+    if (!grid || !anchor)
+        return;
+    if (Widget* widget = grid->GetAnchorAt(anchor->GetInt("r", -1), anchor->GetInt("c", -1), false))
+        SetActiveAnchor(widget, grid);
 }

@@ -1,32 +1,42 @@
 #pragma once
-// WindowManager: the windows of the current scene, the widgets shared between them, the mouse
-// captures and clipping, the keyboard focus and the keyboard-navigation anchors.
+// WindowManager: the windows of the current scene: which are open, in which order they draw,
+// which one gets the mouse and the keyboard, and which widget is highlighted.
 //
-// The scene manager owns the one window manager for the whole run and reaches it for drawing,
-// mouse and key events, viewport changes and scene switches; widgets reach it through the
-// widget hooks (GetUiWindowManager). A scene registers its top-level windows from its definition
-// (LoadTopLevelWindow), each under its unique "id" (or, for a "ref" window, under the id of the
-// shared definition it stands for); the manager draws them and routes mouse and key messages to
-// them, and at the next scene switch (Clear) deletes them, except windows marked to persist, and
-// every widget shared through "ref" children (the instance registry).
+// The scene manager owns the one window manager for the whole run and calls it for drawing,
+// mouse and key events, viewport changes and scene switches; widgets reach it through the widget
+// hooks (GetUiWindowManager). A scene registers its top-level windows from its definition
+// (LoadTopLevelWindow), each under its unique "id"; a window whose "popup" says so is opened at
+// once, the others wait until the game opens them:
 //
 //     if (!windowManager.LoadTopLevelWindow(definition, window)) delete window;   // still ours
-//     ...
-//     windowManager.FinishSceneLoad();       // hinges are applied once every window exists
+//     windowManager.ApplyHinges();                 // once every window of the scene exists
+//     windowManager.OpenModalByName("confirmWin"); // shown from the next Draw on
+//     windowManager.CloseTopModal();               // plays its close animation, then hides it
 //
-// Windows are drawn and given input in the order they were loaded (the last on top); opening and
-// closing windows, the modal stack and the popup come with the window manager's own behaviour.
-// Main thread only.
+// Open windows come in four kinds, drawn in this order (later on top): genuine modeless windows
+// (they get the mouse even while a modal window is open), modeless windows, the modal stack (only
+// its front window gets the mouse), then the windows playing their close animation, the one
+// popup, the tooltip and the overlay (the input method's candidate window). A window opened
+// during a frame waits in the pending list until the next Draw, and until every close animation
+// has ended. At a scene switch (Clear) every window is deleted except those marked to persist,
+// and so is every widget shared through "ref" children (the instance registry).
+//
+// Mouse events go first to the widgets that captured the mouse (a pressed button, a dragged
+// window), then to the overlay, the popup and the open windows, front to back; keys go to the
+// window with the keyboard focus. Positions are UI units of the current scene, y up. Main
+// thread only.
 
 #include "core/MathGeometry.h"
 #include "device/InputEvent.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 class AnchorGrid;
 class DataNode;
+class ListWidget;
 class Widget;
 class WindowWidget;
 struct KeyMessage;
@@ -38,29 +48,27 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
-    // Ctrl+0: the debug overlay that Draw adds while it is on.
-    void ToggleDebugOverlay() { debugOverlay = !debugOverlay; }
-    bool IsDebugOverlayOn() const { return debugOverlay; }
-
     // ---- Registry and loading ----
 
     // False when the name is taken.
     bool RegisterWindow(const char* name, WindowWidget* window);
     WindowWidget* FindWindow(const char* name) const;
     int GetWindowCount() const { return static_cast<int>(windows.size()); }
-    // Registers window and evaluates it from node (or, for a node with "ref", from the shared
-    // definition of that id). False, logged, when the node has no id ("top level window should
-    // have id."), the id is taken ("same window '%s' exists.") or the "ref" names nothing; the
+    // Registers window under the node's "id" (or, for a node with "ref", under the id of the
+    // shared definition it stands for), evaluates it and opens it as its "popup" mode says.
+    // A window whose id contains "imeCandidateWin" becomes the overlay instead. False, logged,
+    // when the node has no id ("top level window should have id."), the id is taken ("same
+    // window '%s' exists.") or the "ref" names nothing ("'%s' reference '%s' not found"); the
     // caller then still owns the window and nothing of it stays registered.
     bool LoadTopLevelWindow(DataNode* node, WindowWidget* window);
-    // After the last window of a scene's definition was loaded: the hinges are applied.
-    void FinishSceneLoad();
-    // The first registered window, in name order, that holds a widget of that id.
+    // The first registered window, in name order, that holds a widget of that id; else the
+    // overlay's.
     Widget* FindWidget(const char* id) const;
     // The widgets shared by "ref" children, by class name and instance name (owned).
     bool RegisterInstance(const std::string& group, const std::string& name, Widget* widget);
     Widget* FindInstance(const std::string& group, const std::string& name) const;
-    // Keeps a copy of a "hinge" node for widget, applied by ApplyHinges.
+    // Keeps a copy of a "hinge" node for widget; ApplyHinges applies them once every window of
+    // the scene exists, so that targets can name the grids of any window.
     void RegisterHinge(DataNode* hinge, Widget* widget);
     void ApplyHinges();
     // The anchor grids by their window's id.
@@ -68,37 +76,77 @@ public:
     void UnregisterAnchorNode(AnchorGrid* grid);
     AnchorGrid* FindAnchorNode(const char* name) const;
 
-    // At every scene switch: forgets focus, captures, hover and anchors, deletes the windows of
-    // the finished scene except those marked to persist, and the shared widgets.
-    void Clear();
+    // ---- Opening and closing ----
 
-    // ---- Input ----
+    // Each does nothing when the window is already open in its list or pending.
+    void OpenModal(WindowWidget* window);
+    WindowWidget* OpenModalByName(const char* name);
+    void OpenWindow(WindowWidget* window);
+    WindowWidget* OpenWindowByName(const char* name);
+    void OpenGenuine(WindowWidget* window);
+    // Makes the window visible in that popup mode and puts it in the pending list.
+    void Open(WindowWidget* window, int mode);
+    // Closes the front modal window; without one, cancels a modal opened in this frame.
+    void CloseTopModal();
+    // Closes a modeless window (genuine windows close only at Clear); a pending one is dropped.
+    void CloseWindow(WindowWidget* window);
+    void CloseWindowByName(const char* name);
+    // The one popup; an open one is closed first.
+    void OpenPopup(WindowWidget* window);
+    void ClosePopup();
+    WindowWidget* GetPopup() const { return popup; }
+    // The popup the button-down being handled has just closed (null outside that event).
+    WindowWidget* GetPopupClosedByClick() const { return popupClosedByClick; }
+    bool IsModalOpen(const WindowWidget* window) const;
+    bool IsModalOpenByName(const char* name) const;
+    // Open in the modeless list.
+    bool IsWindowOpen(const WindowWidget* window) const;
+    bool IsGenuineOpen(const WindowWidget* window) const;
+    bool IsPending(const WindowWidget* window) const;
+    bool IsClosing(const WindowWidget* window) const;
+    bool HasModal() const { return !modalWindows.empty(); }
+    // The lists, front (topmost, or for pending the newest) first.
+    const std::vector<WindowWidget*>& GetModalWindows() const { return modalWindows; }
+    const std::vector<WindowWidget*>& GetModelessWindows() const { return modelessWindows; }
+    const std::vector<WindowWidget*>& GetGenuineWindows() const { return genuineWindows; }
+    const std::vector<WindowWidget*>& GetPendingWindows() const { return pendingWindows; }
+    const std::vector<WindowWidget*>& GetClosingWindows() const { return closingWindows; }
+    void ShowTooltip(ListWidget* list) { tooltip = list; }
+    // Stops showing t (null: whatever is shown).
+    void HideTooltip(ListWidget* t);
+    ListWidget* GetTooltip() const { return tooltip; }
+    WindowWidget* GetOverlay() const { return overlay; }
 
-    // The mouse: a move to the position of the previous event is dropped; captured widgets get
-    // every event first (in their parent's coordinates); true when something consumed it.
+    // ---- Input, focus and keyboard anchors ----
+
+    // A move or press at the position (and of the type) of the previous event is dropped;
+    // otherwise the hover is tracked and the event handed on; true when something consumed it.
     bool OnMouse(const InputEvent& event);
-    // Keys and the input method: the focused widget, then the windows, topmost first.
+    // The overlay when shown, then the window with the focus.
     bool HandleKey(const KeyMessage& message);
+    // The hover and the widgets again with the last mouse event (the screen changed under a
+    // still pointer).
+    void RefreshMouse();
     const InputEvent& GetLastMouse() const { return lastMouse; }
     // The top-level window with the keyboard focus; the old one gets state 0.
-    void SetFocus(Widget* widget);
-    Widget* GetFocus() const { return focus; }
+    void SetFocus(WindowWidget* window);
+    WindowWidget* GetFocus() const { return focusWindow; }
     Widget* GetHovered() const { return hoveredWidget; }
     void SetHovered(Widget* widget) { hoveredWidget = widget; }
     Widget* GetHoveredWindow() const { return hoveredWindow; }
-    // Clears the hovered window and widget when they are widget.
+    // A widget is going away: every pointer the manager keeps to it is cleared (hover, focus,
+    // captures, popup, tooltip, overlay, anchors, registrations, list membership).
     void ForgetHover(Widget* widget);
-    // Clears every pointer the manager keeps to widget (a widget being destroyed).
-    void ForgetWidget(Widget* widget);
     // Widgets that take every mouse event first (not added twice).
     void AddCapture(Widget* widget);
     void RemoveCapture(Widget* widget);
     void ClearCaptures() { captureList.clear(); }
     const std::vector<Widget*>& GetCaptures() const { return captureList; }
-    // Whether windows opened this frame wait to be shown (none wait yet: windows show at load).
-    bool IsPending(const WindowWidget*) const { return false; }
-
-    // ---- Keyboard anchors ----
+    // No keyboard or controller navigation under way and no active anchor in state 2.
+    bool IsHoverAllowed() const;
+    // While on, the pointer is hidden after each frame and hovering changes no cursor.
+    void SetCursorControl(bool on);
+    bool IsCursorControl() const { return cursorControl; }
 
     void SetAnchorGrid(AnchorGrid* grid);
     // Makes widget the active anchor (its grid, or the one given) and the focus of its window.
@@ -108,39 +156,76 @@ public:
     // What SetAnchorGrid and SetActiveAnchor are making active while they run (null otherwise).
     AnchorGrid* GetActivatingGrid() const { return activatingGrid; }
     Widget* GetActivatingAnchor() const { return activatingAnchor; }
+    // True when the active grid can still be used, or an older one could be made active again.
+    bool RestoreAnchor();
+    // The anchor "anchor" ( r, c ) of the grid named by "anchorNode" (or of the active grid)
+    // becomes the active anchor.
+    void ActivateAnchorFromNode(DataNode* node);
 
     // ---- Drawing ----
 
-    // Draws the registered windows that are visible.
+    // Finishes close animations, shows the windows opened since the last frame and draws the
+    // open windows, the popup, the tooltip and the overlay.
     virtual void Draw();
-    // Lays the windows out again after the UI scale changed.
+    // Ctrl+0: while off, no window is drawn.
+    void ToggleDrawEnabled() { drawEnabled = !drawEnabled; }
+    bool IsDrawEnabled() const { return drawEnabled; }
+    // Lays the open windows out again after the UI scale changed.
     void RefreshAllMetrics();
     // Clips drawing to r (UI units) within the current clip; false (nothing pushed) when nothing
-    // of it would be visible.
+    // of it would be visible, and the caller must then not pop.
     bool PushClipRect(const Rect& r);
     void PopClipRect();
     int GetClipDepth() const { return static_cast<int>(clipStack.size()); }
 
+    // At every scene switch: forgets focus, captures, hover and anchors, deletes the windows of
+    // the finished scene except those marked to persist (they stay registered but open in no
+    // list), the overlay and the shared widgets.
+    void Clear();
+
 private:
     void SetScissor(const Rect& r) const;
-    bool IsRegistered(const WindowWidget* window) const;
+    // Puts an opened window into its list by its popup mode.
+    void PlaceInList(WindowWidget* window);
+    static void InsertBehindAlwaysTop(std::vector<WindowWidget*>& list, WindowWidget* window);
+    void DrawWindow(WindowWidget* window) const;
+    void TrackHover(const InputEvent& event);
+    bool UpdateHover(WindowWidget* window, const InputEvent* event);
+    bool DispatchMouse(const InputEvent& event);
+    // The cursor of the hovered widget, else of the hovered window (unless cursor control).
+    void ApplyHoverCursor();
+    // Whether a grid's window is shown or being opened.
+    bool IsGridUsable(const AnchorGrid* grid) const;
+    void Unlist(const Widget* widget);
 
     std::map<std::string, WindowWidget*> windows;          // registered top-level windows; owned
-    std::vector<WindowWidget*> loadOrder;                  // the same, in the order they were loaded
     std::map<std::string, std::map<std::string, Widget*>> instances;  // "ref" widgets; owned
-    std::vector<std::pair<DataNode*, Widget*>> pendingHinges;         // owned copies of the nodes
-    std::map<std::string, AnchorGrid*> anchorNodes;        // grids by their window's id
+    ListWidget* tooltip = nullptr;                         // not owned
+    WindowWidget* popup = nullptr;                         // not owned
+    WindowWidget* popupClosedByClick = nullptr;
+    std::vector<WindowWidget*> genuineWindows;             // front first
+    std::vector<WindowWidget*> modelessWindows;
+    std::vector<WindowWidget*> modalWindows;
+    std::vector<WindowWidget*> closingWindows;
+    std::vector<WindowWidget*> pendingWindows;             // newest first
     std::vector<Widget*> captureList;
-    std::vector<Rect> clipStack;                           // scissor rectangles, UI units
-    Widget* focus = nullptr;                               // the window keys go to first
+    WindowWidget* focusWindow = nullptr;
     Widget* hoveredWindow = nullptr;
     Widget* hoveredWidget = nullptr;
+    WindowWidget* overlay = nullptr;                       // owned
+    std::vector<Rect> clipStack;                           // scissor rectangles, UI units
+    bool drawEnabled = true;
+    bool cursorControl = false;
+    InputEvent lastMouse;
+    bool hasLastMouse = false;
     AnchorGrid* activeGrid = nullptr;
     Widget* activeAnchor = nullptr;
     AnchorGrid* activatingGrid = nullptr;
     Widget* activatingAnchor = nullptr;
-    std::vector<AnchorGrid*> gridStack;                    // grids that were active before, newest last
-    InputEvent lastMouse;
-    bool hasLastMouse = false;
-    bool debugOverlay = false;
+    std::deque<AnchorGrid*> gridStack;                     // grids that were active before, newest last
+    std::map<std::string, AnchorGrid*> anchorNodes;        // grids by their window's id
+    std::vector<std::pair<DataNode*, Widget*>> pendingHinges;  // owned copies of the nodes
+    // Reused so that an unchanged screen allocates nothing per frame or event.
+    std::vector<WindowWidget*> openingScratch;
+    std::vector<Widget*> captureScratch;
 };

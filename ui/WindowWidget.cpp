@@ -5,6 +5,7 @@
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
 #include "render/Animation.h"
+#include "render/AnimationManager.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
@@ -69,17 +70,29 @@ const char* ChildValue(DataNode* node, const char* key)
     return child ? child->Value(nullptr) : nullptr;
 }
 
-bool IsHoverAllowed(WindowManager* manager)
+// Plays the close animations of the children (and, through child windows, of theirs); true
+// when one was started.
+bool PlayChildCloseAnimations(const std::vector<Widget*>& children, AnimationManager* manager)
 {
-    if (IsControllerNavigation())
-        return false;
-    Widget* anchor = manager ? manager->GetActiveAnchor() : nullptr;
-    return !(anchor && anchor->GetState() == Widget::kStatePushed);
+    bool started = false;
+    for (Widget* child : children) {
+        Animation* anim = child->GetAnimation();
+        if (anim && anim->PlaysOnClose() && manager) {
+            manager->Play(anim, false);
+            started = true;
+        }
+        if (child->IsWindow())
+            started = PlayChildCloseAnimations(static_cast<WindowWidget*>(child)->GetChildren(), manager) || started;
+    }
+    return started;
 }
 
 }  // namespace
 
-WindowWidget::WindowWidget() = default;
+WindowWidget::WindowWidget()
+{
+    visible = false;
+}
 
 WindowWidget::~WindowWidget()
 {
@@ -302,9 +315,12 @@ bool WindowWidget::HandleMouse(const InputEvent& event)
             int left = 0, top = 0, right = 0, bottom = 0;
             WidgetHooks* hooks = GetWidgetHooks();
             if (hooks && hooks->GetVirtualScreen(left, top, right, bottom)) {
-                // A dragged window stays on the screen.
-                x = std::max(static_cast<float>(left), std::min(x, static_cast<float>(right) - GetWidth()));
-                y = std::max(static_cast<float>(bottom), std::min(y, static_cast<float>(top) - GetHeight()));
+                // A dragged window stays on the screen; one larger than the screen keeps its
+                // left or bottom edge on the screen's.
+                x = std::min(x, static_cast<float>(right) - GetWidth());
+                y = std::min(y, static_cast<float>(top) - GetHeight());
+                x = std::max(x, static_cast<float>(left));
+                y = std::max(y, static_cast<float>(bottom));
             }
             SetPosition(x, y);
         }
@@ -335,7 +351,7 @@ bool WindowWidget::HandleMouse(const InputEvent& event)
         return true;
     if (taker->GetAnchorIndex() != -1) {
         WindowManager* manager = GetUiWindowManager();
-        if (manager && IsHoverAllowed(manager)) {
+        if (manager && manager->IsHoverAllowed()) {
             manager->SetActiveAnchor(taker, nullptr);
         } else if (manager) {
             Widget* hovered = manager->GetHovered();
@@ -519,4 +535,125 @@ bool WindowWidget::HasShownChild() const
             return true;
     }
     return false;
+}
+
+void WindowWidget::Show()
+{
+    visible = true;
+    AnimationManager* animations = GetUiAnimationManager();
+    if (animation && animation->PlaysOnOpen() && animations)
+        animations->Play(animation, true);
+    PlayChildOpenAnimations();
+    // A child may open or close windows from its Show: a snapshot.
+    const std::vector<Widget*> children = drawList;
+    for (Widget* child : children) {
+        if (child->IsWindow() && child->IsShown())
+            static_cast<WindowWidget*>(child)->Show();
+    }
+    if (anchorGrid && !hinge) {
+        if (WindowManager* manager = GetUiWindowManager())
+            manager->SetActiveAnchor(anchorGrid->FindEntryWidget(AnchorGrid::kNoDirection), nullptr);
+    }
+}
+
+void WindowWidget::Hide()
+{
+    AnimationManager* animations = GetUiAnimationManager();
+    bool started = false;
+    if (animation && animation->PlaysOnClose() && animations) {
+        animations->Play(animation, false);
+        started = true;
+    }
+    started = PlayChildCloseAnimations(drawList, animations) || started;
+    // Without an animation the window goes at once; else OnAnimationEnd hides it.
+    if (!started)
+        visible = false;
+}
+
+void WindowWidget::SetShown(bool shown)
+{
+    SetVisible(shown);
+    if (!shown)
+        return;
+    ResetAnchors();
+    if (!anchorGrid)
+        return;
+    Widget* entry = anchorGrid->FindEntryWidget(AnchorGrid::kNoDirection);
+    WindowManager* manager = GetUiWindowManager();
+    if (entry && manager)
+        manager->SetActiveAnchor(entry, nullptr);
+}
+
+void WindowWidget::ResetAnchors()
+{
+    // The couplings between grids are resolved by keyboard navigation; here the shown child
+    // windows follow.
+    for (Widget* child : drawList) {
+        if (child->IsWindow() && child->IsShown())
+            static_cast<WindowWidget*>(child)->ResetAnchors();
+    }
+}
+
+void WindowWidget::FitToChildren()
+{
+    if (!IsShown())
+        return;
+    bool any = false;
+    Rect united;
+    for (const Widget* child : drawList) {
+        if (!child->IsShown())
+            continue;
+        const Rect& b = child->GetBounds();
+        if (!any) {
+            united = b;
+            any = true;
+        } else {
+            united = Rect(std::min(united.min.x, b.min.x), std::min(united.min.y, b.min.y),
+                          std::max(united.max.x, b.max.x), std::max(united.max.y, b.max.y));
+        }
+    }
+    if (!any)
+        return;
+    const float x0 = bounds.min.x + united.min.x;
+    const float y0 = bounds.min.y + united.min.y;
+    SetBounds(x0, y0, bounds.min.x + united.Width(), bounds.min.y + united.Height());
+}
+
+void WindowWidget::SetChildrenVisible(bool shown)
+{
+    for (Widget* child : drawList)
+        child->SetVisible(shown);
+}
+
+void WindowWidget::PlayChildOpenAnimations()
+{
+    AnimationManager* animations = GetUiAnimationManager();
+    for (Widget* child : drawList) {
+        Animation* anim = child->GetAnimation();
+        if (anim && anim->PlaysOnOpen() && animations)
+            animations->Play(anim, true);
+        if (child->IsWindow())
+            static_cast<WindowWidget*>(child)->PlayChildOpenAnimations();
+    }
+}
+
+void WindowWidget::DetachWidget(const Widget* widget)
+{
+    if (!widget)
+        return;
+    const bool owned = std::find(ownedChildren.begin(), ownedChildren.end(), widget) != ownedChildren.end();
+    if (!owned) {
+        auto it = std::remove(drawList.begin(), drawList.end(), widget);
+        if (it != drawList.end()) {
+            drawList.erase(it, drawList.end());
+            if (focusChild == widget)
+                focusChild = nullptr;
+            if (defaultFocusChild == widget)
+                defaultFocusChild = nullptr;
+        }
+    }
+    for (Widget* child : drawList) {
+        if (child->IsWindow())
+            static_cast<WindowWidget*>(child)->DetachWidget(widget);
+    }
 }

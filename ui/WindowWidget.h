@@ -17,8 +17,11 @@
 //         button ( inst shopButton )           // a copy of the definition "shopButton"
 //         list ( ref friends )                 // shared with other windows
 //
-// The game's window classes override Eval (their layout from data), HandleAction (their actions)
-// and Update. Main thread only.
+// A new window is hidden: the window manager opens it (from a scene's definition with "popup",
+// or by the game) and closes it, playing the open and close animations of the window and its
+// children; a child window shows only when its definition says "visible" or the game shows it.
+// The game's window classes override Eval (their layout from data), HandleAction (their actions),
+// Show (what to do when shown) and Update. Main thread only.
 
 #include "ui/Widget.h"
 
@@ -74,6 +77,12 @@ public:
     virtual Widget* GetDefaultAnchor() { return nullptr; }
     // An anchor whose Activate gave false was pressed; true by default.
     virtual bool OnAnchorActivated(Widget*) { return true; }
+    // Called when the window is opened (and for its shown child windows): visible, the open
+    // animations of the window and its children, the child windows, the grid's entry anchor.
+    virtual void Show();
+    // Called when the window is closed: the close animations play backward; without any the
+    // window is hidden at once, else when its own animation ends.
+    virtual void Hide();
     // Deletes every owned child and clears the focus and the anchor grid.
     virtual void DeleteChildren();
     // The child gets state 1 (2 when it already has it) and becomes the focus child.
@@ -86,6 +95,22 @@ public:
     // make itself without end), and so is nesting deeper than kMaxNesting and a definition that
     // makes more than kMaxWidgetsMade widgets.
     void EvalChildren(DataNode* node);
+    // Shows or hides the window; shown, it resets its anchors and its grid's entry becomes the
+    // active anchor.
+    void SetShown(bool shown);
+    // The anchors of the window and of its shown child windows are set up again.
+    void ResetAnchors();
+    // The "onOpen" / "onClose" actions, when the definition has them.
+    void FireOnOpen() { if (onOpen) DispatchAction(onOpen); }
+    void FireOnClose() { if (onClose) DispatchAction(onClose); }
+    // Shrinks or grows the window around its shown children (popup menus, drop-down lists).
+    void FitToChildren();
+    void SetChildrenVisible(bool shown);
+    // Starts the open animations of the children and, through child windows, of theirs.
+    void PlayChildOpenAnimations();
+    // Takes a widget this window does not own out of its drawing order (and its child
+    // windows'), and forgets it as focus child.
+    void DetachWidget(const Widget* widget);
     // Tab navigation: the next child (direction +1 or -1, wrapping) that accepts the focus.
     void MoveFocus(int direction);
     // The window itself or its nearest ancestor of that type word; null when none.

@@ -4,22 +4,122 @@ course
     1 course.harbourLoop
     2 course.pineValley
     3 course.nightCity
+# A car's name is the path of its node in the data.
 car
-    101 tarvenneCoupe
-    102 tarvenneRoadster
-    103 sorvandaGT
+    101 car.sample
 manufacturer
     1 tarvenne
     2 sorvanda
+nation
+    1 norland
+    2 sorvia
+# Part types 0-44. A car's parts are read by these ids; each part type is a catalogue type of its
+# own below, naming its parts (ids from 1; 0 means no part).
 partType
-    1 engine
-    2 transmission
-    3 suspension
-    4 brake
-    5 tire
-    6 wheel
-    7 paint
-    8 decal
+    0 chassis
+    1 tire
+    2 rim
+    3 seat
+    4 steering
+    5 engine
+    6 clutch
+    7 transmission
+    8 gauge
+    9 muffler
+    10 suspension
+    11 antiRoll
+    12 apronBack
+    13 apronFront
+    14 bonnet
+    15 headlight
+    16 taillight
+    17 mirror
+    18 skirt
+    19 wing
+    20 canard
+    21 paint
+    22 forcedInduction
+    23 revLimiter
+    24 exhaust
+    25 intake
+    26 brake
+    27 oil
+    28 chip
+    29 flywheel
+    30 lsd
+    31 horn
+    32 roofRack
+    33 roomMirror
+    34 dashboard
+    35 driver
+    36 rocket
+    37 decal
+    38 ecu
+    39 compound
+    40 reinforcement
+    41 rollCage
+    42 spring
+    43 wheel
+    44 toy
+chassis
+tire
+    1 sampleTire
+rim
+    1 sampleRim
+seat
+steering
+engine
+    1 sampleEngine
+clutch
+    1 sampleClutch
+transmission
+    1 sampleGearbox
+gauge
+muffler
+suspension
+    1 sampleSuspension
+antiRoll
+apronBack
+apronFront
+bonnet
+headlight
+    1 sampleHeadlight
+taillight
+    1 sampleTaillight
+mirror
+skirt
+wing
+canard
+paint
+forcedInduction
+revLimiter
+exhaust
+intake
+brake
+    1 sampleBrake
+oil
+chip
+flywheel
+lsd
+horn
+roofRack
+roomMirror
+    1 sampleRoomMirror
+dashboard
+    1 sampleDashboard
+driver
+    1 sampleDriver
+rocket
+decal
+    1 stripe
+    2 numberPlate
+ecu
+compound
+reinforcement
+rollCage
+spring
+wheel
+toy
 license
     1 L1
     2 L2
@@ -29,8 +129,32 @@ license
 sponsor
     1 blueWave
     2 redArrow
+# Decal locations 0-143: each name begins with the part type that carries it, or "body".
 decalLoc
-    1 hood
-    2 leftDoor
-    3 rightDoor
-    4 roof
+    0 bodyLeft
+    1 bodyRight
+    2 bodyFront
+    3 bodyBack
+    4 bodyRoof
+    5 bonnetCenter
+    6 bonnetLeft
+    7 bonnetRight
+    8 wingTop
+    9 skirtLeft
+    10 skirtRight
+    11 apronFrontCenter
+    12 apronBackCenter
+    13 mirrorLeft
+    14 mirrorRight
+    15 headlightLeft
+    16 headlightRight
+    17 taillightLeft
+    18 taillightRight
+    19 roofRackTop
+    20 mufflerLeft
+    21 canardLeft
+    22 canardRight
+# Groups of progress digits: 0 the licence missions, then the quest groups.
+stateGroup
+    0 license
+    1 tutorialQuest

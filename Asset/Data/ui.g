@@ -2,8 +2,10 @@
 # finds it: the seven scenes ("logo", "login", "newGarage", "license", "racing", "replay",
 # "debug"), the styles their widgets fall back on (a widget without "style" falls back on the
 # style named like its class: every label on "label") and the images that drawables name. A
-# scene gives its virtual screen ("dimension", in UI units), its cameras and its top-level
-# windows, each named by its class.
+# scene gives its virtual screen ("dimension", in UI units), its cameras, the look of its tooltips
+# ("tooltip": the width in pixels and the list a label's tip is shown in) and its top-level
+# windows, each named by its class; a window opens with its scene when its "popup" says how
+# ("modeless", "modelessGenuine" or "modal"), the others wait until the game opens them.
 client
     style
         id label
@@ -112,11 +114,65 @@ client
         file Interface/sample.tex
         rotate 90
         flip horizontal
+
+    # The three looks of a button, Interface/button.tex (128 x 32): plates of 40 x 24 texels.
+    image
+        id btnN
+        file Interface/button.tex
+        x 2
+        y 4
+        width 40
+        height 24
+    image
+        id btnO
+        file Interface/button.tex
+        x 44
+        y 4
+        width 40
+        height 24
+    image
+        id btnP
+        file Interface/button.tex
+        x 86
+        y 4
+        width 40
+        height 24
     scene
         id logo
         dimension ( 1024, 768 )
+        tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
+        # The two logo movies play in "movieBtn"; a click on it skips them.
+        window
+            id movieWin
+            popup modeless
+            bounds
+                x 192
+                y 144
+                width 640
+                height 480
+            button
+                id movieBtn
+                bounds
+                    x 0
+                    y 0
+                    width 640
+                    height 480
+                glow no
+                noSound
+                action ( skip )
         versionWindow
             id versionWin
+            popup modeless
             bounds
                 x 872
                 y 8
@@ -125,13 +181,27 @@ client
             label
                 id version
                 style label
+                bounds
+                    x 0
+                    y 0
+                    width 144
+                    height 20
                 align right
                 font default_small
     scene
         id login
         dimension ( 1024, 768 )
         tooltip
-            style tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
         fixed
             posX 0
             posY -12
@@ -167,6 +237,7 @@ client
                     height 24
         versionWindow
             id versionWin
+            popup modeless
             bounds
                 x 872
                 y 8
@@ -175,15 +246,29 @@ client
             label
                 id version
                 style label
+                bounds
+                    x 0
+                    y 0
+                    width 144
+                    height 20
                 align right
                 font default_small
     scene
         id newGarage
         dimension ( 1024, 768 )
         tooltip
-            style tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
         render
-            car tarvenneCoupe
+            car car.sample
         camera
             sequence
                 fps 30
@@ -209,6 +294,7 @@ client
                     rotz -90
         newGarageWindow
             id garageWin
+            popup modeless
             bounds
                 x 0
                 y 0
@@ -216,6 +302,7 @@ client
                 height 96
         myCarListWindow
             id myCarListWin
+            popup modeless
             bounds
                 x 8
                 y 104
@@ -223,6 +310,7 @@ client
                 height 560
         carInfoWindow
             id carInfoWin
+            popup modeless
             bounds
                 x 776
                 y 104
@@ -231,8 +319,20 @@ client
     scene
         id license
         dimension ( 1024, 768 )
+        tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
         newLicenseWindow
             id licenseWin
+            popup modeless
             bounds
                 x 192
                 y 120
@@ -241,8 +341,20 @@ client
     scene
         id racing
         dimension ( 1024, 768 )
+        tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
         rankWindow
             id rankWin
+            popup modeless
             bounds
                 x 8
                 y 520
@@ -265,8 +377,20 @@ client
     scene
         id replay
         dimension ( 1024, 768 )
+        tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
         replayOptionWindow
             id replayOptionWin
+            popup modeless
             bounds
                 x 784
                 y 8
@@ -275,6 +399,17 @@ client
     scene
         id debug
         dimension ( 1024, 768 )
+        tooltip
+            width 200
+            list
+                style tooltip
+                margin
+                    x 4
+                    y 2
+                pageSize 12
+                background
+                    color "#F0F0E0F0"
+                border thinGrayFlat
         fixed
             posX 10
             posY -10
@@ -290,6 +425,7 @@ client
         # disabled looks (a label keeps its text; a widget without content is dimmed).
         debugWin
             id debugWin
+            popup modeless
             bounds
                 x 8
                 y 8
@@ -430,6 +566,7 @@ client
                 enable false
             window
                 id disabledBox
+                visible
                 bounds
                     x 164
                     y 12
@@ -437,8 +574,108 @@ client
                     height 22
                 bgColor "#80C0FFFF"
                 enable false
+        # A movable window that comes to the front when clicked, with a button that opens the
+        # modal dialog below and a button that glows under the pointer (it has no over image).
+        window
+            id toolWin
+            popup modeless
+            movable
+            frontable
+            bounds
+                x 280
+                y 8
+                width 300
+                height 128
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id toolTitle
+                bounds
+                    x 12
+                    y 92
+                    width 276
+                    height 24
+                align center
+                text "${str_tools}"
+                shadow drop
+            button
+                id openDialogBtn
+                bounds
+                    x 12
+                    y 40
+                    width 130
+                    height 32
+                buttonDef
+                    normal btnN
+                    over btnO
+                    pushed btnP
+                text "${str_open_dialog}"
+                noSound
+                action ( openModal dialogWin )
+            button
+                id glowBtn
+                bounds
+                    x 158
+                    y 40
+                    width 130
+                    height 32
+                buttonDef
+                    normal btnN
+                    pushed btnP
+                text "${str_glow}"
+                noSound
+        # Opened by "openDialogBtn"; its title shows a tooltip, its button closes it.
+        window
+            id dialogWin
+            bounds
+                x 312
+                y 284
+                width 400
+                height 200
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id dialogTitle
+                bounds
+                    x 20
+                    y 150
+                    width 360
+                    height 28
+                align center
+                font default_big
+                text "${str_title}"
+                shadow drop
+                tooltip
+                    str "${str_title_tip}"
+                    anchor B2T
+            label
+                id dialogText
+                bounds
+                    x 20
+                    y 96
+                    width 360
+                    height 24
+                align center
+                text "${str_dialog_text}"
+            button
+                id closeBtn
+                bounds
+                    x 140
+                    y 24
+                    width 120
+                    height 32
+                buttonDef
+                    normal btnN
+                    over btnO
+                    pushed btnP
+                text "${str_close}"
+                noSound
+                action ( closeModal )
         versionWindow
             id versionWin
+            popup modeless
             bounds
                 x 872
                 y 8
@@ -447,5 +684,10 @@ client
             label
                 id version
                 style label
+                bounds
+                    x 0
+                    y 0
+                    width 144
+                    height 20
                 align right
                 font default_small

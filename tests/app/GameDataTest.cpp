@@ -8,6 +8,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "net/ProtocolFields.h"
 #include "tests/engine/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,22 @@ TEST(WordFilterTest, TheTwoListsComeFromTheFirstTwoRootChildren)
     EXPECT_TRUE(single.GetChatWords().empty());
     EXPECT_FALSE(WordFilter::Load(single, "Data/missing.g"));
     EXPECT_TRUE(single.GetNameWords().empty());
+}
+
+TEST(WordFilterTest, TheNameChecksAskTheProcesssFilter)
+{
+    LogCapture log;
+    ResourceScope resources(TEST_SOURCE_DIR "/data");
+    ASSERT_TRUE(WordFilter::Load(gWordFilter, "Data/abuse.g"));
+    EXPECT_FALSE(WordFilterAcceptsName(u"SuperAdmin"));
+    EXPECT_FALSE(WordFilterAcceptsName(u"\uC6B4\uC601\uC790\uB2D8"));
+    EXPECT_TRUE(WordFilterAcceptsName(u"badRacer"));   // a chat word only
+    SetNameFilter(&WordFilterAcceptsName);
+    EXPECT_EQ(ValidatePlayerName(u"SuperAdmin"), kNameForbidden);
+    EXPECT_EQ(ValidatePlayerName(u"Racer"), kNameOk);
+    SetNameFilter(nullptr);
+    // The process's filter is left empty, as a start-up without the file leaves it.
+    EXPECT_FALSE(WordFilter::Load(gWordFilter, "Data/missing.g"));
 }
 
 class DataRootTest : public ::testing::Test {

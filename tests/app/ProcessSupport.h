@@ -5,6 +5,7 @@
 // and the start-up benchmark.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -203,5 +204,8 @@ private:
 // Asks the top-level X window titled title to close, as a window manager's close button does.
 // False when no such window is found.
 bool CloseWindowByTitle(const char* title);
+// The pixels of the top-level window with that title as 0xRRGGBB values, rows top-down; false
+// when there is no such window or it cannot be read.
+bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels, int& width, int& height);
 
 }  // namespace process_test

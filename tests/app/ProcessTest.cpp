@@ -2,6 +2,7 @@
 // a real X server and close it as a window manager does; the others run headless.
 
 #include "app/OptionDefaults.h"
+#include "device/Screenshot.h"
 #include "tests/app/ProcessSupport.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,64 @@ TEST(ProcessXvfbTest, TheGameStartsShowsTheLogoAndSavesItsSettingsWhenTheWindowC
     ASSERT_TRUE(second && WIFEXITED(*second));
     EXPECT_EQ(WEXITSTATUS(*second), 0);
     ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
+}
+
+TEST(ProcessXvfbTest, TheLogoSceneShowsTheVersionInItsCorner)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (the app_xvfb test)";
+    const fs::path run = MakeRunDirectory("version");
+    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout)) << "no first frame of the logo";
+    // Frames go on; the picture of a later one is read from the window.
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    bool lit = false;
+    int besideLit = 0;
+    for (int attempt = 0; attempt < 50 && !lit; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
+        ASSERT_EQ(width, 1024);
+        ASSERT_EQ(height, 768);
+        // The label "version": 872 to 1016 across, 8 to 28 up from the bottom; its text is
+        // right-aligned. Beside it, to its left, the logo's black.
+        auto bright = [&](int x, int y) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            return ((p >> 16) & 0xFF) > 128 && ((p >> 8) & 0xFF) > 128 && (p & 0xFF) > 128;
+        };
+        int inside = 0;
+        besideLit = 0;
+        for (int y = height - 28; y < height - 8; ++y) {
+            for (int x = 872; x < 1016; ++x)
+                inside += bright(x, y);
+            for (int x = 760; x < 868; ++x)
+                besideLit += bright(x, y);
+        }
+        lit = inside > 20;
+    }
+    EXPECT_TRUE(lit) << "no text in the version label; the window's picture is in logo_window.png";
+    EXPECT_EQ(besideLit, 0);
+    if (!lit || besideLit != 0) {
+        std::vector<std::uint8_t> rgba;
+        for (int y = height - 1; y >= 0; --y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+                rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+            }
+        }
+        WriteRgbaPngFile("logo_window.png", width, height, rgba.data());
+    }
+    ASSERT_TRUE(CloseWindowByTitle(" Tarvenne"));
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    // Every scene element loaded: no toolkit complaint on the way.
+    for (const std::string& line : ReadLines(run / "error.log")) {
+        EXPECT_EQ(line.find("window"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Could not find widget"), std::string::npos) << line;
+        EXPECT_EQ(line.find("QvmPlayer"), std::string::npos) << line;
+    }
 }
 
 TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)

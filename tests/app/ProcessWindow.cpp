@@ -47,4 +47,59 @@ bool CloseWindowByTitle(const char* title)
     return sent;
 }
 
+namespace {
+
+// The top-level window with that title, or 0.
+Window FindByTitle(Display* display, const char* title)
+{
+    Window root = DefaultRootWindow(display);
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                if (std::strcmp(name, title) == 0)
+                    found = children[i];
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels, int& width, int& height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    bool captured = false;
+    if (Window window = FindByTitle(display, title)) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes)) {
+            width = attributes.width;
+            height = attributes.height;
+            if (XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                                          static_cast<unsigned>(height), AllPlanes, ZPixmap)) {
+                pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x)
+                        pixels[static_cast<std::size_t>(y) * width + x] =
+                            static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+                }
+                XDestroyImage(image);
+                captured = true;
+            }
+        }
+    }
+    XCloseDisplay(display);
+    return captured;
+}
+
 }  // namespace process_test

@@ -2,17 +2,23 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Error.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "render/Font.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/LabelWidget.h"
+#include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 
 using namespace scene_test;
 
@@ -23,7 +29,8 @@ protected:
     RegistryTest()
     {
         CreatePhysicsSdk();
-        RegisterClass<LabelWidget>(factories.map, "label");
+        // The toolkit's classes, as engine start-up registers them.
+        RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
     }
     ~RegistryTest() override
@@ -37,6 +44,26 @@ protected:
     LogCapture log;
     FactoryMapScope factories;
     std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+};
+
+// The game's own data as start-up has it: the UI definitions, the English string table and the
+// fonts from the run directory.
+class GameDataRegistryTest : public RegistryTest {
+protected:
+    GameDataRegistryTest()
+    {
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        fontsOpened = InitFonts();
+    }
+    ~GameDataRegistryTest() override
+    {
+        ShutdownFonts();
+        ClearStringTable();
+        DestroyResourceManager();
+    }
+    bool fontsOpened = false;
 };
 
 TEST_F(RegistryTest, EveryWindowClassAndTheSevenScenesAreRegisteredByName)
@@ -110,9 +137,9 @@ TEST_F(RegistryTest, StartUpIndexesUiClientAndTheFirstFrameShowsTheLogoWithoutLo
     EXPECT_FALSE(log.Has("Duplicate id logo"));
 }
 
-TEST_F(RegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
+TEST_F(GameDataRegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
 {
-    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    ASSERT_TRUE(fontsOpened);
     RegisterWidgetsAndScenes();
     for (const std::string& name : GetSceneNames()) {
         manager->ShowScene(name, true);
@@ -123,6 +150,77 @@ TEST_F(RegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
     }
     for (const std::string& line : log.Lines())
         EXPECT_EQ(line.find("window"), std::string::npos) << line;
+    // No toolkit error while any scene's windows were made.
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
+{
+    RegisterGameClasses(*manager);
+    ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
+    auto noDefinitions = Parse("");
+    manager->BuildIdRegistry(noDefinitions.get());
+    WindowManager* windows = manager->GetWindowManager();
+    for (const std::string& name : GetGameWindowClassNames()) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Widget> probe(CreateWidget(name));
+        ASSERT_NE(probe, nullptr);
+        const bool isWindow = dynamic_cast<WindowWidget*>(probe.get()) != nullptr;
+        probe.reset();
+        // A widget class is shown inside a plain window; the version window needs its label.
+        std::string text;
+        if (!isWindow)
+            text = "window\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n    " + name +
+                   " ( id made, bounds ( x 10, y 10, width 50, height 20 ) )\n";
+        else if (name == "versionWindow")
+            text = name + "\n    id host\n    label ( id version )\n";
+        else
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n";
+        auto definition = Parse(text.c_str());
+        Widget* made = CreateWidget(definition->FirstChild()->Name());
+        auto* window = dynamic_cast<WindowWidget*>(made);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(windows->LoadTopLevelWindow(definition->FirstChild(), window));
+        if (!isWindow) {
+            ASSERT_NE(window->FindWidget("made"), nullptr);
+        }
+        windows->OpenWindow(window);
+        windows->Draw();
+        EXPECT_TRUE(windows->IsWindowOpen(window));
+        EXPECT_TRUE(window->IsVisible());
+        windows->OnMouse(ui_test::Mouse(InputEvent::kButtonDown, 20, 20));
+        windows->OnMouse(ui_test::Mouse(InputEvent::kButtonUp, 20, 20));
+        windows->CloseWindow(window);
+        windows->Draw();
+        EXPECT_FALSE(windows->IsWindowOpen(window));
+        EXPECT_FALSE(window->IsVisible());
+        windows->Clear();  // deletes it
+        EXPECT_EQ(windows->FindWindow("host"), nullptr);
+    }
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+TEST_F(GameDataRegistryTest, LogoThenDebugThenLogoAgain)
+{
+    ASSERT_TRUE(fontsOpened);
+    ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
+    RegisterWidgetsAndScenes();
+    std::uint32_t now = 0;
+    for (const char* name : {"logo", "debug", "logo"}) {
+        SCOPED_TRACE(name);
+        manager->ShowScene(name, true);
+        manager->Render();
+        ASSERT_NE(manager->GetCurrentScene(), nullptr);
+        EXPECT_EQ(manager->GetCurrentScene()->GetId(), name);
+        for (int frame = 0; frame < 3; ++frame) {
+            manager->Update(now += 16);
+            manager->GetWindowManager()->Draw();
+        }
+        EXPECT_FALSE(manager->GetWindowManager()->GetModelessWindows().empty());
+    }
+    EXPECT_NE(manager->GetWindowManager()->FindWindow("versionWin"), nullptr);
+    EXPECT_EQ(manager->GetWindowManager()->FindWindow("toolWin"), nullptr);
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 TEST_F(RegistryTest, WithoutUiDefinitionsEveryLookUpIsEmpty)

@@ -1,6 +1,7 @@
 #include "app/Client.h"
-#include "app/GameSession.h"
 #include "app/WindowTimers.h"
+#include "net/ClientSceneEvents.h"
+#include "net/GameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,22 @@ std::time_t FakeWallClock()
 {
     return gFakeNow;
 }
+
+std::uint32_t gFakeMs = 0;
+std::uint32_t FakeMilliseconds()
+{
+    return gFakeMs;
+}
+
+// Counts the timer events the session passes on to its listener.
+class TimerEvents : public ClientSceneEvents {
+public:
+    void OnDayPassed() override { ++days; }
+    void OnTimer4() override { ++timer4; }
+
+    int days = 0;
+    int timer4 = 0;
+};
 
 TEST(WindowTimersTest, MidnightIsCountedInLocalTime)
 {
@@ -70,7 +87,10 @@ protected:
     {
         client.SetInitialised(true);
         gFakeNow = LocalTime(2024, 3, 14, 23, 59, 0);
-        CreateGameSession(client.GetTimers(), kStart, &FakeWallClock);
+        gFakeMs = kStart;
+        client.GetTimers().SetClocks(&FakeMilliseconds, &FakeWallClock);
+        CreateGameSession(&client.GetTimers(), 0);
+        GetGameSession()->SetListener(&events);
     }
     ~SessionTimersTest() override { DestroyGameSession(); }
 
@@ -78,37 +98,43 @@ protected:
 
     static constexpr std::uint32_t kStart = 1000;
     Client client;
+    TimerEvents events;
 };
 
-TEST_F(SessionTimersTest, TheMidnightTimerFiresAtLocalMidnightThenEveryDay)
+TEST_F(SessionTimersTest, TheMidnightTimerFiresOneSecondBeforeLocalMidnightThenEveryDay)
 {
     GameSession* session = GetGameSession();
     ASSERT_NE(session, nullptr);
-    RunTimers(kStart + 59999);
-    EXPECT_EQ(session->GetMidnights(), 0);
-    RunTimers(kStart + 60000);
-    EXPECT_EQ(session->GetMidnights(), 1);
+    // 23:59:00: one second before midnight is 59 seconds away.
+    RunTimers(kStart + 58999);
+    EXPECT_EQ(events.days, 0);
+    RunTimers(kStart + 59000);
+    EXPECT_EQ(events.days, 1);
     // Then every 86,400,000 ms.
-    EXPECT_EQ(client.GetTimers().MsUntilDue(kTimerMidnight, kStart + 60000), static_cast<std::int64_t>(kDayMs));
-    RunTimers(kStart + 60000 + kDayMs - 1);
-    EXPECT_EQ(session->GetMidnights(), 1);
-    RunTimers(kStart + 60000 + kDayMs);
-    EXPECT_EQ(session->GetMidnights(), 2);
-    RunTimers(kStart + 60000 + 2 * kDayMs);
-    EXPECT_EQ(session->GetMidnights(), 3);
+    EXPECT_EQ(client.GetTimers().MsUntilDue(kTimerMidnight, kStart + 59000), static_cast<std::int64_t>(kDayMs));
+    RunTimers(kStart + 59000 + kDayMs - 1);
+    EXPECT_EQ(events.days, 1);
+    RunTimers(kStart + 59000 + kDayMs);
+    EXPECT_EQ(events.days, 2);
+    RunTimers(kStart + 59000 + 2 * kDayMs);
+    EXPECT_EQ(events.days, 3);
 }
 
-TEST_F(SessionTimersTest, TimerFourFiresOnce30SecondsAfterItWasArmed)
+TEST_F(SessionTimersTest, TimerFourFiresOnce30SecondsAfterTheRoomOwnerArmedIt)
 {
     GameSession* session = GetGameSession();
-    session->ArmTimer4(kStart);
+    // Not the owner of a room: nothing is armed.
+    session->ArmOwnerTimer();
+    EXPECT_FALSE(client.GetTimers().IsArmed(kTimerSession));
+    session->StartOfflineRace();
+    session->ArmOwnerTimer();
     RunTimers(kStart + 29999);
-    EXPECT_EQ(session->GetTimer4Count(), 0);
+    EXPECT_EQ(events.timer4, 0);
     RunTimers(kStart + 30000);
-    EXPECT_EQ(session->GetTimer4Count(), 1);
+    EXPECT_EQ(events.timer4, 1);
     EXPECT_FALSE(client.GetTimers().IsArmed(kTimerSession));
     RunTimers(kStart + 90000);
-    EXPECT_EQ(session->GetTimer4Count(), 1);
+    EXPECT_EQ(events.timer4, 1);
 }
 
 TEST_F(SessionTimersTest, ThePlayHourTimerRepeatsHourly)
@@ -116,18 +142,21 @@ TEST_F(SessionTimersTest, ThePlayHourTimerRepeatsHourly)
     GameSession* session = GetGameSession();
     RunTimers(kStart + kPlayHourMs);
     RunTimers(kStart + 2 * kPlayHourMs);
-    EXPECT_EQ(session->GetPlayHours(), 2);
+    EXPECT_EQ(session->GetPlayHours(), 2u);
 }
 
 TEST(GameSessionTest, DestroyingTheSessionDisarmsItsTimers)
 {
     WindowTimers timers;
     gFakeNow = LocalTime(2024, 3, 14, 10, 0, 0);
-    CreateGameSession(timers, 0, &FakeWallClock);
-    GetGameSession()->ArmTimer4(0);
+    gFakeMs = 0;
+    timers.SetClocks(&FakeMilliseconds, &FakeWallClock);
+    CreateGameSession(&timers, 0);
+    GetGameSession()->StartOfflineRace();
+    GetGameSession()->ArmOwnerTimer();
     EXPECT_TRUE(timers.IsArmed(kTimerPlayHour));
     EXPECT_TRUE(timers.IsArmed(kTimerMidnight));
-    EXPECT_EQ(timers.MsUntilDue(kTimerMidnight, 0), 14 * 3600000);
+    EXPECT_EQ(timers.MsUntilDue(kTimerMidnight, 0), 14 * 3600000 - 1000);
     EXPECT_EQ(timers.MsUntilDue(kTimerSession, 0), 30000);
     DestroyGameSession();
     EXPECT_EQ(GetGameSession(), nullptr);

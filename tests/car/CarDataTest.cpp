@@ -8,6 +8,7 @@
 #include "car/SurfaceParams.h"
 #include "core/DataNode.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,11 @@ TEST_F(CarDataFilesTest, SampleCarFileHoldsTheNumbersOfTheSharedRecord)
 {
     const DataNode* car = GetDataRoot()->Find(kSampleCarPath);
     ASSERT_NE(car, nullptr);
+    // Engines are not the car's own: they live in "part.engine".
+    const DataNode* root = GetDataRoot();
+    auto find = [&](const char* path) {
+        return std::strncmp(path, "engine.", 7) == 0 ? root->FindPathf("part.%s", path) : car->Find(path);
+    };
     auto data = std::make_unique<CarPhysicsData>();
     FillSampleCarPhysicsData(*data);
     const CarDataSet& d = data->installed;
@@ -95,8 +101,9 @@ TEST_F(CarDataFilesTest, SampleCarFileHoldsTheNumbersOfTheSharedRecord)
         {"brake.sampleBrake.eBrake", 1.0f, d.brakes.eBrake},
     };
     for (const Key& key : keys) {
-        ASSERT_NE(car->Find(key.path), nullptr) << key.path;
-        EXPECT_NEAR(car->GetFloat(key.path, -1.0f) * key.scale, key.expected, 1e-5f) << key.path;
+        const DataNode* node = find(key.path);
+        ASSERT_NE(node, nullptr) << key.path;
+        EXPECT_NEAR(std::atof(node->Value("-1")) * key.scale, key.expected, 1e-5f) << key.path;
     }
     EXPECT_STREQ(car->GetString("body.engineLocation", ""), "F");
     EXPECT_EQ(d.engineLocation, 0);
@@ -120,7 +127,7 @@ TEST_F(CarDataFilesTest, SampleCarFileHoldsTheNumbersOfTheSharedRecord)
     }
 
     // Curves and gears.
-    const std::vector<DataNode*> torque = car->FindAll("engine.sampleEngine.torqueCurve.point[]");
+    const std::vector<DataNode*> torque = root->FindAll("part.engine.sampleEngine.torqueCurve.point[]");
     ASSERT_EQ(int(torque.size()), d.engine.torqueCount);
     for (std::size_t i = 0; i < torque.size(); ++i) {
         EXPECT_EQ(torque[i]->GetFloat("rpm", -1), d.engine.torqueCurve[i].rpm);
@@ -141,13 +148,13 @@ TEST_F(CarDataFilesTest, SampleCarFileHoldsTheNumbersOfTheSharedRecord)
     }
     EXPECT_EQ(topGear, d.transmission.topGear);
 
-    // Every default part is the car's own, where the part lookup finds it.
+    // Every default part is where the part lookup finds it.
     const DataNode* parts = car->FindChild("defaultParts");
     ASSERT_NE(parts, nullptr);
     int count = 0;
     for (const DataNode* part = parts->FirstChild(); part; part = part->Next(), ++count) {
         const std::string path = std::string(part->Name()) + "." + part->Value("");
-        EXPECT_NE(car->Find(path.c_str()), nullptr) << path;
+        EXPECT_NE(find(path.c_str()), nullptr) << path;
     }
     EXPECT_EQ(count, 11);
 }

@@ -355,8 +355,9 @@ TEST_F(SceneManagerTest, CtrlDebugKeysAreTakenByTheManagerAndOtherKeysReachTheWi
     manager.GetWindowManager()->SetFocus(window);
 
     SetVirtualKeyDown(kVkControl, true);
+    EXPECT_TRUE(manager.GetWindowManager()->IsDrawEnabled());
     EXPECT_TRUE(manager.OnKey(KeyDown('0')));
-    EXPECT_TRUE(manager.GetWindowManager()->IsDebugOverlayOn());
+    EXPECT_FALSE(manager.GetWindowManager()->IsDrawEnabled());
     EXPECT_TRUE(manager.OnKey(KeyDown(kVkOemPlus)));
     EXPECT_TRUE(manager.IsProfilerOn());
     EXPECT_TRUE(manager.OnKey(KeyDown(kVkOemMinus)));
@@ -371,7 +372,7 @@ TEST_F(SceneManagerTest, CtrlDebugKeysAreTakenByTheManagerAndOtherKeysReachTheWi
     for (int key : {int('0'), kVkOemPlus, kVkOemMinus})
         EXPECT_TRUE(manager.OnKey(KeyDown(key)));
     EXPECT_EQ(window->keys, (std::vector<int>{'0', kVkOemPlus, kVkOemMinus}));
-    EXPECT_TRUE(manager.GetWindowManager()->IsDebugOverlayOn());
+    EXPECT_FALSE(manager.GetWindowManager()->IsDrawEnabled());
 
     // A key no window takes reaches the scene.
     window->takesKeys = false;

@@ -371,6 +371,23 @@ TEST_F(TextFitTest, ATextTooWideIsCutToEndInTwoDotsButTwoCharactersStayWhole)
     text.SetText(u"WW");
     text.Draw(Rect(0, 0, 3, 20));
     EXPECT_EQ(text.GetShownText(), u"WW");
+    // A fit is remembered, but not across a new text, width or font.
+    text.SetText(u"Championship");
+    text.Draw(Rect(0, 0, size[0] * 0.5f, 20));
+    text.SetText(u"Cup");
+    text.Draw(Rect(0, 0, size[0] * 0.5f, 20));
+    EXPECT_EQ(text.GetShownText(), u"Cup");
+    text.SetText(u"Championship");
+    text.Draw(Rect(0, 0, size[0] * 0.5f, 20));
+    text.Draw(Rect(0, 0, size[0] + 1, 20));
+    EXPECT_EQ(text.GetShownText(), u"Championship");
+    Font* small = GetFont("default_small");
+    text.Draw(Rect(0, 0, size[0] * 0.8f, 20));
+    ASSERT_NE(text.GetShownText(), u"Championship");
+    text.SetFont(small);  // narrower: the whole text fits now
+    text.Draw(Rect(0, 0, size[0] * 0.8f, 20));
+    EXPECT_EQ(text.GetShownText(), u"Championship");
+    small->Release();
     font->Release();
 }
 

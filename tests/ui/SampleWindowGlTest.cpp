@@ -84,7 +84,7 @@ protected:
         auto* window = new WindowWidget();
         WindowManager* manager = hooks.GetWindowManager();
         EXPECT_TRUE(manager->LoadTopLevelWindow(definition, window));
-        manager->FinishSceneLoad();
+        manager->ApplyHinges();
         window->SetPosition(0, 0);
 
         RenderTarget* target = RenderTarget::Create(kWidth, kHeight);

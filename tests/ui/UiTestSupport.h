@@ -15,9 +15,11 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
+#include "device/InputEvent.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
 #include "render/Font.h"
+#include "ui/Widget.h"
 #include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
@@ -99,7 +101,20 @@ public:
 
     // Calls made through the watched entries since construction (or ResetCount), in any mode.
     std::uint64_t CallCount() const { return callCount; }
-    void ResetCount() { callCount = 0; }
+    // The same for one entry by its name ("BindTexture"), in any mode.
+    std::uint64_t CallCountOf(const char* name) const
+    {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (std::strcmp(names[i], name) == 0)
+                return entryCounts[i];
+        }
+        return 0;
+    }
+    void ResetCount()
+    {
+        callCount = 0;
+        entryCounts.assign(entryCounts.size(), 0);
+    }
     const std::vector<GlCall>& Calls() const { return calls; }
     void Clear() { calls.clear(); }
     int Count(const char* name) const
@@ -160,12 +175,14 @@ private:
     template <class R, class... Args, R (*GlEntryPoints::*Member)(Args...)>
     struct Hook<Member> {
         static inline const char* name = nullptr;
+        static inline std::size_t index = 0;
         static inline R (*original)(Args...) = nullptr;
         static R Call(Args... args)
         {
             GlRecorder* recorder = Current();
             if (recorder) {
                 ++recorder->callCount;
+                ++recorder->entryCounts[index];
                 if (recorder->mode == Mode::Record) {
                     GlCall call{name, {}};
                     (AddArgument(call.args, args), ...);
@@ -190,6 +207,9 @@ private:
     void Install(const char* name)
     {
         Hook<Member>::name = name;
+        Hook<Member>::index = names.size();
+        names.push_back(name);
+        entryCounts.push_back(0);
         Hook<Member>::original = gl.*Member;
         gl.*Member = &Hook<Member>::Call;
     }
@@ -217,8 +237,22 @@ private:
     GlEntryPoints saved;
     Mode mode;
     std::uint64_t callCount = 0;
+    std::vector<const char*> names;          // of the watched entries, in installation order
+    std::vector<std::uint64_t> entryCounts;  // calls per watched entry
     std::vector<GlCall> calls;
 };
+
+// A mouse event at (x, y) in UI units: a press has click count 1, a move no button.
+inline InputEvent Mouse(InputEvent::Type type, float x, float y, int button = InputEvent::kLeft)
+{
+    InputEvent event;
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    event.button = type == InputEvent::kMove || type == InputEvent::kWheel ? InputEvent::kNoButton : button;
+    event.clickCount = type == InputEvent::kButtonDown ? 1 : 0;
+    return event;
+}
 
 // The scene manager's side of the widget hooks for widgets under test; installed while it lives.
 class UiHooks : public WidgetHooks {
@@ -272,12 +306,22 @@ public:
     }
     void AddUpdatedWidget(Widget* widget) override { updated.push_back(widget); }
     void RemoveUpdatedWidget(Widget* widget) override { std::erase(updated, widget); }
-    void AddTimedEvent(Widget* widget, std::int32_t, DataNode*) override { timed.push_back(widget); }
+    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action) override
+    {
+        timed.push_back(widget);
+        events.push_back({widget, delayMs, std::shared_ptr<DataNode>(action ? action->Clone() : nullptr)});
+    }
     void RemoveTimedEvent(Widget* widget) override
     {
         for (auto it = timed.begin(); it != timed.end(); ++it) {
             if (*it == widget) {
                 timed.erase(it);
+                break;
+            }
+        }
+        for (auto it = events.begin(); it != events.end(); ++it) {
+            if (it->widget == widget) {
+                events.erase(it);
                 return;
             }
         }
@@ -286,9 +330,30 @@ public:
     {
         std::erase(updated, widget);
         std::erase(timed, widget);
+        std::erase_if(events, [widget](const TimedEvent& event) { return event.widget == widget; });
         forgotten.push_back(widget);
         if (windowManager)
-            windowManager->ForgetWidget(widget);
+            windowManager->ForgetHover(widget);
+    }
+    // Lets elapsedMs pass: each event whose delay falls below 0 delivers its action's children to
+    // its widget, as the scene manager does.
+    void RunTimedEvents(std::int32_t elapsedMs)
+    {
+        std::vector<TimedEvent> due;
+        for (auto it = events.begin(); it != events.end();) {
+            it->remainingMs -= elapsedMs;
+            if (it->remainingMs < 0) {
+                due.push_back(*it);
+                std::erase(timed, it->widget);
+                it = events.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (TimedEvent& event : due) {
+            for (DataNode* child = event.action ? event.action->FirstChild() : nullptr; child; child = child->Next())
+                event.widget->HandleAction(event.widget, child);
+        }
     }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
     {
@@ -300,7 +365,7 @@ public:
         top = screenHeight;
         return true;
     }
-    DataNode* GetTooltipDefinition() override { return nullptr; }
+    DataNode* GetTooltipDefinition() override { return tooltipDefinition; }
     bool IsTabNavigation() override { return tabNavigation; }
     WindowManager* GetWindowManager() override { return windowManager.get(); }
     AnimationManager* GetAnimationManager() override { return &animationManager; }
@@ -310,8 +375,15 @@ public:
     std::vector<Widget*> updated;
     std::vector<Widget*> timed;
     std::vector<Widget*> forgotten;
+    struct TimedEvent {
+        Widget* widget;
+        std::int32_t remainingMs;
+        std::shared_ptr<DataNode> action;
+    };
+    std::vector<TimedEvent> events;
     bool sceneHandles = true;
     bool tabNavigation = true;
+    DataNode* tooltipDefinition = nullptr;   // the scene's "tooltip" node
 
 private:
     std::unique_ptr<DataNode> root;

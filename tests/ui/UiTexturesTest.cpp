@@ -60,14 +60,43 @@ TEST(UiTexturesTest, TheSampleShowsItsTopLeftAndItsBottom)
     EXPECT_NE(Texel(sample, 50, 6), (std::vector<int>{255, 255, 255, 255}));
 }
 
-TEST(UiTexturesTest, BothFilesAreWrittenAsTextures)
+TEST(UiTexturesTest, TheThreeButtonPlatesDifferAndLeaveTheirGapsClear)
+{
+    Image button;
+    DrawButtonImage(button);
+    ASSERT_EQ(button.info.width, 128);
+    ASSERT_EQ(button.info.height, 32);
+    // The middle of each plate is opaque; the normal plate is lit from above, the pushed one
+    // from below; the over plate is the brightest.
+    const int plates[3] = {2, 44, 86};
+    int brightness[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<int> middle = Texel(button, plates[i] + 20, 16);
+        EXPECT_EQ(middle[3], 255) << i;
+        brightness[i] = middle[0] + middle[1] + middle[2];
+    }
+    EXPECT_GT(brightness[1], brightness[0]);
+    EXPECT_GT(brightness[0], brightness[2]);
+    EXPECT_GT(Texel(button, 2 + 20, 8)[2], Texel(button, 2 + 20, 24)[2]);    // normal: lighter on top
+    EXPECT_LT(Texel(button, 86 + 20, 8)[2], Texel(button, 86 + 20, 24)[2]);  // pushed: darker on top
+    // The over plate's gold rim just inside its outline.
+    const std::vector<int> rim = Texel(button, 44 + 20, 4 + 2);
+    EXPECT_GT(rim[2], 200);
+    EXPECT_LT(rim[0], 120);
+    // Between the plates, above and below them, and at the rounded corners: clear.
+    for (const auto& clear : std::vector<std::pair<int, int>>{{43, 16}, {85, 16}, {0, 16}, {127, 16}, {22, 1}, {22, 30}, {2, 4}})
+        EXPECT_EQ(Texel(button, clear.first, clear.second)[3], 0) << clear.first << "," << clear.second;
+}
+
+TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
 {
     ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
     const struct {
         const char* path;
         int width, height;
     } files[] = {{"ui_textures/Resource/Interface/frame.tex", 32, 32},
-                 {"ui_textures/Resource/Interface/sample.tex", 64, 32}};
+                 {"ui_textures/Resource/Interface/sample.tex", 64, 32},
+                 {"ui_textures/Resource/Interface/button.tex", 128, 32}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;

@@ -68,13 +68,15 @@ protected:
     }
     ~WidgetTest() override { SetWidgetFactoryMap(nullptr); }
 
-    // A window made from the first definition of text, registered with the window manager.
+    // A window made from the first definition of text, registered with the window manager and
+    // shown (a new window is hidden until it is opened).
     WindowWidget* Load(const char* text)
     {
         DataNode* root = hooks.Load(text);
         auto* window = new WindowWidget();
         EXPECT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(root->FirstChild(), window));
-        hooks.GetWindowManager()->FinishSceneLoad();
+        hooks.GetWindowManager()->ApplyHinges();
+        window->SetVisible(true);
         return window;
     }
     template <class T>
@@ -629,7 +631,7 @@ window
     ASSERT_TRUE(manager->LoadTopLevelWindow(root->ChildAt(1), second));
     Widget* hinged = Find<Widget>(first, "hinged");
     EXPECT_EQ(hinged->GetHinge(), nullptr);  // not before the scene's windows are all loaded
-    manager->FinishSceneLoad();
+    manager->ApplyHinges();
     ASSERT_NE(hinged->GetHinge(), nullptr);
     EXPECT_EQ(hinged->GetHinge()->area, Rect(1, 2, 4, 6));
     EXPECT_EQ(hinged->GetHinge()->target, Find<Widget>(second, "anchor"));
@@ -694,6 +696,7 @@ window
     enable false
     window
         id dimmable
+        visible
         bounds
             width 10
             height 10

@@ -134,13 +134,13 @@ TEST_F(ToolkitTest, ResetDeletesTheFinishedScenesWindowsButKeepsPersistentOnes)
     EXPECT_EQ(manager.GetFocus(), nullptr);
 }
 
-TEST_F(ToolkitTest, ForgetWidgetClearsFocusAndHover)
+TEST_F(ToolkitTest, ForgetHoverClearsFocusAndHover)
 {
     WindowManager manager;
-    LabelWidget label;
-    manager.SetFocus(&label);
-    manager.SetHovered(&label);
-    manager.ForgetWidget(&label);
+    WindowWidget window;
+    manager.SetFocus(&window);
+    manager.SetHovered(&window);
+    manager.ForgetHover(&window);
     EXPECT_EQ(manager.GetFocus(), nullptr);
     EXPECT_EQ(manager.GetHovered(), nullptr);
 }
@@ -148,9 +148,11 @@ TEST_F(ToolkitTest, ForgetWidgetClearsFocusAndHover)
 TEST_F(ToolkitTest, AMoveToThePreviousPositionIsDropped)
 {
     WindowManager manager;
-    auto definition = Parse("mouseWindow\n    id board\n");
+    auto definition = Parse("mouseWindow\n    id board\n    popup modeless\n");
     auto* window = new MouseWindow();
     ASSERT_TRUE(manager.LoadTopLevelWindow(definition->FirstChild(), window));
+    manager.Draw();  // the window opened at load joins its list
+    ASSERT_TRUE(manager.IsWindowOpen(window));
     InputEvent move;
     move.type = InputEvent::kMove;
     move.x = 10;
@@ -165,7 +167,7 @@ TEST_F(ToolkitTest, AMoveToThePreviousPositionIsDropped)
     EXPECT_EQ(window->mice, 3);
 }
 
-TEST_F(ToolkitTest, KeysGoToTheFocusedWidgetFirstThenTheWindowsTopmostFirst)
+TEST_F(ToolkitTest, KeysGoToTheWindowWithTheFocusOnly)
 {
     WindowManager manager;
     auto definitions = Parse("recordingWindow\n    id lower\nrecordingWindow\n    id upper\n");
@@ -176,6 +178,10 @@ TEST_F(ToolkitTest, KeysGoToTheFocusedWidgetFirstThenTheWindowsTopmostFirst)
     KeyMessage key;
     key.message = kWmKeyDown;
     key.wParam = 'A';
+    EXPECT_FALSE(manager.HandleKey(key));
+    EXPECT_TRUE(upper->keys.empty());
+    EXPECT_TRUE(lower->keys.empty());
+    manager.SetFocus(upper);
     EXPECT_TRUE(manager.HandleKey(key));
     EXPECT_EQ(upper->keys.size(), 1u);
     EXPECT_TRUE(lower->keys.empty());

@@ -1,17 +1,4 @@
-// ui_demo: starts the engine on a run directory, shows one scene of the UI data by name for a few
-// frames, optionally with scripted mouse, key and text input, and writes the last frame as a PNG.
-//
-//     ui_demo [--run-dir DIR] [--scene NAME] [--frames N] [--screenshot FILE.png]
-//             [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8]
-//
-// The run directory holds "Resource/" as the build lays it out (build/run). The scene is made as
-// the engine's debug scene for "debug" and as a plain scene for any other name; the game's own
-// window classes belong to the application, so a window class of the scene's definition that
-// the toolkit does not know is shown as a plain window (each is named on the log). Positions are
-// in the scene's UI units (origin at the lower left); the events go through the scene manager as
-// the window procedure sends them, one kind per frame from the second frame on: the pointer
-// moves, clicks, a key goes down and up, the text's characters arrive. The last frame is read
-// before the buffer swap. Exit status 0 when the scene was shown (and the picture written).
+#include "tools/demo/UiDemo.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -30,9 +17,11 @@
 #include "ui/KeyMessage.h"
 #include "ui/WindowWidget.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,25 +32,30 @@ constexpr const char* kStringTable = "Data/string/english.g";
 struct Point {
     float x = 0;
     float y = 0;
-    bool set = false;
+};
+
+// One scripted input, played in its own frame.
+struct Step {
+    enum Kind { kMove, kClick, kKey, kText } kind = kMove;
+    Point at;
+    int key = 0;
+    std::string text;
 };
 
 struct Options {
     std::string runDirectory = ".";
     std::string scene = "debug";
     int frames = 10;
+    int frameMs = 0;
     int width = 1024;
     int height = 768;
     std::string screenshot;
-    Point mouse;
-    Point click;
-    int key = -1;
-    std::string text;
+    std::vector<Step> steps;
 };
 
 bool ParsePoint(const char* text, Point& point)
 {
-    return std::sscanf(text, "%f,%f", &point.x, &point.y) == 2 && (point.set = true);
+    return std::sscanf(text, "%f,%f", &point.x, &point.y) == 2;
 }
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -72,30 +66,39 @@ bool ParseOptions(int argc, char** argv, Options& options)
         if (!value)
             return false;
         ++i;
-        if (arg == "--run-dir")
+        Step step;
+        if (arg == "--run-dir") {
             options.runDirectory = value;
-        else if (arg == "--scene")
+        } else if (arg == "--scene") {
             options.scene = value;
-        else if (arg == "--frames")
+        } else if (arg == "--frames") {
             options.frames = std::atoi(value);
-        else if (arg == "--width")
+        } else if (arg == "--frame-ms") {
+            options.frameMs = std::atoi(value);
+        } else if (arg == "--width") {
             options.width = std::atoi(value);
-        else if (arg == "--height")
+        } else if (arg == "--height") {
             options.height = std::atoi(value);
-        else if (arg == "--screenshot")
+        } else if (arg == "--screenshot") {
             options.screenshot = value;
-        else if (arg == "--mouse" && ParsePoint(value, options.mouse))
-            continue;
-        else if (arg == "--click" && ParsePoint(value, options.click))
-            continue;
-        else if (arg == "--key")
-            options.key = std::atoi(value);
-        else if (arg == "--text")
-            options.text = value;
-        else
+        } else if (arg == "--mouse" || arg == "--click") {
+            step.kind = arg == "--mouse" ? Step::kMove : Step::kClick;
+            if (!ParsePoint(value, step.at))
+                return false;
+            options.steps.push_back(step);
+        } else if (arg == "--key") {
+            step.kind = Step::kKey;
+            step.key = std::atoi(value);
+            options.steps.push_back(step);
+        } else if (arg == "--text") {
+            step.kind = Step::kText;
+            step.text = value;
+            options.steps.push_back(step);
+        } else {
             return false;
+        }
     }
-    return options.frames >= 1 && options.width > 0 && options.height > 0;
+    return options.frames >= 1 && options.frameMs >= 0 && options.width > 0 && options.height > 0;
 }
 
 // Plain windows for the classes of the scene's definition that no one registered.
@@ -129,38 +132,30 @@ KeyMessage Key(std::uint32_t message, std::uintptr_t wParam)
     return key;
 }
 
-// The scripted input of frame n (from 1 on).
-void SendInput(SceneManager& manager, const Options& options, int frame)
+void Play(SceneManager& manager, const Step& step)
 {
-    switch (frame) {
-    case 1:
-        if (options.mouse.set)
-            manager.OnMouse(MouseEvent(InputEvent::kMove, options.mouse));
+    switch (step.kind) {
+    case Step::kMove:
+        manager.OnMouse(MouseEvent(InputEvent::kMove, step.at));
         break;
-    case 2:
-        if (options.click.set) {
-            manager.OnMouse(MouseEvent(InputEvent::kButtonDown, options.click));
-            manager.OnMouse(MouseEvent(InputEvent::kButtonUp, options.click));
-        }
+    case Step::kClick:
+        manager.OnMouse(MouseEvent(InputEvent::kButtonDown, step.at));
+        manager.OnMouse(MouseEvent(InputEvent::kButtonUp, step.at));
         break;
-    case 3:
-        if (options.key >= 0) {
-            SetVirtualKeyDown(options.key, true);
-            manager.OnKey(Key(kWmKeyDown, static_cast<std::uintptr_t>(options.key)));
-            SetVirtualKeyDown(options.key, false);
-            manager.OnKey(Key(kWmKeyUp, static_cast<std::uintptr_t>(options.key)));
-        }
+    case Step::kKey:
+        SetVirtualKeyDown(step.key, true);
+        manager.OnKey(Key(kWmKeyDown, static_cast<std::uintptr_t>(step.key)));
+        SetVirtualKeyDown(step.key, false);
+        manager.OnKey(Key(kWmKeyUp, static_cast<std::uintptr_t>(step.key)));
         break;
-    case 4:
-        for (char16_t unit : Utf8ToUtf16(options.text))
+    case Step::kText:
+        for (char16_t unit : Utf8ToUtf16(step.text))
             manager.OnKey(Key(kWmChar, unit));
-        break;
-    default:
         break;
     }
 }
 
-bool Run(const Options& options)
+bool Run(const Options& options, UiDemoRegistration registerGame)
 {
     const std::string resources = options.runDirectory + "/Resource";
     CreateResourceManager(resources.c_str());
@@ -177,14 +172,15 @@ bool Run(const Options& options)
     bool shown = false;
     if (EngineStartUp(device, u" Tarvenne UI demo", (resources + "/Data").c_str())) {
         SceneManager& manager = *GetSceneManager();
+        if (registerGame)
+            registerGame(manager);
         DataNode* definitions = GetDataRoot() ? GetDataRoot()->Find(kUiDefinitions) : nullptr;
         manager.BuildIdRegistry(definitions);
         if (DataNode* definition = manager.GetById("scene", options.scene.c_str())) {
             RegisterStandIns(definition, *GetWidgetFactoryMap());
             if (options.scene == "debug")
-                RegisterClass<DebugScene>(manager.GetSceneRegistry(), options.scene);
-            else
-                RegisterClass<Scene>(manager.GetSceneRegistry(), options.scene);
+                RegisterClass<DebugScene>(manager.GetSceneRegistry(), options.scene);  // kept when registered
+            RegisterClass<Scene>(manager.GetSceneRegistry(), options.scene);
             manager.ShowScene(options.scene, true);
             manager.Render();  // the switch
             shown = manager.GetCurrentScene() != nullptr;
@@ -192,12 +188,17 @@ bool Run(const Options& options)
             LogError("ui_demo: no scene of that name; scene=%s", options.scene.c_str());
         }
         for (int frame = 1; shown && frame <= options.frames; ++frame) {
+            const auto frameStart = std::chrono::steady_clock::now();
             const std::uint32_t now = device.GetTimeMs();
             device.CountFrame(now);
             manager.Update(now);
-            SendInput(manager, options, frame);
+            // The windows a scene opens at its load are shown by the first frame's drawing.
+            const int step = frame - 2;
+            if (step >= 0 && step < static_cast<int>(options.steps.size()))
+                Play(manager, options.steps[static_cast<std::size_t>(step)]);
             if (frame < options.frames) {
                 manager.Render();
+                std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(options.frameMs));
                 continue;
             }
             // The last frame is read before its swap.
@@ -221,18 +222,18 @@ bool Run(const Options& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--screenshot FILE.png] [--width W]\n"
-                     "          [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8]\n",
-                     argv[0]);
+                     "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]\n"
+                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...\n",
+                     argc > 0 ? argv[0] : "ui_demo");
         return 2;
     }
     AddLogHandler(new DebugLogHandler(LOG_INFO));
-    const bool ok = Run(options);
+    const bool ok = Run(options, registerGame);
     RemoveLogHandlers();
     return ok ? 0 : 1;
 }

@@ -13,6 +13,12 @@ namespace {
 constexpr int kFrameSize = 32;
 constexpr int kSampleWidth = 64;
 constexpr int kSampleHeight = 32;
+constexpr int kButtonWidth = 128;
+constexpr int kButtonHeight = 32;
+constexpr int kPlateWidth = 40;
+constexpr int kPlateHeight = 24;
+constexpr int kPlateLeft[3] = {2, 44, 86};
+constexpr int kPlateTop = 4;
 constexpr int kSamples = 4;  // per pixel side, for soft edges
 
 struct Rgba {
@@ -124,6 +130,39 @@ Rgba SampleColor(float x, float y)
     return Mix(blue, green, x / kSampleWidth);
 }
 
+// The button plates: a rounded rectangle with a dark outline and a vertical gradient; the
+// over plate has a gold rim, the pushed one is darker and lit from below.
+Rgba ButtonColor(float x, float y)
+{
+    int plate = 2;
+    while (plate > 0 && x < static_cast<float>(kPlateLeft[plate]))
+        --plate;
+    const float px = x - static_cast<float>(kPlateLeft[plate]);
+    const float py = y - static_cast<float>(kPlateTop);
+    if (px < 0.0f || px > kPlateWidth || py < 0.0f || py > kPlateHeight)
+        return {0, 0, 0, 0};
+    constexpr float kRadius = 6.0f;
+    constexpr float kOutline = 1.5f;
+    const float hx = kPlateWidth * 0.5f;
+    const float hy = kPlateHeight * 0.5f;
+    const float qx = std::fabs(px - hx) - (hx - kRadius);
+    const float qy = std::fabs(py - hy) - (hy - kRadius);
+    const float depth = qx > 0.0f && qy > 0.0f ? kRadius - std::hypot(qx, qy) : kRadius - std::max(qx, qy);
+    if (depth < 0.0f)
+        return {0, 0, 0, 0};
+    const Rgba outline{0.05f, 0.06f, 0.09f, 1.0f};
+    const Rgba gold{0.96f, 0.78f, 0.25f, 1.0f};
+    if (depth < kOutline)
+        return outline;
+    if (plate == 1 && depth < kOutline + 1.5f)
+        return gold;
+    // Top to bottom, y growing downwards.
+    const float t = py / kPlateHeight;
+    const Rgba top[3] = {{0.55f, 0.66f, 0.80f, 1.0f}, {0.72f, 0.82f, 0.94f, 1.0f}, {0.16f, 0.22f, 0.32f, 1.0f}};
+    const Rgba bottom[3] = {{0.18f, 0.27f, 0.42f, 1.0f}, {0.28f, 0.40f, 0.58f, 1.0f}, {0.34f, 0.42f, 0.55f, 1.0f}};
+    return Mix(top[plate], bottom[plate], t);
+}
+
 // Every missing folder along path, each in turn.
 bool MakeFolders(const std::string& path)
 {
@@ -151,6 +190,11 @@ void DrawSampleImage(Image& image)
     Paint(image, kSampleWidth, kSampleHeight, &SampleColor);
 }
 
+void DrawButtonImage(Image& image)
+{
+    Paint(image, kButtonWidth, kButtonHeight, &ButtonColor);
+}
+
 bool MakeUiTextures(const char* resourceDirectory)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -163,5 +207,8 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawFrameImage(frame);
     Image sample;
     DrawSampleImage(sample);
-    return Save(frame, folder + "/frame.tex") && Save(sample, folder + "/sample.tex");
+    Image button;
+    DrawButtonImage(button);
+    return Save(frame, folder + "/frame.tex") && Save(sample, folder + "/sample.tex") &&
+           Save(button, folder + "/button.tex");
 }

@@ -6,16 +6,20 @@
 // - "Interface/sample.tex" (64 x 32): a picture whose turn and flip show at a glance: a blue to
 //   green ground, a white arrow pointing right, a red dot in the upper-left corner and a yellow
 //   bar along the bottom.
+// - "Interface/button.tex" (128 x 32): the three looks of a button side by side, each a rounded
+//   plate of 40 x 24 texels starting 4 texels from the top, at x 2, 44 and 86: normal (steel
+//   blue, lit from above), over (brighter, with a gold rim) and pushed (darker, lit from below).
 //
-//     MakeUiTextures("build/run/Resource");     // writes both under "Interface/"
+//     MakeUiTextures("build/run/Resource");     // writes all three under "Interface/"
 //
 // Pixels are stored as the engine uploads them: B, G, R, A, the picture's bottom row first.
 
 #include "render/Image.h"
 
-// The two pictures as RGBA images (one level, linear, clamped to the edge).
+// The pictures as RGBA images (one level, linear, clamped to the edge).
 void DrawFrameImage(Image& image);
 void DrawSampleImage(Image& image);
-// Writes "Interface/frame.tex" and "Interface/sample.tex" under a resource directory (the
-// folders are made when missing); false after a log line.
+void DrawButtonImage(Image& image);
+// Writes "Interface/frame.tex", "Interface/sample.tex" and "Interface/button.tex" under a
+// resource directory (the folders are made when missing); false after a log line.
 bool MakeUiTextures(const char* resourceDirectory);

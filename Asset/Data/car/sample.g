@@ -1,9 +1,11 @@
 # The sample car: a front-engined, rear-driven coupe. Its node is "car.sample"; its parts are
-# its own ("car.sample.<part type>.<part>"), named by defaultParts. Files are under the folder
-# below; their meshes and textures arrive with the car's presentation. Units: kg, m, N m, rpm;
-# frontLoadRatio and frontBias in percent, shiftTime in seconds, camber in degrees.
+# its own ("car.sample.<part type>.<part>"), named by defaultParts, but for the engine, which like
+# every engine lives in part/engine.g. Files are under the folder below; their meshes and
+# textures arrive with the car's presentation. Units: kg, m, N m, rpm; frontLoadRatio and
+# frontBias in percent, shiftTime in seconds, camber in degrees.
 folder Car/Sample
 manufacturer tarvenne
+nation norland
 icon icon.tex
 dynamicTexture sample.tex
 lifespan 1000
@@ -45,31 +47,6 @@ defaultParts
     taillight sampleTaillight
     roomMirror sampleRoomMirror
     dashboard sampleDashboard
-engine
-    sampleEngine
-        idleRPM 900
-        peakRPM 5000
-        redRPM 6500
-        inertia 0.2
-        mass 150
-        frictionCoeff 0.007
-        displacement 2000
-        backfireRate 20
-        soundLow sampleEngineLow
-        soundHigh sampleEngineHigh
-        torqueCurve
-            point
-                rpm 1000
-                value 200
-            point
-                rpm 3000
-                value 260
-            point
-                rpm 5000
-                value 280
-            point
-                rpm 7000
-                value 240
 clutch
     sampleClutch
         torqueX 1
@@ -195,3 +172,15 @@ roomMirror
 dashboard
     sampleDashboard
         file dashboard.nod
+# The driver figure, installed with a driver from the staff (whose weight the car then carries).
+driver
+    sampleDriver
+        mesh driver.nod
+# Where decals sit: per part that carries them ("body", or the installed part's name), the
+# placement node of each location.
+decal
+    body
+        left decalBodyLeft.nod
+        right decalBodyRight.nod
+    sampleHeadlight
+        left decalHeadlightLeft.nod

@@ -96,6 +96,11 @@ str_friend_login "%s has logged in."
 str_friend_logout "%s has logged out."
 str_tip_delete_option "Press Delete to clear the binding."
 str_warn1 "Please take a break every hour."
+str_title_tip "The game's name; this tip shows 100 ms after the pointer enters the title."
+str_tools "Toolkit"
+str_open_dialog "Dialog..."
+str_glow "Glow"
+str_dialog_text "Windows behind this dialog take no clicks."
 # Labels of the driving-control bindings: a binding whose kind of device is not attached, and
 # keys without names.
 control_keyboard_nf "No keyboard"

@@ -1,0 +1,4 @@
+# Parts read from part/<type>.g whichever car installs them, per part type.
+decal
+    stripe
+    numberPlate

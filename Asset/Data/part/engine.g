@@ -1,0 +1,26 @@
+# Engines, shared by every car that installs them ("part.engine.<engine>"). Units: rpm, kg,
+# kg m^2, N m; frictionCoeff in N m per rpm, displacement in cc.
+sampleEngine
+    idleRPM 900
+    peakRPM 5000
+    redRPM 6500
+    inertia 0.2
+    mass 150
+    frictionCoeff 0.007
+    displacement 2000
+    backfireRate 20
+    soundLow sampleEngineLow
+    soundHigh sampleEngineHigh
+    torqueCurve
+        point
+            rpm 1000
+            value 200
+        point
+            rpm 3000
+            value 260
+        point
+            rpm 5000
+            value 280
+        point
+            rpm 7000
+            value 240

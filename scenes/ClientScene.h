@@ -1,0 +1,75 @@
+#pragma once
+// ClientScene: the base of every scene that lives beside the game session (logo, login, garage,
+// licence tests, race, replay). It is a Scene and a listener of the session's events
+// (net/ClientSceneEvents.h): a scene overrides only the events it cares about.
+//
+// A scene listens from its loading (OnLoad makes it the session's listener) until it is
+// destroyed (the destructor hands the role back, and the application's NullScene listens again).
+// A lost server connection ends in OnServerLost: back to the scene "login", or, when the player
+// asked to leave or in launcher mode, the quit message or OnDisconnected:
+//
+//     class GarageScene : public ClientScene {
+//         void OnRecv1062(std::uint8_t result, ...) override { ... }
+//     };
+//
+// The application tells the scenes how to quit and whether a launcher started the game
+// (SetClientQuitHook, SetLauncherModeQuery). Main thread only.
+
+#include "engine/Scene.h"
+#include "net/ClientSceneEvents.h"
+
+class Widget;
+
+class ClientScene : public Scene, public ClientSceneEvents {
+public:
+    // The scene's flag is the first letter of the setting "clampMethod" ('B' when unset).
+    ClientScene();
+    ~ClientScene() override;
+
+    // Loading makes the scene the session's listener.
+    void OnLoad(DataNode* definition) override;
+    // Each frame after Update: the menu navigation of the game controllers.
+    bool UpdateInput() override;
+
+    // The scene's chat input; none by default.
+    virtual Widget* GetChatEdit();
+    // A menu command (5 cancel) while a modal window is open: cancel closes the topmost one, and
+    // an open modal window swallows every command. False when no modal window is open.
+    virtual bool HandleCancel(int command);
+    // Mode 0 sends or focuses the chat input, mode 1 starts a slash command.
+    virtual void FocusChatEdit(int mode);
+
+    // Outside launcher mode back to "login"; the quit message when the player asked to leave;
+    // else OnDisconnected.
+    void OnServerLost() override;
+    // Posts the quit message (exit code 0).
+    void Quit() override;
+
+    void BecomeListener();
+    bool UpdateMenuInput();
+    // The widget of that id among the window manager's windows; null, logged, for a null id
+    // ("No widget Id for <owner>.") or an id that names nothing ("<owner> with wrong widget
+    // Id(<id>)").
+    Widget* FindWidgetById(const char* id, const char* owner) const;
+    // How far the race view reaches: 400 + 600 x "racingViewRange" metres.
+    static float GetFarClipDistance();
+};
+
+// The scene that listens while no other does; the application makes it and hands it to the
+// session.
+class NullScene final : public ClientScene {
+public:
+    NullScene() = default;
+};
+
+// Asks the scene manager for the named scene, behind the loading screen.
+void ChangeScene(const char* name);
+// Focus moves by mouse and keyboard again, not by the game controllers.
+void ResetControllerNavigation();
+
+// How the application quits: posts its quit message with the exit code.
+using ClientQuitHook = void (*)(int exitCode);
+void SetClientQuitHook(ClientQuitHook hook);
+// Whether a launcher started the game.
+using LauncherModeQuery = bool (*)();
+void SetLauncherModeQuery(LauncherModeQuery query);

@@ -1,0 +1,4 @@
+rocket
+    globalRocket
+decal
+    star

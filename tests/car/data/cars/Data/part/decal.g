@@ -1,0 +1,2 @@
+star
+    texture Decal/star.tex

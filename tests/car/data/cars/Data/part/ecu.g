@@ -1,0 +1,2 @@
+kitEcu
+    torque 1.1

@@ -1,0 +1,6 @@
+kitEngine
+    idleRPM 800
+    torqueCurve
+        point
+            rpm 1000
+            value 100

@@ -1,0 +1,3 @@
+globalRocket
+    time 3000
+    torque 50%

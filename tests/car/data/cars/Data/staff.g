@@ -1,0 +1,2 @@
+heavy
+    weight 90

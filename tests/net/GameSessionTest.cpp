@@ -1,0 +1,755 @@
+// The game session model: creation from the data, accessors and their range checks, lap counts,
+// grade ranges, dual-course teams, the listener and the events passed through to it, timers.
+
+#include "core/ConfigValue.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "course/Course.h"
+#include "net/GameSession.h"
+#include "net/SessionTimers.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Timers as the main window keeps them: armed periods by id.
+class FakeTimers : public SessionTimers {
+public:
+    void SetTimer(int id, std::uint32_t periodMs) override { armed[id] = periodMs; }
+    void KillTimer(int id) override { armed.erase(id); }
+    std::uint32_t MsUntilMidnight() override { return untilMidnight; }
+
+    std::map<int, std::uint32_t> armed;
+    std::uint32_t untilMidnight = 3600000;   // 23:00:00
+};
+
+std::string Narrow(const char16_t* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+// Records every event it hears as one line of text.
+class RecordingScene : public ClientSceneEvents {
+public:
+    void OnConnected() override { Add("OnConnected"); }
+    void OnConnectFailed() override { Add("OnConnectFailed"); }
+    void OnServerLost() override { Add("OnServerLost room=" + std::to_string(GetGameSession()->GetRoomId())); }
+    void Quit() override { Add("Quit room=" + std::to_string(GetGameSession()->GetRoomId())); }
+    void OnLoginChallengeResult(std::uint8_t status) override { Add("OnLoginChallengeResult " + std::to_string(status)); }
+    void OnPasswordResult(std::uint8_t result) override { Add("OnPasswordResult " + std::to_string(result)); }
+    void OnChannelLoginResult(std::uint8_t result) override { Add("OnChannelLoginResult " + std::to_string(result)); }
+    void OnLoginComplete() override { Add("OnLoginComplete"); }
+    void OnNewPlayer() override { Add("OnNewPlayer"); }
+    void OnCreatePlayerResult(const char16_t* name, bool accepted) override
+    {
+        Add("OnCreatePlayerResult " + Narrow(name) + " " + std::to_string(accepted) + " player=" +
+            Narrow(GetGameSession()->GetPlayerName()));
+    }
+    void OnSetChatMacrosFailed(std::uint8_t code) override { Add("OnSetChatMacrosFailed " + std::to_string(code)); }
+    void OnSetChatMacrosOk() override { Add("OnSetChatMacrosOk"); }
+    void OnRecv1143(const PlayerProfile& profile) override { Add("OnRecv1143 " + Narrow(profile.name)); }
+    void OnRecv1169(std::uint32_t value, int count, const RaceRecord* records) override
+    {
+        Add("OnRecv1169 " + std::to_string(value) + " " + std::to_string(count) + " " + Narrow(records[0].name));
+    }
+    void OnInvited(const char16_t* player, const ChannelRef& room) override
+    {
+        Add("OnInvited " + Narrow(player) + " " + std::to_string(room.channel.roomId));
+    }
+    void OnFollowPlayerInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override
+    {
+        Add("OnFollowPlayerInfo " + std::to_string(result) + " " + Narrow(player) + " " +
+            std::to_string(room.channel.roomId));
+    }
+    void OnRecv1046(int status) override { Add("OnRecv1046 " + std::to_string(status)); }
+    void OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override
+    {
+        Add("OnBeginRace " + std::to_string(start) + " " + std::to_string(time) + " " + std::to_string(count) + " " +
+            std::to_string(records[1].first));
+    }
+    void OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override
+    {
+        Add("OnBeginRaceWithRecords " + std::to_string(start) + " " + std::to_string(time) + " " +
+            std::to_string(count) + " " + std::to_string(records[0].second));
+    }
+    void OnBeginRaceShort(std::uint32_t start) override { Add("OnBeginRaceShort " + std::to_string(start)); }
+    void OnLapUpdate(int seat, int lap, std::uint32_t time) override
+    {
+        Add("OnLapUpdate " + std::to_string(seat) + " " + std::to_string(lap) + " " + std::to_string(time));
+    }
+    void OnJumpResult(const JumpResult& jump) override
+    {
+        Add("OnJumpResult " + std::to_string(jump.seat) + " " + std::to_string(jump.distance));
+    }
+    void OnTimeSyncReply(std::uint32_t a, std::uint32_t b) override
+    {
+        Add("OnTimeSyncReply " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnSlotRaceValue(int seat, int value) override
+    {
+        Add("OnSlotRaceValue " + std::to_string(seat) + " " + std::to_string(value));
+    }
+    void OnRecv1158(std::uint32_t time) override { Add("OnRecv1158 " + std::to_string(time)); }
+    void OnPurchaseResult(std::uint8_t result, const MailItem& gift, int value) override
+    {
+        Add("OnPurchaseResult " + std::to_string(result) + " " + std::to_string(gift.mailId) + " " + std::to_string(value));
+    }
+    void OnRecv1138(std::uint32_t a, std::uint32_t b) override
+    {
+        Add("OnRecv1138 " + std::to_string(a) + " " + std::to_string(b));
+    }
+    void OnRecv1164() override { Add("OnRecv1164"); }
+    void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs) override
+    {
+        Add("OnClubList " + std::to_string(pageSize) + " " + std::to_string(page) + " " + std::to_string(count) + " " +
+            Narrow(clubs[0].clubName));
+    }
+    void OnPlayerInfo(const PlayerInfo& info) override { Add("OnPlayerInfo " + Narrow(info.name)); }
+    void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int owner, int own, int value) override
+    {
+        Add("OnJoinChannelResult " + std::to_string(result) + " " + std::to_string(room.roomId) + " " +
+            std::to_string(owner) + " " + std::to_string(own) + " " + std::to_string(value));
+    }
+    void OnUserJoinedChannel(int mode, int seat, const RoomSlot& slot) override
+    {
+        Add("OnUserJoinedChannel " + std::to_string(mode) + " " + std::to_string(seat) + " " + Narrow(slot.name));
+    }
+    void OnDayPassed() override { Add("OnDayPassed"); }
+    void OnTimer4() override { Add("OnTimer4"); }
+
+    void Add(const std::string& line) { events.push_back(line); }
+    // The events heard since the last call.
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(events);
+        return taken;
+    }
+
+    std::vector<std::string> events;
+};
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    explicit GameSessionTest(const char* dataRoot = TEST_SOURCE_DIR "/data/session/Data")
+    {
+        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
+        IdCatalog::Load("Data/id.g");
+        CreateDataRoot(dataRoot);
+        CreateGameSession(&timers, 5000);
+        session = GetGameSession();
+    }
+    ~GameSessionTest() override
+    {
+        DestroyGameSession();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        IdCatalog::Clear();
+        ClearConfigValues();
+    }
+
+    // Joins room 5 on course courseId with teamCount teams, owning seat 0.
+    void JoinRoom(std::uint32_t courseId, std::uint32_t teamCount, std::uint32_t stage = 1)
+    {
+        ChannelInfo room;
+        room.roomId = 5;
+        room.courseId = courseId;
+        room.teamCount = teamCount;
+        room.stage = stage;
+        room.laps = 2;
+        room.roomFlagD = 1;
+        room.roomFlagC = 1;
+        session->OnJoinChannelResult(1, room, 0, 0, 0);
+    }
+
+    // A player in state 2 joining seat in mode 0 (the front of the grid).
+    void Seat(int seat, const char16_t* name)
+    {
+        RoomSlot slot;
+        slot.state = kSlotTaken;
+        std::memcpy(slot.name, name, (std::char_traits<char16_t>::length(name) + 1) * sizeof(char16_t));
+        session->UserJoinedCh(0, seat, slot);
+    }
+
+    LogCapture log;
+    FakeTimers timers;
+    GameSession* session = nullptr;
+};
+
+class GameSessionWithoutTablesTest : public GameSessionTest {
+protected:
+    GameSessionWithoutTablesTest() : GameSessionTest(TEST_SOURCE_DIR "/data/bare") {}
+};
+
+TEST_F(GameSessionTest, AFreshSession)
+{
+    EXPECT_FALSE(session->IsOffline());
+    EXPECT_FALSE(session->IsInRoom());
+    EXPECT_EQ(session->GetTeamCount(), 0);
+    EXPECT_EQ(session->GetCourseId(), 1u);
+    ASSERT_NE(session->GetCourse(), nullptr);
+    EXPECT_STREQ(session->GetCourse()->GetName(), "course.circuit");
+    EXPECT_EQ(session->GetLapCount(), 1u);
+    EXPECT_EQ(session->GetStage(), 0);
+    EXPECT_EQ(session->GetRoomFlagA(), 0);
+    EXPECT_EQ(session->GetRoomFlagB(), 0);
+    EXPECT_EQ(session->GetRoomFlagC(), 1);
+    EXPECT_EQ(session->GetRoomFlagD(), 1);
+    EXPECT_EQ(session->GetAiCount(), 1u);
+    EXPECT_EQ(session->GetAiDifficulty(), 2u);
+    EXPECT_EQ(session->GetAiCarLimit(), 2u);
+    EXPECT_EQ(session->GetOwnerSlot(), -1);
+    EXPECT_EQ(session->GetMySlot(), 0);
+    EXPECT_FALSE(session->IsRoomOwner());
+    EXPECT_EQ(session->GetSelectedCarGrade(), 6u);
+    EXPECT_EQ(session->GetListener(), session->GetNullScene());
+    EXPECT_EQ(session->GetReplayToPlay(), nullptr);
+    EXPECT_EQ(session->GetStateGroupCount(), 2);
+    EXPECT_EQ(session->GetFirstCycleCourse(), -1);
+    EXPECT_EQ(session->GetLastChatTime(), 5000u);
+    EXPECT_TRUE(GetConfigValue("forbiddenWord")->GetBool());
+    // Course 3 is in the catalog without data.
+    EXPECT_TRUE(log.Has("failed to find course data; courseId=3")) << log.All();
+    EXPECT_EQ(session->GetCourseOfId(3), nullptr);
+    ASSERT_NE(session->GetCourseOfId(34), nullptr);
+    EXPECT_STREQ(session->GetCourseOfId(34)->GetName(), "course.last");
+}
+
+TEST_F(GameSessionTest, OfflineSettingsAreClampedAndTheLicenceStopsAtFive)
+{
+    const int counts[][2] = {{12, 11}, {11, 11}, {0, 0}, {-3, 0}, {4, 4}};
+    for (const auto& [in, out] : counts) {
+        session->SetAiCount(in);
+        EXPECT_EQ(session->GetAiCount(), static_cast<std::uint32_t>(out)) << in;
+    }
+    const int difficulties[][2] = {{0, 1}, {2, 2}, {9, 3}};
+    for (const auto& [in, out] : difficulties) {
+        session->SetAiDifficulty(in);
+        EXPECT_EQ(session->GetAiDifficulty(), static_cast<std::uint32_t>(out)) << in;
+    }
+    const int limits[][2] = {{0, 1}, {3, 3}, {5, 4}};
+    for (const auto& [in, out] : limits) {
+        session->SetAiCarLimit(in);
+        EXPECT_EQ(session->GetAiCarLimit(), static_cast<std::uint32_t>(out)) << in;
+    }
+    PlayerInfo info;
+    for (const auto& [level, next] : {std::pair{0u, 1u}, {4u, 5u}, {5u, 5u}}) {
+        info.licenseLevel = level;
+        session->SetPlayerInfo(info);
+        EXPECT_EQ(session->GetNextLicenseLevel(), next) << level;
+    }
+}
+
+TEST_F(GameSessionTest, TheListenerFallsBackToTheNullSceneOnlyWhenItLeaves)
+{
+    RecordingScene nullScene;
+    RecordingScene garage;
+    RecordingScene other;
+    session->SetNullScene(&nullScene);
+    EXPECT_EQ(session->GetListener(), &nullScene);
+    session->SetListener(&garage);
+    session->OnConnected();
+    EXPECT_EQ(garage.Take(), std::vector<std::string>{"OnConnected"});
+    // Another scene going away changes nothing.
+    session->RemoveListener(&other);
+    EXPECT_EQ(session->GetListener(), &garage);
+    session->RemoveListener(&garage);
+    EXPECT_EQ(session->GetListener(), &nullScene);
+    session->OnConnectFailed();
+    EXPECT_EQ(nullScene.Take(), std::vector<std::string>{"OnConnectFailed"});
+    // Without the null scene the session's own listener takes the events.
+    session->RemoveListener(&nullScene);
+    EXPECT_NE(session->GetListener(), &nullScene);
+    session->OnConnected();
+    EXPECT_TRUE(nullScene.Take().empty());
+}
+
+TEST_F(GameSessionTest, PassThroughOperationsReachTheirEventsUnchanged)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    RaceRecord records[2];
+    records[0].first = 61000;
+    records[0].second = 7;
+    std::memcpy(records[0].name, u"Ace", sizeof u"Ace");
+    records[1].first = 62000;
+    ChannelRef room;
+    room.present = 1;
+    room.channel.roomId = 44;
+    PlayerProfile profile;
+    std::memcpy(profile.name, u"Lee", sizeof u"Lee");
+    MailItem gift;
+    gift.mailId = 31;
+    ClubEntry club;
+    std::memcpy(club.clubName, u"Speed", sizeof u"Speed");
+    JumpResult jump;
+    jump.seat = 3;
+    jump.distance = 87.5f;
+
+    struct Case {
+        std::function<void()> call;
+        std::vector<std::string> events;
+    };
+    const std::vector<Case> cases = {
+        {[&] { session->OnConnected(); }, {"OnConnected"}},
+        {[&] { session->OnConnectFailed(); }, {"OnConnectFailed"}},
+        {[&] { session->OnLoginServerClosed(false); }, {"OnServerLost room=0"}},
+        {[&] { session->OnLoginServerClosed(true); }, {}},
+        {[&] { session->OnLoginChallenge(7); }, {"OnLoginChallengeResult 7"}},
+        {[&] { session->OnPasswordResult(2); }, {"OnPasswordResult 2"}},
+        {[&] { session->OnChannelLoginResult(1); }, {"OnChannelLoginResult 1"}},
+        {[&] { session->OnNetworkReady(); }, {"OnLoginComplete"}},
+        {[&] { session->OnNewPlayer(); }, {"OnNewPlayer"}},
+        {[&] { session->OnCreatePlayerResult(u"Refused", false); }, {"OnCreatePlayerResult Refused 0 player="}},
+        {[&] { session->OnCreatePlayerResult(u"Kim", true); }, {"OnCreatePlayerResult Kim 1 player=Kim"}},
+        {[&] { session->OnSetChatMacrosFailed(3); }, {"OnSetChatMacrosFailed 3"}},
+        {[&] { session->OnSetChatMacrosOk(); }, {"OnSetChatMacrosOk"}},
+        {[&] { session->OnPlayerProfile(profile); }, {"OnRecv1143 Lee"}},
+        {[&] { session->OnBestRecords(9, 3, records); }, {"OnRecv1169 9 3 Ace"}},
+        {[&] { session->OnInvited(u"Park", room); }, {"OnInvited Park 44"}},
+        {[&] { session->OnFollowInfo(2, u"Choi", room); }, {"OnFollowPlayerInfo 2 Choi 44"}},
+        {[&] { session->OnValue1046(4); }, {"OnRecv1046 4"}},
+        {[&] { session->OnBeginRace(100, 200, 2, records); }, {"OnBeginRace 100 200 2 62000"}},
+        {[&] { session->OnBeginRaceWithRecords(101, 201, 1, records); }, {"OnBeginRaceWithRecords 101 201 1 7"}},
+        {[&] { session->OnBeginRaceShort(102); }, {"OnBeginRaceShort 102"}},
+        {[&] { session->OnLapUpdate(5, 2, 61234); }, {"OnLapUpdate 5 2 61234"}},
+        {[&] { session->OnJumpResult(jump); }, {"OnJumpResult 3 87.500000"}},
+        {[&] { session->OnTimeSyncReply(1000, 2000); }, {"OnTimeSyncReply 1000 2000"}},
+        {[&] { session->OnSeatRaceValue(4, 9); }, {"OnSlotRaceValue 4 9"}},
+        {[&] { session->OnValue1158(59999); }, {"OnRecv1158 59999"}},
+        {[&] { session->OnPresentResult(1, gift, 6); }, {"OnPurchaseResult 1 31 6"}},
+        {[&] { session->OnValue1138(8, 2); }, {"OnRecv1138 8 2"}},
+        {[&] { session->OnSignal1164(); }, {"OnRecv1164"}},
+        {[&] { session->OnClubList(10, 2, 1, &club); }, {"OnClubList 10 2 1 Speed"}},
+    };
+    for (const Case& c : cases) {
+        c.call();
+        EXPECT_EQ(scene.Take(), c.events) << "case " << (&c - cases.data());
+    }
+}
+
+TEST_F(GameSessionTest, ALostChannelServerLeavesTheRoomBeforeTheSceneHears)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    JoinRoom(1, 1);
+    scene.Take();
+    ASSERT_TRUE(session->IsInRoom());
+    session->OnChannelServerClosed(false);
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnServerLost room=0"});
+    JoinRoom(1, 1);
+    scene.Take();
+    session->OnChannelServerClosed(true);
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"Quit room=0"});
+}
+
+TEST_F(GameSessionTest, LapCounts)
+{
+    // Stages are kept in ascending order: 0.5, 1.0, 2.0.
+    EXPECT_EQ(session->GetStageFactors(), (std::vector<float>{0.5f, 1.0f, 2.0f}));
+    EXPECT_EQ(session->GetStageCount(), 3);
+    struct Case {
+        int course, grade, stage, laps;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 3},   // maxLaps 5, factor 0.6, stage 1.0
+        {1, 1, 1, 1},   // factor 0.1: never below one lap
+        {1, 5, 2, 5},   // 10 laps would exceed the course's 5
+        {1, 2, 0, 2},   // 0.8 x 5 x 0.5
+        {2, 2, 1, 3},   // 0.8 x 4 x 1.0 = 3.2
+        {1, 3, 1, 1},   // L4 has no factor
+        {1, 6, 1, 1},   // no grade
+        {1, 0, 3, 1},   // stage past the factors
+        {1, 0, -1, 1},
+        {3, 0, 1, 1},   // a course without data
+        {35, 0, 1, 1},  // beyond the course table
+        {-1, 0, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(session->ComputeLapCount(c.course, c.grade, c.stage), c.laps)
+            << "course " << c.course << " grade " << c.grade << " stage " << c.stage;
+    EXPECT_EQ(session->ComputeCourseLaps(nullptr, 2, 5), 1);
+
+    // The room's own lap count: 1 outside a room.
+    EXPECT_EQ(session->GetRoomLapCount(0), 1);
+    JoinRoom(1, 1, 1);
+    EXPECT_EQ(session->GetRoomLapCount(0), 3);
+    EXPECT_EQ(session->GetMaxLapCount(0), 5);
+    EXPECT_EQ(session->GetMaxLapCount(1), 1);
+}
+
+TEST_F(GameSessionWithoutTablesTest, WithoutLapFactorsEveryLapCountIsOne)
+{
+    EXPECT_TRUE(log.Has("Cannot find file[lap.g]")) << log.All();
+    EXPECT_EQ(session->GetStageCount(), 0);
+    EXPECT_EQ(session->ComputeLapCount(1, 0, 0), 1);
+    EXPECT_EQ(session->ComputeLapCount(35, 6, 9), 1);
+    // No restriction curve: the range is the performance itself; wideX defaults to 1.
+    std::uint32_t min = 0, max = 0;
+    session->ComputeGradeRange(min, max, true, 1000);
+    EXPECT_EQ(min, 1000u);
+    EXPECT_EQ(max, 1000u);
+    EXPECT_FLOAT_EQ(session->GetWideX(), 1.0f);
+}
+
+TEST_F(GameSessionTest, GradeRanges)
+{
+    EXPECT_EQ(session->GetGradeRestrictionCount(), 3);
+    struct Case {
+        std::uint32_t performance;
+        bool wide;
+        std::uint32_t min, max;
+    };
+    const Case cases[] = {
+        {1000, false, 850, 1150},   // 15 % between the points (500, 10 %) and (1500, 20 %)
+        {1000, true, 700, 1300},    // wideX 2
+        {100, false, 90, 110},      // below the first point: 10 %
+        {6000, false, 0, 15000},    // 150 %: the minimum stops at 0
+        {0, true, 0, 0},
+        {0xFFFFFFF0u, false, 0, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t min = 1, max = 1;
+        session->ComputeGradeRange(min, max, c.wide, c.performance);
+        EXPECT_EQ(min, c.min) << c.performance << (c.wide ? " wide" : "");
+        EXPECT_EQ(max, c.max) << c.performance << (c.wide ? " wide" : "");
+    }
+}
+
+TEST_F(GameSessionTest, DualCoursesSplitTheSeatsIntoTwoTeams)
+{
+    // On an ordinary course everybody is one team.
+    JoinRoom(1, 2);
+    EXPECT_FALSE(session->IsDualSecondTeam(1));
+    EXPECT_TRUE(session->IsSameDualTeam(0, 1));
+
+    JoinRoom(2, 2);
+    ASSERT_TRUE(session->IsDualCourse());
+    EXPECT_EQ(session->GetTeamCount(), 2);
+    EXPECT_TRUE(session->IsDualSecondTeam(1));
+    EXPECT_FALSE(session->IsDualSecondTeam(0));
+    EXPECT_FALSE(session->IsDualSecondTeam(2));
+    EXPECT_TRUE(session->IsSameDualTeam(0, 2));
+    EXPECT_FALSE(session->IsSameDualTeam(0, 1));
+    EXPECT_EQ(session->GetSlotTeam(3), 1);
+
+    // Four players join one after another; each newcomer starts at the front.
+    Seat(0, u"A");
+    Seat(1, u"B");
+    Seat(2, u"C");
+    Seat(3, u"D");
+    const RoomSlot* slots = session->GetRoomSlots();
+    EXPECT_EQ(slots[0].gridOrder, 3);
+    EXPECT_EQ(slots[1].gridOrder, 2);
+    EXPECT_EQ(slots[2].gridOrder, 1);
+    EXPECT_EQ(slots[3].gridOrder, 0);
+    // Own seat 0: team 0 holds seats 0 and 2.
+    EXPECT_EQ(session->CountRacers(), 2);
+    EXPECT_EQ(session->GridRank(0), 1);
+    EXPECT_EQ(session->GridRank(2), 0);
+    EXPECT_EQ(session->GridRank(1), 1);
+    int position = 0;
+    bool second = true;
+    session->GetGridPosition(0, position, second);
+    EXPECT_EQ(position, 1);
+    EXPECT_FALSE(second);
+    session->GetGridPosition(2, position, second);
+    EXPECT_EQ(position, 2);
+    session->GetGridPosition(1, position, second);
+    EXPECT_EQ(position, 1);
+    EXPECT_TRUE(second);
+
+    // Back on an ordinary course: the grid order itself.
+    session->OnCourseChanged(1, 1, 3);
+    EXPECT_EQ(session->CountRacers(), 4);
+    EXPECT_EQ(session->GridRank(0), 3);
+    session->GetGridPosition(0, position, second);
+    EXPECT_EQ(position, 4);
+    EXPECT_FALSE(second);
+}
+
+TEST_F(GameSessionTest, SeatsAndRoomChanges)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    JoinRoom(1, 1);
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnJoinChannelResult 1 5 0 0 0"});
+    EXPECT_TRUE(session->IsRoomOwner());
+    EXPECT_EQ(session->GetLapCount(), 2u);
+    EXPECT_FALSE(session->GetMyReady());
+
+    // Mode 3 only fills the seat.
+    RoomSlot quiet;
+    quiet.state = kSlotTakenQuiet;
+    quiet.ready = 1;
+    session->UserJoinedCh(3, 0, quiet);
+    EXPECT_TRUE(scene.Take().empty());
+    EXPECT_TRUE(session->GetMyReady());
+    Seat(4, u"Kim");
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnUserJoinedChannel 0 4 Kim"});
+    EXPECT_TRUE(log.Has("UserJoinedCh: slot=4 addr=0.0.0.0:0")) << log.All();
+
+    // A course id beyond the table is ignored; stage and laps are taken.
+    session->OnCourseChanged(40, 2, 4);
+    EXPECT_EQ(session->GetCourseId(), 1u);
+    EXPECT_EQ(session->GetStage(), 2);
+    EXPECT_EQ(session->GetLapCount(), 4u);
+    session->OnCourseChanged(34, 0, 1);
+    EXPECT_STREQ(session->GetCourse()->GetName(), "course.last");
+
+    // A failed join changes nothing but is passed on.
+    ChannelInfo other;
+    other.roomId = 99;
+    session->OnJoinChannelResult(3, other, 2, 2, 1);
+    EXPECT_EQ(session->GetRoomId(), 5u);
+    EXPECT_EQ(scene.Take().back(), "OnJoinChannelResult 3 99 2 2 1");
+}
+
+TEST_F(GameSessionTest, SeatMacroGroupAndCategoryArgumentsAreRangeChecked)
+{
+    EXPECT_EQ(session->GetSlotLatency(3), 0u);
+    EXPECT_TRUE(log.Has("Channel Is is null"));
+    JoinRoom(1, 1);
+    for (int seat : {-1, 14, 1000}) {
+        log.Clear();
+        EXPECT_EQ(session->GetSlotLatency(seat), 0u);
+        EXPECT_EQ(session->GetSlotCarIcon(seat), nullptr);
+        EXPECT_FALSE(session->IsSlotLoaded(seat));
+        EXPECT_EQ(session->GetSlotTeam(seat), 0);
+        EXPECT_FALSE(session->IsDualSecondTeam(seat));
+        EXPECT_FALSE(session->IsSameDualTeam(seat, 0));
+        EXPECT_EQ(session->GridRank(seat), 0);
+        EXPECT_TRUE(log.Has("GameSession: seat out of range; what=GetSlotLatency seat=" + std::to_string(seat)))
+            << log.All();
+    }
+    EXPECT_EQ(session->GetSlotLatency(13), 0u);
+
+    for (int macro : {-1, 8}) {
+        EXPECT_EQ(session->GetChatMacro(macro), nullptr);
+        EXPECT_TRUE(log.Has("GameSession: no such chat macro; index=" + std::to_string(macro)));
+    }
+    ASSERT_NE(session->GetChatMacro(7), nullptr);
+    EXPECT_EQ(session->GetChatMacro(7)[0], 0);
+
+    EXPECT_EQ(session->GetGroupState(2, 1), 0);
+    EXPECT_EQ(session->GetGroupState(-1, 1), 0);
+    EXPECT_TRUE(log.Has("GameSession: no such state group; group=2"));
+    EXPECT_EQ(session->GetGroupState(1, 1), 0);
+
+    EXPECT_FALSE(session->NeedsLicenseRefresh(6));
+    EXPECT_TRUE(log.Has("GameSession: no such licence category; category=6"));
+    EXPECT_TRUE(session->NeedsLicenseRefresh(5));
+
+    EXPECT_EQ(session->GetMessageColour(10), nullptr);
+    EXPECT_EQ(session->GetChannelListEntry(0), nullptr);
+    EXPECT_EQ(session->GetChannelListEntry(-1), nullptr);
+    EXPECT_EQ(session->GetCommunityList(3), nullptr);
+    EXPECT_NE(session->GetCommunityList(2), nullptr);
+}
+
+TEST_F(GameSessionTest, BalancesAreSixtyFourBitsAndNeverGoBelowZero)
+{
+    PlayerInfo info;
+    info.money = 0xFFFFFFF0u;   // beyond the i32 range
+    info.cash = 300;
+    session->SetPlayerInfo(info);
+    EXPECT_EQ(session->GetMoney(), 4294967280LL);
+    session->AddMoney(100);
+    EXPECT_EQ(session->GetMoney(), 4294967380LL);
+    session->SpendMoney(4294967300LL);
+    EXPECT_EQ(session->GetMoney(), 80);
+    session->SpendMoney(81);
+    EXPECT_EQ(session->GetMoney(), 0);
+    EXPECT_TRUE(log.Has("GameSession: spending more money than held; money=80 amount=81")) << log.All();
+    session->SpendCash(300);
+    EXPECT_EQ(session->GetCash(), 0);
+    session->SpendCash(1);
+    EXPECT_EQ(session->GetCash(), 0);
+    EXPECT_TRUE(log.Has("GameSession: spending more cash than held; cash=0 amount=1")) << log.All();
+}
+
+TEST_F(GameSessionTest, PlayerInfoTakesTheClubOnlyWhenThePlayerHasOne)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    PlayerInfo info;
+    std::memcpy(info.name, u"Lee", sizeof u"Lee");
+    std::memcpy(info.clubName, u"Speedsters", sizeof u"Speedsters");
+    info.clubGrade = 6;
+    info.hasClub = 1;
+    info.stats.numGold = 4;
+    session->SetPlayerInfo(info);
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnPlayerInfo Lee"});
+    EXPECT_STREQ(session->GetLoginId(), "Lee");
+    EXPECT_TRUE(session->HasClub());
+    EXPECT_EQ(session->GetClubGrade(), 6u);
+    EXPECT_EQ(session->GetPlayerStats().numGold, 4);
+
+    std::memcpy(info.clubName, u"Other", sizeof u"Other");
+    info.clubGrade = 2;
+    info.hasClub = 0;
+    session->SetPlayerInfo(info);
+    EXPECT_EQ(Narrow(session->GetClubName()), "Speedsters");
+    EXPECT_EQ(session->GetClubGrade(), 6u);
+}
+
+TEST_F(GameSessionTest, TheTablesReadAtCreation)
+{
+    const MessageColour* channel = session->GetMessageColour(0);
+    // "unknownKind" names no kind and lands on kind 0, after "channel".
+    EXPECT_FLOAT_EQ(channel->r, 0.0f);
+    EXPECT_FLOAT_EQ(channel->g, 1.0f);
+    EXPECT_FLOAT_EQ(channel->a, 1.0f);
+    const MessageColour* error = session->GetMessageColour(3);
+    EXPECT_FLOAT_EQ(error->r, 1.0f);
+    EXPECT_FLOAT_EQ(error->a, 0.5f);
+    EXPECT_FLOAT_EQ(session->GetMessageColour(9)->b, 1.0f);
+    EXPECT_FLOAT_EQ(session->GetMessageColour(1)->r, 0.0f);
+    EXPECT_FLOAT_EQ(session->GetMessageColour(1)->a, 1.0f);
+
+    EXPECT_FLOAT_EQ(session->GetGradeFactor(0), 0.6f);
+    EXPECT_FLOAT_EQ(session->GetGradeFactor(5), 1.0f);
+    EXPECT_FLOAT_EQ(session->GetGradeFactor(3), 0.0f);
+    EXPECT_FLOAT_EQ(session->GetChannelWeight(0), 1.5f);
+    EXPECT_FLOAT_EQ(session->GetChannelWeight(1), 0.0f);
+    EXPECT_FLOAT_EQ(session->GetChannelWeight(5), 3.0f);
+    EXPECT_FLOAT_EQ(session->GetUnlimitedWeight(), 0.25f);
+    EXPECT_FLOAT_EQ(session->GetWideX(), 2.0f);
+}
+
+TEST_F(GameSessionTest, OfflineAndExit)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    GetConfigValue("autoshift")->SetBool(true);
+    GetConfigValue("steerAid")->SetInt(2);
+    GetConfigValue("steerSensitivity")->SetFloat(1.25f);
+    GetConfigValue("guideState")->SetString("AQAAAA==");   // guide 0 seen
+    session->StartOfflineRace();
+    EXPECT_TRUE(session->IsOffline());
+    EXPECT_FALSE(session->IsInRoom());
+    EXPECT_EQ(Narrow(session->GetRoomTitle()), "Offline Race");
+    EXPECT_TRUE(session->IsRoomOwner());
+    EXPECT_EQ(session->GetDrivingAids().autoshift, 1);
+    EXPECT_EQ(session->GetDrivingAids().abs, 0);
+    EXPECT_EQ(session->GetDrivingAids().steerAid, 2);
+    EXPECT_FLOAT_EQ(session->GetDrivingAids().steerSensitivity, 1.25f);
+    EXPECT_TRUE(session->GetGuideState().Bits().Test(0));
+    EXPECT_FALSE(session->GetGuideState().Bits().Test(1));
+
+    session->SetReplayToPlay("save/Kim/LastReplay.qvr");
+    EXPECT_STREQ(session->GetReplayToPlay(), "save/Kim/LastReplay.qvr");
+    session->SetReplayToPlay(nullptr);
+    EXPECT_EQ(session->GetReplayToPlay(), nullptr);
+
+    EXPECT_FALSE(session->IsExitRequested());
+    session->RequestExit();
+    EXPECT_TRUE(session->IsExitRequested());
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnServerLost room=0"});
+}
+
+TEST_F(GameSessionTest, TheLicenceMissionsCategory)
+{
+    const std::pair<std::uint32_t, int> cases[] = {
+        {7, 3},   // category "rookie"
+        {8, 2},   // no category: "beginner"
+        {9, 2},   // no data
+        {0, 2},   // no mission
+    };
+    for (const auto& [mission, category] : cases) {
+        session->SetLicenseMission(mission);
+        EXPECT_EQ(session->GetLicenseMissionCategory(), category) << mission;
+    }
+}
+
+TEST_F(GameSessionTest, TimersAreArmedDeliveredAndKilled)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    // At 23:00:00 the midnight timer falls due one second before midnight.
+    EXPECT_EQ(timers.armed, (std::map<int, std::uint32_t>{{kTimerPlayHour, kPlayHourMs}, {kTimerMidnight, 3599000}}));
+    // Timer 4 is the room owner's.
+    session->ArmOwnerTimer();
+    EXPECT_EQ(timers.armed.count(kTimerSession), 0u);
+    session->StartOfflineRace();
+    session->ArmOwnerTimer();
+    EXPECT_EQ(timers.armed[kTimerSession], kSessionTimerMs);
+
+    session->OnPlayHour();
+    session->OnPlayHour();
+    EXPECT_EQ(session->GetPlayHours(), 2u);
+    session->OnMidnight();
+    session->OnTimer4();
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnDayPassed", "OnTimer4"}));
+
+    DestroyGameSession();
+    session = nullptr;
+    EXPECT_TRUE(timers.armed.empty());
+}
+
+TEST(GameSessionDataTest, TheGamesOwnTablesLoad)
+{
+    LogCapture log;
+    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    CreateGameSession(nullptr, 0);
+    GameSession* session = GetGameSession();
+    EXPECT_EQ(session->GetStateGroupCount(), 2);
+    EXPECT_EQ(session->GetStageCount(), 4);
+    for (int grade = 0; grade < 6; ++grade) {
+        EXPECT_GT(session->GetGradeFactor(grade), 0.0f) << grade;
+        EXPECT_GT(session->GetChannelWeight(grade), 0.0f) << grade;
+    }
+    EXPECT_GT(session->GetUnlimitedWeight(), 0.0f);
+    EXPECT_EQ(session->GetGradeRestrictionCount(), 4);
+    // Every kind has a colour of its own, fully opaque.
+    for (int kind = 0; kind < GameSession::kMessageColourCount; ++kind) {
+        const MessageColour* colour = session->GetMessageColour(kind);
+        EXPECT_GT(colour->r + colour->g + colour->b, 0.0f) << kind;
+        EXPECT_FLOAT_EQ(colour->a, 1.0f) << kind;
+        for (int other = 0; other < kind; ++other) {
+            const MessageColour* earlier = session->GetMessageColour(other);
+            EXPECT_FALSE(colour->r == earlier->r && colour->g == earlier->g && colour->b == earlier->b)
+                << kind << " " << other;
+        }
+    }
+    // The F grade races a course's full lap count on the normal stage.
+    ASSERT_NE(session->GetCourse(), nullptr);
+    EXPECT_EQ(session->ComputeLapCount(1, 5, 1), session->GetCourse()->GetMaxLaps());
+    EXPECT_FALSE(log.Contains("Cannot find file")) << log.All();
+    EXPECT_FALSE(log.Contains("failed to find course data")) << log.All();
+    DestroyGameSession();
+    DestroyDataRoot();
+    DestroyResourceManager();
+    IdCatalog::Clear();
+}
+
+TEST(GameSessionMidnightTest, TheFirstMidnightFiringIsOneSecondEarly)
+{
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {kDayMs, 86399000},   // at midnight itself
+        {60000, 59000},       // 23:59:00
+        {1000, 0},            // 23:59:59
+    };
+    for (const auto& [untilMidnight, due] : cases) {
+        FakeTimers timers;
+        timers.untilMidnight = untilMidnight;
+        CreateGameSession(&timers, 0);
+        EXPECT_EQ(timers.armed[kTimerMidnight], due) << untilMidnight;
+        DestroyGameSession();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+tutorialBrake
+    category rookie
+noCategory
+    reward 100

@@ -1,0 +1,3 @@
+repairPrice
+    L1 1000
+    L3 2500

@@ -1,0 +1,269 @@
+// The window manager drawing on Mesa: the kinds of window stack in their order, a clipped child
+// leaves nothing outside its scissor box, and a button's glow spreads light around it.
+
+#include "core/DataNode.h"
+#include "render/RenderDevice.h"
+#include "device/RenderTarget.h"
+#include "device/Screenshot.h"
+#include "platform/Gl.h"
+#include "render/Animation.h"
+#include "render/AnimationManager.h"
+#include "render/Texture.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ButtonWidget.h"
+#include "ui/ClassFactory.h"
+#include "ui/Glow.h"
+#include "ui/ListWidget.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WidgetData.h"
+#include "ui/WidgetDrawable.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+using namespace ui_test;
+using render_test::GlTest;
+
+namespace {
+
+constexpr int kWidth = 128;
+constexpr int kHeight = 64;
+
+// Plays for as long as the test wants: a window closing with it stays in the closing list.
+class EndlessAnimation : public Animation {
+public:
+    int Update(int) override { return 0; }
+    bool IsFinished() const override { return false; }
+};
+
+// Draws a quad far larger than itself inside a clip of its own rectangle less 10 units a side.
+class ClippedWidget : public Widget {
+public:
+    bool OnStateChanged(int) override { return false; }
+    void DrawContent() override
+    {
+        if (!PushClip(10, 10, 10, 10))
+            return;
+        static const float kRed[4] = {1, 0, 0, 1};
+        DrawRect(-1000, -1000, 3000, 3000, kRed);
+        PopClip();
+    }
+};
+
+class WindowManagerGlTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->GetDisplaySettings().useShaders = false;
+        ASSERT_TRUE(device->CheckCapabilities());
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        device->ResetTextureUnits();
+        RenderTarget::SetUseFramebufferObjects(true);
+        RegisterWidgetClasses(widgets);
+        SetWidgetFactoryMap(&widgets);
+        hooks.SetScreen(1024, 768);
+        hooks.GetAnimationManager()->RegisterClass("endless", []() -> Animation* { return new EndlessAnimation(); });
+    }
+    void TearDown() override
+    {
+        SetWidgetFactoryMap(nullptr);
+        device->ClearCaches();
+        device->GetDisplaySettings().useShaders = true;
+        GlTest::TearDown();
+    }
+
+    WindowWidget* Load(DataNode* node)
+    {
+        auto* window = new WindowWidget();
+        EXPECT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(node, window));
+        return window;
+    }
+    // The manager's drawing in a kWidth x kHeight framebuffer cleared to black; RGBA rows
+    // bottom-up.
+    std::vector<std::uint8_t> Draw()
+    {
+        RenderTarget* target = RenderTarget::Create(kWidth, kHeight);
+        EXPECT_NE(target, nullptr);
+        std::vector<std::uint8_t> rgba;
+        if (target && RenderTarget::Bind(target)) {
+            gl.Viewport(0, 0, kWidth, kHeight);
+            gl.ClearColor(0, 0, 0, 1);
+            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            gl.MatrixMode(GL_PROJECTION);
+            gl.LoadIdentity();
+            gl.Ortho(0, kWidth, 0, kHeight, -2, 2);
+            gl.MatrixMode(GL_MODELVIEW);
+            gl.LoadIdentity();
+            hooks.GetWindowManager()->Draw();
+            EXPECT_TRUE(ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba));
+        }
+        RenderTarget::Bind(nullptr);
+        RenderTarget::Destroy(&target);
+        return rgba;
+    }
+    static std::vector<int> Pixel(const std::vector<std::uint8_t>& rgba, int x, int y)
+    {
+        const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4;
+        return {p[0], p[1], p[2]};
+    }
+
+    LogCapture log;
+    WidgetFactoryMap widgets;
+    UiHooks hooks;
+};
+
+TEST_F(WindowManagerGlTest, TheKindsOfWindowStackGenuineModelessModalClosingPopupTooltipOverlay)
+{
+    // Seven squares of 40, each 10 to the right of the one before: at x = 10 i + 5 only squares
+    // i - 3 to i overlap, and square i must be on top.
+    DataNode* root = hooks.Load(R"(
+window ( id closing, popup modeless, bounds ( x 30, y 10, width 40, height 40 ), background ( color "#FFFF00FF" ), anim ( type endless, onOpen false, onClose true ) )
+window ( id genuine, popup modelessGenuine, bounds ( x 0, y 10, width 40, height 40 ), background ( color "#FF0000FF" ) )
+window ( id modeless, popup modeless, bounds ( x 10, y 10, width 40, height 40 ), background ( color "#00FF00FF" ) )
+window ( id modal, popup modal, bounds ( x 20, y 10, width 40, height 40 ), background ( color "#0000FFFF" ) )
+window ( id popupWin, bounds ( x 40, y 10, width 40, height 40 ), background ( color "#FF00FFFF" ) )
+window ( id imeCandidateWin, visible, bounds ( x 60, y 10, width 40, height 40 ), background ( color "#FFFFFFFF" ) )
+list ( id tip, bounds ( x 50, y 10, width 40, height 40 ), background ( color "#00FFFFFF" ) )
+)");
+    WindowManager* manager = hooks.GetWindowManager();
+    WindowWidget* closing = Load(root->ChildAt(0));
+    manager->Draw();  // the window that will close opens first
+    for (int i = 1; i <= 5; ++i)
+        Load(root->ChildAt(i));
+    manager->Draw();
+    manager->CloseWindow(closing);
+    ASSERT_TRUE(manager->IsClosing(closing));
+    manager->OpenPopup(manager->FindWindow("popupWin"));
+    ListWidget tip;
+    tip.Eval(root->ChildAt(6));
+    manager->ShowTooltip(&tip);
+    ASSERT_NE(manager->GetOverlay(), nullptr);
+
+    const std::vector<std::uint8_t> rgba = Draw();
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+    const std::vector<std::vector<int>> colours = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0},
+                                                   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    const char* names[] = {"genuine", "modeless", "modal", "closing", "popup", "tooltip", "overlay"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(Pixel(rgba, 10 * i + 5, 30), colours[static_cast<std::size_t>(i)]) << names[i];
+    // Drawing off: nothing at all.
+    manager->ToggleDrawEnabled();
+    EXPECT_EQ(Pixel(Draw(), 65, 30), (std::vector<int>{0, 0, 0}));
+    manager->ToggleDrawEnabled();
+    manager->HideTooltip(&tip);
+}
+
+TEST_F(WindowManagerGlTest, AClippedChildLeavesNoPixelOutsideItsScissorBox)
+{
+    DataNode* root = hooks.Load("window ( id w, popup modeless, bounds ( x 20, y 4, width 60, height 50 ) )\n");
+    WindowWidget* window = Load(root->FirstChild());
+    auto* child = new ClippedWidget();
+    window->AddChild(child, false);
+    child->SetBounds(0, 0, 60, 50);
+    hooks.GetWindowManager()->Draw();
+    const std::vector<std::uint8_t> rgba = Draw();
+    ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+    // The box: (30, 14) to (70, 44).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool red = Pixel(rgba, x, y)[0] > 128;
+            const bool inBox = x >= 30 && x < 70 && y >= 14 && y < 44;
+            (inBox ? inside : outside) += red;
+        }
+    }
+    EXPECT_EQ(inside, 40 * 30);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(hooks.GetWindowManager()->GetClipDepth(), 0);
+}
+
+// The glow on the real targets, with the engine's glow program.
+class GlowGlTest : public WindowManagerGlTest {
+protected:
+    void SetUp() override
+    {
+        WindowManagerGlTest::SetUp();
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", "glow/Resource/Shader", error);
+        device->GetDisplaySettings().useShaders = true;
+        ASSERT_TRUE(device->CheckCapabilities());
+        ASSERT_TRUE(device->UseShaders());
+        // As a scene switches them on for a device that uses programs.
+        gl.Enable(GL_VERTEX_PROGRAM_ARB);
+        gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
+        device->CreateProgramCache();
+        device->LoadEnginePrograms();
+        ASSERT_NE(device->GetGlowProgram(), nullptr);
+        ASSERT_TRUE(device->CreateIconGlowTargets());
+        ASSERT_TRUE(CanGlow(false));
+    }
+    void TearDown() override
+    {
+        device->DestroyIconGlowTargets();
+        device->DestroyProgramCache();
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        WindowManagerGlTest::TearDown();
+    }
+
+    FontResources fonts{"glow"};
+};
+
+TEST_F(GlowGlTest, TheGlowLeavesLightInTargetCAroundTheButton)
+{
+    ASSERT_TRUE(fonts.opened);
+    DataNode* root = hooks.Load(R"(
+window
+    id w
+    popup modeless
+    bounds ( x 0, y 0, width 400, height 200 )
+    button ( id glowing, bounds ( x 10, y 10, width 120, height 40 ), text GLOW, font default, background ( color "#FFFFFFFF" ) )
+)");
+    WindowWidget* window = Load(root->FirstChild());
+    ButtonWidget* button = nullptr;
+    window->RequireChild("glowing", button);
+    ASSERT_TRUE(button->IsGlowEnabled());
+    ASSERT_TRUE(RenderGlow(*button, false));
+
+    RenderTarget* c = device->GetIconGlowTarget(kGlowSmall, 2);
+    ASSERT_TRUE(RenderTarget::Bind(c));
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadFramebufferRgba(0, 0, 512, 128, rgba));
+    RenderTarget::Bind(nullptr);
+    // The button lies centred in the 512 x 128 target: x 196 to 316, y 44 to 84.
+    auto brightness = [&](int x, int y) {
+        const std::uint8_t* p = rgba.data() + (static_cast<std::size_t>(y) * 512 + x) * 4;
+        return p[0] + p[1] + p[2];
+    };
+    int lit = 0, total = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            if (x >= 196 && x < 316 && y >= 44 && y < 84)
+                continue;
+            ++total;
+            lit += brightness(x, y) > 0;
+        }
+    }
+    // The text "GLOW" starts at the button's left edge, in the middle of its height.
+    EXPECT_GT(lit, 0);
+    EXPECT_GT(brightness(191, 64), 0) << "left of the button";
+    EXPECT_EQ(brightness(10, 10), 0) << "far away";
+    EXPECT_EQ(brightness(500, 120), 0);
+    EXPECT_LT(lit, total / 4);
+    int brightest = 0;
+    for (int x = 196; x < 316; ++x)
+        brightest = std::max(brightest, brightness(x, 64));
+    EXPECT_GT(brightest, 3 * 150);  // the sharp grey text on top of its blur
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// ui_demo: starts the engine on a run directory, shows one scene of the UI data by name for a few
+// frames, optionally with scripted mouse, key and text input, and writes the last frame as a PNG.
+//
+//     ui_demo [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]
+//             [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...
+//
+// The run directory holds "Resource/" as the build lays it out (build/run). The program that
+// links this registers the game's window classes and scenes (RunUiDemo's registration); a window
+// class of the scene's definition that nobody registered is shown as a plain window (each is
+// named on the log), and a scene name nobody registered is shown as a plain scene. Positions are
+// in the scene's UI units (origin at the lower left). The input options are played in the order
+// given, one per frame from the second frame on, through the scene manager as the window
+// procedure sends them: the pointer moves, clicks (press and release), a key goes down and up,
+// the text's characters arrive. With --frame-ms each frame lasts at least that long, so that
+// timed things (tooltips, movies) have their time. The last frame is read before the buffer
+// swap. Exit status 0 when the scene was shown (and the picture written).
+
+class SceneManager;
+
+// Registers the game's classes with the scene manager (window classes and scenes); may be null.
+using UiDemoRegistration = void (*)(SceneManager& sceneManager);
+
+// Runs the demo with the command line; the process exit status.
+int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame);
