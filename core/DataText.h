@@ -45,7 +45,8 @@ public:
     // further checks, the others check for themselves.
     void Reserve(std::size_t more)
     {
-        if (more > room - used)
+        // An empty text has no memory yet: the Put* calls always get some, if only for 0 bytes.
+        if (more > room - used || !bytes)
             Grow(more);
     }
     void PutChar(char c) { bytes[used++] = c; }
