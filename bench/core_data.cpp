@@ -431,6 +431,13 @@ void BM_PairedWrite(benchmark::State& state)
     std::size_t ourSize = 0, theirSize = 0;
     std::uint64_t allocations = 0;
     std::uint64_t writes = 0;
+    // Both buffers grow to the text's size once, untimed: the figures are of writes into
+    // buffers kept across saves, as the program keeps them.
+    FormatDocument(&doc, text);
+    {
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        json.Accept(writer);
+    }
     RunPaired(
         state,
         [&] {
