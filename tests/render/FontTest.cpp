@@ -30,6 +30,14 @@ const char* const kRoot = "font_test/Resource";
 const char* const kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kHangulFace = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
+// Each render hands its texture to the caller. One is made whenever a GL context is current,
+// as it is once a GL test of this program has opened the window.
+void ReleaseRendered(TextRasterizer& raster)
+{
+    if (Texture* texture = raster.GetTexture())
+        texture->Release();
+}
+
 void WriteText(const std::string& path, const std::string& text)
 {
     fs::create_directories(fs::path(path).parent_path());
@@ -144,7 +152,7 @@ TEST_F(FontTest, WithoutTheFallbackFaceChineseShowsADot)
 {
     MakeResources(false, kFonts);
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(log.Count("Failed to load font Font/h2gtre.ttf."), 2);  // once per font
+    EXPECT_EQ(log.Count("Failed to load font Font/h2gtre.ttf."), 1);  // once, however many fonts use it
     Font* font = GetFont("default");
     EXPECT_FALSE(font->HasFallbackFace());
     EXPECT_EQ(font->GetGlyph(u'\u4E00')->GetAdvance(), font->GetGlyph(u'.')->GetAdvance());
@@ -197,9 +205,10 @@ TEST_F(FontTest, MetricsComeFromThePrimaryFace)
 
 TEST_F(FontTest, RegistryFailures)
 {
-    MakeResources(true, kFonts + std::string("broken\n    file Font/none.ttf\n    size 12\n"));
+    MakeResources(true, kFonts + std::string("broken\n    file Font/none.ttf\n    size 12\n"
+                                             "broken_big\n    file Font/none.ttf\n    size 24\n"));
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(log.Count("Failed to load font Font/none.ttf."), 1);
+    EXPECT_EQ(log.Count("Failed to load font Font/none.ttf."), 1);  // one line for the file, not one per font
     // The unopened font is not registered: asking for it gives an empty font, once logged.
     Font* broken = GetFont("broken");
     EXPECT_EQ(log.Count("Cannot find font broken."), 1);
@@ -263,6 +272,8 @@ TEST_F(FontTest, RasterizerOutlineGrowsThePictureByTwiceItsWidth)
     TextRasterizer outlined("Font/DejaVuSans.ttf", 24, 2);
     plain.Render(u"W");
     outlined.Render(u"W");
+    ReleaseRendered(plain);
+    ReleaseRendered(outlined);
     EXPECT_EQ(outlined.width, plain.width + 4);
     EXPECT_EQ(outlined.height, plain.height + 4);
     EXPECT_GT(plain.width, 2 * TextRasterizer::kMargin);
@@ -293,11 +304,14 @@ TEST_F(FontTest, RasterizerTakesHangulFromTheFallbackAndDescendersBelowTheBaseli
     MakeResources(true, kFonts);
     TextRasterizer raster("Font/DejaVuSans.ttf", 24, 0);
     raster.Render(u"\uD55C");
+    ReleaseRendered(raster);
     const int hangulWidth = raster.width;
     EXPECT_GT(hangulWidth, 2 * TextRasterizer::kMargin + 10);  // a real syllable, not a dot
     raster.Render(u"x");
+    ReleaseRendered(raster);
     EXPECT_EQ(raster.baseline, 0);
     raster.Render(u"g");
+    ReleaseRendered(raster);
     EXPECT_GT(raster.baseline, 2);
 }
 
