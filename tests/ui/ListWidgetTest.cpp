@@ -257,8 +257,9 @@ TEST_F(ListWidgetTest, AChatLineWithTheSameEmotionKeyTwiceDrawsTwoIconsAndThreeT
         }
     }
     EXPECT_EQ(squares, 2);
-    if (lefts.size() == 2)
+    if (lefts.size() == 2) {
         EXPECT_GT(lefts[1], lefts[0] + 20.0f);  // "there" lies between the two icons
+    }
     FreeEmotionIcons();
 }
 
