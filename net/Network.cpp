@@ -101,11 +101,20 @@ NetAddress SeatAddress(const RoomSlot& slot)
     return address;
 }
 
+// Every peer is to be greeted anew.
+void ClearGreetings()
+{
+    for (GreetEntry& entry : gNet.greetings)
+        entry = GreetEntry();
+    gNet.greetRoomId = 0;
+}
+
 void DestroyUdpConnection()
 {
     delete gNet.udpConnection;
     gNet.udpConnection = nullptr;
     gNet.udpClosed = false;
+    ClearGreetings();
 }
 
 bool FacadeUdpPeers::IsSeatPeer(const NetAddress& sender)
@@ -244,7 +253,6 @@ void DestroyNetwork()
     gNet.channelConnection = nullptr;
     gNet.channelConnecting = false;
     DestroyUdpConnection();
-    gNet.greetRoomId = 0;
     gNet.keepAliveStarted = false;
     gNet.nextKeepAliveTime = 0;
     gNet.lastUpdateTime = 0;
@@ -285,6 +293,7 @@ void UpdateNetwork(std::uint32_t now)
         if (gNet.udpClosed) {
             gNet.udpConnection = nullptr;
             gNet.udpClosed = false;
+            ClearGreetings();
         }
     }
     if (gNet.logoutWaiting && static_cast<std::int32_t>(now - gNet.logoutDeadline) >= 0) {

@@ -460,6 +460,8 @@ bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::u
     for (Account& a : accounts)
         if (a.userNumber == user)
             stream.channelAccount = &a;
+    // A new session registers anew.
+    udpAddresses.erase(user);
     if (stream.channelAccount && stream.channelAccount->hasPlayer) {
         SendPlayerInfo(stream, stream.channelAccount->playerName, stream.channelAccount->licenseLevel,
                        stream.channelAccount->money);

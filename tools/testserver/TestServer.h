@@ -96,7 +96,10 @@
 //   peerstats              reports "peerstats greets= acks= udp= udpbytes= relayed= sent=
 //                          rising=yes|no": what reached the peer (by UDP, by the relay) and
 //                          whether those states' stamps rose strictly.
-//   seat [conn=N] seat=S [room=R] [owner=O] [port=zero]   seats the stream's account: to it
+//   udpsend port=P hex=HEX [count=K]   K copies of the bytes from the UDP server's port to
+//                          127.0.0.1:P.
+//   seat [conn=N] seat=S [room=R] [owner=O] [port=zero] [bots=S,...]   seats the stream's
+//                          account (bots: further taken seats at 127.0.0.1:9, never answering): to it
 //                          P_JOIN_CHANNEL_RESULT then a P_USER_JOINED_CHANNEL per taken seat
 //                          (the peer's too); to the other seated streams one for the newcomer.
 //                          A seat's address is where its account's P_UDP_REGISTER came from
@@ -350,6 +353,7 @@ private:
     std::unique_ptr<Peer> peer;
     std::uint32_t roomId = 0;
     int ownerSeat = -1;
+    std::vector<int> botSeats;   // taken seats whose players never answer
     int matchStatus = 0;
     std::string beginKind = "race";
 };

@@ -139,6 +139,15 @@ void TestServer::SendSeats(Stream& stream)
         PutSeat(body, u"player" + std::u16string(1, static_cast<char16_t>(u'0' + s->seat % 10)), SeatAddress(*s));
         QueuePacket(stream, kUserJoinedChannel, body);
     }
+    for (int bot : botSeats) {
+        // A player whose client never answers: the discard port of this machine.
+        NetAddress address;
+        address.ip = 0x7F000001u;
+        address.port = 9;
+        std::vector<std::uint8_t> body{1, static_cast<std::uint8_t>(bot)};
+        PutSeat(body, u"silent", address);
+        QueuePacket(stream, kUserJoinedChannel, body);
+    }
     if (peer) {
         std::vector<std::uint8_t> body{1, static_cast<std::uint8_t>(peer->seat)};
         NetAddress address = peer->socket->LocalAddress();
@@ -452,6 +461,18 @@ void TestServer::RegisterRaceCommands()
         if (!number(args, "seat", &seat, 0) || !number(args, "room", &room, roomId ? roomId : 7) ||
             !number(args, "owner", &owner, seat) || seat > 13 || owner > 13)
             return "bad number";
+        botSeats.clear();
+        if (args.count("bots")) {
+            std::string list = args.at("bots");
+            for (std::size_t at = 0; at <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                std::uint32_t bot;
+                if (!ParseNumber(list.substr(at, comma - at), &bot) || bot > 13)
+                    return "bad bots";
+                botSeats.push_back(static_cast<int>(bot));
+                at = comma + 1;
+            }
+        }
         roomId = room;
         ownerSeat = static_cast<int>(owner);
         stream->seat = static_cast<int>(seat);
@@ -463,6 +484,21 @@ void TestServer::RegisterRaceCommands()
         for (auto& s : streams)
             if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s.get() != stream)
                 QueuePacket(*s, kUserJoinedChannel, body);
+        return "";
+    };
+    // udpsend port=P hex=HEX [count=K]: K copies of the bytes from the UDP server's port.
+    commands["udpsend"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t port, count;
+        std::vector<std::uint8_t> bytes;
+        if (!number(args, "port", &port, 0) || port == 0 || port > 65535 || !number(args, "count", &count, 1))
+            return "bad number";
+        if (!args.count("hex") || !ParseHex(args.at("hex"), bytes))
+            return "bad hex";
+        NetAddress to;
+        to.ip = 0x7F000001u;
+        to.port = static_cast<std::uint16_t>(port);
+        for (std::uint32_t n = 0; n < count; ++n)
+            udpSocket->SendTo(bytes.data(), static_cast<int>(bytes.size()), to);
         return "";
     };
     commands["match"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
