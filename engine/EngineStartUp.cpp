@@ -26,6 +26,7 @@
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
+#include "ui/ListWidget.h"
 #include "ui/WidgetClasses.h"
 
 namespace {
@@ -192,6 +193,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
+    LoadEmotionIcons();
     device.CreateIconGlowTargets();
 
     // The engine's shader program pairs.
@@ -245,6 +247,7 @@ void EngineShutDown(RenderDevice& device)
     device.ReleaseSharedMeshes();
     if (gEngine.fontsStarted) {
         ShutdownFonts();
+        FreeEmotionIcons();
         gEngine.fontsStarted = false;
     }
     if (gEngine.inputStarted) {
