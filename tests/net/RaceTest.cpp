@@ -484,8 +484,9 @@ TEST_F(RaceTest, DatagramFramingRules)
         udp->Update(0);
         EXPECT_EQ(udp->taken, row.taken);
         EXPECT_EQ(udp->decoded, row.decoded);
-        if (row.record)
+        if (row.record) {
             EXPECT_TRUE(log.Contains(row.record)) << log.All();
+        }
     }
     // Eleven waiting: ten in this pump, the eleventh in the next.
     udp->taken.clear();
