@@ -704,6 +704,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_nav_first}"
                 noSound
+                onSelect over
                 anchor ( r 0, c 0 )
             button
                 id navSecond
@@ -711,6 +712,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_nav_second}"
                 noSound
+                onSelect over
                 anchor ( r 0, c 1 )
             button
                 id navThird
@@ -718,6 +720,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_nav_third}"
                 noSound
+                onSelect over
                 anchor ( r 0, c 2 )
             list
                 id navList
@@ -726,6 +729,8 @@ client
                 margin ( x 4, y 2 )
                 rowHeight 20
                 font default_small
+                retainSel
+                bgColor "#0A1018FF"
                 background
                     color "#0A101880"
                 border thinGrayFlat
@@ -778,6 +783,7 @@ client
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_nav_inner_a}"
                     noSound
+                    onSelect over
                     anchor ( r 0, c 0 )
                 button
                     id navInnerB
@@ -785,6 +791,7 @@ client
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_nav_inner_b}"
                     noSound
+                    onSelect over
                     anchor ( r 0, c 1 )
                 button
                     id navInnerC
@@ -792,6 +799,7 @@ client
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_nav_inner_c}"
                     noSound
+                    onSelect over
                     anchor ( r 0, c 2 )
         window
             id navSide
@@ -812,26 +820,26 @@ client
                 bounds ( x 12, y 16, width 176, height 240 )
                 topMargin 4
                 autoHideScrollBar
-                label ( id navLine1, bounds ( x 4, y 456, width 164, height 20 ), text "${str_nav_line} 1", onSelect glow, anchor ( r 0, c 0 ) )
-                label ( id navLine2, bounds ( x 4, y 432, width 164, height 20 ), text "${str_nav_line} 2", onSelect glow, anchor ( r 1, c 0 ) )
-                label ( id navLine3, bounds ( x 4, y 408, width 164, height 20 ), text "${str_nav_line} 3", onSelect glow, anchor ( r 2, c 0 ) )
-                label ( id navLine4, bounds ( x 4, y 384, width 164, height 20 ), text "${str_nav_line} 4", onSelect glow, anchor ( r 3, c 0 ) )
-                label ( id navLine5, bounds ( x 4, y 360, width 164, height 20 ), text "${str_nav_line} 5", onSelect glow, anchor ( r 4, c 0 ) )
-                label ( id navLine6, bounds ( x 4, y 336, width 164, height 20 ), text "${str_nav_line} 6", onSelect glow, anchor ( r 5, c 0 ) )
-                label ( id navLine7, bounds ( x 4, y 312, width 164, height 20 ), text "${str_nav_line} 7", onSelect glow, anchor ( r 6, c 0 ) )
-                label ( id navLine8, bounds ( x 4, y 288, width 164, height 20 ), text "${str_nav_line} 8", onSelect glow, anchor ( r 7, c 0 ) )
-                label ( id navLine9, bounds ( x 4, y 264, width 164, height 20 ), text "${str_nav_line} 9", onSelect glow, anchor ( r 8, c 0 ) )
-                label ( id navLine10, bounds ( x 4, y 240, width 164, height 20 ), text "${str_nav_line} 10", onSelect glow, anchor ( r 9, c 0 ) )
-                label ( id navLine11, bounds ( x 4, y 216, width 164, height 20 ), text "${str_nav_line} 11", onSelect glow, anchor ( r 10, c 0 ) )
-                label ( id navLine12, bounds ( x 4, y 192, width 164, height 20 ), text "${str_nav_line} 12", onSelect glow, anchor ( r 11, c 0 ) )
-                label ( id navLine13, bounds ( x 4, y 168, width 164, height 20 ), text "${str_nav_line} 13", onSelect glow, anchor ( r 12, c 0 ) )
-                label ( id navLine14, bounds ( x 4, y 144, width 164, height 20 ), text "${str_nav_line} 14", onSelect glow, anchor ( r 13, c 0 ) )
-                label ( id navLine15, bounds ( x 4, y 120, width 164, height 20 ), text "${str_nav_line} 15", onSelect glow, anchor ( r 14, c 0 ) )
-                label ( id navLine16, bounds ( x 4, y 96, width 164, height 20 ), text "${str_nav_line} 16", onSelect glow, anchor ( r 15, c 0 ) )
-                label ( id navLine17, bounds ( x 4, y 72, width 164, height 20 ), text "${str_nav_line} 17", onSelect glow, anchor ( r 16, c 0 ) )
-                label ( id navLine18, bounds ( x 4, y 48, width 164, height 20 ), text "${str_nav_line} 18", onSelect glow, anchor ( r 17, c 0 ) )
-                label ( id navLine19, bounds ( x 4, y 24, width 164, height 20 ), text "${str_nav_line} 19", onSelect glow, anchor ( r 18, c 0 ) )
-                label ( id navLine20, bounds ( x 4, y 0, width 164, height 20 ), text "${str_nav_line} 20", onSelect glow, anchor ( r 19, c 0 ) )
+                label ( id navLine1, bounds ( x 4, y 456, width 164, height 20 ), text "${str_nav_line} 1", onSelect gradation, anchor ( r 0, c 0 ) )
+                label ( id navLine2, bounds ( x 4, y 432, width 164, height 20 ), text "${str_nav_line} 2", onSelect gradation, anchor ( r 1, c 0 ) )
+                label ( id navLine3, bounds ( x 4, y 408, width 164, height 20 ), text "${str_nav_line} 3", onSelect gradation, anchor ( r 2, c 0 ) )
+                label ( id navLine4, bounds ( x 4, y 384, width 164, height 20 ), text "${str_nav_line} 4", onSelect gradation, anchor ( r 3, c 0 ) )
+                label ( id navLine5, bounds ( x 4, y 360, width 164, height 20 ), text "${str_nav_line} 5", onSelect gradation, anchor ( r 4, c 0 ) )
+                label ( id navLine6, bounds ( x 4, y 336, width 164, height 20 ), text "${str_nav_line} 6", onSelect gradation, anchor ( r 5, c 0 ) )
+                label ( id navLine7, bounds ( x 4, y 312, width 164, height 20 ), text "${str_nav_line} 7", onSelect gradation, anchor ( r 6, c 0 ) )
+                label ( id navLine8, bounds ( x 4, y 288, width 164, height 20 ), text "${str_nav_line} 8", onSelect gradation, anchor ( r 7, c 0 ) )
+                label ( id navLine9, bounds ( x 4, y 264, width 164, height 20 ), text "${str_nav_line} 9", onSelect gradation, anchor ( r 8, c 0 ) )
+                label ( id navLine10, bounds ( x 4, y 240, width 164, height 20 ), text "${str_nav_line} 10", onSelect gradation, anchor ( r 9, c 0 ) )
+                label ( id navLine11, bounds ( x 4, y 216, width 164, height 20 ), text "${str_nav_line} 11", onSelect gradation, anchor ( r 10, c 0 ) )
+                label ( id navLine12, bounds ( x 4, y 192, width 164, height 20 ), text "${str_nav_line} 12", onSelect gradation, anchor ( r 11, c 0 ) )
+                label ( id navLine13, bounds ( x 4, y 168, width 164, height 20 ), text "${str_nav_line} 13", onSelect gradation, anchor ( r 12, c 0 ) )
+                label ( id navLine14, bounds ( x 4, y 144, width 164, height 20 ), text "${str_nav_line} 14", onSelect gradation, anchor ( r 13, c 0 ) )
+                label ( id navLine15, bounds ( x 4, y 120, width 164, height 20 ), text "${str_nav_line} 15", onSelect gradation, anchor ( r 14, c 0 ) )
+                label ( id navLine16, bounds ( x 4, y 96, width 164, height 20 ), text "${str_nav_line} 16", onSelect gradation, anchor ( r 15, c 0 ) )
+                label ( id navLine17, bounds ( x 4, y 72, width 164, height 20 ), text "${str_nav_line} 17", onSelect gradation, anchor ( r 16, c 0 ) )
+                label ( id navLine18, bounds ( x 4, y 48, width 164, height 20 ), text "${str_nav_line} 18", onSelect gradation, anchor ( r 17, c 0 ) )
+                label ( id navLine19, bounds ( x 4, y 24, width 164, height 20 ), text "${str_nav_line} 19", onSelect gradation, anchor ( r 18, c 0 ) )
+                label ( id navLine20, bounds ( x 4, y 0, width 164, height 20 ), text "${str_nav_line} 20", onSelect gradation, anchor ( r 19, c 0 ) )
             scroll
                 id navScrollBar
                 assoc navScroll
