@@ -29,6 +29,7 @@ struct Setup {
                         "heart ( emotionImage ( color \"#FF0000FF\" ), emotions ( \"<3\", \"<33\", \"\xED\x95\x98\" ) )\n");
         LoadEmotionIcons(&icons);
     }
+    ~Setup() { FreeEmotionIcons(); }
     ui_test::FontResources fonts;
     WidgetFactoryMap widgets;
     DataNode icons{"emotionIcons"};

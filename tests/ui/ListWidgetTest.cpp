@@ -270,8 +270,9 @@ TEST_F(ListWidgetTest, AChatLineDrawsAnIconForEveryEmotionKeyWithTheTextsBetween
         }
         const auto index = &c - cases;
         EXPECT_EQ(squares, c.icons) << "case " << index;
-        if (lefts.size() == 2)
+        if (lefts.size() == 2) {
             EXPECT_GT(lefts[1], lefts[0] + 20.0f) << "case " << index;  // the text between lies between the icons
+        }
     }
     FreeEmotionIcons();
 }
