@@ -7,19 +7,23 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "device/InputEvent.h"
+#include "device/InputSystem.h"
 #include "device/Screenshot.h"
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
+#include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
+#include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +56,21 @@ struct Options {
     std::string screenshot;
     std::vector<Step> steps;
 };
+
+// A key by number or by one of the names the navigation uses.
+int ParseKey(const char* text)
+{
+    const struct {
+        const char* name;
+        int key;
+    } names[] = {{"up", kVkUp},       {"down", kVkDown},     {"left", kVkLeft},
+                 {"right", kVkRight}, {"enter", kVkReturn}, {"escape", kVkEscape}};
+    for (const auto& entry : names) {
+        if (std::strcmp(text, entry.name) == 0)
+            return entry.key;
+    }
+    return std::atoi(text);
+}
 
 bool ParsePoint(const char* text, Point& point)
 {
@@ -88,7 +107,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.steps.push_back(step);
         } else if (arg == "--key") {
             step.kind = Step::kKey;
-            step.key = std::atoi(value);
+            step.key = ParseKey(value);
             options.steps.push_back(step);
         } else if (arg == "--text") {
             step.kind = Step::kText;
@@ -132,6 +151,51 @@ KeyMessage Key(std::uint32_t message, std::uintptr_t wParam)
     return key;
 }
 
+// Until the scenes read the menu input themselves, the demo drives the anchor grids from the
+// arrow keys, Enter and Escape the way that input does: restore a usable grid, then move,
+// press or back out with the controller-navigation flag set.
+void DriveAnchors(SceneManager& manager, int key)
+{
+    int direction = -1;
+    switch (key) {
+    case kVkUp:
+        direction = AnchorGrid::kUp;
+        break;
+    case kVkDown:
+        direction = AnchorGrid::kDown;
+        break;
+    case kVkLeft:
+        direction = AnchorGrid::kLeft;
+        break;
+    case kVkRight:
+        direction = AnchorGrid::kRight;
+        break;
+    case kVkReturn:
+    case kVkEscape:
+        break;
+    default:
+        return;
+    }
+    WindowManager* windows = manager.GetWindowManager();
+    if (!windows)
+        return;
+    if (!windows->RestoreAnchor()) {
+        LogError("failed to validate anchor!");
+        return;
+    }
+    AnchorGrid* grid = windows->GetActiveGrid();
+    SetControllerNavigation(true);
+    if (direction >= 0 && grid)
+        grid->Navigate(direction);
+    else if (key == kVkReturn)
+        AnchorCommand(1);
+    else if (key == kVkEscape && grid)
+        grid->Escape();
+    SetControllerNavigation(false);
+    Widget* active = windows->GetActiveAnchor();
+    LogInfo("ui_demo: active anchor; id=%s", active ? active->GetId().c_str() : "(none)");
+}
+
 void Play(SceneManager& manager, const Step& step)
 {
     switch (step.kind) {
@@ -144,7 +208,8 @@ void Play(SceneManager& manager, const Step& step)
         break;
     case Step::kKey:
         SetVirtualKeyDown(step.key, true);
-        manager.OnKey(Key(kWmKeyDown, static_cast<std::uintptr_t>(step.key)));
+        if (!manager.OnKey(Key(kWmKeyDown, static_cast<std::uintptr_t>(step.key))))
+            DriveAnchors(manager, step.key);
         SetVirtualKeyDown(step.key, false);
         manager.OnKey(Key(kWmKeyUp, static_cast<std::uintptr_t>(step.key)));
         break;

@@ -19,6 +19,8 @@ constexpr int kPlateWidth = 40;
 constexpr int kPlateHeight = 24;
 constexpr int kPlateLeft[3] = {2, 44, 86};
 constexpr int kPlateTop = 4;
+constexpr int kArrowSize = 16;
+constexpr int kEmotionSize = 16;
 constexpr int kSamples = 4;  // per pixel side, for soft edges
 
 struct Rgba {
@@ -163,6 +165,63 @@ Rgba ButtonColor(float x, float y)
     return Mix(top[plate], bottom[plate], t);
 }
 
+// The scroll bar's arrow pointing up (the others are the same picture turned): a raised grey
+// square with a dark triangle. x right, y down, both 0..16.
+Rgba ArrowUpColor(float x, float y)
+{
+    const Rgba face{0.72f, 0.74f, 0.78f, 1.0f};
+    const Rgba light{0.94f, 0.95f, 0.97f, 1.0f};
+    const Rgba shade{0.36f, 0.38f, 0.42f, 1.0f};
+    const Rgba mark{0.10f, 0.12f, 0.16f, 1.0f};
+    const float s = static_cast<float>(kArrowSize);
+    // A triangle with its tip at (8, 4) and its base from (3, 11) to (13, 11).
+    if (y >= 4.0f && y <= 11.0f && std::fabs(x - s * 0.5f) <= (y - 4.0f) * 5.0f / 7.0f)
+        return mark;
+    if (x < 1.0f || y < 1.0f)
+        return light;
+    if (x > s - 1.0f || y > s - 1.0f)
+        return shade;
+    return face;
+}
+
+// Direction 0 up, 1 down, 2 left, 3 right: the up picture read through a turn.
+Rgba ArrowColor(int direction, float x, float y)
+{
+    const float s = static_cast<float>(kArrowSize);
+    switch (direction) {
+    case 1:
+        return ArrowUpColor(x, s - y);
+    case 2:
+        return ArrowUpColor(y, x);
+    case 3:
+        return ArrowUpColor(y, s - x);
+    default:
+        return ArrowUpColor(x, y);
+    }
+}
+
+// A round yellow face with two eyes and a mouth bent up (smiling) or down.
+Rgba EmotionColor(bool smile, float x, float y)
+{
+    const float c = kEmotionSize * 0.5f;
+    const float r = std::hypot(x - c, y - c);
+    const Rgba face{0.99f, 0.83f, 0.16f, 1.0f};
+    const Rgba ink{0.20f, 0.12f, 0.04f, 1.0f};
+    if (r > 7.5f)
+        return {0, 0, 0, 0};
+    if (r > 6.8f)
+        return ink;
+    if (std::hypot(x - 5.5f, y - 6.0f) <= 1.2f || std::hypot(x - 10.5f, y - 6.0f) <= 1.2f)
+        return ink;
+    // The mouth: an arc of radius 4 around a centre above (smile) or below (frown) it.
+    const float my = smile ? 6.5f : 14.5f;
+    const float mr = std::hypot(x - c, y - my);
+    const bool onArc = std::fabs(mr - 4.0f) <= 0.7f && std::fabs(x - c) <= 3.2f;
+    if (onArc && (smile ? y > my : y < my))
+        return ink;
+    return face;
+}
+
 // Every missing folder along path, each in turn.
 bool MakeFolders(const std::string& path)
 {
@@ -195,6 +254,16 @@ void DrawButtonImage(Image& image)
     Paint(image, kButtonWidth, kButtonHeight, &ButtonColor);
 }
 
+void DrawArrowImage(Image& image, int direction)
+{
+    Paint(image, kArrowSize, kArrowSize, [direction](float x, float y) { return ArrowColor(direction, x, y); });
+}
+
+void DrawEmotionImage(Image& image, bool smile)
+{
+    Paint(image, kEmotionSize, kEmotionSize, [smile](float x, float y) { return EmotionColor(smile, x, y); });
+}
+
 bool MakeUiTextures(const char* resourceDirectory)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -209,6 +278,24 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawSampleImage(sample);
     Image button;
     DrawButtonImage(button);
-    return Save(frame, folder + "/frame.tex") && Save(sample, folder + "/sample.tex") &&
-           Save(button, folder + "/button.tex");
+    if (!Save(frame, folder + "/frame.tex") || !Save(sample, folder + "/sample.tex") ||
+        !Save(button, folder + "/button.tex"))
+        return false;
+    const char* const arrows[4] = {"uparrow", "downarrow", "leftarrow", "rightarrow"};
+    for (int direction = 0; direction < 4; ++direction) {
+        Image arrow;
+        DrawArrowImage(arrow, direction);
+        if (!Save(arrow, folder + "/" + arrows[direction] + ".tex"))
+            return false;
+    }
+    const std::string emotions = folder + "/Emotion";
+    if (!MakeFolders(emotions)) {
+        LogError("make_ui_textures: cannot make the folder; path=%s", emotions.c_str());
+        return false;
+    }
+    Image smile;
+    DrawEmotionImage(smile, true);
+    Image frown;
+    DrawEmotionImage(frown, false);
+    return Save(smile, emotions + "/smile.tex") && Save(frown, emotions + "/frown.tex");
 }
