@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
+#include "device/InputEvent.h"
 #include "platform/Gl.h"
 #include "render/Font.h"
 #include "ui/BorderDrawable.h"
@@ -11,6 +12,7 @@
 #include "ui/WidgetData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -476,4 +478,29 @@ void ListWidget::DrawTextCell(const Row& row, int rowIndex, int column, float x0
         }
     }
     font->DrawText(x, y, text.c_str(), count, textColor);
+}
+
+// ---- Row clicks for a target ----
+
+int ListWidget::RowAt(float x, float y) const
+{
+    if (!IsInside(x, y) || rowHeight <= 0.0f)
+        return -1;
+    const float localY = y - bounds.min.y;
+    const int row = static_cast<int>(std::floor((origin - localY) / rowHeight));
+    return row >= 0 && row < GetRowCount() ? row : -1;
+}
+
+bool ListWidget::HandleMouse(const InputEvent& event)
+{
+    if (!clickTarget || event.type != InputEvent::kButtonDown || event.button != InputEvent::kLeft)
+        return Widget::HandleMouse(event);
+    const int row = RowAt(event.x, event.y);
+    if (row < 0 || !SelectRow(row))
+        return Widget::HandleMouse(event);
+    if (event.clickCount >= clickCount) {
+        DataNode action("selectionIme");
+        clickTarget->HandleAction(this, &action);
+    }
+    return true;
 }

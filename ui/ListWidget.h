@@ -106,6 +106,16 @@ public:
     // Tells the listeners the page size, the range and the line size.
     void SendSize();
 
+    // ---- Row clicks for a target (the input method's candidate list) ----
+    // A button-down on a row selects it; the clickCount-th click of it sends "selectionIme" to
+    // the click target.
+    bool HandleMouse(const InputEvent& event) override;
+    void SetClickTarget(Widget* widget) { clickTarget = widget; }
+    Widget* GetClickTarget() const { return clickTarget; }
+    void SetClickCount(int count) { clickCount = count; }
+    // The row under a point in parent coordinates, or -1.
+    int RowAt(float x, float y) const;
+
 private:
     float InsetX() const;
     float InsetY() const;
@@ -139,6 +149,7 @@ private:
     int maxSize = -1;
     float topOrigin = 0.0f;
     int clickCount = 2;
+    Widget* clickTarget = nullptr;      // not owned; told of row clicks
     int selected = -1;
     int overRow = -1;
     DataNode* selectAction = nullptr;   // owned copies; may be null

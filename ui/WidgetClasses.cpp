@@ -2,6 +2,7 @@
 
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
+#include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowWidget.h"
@@ -17,7 +18,8 @@ struct WidgetClassRow {
 const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
-    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
+    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow"
+    {"edit", &CreateInstance<Widget, EditWidget>},
     // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},
