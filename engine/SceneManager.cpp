@@ -8,6 +8,7 @@
 #include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
 #include "ui/BgLoadingScreen.h"
+#include "ui/WidgetAnimations.h"
 #include "ui/KeyMessage.h"
 #include "ui/Widget.h"
 #include "ui/WidgetHooks.h"
@@ -78,6 +79,8 @@ SceneManager::SceneManager()
     SetWidgetHooks(widgetHooks);
     // A definition's "ref" names another definition of the UI data.
     animationManager->SetDefinitionLookup([this](const char* id) -> const DataNode* { return GetById("anim", id); });
+    // The widget animation classes join "sequence" and "composite".
+    RegisterWidgetAnimations(*animationManager);
 }
 
 SceneManager::~SceneManager()
