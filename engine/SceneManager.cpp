@@ -118,14 +118,14 @@ void SceneManager::ShowScene(const std::string& name, bool immediate)
 {
     if (!loadingScreen) {
         loadingScreen = new BgLoadingScreen();
-    } else if (loadingScreen->IsTarget(name)) {
+    } else if (loadingScreen->IsPendingScene(name)) {
         LogError("show scene called twice; second scene=%s", name.c_str());
         return;
     }
     pendingScene = name;
     switchNow = immediate;
     if (!immediate) {
-        loadingScreen->Begin(currentScene ? currentScene->GetId() : std::string(), name);
+        loadingScreen->BeginLoading(currentScene ? currentScene->GetId() : std::string(), name);
         ignoreInput = false;
     }
 }
@@ -169,9 +169,9 @@ void SceneManager::Render()
         PerformSwitch();
         return;
     }
-    if (loadingScreen && loadingScreen->IsActive()) {
+    if (loadingScreen && loadingScreen->IsLoading()) {
         PerformSwitch();
-        loadingScreen->End();
+        loadingScreen->EndLoading();
         if (gRenderDevice) {
             if (Window* window = gRenderDevice->GetWindow())
                 window->MakeCurrent();
