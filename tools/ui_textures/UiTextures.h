@@ -9,8 +9,12 @@
 // - "Interface/button.tex" (128 x 32): the three looks of a button side by side, each a rounded
 //   plate of 40 x 24 texels starting 4 texels from the top, at x 2, 44 and 86: normal (steel
 //   blue, lit from above), over (brighter, with a gold rim) and pushed (darker, lit from below).
+// - "Interface/ime.tex" (32 x 16): the input method's indicator, English (a blue plate with a
+//   bar) on the left half, native (a red plate with a ring) on the right.
+// - "Interface/LoadingIMG/00.tex" to "02.tex" (256 x 192): the loading screen's pictures, a road
+//   under the sky at three times of day with a light band at the bottom for the tips.
 //
-//     MakeUiTextures("build/run/Resource");     // writes all three under "Interface/"
+//     MakeUiTextures("build/run/Resource");     // writes them all under "Interface/"
 //
 // Pixels are stored as the engine uploads them: B, G, R, A, the picture's bottom row first.
 
@@ -20,6 +24,9 @@
 void DrawFrameImage(Image& image);
 void DrawSampleImage(Image& image);
 void DrawButtonImage(Image& image);
-// Writes "Interface/frame.tex", "Interface/sample.tex" and "Interface/button.tex" under a
+void DrawImeImage(Image& image);
+// index 0, 1 or 2.
+void DrawLoadingImage(Image& image, int index);
+// Writes every picture above under a
 // resource directory (the folders are made when missing); false after a log line.
 bool MakeUiTextures(const char* resourceDirectory);
