@@ -1032,7 +1032,8 @@ void EditWidget::OpenCandidates()
         return;
     }
     window->SetVisible(true);
-    window->SetState(kStatePushed);
+    // Shown active without taking the keyboard focus: the field keeps its keys and its caret.
+    window->SetStateDirect(kStatePushed);
     list->FitToContent();
     window->FitToChildren();
     PlaceCandidates(window);
