@@ -111,12 +111,16 @@ LoadingScreen::LoadingScreen(const LoadingRecord& record, float screenWidth, flo
         std::snprintf(path, sizeof path, "Interface/LoadingIMG/0%d.tex", std::clamp(record.picture, 0, 2));
         picture.texture = LoadPicture(path);
     }
-    SetText(1, record.warning, static_cast<int>(0.025f * h), 1, 0.75f * w, 0.92f * h);
-    for (int k = 0; k < 3; ++k) {
-        SetText(2 + k, record.tips[k], static_cast<int>(0.02f * h), 0, 0.29f * w,
-                (0.11f + 0.035f * static_cast<float>(2 - k)) * h);
-        quads[2 + k].color[0] = quads[2 + k].color[1] = quads[2 + k].color[2] = 0.0f;
+    if (withGl) {
+        // One rasterizer per text size: opening the faces costs more than rendering a line.
+        TextRasterizer warningRaster(kTextFont, static_cast<int>(0.025f * h), 1);
+        SetText(warningRaster, 1, record.warning, 1, 0.75f * w, 0.92f * h);
+        TextRasterizer tipRaster(kTextFont, static_cast<int>(0.02f * h), 0);
+        for (int k = 0; k < 3; ++k)
+            SetText(tipRaster, 2 + k, record.tips[k], 0, 0.29f * w, (0.11f + 0.035f * static_cast<float>(2 - k)) * h);
     }
+    for (int k = 0; k < 3; ++k)
+        quads[2 + k].color[0] = quads[2 + k].color[1] = quads[2 + k].color[2] = 0.0f;
     const float b = std::max(1.0f, 0.003f * h);
     LoadingQuad& frame = quads[41];
     frame.color[0] = frame.color[1] = frame.color[2] = 0.0f;
@@ -150,14 +154,13 @@ LoadingScreen::~LoadingScreen()
     }
 }
 
-void LoadingScreen::SetText(int index, const std::u16string& text, int pixelSize, int border, float centerX,
+void LoadingScreen::SetText(TextRasterizer& raster, int index, const std::u16string& text, int border, float centerX,
                             float bottom)
 {
     LoadingQuad& quad = quads[index];
     quad.color[3] = 0.0f;
-    if (!withGl || text.empty() || pixelSize <= 0)
+    if (text.empty() || !raster.HasFace())
         return;
-    TextRasterizer raster(kTextFont, pixelSize, border);
     raster.Render(text.c_str(), border);
     Texture* texture = raster.GetTexture();
     if (!texture)
@@ -256,6 +259,11 @@ BgLoadingScreen::~BgLoadingScreen()
 std::uint32_t BgLoadingScreen::Now() const
 {
     return gRenderDevice ? gRenderDevice->GetTimeMs() : GetMilliseconds();
+}
+
+void BgLoadingScreen::ResetTransitionCounts()
+{
+    TransitionCounts().clear();
 }
 
 int BgLoadingScreen::NextExpectation(int expectedMs, int measuredMs)

@@ -31,6 +31,7 @@
 #include <vector>
 
 class ConfigValue;
+class TextRasterizer;
 class Texture;
 class Window;
 struct Lock;
@@ -79,7 +80,8 @@ public:
     const LoadingQuad& GetQuad(int index) const { return quads[index]; }
 
 private:
-    void SetText(int index, const std::u16string& text, int pixelSize, int border, float centerX, float bottom);
+    void SetText(TextRasterizer& raster, int index, const std::u16string& text, int border, float centerX,
+                 float bottom);
 
     LoadingQuad quads[kQuadCount];
     float width;
@@ -117,6 +119,8 @@ public:
     // The measured time of the last finished load; -1 before the first.
     int GetLastMeasuredMs() const { return lastMeasured; }
 
+    // Forgets the transitions started so far, as a new run would (tests).
+    static void ResetTransitionCounts();
     // The new expectation after a load expected to take expectedMs took measuredMs.
     static int NextExpectation(int expectedMs, int measuredMs);
     // The bar's progress elapsedMs into a load expected to take expectedMs.
