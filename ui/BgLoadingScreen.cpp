@@ -192,6 +192,11 @@ void LoadingScreen::Draw(float progress, int viewportWidth, int viewportHeight)
     gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Enable(GL_BLEND);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Fixed-function drawing, whatever programs the context had on.
+    gl.Disable(GL_VERTEX_PROGRAM_ARB);
+    gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_CULL_FACE);
     gl.Viewport(0, 0, viewportWidth, viewportHeight);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

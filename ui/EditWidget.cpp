@@ -401,7 +401,7 @@ float EditWidget::CompositionWidth() const
     return width;
 }
 
-void EditWidget::Layout(LineLayout& out) const
+void EditWidget::LayOutLines(LineLayout& out) const
 {
     const float wrapWidth = GetWidth() - (InsetX() + marginX) - TextLeft();
     out.lineOf.assign(static_cast<std::size_t>(length) + 1, 0);
@@ -577,7 +577,7 @@ void EditWidget::ScrollToCaret(float fraction)
 void EditWidget::ScrollToCaretMultiline()
 {
     LineLayout layout;
-    Layout(layout);
+    LayOutLines(layout);
     const float pitch = LinePitch();
     caretX = layout.xOf[caret];
     caretY = static_cast<float>(layout.lineOf[caret]) * pitch;
@@ -635,7 +635,7 @@ void EditWidget::SetCaretFromPoint(float x, float y)
         return;
     }
     LineLayout layout;
-    Layout(layout);
+    LayOutLines(layout);
     const float pitch = LinePitch();
     const float px = x - bounds.min.x - textLeft;
     const float py = y - bounds.min.y - (InsetY() + marginY);
@@ -1305,7 +1305,7 @@ void EditWidget::DrawSingleLine(const float* color)
 void EditWidget::DrawMultiLine(const float* color)
 {
     LineLayout layout;
-    Layout(layout);
+    LayOutLines(layout);
     const float pitch = LinePitch();
     const float left = TextLeft();
     const float firstY = GetHeight() - (InsetY() + marginY) - LineHeight() + originY;

@@ -150,7 +150,7 @@ private:
         std::vector<float> xOf;
         int breaks = 0;
     };
-    void Layout(LineLayout& out) const;
+    void LayOutLines(LineLayout& out) const;
     void DrawSingleLine(const float* color);
     void DrawMultiLine(const float* color);
     void DrawCaretAt(float x, float textY);

@@ -102,7 +102,6 @@ str_open_dialog "Dialog..."
 str_glow "Glow"
 # Text entry in the debug scene.
 str_edit_hint "Type here"
-str_edit_multi "Several lines: Enter starts a new one."
 str_dialog_text "Windows behind this dialog take no clicks."
 # Labels of the driving-control bindings: a binding whose kind of device is not attached, and
 # keys without names.
