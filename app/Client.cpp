@@ -5,6 +5,7 @@
 #include "app/GameRules.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
+#include "app/PlayerBindings.h"
 #include "app/PresentationData.h"
 #include "app/Registry.h"
 #include "car/DrivingControls.h"
@@ -177,6 +178,7 @@ bool Client::Init()
     // does, the presentation data.
     StartNetwork();
     SetLauncherBlockReader(&ReadLauncherBlock);
+    SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
@@ -250,6 +252,7 @@ void Client::Shutdown()
     SetLauncherModeQuery(nullptr);
     DestroyNetwork();
     SetLauncherBlockReader(nullptr);
+    SetBindingNameReader(nullptr);
     timers.Clear();
     if (gRenderDevice) {
         EngineShutDown(*gRenderDevice);

@@ -128,7 +128,7 @@ std::string WindowDefinition(int index, int x, int y)
     for (int i = 0; i < 4; ++i) {
         std::snprintf(line, sizeof line,
                       "    label ( id i%d_%d, bounds ( x %d, y 200, width 36, height 18 ), image ( ref sampleImage ) )\n",
-                      index, i, 160 + (i % 2) * 40, i);
+                      index, i, 160 + (i % 2) * 40);
         text += line;
     }
     return text;

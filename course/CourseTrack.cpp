@@ -1,6 +1,5 @@
 #include "course/CourseTrack.h"
 
-#include "core/Error.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "course/Course.h"
@@ -65,16 +64,11 @@ Node* MakeMarker(Material* material, float x, float heading, const Vector3& posi
     return marker;
 }
 
-// Fills node from the node file at path. A malformed text node file (a course may name one) is
-// reported and leaves the node empty and marked a placeholder: a course is never fatal.
+// Fills node from the node file at path. A missing or malformed file (a course may name one) is
+// refused by the node loader with one line and gives the placeholder: a course is never fatal.
 void LoadInto(Node& node, const std::string& path)
 {
-    try {
-        LoadNodeInto(node, path.c_str());
-    } catch (const Error& error) {
-        LogError("CourseTrack: node file refused; path=%s error=%s", path.c_str(), error.Message());
-        node.SetPlaceholder(true);
-    }
+    LoadNodeInto(node, path.c_str());
 }
 
 // A new node of the file at path (one reference for the caller), as LoadInto.

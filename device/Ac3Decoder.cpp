@@ -598,10 +598,13 @@ bool PullDecoder::DecodeBlock()
     if (lfe)
         for (int i = 0; i < kAc3BlockSamples; ++i)
             samples[full][i] = out[i];
+    ApplyLevels(frameLayout);
     MixBlock();
     --blocksRemaining;
     return true;
 }
+
+void PullDecoder::ApplyLevels(const ChannelLayout&) {}
 
 void PullDecoder::MixBlock()
 {

@@ -133,6 +133,9 @@ public:
     virtual bool ParseFrame();
     // The next block of 256 samples per output channel; false at the end or on a bad block.
     virtual bool DecodeBlock();
+    // A level stage on each decoded block, before the mix: the decoder keeps it switched off, so
+    // the block passes unchanged.
+    virtual void ApplyLevels(const ChannelLayout& layout);
 
     // The last block, one row per output channel of the output layout.
     const double (*Block() const)[kAc3BlockSamples] { return samples; }

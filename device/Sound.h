@@ -75,6 +75,7 @@ public:
     bool IsAutoDelete() const { return autoDelete; }
     const char* GetName() const { return name; }
     const Vector3& GetPosition() const { return position; }
+    const Vector3& GetVelocity() const { return velocity; }
     float GetMinDistance() const { return minDistance; }
     float GetMaxDistance() const { return maxDistance; }
     float GetSpecVolume() const { return specVolume; }

@@ -28,6 +28,7 @@
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
 #include "ui/EditWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/WidgetClasses.h"
 
 namespace {
@@ -199,8 +200,8 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").
-    if (!device.CreateIconGlowTargets())
-        LogError("Can't create render target for icon glow.");
+    LoadEmotionIcons();
+    device.CreateIconGlowTargets();
 
     // The engine's shader program pairs.
     device.LoadEnginePrograms();
@@ -253,6 +254,7 @@ void EngineShutDown(RenderDevice& device)
     device.ReleaseSharedMeshes();
     if (gEngine.fontsStarted) {
         ShutdownFonts();
+        FreeEmotionIcons();
         gEngine.fontsStarted = false;
     }
     if (gEngine.inputStarted) {

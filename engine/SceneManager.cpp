@@ -14,6 +14,8 @@
 #include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
+#include <optional>
+
 namespace {
 
 SceneManager* gSceneManager = nullptr;
@@ -194,9 +196,13 @@ void SceneManager::Update(std::uint32_t now)
     const std::uint32_t elapsed = now - lastUpdateTime;
     lastUpdateTime = now;
 
+    // One profiler section per stage; emplacing the next closes the one before.
+    std::optional<ProfileScope> section;
+    section.emplace("Widget::Update");
     for (int i = 0; i < updatedWidgetCount; ++i)
         updatedWidgets[i]->Update(elapsed);
 
+    section.emplace("Timed Events");
     int i = 0;
     while (i < timedEventCount) {
         TimedEvent& event = timedEvents[i];
@@ -224,8 +230,10 @@ void SceneManager::Update(std::uint32_t now)
         delete due.action;
     }
 
+    section.emplace("Animation::Update");
     animationManager->Update(now);
 
+    section.emplace("Scene::Update");
     if (currentScene) {
         currentScene->Update(now);
         currentScene->UpdateInput();

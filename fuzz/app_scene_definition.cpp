@@ -9,6 +9,7 @@
 #include "engine/SceneManager.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
+#include "ui/ScrollWidgets.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 

@@ -96,7 +96,7 @@ bool Connection::ReadPacketHeader(std::uint16_t* length, std::uint32_t* sequence
 {
     currentLength = 0;
     packetFramed = false;
-    if (failed || sendBuffer->HasError() || recvBuffer->HasError())
+    if (failed || closeRequested || sendBuffer->HasError() || recvBuffer->HasError())
         return false;
     PacketBuffer& in = *recvBuffer;
     const std::uint32_t avail = in.UnreadSize();
@@ -410,6 +410,9 @@ bool Connection::Update(std::uint32_t now)
         if (socket->GetState() == SocketState::Connecting)
             return true;
     }
+    // From here reports and packets reach the owner, who may ask for the end (RequestClose);
+    // every way out either disconnects or clears the flag.
+    pumping = true;
     if (!connectReported) {
         connectReported = true;
         OnConnected();
@@ -418,7 +421,7 @@ bool Connection::Update(std::uint32_t now)
     bool result = true;
     bool filled = false;
     PacketBuffer& in = *recvBuffer;
-    if (!in.HasError() && in.FreeSize() > 0) {
+    if (!closeRequested && !in.HasError() && in.FreeSize() > 0) {
         const int got = socket->Recv(in.WritePointer(), static_cast<int>(in.FreeSize()));
         if (got < 0) {
             Disconnect();
@@ -432,6 +435,10 @@ bool Connection::Update(std::uint32_t now)
             result = ProcessPackets();
         }
     }
+    if (closeRequested) {
+        Disconnect();
+        return true;
+    }
 
     const bool broken = failed || sendBuffer->HasError() || recvBuffer->HasError();
     if (result && !broken) {
@@ -441,6 +448,7 @@ bool Connection::Update(std::uint32_t now)
             Disconnect();
             return true;
         }
+        pumping = false;
         return filled;
     }
     if (result || broken)
@@ -488,6 +496,7 @@ void Connection::SendLogout()
 
 void Connection::Disconnect()
 {
+    closing = true;
     if (recvFile)
         FinishReceive(false);
     OnDisconnected();

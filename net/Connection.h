@@ -119,8 +119,16 @@ public:
     // Sends P_LOGOUT once.
     void SendLogout();
     // Reports the end (a file still being received first fails: OnFileReceiveFailed, then
-    // OnDisconnected) and deletes the connection.
+    // OnDisconnected) and deletes the connection. Never from inside the connection's own pump
+    // (a report it makes, a packet it hands on): RequestClose is for that.
     void Disconnect();
+    // Closes the connection at the end of the pump running now: no further packet is taken, and
+    // the pump disconnects (with its reports) before it returns.
+    void RequestClose() { closeRequested = true; }
+    // Inside Update: a disconnect now would pull the connection from under its own pump.
+    bool IsPumping() const { return pumping; }
+    // Disconnect has begun: its reports are being made and the connection goes when they end.
+    bool IsClosing() const { return closing; }
     // "send buffer error", "recv buffer error", "connection or packet stream error" or "no error".
     const char* GetErrorText() const;
 
@@ -200,6 +208,9 @@ private:
     std::unique_ptr<Cipher> cipher;
     bool failed = false;
     bool peerGone = false;             // a send failed: disconnect quietly
+    bool closeRequested = false;       // RequestClose: disconnect at the end of this pump
+    bool pumping = false;              // inside Update
+    bool closing = false;              // inside Disconnect
     bool connectReported = false;
     std::unique_ptr<PacketBuffer> sendBuffer;
     std::unique_ptr<PacketBuffer> recvBuffer;

@@ -4,17 +4,20 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathCurve.h"
 #include "core/Text.h"
 #include "course/Course.h"
+#include "net/Network.h"
 #include "net/SessionTimers.h"
 #include "platform/NetSocket.h"
 #include "render/Texture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -46,6 +49,32 @@ float NodeNumber(const DataNode* node)
     const char* value = node->Value(nullptr);
     return static_cast<float>(std::atof(value ? value : node->Name()));
 }
+
+// Whether a name can be one folder under "save" as it is: not empty, not "." or "..", and without
+// a separator, a drive colon or a control character.
+bool IsSafeFolderName(const char* name)
+{
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (const char* c = name; *c; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == ':')
+            return false;
+    }
+    return true;
+}
+
+constexpr const char* kSaveFolder = "save";
+constexpr const char* kReplayExtension = "qvr";
+constexpr const char* kTransferFileName = "Transfer.tmp";
+// The requested file that the server may ask for, whatever kind 0 or 1 it names.
+constexpr const char* kTimeAttackLastName = "TimeAttack-Last.qvr";
+// Sizes and values of a file answer without a file.
+constexpr std::uint32_t kNoFileError = 1;
+constexpr std::uint32_t kNoFileSize = 0xFFFFFFFFu;
+constexpr int kBestRunKinds = 2;
+constexpr std::int32_t kPresentReason = 19;
+constexpr int kMissionRewardKind = 2;
 
 template <std::size_t N>
 void CopyWide(char16_t (&out)[N], const char16_t* text)
@@ -238,6 +267,8 @@ void GameSession::OnLoginServerClosed(bool logoutSent)
 void GameSession::OnChannelServerClosed(bool logoutSent)
 {
     roomId = 0;
+    if (downloadAsked || downloadRunning || pendingBestDownloads[0] || pendingBestDownloads[1])
+        ReleaseBestDownloads();
     if (logoutSent)
         listener->Quit();
     else
@@ -376,7 +407,8 @@ void GameSession::OnClubList(int pageSize, int page, int count, const ClubEntry*
 void GameSession::SetPlayerInfo(const PlayerInfo& info)
 {
     CopyWide(playerName, info.name);
-    WideToUtf8(loginId, sizeof loginId, playerName);
+    // The whole name: the buffer holds 16 units of any kind in UTF-8, so nothing is cut.
+    const bool converted = WideToUtf8(loginId, sizeof loginId, playerName);
     CopyWide(introduction, info.introduction);
     playerId = info.playerId;
     licenseLevel = info.licenseLevel;
@@ -390,7 +422,16 @@ void GameSession::SetPlayerInfo(const PlayerInfo& info)
         CopyWide(clubName, info.clubName);
         clubGrade = info.clubGrade;
     }
+    // The name comes from the server and names a folder on the disk: only as one plain folder.
+    if (converted && IsSafeFolderName(loginId)) {
+        std::memcpy(replayFolder, loginId, sizeof replayFolder);
+    } else {
+        SafeSnprintf(replayFolder, sizeof replayFolder, "player%u", playerId);
+        LogWarning("GameSession: player name is no folder name; replay folder=%s", replayFolder);
+    }
     LoadDrivingAids();
+    if (!offline)
+        SendDrivingAids(drivingAids);
     listener->OnPlayerInfo(info);
 }
 
@@ -800,6 +841,305 @@ bool GameSession::NeedsLicenseRefresh(int category) const
         return false;
     }
     return licenseRecords[category].refreshNeeded;
+}
+
+void GameSession::SetStateGroups(const std::vector<StateGroupEntry>& groups)
+{
+    for (const StateGroupEntry& entry : groups) {
+        if (entry.groupId >= stateGroups.size()) {
+            LogError("GameSession: state group out of range; group=%u count=%d", entry.groupId, GetStateGroupCount());
+            continue;
+        }
+        stateGroups[entry.groupId].digits = entry.digits;
+    }
+}
+
+void GameSession::OnQuestInfo(int group, int item, int state)
+{
+    listener->OnQuestInfo(group, item, state);
+}
+
+void GameSession::OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards)
+{
+    listener->OnQuestUpdate(key, count, rewards);
+}
+
+void GameSession::OnRewardList(int count, const RewardRecord* rewards)
+{
+    for (int n = 0; n < count; ++n) {
+        if (rewards[n].reason == kPresentReason)
+            presentRewards.push_back(rewards[n]);
+    }
+}
+
+bool GameSession::HasPendingRewards(int kind) const
+{
+    if (kind == kPresentReason)
+        return !presentRewards.empty();
+    if (kind == kMissionRewardKind)
+        return !missionRewards.empty();
+    return false;
+}
+
+void GameSession::OnLicenseRecords(int category, const std::vector<LicenseRecord>& records)
+{
+    if (category < 0 || category >= kLicenseCategoryCount) {
+        LogError("GameSession: no such licence category; category=%d", category);
+        return;
+    }
+    LicenseRecordList& list = licenseRecords[category];
+    if (list.refreshNeeded) {
+        list.records = records;
+        list.refreshNeeded = false;
+    }
+    listener->OnRecv1153(category, records);
+}
+
+const std::vector<LicenseRecord>* GameSession::GetLicenseRecords(int category) const
+{
+    if (category < 0 || category >= kLicenseCategoryCount) {
+        LogError("GameSession: no such licence category; category=%d", category);
+        return nullptr;
+    }
+    return &licenseRecords[category].records;
+}
+
+// Replay files and their transfers -----------------------------------------------------------------
+
+void GameSession::MakeReplayPath(char* out, std::size_t size, const char* name) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s", kSaveFolder, replayFolder, name);
+}
+
+bool GameSession::MakeSaveFolder()
+{
+    MakeDirectory(kSaveFolder);
+    char folder[kMaxPath];
+    SafeSnprintf(folder, sizeof folder, "%s/%s", kSaveFolder, replayFolder);
+    return MakeDirectory(folder);
+}
+
+void GameSession::MakeTimeAttackLastPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, kTimeAttackLastName);
+}
+
+void GameSession::MakeMyBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-MyBest", bestCourseId,
+                 carId, kReplayExtension);
+}
+
+void GameSession::MakeCarBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-CarBest", bestCourseId,
+                 carId, kReplayExtension);
+}
+
+void GameSession::MakeTransferPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, kTransferFileName);
+}
+
+void GameSession::OnFileRequest(const FileRequest& request)
+{
+    FileRequestEx answer;
+    answer.request = request;
+    answer.error = kNoFileError;
+    answer.fileSize = 0;
+    if (request.kind > 1) {
+        SendFileOffer(answer);
+        return;
+    }
+    char path[kMaxPath];
+    MakeTimeAttackLastPath(path, sizeof path);
+    LogInfo("Server requested file: path=%s", path);
+    // The race scene may still write the file now.
+    listener->OnFileRequested(request);
+
+    const std::int32_t size = GetFileSize32(path);
+    std::FILE* file = nullptr;
+    if (size < 0) {
+        answer.fileSize = kNoFileSize;
+    } else {
+        file = std::fopen(ResolvePath(path).c_str(), "rb");
+        if (!file) {
+            LogError("Failed to open file: path=%s", path);
+        } else {
+            answer.error = 0;
+            answer.fileSize = static_cast<std::uint32_t>(size);
+        }
+    }
+    if (!SendFileOffer(answer)) {
+        if (file)
+            std::fclose(file);
+        return;
+    }
+    if (file)
+        SendFileToServer(file, static_cast<std::uint32_t>(size));
+}
+
+void GameSession::UploadFiles()
+{
+    LogInfo("UploadFiles");
+    if (!offline) {
+        SendUploadFiles();
+        return;
+    }
+    LogInfo("OnUploadFilesDone");
+    listener->OnUploadFilesDone();
+}
+
+void GameSession::OnUploadFilesDone()
+{
+    LogInfo("OnUploadFilesDone");
+    listener->OnUploadFilesDone();
+}
+
+void GameSession::StartBestDownloads()
+{
+    if (offline) {
+        listener->OnRestartRace();
+        return;
+    }
+    const bool timeAttack = gameMode == kTimeAttackMode;
+    pendingBestDownloads[0] = timeAttack;
+    pendingBestDownloads[1] = timeAttack;
+    downloadAsked = false;
+    RequestNextBestDownload();
+}
+
+void GameSession::ReleaseBestDownloads()
+{
+    pendingBestDownloads[0] = false;
+    pendingBestDownloads[1] = false;
+    downloadAsked = false;
+    downloadRunning = false;
+    listener->OnRestartRace();
+}
+
+void GameSession::RequestNextBestDownload()
+{
+    // Each pass clears one flag or waits for an answer, so this ends after at most two asks.
+    for (;;) {
+        int kind = 0;
+        while (kind < kBestRunKinds && !pendingBestDownloads[kind])
+            ++kind;
+        if (kind == kBestRunKinds) {
+            downloadAsked = false;
+            listener->OnRestartRace();
+            return;
+        }
+        if (!HasChannelConnection()) {
+            LogWarning("GameSession: no channel connection for the best runs");
+            ReleaseBestDownloads();
+            return;
+        }
+        const RoomSlot* seat = mySlot >= 0 && mySlot < kRoomSlotCount ? &slots[mySlot] : nullptr;
+        const int carId = seat ? static_cast<int>(seat->carId) : 0;
+        char path[kMaxPath];
+        if (kind == 0)
+            MakeMyBestReplayPath(path, sizeof path, static_cast<int>(courseId), carId);
+        else
+            MakeCarBestReplayPath(path, sizeof path, static_cast<int>(courseId), carId);
+        bestRunPaths[kind] = path;
+
+        FileRequest request;
+        request.kind = static_cast<std::uint32_t>(kind);
+        request.courseId = courseId;
+        request.carId = static_cast<std::uint32_t>(carId);
+        request.value = static_cast<std::uint32_t>(GetFileSize32(path));
+        downloadAsked = true;
+        downloadAskedKind = kind;
+        if (SendFileRequest(request))
+            return;
+        // The request could not leave: that run is skipped.
+        downloadAsked = false;
+        pendingBestDownloads[kind] = false;
+    }
+}
+
+void GameSession::OnBestDownloadAnswer(const FileRequestEx& answer)
+{
+    const std::uint32_t kind = answer.request.kind;
+    if (downloadRunning) {
+        // The running download keeps its file; this one is not started.
+        LogError("GameSession: file offer during a download refused; kind=%u size=%u", kind, answer.fileSize);
+        return;
+    }
+    if (!downloadAsked || kind != static_cast<std::uint32_t>(downloadAskedKind)) {
+        LogError("GameSession: unasked file offer refused; kind=%u size=%u", kind, answer.fileSize);
+        if (answer.error == 0)
+            AbortFileFromServer();
+        return;
+    }
+    downloadAsked = false;
+    if (answer.error != 0) {
+        pendingBestDownloads[kind] = false;
+        RequestNextBestDownload();
+        return;
+    }
+    if (answer.fileSize > kMaxDownloadSize) {
+        LogError("GameSession: file offer too large; kind=%u size=%u max=%u", kind, answer.fileSize, kMaxDownloadSize);
+        AbortFileFromServer();
+        pendingBestDownloads[kind] = false;
+        RequestNextBestDownload();
+        return;
+    }
+    char path[kMaxPath];
+    MakeTransferPath(path, sizeof path);
+    MakeSaveFolder();
+    std::FILE* file = std::fopen(ResolvePath(path).c_str(), "wb");
+    if (!file) {
+        LogError("Failed to open file: path=%s", path);
+        AbortFileFromServer();
+        pendingBestDownloads[kind] = false;
+        RequestNextBestDownload();
+        return;
+    }
+    // Set before the reception starts: an empty file completes inside ReceiveFileFromServer.
+    downloadRunning = true;
+    downloadRunningKind = static_cast<int>(kind);
+    if (!ReceiveFileFromServer(file, answer.fileSize)) {
+        std::fclose(file);
+        OnBestFileFailed();
+    }
+}
+
+void GameSession::OnBestFileReceived()
+{
+    if (!downloadRunning)
+        return;
+    downloadRunning = false;
+    const int kind = downloadRunningKind;
+    pendingBestDownloads[kind] = false;
+    char from[kMaxPath];
+    MakeTransferPath(from, sizeof from);
+    const std::string& to = bestRunPaths[kind];
+    LogInfo("Renaming file: %s -> %s", from, to.c_str());
+    if (!RenameFile(from, to.c_str()))
+        RemoveFile(from);
+    RequestNextBestDownload();
+}
+
+void GameSession::OnBestFileFailed()
+{
+    if (!downloadRunning)
+        return;
+    downloadRunning = false;
+    const int kind = downloadRunningKind;
+    pendingBestDownloads[kind] = false;
+    LogError("GameSession: best run download failed; kind=%d", kind);
+    char path[kMaxPath];
+    MakeTransferPath(path, sizeof path);
+    if (FileExists(path))
+        RemoveFile(path);
+    RequestNextBestDownload();
+}
+
+bool GameSession::IsBestDownloadPending(int kind) const
+{
+    return kind >= 0 && kind < kBestRunKinds && pendingBestDownloads[kind];
 }
 
 // Chat and community -------------------------------------------------------------------------------

@@ -84,6 +84,12 @@ public:
     static constexpr int kMaxAiCount = 11;
     static constexpr int kNoGrade = 6;
     static constexpr int kObserverSlot = 12;          // seats 12 and 13 watch
+    // The login id holds a whole player name in UTF-8.
+    static constexpr int kLoginIdSize = 3 * (kPlayerNameSize - 1) + 1;
+    // The largest best run the client downloads, in bytes.
+    static constexpr std::uint32_t kMaxDownloadSize = 16u * 1024u * 1024u;
+    // Game mode 2: time attack, raced against the best runs.
+    static constexpr std::uint32_t kTimeAttackMode = 2;
 
     // Arms timer 2 (the hourly notice); reads the courses and the channel tables. timers may be
     // null (no timers); deviceNowMs is the device clock now.
@@ -112,13 +118,14 @@ public:
     void OnConnectFailed() override;
     // The listener's OnServerLost when no logout was sent.
     void OnLoginServerClosed(bool logoutSent) override;
-    // Leaves the room first; then Quit after a logout, else OnServerLost.
-    void OnChannelServerClosed(bool logoutSent);
+    // Leaves the room and releases a race waiting for best runs (OnRestartRace) first; then Quit
+    // after a logout, else OnServerLost.
+    void OnChannelServerClosed(bool logoutSent) override;
     void OnLoginChallenge(std::uint8_t status) override;
     void OnPasswordResult(std::uint8_t result) override;
     void OnChannelLoginResult(std::uint8_t result);
     // The UDP set-up has ended.
-    void OnNetworkReady();
+    void OnNetworkReady() override;
     void OnNewPlayer();
     // An accepted name becomes the player's name first.
     void OnCreatePlayerResult(const char16_t* name, bool accepted);
@@ -143,8 +150,9 @@ public:
     void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs);
 
     // The player's account data (channel packet 1059, the offline profile): name, login id (the
-    // name as UTF-8), introduction, balances, licence, statistics; the club only when the info has
-    // one. Then the driving aids are read from the settings and the listener is told.
+    // whole name as UTF-8), the replay folder, introduction, balances, licence, statistics; the
+    // club only when the info has one. Then the driving aids are read from the settings and, when
+    // online, reported to the server (P_DRIVING_AIDS), and the listener is told.
     void SetPlayerInfo(const PlayerInfo& info);
 
     // The room as the server describes it: a join copies the room's settings and seats the player;
@@ -283,6 +291,58 @@ public:
     // The licence id of the category of the licence mission's data; 2 without mission or data.
     int GetLicenseMissionCategory() const;
     bool NeedsLicenseRefresh(int category) const;
+    // Channel packet 1134 and the offline profile: each entry's digits replace those of its group;
+    // an entry of a group beyond the table is logged and dropped.
+    void SetStateGroups(const std::vector<StateGroupEntry>& groups);
+    // Channel packets 1135 and 1148, passed on to the listener.
+    void OnQuestInfo(int group, int item, int state);
+    void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards);
+    // Channel packet 1149: the presents among the rewards (reason 19) wait for the garage.
+    void OnRewardList(int count, const RewardRecord* rewards);
+    // 19 presents waiting, 2 mission rewards waiting; false for other kinds.
+    bool HasPendingRewards(int kind) const;
+    // Channel packet 1153: a category waiting for its records takes these; the listener is told
+    // either way. A category beyond the six is logged and dropped.
+    void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records);
+    // The records of a category; null (logged) for a category beyond the six.
+    const std::vector<LicenseRecord>* GetLicenseRecords(int category) const;
+
+    // Replay files and their transfers ----------------------------------------------------------
+    // Replays live in "save/<folder>": the folder is the login id, or "player" and the player id
+    // when the name is no single safe folder name (empty, "." or "..", or holding "/", "\",
+    // ":" or a control character). Nothing the server sends names a path outside "save".
+    const char* GetReplayFolderName() const { return replayFolder; }
+    // Creates "save" and the replay folder (existing ones count); whether the second is there.
+    bool MakeSaveFolder();
+    // The paths of the replay folder the transfers use, written into out (size bytes).
+    void MakeTimeAttackLastPath(char* out, std::size_t size) const;
+    void MakeMyBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
+    void MakeCarBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
+    // "Transfer.tmp": a download is written there and renamed to its name only when complete.
+    void MakeTransferPath(char* out, std::size_t size) const;
+    // Channel packet 1154: the server asks for the last time-attack run (kinds 0 and 1); the
+    // answer (1155) offers it and its bytes follow, or says error 1 (no such file, another kind).
+    void OnFileRequest(const FileRequest& request);
+    // Asks the server to take the uploaded files (1156); offline the answer comes at once.
+    void UploadFiles();
+    // Channel packet 1157.
+    void OnUploadFilesDone();
+    // Before a race: fetches the best runs to race against (in time attack, the own and the
+    // car's best), one after the other; the listener's OnRestartRace follows when all are done,
+    // whatever became of each.
+    void StartBestDownloads();
+    void RequestNextBestDownload();
+    // Channel packet 1155. A download starts only for the kind just asked for, only when no other
+    // is running and only up to kMaxDownloadSize bytes; everything else is refused before a file
+    // is opened.
+    void OnBestDownloadAnswer(const FileRequestEx& answer);
+    // The end of a download: complete, "Transfer.tmp" is renamed to the run's name; otherwise
+    // it is deleted. Either way the next one is asked for.
+    void OnBestFileReceived();
+    void OnBestFileFailed();
+    bool IsBestDownloadPending(int kind) const;
+    void SetGameMode(std::uint32_t mode) { gameMode = mode; }
+    std::uint32_t GetGameMode() const { return gameMode; }
 
     // Chat and community ---------------------------------------------------------------------------
     // Macro n's text (0..7); null (logged) for another n.
@@ -320,6 +380,9 @@ public:
 
 private:
     bool IsSeat(int seat, const char* what) const;
+    void MakeReplayPath(char* out, std::size_t size, const char* name) const;
+    // Clears every download and releases the race waiting for them.
+    void ReleaseBestDownloads();
     bool IsOnSecondTeam(int seat) const;
     void LoadCourses();
     void LoadChannelTables();
@@ -376,7 +439,8 @@ private:
     std::uint32_t lastChatTime = 0;        // device clock, ms
 
     // The player.
-    char loginId[kPlayerNameSize] = {};
+    char loginId[kLoginIdSize] = {};
+    char replayFolder[kLoginIdSize] = {};
     char16_t playerName[kPlayerNameSize] = {};
     char16_t introduction[kIntroductionSize] = {};
     std::uint32_t playerId = 0;
@@ -432,6 +496,12 @@ private:
     std::uint32_t playHours = 0;
     std::uint32_t testDriveStatus = 0;
     bool pendingBestDownloads[2] = {};
+    // The best-run download asked for and not yet answered, and the one being received.
+    bool downloadAsked = false;
+    int downloadAskedKind = 0;
+    bool downloadRunning = false;
+    int downloadRunningKind = 0;
+    std::string bestRunPaths[2];          // where each kind's download goes when complete
     Course* courses[kCourseCount] = {};          // owned; null where an id has no course
     std::vector<std::uint32_t> courseCycle;
     std::int32_t courseCycleIndex = 0;

@@ -27,4 +27,8 @@ public:
     virtual void OnLoginChallenge(std::uint8_t /*status*/) {}
     // The login server's verdict on the password (1: accepted; 2 and 3 are refusals).
     virtual void OnPasswordResult(std::uint8_t /*result*/) {}
+    // The channel connection ended after it had connected; logoutSent as above.
+    virtual void OnChannelServerClosed(bool /*logoutSent*/) {}
+    // The UDP set-up after the channel login has ended (registered, given up or not used).
+    virtual void OnNetworkReady() {}
 };

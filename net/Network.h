@@ -1,42 +1,60 @@
 #pragma once
 // The network facade: the client's connections, one of each kind at a time, opened, pumped and
-// closed here, and their reports handed to the game session (NetEvents).
+// closed here; their coming and going reported to the game session (NetEvents); the keep-alive
+// pings; and one small request function per message the client sends on the channel connection.
 //
 // Start-up calls StartNetwork once; the main loop calls UpdateNetwork once a frame with the
 // millisecond clock; shut-down calls DestroyNetwork. The login scene calls ConnectLoginServer;
-// the login connection's hand-over to the channel server arrives at ConnectChannelServer.
+// the login server's hand-over arrives at ConnectChannelServer; the channel server's messages
+// reach the game session (GetGameSession) through the channel connection's dispatch.
 //
 //     StartNetwork();
 //     SetNetEvents(&session);
 //     ConnectLoginServer(address, "name", "password");
 //     ...each frame: UpdateNetwork(now);
+//     LogoutAll();                     // the servers close; Quit follows
 //     DestroyNetwork();
+//
+// The normal course: ConnectLoginServer -> challenge, password, hand-over -> ConnectChannelServer
+// and the login server's logout -> channel login -> P_UDP_SERVER -> the UDP set-up ->
+// NotifyUdpSetupDone (P_UDP_DONE, OnNetworkReady) -> play -> LogoutAll.
 //
 // Every UpdateNetwork pings each enciphered connection every kKeepAliveMs (the first one at
 // once) and pumps each connection once: one receive and at most one send each, whatever the
-// servers do. The protocol's cipher is weak (net/Cipher.h): the client suits trusted networks
-// only. Main thread only; the state is process-wide.
+// servers do. A request made without a channel connection is dropped (false). The protocol's
+// cipher is weak (net/Cipher.h): the client suits trusted networks only. Main thread only; the
+// state is process-wide.
 
 #include "net/NetEvents.h"
+#include "net/ProtocolRecords.h"
 #include "platform/NetSocket.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 
+class ClientChannelConn;
 class ClientLoginConn;
 
 // Milliseconds between two keep-alive pings.
 constexpr std::uint32_t kKeepAliveMs = 3000;
+// How long LogoutAll waits for the servers to close before it closes their connections itself.
+constexpr std::uint32_t kLogoutWaitMs = 3000;
 
 // Readies the socket layer. True on success; the client goes on either way.
 bool StartNetwork();
 // Destroys every connection (their destructors only: nothing is reported) and wipes the
 // session key.
 void DestroyNetwork();
-// The frame's network work: keep-alive pings, then the login connection's pump.
+// The frame's network work, in order: greeting the room's peers, the keep-alive pings, the
+// login connection's pump, the channel connection's pump, and the end of a logout the servers
+// did not answer in time.
 void UpdateNetwork(std::uint32_t now);
 
 // Where the connections' reports go; null: nowhere.
 void SetNetEvents(NetEvents* events);
+
+// --- Connections ------------------------------------------------------------------------------
 
 // Opens the login connection and queues the greeting; the name and password are kept (cut to
 // 16 bytes) until the challenge needs them. With a login connection already there, logs
@@ -47,15 +65,90 @@ ClientLoginConn* GetLoginConnection();
 // True from ConnectLoginServer until the login connection's socket connects or it ends.
 bool IsLoginConnecting();
 
-// The login server named the channel server, the account number and the cookie that lets the
-// client in there. Handed to the channel client's hook.
-void ConnectChannelServer(std::uint32_t userNumber, const NetAddress& address, std::uint32_t cookie);
-// Who takes ConnectChannelServer's hand-over; null: nobody (it is only logged).
-using ChannelConnectHook = void (*)(std::uint32_t userNumber, const NetAddress& address, std::uint32_t cookie);
-void SetChannelConnectHook(ChannelConnectHook hook);
+// Opens the channel connection with the account number and the cookie the login server handed
+// over, and queues the channel login. With a channel connection already there, logs "Already
+// connected to channel server." and returns it. Null when no socket can be made.
+ClientChannelConn* ConnectChannelServer(std::uint32_t userNumber, const NetAddress& address, std::uint32_t cookie);
+// The same on a socket already made (connected or connecting); the tools, tests and benchmarks
+// use it with a socket pair.
+ClientChannelConn* OpenChannelConnection(std::unique_ptr<Socket> socket, std::uint32_t userNumber, std::uint32_t cookie);
+// The channel connection, or null.
+ClientChannelConn* GetChannelConnection();
+// True from ConnectChannelServer until the channel connection's socket connects or it ends.
+bool IsChannelConnecting();
+// A channel connection is there and not ending: requests can reach the server.
+bool HasChannelConnection();
+
+// P_UDP_SERVER arrived: the UDP registration with the account begins, or, with "useUDP" off,
+// port 0 or no local socket, the set-up ends at once (NotifyUdpSetupDone).
+void OpenUdpConnection(const NetAddress& address, std::uint32_t userNumber, std::uint32_t cookie);
+// The UDP set-up has ended: P_UDP_DONE on the channel connection, then the session's
+// OnNetworkReady.
+void NotifyUdpSetupDone();
+// Closes the login and channel connections now (each reports its end). Called from inside a
+// connection's own report, that connection closes at the end of its pump instead.
+void DisconnectAll();
+// The orderly logout: P_LOGOUT on the login connection; P_PLAYER_OPTIONS and P_LOGOUT on the
+// channel connection. The connections stay until the servers close them; one still open
+// kLogoutWaitMs later is closed by the client and reported as closed after a logout.
+void LogoutAll();
+
+// --- Player options ---------------------------------------------------------------------------
+
+// The controller kind code of a configured device name: "keyboard" 'K', "mouse" 'M', "gamepad"
+// 'G', "joystick" 'J', "wheel" 'W' (exactly, case and all), anything else 'N'.
+std::uint32_t DeviceTypeFromName(const char* name);
+// Fills the seven binding names of a device: the steering binding in two variants, the
+// accelerator, the brake and the first three button bindings. The application sets it (the
+// input configuration lives above this layer); without one the names stay empty.
+using BindingNameReader = void (*)(const char* device, char (&names)[kPlayerOptionBindings][kBindingNameSize]);
+void SetBindingNameReader(BindingNameReader reader);
+// The settings reported before logging out, from the configuration values "autoshift",
+// "fullscreen", "windowWidth", "windowHeight", "reflectionLevel", "shadowLevel" and
+// "axisControl", and the binding names of that device (each cut to 9 characters).
+void BuildPlayerOptions(PlayerOptions& options);
+
+// --- Requests on the channel connection --------------------------------------------------------
+// Each sends one message; false (nothing sent) without a channel connection or when the message
+// could not be queued.
+
+bool SendCreatePlayer(const char16_t* name);
+bool SendDrivingAids(const DrivingAids& aids);
+bool SendConditionDone(std::uint8_t conditionId);
+bool SendLicenseResult(std::uint8_t mission, std::uint8_t state, std::uint32_t time);
+bool SendQuestStep(const QuestKey& key, std::uint8_t rewardOption);
+bool SendLicenseRecordsRequest(std::uint16_t category);
+bool SendFileRequest(const FileRequest& request);
+bool SendFileOffer(const FileRequestEx& offer);
+bool SendUploadFiles();
+
+// The channel connection's latency in milliseconds; 0 without one.
+std::uint32_t GetChannelLatency();
+
+// --- Files on the channel connection ----------------------------------------------------------
+
+// Sends size bytes of file (open for reading) in P_FILE_DATA chunks; the connection closes the
+// file when done. Without a channel connection the file is closed at once.
+void SendFileToServer(std::FILE* file, std::uint32_t size);
+// Writes the next size bytes of P_FILE_DATA into file (open for writing), which the connection
+// then owns; the end is reported to the session (OnBestFileReceived or OnBestFileFailed). False,
+// the file still the caller's, without a channel connection or while a reception runs.
+bool ReceiveFileFromServer(std::FILE* file, std::uint32_t size);
+// Refuses the reception: P_FILE_ABORT, and the file being received closed (reported as failed).
+void AbortFileFromServer();
+// Fractions 0..1 of the running transfers; 1 without a channel connection.
+float GetFileReceiveProgress();
+float GetFileSendProgress();
+
+// --- Hooks ------------------------------------------------------------------------------------
 
 // In launcher mode the login sends the launcher's 60-byte credential block and takes the text
 // at its byte 28 as the secret. The reader fills block (60 bytes) and answers true in launcher
 // mode; null or false: the player's own name and password.
 using LauncherBlockReader = bool (*)(std::uint8_t* block);
 void SetLauncherBlockReader(LauncherBlockReader reader);
+
+// Told the name of each step UpdateNetwork takes ("greet", "ping", "login", "channel"), as it
+// takes it, for tests and profiling; null: nobody.
+using UpdateTrace = void (*)(const char* step);
+void SetUpdateTrace(UpdateTrace trace);

@@ -3,6 +3,7 @@
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
+#include "render/TextReader.h"
 
 Light::Light()
 {
@@ -16,6 +17,14 @@ void Light::SetDesc(const LightDesc& desc)
         ambient[i] = desc.ambient[i];
         diffuse[i] = desc.diffuse[i];
     }
+}
+
+void Light::Read(TextReader& reader)
+{
+    reader.ReadInt();  // not used
+    LightDesc desc;
+    desc.direction = reader.ReadVector();
+    SetDesc(desc);
 }
 
 void Light::Apply(Camera& camera) const

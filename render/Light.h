@@ -1,10 +1,11 @@
 #pragma once
 // Light: the one directional light of a scene, OpenGL light 0.
 //
-// Scenes and preview widgets build one from a LightDesc; node files carry lights of their own;
-// the course scales its light down for night races. The scene environment keeps the current
-// light and the world pass applies it each frame with the frame's camera, so that shader
-// programs get the light's direction in eye space (vertex-program parameter 2).
+// Scenes and preview widgets build one from a LightDesc; node files carry lights of their own
+// (Read takes one from a text node file); the course scales its light down for night races.
+// The scene environment keeps the current light and the world pass applies it each frame with
+// the frame's camera, so that shader programs get the light's direction in eye space
+// (vertex-program parameter 2).
 //
 //     Light* light = new Light;
 //     light->SetDesc(LightDesc());   // straight down, grey ambient, white diffuse
@@ -16,6 +17,7 @@
 #include "core/Vector.h"
 
 class Camera;
+class TextReader;
 
 struct LightDesc {
     Vector3 direction{0.0f, 0.0f, -1.0f};     // the direction in which the light shines
@@ -29,6 +31,10 @@ public:
 
     // toLight = -direction; the colours copied.
     void SetDesc(const LightDesc& desc);
+    // The light of a text node file: a line with an integer (not used), then a line with the
+    // shining direction; toLight is its negation and the colours are the LightDesc defaults.
+    // Throws Error with the line reader's message and line when a line is missing or short.
+    void Read(TextReader& reader);
     // Light 0's position (toLight, 0), given with the model-view matrix current at the call; with
     // shader programs also toLight turned by the camera's view matrix as vertex-program
     // parameter 2 (w = 0).

@@ -5,6 +5,7 @@
 #include "platform/Gl.h"
 #include "render/BoneAnimation.h"
 #include "render/RenderDevice.h"
+#include "render/TextNodeFile.h"
 
 #include <cstring>
 
@@ -76,6 +77,13 @@ bool Mesh::Init(const MeshGeometryDesc& desc)
     }
     CreateBuffers();
     return true;
+}
+
+bool Mesh::ReadText(TextReader& reader, bool skinned)
+{
+    TextMeshRecord record;
+    ReadTextMesh(reader, skinned, record);
+    return Init(BuildTextMeshGeometry(record));
 }
 
 void Mesh::CopyFrom(const Mesh& other)

@@ -32,6 +32,7 @@
 #include <vector>
 
 class BoneAnimation;
+class TextReader;
 
 // A description of a mesh; the data pointers are not owned.
 struct MeshGeometryDesc {
@@ -60,6 +61,12 @@ public:
     // refused, whose data is missing, or whose indices reach past the vertices is refused with a
     // log line: the mesh is then empty. Buffer names that cannot be made throw Error.
     bool Init(const MeshGeometryDesc& desc);
+    // Reads the mesh of a text node file that follows its material index (render/TextNodeFile.h):
+    // positions, normals, texture sets, the bone influences when skinned, faces; lays it out as
+    // the format fixes it (tangents filled for a textured mesh, dynamic when skinned) and calls
+    // Init. A malformed text throws Error with the line reader's message and line, leaving the
+    // mesh as it was; false when Init refuses the mesh.
+    bool ReadText(TextReader& reader, bool skinned);
     // The same content as other, with buffers of its own; the skin data is shared.
     void CopyFrom(const Mesh& other);
     // Frees the data, releases the skin data and deletes the buffers.

@@ -1,7 +1,9 @@
 #include "render/MeshDrawable.h"
 
+#include "core/Error.h"
 #include "core/Log.h"
 #include "render/Fog.h"
+#include "render/TextReader.h"
 
 #include <utility>
 
@@ -69,5 +71,22 @@ bool MeshDrawable::Build(const MeshRecord& record, const std::vector<MaterialBin
     const bool made = built->Init(record.geometry);
     if (made)
         mesh = std::move(built);
+    return made;
+}
+
+bool MeshDrawable::ReadText(TextReader& reader, const std::vector<MaterialBinding>& bindings, bool skinned)
+{
+    const int index = reader.ReadInt();
+    if (index < 0 || static_cast<std::size_t>(index) >= bindings.size()) {
+        throw Error("Material index %d out of range (material count %zu) at line %d.", index, bindings.size(),
+                    reader.GetLine());
+    }
+    const MaterialBinding& binding = bindings[static_cast<std::size_t>(index)];
+    SetMaterial(binding.material);
+    params.SetLightmap(binding.texture);
+    RefPtr<Mesh> read = RefPtr<Mesh>::Adopt(new Mesh);
+    const bool made = read->ReadText(reader, skinned);
+    if (made)
+        mesh = std::move(read);
     return made;
 }

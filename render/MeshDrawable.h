@@ -7,6 +7,7 @@
 //
 //     MeshDrawable* drawable = new MeshDrawable;
 //     drawable->Build(record, bindings);   // the record's material binding and a new mesh
+//     // or, from a text node file: drawable->ReadText(reader, bindings, skinned);
 //     queue.Add(material->GetLayer(), drawable, modelView, material, depth);
 //     delete drawable;                     // by its node
 
@@ -17,6 +18,7 @@
 
 #include <vector>
 
+class TextReader;
 class Texture;
 
 // A mesh of a node file with the index of its material binding.
@@ -52,6 +54,12 @@ public:
     // Takes the material and lightmap of the record's binding and a new mesh of its geometry.
     // False (logged) when the material index lies outside the bindings or the mesh is refused.
     bool Build(const MeshRecord& record, const std::vector<MaterialBinding>& bindings);
+    // The text form (render/TextNodeFile.h): a material index line picks the binding whose
+    // material and lightmap the drawable takes, then Mesh::ReadText makes its mesh (dynamic when
+    // skinned). A malformed text, or an index outside the bindings ("Material index %d out of
+    // range (material count %zu) at line %d."), throws Error; false (logged) when the mesh is
+    // refused, and the drawable then has no mesh.
+    bool ReadText(TextReader& reader, const std::vector<MaterialBinding>& bindings, bool skinned);
 
     // The drawable's fog (render/Fog.h): kFogNone or kFogLinear, and GL_FOG_DENSITY.
     void SetFog(int mode, float density)

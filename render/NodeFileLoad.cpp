@@ -15,6 +15,7 @@
 #include "render/StandardMaterial.h"
 #include "render/Texture.h"
 #include "render/TextNodeFile.h"
+#include "render/TextReader.h"
 
 #include <cstdint>
 #include <cstring>
@@ -113,46 +114,8 @@ void AddRecordMesh(Node& holder, const MeshRecord& record, const std::vector<Mat
         delete drawable;
 }
 
-// The text format's fixed layout for a mesh record.
-MeshGeometryDesc TextMeshGeometry(TextMeshRecord& mesh)
-{
-    MeshGeometryDesc desc;
-    desc.dynamic = mesh.skinned;
-    desc.primitiveMode = MeshGeometryDesc::kTriangles;
-    desc.format.stride = mesh.stride;
-    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
-    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
-    if (mesh.textureSets > 0) {
-        desc.format.slots[kSlotTangent] = {kComponentFloat3, 24};
-        desc.format.slots[kSlotBinormal] = {kComponentFloat3, 36};
-        for (int set = 0; set < mesh.textureSets; ++set)
-            desc.format.slots[kSlotTexCoord0 + set] = {kComponentFloat2, TextMeshRecord::kTexturedStride + 8 * std::uint32_t(set)};
-    }
-    desc.box = mesh.box;
-    desc.vertexCount = mesh.vertexCount;
-    desc.vertexData = mesh.vertices.data();
-    desc.indexCount = std::uint32_t(mesh.indices.size());
-    desc.indexData = mesh.indices.data();
-    desc.influencesPerVertex = mesh.influencesPerVertex;
-    desc.influenceData = mesh.influences.data();
-    return desc;
-}
-
-void AddTextMeshes(Node& holder, std::vector<TextMeshRecord>& meshes, const std::vector<MaterialBinding>& bindings)
-{
-    for (TextMeshRecord& mesh : meshes) {
-        MeshGeometryDesc desc = TextMeshGeometry(mesh);
-        if (mesh.textureSets > 0)
-            GenerateTangents(desc);
-        MeshRecord record{mesh.materialIndex, desc};
-        auto* drawable = new MeshDrawable;
-        if (drawable->Build(record, bindings))
-            holder.AddDrawable(drawable);
-        else
-            delete drawable;
-    }
-}
-
+// The bindings of a text material list: version 0 materials made from their description trees,
+// the others from resources.
 void MakeTextBindings(std::vector<TextMaterialRecord>& materials, NodeResources& resources, Bindings& out)
 {
     for (TextMaterialRecord& entry : materials) {
@@ -170,13 +133,6 @@ void MakeTextBindings(std::vector<TextMaterialRecord>& materials, NodeResources&
             binding.texture = resources.LoadTexture(entry.textureName.c_str(), true);
         out.list.push_back(binding);
     }
-}
-
-LightDesc MakeLightDesc(const Vector3& direction)
-{
-    LightDesc desc;
-    desc.direction = direction;
-    return desc;
 }
 
 void AddLight(Node& node, const LightDesc& desc)
@@ -259,46 +215,93 @@ void ReadNodeFile(Node& master, const void* data, std::size_t size)
 
 // ---- Text node files ----
 
-void BuildTextNode(Node& node, TextNodeRecord& record, NodeResources* given)
+namespace {
+
+// A material list's bindings, each material and texture taken from resources.
+void ReadTextBindings(TextReader& reader, int version, NodeResources& resources, Bindings& out)
 {
-    NodeResources& resources = Resources(given);
-    node.SetTag(record.tag);
-    Bindings bindings;
-    MakeTextBindings(record.materials, resources, bindings);
-    node.SetLocators(std::move(record.locators));
-    AddTextMeshes(node, record.meshes, bindings.list);
+    std::vector<TextMaterialRecord> materials;
+    ReadTextMaterialList(reader, version, materials);
+    MakeTextBindings(materials, resources, out);
+}
 
-    for (TextGroupRecord& group : record.groups) {
-        Bindings groupBindings;
-        MakeTextBindings(group.materials, resources, groupBindings);
-        // The group node stays among the children: its meshes are drawn at the node's origin too.
-        Node* groupNode = new Node;
-        AddTextMeshes(*groupNode, group.meshes, groupBindings.list);
-        node.AddChild(groupNode);
-        for (const Matrix4& placement : group.instances) {
-            Node* copy = new Node;
-            copy->CopyFrom(*groupNode);
-            copy->SetLocalTransform(placement);
-            node.AddChild(copy);
-            copy->Release();
-        }
-        groupNode->Release();
+// A mesh list into holder: each mesh a drawable read by MeshDrawable::ReadText; a mesh the mesh
+// refuses (logged) adds nothing.
+void ReadTextDrawables(TextReader& reader, int version, Node& holder, const std::vector<MaterialBinding>& bindings,
+                       bool skinned)
+{
+    if (version < 0) {
+        LogError("Unhandled version=%d for mesh list loading", version);
+        return;
     }
-
-    for (const Vector3& direction : record.lightDirections)
-        AddLight(node, MakeLightDesc(direction));
-
-    if (record.physics) {
-        record.physics->box = node.GetMeshBounds();
-        node.SetPhysicsData(record.physics.release());
+    // Version 0 files give their meshes in two lists.
+    const int lists = version == 0 ? 2 : 1;
+    for (int list = 0; list < lists; ++list) {
+        const int count = reader.ReadInt();
+        for (int i = 0; i < count; ++i) {
+            auto drawable = std::make_unique<MeshDrawable>();
+            if (drawable->ReadText(reader, bindings, skinned))
+                holder.AddDrawable(drawable.release());
+        }
     }
 }
 
+// The sections of a text node file, in file order, into node.
+void ReadTextSections(TextReader& reader, Node& node, NodeResources& resources)
+{
+    const int version = ReadTextVersion(reader);
+    const int tag = reader.ReadInt();
+    node.SetTag(tag);
+
+    Bindings bindings;
+    ReadTextBindings(reader, version, resources, bindings);
+    std::vector<Locator> locators;
+    ReadTextLocators(reader, version, locators);
+    node.SetLocators(std::move(locators));
+    ReadTextDrawables(reader, version, node, bindings.list, tag > 0);
+
+    const int groupCount = reader.ReadInt();
+    for (int g = 0; g < groupCount; ++g) {
+        Bindings groupBindings;
+        ReadTextBindings(reader, version, resources, groupBindings);
+        // The group node stays among the children: its meshes are drawn at the node's origin
+        // too. Its tag is 0, so they are never skinned.
+        RefPtr<Node> group = RefPtr<Node>::Adopt(new Node);
+        ReadTextDrawables(reader, version, *group, groupBindings.list, false);
+        node.AddChild(group.Get());
+        const int instanceCount = reader.ReadInt();
+        for (int i = 0; i < instanceCount; ++i) {
+            const Matrix4 placement = reader.ReadMatrix();
+            RefPtr<Node> copy = RefPtr<Node>::Adopt(new Node);
+            copy->CopyFrom(*group);
+            copy->SetLocalTransform(placement);
+            node.AddChild(copy.Get());
+        }
+    }
+
+    const int lightCount = reader.ReadInt();
+    for (int i = 0; i < lightCount; ++i) {
+        RefPtr<Light> light = RefPtr<Light>::Adopt(new Light);
+        light->Read(reader);
+        node.AddLight(light.Get());
+    }
+
+    if (std::unique_ptr<NodePhysicsData> physics = ReadTextPhysics(reader, version)) {
+        physics->box = node.GetMeshBounds();
+        node.SetPhysicsData(physics.release());
+    }
+}
+
+}  // namespace
+
 void ReadNodeText(Node& node, const void* text, std::size_t size)
 {
-    TextNodeRecord record;
-    ParseTextNode(record, text, size);
-    BuildTextNode(node, record);
+    // Read into a node of its own first, so that a file that turns out malformed leaves node
+    // as it was (the cache then makes it the placeholder).
+    TextReader reader(text, size);
+    RefPtr<Node> read = RefPtr<Node>::Adopt(new Node);
+    ReadTextSections(reader, *read, GetNodeResources());
+    node.CopyFrom(*read);
 }
 
 // ---- The node cache ----

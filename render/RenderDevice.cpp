@@ -341,6 +341,8 @@ bool RenderDevice::CreateIconGlowTargets()
             made = made && target != nullptr;
         }
     }
+    if (!made)
+        LogError("Can't create render target for icon glow.");
     return made;
 }
 

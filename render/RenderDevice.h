@@ -159,7 +159,9 @@ public:
     void SetScreenshotImage(Image* image);
     Image* GetScreenshotImage() const { return screenshotImage.Get(); }
 
-    // Makes the six icon-glow targets; false when any could not be made (those are null).
+    // Makes the six icon-glow targets, 512 x 128 each. When any could not be made (those stay
+    // null) it logs "Can't create render target for icon glow." once, after trying all six,
+    // and gives false: the widgets that would use a missing one do without.
     bool CreateIconGlowTargets();
     void DestroyIconGlowTargets();
     // The target of a row and column, or null.

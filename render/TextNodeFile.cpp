@@ -255,17 +255,16 @@ void ReadTextMeshList(TextReader& reader, int version, std::size_t materialCount
     }
 }
 
-void ParseTextNode(TextNodeRecord& record, const void* text, std::size_t size)
+int ReadTextVersion(TextReader& reader)
 {
-    TextReader reader(text, size);
-    record.version = reader.ReadInt();
-    if (record.version > kMaxSupportedVersion)
-        throw Error("Not supported version %d.", record.version);
-    record.tag = reader.ReadInt();
-    const int version = record.version;
+    const int version = reader.ReadInt();
+    if (version > kMaxSupportedVersion)
+        throw Error("Not supported version %d.", version);
+    return version;
+}
 
-    ReadTextMaterialList(reader, version, record.materials);
-
+void ReadTextLocators(TextReader& reader, int version, std::vector<Locator>& out)
+{
     const int locatorCount = reader.ReadInt();
     for (int i = 0; i < locatorCount; ++i) {
         Locator locator;
@@ -282,9 +281,59 @@ void ParseTextNode(TextNodeRecord& record, const void* text, std::size_t size)
                 locator.attributes.push_back(attribute);
             }
         }
-        record.locators.push_back(std::move(locator));
+        out.push_back(std::move(locator));
     }
+}
 
+std::unique_ptr<NodePhysicsData> ReadTextPhysics(TextReader& reader, int version)
+{
+    if (version < 2)
+        return nullptr;
+    const int type = reader.ReadInt();
+    if (type == kPhysicsNone)
+        return nullptr;
+    if (type != kPhysicsData)
+        throw Error("Unknown physics data type %d.", type);
+    auto physics = std::make_unique<NodePhysicsData>();
+    physics->ReadText(reader);
+    return physics;
+}
+
+MeshGeometryDesc BuildTextMeshGeometry(TextMeshRecord& mesh)
+{
+    MeshGeometryDesc desc;
+    desc.dynamic = mesh.skinned;
+    desc.primitiveMode = MeshGeometryDesc::kTriangles;
+    desc.format.stride = mesh.stride;
+    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
+    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
+    if (mesh.textureSets > 0) {
+        desc.format.slots[kSlotTangent] = {kComponentFloat3, 24};
+        desc.format.slots[kSlotBinormal] = {kComponentFloat3, 36};
+        for (int set = 0; set < mesh.textureSets; ++set)
+            desc.format.slots[kSlotTexCoord0 + set] = {kComponentFloat2, TextureSetOffset(set)};
+    }
+    desc.box = mesh.box;
+    desc.vertexCount = mesh.vertexCount;
+    desc.vertexData = mesh.vertices.data();
+    desc.indexCount = std::uint32_t(mesh.indices.size());
+    desc.indexData = mesh.indices.data();
+    desc.influencesPerVertex = mesh.influencesPerVertex;
+    desc.influenceData = mesh.influences.data();
+    if (mesh.textureSets > 0)
+        GenerateTangents(desc);
+    return desc;
+}
+
+void ParseTextNode(TextNodeRecord& record, const void* text, std::size_t size)
+{
+    TextReader reader(text, size);
+    record.version = ReadTextVersion(reader);
+    record.tag = reader.ReadInt();
+    const int version = record.version;
+
+    ReadTextMaterialList(reader, version, record.materials);
+    ReadTextLocators(reader, version, record.locators);
     ReadTextMeshList(reader, version, record.materials.size(), record.tag > 0, record.meshes);
 
     const int groupCount = reader.ReadInt();
@@ -305,13 +354,5 @@ void ParseTextNode(TextNodeRecord& record, const void* text, std::size_t size)
         record.lightDirections.push_back(reader.ReadVector());
     }
 
-    if (version >= 2) {
-        const int type = reader.ReadInt();
-        if (type == kPhysicsData) {
-            record.physics = std::make_unique<NodePhysicsData>();
-            record.physics->ReadText(reader);
-        } else if (type != kPhysicsNone) {
-            throw Error("Unknown physics data type %d.", type);
-        }
-    }
+    record.physics = ReadTextPhysics(reader, version);
 }

@@ -4,14 +4,17 @@
 // A text node file holds, line by line: the version and the tag; the material table; the
 // connection points (locators); the mesh list; the sub nodes (mesh groups with their own
 // materials, each drawn at the node's origin and once per instance matrix); the lights; and,
-// from version 2 on, the physics. ParseTextNode reads it into a TextNodeRecord without touching
-// GL or the device; BuildTextNode turns the record into nodes; ReadNodeText does both:
+// from version 2 on, the physics. The node loader (LoadNodeInto, render/NodeFileLoad.h) reads
+// it into a node with ReadNodeText, which reads each mesh with MeshDrawable::ReadText and
+// Mesh::ReadText and each light with Light::Read as it comes:
 //
 //     Node* node = new Node;
 //     ReadNodeText(*node, view->data, view->size);   // throws Error on a malformed file
 //
-// The node loader (LoadNodeInto, render/NodeFileLoad.h) is the program's entry to these readers:
-// it turns the Error into a log line and the placeholder node.
+// The loader turns the Error into a log line and the placeholder node. ParseTextNode reads the
+// same file into a TextNodeRecord without touching GL or the device (the fuzz target, the
+// course generator's check); the sections below are what the readers share, and what the mesh
+// build reads into packed node files.
 //
 // Anything malformed throws Error with the line (TextReader's messages, "Not supported version
 // %d.", "Unknown physics data type %d.", "Incorrect number of texture coordinates at line %d.").
@@ -35,7 +38,6 @@
 class DataNode;
 class Node;
 class NodePhysicsData;
-class NodeResources;
 class TextReader;
 
 // One entry of a material list.
@@ -91,7 +93,7 @@ struct TextNodeRecord {
     std::vector<TextMeshRecord> meshes;
     std::vector<TextGroupRecord> groups;        // the sub nodes
     std::vector<Vector3> lightDirections;       // the direction in which each light shines
-    std::unique_ptr<NodePhysicsData> physics;   // version 2 on, type 1; its box is set by the build
+    std::unique_ptr<NodePhysicsData> physics;   // version 2 on, type 1; its user sets the box
 };
 
 // Most bone influences a text mesh may give each vertex: every vertex gets that many records,
@@ -99,16 +101,28 @@ struct TextNodeRecord {
 constexpr int kMaxInfluencesPerVertex = 64;
 
 // Reads a whole text node file into record. Throws Error when the text is malformed; the
-// record then holds part of the file and must not be built.
+// record then holds part of the file.
 void ParseTextNode(TextNodeRecord& record, const void* text, std::size_t size);
-// The sections, for the resource build and the tests; each reads what the format puts there.
+
+// The sections; each reads what the format puts there.
+// The version line (a version above 3 throws "Not supported version %d.").
+int ReadTextVersion(TextReader& reader);
 void ReadTextMaterialList(TextReader& reader, int version, std::vector<TextMaterialRecord>& out);
+void ReadTextLocators(TextReader& reader, int version, std::vector<Locator>& out);
 void ReadTextMeshList(TextReader& reader, int version, std::size_t materialCount, bool skinned,
                       std::vector<TextMeshRecord>& out);
+// One mesh after its material index: what Mesh::ReadText reads.
 void ReadTextMesh(TextReader& reader, bool skinned, TextMeshRecord& mesh);
+// The physics section (from version 2 on; nothing before): a new NodePhysicsData for type 1
+// (its box is the reader's to set), null for type 0; another type throws "Unknown physics data
+// type %d.".
+std::unique_ptr<NodePhysicsData> ReadTextPhysics(TextReader& reader, int version);
 
-// Adds the record's content to node: tag, locators, meshes, group nodes and their copies,
-// lights and physics data. Materials and textures come from resources (null: the process's).
-void BuildTextNode(Node& node, TextNodeRecord& record, NodeResources* resources = nullptr);
-// ParseTextNode, then BuildTextNode. Throws Error on a malformed file; node is then unchanged.
+// The geometry of a mesh as the text format lays it out (dynamic when skinned), pointing into
+// mesh, with the tangents and binormals of a textured mesh filled in (GenerateTangents).
+MeshGeometryDesc BuildTextMeshGeometry(TextMeshRecord& mesh);
+
+// Fills node from a whole text node file, materials and textures from the node resources
+// (render/NodeFileLoad.h). Throws Error on a malformed file; node is then unchanged. Node is a
+// fresh one (the node cache makes a new master for each file).
 void ReadNodeText(Node& node, const void* text, std::size_t size);

@@ -14,6 +14,7 @@ constexpr int kLineGradationWidth = 128;
 constexpr std::uint8_t kLineGradationGrey = 178;
 // The line's opacity along its length: in over the first 30 %, out over the last 30 %.
 constexpr float kLineGradationCurve[] = {0.0f, 0.0f, 0.3f, 1.0f, 0.7f, 1.0f, 1.0f, 0.0f};
+constexpr int kTransparentSize = 4;
 
 std::uint8_t ToByte(float component)
 {
@@ -52,6 +53,16 @@ Texture* CreateLineGradationTexture(const char* name)
     }
     Texture* texture = new Texture;
     texture->SetImage(name, &image.info, false);
+    return texture;
+}
+
+Texture* CreateDefaultTransparentTexture()
+{
+    Image image;
+    image.Init(kTransparentSize, kTransparentSize, 1, 1, IF_RGBA);  // every byte 0
+    image.GenerateMipmaps(false);
+    Texture* texture = new Texture;
+    texture->SetImage("_default_transparent_", &image.info, false);
     return texture;
 }
 

@@ -17,6 +17,10 @@ class Texture;
 Texture* CreateSolidTexture(const char* name, const float rgba[4]);
 // The 128 x 1 grey line that fades in over its first 30 % and out over its last 30 %, named name.
 Texture* CreateLineGradationTexture(const char* name);
+// A 4 x 4 texture of transparent black with its whole mip chain, named "_default_transparent_":
+// what a widget shows where the picture it would draw could not be made. One reference for the
+// caller.
+Texture* CreateDefaultTransparentTexture();
 
 // Makes "<white>" (also the device's white texture for untextured drawing) and "<lineGradation>".
 void CreateBuiltInTextures(RenderDevice& device);

@@ -4,6 +4,7 @@
 // options. Each is a complete, empty widget that the window manager loads from its definition;
 // what they show grows in these classes.
 
+#include "ui/ScrollWidgets.h"
 #include "ui/WindowWidget.h"
 
 class DebugWindow : public WindowWidget {

@@ -158,8 +158,8 @@ EditWidget::~EditWidget()
     }
     if (ListWidget* list = FindCandidateList()) {
         // The candidate list must not keep sending its clicks to a field that is gone.
-        if (list->GetClickTarget() == this)
-            list->SetClickTarget(nullptr);
+        if (list->imeOwner == this)
+            list->imeOwner = nullptr;
     }
     if (WidgetHooks* hooks = GetWidgetHooks())
         hooks->RemoveUpdatedWidget(this);
@@ -1025,7 +1025,7 @@ void EditWidget::OpenCandidates()
         GetInputMethod()->Notify(kImeNotifyCompositionStr, kImeCompositionComplete);
         return;
     }
-    list->SetClickTarget(this);
+    list->imeOwner = this;
     list->SetClickCount(1);
     if (!FillCandidates(list)) {
         GetInputMethod()->Notify(kImeNotifyCompositionStr, kImeCompositionComplete);
@@ -1087,7 +1087,7 @@ void EditWidget::CloseCandidates()
     if (WindowWidget* window = FindCandidateWindow())
         window->SetVisible(false);
     if (ListWidget* list = FindCandidateList())
-        list->SetClickTarget(nullptr);
+        list->imeOwner = nullptr;
 }
 
 void EditWidget::ImeCompleteSelection(ListWidget* list, bool cancel)

@@ -899,3 +899,20 @@ float Widget::ParseHeightValue(const Widget* parentWidget, const char* text)
         return ScaleToParentHeight(parentWidget, value / 100.0f);
     return value;
 }
+
+void Widget::PositionInAncestor(const Widget* ancestor, Vector2& p) const
+{
+    for (const Widget* w = this; w; w = w->parent) {
+        if (w == ancestor) {
+            p.x += w->bounds.min.x;
+            p.y += w->bounds.min.y;
+            return;
+        }
+        // Each offset once, turned by the parent's rotation.
+        const float turn = w->parent ? w->parent->rotation : 0.0f;
+        const float c = std::cos(turn);
+        const float s = std::sin(turn);
+        p.x += c * w->bounds.min.x - s * w->bounds.min.y;
+        p.y += s * w->bounds.min.x + c * w->bounds.min.y;
+    }
+}

@@ -174,6 +174,10 @@ public:
     // Visible, and every ancestor too.
     bool IsShown() const;
     bool IsSelfOrDescendantOf(const Widget* widget) const;
+    // Adds to p the widget's place inside ancestor: each origin on the way up, turned by its
+    // parent's rotation, and the ancestor's own origin in its parent's coordinates. A widget
+    // outside ancestor adds every origin up to the top.
+    void PositionInAncestor(const Widget* ancestor, Vector2& p) const;
 
     // ---- Look ----
 
@@ -229,6 +233,11 @@ public:
     bool IsDoubleHighlight() const { return doubleHighlight; }
     int GetOnSelectAction() const { return onSelectAction; }
     int GetOnFocusAction() const { return onFocusAction; }
+    void SetHighlightActions(int onSelect, int onFocus)
+    {
+        onSelectAction = onSelect;
+        onFocusAction = onFocus;
+    }
     // The widget's own grid when it is a window with one, else the nearest ancestor's.
     AnchorGrid* FindAnchorGrid() const;
     // The grid of the nearest ancestor that has one (not the widget's own).

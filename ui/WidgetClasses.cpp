@@ -2,9 +2,11 @@
 
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
+#include "ui/CardWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
+#include "ui/ScrollWidgets.h"
 #include "ui/WindowWidget.h"
 
 namespace {
@@ -23,11 +25,13 @@ const WidgetClassRow kWidgetClasses[] = {
     // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},
-    // "numberSlider", "progress", "scroll"
+    // "numberSlider", "progress"
+    {"scroll", &CreateInstance<Widget, ScrollBarWidget>},
     {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
     // "scrub", "toggle"
     {"window", &CreateInstance<Widget, WindowWidget>},
-    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist", "card"
+    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist"
+    {"card", &CreateInstance<Widget, CardWidget>},
 };
 
 }  // namespace

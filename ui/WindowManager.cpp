@@ -96,6 +96,7 @@ WindowManager::~WindowManager()
         delete widget;
     for (auto& hinge : pendingHinges)
         delete hinge.first;
+    AnchorGrid::ReleaseBlockedWidget();
 }
 
 // ---- Registry and loading ----

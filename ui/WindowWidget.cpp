@@ -550,6 +550,8 @@ void WindowWidget::Show()
         if (child->IsWindow() && child->IsShown())
             static_cast<WindowWidget*>(child)->Show();
     }
+    if (anchorGrid)
+        anchorGrid->ResolveCouplings();
     if (anchorGrid && !hinge) {
         if (WindowManager* manager = GetUiWindowManager())
             manager->SetActiveAnchor(anchorGrid->FindEntryWidget(AnchorGrid::kNoDirection), nullptr);
@@ -586,8 +588,9 @@ void WindowWidget::SetShown(bool shown)
 
 void WindowWidget::ResetAnchors()
 {
-    // The couplings between grids are resolved by keyboard navigation; here the shown child
-    // windows follow.
+    // The coupled windows exist by now; the shown child windows follow.
+    if (anchorGrid)
+        anchorGrid->ResolveCouplings();
     for (Widget* child : drawList) {
         if (child->IsWindow() && child->IsShown())
             static_cast<WindowWidget*>(child)->ResetAnchors();

@@ -152,8 +152,3 @@ private:
     float dragOffsetY = 0.0f;
     AnchorGrid* anchorGrid = nullptr;      // owned; may be null
 };
-
-class ScrollWindowWidget : public WindowWidget {
-public:
-    const char* GetTypeName() const override { return "scrollWindow"; }
-};

@@ -4,6 +4,7 @@
 #include "world/ScenePhysics.h"
 
 #include "core/Log.h"
+#include "device/Sound.h"
 #include "platform/Physics.h"
 #include "render/MeshShape.h"
 #include "render/Node.h"
@@ -56,6 +57,8 @@ Entity::~Entity()
     if (node)
         node->Release();
     delete physicsActor;  // its actor went with the physics world's release
+    for (Sound* sound : sounds)
+        Sound::Destroy(sound);
 }
 
 int Entity::SetNode(NodePhysicsLink* value)
@@ -111,6 +114,17 @@ void Entity::Interpolate(float t)
         LogError("Entity::Interpolate Non-finite position or orientation");
         worldMatrix = Matrix4::Identity();
     }
+    const Vector3 soundVelocity = physicsActor ? physicsActor->GetLinearVelocity() : Vector3(0, 0, 0);
+    for (Sound* sound : sounds) {
+        Sound::SetPosition(sound, position);
+        Sound::SetVelocity(sound, soundVelocity);
+    }
+}
+
+void Entity::AddSound(Sound* sound)
+{
+    if (sound)
+        sounds.push_back(sound);
 }
 
 void Entity::AddContact(const Vector3& point, const Vector3& normal) { contacts.push_back(EntityContact{point, normal}); }

@@ -15,9 +15,12 @@
 //   car->CreateShapesFromNode();
 //   car->SetPosition(start);
 //
-// The node's drawing (submission to the render queue) and the sounds that move with an entity
-// are the business of the render pass and the audio layer, which read GetNode, GetWorldMatrix
-// and GetPosition.
+// The node's drawing (submission to the render queue) is the business of the render pass, which
+// reads GetSceneNode and GetWorldMatrix. Sounds that move with the entity are given to it by its
+// owner; each interpolation places them at the drawn position with the body's velocity, and the
+// entity destroys them when it goes:
+//
+//   car->AddSound(Sound::CreateFromSpec("car.engineLoop"));
 
 #include "core/MathGeometry.h"
 #include "core/Matrix.h"
@@ -34,6 +37,7 @@ class NodePhysicsLink;
 class PhysicsActor;
 class RigidActor;
 class ScenePhysics;
+class Sound;
 class TriMeshShape;
 struct ActorShapeDesc;
 struct PhysicsPose;
@@ -96,8 +100,14 @@ public:
 
     // The pose before a physics step becomes the previous pose.
     void SavePhysicsState();
-    // Drawn pose = previous pose moved t of the way to the actor's pose; rebuilds the world matrix.
+    // Drawn pose = previous pose moved t of the way to the actor's pose; rebuilds the world matrix
+    // and puts the sounds at the drawn position, moving with the actor (still without one).
     void Interpolate(float t);
+
+    // Takes a sound (null is ignored) that moves with the entity; the entity destroys it
+    // (Sound::Destroy) when it goes, after the sounds given before it.
+    void AddSound(Sound* sound);
+    const std::vector<Sound*>& GetSounds() const { return sounds; }
 
     const std::vector<EntityContact>& GetContacts() const { return contacts; }
     void AddContact(const Vector3& point, const Vector3& normal);
@@ -150,4 +160,5 @@ private:
     std::uint8_t marked = 0;                    // drawn by the marked pass
     std::uint8_t passTag = 0;                   // picks the entity for a tagged drawing pass
     std::vector<EntityContact> contacts;        // of the last physics step
+    std::vector<Sound*> sounds;                 // owned; placed by Interpolate
 };

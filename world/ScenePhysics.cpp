@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "platform/Physics.h"
+#include "render/FrameProfiler.h"
 #include "render/MeshShape.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@ constexpr float kGravity = -9.80665f;                // m/s^2 along z
 constexpr float kMaxAngularVelocity = 7.0f;          // rad/s, every body's limit
 constexpr std::uint32_t kContactReportFlags = kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch;
 constexpr const char* kEmptyZone = " -- empty -- ";
-
-ProfileRowSink gProfileSink = nullptr;
 
 PhysicsVec3 ToPhysics(const Vector3& v) { return PhysicsVec3{v.x, v.y, v.z}; }
 Vector3 ToVector(const PhysicsVec3& v) { return Vector3{v.x, v.y, v.z}; }
@@ -45,8 +44,6 @@ void ReleasePhysicsSdk()
     delete GetPhysicsSdk();
     SetPhysicsSdk(nullptr);
 }
-
-void SetPhysicsProfileSink(ProfileRowSink sink) { gProfileSink = sink; }
 
 PhysicsProfileRows BuildPhysicsProfileRows(const char* label, const PhysicsProfileZone* zones, int count,
                                            std::uint64_t ticksPerSecond)
@@ -245,10 +242,10 @@ void ScenePhysics::ProfileScene(PhysicsScene* physicsScene, const char* label)
 {
     PhysicsProfileZone zones[kPhysicsProfileZoneCount];
     int count = physicsScene->ReadProfileData(true, zones, kPhysicsProfileZoneCount);
-    if (!gProfileSink)
+    if (!gFrameProfiler || !gFrameProfiler->IsEnabled())
         return;
     for (const ProfileRow& row : BuildPhysicsProfileRows(label, zones, count, PhysicsProfileTicksPerSecond()))
-        gProfileSink(row.label, row.depthOffset, row.milliseconds);
+        gFrameProfiler->AddValue(row.label, row.depthOffset, row.milliseconds);
 }
 
 bool ScenePhysics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit* hit)

@@ -72,10 +72,6 @@ using PhysicsProfileRows = std::array<ProfileRow, kProfileZoneRows + 1>;
 PhysicsProfileRows BuildPhysicsProfileRows(const char* label, const PhysicsProfileZone* zones, int count,
                                            std::uint64_t ticksPerSecond);
 
-// Where the profile rows go while the frame profiler is on; null (the default) while it is off.
-using ProfileRowSink = void (*)(const char* label, int depthOffset, float milliseconds);
-void SetPhysicsProfileSink(ProfileRowSink sink);
-
 class ScenePhysics {
 public:
     ScenePhysics() = default;
@@ -140,6 +136,7 @@ public:
     PhysicsScene* GetSceneForFlags(std::uint32_t flags) const;
 
 private:
+    // Reads (and clears) the scene's profile data; while the frame profiler is on, adds its rows.
     void ProfileScene(PhysicsScene* physicsScene, const char* label);
 
     PhysicsScene* effectsScene = nullptr;  // entities flagged 4 or 8; collides with nothing

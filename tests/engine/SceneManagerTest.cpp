@@ -2,6 +2,7 @@
 #include "render/RenderDevice.h"
 #include "render/AnimationManager.h"
 #include "render/Font.h"
+#include "render/FrameProfiler.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
@@ -39,6 +40,8 @@ public:
     {
         Scene::Update(now);
         updates.push_back(now);
+        if (gFrameProfiler)
+            profilerDepthInUpdate = gFrameProfiler->GetDepth();
     }
     bool UpdateInput() override
     {
@@ -66,6 +69,7 @@ public:
     int draws = 0;
     int inputUpdates = 0;
     int mice = 0;
+    int profilerDepthInUpdate = -1;  // open profiler sections around the last update
     std::vector<std::uint32_t> updates;
     std::vector<int> keys;
     std::vector<std::string> actions;
@@ -238,6 +242,48 @@ TEST_F(SceneManagerTest, UpdateRunsWidgetsTimedEventsAndTheSceneWithElapsedTime)
     EXPECT_EQ(Current()->updates, (std::vector<std::uint32_t>{1000, 1016}));
     EXPECT_EQ(Current()->inputUpdates, 2);
     EXPECT_EQ(manager.GetAnimationManager()->GetLastUpdateTime(), 1016u);
+}
+
+std::uint64_t NextTick()
+{
+    static std::uint64_t ticks = 0;
+    return ticks += 1000;
+}
+
+// While the frame profiler is on, each stage of the update is a section of its own at the top
+// level, and the scene updates inside its section; while it is off nothing is recorded.
+TEST_F(SceneManagerTest, UpdateTimesItsFourStagesWhileTheProfilerIsOn)
+{
+    SwitchNow("garage");
+    struct ProfilerScope {
+        ProfilerScope()
+        {
+            profiler.Init();
+            profiler.SetTickSource(&NextTick, 1000000);  // a millisecond per reading
+            gFrameProfiler = &profiler;
+        }
+        ~ProfilerScope() { gFrameProfiler = nullptr; }
+        FrameProfiler profiler;
+    } scope;
+    FrameProfiler& profiler = scope.profiler;
+
+    manager.Update(10);
+    EXPECT_EQ(profiler.GetRecordedCount(), 0);
+    EXPECT_EQ(Current()->profilerDepthInUpdate, 0);
+
+    profiler.SetEnabled(true);
+    manager.Update(20);
+    EXPECT_EQ(profiler.GetDepth(), 0) << "every section closed";
+    EXPECT_EQ(Current()->profilerDepthInUpdate, 1);
+    const ProfileEntry* rows = profiler.GetRecording();
+    std::vector<std::string> names;
+    for (int i = 0; i < profiler.GetRecordedCount(); ++i) {
+        if (rows[i].depth == 0) {
+            names.push_back(rows[i].name);
+            EXPECT_GT(rows[i].value, 0.0f) << rows[i].name;
+        }
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Widget::Update", "Timed Events", "Animation::Update", "Scene::Update"}));
 }
 
 TEST_F(SceneManagerTest, ATimedEventWithDelayZeroRunsInTheNextUpdate)

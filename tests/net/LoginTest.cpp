@@ -1,11 +1,13 @@
 // The login through the network facade against the test server: the handshake, the cipher,
-// keep-alive pings on an injected clock, the hand-over to the channel server, refusals, the
-// launcher's credentials, peers that misbehave, and what the log never holds.
+// keep-alive pings on an injected clock, the hand-over to the channel server (whose connection
+// the facade then opens), refusals, the launcher's credentials, peers that misbehave, and what
+// the log never holds.
 
 #include "NetTestConn.h"
 
 #include "core/Clock.h"
 #include "net/Cipher.h"
+#include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
@@ -34,6 +36,11 @@ public:
     }
     void OnLoginChallenge(std::uint8_t status) override { events.push_back("challenge " + std::to_string(status)); }
     void OnPasswordResult(std::uint8_t result) override { events.push_back("result " + std::to_string(result)); }
+    void OnChannelServerClosed(bool logoutSent) override
+    {
+        events.push_back(logoutSent ? "channel closed after logout" : "channel closed");
+    }
+    void OnNetworkReady() override { events.push_back("network ready"); }
 
     bool Has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
     std::string All() const
@@ -46,18 +53,6 @@ public:
 
     std::vector<std::string> events;
 };
-
-// The channel client's stand-in: the hand-overs it was given.
-struct HandOver {
-    std::uint32_t userNumber;
-    NetAddress address;
-    std::uint32_t cookie;
-};
-std::vector<HandOver> gHandOvers;
-void RecordHandOver(std::uint32_t userNumber, const NetAddress& address, std::uint32_t cookie)
-{
-    gHandOvers.push_back({userNumber, address, cookie});
-}
 
 // The launcher's block the next login reads, or none.
 std::vector<std::uint8_t> gLauncherBlock;
@@ -97,16 +92,13 @@ protected:
         ASSERT_TRUE(server.IsRunning());
         StartNetwork();
         SetNetEvents(&events);
-        SetChannelConnectHook(&RecordHandOver);
         SetLauncherBlockReader(&ReadTestLauncherBlock);
-        gHandOvers.clear();
         gLauncherBlock.clear();
     }
     void TearDown() override
     {
         DestroyNetwork();
         SetNetEvents(nullptr);
-        SetChannelConnectHook(nullptr);
         SetLauncherBlockReader(nullptr);
     }
 
@@ -138,6 +130,13 @@ protected:
         })) << events.All() << log.All();
     }
 
+    // The channel connection the hand-over opened, once it is there.
+    ClientChannelConn* AwaitChannel()
+    {
+        PumpUntil([] { return GetChannelConnection() != nullptr; });
+        return GetChannelConnection();
+    }
+
     LogCapture log;
     TestServer server;
     RecordingEvents events;
@@ -153,22 +152,27 @@ TEST_F(LoginTest, GreetingThenPasswordThenCipherAndHandOver)
     EXPECT_EQ(server.Reports("packet port=login type=1")[0], "packet port=login conn=1 type=1 len=12 seq=1 enc=0 value=28");
     EXPECT_FALSE(server.Await("packet port=login type=2000 seq=2 enc=0 user=alice password=ok", pump).empty())
         << server.All();
-    EXPECT_EQ(events.events, (std::vector<std::string>{"connected", "challenge 1", "result 1"}));
+    ASSERT_GE(events.events.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(events.events.begin(), events.events.begin() + 3),
+              (std::vector<std::string>{"connected", "challenge 1", "result 1"}));
 
     // The hand-over came enciphered in the same write as the plain result: it was deciphered
-    // exactly once, or its fields would be noise.
-    ASSERT_TRUE(PumpUntil([&] { return !gHandOvers.empty(); }));
-    EXPECT_EQ(gHandOvers[0].address.ip, 0x7F000001u);
-    EXPECT_EQ(gHandOvers[0].address.port, server.ChannelPort());
-    EXPECT_EQ(gHandOvers[0].userNumber, 1001u);
+    // exactly once, or the channel server would not know the account and the cookie.
+    ClientChannelConn* channel = AwaitChannel();
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetUserNumber(), 1001u);
+    EXPECT_FALSE(server.Await("accept port=channel conn=2", pump).empty()) << server.All();
+    EXPECT_FALSE(server.Await("packet port=channel type=1000 seq=1 enc=0 user=1001 cookie=ok", pump).empty())
+        << server.All();
     EXPECT_TRUE(log.Contains("Connecting to channel server; userId=1001 addr=127.0.0.1:" + std::to_string(server.ChannelPort())))
         << log.All();
 
     // Then the client logs out, enciphered, and the server closes.
     EXPECT_FALSE(server.Await("packet port=login type=7 seq=3 enc=1", pump).empty()) << server.All();
     ASSERT_TRUE(PumpUntil([&] { return GetLoginConnection() == nullptr; }));
-    EXPECT_EQ(events.events.back(), "login closed after logout");
-    EXPECT_EQ(gHandOvers.size(), 1u);
+    EXPECT_TRUE(events.Has("login closed after logout")) << events.All();
+    EXPECT_FALSE(events.Has("login closed")) << events.All();
+    EXPECT_EQ(server.Reports("accept port=channel").size(), 1u);
     EXPECT_EQ(watch.heldCalls, 0) << "worst " << watch.worstMs << " ms";
 }
 
@@ -193,6 +197,12 @@ TEST_F(LoginTest, PingsEvery3000MsOnceEnciphered)
     // The server's own ping, enciphered, is answered enciphered with its value.
     ASSERT_TRUE(server.Command("send type=5 body=39300000"));
     EXPECT_FALSE(server.Await("packet port=login type=6 enc=1 value=12345", pump).empty()) << server.All();
+
+    // Without a channel login the session key stays until shut-down wipes it.
+    const std::uint8_t zero[kSessionKeySize] = {};
+    EXPECT_NE(std::memcmp(SessionKey(), zero, kSessionKeySize), 0);
+    DestroyNetwork();
+    EXPECT_EQ(std::memcmp(SessionKey(), zero, kSessionKeySize), 0);
 }
 
 TEST_F(LoginTest, RefusedPasswordLogsOutInPlainAndNeverPings)
@@ -210,7 +220,8 @@ TEST_F(LoginTest, RefusedPasswordLogsOutInPlainAndNeverPings)
         ASSERT_TRUE(PumpUntil([&] { return GetLoginConnection() == nullptr; }));
         EXPECT_EQ(events.events.back(), "login closed after logout");
         EXPECT_TRUE(server.Reports("packet type=5").empty()) << server.All();
-        EXPECT_TRUE(gHandOvers.empty());
+        EXPECT_EQ(GetChannelConnection(), nullptr);
+        EXPECT_TRUE(server.Reports("accept port=channel").empty()) << server.All();
     }
 }
 
@@ -241,69 +252,67 @@ TEST_F(LoginTest, ChannelServerNamedBeforeTheResultIsRefused)
     ASSERT_TRUE(server.Command("send type=2002 body=0100007F5B1BE90300007B000000"));
     ASSERT_TRUE(server.Command("release"));
     ASSERT_TRUE(PumpUntil([&] { return GetLoginConnection() == nullptr; })) << log.All();
-    EXPECT_TRUE(gHandOvers.empty());
+    EXPECT_EQ(GetChannelConnection(), nullptr);
     EXPECT_TRUE(log.Contains("channel server named before the password was accepted")) << log.All();
 }
 
 TEST_F(LoginTest, HandedOverCookieLetsIntoTheChannelPortOnce)
 {
     LogIn();
-    ASSERT_TRUE(PumpUntil([&] { return !gHandOvers.empty(); }));
-    const HandOver handOver = gHandOvers[0];
-    std::uint8_t key[kSessionKeySize];
-    std::memcpy(key, SessionKey(), sizeof key);
+    ClientChannelConn* channel = AwaitChannel();
+    ASSERT_NE(channel, nullptr);
+    const std::uint32_t userNumber = channel->GetUserNumber();
+    const std::uint32_t cookie = channel->GetCookie();
 
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        SCOPED_TRACE(attempt);
-        ConnRecord record;
-        ASSERT_NE(TestConn::Open(handOver.address, record), nullptr);
-        PacketBuffer& out = record.conn->BeginSend(1000);
-        out.WriteUint32(handOver.userNumber);
-        out.WriteUint32(handOver.cookie);
-        ASSERT_TRUE(record.conn->EndSend());
-        auto pumpConn = [&] { record.Pump(now); };
-        const std::string login = server.Await("packet port=channel type=1000", pumpConn);
-        ASSERT_FALSE(login.empty()) << server.All();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (record.packets.empty() && record.disconnected == 0 && std::chrono::steady_clock::now() < end)
-            pumpConn();
-        ASSERT_EQ(record.packets.size(), 1u);
-        EXPECT_EQ(record.packets[0].type, 1001);
-        if (attempt == 0) {
-            EXPECT_EQ(login, "packet port=channel conn=2 type=1000 len=16 seq=1 enc=0 user=1001 cookie=ok");
-            EXPECT_EQ(record.packets[0].body, std::vector<std::uint8_t>{1});
-            // From here both ways are enciphered with the session key, from fresh states.
-            auto cipher = std::make_unique<Rc4Cipher>();
-            cipher->SetKey(key);
-            record.conn->SetCipher(std::move(cipher));
-            ASSERT_TRUE(server.Command("send type=5 body=07000000"));
-            EXPECT_FALSE(server.Await("packet port=channel type=6 enc=1 value=7", pumpConn).empty()) << server.All();
-            record.conn->Disconnect();
-        } else {
-            EXPECT_TRUE(TestServer::Matches(login, "packet port=channel type=1000 cookie=used")) << login;
-            EXPECT_EQ(record.packets[0].body, std::vector<std::uint8_t>{0});
-            EXPECT_FALSE(server.Await("closed port=channel by=server", pumpConn).empty());
-            while (record.disconnected == 0 && std::chrono::steady_clock::now() < end)
-                pumpConn();
-            EXPECT_EQ(record.disconnected, 1);
-        }
-    }
+    // The client's own channel login takes the cookie; from then on both ways are enciphered
+    // with the session key, from fresh states.
+    EXPECT_FALSE(server.Await("packet port=channel conn=2 type=1000 len=16 seq=1 enc=0 user=1001 cookie=ok", pump).empty())
+        << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return GetChannelConnection() && GetChannelConnection()->IsLoggedIn(); })) << log.All();
+    ASSERT_TRUE(server.Command("send conn=2 type=5 body=07000000"));
+    EXPECT_FALSE(server.Await("packet port=channel conn=2 type=6 enc=1 value=7", pump).empty()) << server.All();
+
+    // Anybody else with the same cookie is turned away.
+    ConnRecord record;
+    ASSERT_NE(TestConn::Open(server.ChannelAddress(), record), nullptr);
+    PacketBuffer& out = record.conn->BeginSend(1000);
+    out.WriteUint32(userNumber);
+    out.WriteUint32(cookie);
+    ASSERT_TRUE(record.conn->EndSend());
+    auto pumpBoth = [&] {
+        record.Pump(now);
+        Frame();
+    };
+    const std::string login = server.Await("packet port=channel type=1000 conn=3", pumpBoth);
+    EXPECT_TRUE(TestServer::Matches(login, "packet port=channel type=1000 cookie=used")) << login;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (record.disconnected == 0 && std::chrono::steady_clock::now() < end)
+        pumpBoth();
+    ASSERT_EQ(record.packets.size(), 1u);
+    EXPECT_EQ(record.packets[0].type, 1001);
+    EXPECT_EQ(record.packets[0].body, std::vector<std::uint8_t>{0});
+    EXPECT_FALSE(server.Await("closed port=channel conn=3 by=server", pumpBoth).empty()) << server.All();
+    EXPECT_EQ(record.disconnected, 1);
+    EXPECT_NE(GetChannelConnection(), nullptr);
 }
 
 TEST_F(LoginTest, UdpPortAcknowledgesAHandedOverCookieFromItsOwnPort)
 {
     LogIn();
-    ASSERT_TRUE(PumpUntil([&] { return !gHandOvers.empty(); }));
+    ClientChannelConn* channel = AwaitChannel();
+    ASSERT_NE(channel, nullptr);
+    const std::uint32_t userNumber = channel->GetUserNumber();
+    const std::uint32_t handedCookie = channel->GetCookie();
     NetAddress any{0x7F000001u, 0};
     std::unique_ptr<Socket> udp = Socket::OpenDatagram(&any);
     ASSERT_NE(udp, nullptr);
     const NetAddress serverUdp{0x7F000001u, server.UdpPort()};
     for (const bool good : {false, true}) {
         SCOPED_TRACE(good);
-        const std::uint32_t cookie = good ? gHandOvers[0].cookie : gHandOvers[0].cookie + 1;
+        const std::uint32_t cookie = good ? handedCookie : handedCookie + 1;
         std::uint8_t datagram[16] = {16, 0, 1, 0, 0, 0, 0x92, 0x04};  // P_UDP_REGISTER
         for (int n = 0; n < 4; ++n) {
-            datagram[8 + n] = static_cast<std::uint8_t>(gHandOvers[0].userNumber >> (8 * n));
+            datagram[8 + n] = static_cast<std::uint8_t>(userNumber >> (8 * n));
             datagram[12 + n] = static_cast<std::uint8_t>(cookie >> (8 * n));
         }
         ASSERT_EQ(udp->SendTo(datagram, sizeof datagram, serverUdp), 16);
@@ -335,9 +344,7 @@ TEST_F(LoginTest, LauncherBlockIsSentWholeAndItsKeyTextIsTheSecret)
         << server.All();
     EXPECT_TRUE(events.Has("result 1"));
     // The hand-over proves both sides derived the same key from the launcher's text.
-    ASSERT_TRUE(PumpUntil([&] { return !gHandOvers.empty(); }));
-    EXPECT_EQ(gHandOvers[0].userNumber, 1003u);
-    EXPECT_EQ(gHandOvers[0].address.port, server.ChannelPort());
+    EXPECT_FALSE(server.Await("packet port=channel type=1000 user=1003 cookie=ok", pump).empty()) << server.All();
 }
 
 TEST_F(LoginTest, SeventeenthCharacterOfThePasswordIsNotSent)
@@ -351,15 +358,18 @@ TEST_F(LoginTest, SeventeenthCharacterOfThePasswordIsNotSent)
 TEST_F(LoginTest, NoLogRecordHoldsAnySecret)
 {
     LogIn();
-    ASSERT_TRUE(PumpUntil([&] { return !gHandOvers.empty(); }));
-    const std::uint32_t cookie = gHandOvers[0].cookie;
+    // The channel login needs a round trip more: the key is still there.
     std::string key;
     for (int n = 0; n < kSessionKeySize; ++n) {
         char two[3];
         std::snprintf(two, sizeof two, "%02X", SessionKey()[n]);
         key += two;
     }
+    ClientChannelConn* channel = AwaitChannel();
+    ASSERT_NE(channel, nullptr);
+    const std::uint32_t cookie = channel->GetCookie();
     ASSERT_TRUE(PumpUntil([&] { return GetLoginConnection() == nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return GetChannelConnection() && GetChannelConnection()->IsLoggedIn(); }));
     const std::string all = log.All();
     const std::string lower = Lower(all);
     EXPECT_EQ(all.find("wonderland"), std::string::npos);
@@ -369,8 +379,7 @@ TEST_F(LoginTest, NoLogRecordHoldsAnySecret)
     EXPECT_EQ(lower.find(Lower(key.substr(0, 8))), std::string::npos);
     EXPECT_EQ(lower.find(Lower(key.substr(8))), std::string::npos);
     EXPECT_FALSE(all.empty());
-    // Shut-down wipes the session key.
-    DestroyNetwork();
+    // The channel connection keyed its cipher and wiped the session key.
     const std::uint8_t zero[kSessionKeySize] = {};
     EXPECT_EQ(std::memcmp(SessionKey(), zero, kSessionKeySize), 0);
 }

@@ -30,6 +30,14 @@ const char* const kRoot = "font_test/Resource";
 const char* const kLatinFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kHangulFace = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
+// Each render hands its texture to the caller. One is made whenever a GL context is current,
+// as it is once a GL test of this program has opened the window.
+void ReleaseRendered(TextRasterizer& raster)
+{
+    if (Texture* texture = raster.GetTexture())
+        texture->Release();
+}
+
 void WriteText(const std::string& path, const std::string& text)
 {
     fs::create_directories(fs::path(path).parent_path());
@@ -263,6 +271,8 @@ TEST_F(FontTest, RasterizerOutlineGrowsThePictureByTwiceItsWidth)
     TextRasterizer outlined("Font/DejaVuSans.ttf", 24, 2);
     plain.Render(u"W");
     outlined.Render(u"W");
+    ReleaseRendered(plain);
+    ReleaseRendered(outlined);
     EXPECT_EQ(outlined.width, plain.width + 4);
     EXPECT_EQ(outlined.height, plain.height + 4);
     EXPECT_GT(plain.width, 2 * TextRasterizer::kMargin);
@@ -293,11 +303,14 @@ TEST_F(FontTest, RasterizerTakesHangulFromTheFallbackAndDescendersBelowTheBaseli
     MakeResources(true, kFonts);
     TextRasterizer raster("Font/DejaVuSans.ttf", 24, 0);
     raster.Render(u"\uD55C");
+    ReleaseRendered(raster);
     const int hangulWidth = raster.width;
     EXPECT_GT(hangulWidth, 2 * TextRasterizer::kMargin + 10);  // a real syllable, not a dot
     raster.Render(u"x");
+    ReleaseRendered(raster);
     EXPECT_EQ(raster.baseline, 0);
     raster.Render(u"g");
+    ReleaseRendered(raster);
     EXPECT_GT(raster.baseline, 2);
 }
 

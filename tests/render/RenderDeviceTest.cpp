@@ -1,9 +1,15 @@
-// The render device's resources without a GL context: nothing is made and nothing fails.
+// The render device's resources without a GL context (nothing is made and nothing fails), and
+// the icon-glow targets with one.
 #include "render/RenderDevice.h"
 
+#include "device/RenderTarget.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 TEST(RenderDeviceTest, WithoutAContextThereAreNoProgramsOrSharedNodes)
 {
@@ -19,4 +25,50 @@ TEST(RenderDeviceTest, WithoutAContextThereAreNoProgramsOrSharedNodes)
     EXPECT_EQ(device.GetIconGlowTarget(2, 0), nullptr);  // outside the two rows
     device.DestroyProgramCache();
     EXPECT_TRUE(log.Errors().empty());
+}
+
+class RenderDeviceGlTest : public render_test::GlTest {
+protected:
+    void TearDown() override
+    {
+        RenderTarget::SetUseFramebufferObjects(true);
+        device->DestroyIconGlowTargets();
+        GlTest::TearDown();
+    }
+};
+
+// All six are tried; when render targets cannot be made, each stays null and one line says so
+// after the last attempt. With them, all six exist, silently, until they are destroyed.
+TEST_F(RenderDeviceGlTest, IconGlowTargetsThatCannotBeMadeAreSaidOnceAfterAllSix)
+{
+    {
+        LogCapture log;
+        RenderTarget::SetUseFramebufferObjects(false);
+        EXPECT_FALSE(device->CreateIconGlowTargets());
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                EXPECT_EQ(device->GetIconGlowTarget(row, column), nullptr) << row << column;
+        const std::string refusal = "Cannot create a 512x128 render target without framebuffer objects";
+        std::vector<std::string> expected(6, refusal);
+        expected.push_back("Can't create render target for icon glow.");
+        std::vector<std::string> lines = log.Lines();
+        ASSERT_FALSE(lines.empty());
+        lines.erase(lines.begin());  // the line that turns render targets off
+        EXPECT_EQ(lines, expected);
+    }
+    {
+        LogCapture log;
+        RenderTarget::SetUseFramebufferObjects(true);
+        EXPECT_TRUE(device->CreateIconGlowTargets());
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                ASSERT_NE(device->GetIconGlowTarget(row, column), nullptr) << row << column;
+                EXPECT_EQ(RenderTarget::GetWidth(device->GetIconGlowTarget(row, column)), 512);
+                EXPECT_EQ(RenderTarget::GetHeight(device->GetIconGlowTarget(row, column)), 128);
+            }
+        }
+        EXPECT_TRUE(log.Lines().empty()) << log.All();
+        device->DestroyIconGlowTargets();
+        EXPECT_EQ(device->GetIconGlowTarget(1, 2), nullptr);
+    }
 }

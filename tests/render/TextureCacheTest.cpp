@@ -214,6 +214,32 @@ TEST_F(TextureCacheTest, BuiltInTextures)
     EXPECT_EQ(alpha(127), 7);    // 255 * (1 - 127/128) / 0.3 = 6.6
 }
 
+// Its whole chain, 4 x 4 down to 1 x 1, reads back as transparent black; there is no level past it.
+TEST_F(TextureCacheTest, TheDefaultTransparentTextureIsClearAtEveryLevel)
+{
+    Texture* clear = CreateDefaultTransparentTexture();
+    EXPECT_EQ(clear->GetName(), "_default_transparent_");
+    EXPECT_EQ(clear->RefCount(), 1);
+    EXPECT_EQ(clear->GetTarget(), static_cast<unsigned>(GL_TEXTURE_2D));
+    gl.BindTexture(GL_TEXTURE_2D, clear->GetGlName());
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int level = 0; level < 3; ++level) {
+        GLint width = 0, height = 0;
+        gl.GetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        gl.GetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        ASSERT_EQ(width, 4 >> level) << level;
+        ASSERT_EQ(height, 4 >> level) << level;
+        std::vector<std::uint8_t> texels(static_cast<std::size_t>(width * height) * 4, 0xAB);
+        gl.GetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ(texels, std::vector<std::uint8_t>(texels.size(), 0)) << level;
+    }
+    GLint beyond = -1;
+    gl.GetTexLevelParameteriv(GL_TEXTURE_2D, 3, GL_TEXTURE_WIDTH, &beyond);
+    EXPECT_EQ(beyond, 0);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    clear->Release();
+}
+
 // ---- The engine's own textures, as the build writes them into the run directory ----
 
 class EngineTexturesTest : public GlTest {
@@ -238,7 +264,7 @@ TEST_F(EngineTexturesTest, SkyBoxIsACubeWithSkyAboveAndGroundBelow)
     Texture* sky = device->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
     EXPECT_EQ(log.All(), "");
     ASSERT_EQ(sky->GetTarget(), static_cast<unsigned>(GL_TEXTURE_CUBE_MAP));
-    EXPECT_EQ(sky->GetWidth(), 64);
+    ASSERT_EQ(sky->GetWidth(), 64);  // the texels below are read at 64 x 64 places
     // The +z face (up in the world) is blue; the -z face (down) is grey-brown; a side face
     // turns from pale at the horizon to blue towards the top.
     auto centre = [&](GLenum face) {

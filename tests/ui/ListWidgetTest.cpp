@@ -3,6 +3,7 @@
 // around its children.
 
 #include "core/DataNode.h"
+#include "device/InputEvent.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace ui_test;
@@ -134,3 +137,143 @@ window
 }
 
 }  // namespace
+
+namespace {
+
+InputEvent Click(const ListWidget* list, int row, int clicks)
+{
+    InputEvent event;
+    event.type = InputEvent::kButtonDown;
+    event.button = InputEvent::kLeft;
+    event.clickCount = clicks;
+    event.x = list->GetBounds().min.x + 5.0f;
+    event.y = list->GetBounds().min.y + list->GetOrigin() - list->GetRowHeight() * (static_cast<float>(row) + 0.5f);
+    return event;
+}
+
+}  // namespace
+
+TEST_F(ListWidgetTest, SelectNextPassesOverOneSeparatorButTwoStopIt)
+{
+    ListWidget* list = Make("list ( bounds ( x 0, y 0, width 100, height 200 ), rowHeight 10 )\n");
+    for (const char16_t* row : {u"a", u"&-", u"b", u"&-", u"&-", u"c"})
+        list->AddItem(row);
+    ASSERT_TRUE(list->SelectRow(0));
+    list->SelectNext();
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    list->SelectNext();
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    EXPECT_FALSE(list->SelectRow(3));
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    EXPECT_TRUE(list->HandleAnchorMove(0, -1));
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_FALSE(list->HandleAnchorMove(0, 0));
+}
+
+TEST_F(ListWidgetTest, AClickFiresTheSelectActionAndADoubleClickTheAction)
+{
+    ListWidget* list = Make("list ( bounds ( x 0, y 0, width 100, height 100 ), rowHeight 20, selectAction ( picked ), "
+                            "action ( chosen ) )\n");
+    list->AddItem(u"one");
+    list->AddItem(u"two");
+    list->HandleMouse(Click(list, 1, 1));
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+    ASSERT_EQ(hooks.actions.size(), 1u);
+    EXPECT_EQ(hooks.actions[0], "picked");
+    list->HandleMouse(Click(list, 1, 2));
+    ASSERT_EQ(hooks.actions.size(), 2u);
+    EXPECT_EQ(hooks.actions[1], "chosen");
+}
+
+TEST_F(ListWidgetTest, RowHeightsInPercentAndRowsOfAFacelessFont)
+{
+    struct Case {
+        const char* text;
+        float rowHeight;
+    };
+    for (const Case& c : {Case{"list ( bounds ( x 0, y 0, width 100, height 200 ), rowHeight \"10%\" )\n", 20.0f},
+                          Case{"list ( bounds ( x 0, y 0, width 100, height 200 ), rowHeight 12 )\n", 12.0f},
+                          Case{"list ( bounds ( x 0, y 0, width 100, height 200 ), font nofont, rowPadding 0 )\n", 1.0f}}) {
+        ListWidget* list = Make(c.text);
+        EXPECT_FLOAT_EQ(list->GetRowHeight(), c.rowHeight) << c.text;
+        list->AddItem(u"x");
+        list->ScrollBy(5.0f);
+        EXPECT_GE(list->GetFirstVisibleRow(), 0);
+    }
+}
+
+TEST_F(ListWidgetTest, AutoWrapKeepsEachColumnsPiecesInItsColumnAndScrollingStaysInTheRows)
+{
+    ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 60, height 100 ), wrap auto, column ( width 50 ), "
+                            "column ( width 50 ), text ( \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\", \"bb\" ) )\n");
+    ASSERT_GT(list->GetRowCount(), 1);
+    std::u16string first;
+    for (int row = 0; row < list->GetRowCount(); ++row)
+        first += list->GetCellText(row, 0);
+    EXPECT_EQ(first, u"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaa");
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 1)), u"bb");
+    EXPECT_EQ(std::u16string(list->GetCellText(1, 1)), u"");
+    // A cell beyond the columns is refused.
+    list->SetCellText(0, 5, u"nowhere");
+    EXPECT_TRUE(log.Contains("cell out of range")) << log.All();
+}
+
+TEST_F(ListWidgetTest, AFullListWithAutoWrapStillEndsAndKeepsItsLimit)
+{
+    ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 40, height 100 ), wrap auto, maxSize 3 )\n");
+    for (int i = 0; i < 5; ++i)
+        list->AddItem(u"a line too long for forty units");
+    EXPECT_EQ(list->GetRowCount(), 3);
+}
+
+TEST_F(ListWidgetTest, AChatLineWithTheSameEmotionKeyTwiceDrawsTwoIconsAndThreeTexts)
+{
+    DataNode icons("emotionIcons");
+    icons.ParseText("smile ( emotionImage ( color \"#FFFF00FF\" ), emotions ( \":)\" ) )\n"
+                    "frown ( emotionImage ( color \"#0000FFFF\" ), emotions ( \":(\" ) )\n");
+    LoadEmotionIcons(&icons);
+    hooks.SetScreen(1024, 768);
+    ASSERT_EQ(GetEmotionIcons().size(), 2u);
+    ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 300, height 100 ), rowHeight 20, showEmotionIcon, "
+                            "select none )\n");
+    list->AddItem(u"hi :) there :) you");
+    GlRecorder gl;
+    list->DrawContent();
+    // Each icon is a square of the row's height; the texts are the glyphs between.
+    const std::vector<GlCall> vertices = gl.Of("Vertex2f");
+    int squares = 0;
+    std::vector<float> lefts;
+    for (std::size_t i = 0; i + 3 < vertices.size(); i += 4) {
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (std::size_t k = i; k < i + 4; ++k) {
+            x0 = std::min(x0, vertices[k].args[0]);
+            x1 = std::max(x1, vertices[k].args[0]);
+            y0 = std::min(y0, vertices[k].args[1]);
+            y1 = std::max(y1, vertices[k].args[1]);
+        }
+        if (std::fabs(x1 - x0 - 20.0f) < 0.01f && std::fabs(y1 - y0 - 20.0f) < 0.01f) {
+            ++squares;
+            lefts.push_back(x0);
+        }
+    }
+    EXPECT_EQ(squares, 2);
+    if (lefts.size() == 2)
+        EXPECT_GT(lefts[1], lefts[0] + 20.0f);  // "there" lies between the two icons
+    FreeEmotionIcons();
+}
+
+TEST_F(ListWidgetTest, ScrollingAndSelectingTellTheListenersTheOrigin)
+{
+    ListWidget* list = Make("list ( bounds ( x 0, y 0, width 100, height 100 ), rowHeight 20 )\n");
+    for (int i = 0; i < 10; ++i)
+        list->AddItem(u"row");
+    list->ScrollToEnd();
+    EXPECT_TRUE(list->IsScrolledToEnd());
+    EXPECT_EQ(list->GetFirstVisibleRow(), 5);
+    list->ResetScroll();
+    EXPECT_EQ(list->GetFirstVisibleRow(), 0);
+    list->SelectRow(9);
+    EXPECT_TRUE(list->IsScrolledToEnd());
+    list->SortByColumn(0);
+    EXPECT_EQ(list->GetSelectedIndex(), 9);
+}

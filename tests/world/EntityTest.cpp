@@ -1,5 +1,14 @@
 #include "WorldTestSupport.h"
 
+#include "core/DataRoot.h"
+#include "core/ResourceManager.h"
+#include "device/Audio.h"
+#include "device/Sound.h"
+#include "device/SoundFile.h"
+#include "platform/AudioDevice.h"
+
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 namespace {
@@ -243,6 +252,77 @@ TEST_F(WorldTest, DrawnEntitiesHaveANodeAndLiveOutsideTheEffectsScene)
     drawn.clear();
     env->ForEachSubmitted(view, [&](Entity& e, const Matrix4&) { drawn.push_back(&e); }, 3);
     EXPECT_EQ(drawn, (std::vector<Entity*>{tagged}));
+}
+
+// Sounds given to an entity: placed with the drawn pose and the body's velocity at every
+// interpolation, and destroyed with the entity (a playing one lets its voice go).
+class EntitySoundTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        namespace fs = std::filesystem;
+        fs::remove_all("entity_sound");
+        fs::create_directories("entity_sound/Resource/Sound");
+        fs::create_directories("entity_sound/Resource/Data");
+        std::vector<unsigned char> file(SoundFile::kHeaderSize + 2 * 2205, 0);
+        WriteSoundFileHeader(file.data(), 22050, 16, 1, 2 * 2205);
+        std::ofstream("entity_sound/Resource/Sound/hum.snd", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        std::ofstream("entity_sound/Resource/Data/sound.g") << "hum\n    looping true\n    assets\n        Sound/hum.snd\n";
+        CreateResourceManager("entity_sound/Resource");
+        CreateDataRoot("entity_sound/Resource/Data");
+        ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(22050)));
+    }
+    void TearDown() override
+    {
+        WorldTest::TearDown();  // the entities and their sounds go first
+        StopAudio();
+        DestroyDataRoot();
+        DestroyResourceManager();
+    }
+};
+
+TEST_F(EntitySoundTest, SoundsFollowTheDrawnPoseAndGoWithTheEntity)
+{
+    Entity* body = env->CreateEntity(kEntityDynamic);
+    body->AddSphereShape(Matrix4::Identity(), 0.5f);
+    body->SetPosition(Vector3{1, 2, 3});
+    body->GetActor()->SetLinearVelocity(Vector3{4, 0, 0});
+    Sound* engine = Sound::CreateFromSpec("sound.hum");
+    Sound* horn = Sound::CreateFromSpec("sound.hum");
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(horn, nullptr);
+    body->AddSound(engine);
+    body->AddSound(nullptr);
+    body->AddSound(horn);
+    EXPECT_EQ(body->GetSounds(), (std::vector<Sound*>{engine, horn}));
+
+    Frame(10);  // gravity pulls the body down while it flies along x
+    const Vector3 velocity = body->GetActor()->GetLinearVelocity();
+    EXPECT_LT(velocity.z, 0.0f);
+    EXPECT_GT(body->GetPosition().x, 1.0f);
+    for (Sound* sound : {engine, horn}) {
+        EXPECT_EQ(sound->GetPosition(), body->GetPosition());
+        EXPECT_EQ(sound->GetVelocity(), velocity);
+    }
+
+    // Without a body a sound stands still where the entity is drawn.
+    Entity* post = env->CreateEntity(1);
+    Sound* bell = Sound::CreateFromSpec("sound.hum");
+    post->AddSound(bell);
+    Sound::SetVelocity(bell, Vector3{9, 9, 9});
+    post->SetPosition(Vector3{-5, 0, 1});
+    EXPECT_EQ(bell->GetPosition(), Vector3(-5, 0, 1));
+    EXPECT_EQ(bell->GetVelocity(), Vector3(0, 0, 0));
+
+    // A playing sound holds a voice until the entity that owns it is removed.
+    Sound::Play(engine);
+    const int voice = engine->GetChannel();
+    ASSERT_GE(voice, 0);
+    EXPECT_EQ(GetAudioDevice()->VoiceGetStatus(voice), VoiceStatus::Playing);
+    env->RemoveEntity(body);
+    EXPECT_EQ(GetAudioDevice()->VoiceGetStatus(voice), VoiceStatus::Done);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "WorldTestSupport.h"
 
+#include "render/Font.h"
+#include "render/FrameProfiler.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -220,19 +223,44 @@ TEST(PhysicsProfileRowsTest, TopFiveZonesThenEmptyRows)
     EXPECT_FLOAT_EQ(rows[0].milliseconds, 20.0f);
 }
 
-std::vector<std::tuple<const char*, int, float>> gRows;
+// The program's frame profiler while a test runs; none again afterwards. Its two fonts are
+// empty ones the font registry makes for names it lacks: the registry lets them go at the end.
+struct ProfilerScope {
+    ProfilerScope()
+    {
+        profiler.Init();
+        gFrameProfiler = &profiler;
+    }
+    ~ProfilerScope()
+    {
+        gFrameProfiler = nullptr;
+        ShutdownFonts();
+    }
+    FrameProfiler profiler;
+};
 
-TEST_F(WorldTest, ProfileRowsGoToTheProfilerWhileItIsOn)
+TEST_F(WorldTest, ProfileRowsGoToTheFrameProfilerWhileItIsOn)
 {
-    gRows.clear();
-    SetPhysicsProfileSink([](const char* label, int depth, float ms) { gRows.emplace_back(label, depth, ms); });
+    ProfilerScope scope;
     Frame(10);
-    SetPhysicsProfileSink(nullptr);
-    ASSERT_EQ(gRows.size(), 12u);
-    EXPECT_STREQ(std::get<0>(gRows[0]), "NxProfileData _scene");
-    EXPECT_STREQ(std::get<0>(gRows[6]), "NxProfileData _effectsScene");
+    EXPECT_EQ(scope.profiler.GetRecordedCount(), 0) << "off: no rows";
+
+    scope.profiler.SetEnabled(true);
+    scope.profiler.Begin("Scene::Update");  // the rows stand below the section that steps the world
     Frame(10);
-    EXPECT_EQ(gRows.size(), 12u);
+    scope.profiler.End();
+    ASSERT_EQ(scope.profiler.GetRecordedCount(), 13);
+    const ProfileEntry* rows = scope.profiler.GetRecording();
+    EXPECT_STREQ(rows[1].name, "NxProfileData _scene");
+    EXPECT_EQ(rows[1].depth, 1 + 5);
+    EXPECT_STREQ(rows[7].name, "NxProfileData _effectsScene");
+    for (int i : {2, 3, 4, 5, 6, 8, 9, 10, 11, 12})
+        EXPECT_EQ(rows[i].depth, 1 + 6) << i;
+    // The total holds every zone; the five rows are the slowest of them.
+    float zones = 0.0f;
+    for (int i = 2; i <= 6; ++i)
+        zones += rows[i].value;
+    EXPECT_LE(zones, rows[1].value * 1.0001f);
 }
 
 // Builds a node file's physics block holding a cooked ground grid and returns its file name.

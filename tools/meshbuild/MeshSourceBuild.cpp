@@ -25,34 +25,6 @@ constexpr int kPhysicsShapes = 1;
 // Longest name the format keeps, terminator included.
 constexpr std::size_t kMaterialNameSize = MaterialNameRecord::kNameSize;
 
-// The geometry of a text mesh as the node file keeps it: position (slot 0), normal (slot 3) and,
-// with texture sets, the two tangent-space vectors (slots 4, 5) and the sets from offset 48.
-MeshGeometryDesc GeometryOf(TextMeshRecord& mesh)
-{
-    MeshGeometryDesc desc;
-    desc.dynamic = mesh.skinned;
-    desc.primitiveMode = MeshGeometryDesc::kTriangles;
-    desc.format.stride = mesh.stride;
-    desc.format.slots[kSlotPosition] = {kComponentFloat3, 0};
-    desc.format.slots[kSlotNormal] = {kComponentFloat3, 12};
-    if (mesh.textureSets > 0) {
-        desc.format.slots[kSlotTangent] = {kComponentFloat3, 24};
-        desc.format.slots[kSlotBinormal] = {kComponentFloat3, 36};
-        for (int set = 0; set < mesh.textureSets; ++set) {
-            desc.format.slots[kSlotTexCoord0 + set] = {kComponentFloat2,
-                                                        TextMeshRecord::kTexturedStride + 8 * std::uint32_t(set)};
-        }
-    }
-    desc.box = mesh.box;
-    desc.vertexCount = mesh.vertexCount;
-    desc.vertexData = mesh.vertices.data();
-    desc.indexCount = std::uint32_t(mesh.indices.size());
-    desc.indexData = mesh.indices.data();
-    desc.influencesPerVertex = mesh.influencesPerVertex;
-    desc.influenceData = mesh.influences.data();
-    return desc;
-}
-
 // Creates the directories of path's parent, one component after the other.
 bool MakeParentDirectories(const char* path)
 {
@@ -151,12 +123,9 @@ void MeshSourceBuilder::FillGroup(SubNode& node, MeshGroupRecord& group)
 {
     for (const TextMaterialRecord& material : node.materials)
         group.materials.push_back(MaterialNameRecord{material.materialName, material.textureName});
-    for (TextMeshRecord& mesh : node.meshes) {
-        MeshGeometryDesc geometry = GeometryOf(mesh);
-        if (mesh.textureSets > 0)
-            GenerateTangents(geometry);
-        group.meshes.push_back(MeshRecord{mesh.materialIndex, geometry});
-    }
+    // The layout the text format fixes, with the tangent space of textured meshes.
+    for (TextMeshRecord& mesh : node.meshes)
+        group.meshes.push_back(MeshRecord{mesh.materialIndex, BuildTextMeshGeometry(mesh)});
 }
 
 bool MeshSourceBuilder::CookTriangleMeshes(const SubNode& node, MeshGroupRecord& group)

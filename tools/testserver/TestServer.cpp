@@ -1,5 +1,7 @@
 #include "tools/testserver/TestServer.h"
 
+#include "tools/testserver/Wire.h"
+
 #include "core/Clock.h"
 #include "core/DataNode.h"
 
@@ -11,117 +13,7 @@
 
 namespace {
 
-// Packet types the server speaks; the client's names for them.
-enum : std::uint16_t {
-    kGreeting = 1,
-    kChallenge = 2,
-    kEchoRequest = 3,
-    kEchoReply = 4,
-    kPing = 5,
-    kPong = 6,
-    kLogout = 7,
-    kFileData = 8,
-    kChannelLogin = 1000,
-    kChannelLoginResult = 1001,
-    kUdpRegister = 1170,
-    kUdpRegisterAck = 1171,
-    kLogin = 2000,
-    kPasswordResult = 2001,
-    kChannelServerInfo = 2002,
-    kLauncherLogin = 2003,
-};
-
-constexpr std::uint32_t kHeaderSize = 8;
-constexpr std::uint32_t kMaxPacketSize = 3072;
-constexpr std::uint32_t kGreetingValue = 28;
-constexpr std::uint32_t kCookieLifeMs = 60000;
-constexpr int kPasswordField = 17;
-constexpr int kLauncherBlock = 60;
-constexpr int kLauncherSecretOffset = 28;
-// Receive room of a stream that is not being read: small, so the peer's sends stall soon.
-constexpr int kStalledReceiveRoom = 4096;
-
-std::uint16_t GetU16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-bool ParseHex(const std::string& text, std::vector<std::uint8_t>& out)
-{
-    if (text.size() % 2 != 0)
-        return false;
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        int value = 0;
-        for (int k = 0; k < 2; ++k) {
-            const char c = text[i + static_cast<std::size_t>(k)];
-            int digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                digit = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                digit = c - 'A' + 10;
-            else
-                return false;
-            value = value * 16 + digit;
-        }
-        out.push_back(static_cast<std::uint8_t>(value));
-    }
-    return true;
-}
-
-bool ParseNumber(const std::string& text, std::uint32_t* value)
-{
-    if (text.empty() || text.size() > 10)
-        return false;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    if (v > 0xFFFFFFFFull)
-        return false;
-    *value = static_cast<std::uint32_t>(v);
-    return true;
-}
-
-// A name as a report shows it: letters, digits and "_.-" as they are, every other byte as %XX,
-// so a report line always stays one line of blank-free words.
-std::string Escape(const std::string& text)
-{
-    std::string out;
-    static const char kHex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
+using namespace testserver;
 
 // The first 16 bytes of a password as the client keeps it.
 std::string Cut16(const std::string& text)
@@ -158,6 +50,8 @@ bool TestServer::Start()
             if (DataNode* player = node->FindChild("player")) {
                 account.hasPlayer = true;
                 account.playerName = player->GetString("name", "");
+                account.licenseLevel = static_cast<std::uint32_t>(player->GetInt("licenseLevel", 0));
+                account.money = static_cast<std::uint32_t>(player->GetInt("money", 0));
             }
             accounts.push_back(account);
         }
@@ -385,13 +279,16 @@ bool TestServer::HandlePacket(Stream& stream, std::uint16_t type, std::uint32_t 
             facts = " value=" + std::to_string(GetU32(body));
         break;
     case kLogout:
-        keep = false;
+        keep = stream.port == Port::Channel && !closeOnChannelLogout;
         break;
     case kFileData:
-        if (bodyLength < 2 || bodyLength != 2u + GetU16(body))
+        if (bodyLength < 2 || bodyLength != 2u + GetU16(body)) {
             bodyOk = false;
-        else
+        } else {
             facts = " count=" + std::to_string(GetU16(body));
+            if (stream.uploading)
+                keep = OnUploadData(stream, body + 2, GetU16(body));
+        }
         break;
     case kLogin:
     case kLauncherLogin:
@@ -409,6 +306,8 @@ bool TestServer::HandlePacket(Stream& stream, std::uint16_t type, std::uint32_t 
             keep = OnChannelLogin(stream, facts, body, bodyLength);
         break;
     default:
+        if (stream.port == Port::Channel && type > kChannelLogin)
+            keep = OnChannelMessage(stream, type, body, bodyLength, facts, bodyOk);
         break;
     }
     const std::string where = "port=" + std::string(PortName(stream.port)) + " conn=" + std::to_string(stream.id);
@@ -555,6 +454,17 @@ bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::u
     Rc4InitState(&stream.recvState, found->key, 16);
     stream.sendCipher = true;
     stream.recvCipher = true;
+    // The welcome goes in the same write as the plain result.
+    for (Account& a : accounts)
+        if (a.userNumber == user)
+            stream.channelAccount = &a;
+    if (stream.channelAccount && stream.channelAccount->hasPlayer) {
+        SendPlayerInfo(stream, stream.channelAccount->playerName, stream.channelAccount->licenseLevel,
+                       stream.channelAccount->money);
+        SendUdpServer(stream);
+    } else {
+        QueuePacket(stream, kNewPlayer, {});
+    }
     return true;
 }
 
@@ -688,6 +598,7 @@ std::string TestServer::Execute(const std::string& line)
 
 void TestServer::RegisterCommands()
 {
+    RegisterChannelCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };

@@ -27,7 +27,14 @@
 //   byte 28 on. The login port closes a connection only after the client's P_LOGOUT.
 // - Channel port: P_CHANNEL_LOGIN (user, cookie) -> P_CHANNEL_LOGIN_RESULT 1 in plain and then
 //   both directions enciphered with the cookie's key from fresh states; a bad, used or expired
-//   cookie gets 0 and the connection is closed.
+//   cookie gets 0 and the connection is closed. After the login: P_PLAYER_INFO from the account
+//   (player id = account number), or for an account without a player P_NEW_PLAYER, and on the
+//   client's P_CREATE_PLAYER a P_CREATE_PLAYER_RESULT (accepted: the account keeps the player,
+//   and P_PLAYER_INFO follows); then P_UDP_SERVER (127.0.0.1 and the UDP port, or port 0). The
+//   client's P_UDP_DONE, P_PLAYER_OPTIONS and the rest are reported; P_LOGOUT closes.
+//   P_FILE_REQUEST is answered with P_FILE_OFFER (error 1 without a best file of that kind) and
+//   the file in P_FILE_DATA chunks of at most 2,048 bytes; P_UPLOAD_FILES with
+//   P_UPLOAD_FILES_DONE; the file an "askfile" asked for is stored when its bytes arrive.
 // - UDP port: P_UDP_REGISTER (user, cookie) of a known cookie is answered with
 //   P_UDP_REGISTER_ACK from the same port, to the port it came from.
 // - On every stream: P_PING is answered with P_PONG; P_LOGOUT closes; a bad length or
@@ -54,6 +61,28 @@
 //   result value=R | result auto      the next password results (auto: 1 or 2 by the password).
 //   handover off|on        whether a password result of 1 is followed by the hand-over.
 //   udp ack=off|on         whether P_UDP_REGISTER is acknowledged.
+// The channel part (conn= as above; texts in names are escaped as in reports: %XX for a byte):
+//   newplayer accept|refuse           how the next P_CREATE_PLAYERs are answered.
+//   udpserver own|zero     P_UDP_SERVER names the UDP port, or port 0.
+//   logout close|stay      whether P_LOGOUT on the channel port closes the stream.
+//   player [conn=N] [name=TEXT] [license=N] [money=N]
+//                          sends P_PLAYER_INFO of the stream's account, fields overridden.
+//   stategroups [conn=N] list=G:DIGITS,...   sends P_STATE_GROUPS.
+//   quest [conn=N] group=G item=I state=S    sends P_QUEST_INFO.
+//   questupdate [conn=N] group=G item=I count=C [kind=K] [reason=R] [value=V]
+//   rewards [conn=N] count=C [kind=K] [reason=R] [value=V]
+//                          P_QUEST_UPDATE / P_REWARDS with C records (kinds 1, 2, 7, 8 and
+//                          those without a payload; count may exceed the client's limit).
+//   licence [conn=N] category=C [records=M:T,...]   sends P_LICENSE_RECORDS.
+//   value1138 [conn=N] a=A b=B             sends P_VALUE_1138.
+//   askfile [conn=N] kind=K [course=C] [car=D] [value=V] store=PATH
+//                          sends P_FILE_REQUEST; the upload the offer announces is written to
+//                          PATH, then reported ("upload").
+//   bestfile kind=K path=PATH [announce=S] [cut=end|close at=B] [second=B] | bestfile kind=K none
+//                          what P_FILE_REQUEST of kind K gets: the file at PATH (announced as S
+//                          bytes when given), cut after B bytes by P_FILE_END or by closing the
+//                          stream, or with a second P_FILE_OFFER after B bytes; none: error 1.
+//   offer [conn=N] kind=K size=S [path=PATH]  an offer nobody asked for, then PATH's bytes.
 //   quit
 // Reports (one line each; facts as key=value; secrets never appear: a password only as
 // password=ok|bad, a cookie only as cookie=ok|bad|used|expired):
@@ -62,10 +91,13 @@
 //   packet port=P conn=N type=T len=L seq=S enc=0|1 [facts]
 //       P_GREETING value=; P_ECHO_REPLY count= match=yes|no; P_PING value=; P_PONG value=;
 //       P_FILE_DATA count=; P_LOGIN user= password=; P_LAUNCHER_LOGIN user= password=;
-//       P_CHANNEL_LOGIN user= cookie=
+//       P_CHANNEL_LOGIN user= cookie=; every other channel message body=HEX, and
+//       P_CREATE_PLAYER name=; P_FILE_REQUEST kind= course= car= value=;
+//       P_FILE_OFFER kind= course= car= value= error= size=
 //   bad port=P conn=N reason=length|sequence|body [length=L] [seq=S expected=E]
 //   closed port=P conn=N by=peer|server
 //   udp type=T len=L from=A [user= cookie=]
+//   upload conn=N size=S stored=yes|no     an asked-for file has arrived whole
 // Later protocol parts add verbs to the command table and facts to the packet table in
 // TestServer.cpp; existing verbs and report words keep their meaning.
 
@@ -110,7 +142,19 @@ private:
         std::string password;
         std::uint32_t userNumber = 0;
         bool hasPlayer = false;
-        std::string playerName;
+        std::string playerName;   // UTF-8
+        std::uint32_t licenseLevel = 0;
+        std::uint32_t money = 0;
+    };
+
+    // What P_FILE_REQUEST of one kind gets.
+    struct BestFile {
+        std::string path;
+        bool hasAnnounce = false;
+        std::uint32_t announce = 0;
+        int cutAt = -1;            // bytes sent before the cut; -1 none
+        bool cutByClose = false;   // else P_FILE_END
+        int secondAt = -1;         // a second offer after that many bytes; -1 none
     };
 
     struct Cookie {
@@ -146,12 +190,20 @@ private:
         std::uint8_t challenge[16] = {};
         bool challenged = false;
         const Account* account = nullptr;
+        // The channel part.
+        Account* channelAccount = nullptr;
+        bool uploadAsked = false;       // askfile sent; the offer decides
+        bool uploading = false;
+        std::uint32_t uploadSize = 0;
+        std::string uploadPath;
+        std::vector<std::uint8_t> upload;
     };
 
     using Arguments = std::map<std::string, std::string>;
     using Command = std::function<std::string(const Arguments& args, const std::vector<std::string>& words)>;
 
     void RegisterCommands();
+    void RegisterChannelCommands();
     Stream* FindStream(const Arguments& args);
     void Report(const std::string& line);
 
@@ -173,6 +225,14 @@ private:
     bool OnGreeting(Stream& stream, std::string& facts, std::uint32_t value);
     bool OnLogin(Stream& stream, std::string& facts, const std::uint8_t* body, std::uint32_t length, bool launcher);
     bool OnChannelLogin(Stream& stream, std::string& facts, const std::uint8_t* body, std::uint32_t length);
+    // A channel message after the login; bodyOk false for a body that does not parse.
+    bool OnChannelMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                          std::string& facts, bool& bodyOk);
+    bool OnUploadData(Stream& stream, const std::uint8_t* chunk, std::uint32_t count);
+    void SendPlayerInfo(Stream& stream, const std::string& name, std::uint32_t license, std::uint32_t money);
+    void SendUdpServer(Stream& stream);
+    // Queues an offer of the file at path (read whole) and its chunks as the best file says.
+    void QueueFile(Stream& stream, const std::vector<std::uint8_t>& request, const BestFile& file);
 
     const Account* FindAccount(const std::string& name) const;
     static void DeriveKey(const std::uint8_t challenge[16], const std::string& secret, std::uint8_t key[16]);
@@ -180,6 +240,7 @@ private:
 
     Options options;
     std::vector<Account> accounts;
+    std::map<std::uint32_t, BestFile> bestFiles;
     std::vector<Cookie> cookies;
     std::unique_ptr<Socket> loginListener;
     std::unique_ptr<Socket> channelListener;
@@ -198,4 +259,7 @@ private:
     bool handOver = true;
     bool udpAck = true;
     std::uint32_t udpSequence = 1;
+    bool acceptNewPlayers = true;
+    bool udpServerZero = false;
+    bool closeOnChannelLogout = true;
 };

@@ -1,0 +1,152 @@
+// Packets from a channel server into the channel connection's dispatch, after an accepted
+// channel login, with the game session listening through a scene that records what it hears.
+//
+// The harness plays the server: it answers the channel login in plain, then frames, numbers
+// and enciphers the packets the input describes, so the input reaches the decoders instead of
+// dying at the cipher or the sequence check (fuzz/net_connection.cpp covers the framing).
+//
+// Input: one byte of flags (bit 0: the session starts the time-attack best-run downloads
+// first, so file offers and data meet a pending request), then records: a type byte (below
+// 200: channel type 1000 + it; else a connection type 0..55), a u16 body length (cut to what
+// is left) and the body. Every record is one write of the server and one network update.
+// Runs in a scratch directory of its own: the downloads write under "save/".
+
+#include "net/Cipher.h"
+#include "net/ClientChannelConn.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "platform/NetSocket.h"
+
+#include "core/Rc4.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::uint8_t kKey[kSessionKeySize] = {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 42};
+
+// Counts what the session passes on, so every event's arguments are read.
+class RecordingScene final : public ClientSceneEvents {
+public:
+    void OnPlayerInfo(const PlayerInfo& info) override { Note(info.name[0] + info.licenseLevel); }
+    void OnCreatePlayerResult(const char16_t* name, bool accepted) override { Note(name[0] + accepted); }
+    void OnQuestInfo(int group, int item, int state) override { Note(group + item + state); }
+    void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override
+    {
+        Note(key.group + static_cast<std::uint32_t>(count));
+        for (int n = 0; n < count; ++n)
+            Note(static_cast<std::uint32_t>(rewards[n].payload[0]));
+    }
+    void OnRecv1153(int category, const std::vector<LicenseRecord>& records) override
+    {
+        Note(static_cast<std::uint32_t>(category));
+        for (const LicenseRecord& r : records)
+            Note(r.missionId);
+    }
+    void OnRecv1138(std::uint32_t a, std::uint32_t b) override { Note(a + b); }
+    void OnRestartRace() override { Note(1); }
+    void OnServerLost() override { Note(2); }
+
+    void Note(std::uint32_t value) { sum += value; }
+    std::uint32_t sum = 0;
+};
+
+RecordingScene gScene;
+
+void Frame(std::vector<std::uint8_t>& out, std::uint16_t type, std::uint32_t sequence, const std::uint8_t* body,
+           std::size_t size)
+{
+    const std::size_t length = 8 + size;
+    const std::uint8_t header[8] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                                    static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(sequence >> 8),
+                                    static_cast<std::uint8_t>(sequence >> 16), static_cast<std::uint8_t>(sequence >> 24),
+                                    static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)};
+    out.insert(out.end(), header, header + 8);
+    out.insert(out.end(), body, body + size);
+}
+
+void Drain(Socket& socket)
+{
+    std::uint8_t sink[8192];
+    while (socket.Recv(sink, sizeof sink) > 0) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char scratch[] = "/tmp/fuzz-net-channel-XXXXXX";
+    if (mkdtemp(scratch) && chdir(scratch) != 0)
+        std::abort();
+    StartNetwork();
+    CreateGameSession(nullptr, 0);
+    GetGameSession()->SetNullScene(&gScene);
+    SetNetEvents(GetGameSession());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool downloads = (data[0] & 1) != 0;
+    ++data;
+    --size;
+
+    std::unique_ptr<Socket> clientEnd;
+    std::unique_ptr<Socket> serverEnd;
+    if (!Socket::CreatePair(&clientEnd, &serverEnd))
+        return 0;
+    SetSessionKey(kKey);
+    if (!OpenChannelConnection(std::move(clientEnd), 1001, 77))
+        return 0;
+    std::uint32_t now = 1;
+    UpdateNetwork(now);
+
+    // The login's answer in plain; everything after it enciphered from a fresh state.
+    std::uint32_t sequence = 1;
+    std::vector<std::uint8_t> out;
+    const std::uint8_t accepted = 1;
+    Frame(out, 1001, sequence++, &accepted, 1);
+    serverEnd->Send(out.data(), static_cast<int>(out.size()));
+    UpdateNetwork(++now);
+    Rc4State serverSend{};
+    Rc4InitState(&serverSend, kKey, kSessionKeySize);
+
+    GameSession* session = GetGameSession();
+    if (downloads && GetChannelConnection()) {
+        session->SetGameMode(GameSession::kTimeAttackMode);
+        session->StartBestDownloads();
+    }
+
+    while (size >= 3 && GetChannelConnection()) {
+        const std::uint16_t type = data[0] < 200 ? static_cast<std::uint16_t>(1000 + data[0])
+                                                 : static_cast<std::uint16_t>(data[0] - 200);
+        std::size_t length = data[1] | (data[2] << 8);
+        data += 3;
+        size -= 3;
+        if (length > size)
+            length = size;
+        if (length > 0xFFFF - 8)
+            length = 0xFFFF - 8;
+        out.clear();
+        Frame(out, type, sequence++, data, length);
+        data += length;
+        size -= length;
+        Rc4Crypt(out.data(), static_cast<int>(out.size()), &serverSend);
+        serverEnd->Send(out.data(), static_cast<int>(out.size()));
+        now += 500;
+        UpdateNetwork(now);
+        Drain(*serverEnd);
+    }
+    // Ends whatever is left and forgets the session's requests for the next input.
+    DestroyNetwork();
+    session->OnChannelServerClosed(false);
+    return 0;
+}

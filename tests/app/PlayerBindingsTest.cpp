@@ -1,0 +1,44 @@
+// The binding names the player options report, over the game's default input configuration and
+// a small fixture for the edges.
+
+#include "app/PlayerBindings.h"
+#include "core/DataNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const DataNode* config, const char* device)
+{
+    char names[kPlayerOptionBindings][kBindingNameSize];
+    DescribeDeviceBindings(config, device, names);
+    return std::vector<std::string>(std::begin(names), std::end(names));
+}
+
+TEST(PlayerBindingsTest, TheDefaultsNameSteeringPedalsAndTheFirstThreeButtonsOfEachDevice)
+{
+    DataNode config("racingConfig");
+    ASSERT_TRUE(config.LoadFile(TEST_SOURCE_DIR "/../../Asset/Data/racingConfig.g"));
+    EXPECT_EQ(Names(&config, "keyboard"),
+              (std::vector<std::string>{"right", "left", "up", "down", "a", "z", "space"}));
+    // An axis steers both ways; the wheel has two buttons for driving.
+    EXPECT_EQ(Names(&config, "wheel"), (std::vector<std::string>{"x", "x", "y", "rz", "button4", "button5", ""}));
+    EXPECT_EQ(Names(&config, "gamepad"),
+              (std::vector<std::string>{"x", "x", "rz", "z", "button5", "button4", "button0"}));
+    EXPECT_EQ(Names(&config, "unknown"), std::vector<std::string>(kPlayerOptionBindings));
+}
+
+TEST(PlayerBindingsTest, NamesAreCutToNineCharactersAndMissingPartsStayEmpty)
+{
+    DataNode config("racingConfig");
+    ASSERT_TRUE(config.ParseText("steer\n    wheel\n        axis slider0123456\n"
+                                 "shiftUp\n    wheel\n        button button12345678\n"
+                                 "top\n    wheel\n        button button1\n"));
+    EXPECT_EQ(Names(&config, "wheel"), (std::vector<std::string>{"slider012", "slider012", "", "", "button123", "", ""}));
+    EXPECT_EQ(Names(nullptr, "wheel"), std::vector<std::string>(kPlayerOptionBindings));
+}
+
+}  // namespace
