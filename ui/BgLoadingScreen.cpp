@@ -305,12 +305,16 @@ void BgLoadingScreen::FinishPreviousLoad(int waitMs)
 
 void BgLoadingScreen::BeginLoading(const std::string& fromScene, const std::string& toScene)
 {
-    // The loader must have left the previous load before it is given the next.
+    // The loader must have left the previous load before it is given the next; a load still
+    // under way (a second request before the switch) ends here.
+    if (loading.exchange(false))
+        SignalSemaphore(tick);
     FinishPreviousLoad(-1);
 
     char key[256];
     std::snprintf(key, sizeof key, "%s_%s", fromScene.c_str(), toScene.c_str());
     pendingScene = toScene;
+    source = fromScene;
     LoadingRecord next;
     next.load = record.load + 1;
     next.startTime = Now();

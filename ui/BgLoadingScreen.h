@@ -109,6 +109,8 @@ public:
     bool IsLoading() const { return loading.load(); }
     bool IsPendingScene(const std::string& sceneName) const { return IsLoading() && pendingScene == sceneName; }
     const std::string& GetPendingScene() const { return pendingScene; }
+    // The scene the current (or last) load started from; empty when none.
+    const std::string& GetSource() const { return source; }
 
     // For tests and the profiler: frames the loader drew, in all.
     int GetFramesDrawn() const { return framesDrawn.load(); }
@@ -139,6 +141,7 @@ private:
     std::atomic<bool> running{true};
     std::atomic<int> framesDrawn{0};
     std::string pendingScene;
+    std::string source;
     Semaphore* wake = nullptr;          // one signal per load, one at shut-down
     Semaphore* tick = nullptr;          // cuts the loader's sleep short at EndLoading
     Semaphore* done = nullptr;          // the loader left a load (and the window)

@@ -705,13 +705,16 @@ bool EditWidget::HandleKey(const KeyMessage& message)
             if (pendingHigh) {
                 const char16_t pair[2] = {pendingHigh, c};
                 pendingHigh = 0;
+                FixComposition();
                 InsertUnits(pair, 2);
             }
             return true;
         }
         pendingHigh = 0;
-        if (c >= 32)
+        if (c >= 32) {
+            FixComposition();
             InsertChar(c);
+        }
         return true;
     }
     default:
@@ -722,8 +725,20 @@ bool EditWidget::HandleKey(const KeyMessage& message)
     return false;
 }
 
+void EditWidget::FixComposition()
+{
+    // The caret may only move or the text change around a composition once the composed
+    // characters are plain text: the input method drops its own copy so that nothing arrives twice.
+    if (compositionLength <= 0)
+        return;
+    compositionLength = 0;
+    GetInputMethod()->Notify(kImeNotifyCompositionStr, kImeCompositionCancel);
+}
+
 bool EditWidget::HandleKeyDown(int key)
 {
+    if (key != kVkShift && key != kVkTab && key != kVkEscape)
+        FixComposition();
     auto clearUnlessShift = [this]() {
         if (!shiftHeld)
             ClearSelection();
@@ -1169,6 +1184,7 @@ bool EditWidget::HandleAction(Widget* source, DataNode* action)
 bool EditWidget::HandleMouse(const InputEvent& event)
 {
     if (event.button == InputEvent::kLeft && event.type == InputEvent::kButtonDown) {
+        FixComposition();
         mouseSelecting = true;
         CaptureMouse();
         if (event.clickCount >= 2) {

@@ -125,6 +125,7 @@ private:
     bool HandleImeNotify(const KeyMessage& message);
     void UpdateComposition(std::intptr_t flags);
     void RemoveComposition();
+    void FixComposition();
     void OpenCandidates();
     bool FillCandidates(ListWidget* list);
     void PlaceCandidates(WindowWidget* window);

@@ -280,6 +280,24 @@ TEST_F(EditWidgetGlTest, ACompositionStandsInTheTextAndIsDrawnInvertedAtTheCaret
     EXPECT_EQ(Text(edit), u"x한");
 }
 
+TEST_F(EditWidgetGlTest, MovingTheCaretDuringACompositionKeepsTheComposedTextOnce)
+{
+    EditWidget* edit = Make();
+    edit->SetState(Widget::kStatePushed);
+    edit->SetText(u"x");
+    ime.requests.clear();
+    Compose(edit, u"ab");
+    edit->HandleKey(Key(kWmKeyDown, kVkHome));
+    EXPECT_EQ(edit->GetCompositionLength(), 0);
+    EXPECT_EQ(edit->GetCaret(), 0);
+    ASSERT_EQ(ime.requests.size(), 1u);
+    EXPECT_EQ(ime.requests[0].index, kImeCompositionCancel);
+    // The end of the input method's composition takes nothing away any more.
+    SetImeComposition(u"", 0);
+    edit->HandleKey(Key(kWmImeEndComposition, 0));
+    EXPECT_EQ(Text(edit), u"xab");
+}
+
 TEST_F(EditWidgetGlTest, CandidatesOpenBelowTheFieldAndEnterEscapeOrAClickEndThem)
 {
     LoadCandidateWindow();
