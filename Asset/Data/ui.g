@@ -115,6 +115,22 @@ client
         rotate 90
         flip horizontal
 
+    # The input method's indicator, Interface/ime.tex (32 x 16): English left, native right.
+    image
+        id imeEnglish
+        file Interface/ime.tex
+        x 0
+        y 0
+        width 16
+        height 16
+    image
+        id imeNative
+        file Interface/ime.tex
+        x 16
+        y 0
+        width 16
+        height 16
+
     # The three looks of a button, Interface/button.tex (128 x 32): plates of 40 x 24 texels.
     image
         id btnN
@@ -844,6 +860,261 @@ client
                 id navScrollBar
                 assoc navScroll
                 bounds ( x 192, y 16, width 16, height 240 )
+        # ---- Text entry and widget animations ----
+        # The edit fields of each kind: plain with a placeholder and the input method's
+        # indicator, a password, English only, read-only, and a multi-line box that takes Enter.
+        window
+            id editWin
+            popup modeless
+            bounds
+                x 8
+                y 548
+                width 500
+                height 212
+            background
+                tiledImage
+                    ref windowFrame
+            edit
+                id plainEdit
+                bounds
+                    x 12
+                    y 176
+                    width 300
+                    height 22
+                background
+                    color "#202830FF"
+                border sunken
+                margin
+                    x 4
+                    y 0
+                emptyText
+                    str "${str_edit_hint}"
+                    color "#8090A0FF"
+                ime
+                    english
+                        select
+                            image
+                                ref imeEnglish
+                        focus
+                            image
+                                ref imeEnglish
+                    native
+                        select
+                            image
+                                ref imeNative
+                        focus
+                            image
+                                ref imeNative
+                    margin 1
+                typeAction ( editTyped )
+                commitAction ( editCommitted )
+            edit
+                id passwordEdit
+                bounds
+                    x 12
+                    y 146
+                    width 300
+                    height 22
+                background
+                    color "#202830FF"
+                border sunken
+                password "*"
+                text secret
+            edit
+                id englishEdit
+                bounds
+                    x 12
+                    y 116
+                    width 300
+                    height 22
+                background
+                    color "#202830FF"
+                border sunken
+                englishOnly
+                text "English only"
+            edit
+                id readOnlyEdit
+                bounds
+                    x 12
+                    y 86
+                    width 300
+                    height 22
+                background
+                    color "#303030FF"
+                border sunken
+                readOnly
+                text "Read only"
+            edit
+                id multiEdit
+                bounds
+                    x 12
+                    y 10
+                    width 476
+                    height 68
+                background
+                    color "#202830FF"
+                border sunken
+                multiline
+                acceptReturn
+                margin
+                    x 4
+                    y 2
+                text "A multi-line box wraps its text at the right edge and takes Enter as a new line; the scroll follows the caret."
+        # One widget per animation class, each playing as the window opens.
+        window
+            id animWin
+            popup modeless
+            bounds
+                x 520
+                y 548
+                width 496
+                height 212
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id blinkLabel
+                bounds
+                    x 12
+                    y 176
+                    width 110
+                    height 22
+                text Blink
+                anim
+                    type blinkHide
+                    count 100
+                    lastState true
+            label
+                id slideLabel
+                bounds
+                    x 130
+                    y 176
+                    width 110
+                    height 22
+                text Slide
+                anim
+                    type trans
+                    offset
+                        x 100
+                        y 0
+                    duration 500
+                    delay 300
+            label
+                id fadeLabel
+                bounds
+                    x 250
+                    y 176
+                    width 110
+                    height 22
+                text Fade
+                background
+                    color "#3A5A7AFF"
+                anim
+                    type alpha
+                    duration 1500
+                    target background
+                    alpha
+                        div ( elapsed, duration )
+            label
+                id zoomLabel
+                bounds
+                    x 370
+                    y 176
+                    width 110
+                    height 22
+                align center
+                text Zoom
+                background
+                    color "#7A5A3AFF"
+                anim
+                    type zoom
+                    duration 1200
+                    ratio
+                        div ( elapsed, duration )
+            label
+                id fontLabel
+                bounds
+                    x 12
+                    y 120
+                    width 140
+                    height 40
+                text Font
+                anim
+                    type fontsize
+                    duration 2000
+                    fontprefix default
+                    fontsize
+                        18
+            label
+                id wipeLabel
+                bounds
+                    x 160
+                    y 130
+                    width 150
+                    height 22
+                text Wipe
+                background
+                    color "#3A7A5AFF"
+                anim
+                    type grad
+                    start right
+                    duration 1500
+                    ratio
+                        div ( elapsed, duration )
+            label
+                id effectLabel
+                bounds
+                    x 320
+                    y 130
+                    width 160
+                    height 22
+                text Sparkle
+                anim
+                    type effect
+                    effect uiSparkle
+                    duration 800
+            label
+                id keyFrameLabel
+                bounds
+                    x 12
+                    y 12
+                    width 128
+                    height 96
+                anim
+                    type keyFrame
+                    fps 10
+                    endAt 20
+                    keys
+                        key
+                            frame 0
+                            image Interface/sample.tex
+                        key
+                            frame 5
+                            image Interface/button.tex
+                        key
+                            frame 10
+                            image Interface/ime.tex
+        # The input method's candidate window: shown under the focused field while the input
+        # method offers candidates.
+        window
+            id imeCandidateWin
+            bounds
+                x 0
+                y 0
+                width 120
+                height 160
+            background
+                color "#F0F0E0F0"
+            border thinGrayFlat
+            list
+                id imeCandidateList
+                bounds
+                    x 2
+                    y 2
+                    width 116
+                    height 156
+                style tooltip
+                pageSize 9
         versionWindow
             id versionWin
             popup modeless

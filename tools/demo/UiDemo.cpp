@@ -15,6 +15,7 @@
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
 #include "ui/AnchorGrid.h"
+#include "ui/BgLoadingScreen.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
@@ -54,6 +55,7 @@ struct Options {
     int width = 1024;
     int height = 768;
     std::string screenshot;
+    std::string loadingFrame;   // a frame of the loading screen, after a load from the scene
     std::vector<Step> steps;
 };
 
@@ -98,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.width = std::atoi(value);
         } else if (arg == "--height") {
             options.height = std::atoi(value);
+        } else if (arg == "--loading-frame") {
+            options.loadingFrame = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
         } else if (arg == "--mouse" || arg == "--click") {
@@ -220,6 +224,29 @@ void Play(SceneManager& manager, const Step& step)
     }
 }
 
+// A load from the scene runs with the loader drawing for a while; then the screen of that load
+// is drawn once more on the main thread, at 40 % progress, and written out.
+bool WriteLoadingFrame(RenderDevice& device, const std::string& scene, const std::string& file)
+{
+    const std::int32_t* viewport = device.GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    LoadingRecord record;
+    {
+        BgLoadingScreen loading(device.GetWindow());
+        loading.BeginLoading(scene, "newGarage");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        loading.EndLoading();
+        record = loading.GetRecord();
+        LogInfo("ui_demo: the loader drew %d frames", loading.GetFramesDrawn());
+    }
+    LoadingScreen screen(record, static_cast<float>(width) * device.GetUiScaleX(),
+                         static_cast<float>(height) * device.GetUiScaleY(), true);
+    screen.Draw(0.4f, width, height);
+    std::vector<std::uint8_t> rgba;
+    return ReadFramebufferRgba(0, 0, width, height, rgba) && WriteRgbaPngFile(file.c_str(), width, height, rgba.data());
+}
+
 bool Run(const Options& options, UiDemoRegistration registerGame)
 {
     const std::string resources = options.runDirectory + "/Resource";
@@ -279,6 +306,8 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
             device.EndFrame();
         }
     }
+    if (shown && !options.loadingFrame.empty())
+        shown = WriteLoadingFrame(device, options.scene, options.loadingFrame);
     EngineShutDown(device);
     gRenderDevice = nullptr;
     DestroyResourceManager();
@@ -293,7 +322,8 @@ int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]\n"
-                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...\n",
+                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...\n"
+                     "          [--loading-frame FILE.png]\n",
                      argc > 0 ? argv[0] : "ui_demo");
         return 2;
     }

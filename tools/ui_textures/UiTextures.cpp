@@ -264,6 +264,62 @@ void DrawEmotionImage(Image& image, bool smile)
     Paint(image, kEmotionSize, kEmotionSize, [smile](float x, float y) { return EmotionColor(smile, x, y); });
 }
 
+namespace {
+
+constexpr int kLoadingWidth = 256;
+constexpr int kLoadingHeight = 192;
+constexpr int kImeWidth = 32;
+constexpr int kImeHeight = 16;
+
+// A dusk sky over a road running to the horizon, in three times of day; a lighter band at the
+// bottom leaves room for the tips and the bar.
+Rgba LoadingColor(int index, float x, float y)
+{
+    static const Rgba kSkyTop[3] = {{0.10f, 0.16f, 0.40f, 1}, {0.35f, 0.55f, 0.85f, 1}, {0.30f, 0.10f, 0.25f, 1}};
+    static const Rgba kSkyLow[3] = {{0.85f, 0.45f, 0.25f, 1}, {0.80f, 0.90f, 1.00f, 1}, {0.95f, 0.55f, 0.30f, 1}};
+    static const Rgba kGround[3] = {{0.12f, 0.18f, 0.10f, 1}, {0.25f, 0.45f, 0.20f, 1}, {0.20f, 0.15f, 0.12f, 1}};
+    const float horizon = kLoadingHeight * 0.55f;
+    if (y < horizon)
+        return Mix(kSkyTop[index], kSkyLow[index], y / horizon);
+    const float depth = (y - horizon) / (kLoadingHeight - horizon);   // 0 at the horizon
+    const float halfRoad = 4.0f + depth * 90.0f;
+    const float centre = kLoadingWidth * 0.5f;
+    if (std::fabs(x - centre) < halfRoad) {
+        const bool stripe = std::fabs(x - centre) < 1.0f + depth * 3.0f && std::fmod(depth * 40.0f, 2.0f) < 1.0f;
+        return stripe ? Rgba{0.95f, 0.90f, 0.60f, 1} : Rgba{0.22f, 0.22f, 0.24f, 1};
+    }
+    if (y > kLoadingHeight * 0.82f)
+        return Mix(kGround[index], Rgba{0.90f, 0.90f, 0.85f, 1}, 0.8f);
+    return kGround[index];
+}
+
+// Two plates: blue with a white bar (English), red with a white ring (native).
+Rgba ImeColor(float x, float y)
+{
+    const bool native = x >= 16.0f;
+    const float cx = native ? 24.0f : 8.0f;
+    const float dx = x - cx, dy = y - 8.0f;
+    const Rgba plate = native ? Rgba{0.75f, 0.15f, 0.15f, 1} : Rgba{0.15f, 0.30f, 0.75f, 1};
+    if (std::fabs(dx) > 7.0f || std::fabs(dy) > 7.0f)
+        return {0, 0, 0, 0};
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const bool mark = native ? (r > 3.0f && r < 5.0f) : (std::fabs(dx) < 1.2f && std::fabs(dy) < 5.0f);
+    return mark ? Rgba{1, 1, 1, 1} : plate;
+}
+
+}  // namespace
+
+void DrawLoadingImage(Image& image, int index)
+{
+    index = std::clamp(index, 0, 2);
+    Paint(image, kLoadingWidth, kLoadingHeight, [index](float x, float y) { return LoadingColor(index, x, y); });
+}
+
+void DrawImeImage(Image& image)
+{
+    Paint(image, kImeWidth, kImeHeight, &ImeColor);
+}
+
 bool MakeUiTextures(const char* resourceDirectory)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -278,14 +334,26 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawSampleImage(sample);
     Image button;
     DrawButtonImage(button);
+    Image ime;
+    DrawImeImage(ime);
     if (!Save(frame, folder + "/frame.tex") || !Save(sample, folder + "/sample.tex") ||
-        !Save(button, folder + "/button.tex"))
+        !Save(button, folder + "/button.tex") || !Save(ime, folder + "/ime.tex"))
         return false;
     const char* const arrows[4] = {"uparrow", "downarrow", "leftarrow", "rightarrow"};
     for (int direction = 0; direction < 4; ++direction) {
         Image arrow;
         DrawArrowImage(arrow, direction);
         if (!Save(arrow, folder + "/" + arrows[direction] + ".tex"))
+            return false;
+    }
+    if (!MakeFolders(folder + "/LoadingIMG")) {
+        LogError("make_ui_textures: cannot make the folder; path=%s/LoadingIMG", folder.c_str());
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        Image loading;
+        DrawLoadingImage(loading, i);
+        if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex"))
             return false;
     }
     const std::string emotions = folder + "/Emotion";

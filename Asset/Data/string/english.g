@@ -100,6 +100,8 @@ str_title_tip "The game's name; this tip shows 100 ms after the pointer enters t
 str_tools "Toolkit"
 str_open_dialog "Dialog..."
 str_glow "Glow"
+# Text entry in the debug scene.
+str_edit_hint "Type here"
 str_dialog_text "Windows behind this dialog take no clicks."
 # Labels of the driving-control bindings: a binding whose kind of device is not attached, and
 # keys without names.

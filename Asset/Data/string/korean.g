@@ -100,6 +100,8 @@ str_title_tip "게임의 이름입니다. 포인터가 제목에 들어가고 10
 str_tools "도구 모음"
 str_open_dialog "대화 상자..."
 str_glow "빛나기"
+# Text entry in the debug scene.
+str_edit_hint "여기에 입력하세요"
 str_dialog_text "이 대화 상자 뒤의 창은 클릭을 받지 않습니다."
 # 운전 조작 설정의 표시: 해당 종류의 장치가 연결되지 않은 설정, 이름이 없는 키.
 control_keyboard_nf "키보드 없음"
