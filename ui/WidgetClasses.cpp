@@ -3,9 +3,12 @@
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
+#include "ui/GridWindow.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/ScrollWidgets.h"
+#include "ui/TabbedWindowWidget.h"
+#include "ui/WListWidget.h"
 #include "ui/WindowWidget.h"
 
 namespace {
@@ -28,7 +31,11 @@ const WidgetClassRow kWidgetClasses[] = {
     {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
     // "scrub", "toggle"
     {"window", &CreateInstance<Widget, WindowWidget>},
-    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist"
+    {"tabbedWindow", &CreateInstance<Widget, TabbedWindowWidget>},
+    // "splitWindow"
+    {"gridWindow", &CreateInstance<Widget, GridWindow>},
+    // "spin"
+    {"wlist", &CreateInstance<Widget, WListWidget>},
     {"card", &CreateInstance<Widget, CardWidget>},
 };
 
