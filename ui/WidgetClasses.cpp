@@ -4,6 +4,7 @@
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/GridWindow.h"
+#include "ui/ImageTextWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/ScrollWidgets.h"
@@ -23,7 +24,9 @@ const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
     // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
-    // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
+    // "effect", "environment", "gauge", "gauge2"
+    {"imageText", &CreateInstance<Widget, ImageTextWidget>},
+    {"imageTime", &CreateInstance<Widget, ImageTimeWidget>},
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},
     // "numberSlider", "progress"
