@@ -3,6 +3,7 @@
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
+#include "ui/EnvironmentWidget.h"
 #include "ui/GridWindow.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/LabelWidget.h"
@@ -24,7 +25,9 @@ const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
     // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
-    // "effect", "environment", "gauge", "gauge2"
+    // "effect"
+    {"environment", &CreateInstance<Widget, EnvironmentWidget>},
+    // "gauge", "gauge2"
     {"imageText", &CreateInstance<Widget, ImageTextWidget>},
     {"imageTime", &CreateInstance<Widget, ImageTimeWidget>},
     {"label", &CreateInstance<Widget, LabelWidget>},
