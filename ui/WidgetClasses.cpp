@@ -4,11 +4,13 @@
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/EnvironmentWidget.h"
+#include "ui/GaugeWidgets.h"
 #include "ui/GridWindow.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/ScrollWidgets.h"
+#include "ui/SpinWidget.h"
 #include "ui/TabbedWindowWidget.h"
 #include "ui/WListWidget.h"
 #include "ui/WindowWidget.h"
@@ -27,7 +29,8 @@ const WidgetClassRow kWidgetClasses[] = {
     // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
     // "effect"
     {"environment", &CreateInstance<Widget, EnvironmentWidget>},
-    // "gauge", "gauge2"
+    {"gauge", &CreateInstance<Widget, GaugeWidget>},
+    {"gauge2", &CreateInstance<Widget, Gauge2Widget>},
     {"imageText", &CreateInstance<Widget, ImageTextWidget>},
     {"imageTime", &CreateInstance<Widget, ImageTimeWidget>},
     {"label", &CreateInstance<Widget, LabelWidget>},
@@ -40,7 +43,7 @@ const WidgetClassRow kWidgetClasses[] = {
     {"tabbedWindow", &CreateInstance<Widget, TabbedWindowWidget>},
     // "splitWindow"
     {"gridWindow", &CreateInstance<Widget, GridWindow>},
-    // "spin"
+    {"spin", &CreateInstance<Widget, SpinWidget>},
     {"wlist", &CreateInstance<Widget, WListWidget>},
     {"card", &CreateInstance<Widget, CardWidget>},
 };
