@@ -3,12 +3,15 @@
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
+#include "ui/CheckWidget.h"
+#include "ui/ComboWidget.h"
 #include "ui/EnvironmentWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/GridWindow.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
+#include "ui/NumberSlider.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/SpinWidget.h"
 #include "ui/TabbedWindowWidget.h"
@@ -26,7 +29,10 @@ struct WidgetClassRow {
 const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
-    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
+    {"check", &CreateInstance<Widget, CheckWidget>},
+    // "colorPicker", "colorSwatch"
+    {"combo", &CreateInstance<Widget, ComboWidget>},
+    // "dynamicWindow", "edit",
     // "effect"
     {"environment", &CreateInstance<Widget, EnvironmentWidget>},
     {"gauge", &CreateInstance<Widget, GaugeWidget>},
@@ -35,10 +41,12 @@ const WidgetClassRow kWidgetClasses[] = {
     {"imageTime", &CreateInstance<Widget, ImageTimeWidget>},
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},
-    // "numberSlider", "progress"
+    {"numberSlider", &CreateInstance<Widget, NumberSlider>},
+    // "progress"
     {"scroll", &CreateInstance<Widget, ScrollBarWidget>},
     {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
-    // "scrub", "toggle"
+    {"scrub", &CreateInstance<Widget, ScrubWidget>},
+    // "toggle"
     {"window", &CreateInstance<Widget, WindowWidget>},
     {"tabbedWindow", &CreateInstance<Widget, TabbedWindowWidget>},
     // "splitWindow"
