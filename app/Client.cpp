@@ -36,6 +36,8 @@ namespace {
 
 constexpr std::uint32_t kRandomSeed = 314159;
 constexpr const char kConfigFile[] = "clientconfig.g";
+constexpr int kMinimumWindowWidth = 640;
+constexpr int kMinimumWindowHeight = 480;
 constexpr const char kResourcePrefix[] = "Resource";
 constexpr const char16_t kWindowTitle[] = u" Tarvenne";
 
@@ -154,8 +156,11 @@ bool Client::Init()
     }
 
     // The string table of the language, then the window, the GL device and the engine.
+    const std::string language = GetConfigValue("language")->GetString();
     if (!LoadLanguageStrings())
         return false;
+    if (language != GetConfigValue("language")->GetString())
+        chosenLanguage = language;
     if (!CreateMainWindow())
         return false;
 
@@ -204,6 +209,7 @@ bool Client::Init()
     // The crash path's copy of the settings, so a crash from here on still saves them.
     RefreshConfigSnapshot();
     initialised = true;
+    startUpDone = true;
     return true;
 }
 
@@ -211,6 +217,9 @@ bool Client::CreateMainWindow()
 {
     displaySettings.windowWidth = ConfigInt("windowWidth");
     displaySettings.windowHeight = ConfigInt("windowHeight");
+    // The screens are laid out for no less: the display-mode list takes no narrower mode either.
+    displaySettings.minimumWindowWidth = kMinimumWindowWidth;
+    displaySettings.minimumWindowHeight = kMinimumWindowHeight;
     displaySettings.displayFrequency = ConfigInt("displayFrequency");
     displaySettings.fullscreen = ConfigBool("fullscreen");
     displaySettings.useShaders = ConfigBool("useShaders");
@@ -224,6 +233,8 @@ bool Client::CreateMainWindow()
     gRenderDevice->SetDisplaySettings(&displaySettings);
     const bool started = EngineStartUp(*gRenderDevice, kWindowTitle, dataRootDirectory.empty() ? nullptr : dataRootDirectory.c_str());
     // The device writes back what it had to fall back on; that is what gets saved.
+    GetConfigValue("windowWidth")->SetInt(displaySettings.windowWidth);
+    GetConfigValue("windowHeight")->SetInt(displaySettings.windowHeight);
     GetConfigValue("fullscreen")->SetBool(displaySettings.fullscreen);
     GetConfigValue("displayFrequency")->SetInt(displaySettings.displayFrequency);
     GetConfigValue("useShaders")->SetBool(displaySettings.useShaders);
@@ -266,17 +277,26 @@ void Client::Shutdown()
     SetInputFlushHook(nullptr);
     SetDrivingControlsFlush(nullptr);
     FreePresentationData();
+    // Only a run that started saves: a start that failed leaves the player's files as they were.
+    const bool save = startUpDone;
+    startUpDone = false;
     if (inputConfigLoaded) {
-        SaveInputConfig();
+        int error = 0;
+        if (save && !SaveInputConfig(&error))
+            LogError("Cannot save %s: %s", kInputBindingsFile, std::strerror(error));
         inputConfigLoaded = false;
     }
     ShutdownInput();
     if (configRegistered) {
-        SaveConfigFile(kConfigFile);
+        RestoreChosenLanguage();
+        int error = 0;
+        if (save && !SaveConfigFile(kConfigFile, &error))
+            LogError("Cannot save %s: %s", kConfigFile, std::strerror(error));
         ClearConfigValues();
         SetConfigSnapshot(nullptr, 0);
         configRegistered = false;
     }
+    chosenLanguage.clear();
     PackShutdown(false);
     if (logHandlersAdded) {
         LogInfo("Client: frames=%u", frameCount);
@@ -289,16 +309,27 @@ void Client::Shutdown()
     launcherMode = false;
 }
 
+void Client::RestoreChosenLanguage()
+{
+    // Only while the run still uses the fallback: a language picked during the run stands.
+    ConfigValue* language = GetConfigValue("language");
+    if (!chosenLanguage.empty() && std::strcmp(language->GetString(), "english") == 0)
+        language->SetString(chosenLanguage.c_str());
+}
+
 void Client::RefreshConfigSnapshot()
 {
     if (!configRegistered)
         return;
     DataNode root;
-    auto add = [&root](const char* key, ConfigValue* value) {
+    auto add = [this, &root](const char* key, ConfigValue* value) {
         if (!value)
             return;
+        std::string text = ConfigText(value);
+        if (!chosenLanguage.empty() && std::strcmp(key, "language") == 0 && text == "english")
+            text = chosenLanguage;  // as the save at shut-down writes it
         DataNode* entry = new DataNode(key);
-        entry->AppendChild(new DataNode(ConfigText(value).c_str()));
+        entry->AppendChild(new DataNode(text.c_str()));
         root.AppendChild(entry);
     };
     // In the file's order: the keys sorted byte-wise.

@@ -97,6 +97,8 @@ private:
     void DispatchWindowEvents();
     bool HandleMouseMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
     void RefreshConfigSnapshot();
+    // Puts the player's language back over a fallback to English before the settings are saved.
+    void RestoreChosenLanguage();
 
     bool active = false;       // the window is not minimised: frames are drawn
     bool initialised = false;  // start-up has completed
@@ -118,6 +120,10 @@ private:
     bool videoStarted = false;          // for the graphics profile's adapter probe
     bool configRegistered = false;
     bool inputConfigLoaded = false;
+    bool startUpDone = false;           // start-up completed: shut-down saves the player's files
+    // The language the player chose, when its strings were missing and the run fell back to
+    // English: the fallback is for this run only, the choice is what gets saved.
+    std::string chosenLanguage;
 
     std::uint32_t frameCount = 0;
     bool firstFrameReported = false;

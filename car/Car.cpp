@@ -1,24 +1,25 @@
 #include "car/Car.h"
 
-#include "car/CarEngine.h"
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
 #include "car/DriftPointConfig.h"
+#include "car/PartCatalogue.h"
+#include "car/SurfaceSoundSet.h"
+#include "car/ToyChain.h"
+#include "core/DataRoot.h"
 #include "core/Log.h"
+#include "render/Camera.h"
+#include "render/Image.h"
+#include "render/Node.h"
+#include "render/Texture.h"
+#include "world/CarLights.h"
+#include "world/CarParticles.h"
+#include "world/CarWheel.h"
 #include "world/Entity.h"
-#include "world/PhysicsActor.h"
-#include "world/SceneEnv.h"
+#include "world/SkidMarks.h"
+#include "world/UnderShadow.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr float kPlaceRpm = 1000.0f;     // the engine restarts here
-constexpr int kPlaceGear = 1;
-constexpr float kGhostOpacity = 0.5f;
-constexpr float kMaxLifespan = 1e9f;     // km
-
-}  // namespace
+#include <cstring>
 
 Car::Car()
 {
@@ -29,7 +30,7 @@ Car::Car()
 
 Car::~Car()
 {
-    simulator.reset();
+    Unload();
 }
 
 void Car::SetParams(const CarPhysicsParams& value)
@@ -38,83 +39,92 @@ void Car::SetParams(const CarPhysicsParams& value)
     driftPoints = std::make_unique<DriftPointConfig>();
 }
 
+Node* Car::FindPartNode(const char* partName) const
+{
+    if (!partName)
+        return nullptr;
+    struct Entry {
+        const char* name;
+        Node* node;
+    } const parts[] = {
+        {"body", bodyNode.Get()},
+        {"bonnet", bonnetNode.Get()},
+        {"apronBack", apronBackNode.Get()},
+        {"apronFront", apronFrontNode.Get()},
+        {"mirror", mirrorNode.Get()},
+        {"skirt", skirtNode.Get()},
+        {"wing", wingNode.Get()},
+        {"headlight", headLight.Get()},
+        {"taillight", tailLight.Get()},
+        {"muffler", mufflerNode.Get()},
+    };
+    for (const Entry& entry : parts) {
+        if (std::strcmp(entry.name, partName) == 0)
+            return entry.node;
+    }
+    return nullptr;
+}
+
+void Car::SetPartVisible(int partType, bool visible)
+{
+    Node* node = nullptr;
+    switch (partType) {
+    case kPartTire:
+    case kPartRim:
+        for (const RefPtr<Wheel>& wheel : wheels) {
+            if (wheel)
+                wheel->SetVisible(visible);
+        }
+        return;
+    case kPartMuffler: node = mufflerNode.Get(); break;
+    case kPartApronBack: node = apronBackNode.Get(); break;
+    case kPartApronFront: node = apronFrontNode.Get(); break;
+    case kPartBonnet: node = bonnetNode.Get(); break;
+    case kPartHeadlight: node = headLight.Get(); break;
+    case kPartTaillight: node = tailLight.Get(); break;
+    case kPartMirror: node = mirrorNode.Get(); break;
+    case kPartSkirt: node = skirtNode.Get(); break;
+    case kPartWing: node = wingNode.Get(); break;
+    case kPartMesh20: node = meshPart20Node.Get(); break;
+    case kPartDriver:
+        if (!driverNode)
+            return;
+        driverNode->SetVisible(visible);
+        if (tintCopy && driverChildIndex >= 0 && driverChildIndex < tintCopy->GetChildCount())
+            tintCopy->GetChild(driverChildIndex)->SetVisible(visible);
+        return;
+    default:
+        return;
+    }
+    if (node)
+        node->SetVisible(visible);
+}
+
+void Car::ComputeGrade()
+{
+    rating = params ? ComputePerformanceRating(*params) : 0;
+    CarGradeTable table;
+    table.LoadCarGradeThresholds(GetDataRoot());
+    grade = table.GetCarGrade(rating);
+    if (rating == 0)
+        LogError("Invalid car physics data[%d]", carId);
+}
+
 void Car::AttachToEntity(Entity* value)
 {
     entity = value;
+    if (entity && entityNode)
+        entity->SetNode(entityNode.Get());
 }
 
 Entity* Car::DetachFromEntity()
 {
     Entity* detached = entity;
+    if (entity && entityNode)
+        entity->SetNode(nullptr);
     entity = nullptr;
     simulator.reset();
     return detached;
-}
-
-void Car::PlaceAt(SceneEnv* env, int mode, const Vector3& position, const Quaternion& orientation,
-                  Vector3 linearVelocity, Vector3 angularVelocity, ClientSimulator* adopted)
-{
-    PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
-    if (!params || !actor || !env) {
-        LogError("Car: placed before it was set up; name=%s", name.c_str());
-        return;
-    }
-    if (adopted && adopted == simulator.get()) {
-        LogError("Car: a car cannot adopt its own simulator; name=%s", name.c_str());
-        return;
-    }
-    lastPlacement = mode;
-    actor->SetCenterOfMassOffset(params->cgPosition);
-    actor->SetMass(params->GetMass(), params->bodyInertia);
-    actor->SetGravityEnabled(false);
-    actor->SetLinearVelocity(linearVelocity);
-    actor->SetAngularVelocity(angularVelocity);
-    if (entity->GetNode()) {
-        entity->ClearShapes();
-        entity->CreateShapesFromNode();
-    }
-    entity->SetPosition(position);
-    entity->SetOrientation(orientation);
-
-    CarVisualState state;
-    state.Reset();
-    CarWear kept{};
-    const bool hadSimulator = simulator != nullptr;
-    if (hadSimulator) {
-        simulator->GetVisualState(state);
-        state.engineSpeed = kPlaceRpm * kRpmToRadPerSec;
-        state.position = position;
-        state.orientation = orientation;
-        state.gear = kPlaceGear;
-        kept = simulator->GetWear();
-        simulator.reset();
-    }
-    if (adopted) {
-        simulator.reset(adopted);
-        simulator->PlaceOnGround(env);
-    } else {
-        simulator = std::make_unique<ClientSimulator>();
-        simulator->Init(actor, params.get(), kPlaceGear, kPlaceRpm, env->GetPhysicsStep());
-    }
-    if (hadSimulator) {
-        simulator->ApplyVisualState(state);
-        for (int i = 0; i < kWheelCount; ++i)
-            kept.progress[i] = std::clamp(kept.progress[i], 0.0f, 1.0f);
-        kept.fuel = std::clamp(kept.fuel, 0.0f, 1.0f);
-        kept.durability = std::clamp(kept.durability, 0.0f, kFullDurability);
-        kept.lifespan = std::clamp(kept.lifespan, 0.0f, kMaxLifespan);
-        simulator->SetWear(kept);
-    }
-    const Vector3 forward = actor->LocalToWorldDirection(Vector3{0.0f, 1.0f, 0.0f});
-    const float rolling = Vector3::Dot(forward, linearVelocity);
-    for (int i = 0; i < kWheelCount; ++i) {
-        const float radius = params->tire[i].radius;
-        simulator->SetWheelAngularSpeed(i, radius > 0.0f ? rolling / radius : 0.0f);
-    }
-
-    simulator->GetVisualState(latestState);
-    previousState = latestState;
-    drawnState = latestState;
 }
 
 void Car::PushState(const CarVisualState& state)
@@ -123,23 +133,7 @@ void Car::PushState(const CarVisualState& state)
     latestState = state;
 }
 
-void Car::SetGhostMode(bool on, int ms)
+void Car::InterpolateState(float fraction)
 {
-    if (on) {
-        if (entity)
-            entity->SetCollisionGroup(kGhostCollisionGroup);
-        look = kLookGhost;
-        ghostTimeLeft = std::max(ghostTimeLeft, ms);
-        ghostOpacity = kGhostOpacity;
-        return;
-    }
-    if (entity)
-        entity->SetCollisionGroup(team >= 0 ? kFirstTeamCollisionGroup + std::uint32_t(team) : kSoloCollisionGroup);
-    if (look == kLookGhost) {
-        look = kLookNormal;
-        ghostFadeTime = ms;
-        if (!forcedGhostLook && ms == 0)
-            ghostOpacity = 1.0f;
-    }
-    ghostTimeLeft = ms;
+    CarVisualState::Interpolate(drawnState, previousState, latestState, fraction);
 }

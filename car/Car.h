@@ -1,38 +1,62 @@
 #pragma once
-// Car: the car as scenes and controllers hold it: its simulation parameter block, its simulator
-// once placed, the physics entity it is bound to and the three visual states through which
-// simulated or received states reach its picture.
-//
-// A car is set up (from a parameter block here; from its data once the car's loading exists),
-// bound to an entity, placed, which makes its ClientSimulator, and then driven by a controller
-// (car/CarController.h) that pushes one visual state per physics step.
+// Car: the car as scenes, screens and controllers hold it. It joins the car's picture in the
+// scene graph (body, parts, lights, four wheels with tyres, rims, brakes and arms, decals, the
+// car's own texture composed from its part textures, particles, skid marks), its simulation
+// parameter block with the simulator once placed, and three visual states (previous, latest,
+// drawn) through which simulated or received states reach the picture. It owns the car's sounds,
+// its effect emitters' placements, the toy on a chain and the copies of its picture that give
+// the ghost and tinted looks.
 //
 //   Car car;
-//   car.SetParams(params);
+//   car.Load(data->installed, true);                      // picture, sounds, parameters
 //   car.AttachToEntity(env->CreateEntity(kEntityDynamic));
-//   car.PlaceAt(env, 0, start, heading, Vector3{}, Vector3{});
+//   car.PlaceAt(env, kPlaceFitWheels, start, heading, Vector3{}, Vector3{});
 //   controller.SetCar(&car);
+//   ... each physics step: controller steps, car.OnSimulationStep(5);
+//   ... each frame: car.InterpolateState(t); car.Update(frameMs);
 //
-// Placement sets up the entity's actor from the parameter block and places the pose as given:
-// the ground fits of placement kinds 1 and 2 come with the car's picture and loading, which also
-// bring the nodes, sounds, skid marks and looks. The ghost mode here is its collision part: a
-// ghost passes through other cars. Main thread only.
+// Code that needs only the car's numbers uses CreateForSimulation (parameters with the measured
+// geometry, rating, grade) or, without data, SetParams. The scene graph nodes of the wheels,
+// lights, skid marks, shadow and particles are world/'s (CarWheel.h, CarLights.h, SkidMarks.h,
+// UnderShadow.h, CarParticles.h). Loading in CarLoad.cpp, placement in CarPlace.cpp, the
+// per-frame update, looks and effects in CarLooks.cpp, sounds in CarSounds.cpp.
+// Main thread only.
 
+#include "car/CarPhysicsData.h"
 #include "car/CarVisualState.h"
+#include "core/Matrix.h"
 #include "core/Quaternion.h"
+#include "core/RefPtr.h"
 #include "core/Vector.h"
+#include "render/EffectSystem.h"
+#include "render/Locator.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class Camera;
+class CarParticles;
 class ClientSimulator;
 class Entity;
+class HeadLightNode;
+class Image;
+class Node;
 class SceneEnv;
+class SkidMarks;
+class Sound;
+class SurfaceSoundSet;
+class TailLightNode;
+class Texture;
+class ToyChain;
+class UnderShadow;
+class Wheel;
 struct CarPhysicsParams;
+struct ContactPairInfo;
 struct DriftPointConfig;
 
-// The car's looks; only their state is kept until the picture exists.
+// The car's looks (Car::GetLook).
 enum CarLook : std::int32_t {
     kLookNormal = 0,
     kLookGhost = 1,
@@ -43,7 +67,7 @@ enum CarLook : std::int32_t {
 // Placement kinds of PlaceAt.
 enum CarPlacement : int {
     kPlaceExact = 0,
-    kPlaceDrop = 1,     // straight down onto the ground
+    kPlaceDrop = 1,       // straight down onto the ground
     kPlaceFitWheels = 2,  // fitted to the ground under the wheels
 };
 
@@ -52,39 +76,157 @@ constexpr std::uint32_t kGhostCollisionGroup = 4;
 constexpr std::uint32_t kSoloCollisionGroup = 3;
 constexpr std::uint32_t kFirstTeamCollisionGroup = 5;  // + the team
 
+// Entries of the race's effect list that cars use (Car::CreateEffectEmitters).
+enum CarEffect : int {
+    kEffectCollisionSparks = 9,
+    kEffectBoostFlame = 10,
+    kEffectFirstBackfire = 11,  // 11, 12, 13
+    kCarEffectCount = 14,       // the list holds at least this many
+};
+
+// Bits the car adds to its simulator's event flags for contacts (Car::OnContact).
+enum CarContactEvent : std::uint32_t {
+    kContactTouchingEvent = 1u << 8,
+    kContactStartEvent = 1u << 16,
+    kContactEndEvent = 1u << 17,
+};
+
+// The course's drift surfaces, set by the race while a course is loaded: wheels on a surface whose
+// bit (1 << surface index) is missing are off the track for drift scoring. Without a course no
+// wheel counts as off the track.
+void SetDriftSurfaceMask(bool courseLoaded, std::uint32_t mask);
+
 class Car {
 public:
+    static constexpr int kBoostSlotCapacity = 2;
+    static constexpr int kBackfireFlames = 3;
+
     Car();
     ~Car();
     Car(const Car&) = delete;
     Car& operator=(const Car&) = delete;
 
-    // A copy of the parameter block becomes the car's (it must be finished: Finalize).
+    // ---- Loading (CarLoad.cpp) ----
+
+    // Builds the car from a data set (normally the installed half of a CarPhysicsData): parameter
+    // block, nodes, textures, lights, wheels, decals, sounds, toy, looks. False when a required
+    // part is missing (logged; what was built stays). mipmaps: a full chain on the car texture.
+    bool Load(const CarDataSet& data, bool mipmaps);
+    // The numbers only: parameter block with the measured geometry, rating and grade; false when a
+    // tyre block is missing.
+    bool CreateForSimulation(const CarDataSet& data);
+    // Gives back everything Load and CreateForSimulation made; the car may be loaded again.
+    void Unload();
+    // Copies one part texture into the car texture at the part's place in the texture layout.
+    bool ApplyPartTexture(int partType, const char* textureFile);
+    // Paints the "body" materials of node's own meshes (a 0 alpha or value leaves that part).
+    static void ApplyPaint(Node* node, const Vector4& diffuse, const Vector4& specular, float reflect, float shininess);
+    // Without data: a copy of a finished parameter block becomes the car's (and a drift counter).
     void SetParams(const CarPhysicsParams& params);
 
-    // Binds the car to its entity (not owned). DetachFromEntity unbinds it, deletes the
-    // simulator and hands the entity back; a car bound again must be placed again.
+    // ---- Parts ----
+
+    // "body", "bonnet", "apronBack", "apronFront", "mirror", "skirt", "wing", "headlight",
+    // "taillight", "muffler" (exact names); null otherwise.
+    Node* FindPartNode(const char* partName) const;
+    // Wheels (types 1 and 2), the mesh parts (9, 12..20), the driver (35); others do nothing.
+    void SetPartVisible(int partType, bool visible);
+    // rating from the parameter block, grade from the "channel.carGrade" thresholds.
+    void ComputeGrade();
+
+    // ---- Entity and states ----
+
+    // Binds the car to its entity (not owned), whose node becomes the car's picture.
     void AttachToEntity(Entity* entity);
+    // Unbinds it, deletes the simulator and hands the entity back; a car bound again must be
+    // placed again.
     Entity* DetachFromEntity();
+    // The newest simulated or received state; the one before it becomes the previous state.
+    void PushState(const CarVisualState& state);
+    // The drawn state between the previous (0) and the latest (1) state.
+    void InterpolateState(float fraction);
+    void SetDrawnState(const CarVisualState& state) { drawnState = state; }
+
+    // ---- Placement (CarPlace.cpp) ----
 
     // Sets up the entity's actor from the parameter block (centre of mass, mass and inertia,
-    // gravity off, the velocities given), puts the entity at the pose and makes a new simulator
-    // there (or adopts the one given), keeping the old simulator's tyre wear, fuel, durability and
-    // engine life; the wheels roll at the speed of the given velocity along the car. The three
-    // states then show the new pose. Needs parameters and an entity with an actor.
+    // gravity off, the velocities given), puts the entity at the pose (kind 1: dropped onto the
+    // ground; kind 2: fitted to the ground under the wheels) and makes a new simulator there (or
+    // adopts the one given), keeping the old simulator's tyre wear, fuel, durability, engine life
+    // and driving aids; the engine restarts at 1000 rpm in first and the wheels roll at the speed
+    // of the given velocity along the car. The three states then show the new pose. Needs
+    // parameters and an entity with an actor.
     void PlaceAt(SceneEnv* env, int mode, const Vector3& position, const Quaternion& orientation,
                  Vector3 linearVelocity, Vector3 angularVelocity, ClientSimulator* adopted = nullptr);
 
-    // The newest simulated or received state; the one before it becomes the previous state.
-    void PushState(const CarVisualState& state);
-    void SetDrawnState(const CarVisualState& state) { drawnState = state; }
+    // ---- Per frame, looks and effects (CarLooks.cpp) ----
 
-    // Ghost: passes through other cars for at least ms (the longest request wins). Off: the car's
-    // own collision group again, fading back over ms.
+    // Brings the picture, effects and sounds up to the drawn state (the car must be loaded).
+    void Update(int ms);
+    // After each physics step: blow-off latch, drift scoring, backfire flames.
+    void OnSimulationStep(int stepMs);
+    void LatchSimulationEvents();
+    void UpdateDriftPoints(int stepMs);
+    // The four wheels (and those of the shown look copy) follow the drawn state.
+    void UpdateWheels();
+    // Ends every wheel's skid strip where the wheel now is.
+    void EndSkidMarks();
+    // Empties the particles and forgets the skid marks.
+    void ClearTrails();
+    // Hangs the four skid-mark nodes under node (whose world matrix must be the view alone).
+    void AttachSkidMarks(Node* node);
+    // Adds the four wheel nodes as children of node too.
+    void AddWheelNodesTo(Node* node);
+    void SetUnderShadowEnabled(bool on);
+    // The camera of the projected car shadow, made on the first call.
+    Camera* GetShadowCamera();
+
+    // Ghost: passes through other cars (collision group 4) for at least ms, shown translucent.
+    // Off: the car's own collision group again, fading back over ms.
     void SetGhostMode(bool on, int ms);
+    void SetGhostOpacity(float opacity);
+    void SetForcedGhostLook(bool on);
+    void RestoreNormalLook();
     bool IsGhostTimeOver() const { return look == kLookGhost && ghostTimeLeft < 1; }
-    // Ends every wheel's skid strip where it is; nothing until the car draws skid marks.
-    void EndSkidMarks() {}
+    void SetSilhouetteLook();
+    // (1, 1, 1, 1) first: the normal look; any other: the tinted copy with these override colours.
+    void SetTint(const Vector4& first, const Vector4& second);
+    void SetGreyLook();
+
+    // effects: the race's effect list, at least kCarEffectCount entries (not owned).
+    void CreateEffectEmitters(EffectSystem* system, const EffectDef* const* effects);
+    void ReleaseEffectEmitters(EffectSystem* system);
+    // A contact of the car's actor: event bits for the simulator, sparks where it touches.
+    void OnContact(const ContactPairInfo& contact);
+    void PlayCollisionEffect(const Vector3& point, const Vector3& normal, const Vector3& velocity);
+    void SetBoosting(bool on);
+    void SetBackfiring(bool on);
+    void PlayBoostEndSound();
+
+    // Drift points: of the current drift, banked (total), and their setters (only with a counter).
+    float GetDriftPoints() const;
+    float GetBankedDriftPoints() const;
+    void ClearDriftPoints();
+    void SetDriftPoints(float points);
+    void SetBankedDriftPoints(float points);
+    // Off also ends the current drift without banking it.
+    void SetDriftEnabled(bool on);
+
+    // ---- Sounds (CarSounds.cpp) ----
+
+    void UpdateSounds();
+    // On: every sound at volume 1, then the engine sounds run again; off: every sound at volume 0
+    // (still playing).
+    void SetSoundEnabled(bool on);
+    // Off stops the wind and the gear shift.
+    void SetAmbientSoundsEnabled(bool on);
+    void SetSoundVolume(float volume);
+    void UpdateHorn(bool horn);
+    // The surface index under most wheels (a surface 1..9 beats 0; ties keep the lower index).
+    int GetDominantSurface() const;
+    void UpdateAmbientSounds();
+
+    // ---- Readings ----
 
     CarPhysicsParams* GetParams() const { return params.get(); }
     ClientSimulator* GetSimulator() const { return simulator.get(); }
@@ -92,10 +234,52 @@ public:
     const CarVisualState& GetPreviousState() const { return previousState; }
     const CarVisualState& GetLatestState() const { return latestState; }
     const CarVisualState& GetDrawnState() const { return drawnState; }
-    DriftPointConfig* GetDriftPoints() const { return driftPoints.get(); }
+    DriftPointConfig* GetDriftCounter() const { return driftPoints.get(); }
+    Node* GetRootNode() const { return rootNode.Get(); }
+    Node* GetEntityNode() const { return entityNode.Get(); }
+    Node* GetBodyNode() const { return bodyNode.Get(); }
+    Wheel* GetWheel(int i) const { return wheels[i].Get(); }
+    HeadLightNode* GetHeadLight() const { return headLight.Get(); }
+    TailLightNode* GetTailLight() const { return tailLight.Get(); }
+    Node* GetDriverNode() const { return driverNode.Get(); }
+    Node* GetGhostCopy() const { return ghostCopy.Get(); }
+    Node* GetGhostDepthCopy() const { return ghostDepthCopy.Get(); }
+    Node* GetTintCopy() const { return tintCopy.Get(); }
+    Wheel* GetGhostWheel(int i) const { return ghostWheels[i]; }
+    Wheel* GetGhostDepthWheel(int i) const { return ghostDepthWheels[i]; }
+    Wheel* GetTintWheel(int i) const { return tintWheels[i]; }
+    HeadLightNode* GetGhostHeadLight() const { return ghostHeadLight.Get(); }
+    TailLightNode* GetGhostTailLight() const { return ghostTailLight.Get(); }
+    Texture* GetTexture() const { return texture.Get(); }
+    Image* GetImage() const { return image.Get(); }
+    ToyChain* GetToy() const { return toy.get(); }
+    CarParticles* GetParticles() const { return particles.get(); }
+    SkidMarks* GetSkidMarks(int i) const { return skidMarks[i].Get(); }
+    UnderShadow* GetUnderShadow() const { return underShadow.Get(); }
+    Sound* GetEngineSound(int i) const { return engineSounds[i]; }
+    Sound* GetHornSound() const { return hornSound; }
+    Sound* GetWindSound() const { return windSound; }
+    Sound* GetGearShiftSound() const { return gearShiftSound; }
+    Sound* GetBackfireSound(int i) const { return backfireSounds[i]; }
+    Sound* GetBoostSound() const { return boostSound; }
+    Sound* GetBlowOffSound() const { return blowOffSound; }
+    SurfaceSoundSet* GetSkidSounds() const { return skidSounds.get(); }
+    SurfaceSoundSet* GetSlipSounds() const { return slipSounds.get(); }
+    SurfaceSoundSet* GetSpinSounds() const { return spinSounds.get(); }
+    int GetBoostSlotCount() const { return boostSlotCount; }
+    EffectEmitter* GetBoostEmitter(int slot, int i) const { return boostSlots[slot].emitters[i]; }
+    EffectEmitter* GetCollisionEmitter() const { return collisionEmitter; }
     int GetLook() const { return look; }
     int GetGhostTimeLeft() const { return ghostTimeLeft; }
+    int GetGhostFadeTime() const { return ghostFadeTime; }
     float GetGhostOpacity() const { return ghostOpacity; }
+    float GetSmokeRemainder() const { return smokeRemainder; }
+    bool IsBlowOffPending() const { return blowOffPending != 0; }
+    bool AreSoundsEnabled() const { return soundsEnabled != 0; }
+    int GetLastGear() const { return lastGear; }
+    const std::string& GetDashboardFile() const { return dashboardFile; }
+    const RoomMirrorSpec& GetRoomMirror() const { return roomMirror; }
+    const RocketSpec& GetRocket() const { return rocket; }
     // The placement kind PlaceAt was last asked for, -1 before it was.
     int GetLastPlacement() const { return lastPlacement; }
     int GetTeam() const { return team; }
@@ -107,18 +291,91 @@ public:
     std::int32_t grade = 6;
 
 private:
+    struct BoostSlot {
+        Locator locator;
+        EffectEmitter* emitters[4] = {};  // boost flame, then the three backfire flames
+        EmitterPlacement placement;
+    };
+
+    // Loading steps (CarLoad.cpp).
+    Node* LoadPartNode(const FixedPath& mesh, bool caster);
+    void BuildWheels(const CarDataSet& data, bool pictureParts, const char* missing[], int& missingCount);
+    void MeasureCar(float heightBeforeWheels);
+    void BuildLookCopies();
+    void BuildTintCopy();
+    void ResetDrawnCompression(bool withRideHeight);
+    // Looks (CarLooks.cpp).
+    void ShowNormalNodes();
+    void ShowGhostNodes();
+    void ShowTintNodes();
+    void UpdateLights();
+    void UpdateShadowCamera();
+    void UpdateEffects(int ms);
+    void UpdateBoostEmitters();
+    void FindBoostLocators(std::vector<Locator*>& out) const;
+    float WheelSteerAngle(int i) const;
+
     Entity* entity = nullptr;                     // not owned
+    RefPtr<Node> rootNode;
+    RefPtr<Texture> texture;
+    RefPtr<Image> image;
+    RefPtr<Node> entityNode;
     std::unique_ptr<CarPhysicsParams> params;
     std::unique_ptr<ClientSimulator> simulator;   // null until placed
     CarVisualState previousState;
     CarVisualState drawnState;
     CarVisualState latestState;
-    std::unique_ptr<DriftPointConfig> driftPoints;
+    std::string dashboardFile;
+    std::string textureLayoutPath;
+    RefPtr<Node> bodyNode;
+    RefPtr<Wheel> wheels[4];
+    RefPtr<Node> mufflerNode, apronFrontNode, apronBackNode, bonnetNode;
+    RefPtr<HeadLightNode> headLight;
+    RefPtr<TailLightNode> tailLight;
+    RefPtr<Node> mirrorNode, driverNode, skirtNode, wingNode, meshPart20Node, meshPart32Node;
+    std::unique_ptr<ToyChain> toy;
+    std::int32_t driverChildIndex = -1;
+    float smokeRemainder = 0.0f;
+    float smokeFactor = 25.0f;                    // particles per second per smoking wheel
+    std::unique_ptr<CarParticles> particles;
+    RefPtr<SkidMarks> skidMarks[4];
+    RefPtr<UnderShadow> underShadow;
+    const EffectDef* const* effects = nullptr;    // the race's list, not owned
+    EffectEmitter* collisionEmitter = nullptr;    // the race's, not owned
+    EmitterPlacement collisionPlacement;
+    std::int32_t boostSlotCount = 0;
+    BoostSlot boostSlots[kBoostSlotCapacity];
+    std::uint8_t boosting = 0;
+    std::uint8_t backfiring = 0;
+    std::uint8_t blowOffPending = 0;
+    RefPtr<Camera> shadowCamera;
+    std::uint8_t soundsEnabled = 1;
+    std::uint8_t ambientSoundsEnabled = 0;
+    std::unique_ptr<SurfaceSoundSet> skidSounds, slipSounds, spinSounds;
+    Sound* engineSounds[3] = {};                  // main, low, high; destroyed by the car
+    Sound* hornSound = nullptr;
+    Sound* boostSound = nullptr;
+    Sound* boostBeginSound = nullptr;
+    Sound* boostEndSound = nullptr;
+    Sound* windSound = nullptr;
+    Sound* gearShiftSound = nullptr;
+    Sound* backfireSounds[3] = {};
+    Sound* blowOffSound = nullptr;
+    std::int32_t lastGear = -1;
     std::int32_t look = kLookNormal;
     std::uint8_t forcedGhostLook = 0;
     std::int32_t ghostTimeLeft = 0;               // ms
+    RefPtr<Node> ghostDepthCopy, ghostCopy, tintCopy;
+    RefPtr<HeadLightNode> ghostHeadLight;          // the lights inside ghostCopy
+    RefPtr<TailLightNode> ghostTailLight;
+    Wheel* ghostDepthWheels[4] = {};              // inside the copies, not held
+    Wheel* ghostWheels[4] = {};
+    Wheel* tintWheels[4] = {};
     std::int32_t team = -1;                       // -1 outside a team race
     float ghostOpacity = 1.0f;
     std::int32_t ghostFadeTime = 0;               // ms
+    RoomMirrorSpec roomMirror{};
+    RocketSpec rocket{};
+    std::unique_ptr<DriftPointConfig> driftPoints;
     int lastPlacement = -1;
 };

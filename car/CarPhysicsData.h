@@ -40,6 +40,9 @@ struct FixedPath {
     void Set(const char* value);
     const char* Get() const { return text; }
     bool IsEmpty() const { return text[0] == 0; }
+    // Whether the field holds a text; its text.
+    bool IsSet() const { return text[0] != 0; }
+    const char* CStr() const { return text; }
 };
 
 // One point of a curve; in a driveline friction curve the first member is an angular speed.

@@ -335,7 +335,11 @@ void CarPhysicsParams::Finalize()
 
 void BuildSimulationParams(CarPhysicsParams& p, const CarPhysicsData& record)
 {
-    const CarDataSet& d = record.installed;
+    BuildSimulationParams(p, record.installed);
+}
+
+void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
+{
     const char* name = d.name;
 
     // 1. The car's own section.

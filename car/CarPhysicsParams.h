@@ -208,6 +208,8 @@ struct CarPhysicsParams {
 // Fills params from data.installed and ends with Finalize. A part block that is missing logs one
 // line ("no valid engine for %s", ...) with the car's name and leaves that block's defaults.
 void BuildSimulationParams(CarPhysicsParams& params, const CarPhysicsData& data);
+// The same from one data set (what the car object builds from).
+void BuildSimulationParams(CarPhysicsParams& params, const CarDataSet& data);
 
 // Lower is faster; 0 when the car has no performance figure.
 int ComputePerformanceRating(const CarPhysicsParams& params);

@@ -150,7 +150,7 @@ void MakeCarStateRecord(CarStateRecord& record, const Car& car)
         FillCarStateRecord(record, *simulator);
     else
         return;
-    if (const DriftPointConfig* drift = car.GetDriftPoints()) {
+    if (const DriftPointConfig* drift = car.GetDriftCounter()) {
         record.driftPoints = drift->currentPoints;
         record.bankedDriftPoints = drift->totalPoints;
     }

@@ -6,11 +6,15 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/SafeFile.h"
 #include "device/InputDevice.h"
 #include "device/InputNames.h"
 #include "device/InputSystem.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 
@@ -439,6 +443,24 @@ int ChatActionFromName(const char* name) { return IndexIn(kChatActionNames, kCha
 
 // --- Start-up and configuration ---------------------------------------------------------------
 
+namespace {
+
+// A "version" the player's file may hold: none, or a whole number that fits an int. Anything
+// else ("1e30", "abc") is damage, not a reason to quietly drop the bindings.
+bool HasWholeVersion(const DataNode* tree)
+{
+    const DataNode* version = tree->FindChild("version");
+    if (!version || !version->FirstChild())
+        return true;
+    const char* text = version->FirstChild()->Name();
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && errno == 0 && value >= INT_MIN && value <= INT_MAX;
+}
+
+}  // namespace
+
 bool LoadInputConfig()
 {
     ShutdownInput();
@@ -452,9 +474,27 @@ bool LoadInputConfig()
     gControls.defaultConfig = defaults;
 
     auto* player = new DataNode("__none__");
-    if (FileExists(kInputBindingsFile) && !player->LoadFile(kInputBindingsFile)) {
-        LogError("DrivingControls: unreadable bindings replaced by the defaults; file=%s", kInputBindingsFile);
-        player->ClearChildren();
+    if (FileExists(kInputBindingsFile)) {
+        DataTextReport report;
+        const bool read = player->LoadFile(kInputBindingsFile, &report);
+        if (read && !report.damaged && !HasWholeVersion(player)) {
+            report.damaged = true;
+            report.line = 0;  // the tree keeps no lines
+            report.problem = "version is not a whole number";
+        }
+        if (report.damaged) {
+            // The player's file is kept beside the one the defaults will be saved to.
+            const std::string kept = KeepDamagedFile(kInputBindingsFile);
+            std::string reason = report.problem;
+            if (report.line > 0)
+                reason = "line " + std::to_string(report.line) + ": " + reason;
+            LogError("DrivingControls: unreadable bindings replaced by the defaults; file=%s reason=%s kept=%s",
+                     kInputBindingsFile, reason.c_str(), kept.empty() ? "nowhere" : kept.c_str());
+            player->ClearChildren();
+        } else if (!read) {
+            LogError("DrivingControls: unreadable bindings replaced by the defaults; file=%s", kInputBindingsFile);
+            player->ClearChildren();
+        }
     }
     if (player->GetInt("version", 0) < defaults->GetInt("version", 0)) {
         player->ClearChildren();
@@ -503,10 +543,14 @@ void ApplyInputConfig(const DataNode* tree)
 DataNode* GetInputConfig() { return gControls.appliedConfig; }
 DataNode* GetDefaultInputConfig() { return gControls.defaultConfig; }
 
-void SaveInputConfig()
+bool SaveInputConfig(int* errorCode)
 {
-    if (gControls.appliedConfig && !gControls.appliedConfig->SaveFile(kInputBindingsFile))
-        LogError("Can't save input bindings; file=%s", kInputBindingsFile);
+    if (errorCode)
+        *errorCode = 0;
+    if (!gControls.appliedConfig)
+        return true;
+    const std::string text = FormatDocument(gControls.appliedConfig);
+    return WriteFileReplacing(kInputBindingsFile, text.data(), text.size(), errorCode);
 }
 
 void ShutdownInput()

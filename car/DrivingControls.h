@@ -179,6 +179,9 @@ struct AxisBinding {
 // Reads the defaults and the player's bindings: an "input.g" older than the defaults' "version"
 // is replaced by them, missing actions are completed from them ("feedback" is not), and the
 // result is applied. False (logged, nothing applied) when "racingConfig.g" cannot be read.
+// A damaged "input.g" (a parse error, a text cut short by a zero or 0xFF byte, a "version" that
+// is no whole number) gives the defaults: it is first kept as "input.g.bad" and one line says
+// why ("DrivingControls: unreadable bindings replaced by the defaults; file=%s reason=%s kept=%s").
 bool LoadInputConfig();
 // Binds every device to a copy of the tree (which stays the caller's), resets the axes and
 // picks each axis's active binding ("axisControl" names the device kind to prefer).
@@ -186,8 +189,10 @@ void ApplyInputConfig(const DataNode* tree);
 // The tree last applied and the defaults; null before loading.
 DataNode* GetInputConfig();
 DataNode* GetDefaultInputConfig();
-// Writes the applied tree to "input.g" when there is one.
-void SaveInputConfig();
+// Writes the applied tree to "input.g" through the safe writer when there is one; true when
+// written or when there is nothing to write. On failure the writer's line is logged and
+// errorCode, when given, receives the system's code (the caller says what could not be saved).
+bool SaveInputConfig(int* errorCode = nullptr);
 // Unbinds everything and frees both trees and the binding capture.
 void ShutdownInput();
 

@@ -1,9 +1,12 @@
 #include "core/ConfigValue.h"
 
 #include "core/DataNode.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "core/Text.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -98,12 +101,14 @@ float LeadingNumber(const char* text)
     return static_cast<float>(value);
 }
 
-bool FileExists(const char* fileName, long long* size)
+// True when something is there under the name; size is that of a regular file, and -1 for
+// anything else, which the reader then refuses with its own line.
+bool FindFile(const char* fileName, long long* size)
 {
     struct stat info;
-    if (stat(fileName, &info) != 0 || !S_ISREG(info.st_mode))
+    if (stat(fileName, &info) != 0)
         return false;
-    *size = static_cast<long long>(info.st_size);
+    *size = S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
     return true;
 }
 
@@ -252,15 +257,21 @@ ConfigValue* DeclareConfigString(const char* name, const char* defaultValue)
 bool LoadConfigFile(const char* fileName)
 {
     long long size = 0;
-    if (!fileName || !FileExists(fileName, &size))
+    if (!fileName || !FindFile(fileName, &size))
         return false;
     if (size == 0)
         return true;  // an empty file holds no settings; it cannot be mapped, but it is not bad
     DataNode root;
-    if (!root.LoadFile(fileName)) {
-        LogError("Config: cannot read %s; its settings are ignored", fileName);
+    DataTextReport report;
+    const bool read = root.LoadFile(fileName, &report);
+    if (report.damaged) {
+        const std::string kept = KeepDamagedFile(fileName);
+        LogError("Config: unreadable settings replaced by the defaults; file=%s reason=line %d: %s kept=%s", fileName,
+                 report.line, report.problem.c_str(), kept.empty() ? "nowhere" : kept.c_str());
         return false;
     }
+    if (!read)
+        return false;  // it could not be opened; the reader said why
     LoadConfigFromNode(&root);
     return true;
 }
@@ -275,8 +286,12 @@ void LoadConfigFromNode(const DataNode* node)
     }
 }
 
-bool SaveConfigFile(const char* fileName)
+bool SaveConfigFile(const char* fileName, int* errorCode)
 {
+    if (errorCode)
+        *errorCode = EINVAL;
+    if (!fileName)
+        return false;
     DataNode root;
     for (auto& [name, value] : TheRegistry()) {
         DataNode* entry = new DataNode(name.c_str());
@@ -284,7 +299,8 @@ bool SaveConfigFile(const char* fileName)
         root.AppendChild(entry);
     }
     // The save goes through the safe writer: the old file stays until the new one is complete.
-    return root.SaveFile(fileName, false);
+    const std::string text = FormatDocument(&root);
+    return WriteFileReplacing(fileName, text.data(), text.size(), errorCode);
 }
 
 void ClearConfigValues()

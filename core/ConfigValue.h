@@ -66,16 +66,20 @@ ConfigValue* DeclareConfigFloat(const char* name, float defaultValue);
 ConfigValue* DeclareConfigString(const char* name, const char* defaultValue);
 
 // Reads a configuration file: every top-level 'name value' line becomes a text value. False when
-// the file is missing (silently: the first start has none) or malformed (logged, and nothing of
-// the file is taken, so the defaults stay).
+// the file is missing (silently: the first start has none), cannot be read (a FIFO, a directory:
+// logged by the reader) or is damaged: a parse error, or a text cut short by a zero or 0xFF byte.
+// Nothing of a damaged file is taken, so the defaults stay; the file is kept as "<fileName>.bad"
+// before they can be saved over it, and one line says why ("Config: unreadable settings replaced
+// by the defaults; file=%s reason=line %d: %s kept=%s").
 bool LoadConfigFile(const char* fileName);
 // Every child of node that has a value becomes a text value of the child's name; nested children
 // are ignored and later entries of a name overwrite earlier ones.
 void LoadConfigFromNode(const DataNode* node);
 // Writes every value, one 'name value' line each in byte order of the names, through
 // "<fileName>.tmp" renamed over the file; every value becomes a text. False (logged) on failure,
-// leaving an existing file as it was.
-bool SaveConfigFile(const char* fileName);
+// leaving an existing file as it was; errorCode, when given, receives the system's code for the
+// failure (0 on success).
+bool SaveConfigFile(const char* fileName, int* errorCode = nullptr);
 // Deletes every value; handles become invalid.
 void ClearConfigValues();
 // Grows with every ClearConfigValues, so that a holder of handles can tell that they are gone.

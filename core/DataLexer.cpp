@@ -2,6 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/DataScramble.h"
+#include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/Text.h"
 
@@ -69,17 +70,33 @@ DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length)
     token.reserve(256);
     indent[0] = -1;
     lineNode[0] = root;
+    if (text && end < reinterpret_cast<const unsigned char*>(text) + length)
+        stopByte = *end;
 }
 
 bool DataLexer::Parse()
 {
     ReadDocument();
+    if (stopByte >= 0) {
+        // The stop is kept, but a text cut short (a power cut leaves zeros) must not pass unseen.
+        LogError("DataLexer: text ends early at a 0x%02X byte; file=%s line=%d", stopByte, root->Name(), line);
+        if (firstProblem.empty()) {
+            char problem[64];
+            SafeSnprintf(problem, sizeof problem, "text ends early at a 0x%02X byte", stopByte);
+            firstProblem = problem;
+            firstProblemLine = line;
+        }
+    }
     return !failed;
 }
 
 void DataLexer::Error(const char* message)
 {
     failed = true;
+    if (firstProblem.empty()) {
+        firstProblem = message;
+        firstProblemLine = line;
+    }
     DebugPrintf(root->Name(), line, "%s\n", message);
 }
 
@@ -504,6 +521,13 @@ bool DataNode::ParseTextf(const char* format, ...)
 
 bool DataNode::LoadFile(const char* fileName)
 {
+    return LoadFile(fileName, nullptr);
+}
+
+bool DataNode::LoadFile(const char* fileName, DataTextReport* report)
+{
+    if (report)
+        *report = DataTextReport{};
     if (!fileName)
         return false;
     SetName(fileName);
@@ -528,5 +552,10 @@ bool DataNode::LoadFile(const char* fileName)
     DataLexer lexer(this, reinterpret_cast<const char*>(bytes), size);
     bool ok = lexer.Parse();
     CloseMappedFile(map);
+    if (report) {
+        report->damaged = !ok || lexer.EndedEarly();
+        report->line = lexer.FirstProblemLine();
+        report->problem = lexer.FirstProblem();
+    }
     return ok;
 }

@@ -11,7 +11,10 @@
 // the node before it on the same line); "#?" starts the document's meta block.
 //
 // Errors are reported to standard output as "<document>(<line>) : <message>" and never stop
-// the parse: the tree holds everything that could be read and the parse answers false.
+// the parse: the tree holds everything that could be read and the parse answers false. A zero
+// byte or a 0xFF byte ends the text where it stands; that is no parse error, but it is logged
+// with the document and its line ("DataLexer: text ends early at a 0x%02X byte; file=%s line=%d"),
+// and LoadFile's report counts it as damage.
 // Nesting is bounded (127 indentation levels, 128 nested groups, nodes 1,024 deep); deeper
 // input is reported as "nesting too deep" and left out.
 
@@ -37,6 +40,12 @@ public:
 
     // Reads the whole document; false when an error was reported.
     bool Parse();
+    // After Parse: the first parse error or the early end of the text, and its line; an empty
+    // text when there was neither.
+    const std::string& FirstProblem() const { return firstProblem; }
+    int FirstProblemLine() const { return firstProblemLine; }
+    // After Parse: the text ended at a zero or 0xFF byte before its length.
+    bool EndedEarly() const { return stopByte >= 0; }
 
 private:
     void Load();
@@ -75,6 +84,9 @@ private:
     bool atLineStart = true;       // only blanks, "(", ")" and "," since the last line end
     std::string pending;           // comment lines not yet attached
     int line = 1;                  // current line, from 1
+    int stopByte = -1;             // the byte that ended the text early (0x00 or 0xFF); -1 when none
+    std::string firstProblem;      // the first error reported, or the early end
+    int firstProblemLine = 0;      // its line
     bool tabWarningArmed = true;
     bool overflowReportArmed = true;
     bool nestingReportArmed = true;

@@ -32,6 +32,13 @@
 // depth, so the parser refuses deeper input ("nesting too deep") instead of building it.
 constexpr int kMaxDataDepth = 1024;
 
+// What DataNode::LoadFile found wrong with a file's text.
+struct DataTextReport {
+    bool damaged = false;  // a parse error, or the text ended early at a 0x00 or 0xFF byte
+    int line = 0;          // line of the first problem
+    std::string problem;   // the first parse error's message, or the early end; empty when sound
+};
+
 class DataNode {
 public:
     explicit DataNode(const char* name = "");
@@ -159,6 +166,10 @@ public:
     // Names the node fileName, maps the file, undoes the scramble when the "ecd" tag is there and
     // parses. False when the file cannot be mapped (the children are then untouched) or on error.
     bool LoadFile(const char* fileName);
+    // The same, and report tells whether the text was damaged: a parse error, or a text that
+    // ended early at a zero or 0xFF byte (which LoadFile alone lets pass). For the callers that
+    // keep a player's own file and must not take a damaged one for a sound one.
+    bool LoadFile(const char* fileName, DataTextReport* report);
     bool Load(const char* fileName) { return LoadFile(fileName); }
     // Writes the tree (scrambled on request) through "<fileName>.tmp", renamed over the file
     // once complete; false (logged) leaves the previous file as it was.

@@ -295,6 +295,61 @@ std::string ResolvePath(const char* path)
     return actual;
 }
 
+// --- Reading ------------------------------------------------------------------------------
+
+ReadableFile OpenFileForReading(const char* path)
+{
+    ReadableFile file;
+    if (!path) {
+        file.error = EINVAL;
+        return file;
+    }
+    // Non-blocking, so that the open itself returns at once whatever the path names; the
+    // descriptor goes back to blocking reads once it is known to be a regular file.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        file.error = errno;
+        return file;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        file.error = errno;
+        ::close(fd);
+        return file;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        LogError("FileSystem: not a regular file, refused; path=%s", path);
+        file.refused = true;
+        file.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return file;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.descriptor = fd;
+    file.size = static_cast<std::uint64_t>(st.st_size);
+    return file;
+}
+
+std::FILE* OpenFileStreamForReading(const char* path, bool* refused)
+{
+    const ReadableFile file = OpenFileForReading(path);
+    if (refused)
+        *refused = file.refused;
+    if (file.descriptor < 0) {
+        errno = file.error;
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(file.descriptor, "rb");
+    if (!stream) {
+        const int error = errno;
+        ::close(file.descriptor);
+        errno = error;
+    }
+    return stream;
+}
+
 // --- Files and directories -----------------------------------------------------------
 
 bool FileExists(const char* path)

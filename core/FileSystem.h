@@ -13,6 +13,10 @@
 // checked, flushed to the disk, then renamed over the target. RenameFile and SafeCopyFile are
 // built on it and live with it (core/SafeFile.cpp).
 //
+// Every file the program reads is opened through OpenFileForReading (the memory maps, the
+// resource manager's reads, the image, cursor and copy readers): the open never waits, and only a
+// regular file is read, so a FIFO, device or directory in place of a file is refused at once.
+//
 // Failures are logged at level 1 and reported as false, null or an empty result.
 
 #include <cstddef>
@@ -58,6 +62,24 @@ void AddCaseInsensitiveRoot(const char* directory);
 // its directories are found.
 std::string ResolvePath(const char* path);
 
+// --- Reading ------------------------------------------------------------------------------
+
+// A file opened for reading, or why not.
+struct ReadableFile {
+    int descriptor = -1;     // open for reading (blocking reads); -1 when not opened
+    std::uint64_t size = 0;  // bytes, as the open file reports them
+    bool refused = false;    // it is there but is no regular file (already logged)
+    int error = 0;           // errno of the failure; 0 when opened
+};
+
+// Opens path (used as given) for reading without waiting for anything: a FIFO without a writer
+// or a device is never waited on. Anything but a regular file (directory, FIFO, socket, device)
+// is refused with one line, "FileSystem: not a regular file, refused; path=%s". A file that
+// cannot be opened is not logged here: the caller says what it was for.
+ReadableFile OpenFileForReading(const char* path);
+// The same as a C stream in binary mode; null when not opened (refused tells which way).
+std::FILE* OpenFileStreamForReading(const char* path, bool* refused = nullptr);
+
 // --- Files and directories -----------------------------------------------------------
 
 // True when the file or directory can be read.
@@ -78,6 +100,10 @@ bool RenameFile(const char* from, const char* to);
 // Copies source to destination through the safe writer: the destination is replaced only by a
 // complete, checked copy, and no ".tmp" file is left behind.
 bool SafeCopyFile(const char* source, const char* destination);
+// Keeps a damaged file the program is about to replace with defaults: copied to "<path>.bad"
+// (an older copy replaced), or renamed there when no copy can be written. The name it is kept
+// under, or an empty text when neither worked (logged).
+std::string KeepDamagedFile(const char* path);
 
 // One entry of a directory listing.
 struct DirectoryEntry {

@@ -23,7 +23,8 @@ struct MappedFile : MappedView {
 // Maps the whole file read-only. On failure logs one of "Failed to open file (0x%x)",
 // "Failed to get file size (0x%x)", "Failed to create file mapping (0x%x)" (an empty file cannot
 // be mapped) or "Failed to map view of file (0x%x)" with the system error code, then
-// "Failed to open memory map for '%s'", and returns null.
+// "Failed to open memory map for '%s'", and returns null. A path that is no regular file is
+// refused with the one line of OpenFileForReading (core/FileSystem.h) instead.
 MappedFile* OpenMappedFile(const char* path);
 // Unmaps and closes what was obtained and frees the record (null is allowed).
 void CloseMappedFile(MappedFile* mappedFile);

@@ -1,5 +1,6 @@
 #include "core/Pack.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Packer.h"
 
@@ -132,10 +133,13 @@ bool PackAddFile(const char* entryName, const char* diskFile)
     Packer* packer = ThePacker().get();
     if (!packer)
         return false;
-    int fd = open(diskFile, O_RDONLY | O_CLOEXEC);
+    const ReadableFile opened = OpenFileForReading(diskFile);
+    const int fd = opened.descriptor;
     if (fd < 0) {
-        LogSetContext(LOG_ERROR, "PackerLib", __LINE__);
-        LogPrintf("Failed to open file[%s:0x%x]", diskFile, errno);
+        if (!opened.refused) {
+            LogSetContext(LOG_ERROR, "PackerLib", __LINE__);
+            LogPrintf("Failed to open file[%s:0x%x]", diskFile, opened.error);
+        }
         return false;
     }
     struct stat info;

@@ -1,5 +1,6 @@
 #include "core/Packer.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/SafeFile.h"
 
@@ -117,11 +118,13 @@ std::string Packer::PackPath(const std::string& packName) const
 bool Packer::Load()
 {
     const std::string path = PackPath(kCatalogueName);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const ReadableFile opened = OpenFileForReading(path.c_str());
+    const int fd = opened.descriptor;
     if (fd < 0) {
-        if (errno == ENOENT)
+        if (opened.error == ENOENT)
             return true;  // a new pack directory
-        PACKER_ERROR("Failed to open file[%s:0x%x]", path.c_str(), errno);
+        if (!opened.refused)
+            PACKER_ERROR("Failed to open file[%s:0x%x]", path.c_str(), opened.error);
         return false;
     }
     struct stat info;

@@ -57,16 +57,22 @@ bool ResourceManager::ExistsInPack(const char*) const
 
 std::FILE* ResourceManager::OpenFile(const char* name, const char* mode) const
 {
-    return std::fopen(ResolvePath(ResolveName(name).c_str()).c_str(), mode);
+    const std::string path = ResolvePath(ResolveName(name).c_str());
+    // Reading goes through the check for regular files; writes belong to the safe writer.
+    if (mode && mode[0] == 'r' && !std::strchr(mode, '+'))
+        return OpenFileStreamForReading(path.c_str());
+    return std::fopen(path.c_str(), mode);
 }
 
 std::unique_ptr<char[]> ResourceManager::ReadWhole(const char* name, std::size_t& size, bool terminate) const
 {
     size = 0;
     std::string path = ResolveName(name);
-    std::FILE* file = std::fopen(ResolvePath(path.c_str()).c_str(), "rb");
+    bool refused = false;
+    std::FILE* file = OpenFileStreamForReading(ResolvePath(path.c_str()).c_str(), &refused);
     if (!file) {
-        LogError("Failed to open file: %s", path.c_str());
+        if (!refused)
+            LogError("Failed to open file: %s", path.c_str());
         return nullptr;
     }
     std::unique_ptr<char[]> buffer;

@@ -35,7 +35,8 @@ public:
     void ReleaseMapped(MappedView* view) const;
     // Always false: resources are loose files.
     bool ExistsInPack(const char* name) const;
-    // fopen of the resource with mode; null on failure, not logged.
+    // fopen of the resource with mode; null on failure, not logged, except that a read mode
+    // refuses anything but a regular file with OpenFileForReading's one line.
     std::FILE* OpenFile(const char* name, const char* mode) const;
     // The whole file; null on failure (logged). size receives the byte count.
     std::unique_ptr<char[]> ReadFile(const char* name, std::size_t& size) const;

@@ -5,7 +5,9 @@
 // (platform/CrashFiles.h).
 //
 // The bytes go to "<path>.tmp" beside the target (both resolved as core/FileSystem.h resolves
-// every path). Every write is checked; Commit flushes the data to the disk, closes the file and
+// every path). A target that is a symbolic link is written through: the file the link points to
+// is replaced and the link stays. The new file keeps the permissions of the one it replaces, and
+// a file that nobody may write (mode 444) is not replaced at all (EACCES). Every write is checked; Commit flushes the data to the disk, closes the file and
 // only then renames it over the target in one step. Whatever fails on the way (the open, a
 // write, the flush, the close, the rename) or a writer dropped without Commit removes the
 // temporary file and leaves an existing target as it was; a process that dies before the rename
@@ -20,9 +22,10 @@
 //     out.Write(pixels, size);
 //     if (!out.Commit()) { LogError("Cannot write file %s (%s)", out.TempName(), out.ErrorText()); ... }
 //
-// The writer logs nothing itself except a rename that fails (RenameFile's line): its callers say
-// in their own words what could not be written. Small writes are gathered in a buffer of
-// kSafeFileBufferSize bytes. One thread at a time.
+// The writer logs nothing itself except a rename that fails ("Failed to rename: %s -> %s (%s)",
+// the temporary and the target name): its callers say in their own words what could not be
+// written. Small writes are gathered in a buffer of kSafeFileBufferSize bytes. One thread at a
+// time.
 
 #include <cstddef>
 #include <memory>
@@ -60,7 +63,7 @@ private:
     bool Flush();
     void Fail(int code);
 
-    std::string target;                 // resolved path of the file being replaced
+    std::string target;                 // resolved path of the file being replaced, links followed
     std::string temporary;              // target + ".tmp"
     int file = -1;                      // descriptor of the temporary file; -1 when closed
     int error = 0;                      // errno of the first failure, 0 while all is well
@@ -69,5 +72,6 @@ private:
 };
 
 // Writes size bytes to path through the writer above. Logs "Cannot open file %s for writing" or
-// "Cannot write file %s" (the temporary name) and returns false on failure.
-bool WriteFileReplacing(const char* path, const void* data, std::size_t size);
+// "Cannot write file %s" (the temporary name) and returns false on failure; errorCode, when
+// given, receives the system's code for it (0 on success).
+bool WriteFileReplacing(const char* path, const void* data, std::size_t size, int* errorCode = nullptr);

@@ -1,12 +1,12 @@
 #include "device/Cursor.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Text.h"
 #include "platform/Cursor.h"
 #include "platform/CursorFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -30,13 +30,19 @@ CursorSet gCursors;
 
 const char* const kCursorFiles[] = {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"};
 
-bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes)
+// refused is set when the path is no regular file (logged already).
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& bytes, bool& refused)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::FILE* file = OpenFileStreamForReading(path, &refused);
+    if (!file)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::uint8_t chunk[16384];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
 }
 
 bool EndsWith(const char* text, const char* suffix)
@@ -49,7 +55,10 @@ bool LoadCursorFile(const char* path, CursorEntry& entry)
 {
     std::vector<std::uint8_t> bytes;
     const char* why = nullptr;
-    if (!ReadWholeFile(path, bytes)) {
+    bool refused = false;
+    if (!ReadWholeFile(path, bytes, refused)) {
+        if (refused)
+            return false;
         why = "cannot read the file";
     } else if (EndsWith(path, ".ani")) {
         CursorAnimation animation;

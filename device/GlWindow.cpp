@@ -94,6 +94,35 @@ std::vector<DisplayMode> FilterDisplayModes(const std::vector<DisplayMode>& repo
     return modes;
 }
 
+bool FitWindowSize(DisplaySettings& settings, const std::vector<DisplayMode>& modes)
+{
+    const int minimumWidth = std::max(settings.minimumWindowWidth, 1);
+    const int minimumHeight = std::max(settings.minimumWindowHeight, 1);
+    auto fits = [&](int width, int height) {
+        return width >= minimumWidth && height >= minimumHeight && width <= kMaxWindowSide && height <= kMaxWindowSide;
+    };
+    if (fits(settings.windowWidth, settings.windowHeight))
+        return true;
+    int width = DisplaySettings{}.windowWidth;
+    int height = DisplaySettings{}.windowHeight;
+    // The largest mode by area; a display whose modes are all smaller than the default gets it.
+    const DisplayMode* largest = nullptr;
+    for (const DisplayMode& mode : modes)
+        if (fits(mode.width, mode.height) &&
+            (!largest || static_cast<long long>(mode.width) * mode.height >
+                             static_cast<long long>(largest->width) * largest->height))
+            largest = &mode;
+    if (largest && (largest->width < width || largest->height < height)) {
+        width = largest->width;
+        height = largest->height;
+    }
+    LogError("GlDevice: window size out of range, replaced; windowWidth=%d windowHeight=%d size=%dx%d",
+             settings.windowWidth, settings.windowHeight, width, height);
+    settings.windowWidth = width;
+    settings.windowHeight = height;
+    return false;
+}
+
 WindowModeChoice ChooseWindowMode(DisplaySettings& settings, const std::vector<DisplayMode>& modes, int bitsPerPixel,
                                   int desktopBits, const std::function<bool(const DisplayMode&)>& isAvailable)
 {
@@ -179,6 +208,7 @@ bool GlDevice::CreateWindow(const std::u16string& title, int bitsPerPixel)
 {
     DisplayMode desktop;
     const int desktopBits = GetDesktopDisplayMode(desktop) ? desktop.bitsPerPixel : 0;
+    FitWindowSize(*settings, displayModes);
     const WindowModeChoice choice = ChooseWindowMode(*settings, displayModes, bitsPerPixel, desktopBits, IsDisplayModeAvailable);
 
     WindowDesc desc;

@@ -22,6 +22,14 @@ struct WindowModeChoice {
     DisplayMode mode;   // the full-screen mode when fullscreen
 };
 
+// Keeps the asked window size only when a window of that size can be made: each side at least the
+// settings' minimum and at most kMaxWindowSide. Otherwise the default size (1024 x 768) is taken, or the largest
+// listed mode when the display offers none that large; the settings receive it (it is what gets
+// saved) and one line names the options ("GlDevice: window size out of range, replaced;
+// windowWidth=%d windowHeight=%d size=%dx%d"). False when the size was replaced.
+constexpr int kMaxWindowSide = 16384;
+bool FitWindowSize(DisplaySettings& settings, const std::vector<DisplayMode>& modes);
+
 // Decides between a window and full screen from the settings, the listed modes and the desktop:
 // a desktop of other than 32 bits cannot hold the window, so it goes full screen; full screen
 // takes the listed mode of the asked size, bits and frequency, else the first of that size (and

@@ -79,6 +79,9 @@ public:
     float GetMinDistance() const { return minDistance; }
     float GetMaxDistance() const { return maxDistance; }
     float GetSpecVolume() const { return specVolume; }
+    // What the owner last asked for: the volume factor and the playback rate (Hz).
+    float GetVolume() const { return userVolume; }
+    int GetPlaybackRate() const { return playbackRate; }
     std::uint32_t GetCreationTime() const { return creationTime; }
 
     // Negative when a ranks below b for a channel (see the header block).

@@ -14,12 +14,22 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
 
 FT_Library gFontLibrary = nullptr;
 std::map<std::string, Font*, std::less<>> gFonts;  // one reference each
+// Font files that would not load since InitFonts began: many fonts share a file, and one line
+// per file says enough.
+std::set<std::string> gFailedFontFiles;
+
+void ReportFailedFontFile(const std::string& file)
+{
+    if (gFailedFontFiles.insert(file).second)
+        LogError("Failed to load font %s.", file.c_str());
+}
 
 // UI units per pixel of the device (1 without a device).
 void GetUiScale(float& sx, float& sy)
@@ -132,21 +142,25 @@ void Font::Load(const DataNode* node)
 
 bool Font::Open(FT_LibraryRec_* library, float scale)
 {
+    // A file that already failed is not read again: fonts share files, and each read of a bad
+    // one would say so once more.
+    if (gFailedFontFiles.count(file))
+        return false;
     fileData = ReadFontFile(file.c_str());
     if (!fileData ||
         FT_New_Memory_Face(library, fileData->Bytes(), static_cast<FT_Long>(fileData->Size()), 0, &face) != 0) {
         face = nullptr;
         fileData.reset();
-        LogError("Failed to load font %s.", file.c_str());
+        ReportFailedFontFile(file);
         return false;
     }
-    fallbackData = ReadFontFile(kFallbackFile);
+    fallbackData = gFailedFontFiles.count(kFallbackFile) ? nullptr : ReadFontFile(kFallbackFile);
     if (!fallbackData ||
         FT_New_Memory_Face(library, fallbackData->Bytes(), static_cast<FT_Long>(fallbackData->Size()), 0,
                            &fallbackFace) != 0) {
         fallbackFace = nullptr;
         fallbackData.reset();
-        LogError("Failed to load font %s.", kFallbackFile);
+        ReportFailedFontFile(kFallbackFile);
     }
     SetPixelScale(scale);
     return true;
@@ -413,6 +427,7 @@ bool InitFonts()
         return false;
     }
     const float scale = PixelsPerUnit();
+    gFailedFontFiles.clear();
     for (DataNode* child = entry->FirstChild(); child; child = child->Next()) {
         Font* font = new Font;
         font->Load(child);

@@ -88,9 +88,9 @@ struct ImageInfo {
 
     // Fills the descriptor from a `.tex` file held in memory. data then points into that
     // memory (no copy, and it must not be written): the caller uses or copies the pixels before
-    // releasing it. A malformed file logs one line and returns false.
-    bool ParseTex(const MappedView& file);
-    bool ParseTex(const void* file, std::size_t size);
+    // releasing it. A malformed file logs one line, naming fileName when given, and returns false.
+    bool ParseTex(const MappedView& file, const char* fileName = nullptr);
+    bool ParseTex(const void* file, std::size_t size, const char* fileName = nullptr);
     // Writes a `.tex` file through "<path>.tmp" and a rename; false (logged) on failure.
     bool SaveTex(const char* path) const;
 };

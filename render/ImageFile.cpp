@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/Error.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/SafeFile.h"
 #include "core/Text.h"
@@ -14,7 +15,7 @@
 bool ReadImageFile(const char* path, std::vector<std::uint8_t>& bytes)
 {
     bytes.clear();
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = OpenFileStreamForReading(path);
     if (!file)
         return false;
     bool ok = true;

@@ -134,6 +134,9 @@ void Material::CopyFrom(const Material& other)
     surface = other.surface;
     collidable = other.collidable;
     alpha = other.alpha;
+    colorOverride = other.colorOverride;
+    overrideColors[0] = other.overrideColors[0];
+    overrideColors[1] = other.overrideColors[1];
     program.reset(other.program ? new ProgramPair(*other.program) : nullptr);
 }
 

@@ -70,6 +70,8 @@ const char* SurfaceTypeName(int surface);
 
 class Material : public RefObject {
 public:
+    static constexpr int kLayerCount = 14;  // the render queue's layers
+
     Material();
     ~Material() override;
     Material(const Material&) = delete;
@@ -105,6 +107,24 @@ public:
     const std::string& GetName() const { return name; }
     void SetName(const std::string& newName) { name = newName; }
     int GetLayer() const { return layer; }
+    // The render queue layer the material is drawn in (0..13; another value is ignored).
+    void SetLayer(int value)
+    {
+        if (value >= 0 && value < kLayerCount)
+            layer = value;
+    }
+    // Override colours: while set, the first takes the place of the diffuse colour (a tint: (1, 1,
+    // 1, 1) shows the material as it is) and the second is kept for the marked pass that outlines
+    // the mesh. Setting them sets the override flag; ClearColorOverride drops it.
+    void SetColorOverride(const Color& first, const Color& second)
+    {
+        overrideColors[0] = first;
+        overrideColors[1] = second;
+        colorOverride = true;
+    }
+    void ClearColorOverride() { colorOverride = false; }
+    bool HasColorOverride() const { return colorOverride; }
+    const Color& GetOverrideColor(int i) const { return overrideColors[i == 0 ? 0 : 1]; }
     int GetSurface() const { return surface; }
     bool IsCollidable() const { return collidable; }
     // The program pair, or null with shader programs off.
@@ -123,4 +143,6 @@ protected:
     bool collidable = false;
     std::unique_ptr<ProgramPair> program; // the pair's record, owned; the programs are the cache's
     float alpha = 1.0f;                   // alpha of the lighting colours and the last fragment parameter
+    bool colorOverride = false;
+    Color overrideColors[2];
 };

@@ -53,7 +53,7 @@ Texture* ReadTexFile(const char* path, bool keepImage)
     Texture* texture = nullptr;
     ImageInfo info;
     info.SetDefaults();
-    if (info.ParseTex(view->data, view->size)) {  // the parser logs why it refuses a file
+    if (info.ParseTex(view->data, view->size, path)) {  // the parser logs why it refuses a file
         texture = new Texture;
         texture->SetImage(path, &info, keepImage);
     }

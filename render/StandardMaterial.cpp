@@ -452,14 +452,14 @@ bool StandardMaterial::Apply(MaterialParams* params, const VertexFormat* layout)
     int fragmentParameter = 0;
     if (shaders) {
         for (; fragmentParameter < colorCount; ++fragmentParameter) {
-            const Color& c = colors[fragmentParameter];
+            const Color& c = colorOverride && fragmentParameter == diffuseColor ? overrideColors[0] : colors[fragmentParameter];
             FragmentParameter(fragmentParameter, c.r, c.g, c.b, c.a);
         }
     } else if (diffuseColor >= 0) {
         KeepTextureMatrix(device->BindWhiteTexture());
         const int function = lit ? GL_MODULATE : GL_REPLACE;
         SetCombiner(function, function, GL_CONSTANT, GL_PREVIOUS, 1.0f);
-        const Color& c = colors[diffuseColor];
+        const Color& c = colorOverride ? overrideColors[0] : colors[diffuseColor];
         const float constant[4] = {c.r, c.g, c.b, c.a};
         gl.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
     }

@@ -22,25 +22,27 @@ constexpr int kTexMaxByteField = 255;
 
 }  // namespace
 
-bool ImageInfo::ParseTex(const MappedView& file)
+bool ImageInfo::ParseTex(const MappedView& file, const char* fileName)
 {
-    return ParseTex(file.data, file.size);
+    return ParseTex(file.data, file.size, fileName);
 }
 
-bool ImageInfo::ParseTex(const void* file, std::size_t size)
+bool ImageInfo::ParseTex(const void* file, std::size_t size, const char* fileName)
 {
+    // Which file was refused is what a player or modder needs to mend it.
+    const char* name = fileName ? fileName : "?";
     const std::uint8_t* p = static_cast<const std::uint8_t*>(file);
     if (!p || size < kTexHeaderSize) {
-        LogError("unable to read .tex header");
+        LogError("unable to read .tex header; file=%s", name);
         return false;
     }
     if (std::memcmp(p, "TEX ", 4) != 0) {
-        LogError("invalid TEX file");
+        LogError("invalid TEX file; file=%s", name);
         return false;
     }
     std::uint32_t version = ReadLE32(p + 4);
     if (version != 0) {
-        LogError("invalid TEX version=%d", static_cast<int>(version));
+        LogError("invalid TEX version=%d file=%s", static_cast<int>(version), name);
         return false;
     }
     int newFormat = p[8], newLevels = p[16], newFaces = p[17];
@@ -52,14 +54,14 @@ bool ImageInfo::ParseTex(const void* file, std::size_t size)
                  newLevels <= FullMipLevelCount(newWidth, newHeight, newDepth) &&
                  (newFaces == 1 || newDepth == 1);
     if (!valid) {
-        LogError("invalid TEX header: format=%d faces=%d width=%d height=%d depth=%d levels=%d", newFormat, newFaces,
-                 newWidth, newHeight, newDepth, newLevels);
+        LogError("invalid TEX header: format=%d faces=%d width=%d height=%d depth=%d levels=%d file=%s", newFormat,
+                 newFaces, newWidth, newHeight, newDepth, newLevels, name);
         return false;
     }
     std::size_t needed = kTexHeaderSize + GetMipChainSize(newWidth, newHeight, newDepth, newLevels, newFormat) *
                                               static_cast<std::size_t>(newFaces);
     if (size < needed) {
-        LogError("not enough bytes in .tex file: avail=%zu needed=%zu", size, needed);
+        LogError("not enough bytes in .tex file: avail=%zu needed=%zu file=%s", size, needed, name);
         return false;
     }
     format = newFormat;
@@ -130,7 +132,7 @@ void Image::LoadTex(const char* path)
         throw Error("OpenMemoryMap failed: %s ", path);
     ImageInfo parsed;
     parsed.SetDefaults();
-    if (!parsed.ParseTex(*map))
+    if (!parsed.ParseTex(*map, path))
         throw Error("failed to load image: %s", path);
     CopyFrom(parsed);
 }

@@ -384,7 +384,7 @@ Image* LoadEngineImage(const char* path)
     }
     ImageInfo info;
     info.SetDefaults();
-    if (info.ParseTex(view->data, view->size))
+    if (info.ParseTex(view->data, view->size, path))
         image->CopyFrom(info);
     else
         image->MakeCheckerboard();
@@ -418,7 +418,7 @@ Texture* LoadTextureResource(const char* path, bool keepCopy, bool cube)
     Texture* texture = nullptr;
     ImageInfo info;
     info.SetDefaults();
-    if (info.ParseTex(view->data, view->size)) {
+    if (info.ParseTex(view->data, view->size, path)) {
         if ((info.faces == kCubeFaces) == cube) {
             texture = new Texture;
             texture->SetImage(path, &info, keepCopy);

@@ -1,5 +1,6 @@
 #include "tools/AviConverter.h"
 
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/SafeFile.h"
 #include "device/Ac3Decoder.h"
@@ -56,7 +57,7 @@ AviReader::AviReader() = default;
 bool AviReader::Open(const char* name)
 {
     path = name;
-    file = std::fopen(name, "rb");
+    file = OpenFileStreamForReading(name);
     length = file ? FileLength(file) : 0;
     return file != nullptr;
 }
@@ -196,9 +197,11 @@ void AviConverter::CloseFiles()
 
 bool AviConverter::Convert(const char* source, const char* destination, int firstFrame, int endFrame)
 {
-    std::FILE* file = std::fopen(source, "rb");
+    bool refused = false;
+    std::FILE* file = OpenFileStreamForReading(source, &refused);
     if (!file) {
-        LogError("No such file (%s) exists!", source);
+        if (!refused)
+            LogError("No such file (%s) exists!", source);
         return false;
     }
     return Convert(file, source, destination, firstFrame, endFrame);

@@ -190,9 +190,42 @@ fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& mis
     return run;
 }
 
+// The player's own files as a failed start must leave them.
+constexpr const char kPlayerConfig[] = "language korean\r\nwindowWidth 800\r\nwindowHeight 600\r\n";
+constexpr const char kPlayerBindings[] = "version 3\r\nhorn keyboard button h\r\n";
+
+std::string ReadAll(const fs::path& path)
+{
+    std::string text;
+    for (const std::string& line : ReadLines(path))
+        text += line + "\r\n";
+    return text;
+}
+
+void WritePlayerFiles(const fs::path& run)
+{
+    for (const auto& [name, text] : {std::pair{"clientconfig.g", kPlayerConfig}, std::pair{"input.g", kPlayerBindings}}) {
+        std::FILE* file = std::fopen((run / name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(text, file);
+        std::fclose(file);
+    }
+}
+
+// A start that fails saves nothing: the player's settings and bindings stay as they were, and
+// no fallback of the failed run (the language) reaches them.
+void ExpectPlayerFilesUntouched(const fs::path& run)
+{
+    EXPECT_EQ(ReadAll(run / "clientconfig.g"), kPlayerConfig);
+    EXPECT_EQ(ReadAll(run / "input.g"), kPlayerBindings);
+    EXPECT_FALSE(fs::exists(run / "clientconfig.g.tmp"));
+    EXPECT_FALSE(fs::exists(run / "input.g.tmp"));
+}
+
 TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsDown)
 {
     const fs::path run = MakeRunDirectoryWithout("noStrings", "string");
+    WritePlayerFiles(run);
     GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
     const std::optional<int> status = game.Wait(kExitTimeout);
     ASSERT_TRUE(status) << "the program did not end";
@@ -213,9 +246,7 @@ TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsD
     ASSERT_NE(box, log.end());
     EXPECT_LT(noTable, failed);
     EXPECT_LT(failed, box);
-    // The fallback language is what the shut-down saved.
-    EXPECT_EQ(ConfigValue(run / "clientconfig.g", "language"), "english");
-    EXPECT_FALSE(fs::exists(run / "input.g"));
+    ExpectPlayerFilesUntouched(run);
 }
 
 // Start-up steps after the window exists that stop the program: each failure shuts down what
@@ -223,7 +254,6 @@ TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsD
 struct LateFailure {
     const char* missing;   // entry of Resource/Data
     const char* logLine;   // what the failing step logs
-    bool savesBindings;    // the input configuration was loaded before the failure
 };
 
 class LateFailureTest : public ::testing::TestWithParam<LateFailure> {};
@@ -232,6 +262,7 @@ TEST_P(LateFailureTest, StopsStartUpAndShutsDownCleanly)
 {
     const LateFailure& failure = GetParam();
     const fs::path run = MakeRunDirectoryWithout(std::string("without_") + failure.missing, failure.missing);
+    WritePlayerFiles(run);
     GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
     const std::optional<int> status = game.Wait(kExitTimeout);
     ASSERT_TRUE(status) << "the program did not end";
@@ -241,13 +272,12 @@ TEST_P(LateFailureTest, StopsStartUpAndShutsDownCleanly)
     EXPECT_TRUE(Contains(log, failure.logLine));
     EXPECT_TRUE(Contains(log, "ERROR: Failed to initialize."));
     EXPECT_TRUE(Contains(log, "RZ Error: Sorry. Can't initialize program."));
-    ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
-    EXPECT_EQ(fs::exists(run / "input.g"), failure.savesBindings);
+    ExpectPlayerFilesUntouched(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProcessTest, LateFailureTest,
-                         ::testing::Values(LateFailure{"id.g", "Can't load ID catalog; file=Data/id.g", false},
-                                           LateFailure{"racingConfig.g", "Can't load input configuration", false},
-                                           LateFailure{"quest", "Can't find clientConditions.g", true}));
+                         ::testing::Values(LateFailure{"id.g", "Can't load ID catalog; file=Data/id.g"},
+                                           LateFailure{"racingConfig.g", "Can't load input configuration"},
+                                           LateFailure{"quest", "Can't find clientConditions.g"}));
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST_F(TrackResetTest, HalfwayAlongASegmentTheCarDropsOntoItsMiddle)
 
     controller.ResetToTrackpoint(env);
     ClientSimulator* after = car.GetSimulator();
-    ExpectNear(Position(car), Vector3{0.0f, 50.0f, 10.0f});
+    ExpectNear(Position(car), Vector3{0.0f, 50.0f, 0.0f});  // dropped from 10 m onto the road
     ExpectNear(Forward(car), Vector3{0.70710677f, 0.70710677f, 0.0f});
     EXPECT_EQ(car.GetLastPlacement(), kPlaceFitWheels);
     ExpectNear(car.GetEntity()->GetActor()->GetLinearVelocity(), Vector3{});
@@ -183,7 +183,7 @@ TEST_F(TrackResetTest, HalfwayAlongASegmentTheCarDropsOntoItsMiddle)
     EXPECT_EQ(after->aids.autoTransmission, 0);
     EXPECT_EQ(after->aids.tractionControlMode, 2);
     EXPECT_EQ(after->aids.stabilityControl, 1);
-    EXPECT_EQ(after->aids.absEnabled, 1);  // the new simulator's own
+    EXPECT_EQ(after->aids.absEnabled, 0);  // the driver's options go over to the new simulator
     EXPECT_FLOAT_EQ(after->GetWear().fuel, 0.4f);
     EXPECT_EQ(car.GetEntity()->GetCollisionGroup(), kGhostCollisionGroup);
     EXPECT_EQ(car.GetLook(), kLookGhost);
@@ -203,11 +203,12 @@ TEST_F(TrackResetTest, WherePointsLeadTheCarIsPut)
         bool logged;
     };
     const Case cases[] = {
-        {"before the point", 0, {0.0f, -20.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 1.0f, 0.0f}, false},
-        {"past the follower", 0, {0.0f, 150.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, {0.0f, 1.0f, 0.0f}, true},
-        {"a fork", 2, {0.0f, 50.0f, 0.0f}, {50.0f, 120.0f, 1.0f}, {0.0f, -1.0f, 0.0f}, false},
-        {"no follower", 3, {0.0f, 50.0f, 0.0f}, {-30.0f, 40.0f, 2.0f}, {-1.0f, 0.0f, 0.0f}, false},
-        {"at the follower", 0, {0.0f, 100.0f, 0.0f}, {0.0f, 100.0f, 10.0f}, {1.0f, 0.0f, 0.0f}, false},
+        // The car is put above the point and then stands on the flat road (z = 0) below it.
+        {"before the point", 0, {0.0f, -20.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, false},
+        {"past the follower", 0, {0.0f, 150.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, true},
+        {"a fork", 2, {0.0f, 50.0f, 0.0f}, {50.0f, 120.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, false},
+        {"no follower", 3, {0.0f, 50.0f, 0.0f}, {-30.0f, 40.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, false},
+        {"at the follower", 0, {0.0f, 100.0f, 0.0f}, {0.0f, 100.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, false},
     };
     for (const Case& c : cases) {
         LogCapture caseLog;
@@ -257,6 +258,16 @@ TEST_F(CarControllerTest, PlacementKeepsWearAndFuelAndRollsTheWheels)
     wear.progress[2] = 0.75f;
     wear.stage[2] = 2;
     first->SetWear(wear);
+    // Every option differs from a new simulator's.
+    DrivingAids options;
+    options.inputEnabled = 0;
+    options.autoTransmission = 0;
+    options.autoReverse = 0;
+    options.tractionControlMode = 2;
+    options.tractionControlEnabled = 0;
+    options.absEnabled = 0;
+    options.steerAidLevel = 2;
+    first->aids = options;
 
     const Quaternion turned = Quaternion::FromAxisAngle(Vector3{0, 0, 1}, 1.5707964f);  // facing -x
     car.PlaceAt(env, kPlaceExact, Vector3{5.0f, 5.0f, 0.0f}, turned, Vector3{-10.0f, 0.0f, 0.0f}, Vector3{});
@@ -266,6 +277,13 @@ TEST_F(CarControllerTest, PlacementKeepsWearAndFuelAndRollsTheWheels)
     EXPECT_EQ(second->GetWear().stage[2], 2);
     EXPECT_EQ(second->GetGear(), 1);
     EXPECT_NEAR(second->GetEngineRpm(), 1000.0f, 0.01f);
+    EXPECT_EQ(second->aids.inputEnabled, 0);
+    EXPECT_EQ(second->aids.autoTransmission, 0);
+    EXPECT_EQ(second->aids.autoReverse, 0);
+    EXPECT_EQ(second->aids.tractionControlMode, 2);
+    EXPECT_EQ(second->aids.tractionControlEnabled, 0);
+    EXPECT_EQ(second->aids.absEnabled, 0);
+    EXPECT_EQ(second->aids.steerAidLevel, 2);
     for (int i = 0; i < kWheelCount; ++i)
         EXPECT_NEAR(second->GetWheelState(i).wheelSpeed, 10.0f / car.GetParams()->tire[i].radius, 1e-3f) << i;
     ExpectNear(car.GetLatestState().position, Vector3{5.0f, 5.0f, 0.0f});

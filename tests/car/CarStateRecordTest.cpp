@@ -360,9 +360,9 @@ TEST_F(CarRecordRaceTest, CarRecordIsItsSimulatorsWithItsDriftPoints)
 {
     Car& car = AddCar(Vector3{0.0f, 0.0f, 0.0f}, 100.0f / 3.6f);
     ASSERT_NE(car.GetSimulator(), nullptr);
-    ASSERT_NE(car.GetDriftPoints(), nullptr);
-    car.GetDriftPoints()->currentPoints = 120.0f;
-    car.GetDriftPoints()->totalPoints = 3400.0f;
+    ASSERT_NE(car.GetDriftCounter(), nullptr);
+    car.GetDriftCounter()->currentPoints = 120.0f;
+    car.GetDriftCounter()->totalPoints = 3400.0f;
 
     CarStateRecord made;
     std::memset(static_cast<void*>(&made), 0x33, sizeof made);

@@ -8,6 +8,8 @@
 #include "tests/support/LogCapture.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace controls_test;
@@ -90,7 +92,55 @@ TEST_F(DrivingControlsTest, UnreadablePlayerBindingsGiveTheDefaultsWithOneLine)
     WriteFile(kInputBindingsFile, "version 3\nsteer\n    keyboard\n        inc \"d\n");
     ASSERT_TRUE(LoadInputConfig());
     EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
-    EXPECT_TRUE(log.Has("DrivingControls: unreadable bindings replaced by the defaults; file=input.g")) << log.All();
+    EXPECT_TRUE(log.Has("DrivingControls: unreadable bindings replaced by the defaults; file=input.g "
+                        "reason=line 5: missing end quote kept=input.g.bad"))
+        << log.All();
+}
+
+// However the player's bindings were damaged, the game starts on the defaults, the damaged file
+// is kept as "input.g.bad" for the player, and the reason is logged. A sound file is left alone.
+TEST_F(DrivingControlsTest, DamagedPlayerBindingsAreKeptAsideAndTheReasonLogged)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;  // null: the file is sound
+    };
+    const Case cases[] = {
+        {"sound", "version 3\nsteer\n    keyboard\n        inc d\n", nullptr},
+        {"cut short", "version 3\nsteer\n    keyboard\n        inc \"d", "line 4: missing end quote"},
+        {"a 0xFF in a binding", "version 3\nsteer\n    keyboard\n        inc \xff\n", "line 4: text ends early at a 0xFF byte"},
+        {"all zeros", std::string(40, '\0'), "line 1: text ends early at a 0x00 byte"},
+        {"a version of 1e30", "version 1e30\nsteer\n    keyboard\n        inc d\n", "version is not a whole number"},
+        {"a version too large for a number", "version 99999999999\n", "version is not a whole number"},
+        {"nesting far too deep", "version 3\n" + std::string(200, '('), "line 2: nesting too deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("input.g.bad");
+        WriteFile(kInputBindingsFile, c.text);
+        LogCapture caught;
+        ASSERT_TRUE(LoadInputConfig());
+        if (!c.reason) {
+            EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "d");
+            EXPECT_FALSE(fs::exists("input.g.bad"));
+            EXPECT_FALSE(caught.HasPrefix("DrivingControls:")) << caught.All();
+            continue;
+        }
+        EXPECT_STREQ(GetInputConfig()->GetString("steer.keyboard.inc", ""), "right");
+        EXPECT_TRUE(caught.Has(std::string("DrivingControls: unreadable bindings replaced by the defaults; file=input.g "
+                                           "reason=") +
+                               c.reason + " kept=input.g.bad"))
+            << caught.All();
+        std::ifstream kept("input.g.bad", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+        // The defaults saved at shut-down replace the damaged file; the copy stays.
+        ASSERT_TRUE(SaveInputConfig());
+        DataNode saved;
+        ASSERT_TRUE(saved.LoadFile(kInputBindingsFile));
+        EXPECT_STREQ(saved.GetString("steer.keyboard.inc", ""), "right");
+        EXPECT_TRUE(fs::exists("input.g.bad"));
+    }
 }
 
 TEST_F(DrivingControlsTest, AMissingDefaultConfigurationStopsStartUp)

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -140,14 +143,19 @@ TEST_F(ConfigValueTest, SavedFileIsSortedByteWiseWithCrLfAndQuotedEmptyValues)
 TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
 {
     DeclareConfigInt("x", 1);
-    EXPECT_FALSE(SaveConfigFile("no/such/dir/config.g"));
+    int error = 0;
+    EXPECT_FALSE(SaveConfigFile("no/such/dir/config.g", &error));
     EXPECT_FALSE(logs.Lines().empty());
+    EXPECT_EQ(error, ENOENT);  // the reason reaches the caller, who names the file
 
     WriteFile("kept.g", "x 7\r\n");
     ASSERT_EQ(mkdir("kept.g.tmp", 0755) == 0 || access("kept.g.tmp", F_OK) == 0, true);
-    EXPECT_FALSE(SaveConfigFile("kept.g"));  // the temporary name is taken by a directory
+    EXPECT_FALSE(SaveConfigFile("kept.g", &error));  // the temporary name is taken by a directory
+    EXPECT_EQ(error, EISDIR);
     EXPECT_EQ(ReadFile("kept.g"), "x 7\r\n");
     rmdir("kept.g.tmp");
+    EXPECT_TRUE(SaveConfigFile("kept.g", &error));
+    EXPECT_EQ(error, 0);
 }
 
 TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)
@@ -160,9 +168,54 @@ TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)
 
     WriteFile("bad.g", "fullscreen no\r\nlanguage 'english\r\n");
     EXPECT_FALSE(LoadConfigFile("bad.g"));
-    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Config: cannot read bad.g; its settings are ignored"});
+    EXPECT_EQ(logs.Lines(), std::vector<std::string>{"Config: unreadable settings replaced by the defaults; file=bad.g "
+                                                     "reason=line 3: missing end quote kept=bad.g.bad"});
     EXPECT_EQ(GetConfigValue("fullscreen")->GetKind(), ConfigValue::kUnset);
     EXPECT_TRUE(DeclareConfigBool("fullscreen", true)->GetBool());
+    EXPECT_EQ(ReadFile("bad.g.bad"), ReadFile("bad.g"));
+}
+
+// A settings file that is damaged, however it got so, gives none of its values, is kept aside
+// for the player before the defaults are saved over it, and says why in the log.
+TEST_F(ConfigValueTest, ADamagedFileGivesNothingAndIsKeptAside)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"what a power cut leaves", std::string(64, '\0'), "line 1: text ends early at a 0x00 byte"},
+        {"a 0xFF byte inside a value", "fullscreen no\r\nlanguage kor\xffzz\r\nwindowWidth 800\r\n",
+         "line 2: text ends early at a 0xFF byte"},
+        {"a group left open", "fullscreen no\r\nsize (1024, 768\r\n", "line 3: Syntax error.  Expecting ')'"},
+        {"a tab", "fullscreen\tno\r\n", "line 1: Data stream contains tabs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearConfigValues();
+        LogCapture log;
+        std::remove("damaged.g.bad");
+        WriteFile("damaged.g", c.text);
+        EXPECT_FALSE(LoadConfigFile("damaged.g"));
+        EXPECT_EQ(GetConfigValue("fullscreen")->GetKind(), ConfigValue::kUnset);
+        EXPECT_EQ(GetConfigValue("language")->GetKind(), ConfigValue::kUnset);
+        EXPECT_TRUE(log.Has(std::string("Config: unreadable settings replaced by the defaults; file=damaged.g reason=") +
+                            c.reason + " kept=damaged.g.bad"))
+            << log.All();
+        EXPECT_EQ(ReadFile("damaged.g.bad"), c.text);
+        EXPECT_EQ(ReadFile("damaged.g"), c.text);  // replaced only by the save at shut-down
+    }
+
+    // Something other than a file under the name is refused by the reader, with nothing kept.
+    ClearConfigValues();
+    LogCapture log;
+    std::remove("fifo.g");
+    ASSERT_EQ(mkfifo("fifo.g", 0644), 0);
+    EXPECT_FALSE(LoadConfigFile("fifo.g"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"FileSystem: not a regular file, refused; path=fifo.g"});
+    EXPECT_NE(access("fifo.g.bad", F_OK), 0);
+    std::remove("fifo.g");
 }
 
 TEST_F(ConfigValueTest, LoadFromNodeTakesTopLevelValuesOnly)

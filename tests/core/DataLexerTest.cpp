@@ -13,6 +13,7 @@ namespace {
 
 using datatest::CaptureReports;
 using datatest::Dump;
+using datatest::LogCapture;
 
 struct ParseCase {
     const char* what;
@@ -166,14 +167,58 @@ TEST(DataLexerTest, ParseReplacesChildrenButKeepsNameAndComments)
 
 TEST(DataLexerTest, ParseBufferStopsAtLengthAndAtAZeroByte)
 {
+    LogCapture log;
     DataNode doc("doc");
     const char text[] = "a b\0c d";
     ASSERT_TRUE(doc.ParseBuffer(text, sizeof text - 1));
     EXPECT_EQ(Dump(&doc), "a{b}");
+    // The stop stands, but it is said where it happened.
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"DataLexer: text ends early at a 0x00 byte; file=doc line=1"});
     ASSERT_TRUE(doc.ParseBuffer("x y z", 3));
     EXPECT_EQ(Dump(&doc), "x{y}");
     ASSERT_TRUE(doc.ParseTextf("%s %d", "lap", 3));
     EXPECT_EQ(Dump(&doc), "lap{3}");
+}
+
+// A file that stops early at a zero or 0xFF byte loads what came before, logs where it stopped,
+// and its report calls it damaged; a parse error is the first problem when there are both.
+TEST(DataLexerTest, LoadFileReportsWhereTheTextWasCutShort)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool parsed;
+        const char* tree;
+        int line;
+        const char* problem;
+        const char* logged;  // the lexer's line, or null
+    };
+    const Case cases[] = {
+        {"sound", "a 1\r\nb 2\r\n", true, "a{1} b{2}", 0, "", nullptr},
+        {"0xFF on the third line", "a 1\r\nb 2\r\nc \xff 3\r\nd 4\r\n", true, "a{1} b{2} c", 3,
+         "text ends early at a 0xFF byte", "DataLexer: text ends early at a 0xFF byte; file=cut.g line=3"},
+        {"all zeros", std::string(32, '\0'), true, "", 1, "text ends early at a 0x00 byte",
+         "DataLexer: text ends early at a 0x00 byte; file=cut.g line=1"},
+        {"a parse error before the stop", std::string("a 'x\r\n\0", 7), false, nullptr, 2, "missing end quote",
+         "DataLexer: text ends early at a 0x00 byte; file=cut.g line=2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        datatest::WriteBytes("cut.g", c.text);
+        LogCapture log;
+        DataNode doc;
+        DataTextReport report;
+        bool parsed = false;
+        CaptureReports("cut.g", [&] { parsed = doc.LoadFile("cut.g", &report); });
+        EXPECT_EQ(parsed, c.parsed);
+        if (c.tree) {
+            EXPECT_EQ(Dump(&doc), c.tree);
+        }
+        EXPECT_EQ(report.damaged, c.line != 0);
+        EXPECT_EQ(report.line, c.line);
+        EXPECT_EQ(report.problem, c.problem);
+        EXPECT_EQ(log.Lines(), c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+    }
 }
 
 // Nesting deeper than the parser's bounds is reported, never followed.

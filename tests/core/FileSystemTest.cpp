@@ -10,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,9 +231,9 @@ TEST(FileSystemTest, SafeCopyReplacesOnlyWithACompleteCopy)
     EXPECT_FALSE(SafeCopyFile((dir + "/missing").c_str(), (dir + "/target").c_str()));
     EXPECT_TRUE(logs.Contains("failed to open for reading: copy/missing"));
 
-    // A directory reads as an error halfway: the target stays, no temporary remains.
+    // A directory is no file to copy: the target stays, no temporary remains.
     EXPECT_FALSE(SafeCopyFile(dir.c_str(), (dir + "/target").c_str()));
-    EXPECT_TRUE(logs.Contains("failed to read file: copy"));
+    EXPECT_TRUE(logs.Contains("FileSystem: not a regular file, refused; path=copy"));
     EXPECT_EQ(ReadBytes(dir + "/target"), big);
     EXPECT_FALSE(FileExists((dir + "/target.tmp").c_str()));
 
@@ -261,6 +265,77 @@ TEST(FileSystemTest, MemoryMaps)
     EXPECT_TRUE(logs.Contains("Failed to open file (0x2)"));
     EXPECT_EQ(OpenMappedFile(dir.c_str()), nullptr);
     CloseMappedFile(nullptr);
+}
+
+// Whatever stands in place of a file the game reads, the read returns at once: a FIFO nobody
+// writes to, a device, a directory, or a link to one of them is refused with one line, and every
+// reader falls back as for a file it cannot open.
+TEST(FileSystemTest, ReadsRefuseAnythingButARegularFile)
+{
+    std::string dir = Scratch("irregular");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/null", (dir + "/device").c_str()), 0);
+    ASSERT_EQ(symlink("fifo", (dir + "/linkToFifo").c_str()), 0);
+    WriteBytes(dir + "/plain", "abc");
+    ASSERT_EQ(symlink("plain", (dir + "/linkToPlain").c_str()), 0);
+
+    // Should a read wait on the FIFO after all, a writer comes along and ends the wait, so the
+    // test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            ADD_FAILURE() << "a read waited on the FIFO";
+            const int fd = ::open((dir + "/fifo").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+
+    ResourceManager resources("irregular", false);
+    WriteBytes(dir + "/target", "old");
+    for (const char* name : {"fifo", "folder", "device", "linkToFifo"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name;
+        const std::string refusal = "FileSystem: not a regular file, refused; path=" + path;
+        LogCapture logs;
+        std::size_t size = 7;
+        const auto opened = std::chrono::steady_clock::now();
+        EXPECT_EQ(OpenFileForReading(path.c_str()).descriptor, -1);
+        EXPECT_TRUE(OpenFileForReading(path.c_str()).refused);
+        EXPECT_EQ(OpenMappedFile(path.c_str()), nullptr);
+        EXPECT_EQ(resources.OpenMapped(name), nullptr);
+        EXPECT_EQ(resources.ReadFile(name, size), nullptr);
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(resources.ReadTextFile(name), nullptr);
+        EXPECT_EQ(resources.OpenFile(name, "rb"), nullptr);
+        EXPECT_FALSE(SafeCopyFile(path.c_str(), (dir + "/target").c_str()));
+        EXPECT_LT(std::chrono::steady_clock::now() - opened, std::chrono::seconds(2));
+        // One line per attempt, and nothing else.
+        EXPECT_EQ(logs.Lines(), std::vector<std::string>(8, refusal));
+        EXPECT_EQ(ReadBytes(dir + "/target"), "old");
+    }
+    done = true;
+    watchdog.join();
+
+    // A link to a regular file reads as the file.
+    LogCapture logs;
+    const ReadableFile plain = OpenFileForReading((dir + "/linkToPlain").c_str());
+    ASSERT_GE(plain.descriptor, 0);
+    EXPECT_EQ(plain.size, 3u);
+    char bytes[4] = {};
+    EXPECT_EQ(::read(plain.descriptor, bytes, sizeof bytes), 3);
+    ::close(plain.descriptor);
+    std::unique_ptr<char[]> text = resources.ReadTextFile("linkToPlain");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text.get(), "abc");
+    const ReadableFile missing = OpenFileForReading((dir + "/missing").c_str());
+    EXPECT_EQ(missing.descriptor, -1);
+    EXPECT_FALSE(missing.refused);
+    EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_TRUE(logs.Lines().empty());
 }
 
 TEST(ResourceManagerTest, NamesResolveUnderThePrefix)

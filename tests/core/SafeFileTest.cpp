@@ -150,6 +150,83 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
     EXPECT_EQ(ReadBytes(target), kOld);
 }
 
+// A player's file may be a link into another folder, or kept read-only on purpose: a save goes
+// to the file the link points to, keeps its permissions, and leaves a file nobody may write alone.
+TEST(SafeFileTest, ASaveKeepsLinksAndPermissions)
+{
+    struct Case {
+        const char* name;
+        const char* saved;        // the name written to, in the directory "kept"
+        const char* replaced;     // the file that holds the new bytes afterwards
+        mode_t mode;              // of the replaced file afterwards
+        int error;                // of WriteFileReplacing; 0 when it writes
+        void (*prepare)();
+    };
+    const Case cases[] = {
+        {"a link to a file", "link", "target", 0644, 0, [] { ASSERT_EQ(symlink("target", "kept/link"), 0); }},
+        {"a link to a link in another folder", "link", "inner/real", 0644, 0,
+         [] {
+             ASSERT_EQ(mkdir("kept/inner", 0755), 0);
+             WriteBytes("kept/inner/real", kOld);
+             ASSERT_EQ(symlink("real", "kept/inner/hop"), 0);
+             ASSERT_EQ(symlink("inner/hop", "kept/link"), 0);
+         }},
+        {"a link whose file is not there yet", "link", "later", 0644, 0,
+         [] { ASSERT_EQ(symlink("later", "kept/link"), 0); }},
+        {"a file only its owner reads", "target", "target", 0600, 0, [] { ASSERT_EQ(chmod("kept/target", 0600), 0); }},
+        {"a read-only file", "target", nullptr, 0444, EACCES, [] { ASSERT_EQ(chmod("kept/target", 0444), 0); }},
+        {"a link to a read-only file", "link", nullptr, 0444, EACCES,
+         [] {
+             ASSERT_EQ(chmod("kept/target", 0444), 0);
+             ASSERT_EQ(symlink("target", "kept/link"), 0);
+         }},
+        {"links in a circle", "link", nullptr, 0644, ELOOP,
+         [] {
+             ASSERT_EQ(symlink("other", "kept/link"), 0);
+             ASSERT_EQ(symlink("link", "kept/other"), 0);
+         }},
+    };
+    const mode_t mask = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        FreshTarget("kept");
+        c.prepare();
+        const std::string saved = std::string("kept/") + c.saved;
+        int error = -1;
+        EXPECT_EQ(WriteFileReplacing(saved.c_str(), "new", 3, &error), c.error == 0);
+        EXPECT_EQ(error, c.error);
+        if (c.replaced) {
+            const std::string replaced = std::string("kept/") + c.replaced;
+            EXPECT_EQ(ReadBytes(replaced), "new");
+            struct stat status;
+            ASSERT_EQ(stat(replaced.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, c.mode);
+            EXPECT_FALSE(Exists(replaced + ".tmp"));
+        } else {
+            EXPECT_EQ(ReadBytes("kept/target"), kOld);
+            ASSERT_EQ(log.Errors().size(), 1u) << log.All();
+            EXPECT_TRUE(log.HasPrefix("Cannot open file kept/")) << log.All();
+        }
+        // A link is never replaced by a file.
+        struct stat link;
+        if (lstat(saved.c_str(), &link) == 0 && std::string(c.saved) == "link") {
+            EXPECT_TRUE(S_ISLNK(link.st_mode));
+        }
+        EXPECT_FALSE(Exists("kept/target.tmp"));
+        EXPECT_FALSE(Exists("kept/link.tmp"));
+    }
+    umask(mask);
+
+    // The code of a full disk reaches the caller as well.
+    FreshTarget("fullCode");
+    ASSERT_EQ(symlink("/dev/full", "fullCode/target.tmp"), 0);
+    LogCapture log;
+    int error = 0;
+    EXPECT_FALSE(WriteFileReplacing("fullCode/target", "new", 3, &error));
+    EXPECT_EQ(error, ENOSPC);
+}
+
 // A process that dies after writing and before the rename leaves the old file: the new bytes
 // exist only under the temporary name.
 TEST(SafeFileTest, DyingBeforeTheRenameLeavesTheOldFile)

@@ -85,6 +85,58 @@ TEST(GlWindowTest, WindowModeChoiceAndItsFallbacks)
     }
 }
 
+// A size no window can have falls back to the default, or to the largest mode of a display too
+// small for it; a size that can be made is kept even when no mode has it (a window need not).
+TEST(GlWindowTest, AWindowSizeThatCannotBeMadeFallsBack)
+{
+    const std::vector<DisplayMode> large = {{800, 600, 32, 60}, {1920, 1080, 32, 60}};
+    const std::vector<DisplayMode> small = {{640, 480, 32, 60}, {800, 600, 32, 75}, {720, 400, 32, 60}};
+    struct Case {
+        const char* name;
+        int width, height;
+        const std::vector<DisplayMode>* modes;
+        int expectWidth, expectHeight;
+    };
+    const std::vector<DisplayMode> none;
+    const Case cases[] = {
+        {"the default", 1024, 768, &large, 1024, 768},
+        {"a size no mode has", 1000, 700, &large, 1000, 700},
+        {"the largest side there is", kMaxWindowSide, kMaxWindowSide, &none, kMaxWindowSide, kMaxWindowSide},
+        {"a negative width", -1024, 768, &large, 1024, 768},
+        {"a negative height", 1024, -768, &none, 1024, 768},
+        {"zero", 0, 0, &large, 1024, 768},
+        {"read from 1e30", 2147483647, 768, &large, 1024, 768},
+        {"one past the largest side", kMaxWindowSide + 1, 768, &none, 1024, 768},
+        {"100000 square", 100000, 100000, &large, 1024, 768},
+        {"on a display smaller than the default", -1, -1, &small, 800, 600},
+        {"narrower than the screens allow", 639, 480, &large, 1024, 768},
+        {"lower than the screens allow", 640, 479, &none, 1024, 768},
+        {"the least the screens allow", 640, 480, &large, 640, 480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        DisplaySettings settings;
+        settings.windowWidth = c.width;
+        settings.windowHeight = c.height;
+        settings.minimumWindowWidth = 640;
+        settings.minimumWindowHeight = 480;
+        const bool kept = c.expectWidth == c.width && c.expectHeight == c.height;
+        EXPECT_EQ(FitWindowSize(settings, *c.modes), kept);
+        EXPECT_EQ(settings.windowWidth, c.expectWidth);
+        EXPECT_EQ(settings.windowHeight, c.expectHeight);
+        if (kept) {
+            EXPECT_TRUE(log.Errors().empty());
+        } else {
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{"GlDevice: window size out of range, replaced; windowWidth=" +
+                                                             std::to_string(c.width) + " windowHeight=" +
+                                                             std::to_string(c.height) + " size=" +
+                                                             std::to_string(c.expectWidth) + "x" +
+                                                             std::to_string(c.expectHeight)});
+        }
+    }
+}
+
 TEST(GlWindowTest, VersionTextsReadAsTheirLeadingNumber)
 {
     struct Case {

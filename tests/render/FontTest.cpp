@@ -152,7 +152,7 @@ TEST_F(FontTest, WithoutTheFallbackFaceChineseShowsADot)
 {
     MakeResources(false, kFonts);
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(log.Count("Failed to load font Font/h2gtre.ttf."), 2);  // once per font
+    EXPECT_EQ(log.Count("Failed to load font Font/h2gtre.ttf."), 1);  // once, however many fonts use it
     Font* font = GetFont("default");
     EXPECT_FALSE(font->HasFallbackFace());
     EXPECT_EQ(font->GetGlyph(u'\u4E00')->GetAdvance(), font->GetGlyph(u'.')->GetAdvance());
@@ -205,9 +205,10 @@ TEST_F(FontTest, MetricsComeFromThePrimaryFace)
 
 TEST_F(FontTest, RegistryFailures)
 {
-    MakeResources(true, kFonts + std::string("broken\n    file Font/none.ttf\n    size 12\n"));
+    MakeResources(true, kFonts + std::string("broken\n    file Font/none.ttf\n    size 12\n"
+                                             "broken_big\n    file Font/none.ttf\n    size 24\n"));
     ASSERT_TRUE(InitFonts());
-    EXPECT_EQ(log.Count("Failed to load font Font/none.ttf."), 1);
+    EXPECT_EQ(log.Count("Failed to load font Font/none.ttf."), 1);  // one line for the file, not one per font
     // The unopened font is not registered: asking for it gives an empty font, once logged.
     Font* broken = GetFont("broken");
     EXPECT_EQ(log.Count("Cannot find font broken."), 1);

@@ -139,6 +139,32 @@ TEST_F(MaterialGlTest, BaseKeysSetSurfaceLayerAndCollision)
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Material: unknown layer 'sky' in material; drawn as opaque"});
 }
 
+// The layer a car's look copies move their materials to, and the override colours of a tint:
+// both go over to clones; a layer outside the queue's is ignored.
+TEST_F(MaterialGlTest, LayerAndOverrideColoursAreSetAndCloned)
+{
+    MaterialHandle material = LoadMaterial("");
+    material->SetLayer(9);
+    EXPECT_EQ(material->GetLayer(), 9);
+    for (int outside : {-1, Material::kLayerCount, 1000}) {
+        material->SetLayer(outside);
+        EXPECT_EQ(material->GetLayer(), 9) << outside;
+    }
+    EXPECT_FALSE(material->HasColorOverride());
+    material->SetColorOverride(Color(1.0f, 0.2f, 0.2f, 1.0f), Color(0.0f, 0.0f, 1.0f, 0.5f));
+    EXPECT_TRUE(material->HasColorOverride());
+
+    MaterialHandle copy(static_cast<StandardMaterial*>(material->Clone()));
+    EXPECT_EQ(copy->GetLayer(), 9);
+    ASSERT_TRUE(copy->HasColorOverride());
+    EXPECT_EQ(copy->GetOverrideColor(0).g, 0.2f);
+    EXPECT_EQ(copy->GetOverrideColor(1).b, 1.0f);
+    EXPECT_EQ(copy->GetOverrideColor(1).a, 0.5f);
+    copy->ClearColorOverride();
+    EXPECT_FALSE(copy->HasColorOverride());
+    EXPECT_TRUE(material->HasColorOverride());  // the clone's own
+}
+
 TEST_F(MaterialGlTest, ShininessIsKeptWithin0And128)
 {
     LogCapture log;

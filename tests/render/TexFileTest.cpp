@@ -58,7 +58,7 @@ bool ParseExact(const std::vector<std::uint8_t>& bytes, ImageInfo& info, std::un
     held.reset(new std::uint8_t[bytes.size()]);
     std::memcpy(held.get(), bytes.data(), bytes.size());
     info.SetDefaults();
-    return info.ParseTex(held.get(), bytes.size());
+    return info.ParseTex(held.get(), bytes.size(), "crafted.tex");
 }
 
 struct RoundTripCase {
@@ -176,6 +176,7 @@ TEST(TexFile, CraftedHeadersAreRefused)
         EXPECT_FALSE(ParseExact(c.bytes, info, held));
         ASSERT_EQ(log.Lines().size(), 1u) << log.All();
         EXPECT_TRUE(log.Contains(c.message)) << log.All();
+        EXPECT_TRUE(log.Contains("file=crafted.tex")) << log.All();  // which file to mend
         EXPECT_EQ(info.data, nullptr);
     }
 }

@@ -280,7 +280,7 @@ TEST_F(TextureTest, LoaderFallsBackToTheKindAskedFor)
         {"missing.tex", false, GL_TEXTURE_2D, "Failed to open memory map for", 16},
         {"flat.tex", true, GL_TEXTURE_CUBE_MAP, "flat.tex is not a cube texture", 16},
         {"cube.tex", false, GL_TEXTURE_2D, "cube.tex is not a 2-D texture", 16},
-        {"broken.tex", true, GL_TEXTURE_CUBE_MAP, "unable to read .tex header", 16},
+        {"broken.tex", true, GL_TEXTURE_CUBE_MAP, "unable to read .tex header; file=broken.tex", 16},
         {"picture.png", false, GL_TEXTURE_2D, "unsupported engine image format: picture.png", 16},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,760 @@
+// Car loading: the parameter block, the picture (body, parts, lights, wheels, decals, the car's
+// own texture composed from its part textures, paint), particles, skid marks, sounds, the toy and
+// the look copies; the simulation-only set-up; and giving it all back.
+
+#include "car/Car.h"
+
+#include "car/CarPhysicsParams.h"
+#include "car/ClientSimulator.h"
+#include "car/DriftPointConfig.h"
+#include "car/PartCatalogue.h"
+#include "car/SurfaceSoundSet.h"
+#include "car/ToyChain.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "device/Sound.h"
+#include "render/Camera.h"
+#include "render/Image.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/MeshDrawable.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "render/NodePhysicsData.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
+#include "world/CarLights.h"
+#include "world/CarParticles.h"
+#include "world/CarWheel.h"
+#include "world/Entity.h"
+#include "world/SkidMarks.h"
+#include "world/UnderShadow.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kDefaultSmokeFactor = 25.0f;   // particles per second per smoking wheel
+constexpr int kSkidFullLevel = 28;             // four wheels at level 7
+constexpr int kSlipFullLevel = 7;
+constexpr int kSpinFullLevel = 7;
+constexpr float kFallbackTrack = 2.0f;         // m, for a body without wheel locators
+constexpr int kLayoutGrid = 4;                 // texels: block-compressed images copy whole 4 x 4 blocks
+constexpr std::uint32_t kBoxShape = 1;
+constexpr std::uint32_t kCapsuleShape = 5;
+constexpr int kGhostDepthLayer = 8;
+constexpr int kGhostAlphaLayer = 9;
+constexpr float kGhostStartOpacity = 0.5f;
+
+// A sound made from "sound.<name>"; null for an empty name.
+Sound* SoundOf(const char* name)
+{
+    if (!name || !name[0])
+        return nullptr;
+    char spec[kFixedPathLength + 8];
+    std::snprintf(spec, sizeof spec, "sound.%s", name);
+    return Sound::CreateFromSpec(spec);
+}
+
+void DestroySound(Sound*& sound)
+{
+    Sound::Destroy(sound);
+    sound = nullptr;
+}
+
+bool IsEmptyBox(const BoundingBox& box)
+{
+    return !(box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z);
+}
+
+// The box of the node's meshes and its descendants' under parent, worked out afresh (the nodes'
+// cached boxes do not follow transforms set by hand).
+BoundingBox SubtreeBounds(const Node& node, const Matrix4& parent)
+{
+    const Matrix4 m = Matrix4::MultiplyAffine(parent, node.GetLocalTransform());
+    BoundingBox box = BoundingBox::Empty();
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        const Mesh* mesh = node.GetMesh(i)->GetMesh();
+        if (!mesh || IsEmptyBox(mesh->GetBox()))
+            continue;
+        Vector3 corners[8];
+        mesh->GetBox().GetCorners(corners);
+        for (const Vector3& corner : corners)
+            box = BoundingBox::Extend(box, m.TransformPoint(corner));
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        const BoundingBox child = SubtreeBounds(*node.GetChild(i), m);
+        if (!IsEmptyBox(child))
+            box = BoundingBox::Union(box, child);
+    }
+    return box;
+}
+
+int LowerToGrid(int value)
+{
+    const int rest = value % kLayoutGrid;
+    return rest < 0 ? value - rest - kLayoutGrid : value - rest;
+}
+
+void CloneMaterialsOf(Node* node)
+{
+    if (node)
+        CloneNodeMaterials(node);
+}
+
+// Every mesh of the subtree gets a clone of its material in layer (when the source is opaque,
+// else its own layer) at opacity; shadows off.
+void SetRenderLayerRecursive(Node* node, int layer, float opacity)
+{
+    if (!node)
+        return;
+    node->SetMarked(false);
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node->GetMesh(i);
+        Material* source = drawable->GetMaterial();
+        if (!source)
+            continue;
+        Material* clone = source->Clone();
+        if (source->GetLayer() == 0)
+            clone->SetLayer(layer);
+        clone->SetAlpha(opacity);
+        drawable->SetMaterial(clone);
+        clone->Release();
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        SetRenderLayerRecursive(node->GetChild(i), layer, opacity);
+}
+
+void SetColorOverrideRecursive(Node* node, const Vector4& first, const Vector4& second)
+{
+    if (!node)
+        return;
+    CloneNodeMaterials(node);
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        if (Material* material = node->GetMesh(i)->GetMaterial())
+            material->SetColorOverride(Color(first), Color(second));
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        SetColorOverrideRecursive(node->GetChild(i), first, second);
+}
+
+void StripMeshesByRenderLayer(Node* node, int layer)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->GetMeshCount();) {
+        MeshDrawable* drawable = node->GetMesh(i);
+        const Material* material = drawable->GetMaterial();
+        if (!material || material->GetLayer() != layer)
+            node->RemoveMesh(drawable->GetMesh());
+        else
+            ++i;
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        StripMeshesByRenderLayer(node->GetChild(i), layer);
+}
+
+}  // namespace
+
+Node* Car::LoadPartNode(const FixedPath& mesh, bool caster)
+{
+    Node* node = LoadNode(mesh.Get());
+    node->SetMarked(caster);
+    return node;
+}
+
+bool Car::ApplyPartTexture(int partType, const char* textureFile)
+{
+    const char* typeName = PartTypeName(partType);
+    if (!typeName)
+        typeName = "unknown";
+    if (!textureFile || !textureFile[0]) {
+        LogWarning("No texture for part %s", typeName);
+        return false;
+    }
+    const char* carName = IdCatalog::NameOf("car", carId);
+    if (!carName)
+        carName = name.c_str();
+    const DataNode* root = GetDataRoot();
+    const DataNode* layout = root ? root->Find(textureLayoutPath.c_str()) : nullptr;
+    if (!layout) {
+        LogError("Unable to get texture layout '%s'", carName);
+        return false;
+    }
+    const DataNode* entry = layout->FindChild(typeName);
+    if (!entry) {
+        LogError("Texture layout '%s' is missing part '%s'", carName, typeName);
+        return false;
+    }
+    int left = entry->GetInt("left", 0);
+    int top = entry->GetInt("top", 0);
+    int right = entry->GetInt("right", 1);
+    int bottom = entry->GetInt("bottom", 1);
+    if (left % kLayoutGrid || top % kLayoutGrid || right % kLayoutGrid || bottom % kLayoutGrid) {
+        LogError("Texture layout for part '%s' (%d,%d,%d,%d) must be on 4x4 grid", typeName, left, top, right, bottom);
+        left = LowerToGrid(left);
+        top = LowerToGrid(top);
+        right = LowerToGrid(right);
+        bottom = LowerToGrid(bottom);
+    }
+    // A rectangle outside the car's picture would be written past its pixels.
+    const int imageWidth = image ? image->info.width : 0;
+    const int imageHeight = image ? image->info.height : 0;
+    if (left < 0 || top < 0 || right > imageWidth || bottom > imageHeight || right <= left || bottom <= top) {
+        LogError("Texture layout for part '%s' (%d,%d,%d,%d) lies outside the car texture (%d,%d)", typeName, left, top,
+                 right, bottom, imageWidth, imageHeight);
+        return false;
+    }
+    const int width = right - left;
+    const int height = bottom - top;
+    RefPtr<Image> part = RefPtr<Image>::Adopt(LoadEngineImage(textureFile));
+    if (part->info.width != width || part->info.height != height) {
+        LogError("Texture size for part '%s' (%d,%d) does not match layout (%d,%d)", typeName, part->info.width,
+                 part->info.height, width, height);
+        part->Resize(width, height);
+    }
+    // Layout rows count from the top of the picture; image rows are stored from the bottom.
+    image->Blit(*part, left, imageHeight - bottom);
+    return true;
+}
+
+void Car::ApplyPaint(Node* node, const Vector4& diffuse, const Vector4& specular, float reflect, float shininess)
+{
+    if (!node)
+        return;
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        Material* material = node->GetMesh(i)->GetMaterial();
+        if (!material)
+            continue;
+        const std::string& materialName = material->GetName();
+        if (materialName.find("body") == std::string::npos && materialName.find("Body") == std::string::npos)
+            continue;
+        if (diffuse.w != 0.0f)
+            material->SetDiffuseColor(Color(diffuse));
+        if (specular.w != 0.0f)
+            material->SetSpecularColor(Color(specular));
+        if (reflect != 0.0f)
+            material->SetReflection(reflect);
+        if (shininess != 0.0f)
+            material->SetShininess(shininess);
+    }
+}
+
+void Car::BuildWheels(const CarDataSet& data, bool pictureParts, const char* missing[], int& missingCount)
+{
+    for (int i = 0; i < 4; ++i) {
+        wheels[i] = RefPtr<Wheel>::Adopt(new Wheel(i));
+        wheels[i]->SetSuspension(params->GetRestCompression(i),
+                                 i < 2 ? params->frontSuspension.maxDisp : params->backSuspension.maxDisp);
+        rootNode->AddChild(wheels[i].Get());
+    }
+    const bool tyres = data.tireFront.valid && data.tireBack.valid;
+    float wheelDiameter[4] = {};
+    if (tyres) {
+        for (int i = 0; i < 4; ++i) {
+            const TireSpec& block = i < 2 ? data.tireFront : data.tireBack;
+            wheelDiameter[i] = block.wheelDiameter + (data.inchUp.valid ? data.inchUp.inchUp : 0.0f);
+            auto* tyre = new TireNode;
+            LoadNodeInto(*tyre, block.mesh.Get());
+            tyre->SetDiameters(block.orgWheelDiameter, wheelDiameter[i]);
+            wheels[i]->SetTyre(tyre);
+            tyre->Release();
+        }
+    } else {
+        missing[missingCount++] = "tire";  // the parameter build logged it
+    }
+    if (!pictureParts)
+        return;
+
+    if (data.brakes.valid) {
+        const FixedPath* calipers[4] = {&data.brakes.caliperFLMesh, &data.brakes.caliperFRMesh,
+                                        &data.brakes.caliperBLMesh, &data.brakes.caliperBRMesh};
+        for (int i = 0; i < 4; ++i) {
+            RefPtr<Node> disc = RefPtr<Node>::Adopt(LoadNode(data.brakes.discMesh.Get()));
+            wheels[i]->SetDisc(disc.Get());
+            if (data.brakes.heatedDiscMesh.IsSet()) {
+                RefPtr<Node> heated = RefPtr<Node>::Adopt(LoadNode(data.brakes.heatedDiscMesh.Get()));
+                wheels[i]->SetGlowDisc(heated.Get());
+            }
+            RefPtr<Node> caliper = RefPtr<Node>::Adopt(LoadNode(calipers[i]->Get()));
+            wheels[i]->SetCaliper(caliper.Get());
+        }
+    } else {
+        missing[missingCount++] = "brake";  // the parameter build logged it
+    }
+
+    if (data.rim.valid) {
+        if (tyres) {
+            RimFiles files;
+            files.high = data.rim.meshHigh.Get();
+            files.low = data.rim.meshLow.Get();
+            files.lowTexture = data.rim.textureLow.Get();
+            for (int b = 0; b < kRimBlurTextureCount; ++b)
+                files.blur[b] = data.rim.blurTexture[b].Get();
+            files.diameter = data.rim.diameter;
+            for (int i = 0; i < 4; ++i)
+                wheels[i]->LoadRims(files, wheelDiameter[i]);
+        } else {
+            LogError("front or back tire is invalid for %s", name.c_str());
+            missing[missingCount++] = "rim";
+        }
+    } else {
+        LogError("no valid rim for %s", name.c_str());
+        missing[missingCount++] = "rim";
+    }
+
+    const SuspensionSpec* axles[2] = {&data.suspensionFront, &data.suspensionBack};
+    for (int axle = 0; axle < 2; ++axle) {
+        const SuspensionSpec& s = *axles[axle];
+        if (!s.valid)
+            continue;
+        for (int k = 0; k < s.armCount && k < kArmMeshCapacity; ++k) {
+            if (!s.armMesh[k].IsSet())
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                RefPtr<Node> arm = RefPtr<Node>::Adopt(LoadNode(s.armMesh[k].Get()));
+                wheels[2 * axle + side]->AddArm(arm.Get());
+            }
+        }
+        if (s.hubMesh.IsSet()) {
+            for (int side = 0; side < 2; ++side) {
+                RefPtr<Node> hub = RefPtr<Node>::Adopt(LoadNode(s.hubMesh.Get()));
+                wheels[2 * axle + side]->SetHub(hub.Get());
+            }
+        }
+    }
+}
+
+void Car::MeasureCar(float heightBeforeWheels)
+{
+    CarPhysicsParams& p = *params;
+    for (int axle = 0; axle < 2; ++axle) {
+        const Wheel* wheel = wheels[2 * axle].Get();
+        Node* tyre = wheel ? wheel->GetNode() : nullptr;
+        if (!tyre)
+            continue;
+        const BoundingBox box = tyre->GetMeshBounds();
+        if (IsEmptyBox(box))
+            continue;
+        const Vector3 half = box.HalfSize();
+        for (int i = 2 * axle; i < 2 * axle + 2; ++i) {
+            p.tire[i].radius = half.z;
+            p.tire[i].width = 2.0f * half.x;
+        }
+    }
+    Vector3 at[4];
+    for (int i = 0; i < 4; ++i)
+        at[i] = wheels[i] ? wheels[i]->GetAttachPoint() : Vector3{};
+    p.frontTrack = (at[0] - at[1]).Length();
+    p.rearTrack = (at[2] - at[3]).Length();
+    p.wheelbase = (at[0] - at[2]).Length();
+    p.frontLeftWheelPos = Vector2{at[0].x, at[0].y};
+    p.rearLeftWheelPos = Vector2{at[2].x, at[2].y};
+    if (p.frontTrack == 0.0f) {
+        p.frontTrack = p.rearTrack = p.wheelbase = kFallbackTrack;
+        p.frontLeftWheelPos = Vector2{-1.0f, -1.0f};
+        p.rearLeftWheelPos = Vector2{-1.0f, 1.0f};
+    }
+    const BoundingBox box = SubtreeBounds(*rootNode, Matrix4::Identity());
+    if (!IsEmptyBox(box)) {
+        p.bodySize = Vector3{box.SizeY(), box.SizeX(), box.SizeZ()};
+        p.clearanceScale = box.SizeZ() - heightBeforeWheels;
+    }
+    p.Finalize();
+}
+
+void Car::ResetDrawnCompression(bool withRideHeight)
+{
+    drawnState.Reset();
+    for (int i = 0; i < 4; ++i)
+        drawnState.compression[i] = params->GetRestCompression(i) - (withRideHeight ? params->GetRideHeightOffset() : 0.0f);
+}
+
+bool Car::Load(const CarDataSet& data, bool mipmaps)
+{
+    Unload();
+    params = std::make_unique<CarPhysicsParams>();
+    texture = RefPtr<Texture>::Adopt(new Texture);
+    rootNode = RefPtr<Node>::Adopt(new Node);
+
+    carId = data.carId;
+    name = data.name;
+    textureLayoutPath = data.textureLayoutPath.Get();
+    const DataNode* root = GetDataRoot();
+    smokeFactor = root ? root->GetFloat("effect.carEffect.smokeFactor", kDefaultSmokeFactor) : kDefaultSmokeFactor;
+
+    const char* dynamicTexture = data.dynamicTexture.Get();
+    image = RefPtr<Image>::Adopt(LoadEngineImage(dynamicTexture));
+    if (gRenderDevice)
+        gRenderDevice->RegisterTexture(dynamicTexture, texture.Get());
+
+    BuildSimulationParams(*params, data);
+
+    // Messages of missing parts (steps 6 to 24): the parameter build has logged those it needs.
+    const char* missing[16] = {};
+    int missingCount = 0;
+
+    bodyNode = RefPtr<Node>::Adopt(LoadPartNode(data.bodyMesh, true));
+    const char* shape = DeclareConfigString("collisionShape", "mesh")->GetString();
+    if (std::strcmp(shape, "box") == 0 || (std::strcmp(shape, "mesh") == 0 && !bodyNode->GetPhysicsData()))
+        bodyNode->MakeBodyPhysics(kBoxShape);
+    else if (std::strcmp(shape, "capsule") == 0)
+        bodyNode->MakeBodyPhysics(kCapsuleShape);
+    rootNode->AddChild(bodyNode.Get());
+    if (const NodePhysicsData* physics = bodyNode->GetPhysicsData())
+        rootNode->ReplacePhysics(*physics);
+
+    if (data.engine.valid) {
+        engineSounds[0] = SoundOf(data.engine.engineSound.Get());
+        engineSounds[1] = SoundOf(data.engine.soundLow.Get());
+        engineSounds[2] = SoundOf(data.engine.soundHigh.Get());
+    } else {
+        missing[missingCount++] = "engine";
+    }
+    if (!data.clutch.valid)
+        missing[missingCount++] = "clutch";
+    if (!data.transmission.valid)
+        missing[missingCount++] = "transmission";
+
+    auto meshPart = [&](const FixedPath& mesh, const FixedPath& partTexture, int type, RefPtr<Node>& field) {
+        ApplyPartTexture(type, partTexture.Get());
+        field = RefPtr<Node>::Adopt(LoadPartNode(mesh, true));
+        rootNode->AddChild(field.Get());
+    };
+    if (data.muffler.valid)
+        meshPart(data.muffler.mesh, data.muffler.texture, kPartMuffler, mufflerNode);
+    if (!data.suspensionFront.valid || !data.suspensionBack.valid)
+        missing[missingCount++] = "suspension";
+    if (data.apronFront.valid)
+        meshPart(data.apronFront.mesh, data.apronFront.texture, kPartApronFront, apronFrontNode);
+    if (data.apronBack.valid)
+        meshPart(data.apronBack.mesh, data.apronBack.texture, kPartApronBack, apronBackNode);
+    if (data.bonnet.valid)
+        meshPart(data.bonnet.mesh, data.bonnet.texture, kPartBonnet, bonnetNode);
+
+    if (data.headlight.valid) {
+        if (data.headlight.texture.IsSet())
+            ApplyPartTexture(kPartHeadlight, data.headlight.texture.Get());
+        headLight = RefPtr<HeadLightNode>::Adopt(new HeadLightNode);
+        if (data.headlight.mesh.IsSet())
+            LoadNodeInto(*headLight, data.headlight.mesh.Get());
+        headLight->SetMarked(true);
+        if (data.headlight.concealTime > 0)
+            headLight->CreateFadeAnimation(data.headlight.concealTime, data.headlight.concealAngle);
+        if (data.headlight.litMesh.IsSet()) {
+            RefPtr<Node> lit = RefPtr<Node>::Adopt(LoadNode(data.headlight.litMesh.Get()));
+            headLight->SetBeamNode(lit.Get());
+        }
+        rootNode->AddChild(headLight.Get());
+    } else {
+        LogError("no valid headlight for %s", name.c_str());
+        missing[missingCount++] = "headlight";
+    }
+
+    if (data.taillight.valid) {
+        if (data.taillight.texture.IsSet())
+            ApplyPartTexture(kPartTaillight, data.taillight.texture.Get());
+        tailLight = RefPtr<TailLightNode>::Adopt(new TailLightNode);
+        if (data.taillight.mesh.IsSet())
+            LoadNodeInto(*tailLight, data.taillight.mesh.Get());
+        tailLight->SetMarked(true);
+        if (data.taillight.litMesh.IsSet()) {
+            RefPtr<Node> lit = RefPtr<Node>::Adopt(LoadNode(data.taillight.litMesh.Get()));
+            tailLight->SetTailNode(lit.Get());
+        }
+        if (data.taillight.brakeMesh.IsSet()) {
+            RefPtr<Node> brake = RefPtr<Node>::Adopt(LoadNode(data.taillight.brakeMesh.Get()));
+            tailLight->SetBrakeNode(brake.Get());
+        }
+        rootNode->AddChild(tailLight.Get());
+    } else {
+        LogError("no valid taillight for %s", name.c_str());
+        missing[missingCount++] = "taillight";
+    }
+
+    if (data.mirror.valid)
+        meshPart(data.mirror.mesh, data.mirror.texture, kPartMirror, mirrorNode);
+    if (data.driver.valid) {
+        driverNode = RefPtr<Node>::Adopt(new Node);
+        LoadNodeInto(*driverNode, data.driver.mesh.Get());
+        rootNode->AddChild(driverNode.Get());
+        driverChildIndex = rootNode->GetChildCount() - 1;
+    }
+    if (data.skirt.valid)
+        meshPart(data.skirt.mesh, data.skirt.texture, kPartSkirt, skirtNode);
+    if (data.wing.valid)
+        meshPart(data.wing.mesh, data.wing.texture, kPartWing, wingNode);
+    if (data.meshPart20.valid)
+        meshPart(data.meshPart20.mesh, data.meshPart20.texture, kPartMesh20, meshPart20Node);
+    if (data.horn.valid)
+        hornSound = Sound::CreateFromSpec(data.horn.sound.Get());
+    if (data.meshPart32.valid) {
+        if (data.meshPart32.texture.IsSet())
+            ApplyPartTexture(kPartMesh32, data.meshPart32.texture.Get());
+        if (data.meshPart32.mesh.IsSet()) {
+            meshPart32Node = RefPtr<Node>::Adopt(LoadPartNode(data.meshPart32.mesh, false));
+            rootNode->AddChild(meshPart32Node.Get());
+        }
+    }
+    if (data.roomMirror.valid) {
+        roomMirror = data.roomMirror;
+    } else {
+        LogError("no valid roomMirror for %s", name.c_str());
+        missing[missingCount++] = "roomMirror";
+    }
+    if (data.dashboard.valid) {
+        dashboardFile = data.dashboard.file.Get();
+    } else {
+        LogError("no valid dashboard for %s", name.c_str());
+        missing[missingCount++] = "dashboard";
+    }
+    if (data.toy.valid) {
+        toy = std::make_unique<ToyChain>();
+        if (!toy->Create(this, data.toy))
+            toy.reset();
+    }
+    if (data.rocket.valid)
+        rocket = data.rocket;
+    const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());
+    const float heightBeforeWheels = IsEmptyBox(beforeWheels) ? 0.0f : beforeWheels.SizeZ();
+
+    BuildWheels(data, true, missing, missingCount);
+
+    if (data.rocket.valid) {
+        boostSound = SoundOf(data.rocket.sound.Get());
+        boostBeginSound = SoundOf(data.rocket.beginSound.Get());
+        boostEndSound = SoundOf(data.rocket.endSound.Get());
+    }
+
+    for (int slot = 0; slot < kDecalSlotCount; ++slot) {
+        const DecalSlot& decal = data.decals[slot];
+        if (!decal.valid)
+            continue;
+        RefPtr<Node> node = RefPtr<Node>::Adopt(LoadNode(decal.placement.Get()));
+        for (int i = 0; i < node->GetMeshCount(); ++i) {
+            MeshDrawable* drawable = node->GetMesh(i);
+            if (!drawable->GetMaterial())
+                continue;
+            Material* clone = drawable->GetMaterial()->Clone();
+            clone->SetDiffuseTexture(decal.texture.Get());
+            drawable->SetMaterial(clone);
+            clone->Release();
+        }
+        Node* holder = FindPartNode(FindPartTypeInName(DecalLocationName(slot)));
+        if (holder)
+            holder->AddChild(node.Get());
+        else
+            LogError("Cannot attach decal to part because part node is null");
+    }
+
+    if (missingCount > 0) {
+        // The car texture is not made; no node file loaded later may bind it.
+        if (gRenderDevice)
+            gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
+        return false;
+    }
+
+    for (Node* node : {bodyNode.Get(), static_cast<Node*>(headLight.Get()), bonnetNode.Get(), wingNode.Get(),
+                       apronFrontNode.Get(), apronBackNode.Get(), mirrorNode.Get(), skirtNode.Get(),
+                       mufflerNode.Get(), meshPart32Node.Get()})
+        CloneMaterialsOf(node);
+    if (headLight)
+        CloneMaterialsOf(headLight->GetBeamNode());
+    if (tailLight) {
+        CloneMaterialsOf(tailLight.Get());
+        CloneMaterialsOf(tailLight->GetTailNode());
+        CloneMaterialsOf(tailLight->GetBrakeNode());
+    }
+
+    if (data.paint.valid) {
+        const Vector4 diffuse{data.paint.diffuse[0], data.paint.diffuse[1], data.paint.diffuse[2], data.paint.diffuse[3]};
+        const Vector4 specular{data.paint.specular[0], data.paint.specular[1], data.paint.specular[2],
+                               data.paint.specular[3]};
+        for (Node* node : {bodyNode.Get(), static_cast<Node*>(headLight.Get()), static_cast<Node*>(tailLight.Get()),
+                           bonnetNode.Get(), wingNode.Get(), apronFrontNode.Get(), apronBackNode.Get(), mirrorNode.Get(),
+                           skirtNode.Get(), mufflerNode.Get(), meshPart32Node.Get()})
+            ApplyPaint(node, diffuse, specular, data.paint.reflect, data.paint.shininess);
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        wheels[i]->AttachToBody(bodyNode.Get());
+        wheels[i]->SetBaseAngles(0.0f, (i < 2 ? params->camberFront : params->camberBack) * kDegreesToRadians);
+    }
+    MeasureCar(heightBeforeWheels);
+
+    if (mipmaps) {
+        image->GenerateMipmaps(false);
+    } else {
+        image->info.levels = 1;
+        image->ClearMipFilter();
+    }
+    texture->SetImage(image->name.c_str(), &image->info, false);
+    if (gRenderDevice)
+        gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
+
+    particles = std::make_unique<CarParticles>();
+    RefPtr<CarParticleElem> elem = RefPtr<CarParticleElem>::Adopt(new CarParticleElem);
+    elem->SetParticles(particles.get());
+    rootNode->AddChild(elem.Get());
+
+    for (int i = 0; i < 4; ++i) {
+        const Node* tyre = wheels[i < 2 ? 0 : 2]->GetNode();
+        const BoundingBox box = tyre ? const_cast<Node*>(tyre)->GetMeshBounds() : BoundingBox::Empty();
+        skidMarks[i] = RefPtr<SkidMarks>::Adopt(new SkidMarks(IsEmptyBox(box) ? 0.0f : box.SizeX()));
+    }
+
+    skidSounds = std::make_unique<SurfaceSoundSet>();
+    skidSounds->Load("skid", kSkidFullLevel);
+    slipSounds = std::make_unique<SurfaceSoundSet>();
+    slipSounds->Load("slip", kSlipFullLevel);
+    spinSounds = std::make_unique<SurfaceSoundSet>();
+    spinSounds->Load("spin", kSpinFullLevel);
+    windSound = Sound::CreateFromSpec("sound.ambientWind");
+    gearShiftSound = Sound::CreateFromSpec("sound.gearShift");
+    backfireSounds[0] = Sound::CreateFromSpec("sound.backfire1");
+    backfireSounds[1] = Sound::CreateFromSpec("sound.backfire2");
+    backfireSounds[2] = Sound::CreateFromSpec("sound.backfire3");
+    blowOffSound = SoundOf(data.engine.blowOffValveSound.Get());
+
+    driftPoints = std::make_unique<DriftPointConfig>();
+    ResetDrawnCompression(true);
+    BuildLookCopies();
+    BuildTintCopy();
+    UpdateWheels();
+    ComputeGrade();
+    return true;
+}
+
+bool Car::CreateForSimulation(const CarDataSet& data)
+{
+    Unload();
+    params = std::make_unique<CarPhysicsParams>();
+    rootNode = RefPtr<Node>::Adopt(new Node);
+    carId = data.carId;
+    name = data.name;
+    BuildSimulationParams(*params, data);
+    bodyNode = RefPtr<Node>::Adopt(LoadNode(data.bodyMesh.Get()));
+    rootNode->AddChild(bodyNode.Get());
+    const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());
+    const float heightBeforeWheels = IsEmptyBox(beforeWheels) ? 0.0f : beforeWheels.SizeZ();
+    const char* missing[4] = {};
+    int missingCount = 0;
+    BuildWheels(data, false, missing, missingCount);
+    if (missingCount > 0)
+        return false;  // "no valid tire" logged by the parameter build
+    for (int i = 0; i < 4; ++i) {
+        wheels[i]->AttachToBody(bodyNode.Get());
+        wheels[i]->SetBaseAngles(0.0f, (i < 2 ? params->camberFront : params->camberBack) * kDegreesToRadians);
+    }
+    MeasureCar(heightBeforeWheels);
+    ResetDrawnCompression(false);
+    ComputeGrade();
+    return true;
+}
+
+void Car::Unload()
+{
+    skidSounds.reset();
+    slipSounds.reset();
+    spinSounds.reset();
+    driftPoints.reset();
+    for (Sound*& sound : engineSounds)
+        DestroySound(sound);
+    DestroySound(hornSound);
+    DestroySound(boostSound);
+    DestroySound(boostBeginSound);
+    DestroySound(boostEndSound);
+    DestroySound(windSound);
+    DestroySound(gearShiftSound);
+    for (Sound*& sound : backfireSounds)
+        DestroySound(sound);
+    DestroySound(blowOffSound);
+    particles.reset();
+    underShadow = nullptr;
+    bodyNode = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        wheels[i] = nullptr;
+        skidMarks[i] = nullptr;
+    }
+    meshPart32Node = nullptr;
+    mufflerNode = apronFrontNode = apronBackNode = bonnetNode = nullptr;
+    headLight = nullptr;
+    tailLight = nullptr;
+    mirrorNode = driverNode = skirtNode = wingNode = meshPart20Node = nullptr;
+    toy.reset();
+    params.reset();
+    simulator.reset();
+    texture = nullptr;
+    image = nullptr;
+    if (entity && entityNode && entity->GetSceneNode() == entityNode.Get())
+        entity->SetNode(nullptr);
+    rootNode = nullptr;
+    entityNode = nullptr;
+    tintCopy = ghostDepthCopy = ghostCopy = nullptr;
+    ghostHeadLight = nullptr;
+    ghostTailLight = nullptr;
+    shadowCamera = nullptr;
+    for (int i = 0; i < 4; ++i)
+        ghostDepthWheels[i] = ghostWheels[i] = tintWheels[i] = nullptr;
+    driverChildIndex = -1;
+    boostSlotCount = 0;
+    collisionEmitter = nullptr;
+    effects = nullptr;
+    entity = nullptr;
+}
+
+void Car::BuildLookCopies()
+{
+    entityNode = RefPtr<Node>::Adopt(new Node);
+    if (const NodePhysicsData* physics = rootNode->GetPhysicsData()) {
+        entityNode->ReplacePhysics(*physics);
+        rootNode->DeletePhysics();
+    }
+    rootNode->SetVisible(true);
+    entityNode->AddChild(rootNode.Get());
+    ghostDepthCopy = RefPtr<Node>::Adopt(CloneNode(*rootNode));
+    ghostDepthCopy->SetVisible(false);
+    SetRenderLayerRecursive(ghostDepthCopy.Get(), kGhostDepthLayer, 1.0f);
+    entityNode->AddChild(ghostDepthCopy.Get());
+    ghostCopy = RefPtr<Node>::Adopt(CloneNode(*rootNode));
+    ghostCopy->SetVisible(false);
+    SetRenderLayerRecursive(ghostCopy.Get(), kGhostAlphaLayer, kGhostStartOpacity);
+    ghostOpacity = kGhostStartOpacity;
+    entityNode->AddChild(ghostCopy.Get());
+    for (int u = 0; u < rootNode->GetChildCount(); ++u) {
+        const Node* child = rootNode->GetChild(u);
+        if (child == tailLight.Get())
+            ghostTailLight = dynamic_cast<TailLightNode*>(ghostCopy->GetChild(u));
+        else if (child == headLight.Get())
+            ghostHeadLight = dynamic_cast<HeadLightNode*>(ghostCopy->GetChild(u));
+        for (int w = 0; w < 4; ++w) {
+            if (child == wheels[w].Get()) {
+                ghostDepthWheels[w] = dynamic_cast<Wheel*>(ghostDepthCopy->GetChild(u));
+                ghostWheels[w] = dynamic_cast<Wheel*>(ghostCopy->GetChild(u));
+            }
+        }
+    }
+    StripMeshesByRenderLayer(ghostDepthCopy.Get(), kGhostDepthLayer);
+}
+
+void Car::BuildTintCopy()
+{
+    tintCopy = RefPtr<Node>::Adopt(CloneNode(*rootNode));
+    tintCopy->SetVisible(false);
+    entityNode->AddChild(tintCopy.Get());
+    tintCopy->SetMarkedRecursive(true);
+    for (int u = 0; u < rootNode->GetChildCount(); ++u) {
+        for (int w = 0; w < 4; ++w) {
+            if (rootNode->GetChild(u) == wheels[w].Get())
+                tintWheels[w] = dynamic_cast<Wheel*>(tintCopy->GetChild(u));
+        }
+    }
+    SetColorOverrideRecursive(tintCopy.Get(), Vector4{}, Vector4{});
+}

@@ -1,0 +1,133 @@
+#pragma once
+// CarParticles and CarParticleElem: the pebbles, dust, smoke and grass a car's wheels throw up.
+//
+// Each car owns one particle store of four fixed pools (0 pebble, 1 dust, 2 smoke, 3 grass; 1000
+// particles each) and one CarParticleElem node that draws it as turning sprites. The car emits
+// where a smoking wheel touches the ground; the surface under the wheel chooses the kinds by its
+// emission ratios; particles fly under gravity and air drag, grow, fade and die.
+//
+//     LoadParticleSettings();                 // once: "particle.baseParticles", "...surfaceParticles"
+//     CarParticles particles;
+//     particles.Emit(kSurfaceRoad, contact, 2, carVelocity, direction);
+//     particles.Update(0.016f);
+//     elem->SetParticles(&particles);         // the node queues one sprite group per pool
+//
+// Data: "particle.baseParticles.<kind>" gives "material", "velocity" (upward m/s), "spread" (a
+// spreading particle keeps its velocity once it no longer rises), "radius.initial", "radius.rate",
+// "color.initialMin", "color.initialMax", "color.rate", "alpha.initial", "alpha.rate";
+// "particle.surfaceParticles.<surface>.composedOf" lists kinds with their emission ratio.
+// Random numbers come from the global generator. Nothing allocates after construction.
+// Main thread only.
+
+#include "core/Matrix.h"
+#include "core/RefPtr.h"
+#include "core/Vector.h"
+#include "render/Drawable.h"
+#include "render/Material.h"
+#include "render/Node.h"
+
+#include <string>
+#include <vector>
+
+enum CarParticleKind {
+    kParticlePebble = 0,
+    kParticleDust = 1,
+    kParticleSmoke = 2,
+    kParticleGrass = 3,
+    kParticleKindCount = 4,
+};
+
+struct ParticleTypeSettings {
+    std::string material;
+    float velocity = 0.0f;      // m/s upwards at birth
+    bool spread = false;
+    float radiusInitial = 0.0f;
+    float radiusRate = 0.0f;    // per second
+    float colorMin = 0.0f;      // grey level at birth, drawn between min and max
+    float colorMax = 0.0f;
+    float colorRate = 0.0f;
+    float alphaInitial = 0.0f;
+    float alphaRate = 0.0f;
+};
+
+// Reads the kinds' settings and the surfaces' emission ratios from the data root (missing keys
+// read 0; a kind the data lacks stays as it was).
+void LoadParticleSettings();
+const ParticleTypeSettings& GetParticleTypeSettings(int kind);
+void SetParticleTypeSettings(int kind, const ParticleTypeSettings& settings);
+// The emission ratio of a kind on a surface (0..9); 0 when the surface throws none of it.
+float GetSurfaceParticleRatio(int surface, int kind);
+void SetSurfaceParticleRatio(int surface, int kind, float ratio);
+
+struct CarParticle {
+    Vector3 position;
+    Vector3 velocity;
+    float r, g, b, alpha;
+    float radius;
+    float angle;
+    float spin;
+};
+
+class CarParticles {
+public:
+    static constexpr int kPoolSize = 1000;
+
+    struct Pool {
+        int count = 0;
+        CarParticle particles[kPoolSize];
+    };
+
+    // Empty pools; the settings are read once on the first construction when nobody read them.
+    CarParticles();
+
+    // count particles at point for each kind of the surface (each drawn by its ratio), thrown
+    // along with the car's velocity; a full pool takes no more. direction is the wheel's rolling
+    // direction (kept for the drawing's use).
+    void Emit(int surface, const Vector3& point, int count, const Vector3& velocity, const Vector3& direction);
+    void Update(float seconds);
+    void Clear();
+
+    const Pool& GetPool(int kind) const { return pools[kind]; }
+    int GetTotalCount() const;
+
+private:
+    Pool pools[kParticleKindCount];
+};
+
+// One pool's sprites in eye space, drawn with the kind's material.
+class DrawParticleGroup : public Drawable {
+public:
+    struct Sprite {
+        Vector3 position;  // eye space
+        float radius;
+        float angle;
+        float r, g, b, a;
+    };
+
+    // Rebuilds the sprites from the pool under the view matrix (no allocation once grown).
+    void Build(const CarParticles::Pool& pool, const Matrix4& view);
+    void Draw() override;
+
+    RefPtr<Material> material;
+    std::vector<Sprite> sprites;
+    float depth = 0.0f;        // average eye-space z
+    MaterialParams params;
+};
+
+class CarParticleElem : public Node {
+public:
+    CarParticleElem();
+    ~CarParticleElem() override;
+
+    // The store to draw (not owned; null draws nothing).
+    void SetParticles(const CarParticles* store) { particles = store; }
+    const CarParticles* GetParticles() const { return particles; }
+
+    // One group per pool with particles and a material, in the material's layer.
+    void Submit(RenderQueue& queue, const Matrix4& parentWorld) override;
+
+private:
+    const CarParticles* particles = nullptr;
+    DrawParticleGroup groups[kParticleKindCount];
+    Matrix4 identity;
+};
