@@ -61,7 +61,7 @@ void PriceWidget::Eval(DataNode* node)
         moneyText->Eval(text);
         cashText->Eval(text);
     } else {
-        LogError("PriceWidget(%s): no staticText", GetName());
+        LogWarning("PriceWidget(%s): no staticText", GetName());
     }
     SetMoney(money);
     SetCash(cash);
