@@ -55,7 +55,11 @@ void WListWidget::Eval(DataNode* node)
         }
     }
     SetVisible(true);
-    const int count = GetWidgetAttribute(node, "numItems") ? std::atoi(GetWidgetAttributeText(node, "numItems", "0")) : 0;
+    int count = GetWidgetAttribute(node, "numItems") ? std::atoi(GetWidgetAttributeText(node, "numItems", "0")) : 0;
+    if (count < 0 || count > kMaxDataItems) {
+        LogError("WListWidget(%s): numItems out of range; numItems=%d", GetName(), count);
+        count = 0;
+    }
     for (int i = 0; i < count; ++i) {
         if (!AddItem())
             break;

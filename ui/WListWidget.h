@@ -24,6 +24,9 @@ class WListWidget : public ScrollWindowWidget {
 public:
     // The background colour of the selected item.
     static constexpr float kSelectedColor[4] = {1.0f, 0.8f, 0.0f, 0.1f};
+    // The most items "numItems" may ask for; more is a broken definition (the screens fill their
+    // lists with AddItem).
+    static constexpr int kMaxDataItems = 1000;
 
     WListWidget() = default;
     ~WListWidget() override;

@@ -158,6 +158,12 @@ TEST_F(TemplateWindowsTest, AListWithoutItemTemplateLogsAndStaysEmpty)
     EXPECT_TRUE(log.Has("WListWidget(bare) does not have item field.")) << log.All();
     EXPECT_EQ(list->AddItem(), nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
+
+    // A count no screen needs is refused rather than stamped out.
+    auto* huge = Load<WListWidget>("window ( wlist ( id huge, item ( label ( bounds ( width 10, height 10 ) ) ), numItems 2000000 ) )\n", "huge");
+    ASSERT_NE(huge, nullptr);
+    EXPECT_TRUE(log.Has("WListWidget(huge): numItems out of range; numItems=2000000")) << log.All();
+    EXPECT_EQ(huge->GetItemCount(), 0);
 }
 
 constexpr const char* kTabs = R"(
