@@ -12,13 +12,19 @@
 // The replay read is "<resource prefix>/<course folder>/ai01.qvr", or one of ai01 .. ai05 at
 // random for a course with a jump mode. Main thread only.
 
+#include "car/AiSensing.h"
 #include "car/CarController.h"
 #include "car/ReferenceLine.h"
+#include "core/Quaternion.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct DynamicRayHit;
+struct RaycastHit;
 
 constexpr int kAiAltLineSlots = 5;
 constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
@@ -64,7 +70,45 @@ public:
     // The lap the first alternative line was taken from in the last load (-1 before one).
     int GetFirstLap() const { return firstLap; }
 
+    // --- Sensing (valid until the next ClearSensing) ---------------------------------------------
+    void ClearSensing();
+    void ProbeFront(std::uint32_t timeMs);
+    void ProbeSides(std::uint32_t timeMs);
+    void ProbeCarsAhead(std::uint32_t timeMs);
+    void ProbeLineSides(std::uint32_t timeMs);
+    void ProbeFans(std::uint32_t timeMs);
+    void ProbeLineEdges(std::uint32_t timeMs);
+    // The cars of otherCars within 10 m: alongside flags, side gaps, the nearest car ahead.
+    void AssessTraffic();
+
+    const NearSensing& GetNearSensing() const { return nearSense; }
+    const FanSensing& GetFanSensing() const { return fanSense; }
+    const TrafficSummary& GetTraffic() const { return traffic; }
+    // Ray casts made since the controller was made (static and car casts alike).
+    std::uint64_t GetRayCount() const { return rayCount; }
+
+    // The world the probes cast into (every Update stores the step's).
+    void SetWorld(SceneEnv* value) { world = value; }
+    // The other cars of the race (not owned); the own car may be among them.
+    std::vector<Car*>& OtherCars() { return otherCars; }
+    // The main-line point the driver aims for.
+    std::size_t GetCurrentIndex() const { return currentIndex; }
+    void SetCurrentIndex(std::size_t value) { currentIndex = value; }
+    void SetMainLine(const ReferenceLine& line) { mainLine = line; }
+
 protected:
+    // The car's body frame: position, orientation, linear velocity; false without an actor.
+    bool BodyFrame(Vector3& position, Quaternion& orientation, Vector3& velocity) const;
+    // A course cast then a car cast from origin along direction into record k of group g of
+    // the near block, the group's summaries following; frontFilter applies the front probe's
+    // rule for walls parallel to the ray.
+    void CastInto(int g, int k, const Vector3& origin, const Vector3& direction, float staticLength, float carLength,
+                  bool frontFilter);
+    bool CastStatic(const Vector3& origin, const Vector3& direction, float length, RaycastHit* hit);
+    bool CastCar(const Vector3& origin, const Vector3& direction, float length, DynamicRayHit* hit);
+    // The unit direction of the main line at currentIndex; false past its end.
+    bool LineDirection(Vector3& direction) const;
+
     // The limits of the car for the speed profile (its parameters, grip factor and the skills).
     bool ComputeLimits(LineLimits& limits) const;
 
@@ -78,4 +122,12 @@ protected:
     ReferenceLine baseLine;
     std::size_t pitLapIndex = 0;
     int firstLap = -1;
+
+    SceneEnv* world = nullptr;
+    std::vector<Car*> otherCars;
+    std::size_t currentIndex = 0;
+    NearSensing nearSense;
+    FanSensing fanSense;
+    TrafficSummary traffic;
+    std::uint64_t rayCount = 0;
 };

@@ -7,6 +7,7 @@
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -79,6 +80,11 @@ Entity* BuildAiOval(SceneEnv& env)
         triangles.insert(triangles.end(), {a, b, b + 2, a, b + 2, a + 2});
         triangles.insert(triangles.end(), {a + 1, a + 3, b + 3, a + 1, b + 3, b + 1});
     }
+    return BuildCourseMesh(env, points, triangles);
+}
+
+Entity* BuildCourseMesh(SceneEnv& env, const std::vector<Vector3>& points, const std::vector<std::uint32_t>& triangles)
+{
     std::vector<std::uint8_t> cooked;
     const char* failure = "";
     if (!CookTriangleMeshData(points, triangles, cooked, &failure)) {
@@ -93,9 +99,12 @@ Entity* BuildAiOval(SceneEnv& env)
     desc.shapes[0].dataSize = std::uint32_t(cooked.size());
     auto* node = new OvalNode();
     node->physics.SetFromDesc(desc);
-    const float reach = kOvalRadius + kOvalHalfWidth;
-    node->physics.box = BoundingBox{Vector3{-reach, -0.5f * kOvalStraight - reach, 0.0f},
-                                    Vector3{reach, 0.5f * kOvalStraight + reach, kOvalWallHeight}};
+    BoundingBox box{points.empty() ? Vector3{} : points[0], points.empty() ? Vector3{} : points[0]};
+    for (const Vector3& p : points) {
+        box.min = Vector3{std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+        box.max = Vector3{std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+    }
+    node->physics.box = box;
     Entity* course = env.CreateEntity(kStaticWorldFlags);
     course->SetNode(node);
     node->Release();

@@ -260,11 +260,18 @@ LineLimits ComputeLineLimits(const CarPhysicsParams& params, float gripFactor, f
 void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEnv* env, bool jumpMode)
 {
     const std::size_t count = line.size();
-    if (count < 3 || !limits.params)
+    if (count == 0 || !limits.params)
         return;
     if (!jumpMode && count >= std::size_t(kLineMinJoinPoints))
         JoinLoop(line, env);
     ReadGround(line, env);
+    if (count < 3) {
+        // No curvature to measure: a straight at the top speed.
+        for (ReferencePoint& point : line)
+            point.targetSpeed = kLineMaxSpeed;
+        ReadClearances(line, env);
+        return;
+    }
 
     // Curvature and the speed the static grip allows.
     for (std::size_t i = 1; i + 1 < count; ++i) {

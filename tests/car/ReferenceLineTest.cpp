@@ -295,6 +295,14 @@ TEST_F(ReferenceLineTest, StraightsBendsAndChicanesGetTheirSpeeds)
         EXPECT_EQ(straight[i].targetSpeed, kLineMaxSpeed);
     }
 
+    // Too short for a curvature: the top speed, never the 200 of extraction.
+    for (int count : {1, 2}) {
+        ReferenceLine stub = StraightLine(count);
+        PrepareReferenceLine(stub, limits, nullptr, false);
+        for (const ReferencePoint& p : stub)
+            EXPECT_EQ(p.targetSpeed, kLineMaxSpeed) << count;
+    }
+
     // A long left bend of the oval's radius: 21.2 m/s within 5 % for the sample car.
     ReferenceLine bend = ArcLine({-kOvalRadius}, 120.0f, 3.5f);
     PrepareReferenceLine(bend, limits, nullptr, true);
