@@ -98,8 +98,3 @@ std::size_t AiController::FindNearestPoint() const
     const Vector3 probe = entity->GetPosition() + entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f});
     return FindNearestLinePoint(mainLine, probe);
 }
-
-void AiController::SetActive(bool value)
-{
-    active = value && !mainLine.empty();
-}

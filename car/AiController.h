@@ -14,6 +14,7 @@
 
 #include "car/AiSensing.h"
 #include "car/CarController.h"
+#include "car/CarForces.h"
 #include "car/ReferenceLine.h"
 #include "core/Quaternion.h"
 
@@ -34,6 +35,16 @@ public:
     AiController() = default;
     ~AiController() override = default;
 
+    // --- The race step --------------------------------------------------------------------------
+    // The driver's step: traffic, probes, the driving step, the control-mode reactions, line
+    // changes and the stuck check, then the simulator's forces onto the body.
+    void Update(std::uint32_t timeMs, int stepMs, SceneEnv* world) override;
+    // The simulator's step with the forces of Update; the car's new state.
+    int Step(std::uint32_t timeMs, int stepMs, SceneEnv* world) override;
+    bool CanStep(std::uint32_t) override { return true; }
+    // Racing (mode 2) closes the clutch and starts the driver on the nearest line point.
+    void OnControlModeChanged() override;
+
     // Reads the course's reference replay, extracts and prepares the lines and picks the main
     // line. A replay that cannot be read switches the driving off; one without a usable lap
     // leaves the controller without lines.
@@ -45,8 +56,19 @@ public:
     // The main-line point nearest to the point 1 m ahead of the car.
     std::size_t FindNearestPoint() const;
 
-    // Switches the driving on or off; stays off while there is no main line.
+    // Switches the driving on or off; stays off while there is no main line. Switching on finds
+    // the nearest line point and holds the car's present offset from the line for 8 s.
     void SetActive(bool value);
+    // Finds the nearest line point again and holds the present offset for 3 s.
+    void Resnap();
+    // Asks for an offset shift metres beside the present one (positive to the right; 0 moves
+    // nothing), held for hold seconds, followed the faster the larger weight is.
+    void RequestOffset(float shift, float hold, float weight);
+    // The main line becomes alternative line k when its nearest point lies within sqrt(10) m.
+    void SwitchLine(int k);
+    // --- The driving step ---
+    void AssessCarAhead(std::uint32_t timeMs);
+    void DriveStep(std::uint32_t timeMs, float dt);
     bool IsActive() const { return active; }
 
     // The path of the replay LoadReferenceLine reads (pick is 1..5, used in jump mode).
@@ -69,6 +91,18 @@ public:
     std::size_t GetPitLapIndex() const { return pitLapIndex; }
     // The lap the first alternative line was taken from in the last load (-1 before one).
     int GetFirstLap() const { return firstLap; }
+
+    float GetTargetOffset() const { return targetOffset; }
+    float GetCommandedOffset() const { return commandedOffset; }
+    float GetLateralOffset() const { return lateralOffset; }
+    float GetOffsetHold() const { return offsetHold; }
+    float GetOffsetWeight() const { return offsetWeight; }
+    bool GetOffsetFlag() const { return offsetFlag != 0; }
+    bool IsReversing() const { return reversing != 0; }
+    float GetAiClock() const { return aiClock; }
+    void SetCarNumber(int value) { carNumber = value; }
+    int GetCarNumber() const { return carNumber; }
+    const CarForces& GetForces() const { return forces; }
 
     // --- Sensing (valid until the next ClearSensing) ---------------------------------------------
     void ClearSensing();
@@ -122,6 +156,36 @@ protected:
     ReferenceLine baseLine;
     std::size_t pitLapIndex = 0;
     int firstLap = -1;
+
+    // The probe 1 m ahead of the car's drawn pose, and the car's offset from point p of the
+    // main line measured from there (positive to the right).
+    Vector3 Probe() const;
+    float MeasureOffset(const ReferencePoint& p, const Vector3& from) const;
+    // The driving step's steering and pedals after the target search (steps 8 to 20).
+    void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
+                        const Vector3& searchPoint, const Vector3& offsetPosition);
+
+    float launchThreshold = 1000.0f;
+    float aiClock = 0.0f;
+    int carNumber = 1;
+    float targetOffset = 0.0f;
+    float offsetHold = 0.0f;
+    float offsetWeight = 1.0f;
+    float commandedOffset = 0.0f;
+    float lateralOffset = 0.0f;
+    std::uint8_t offsetFlag = 0;
+    float blockedTimer = 0.0f;
+    std::int32_t stuckTimer = 0;
+    Vector3 stuckCheckPosition;
+    std::int32_t behaviour = 2;
+    std::size_t searchStart = 0;
+    std::size_t searchEnd = 999999;
+    std::uint8_t reversing = 0;
+    std::uint8_t forwardFree = 0;
+    std::uint8_t leftTurnBlocked = 0;
+    std::uint8_t rightTurnBlocked = 0;
+    std::uint32_t lineFlags = 0;
+    CarForces forces{};
 
     SceneEnv* world = nullptr;
     std::vector<Car*> otherCars;

@@ -1,0 +1,188 @@
+// The AI driver's race step: the held start, the speed caps, offset requests and their rates,
+// and laps of the test oval on a line taken from its centreline.
+
+#include "RaceTestSupport.h"
+
+#include "car/AiController.h"
+#include "car/AiOval.h"
+#include "car/ClientSimulator.h"
+#include "car/ReferenceLine.h"
+#include "world/PhysicsActor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// One lap of the oval's centreline, prepared for the sample car on the oval.
+ReferenceLine OvalLine(SceneEnv* env, const CarPhysicsParams& params)
+{
+    ReplayData replay;
+    for (float s = 0.0f; s < 1.2f * kOvalLength; s += 2.0f) {
+        CarStateRecord r;
+        r.Clear();
+        r.position = OvalCentreline(s).position;
+        r.eventCode = s < kOvalLength ? 1 : 2;
+        replay.states.push_back(r);
+    }
+    replay.info.userCount = 1;
+    ReferenceLine line;
+    ExtractLapLine(replay, 1, line);
+    PrepareReferenceLine(line, ComputeLineLimits(params, 1.0f, 1.0f, 1.0f), env, false);
+    return line;
+}
+
+class AiDrivingTest : public RaceTest {
+protected:
+    AiController& MakeAi(Car& driven, bool withLine = true)
+    {
+        controllers.push_back(std::make_unique<AiController>());
+        AiController& ai = *controllers.back();
+        ai.SetCar(&driven);
+        ai.SetWorld(env);
+        if (withLine)
+            ai.SetMainLine(line);
+        return ai;
+    }
+    int Run(int steps)
+    {
+        std::vector<CarController*> list;
+        for (auto& c : controllers)
+            list.push_back(c.get());
+        int ran = 0;
+        for (int i = 0; i < steps; ++i)
+            ran += RunRaceFrame(*env, list.data(), int(list.size()), kDefaultStepMs, nullptr);
+        return ran;
+    }
+    void TearDown() override
+    {
+        controllers.clear();
+        RaceTest::TearDown();
+    }
+
+    ReferenceLine line;
+    std::vector<std::unique_ptr<AiController>> controllers;
+};
+
+}  // namespace
+
+TEST_F(AiDrivingTest, HeldAtTheStartItRevsAtRandomAndStaysPut)
+{
+    Car& car = AddCar();
+    line = ReferenceLine{};
+    AiController& ai = MakeAi(car);
+    ai.SetMainLine(OvalLine(env, *car.GetParams()));
+    ai.SetControlMode(kControlHeld);
+    ai.SetActive(true);
+    const Vector3 start = car.GetEntity()->GetActor()->GetPosition();
+    int fullThrottle = 0;
+    std::vector<CarController*> list{&ai};
+    for (int i = 0; i < 1000; ++i) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        fullThrottle += car.GetSimulator()->GetThrottleRequest() == 1.0f ? 1 : 0;
+        EXPECT_EQ(car.GetSimulator()->GetBrake(), 1.0f);
+    }
+    EXPECT_GE(fullThrottle, 150);
+    EXPECT_LE(fullThrottle, 250);
+    EXPECT_LT(Vector3::Distance(car.GetEntity()->GetActor()->GetPosition(), start), 0.01f);
+}
+
+TEST_F(AiDrivingTest, ThePitLaneCapsTheSpeed)
+{
+    struct Case {
+        float kmh;
+        float throttle;
+        float brake;
+    };
+    const Case cases[] = {{100.0f, 0.0f, -1.0f}, {110.0f, 0.0f, 0.5f}};
+    for (const Case& c : cases) {
+        for (int mode : {kControlPitLane, kControlPitExit}) {
+            TearDown();
+            SetUp();
+            Car& car = AddCar(Vector3{}, c.kmh / 3.6f);
+            AiController& ai = MakeAi(car, false);
+            ai.SetControlMode(mode);
+            // Without a line the driver is off; the caps belong to an active driver.
+            ai.SetMainLine(ReferenceLine(2));
+            ai.SetActive(true);
+            car.GetSimulator()->SetThrottle(0.8f);
+            car.GetSimulator()->SetBrake(0.2f);
+            ai.Update(0, kDefaultStepMs, env);
+            EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), c.throttle) << c.kmh;
+            if (c.brake >= 0.0f)
+                EXPECT_EQ(car.GetSimulator()->GetBrake(), c.brake) << c.kmh;
+        }
+    }
+}
+
+TEST_F(AiDrivingTest, OffsetRequestsAndTheirRate)
+{
+    Car& car = AddCar();
+    AiController& ai = MakeAi(car, false);
+    ai.RequestOffset(0.0f, 4.0f, 3.0f);
+    EXPECT_EQ(ai.GetTargetOffset(), 0.0f);
+    EXPECT_EQ(ai.GetCommandedOffset(), 0.0f);
+    EXPECT_EQ(ai.GetOffsetHold(), 4.0f);
+    EXPECT_EQ(ai.GetOffsetWeight(), 3.0f);
+    ai.RequestOffset(2.0f, 1.0f, 1.0f);  // hold and weight only grow
+    EXPECT_EQ(ai.GetTargetOffset(), 2.0f);
+    EXPECT_EQ(ai.GetOffsetHold(), 4.0f);
+    EXPECT_EQ(ai.GetOffsetWeight(), 3.0f);
+    ai.RequestOffset(-1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(ai.GetTargetOffset(), -1.0f);
+
+    // The commanded offset follows at 0.02 m a step at weight 1 and 0.2 at weight 10.
+    for (float weight : {1.0f, 10.0f}) {
+        TearDown();
+        SetUp();
+        ASSERT_NE(BuildAiOval(*env), nullptr);
+        Car& driven = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+        line = OvalLine(env, *driven.GetParams());
+        AiController& driver = MakeAi(driven);
+        driver.SetControlMode(kControlRacing);
+        driver.SetActive(true);
+        driver.RequestOffset(-3.0f, 10.0f, weight);
+        const float before = driver.GetCommandedOffset();
+        driver.DriveStep(5, 0.005f);
+        EXPECT_NEAR(before - driver.GetCommandedOffset(), 0.02f * weight, 1e-4f) << weight;
+    }
+}
+
+TEST_F(AiDrivingTest, LapsTheOvalWithoutTouchingTheWalls)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    Car& car = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    line = OvalLine(env, *car.GetParams());
+    AiController& ai = MakeAi(car);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int laps = 0;
+    float previousY = car.GetEntity()->GetPosition().y;
+    float worst = 0.0f;
+    int lapStartMs = 0;
+    std::vector<int> lapTimes;
+    for (int step = 0; step < 120000 / kDefaultStepMs && laps < 3; ++step) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        const Vector3 p = car.GetEntity()->GetPosition();
+        const float half = 0.5f * kOvalStraight;
+        const float outward = std::fabs(p.y) <= half ? std::fabs(p.x) - kOvalRadius
+                                                    : Vector3::Distance(Vector3{p.x, p.y, 0.0f}, Vector3{0.0f, p.y > 0.0f ? half : -half, 0.0f}) - kOvalRadius;
+        worst = std::max(worst, std::fabs(outward));
+        if (p.x > 0.0f && previousY < 0.0f && p.y >= 0.0f) {
+            if (laps > 0 || lapStartMs > 0)
+                lapTimes.push_back(step * kDefaultStepMs - lapStartMs);
+            lapStartMs = step * kDefaultStepMs;
+            ++laps;
+        }
+        previousY = p.y;
+        ASSERT_FALSE(ai.ConsumeFlag()) << "reset at step " << step;
+    }
+    EXPECT_EQ(laps, 3);
+    EXPECT_LT(worst, kOvalHalfWidth - 1.0f);  // the body's half width from the walls
+    for (int ms : lapTimes)
+        EXPECT_LT(ms, 40000);
+    RecordProperty("worstOffset", std::to_string(worst));
+}
