@@ -186,3 +186,65 @@ TEST_F(AiDrivingTest, LapsTheOvalWithoutTouchingTheWalls)
         EXPECT_LT(ms, 40000);
     RecordProperty("worstOffset", std::to_string(worst));
 }
+
+TEST_F(AiDrivingTest, PlacedBackwardsItTurnsToTheLine)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    Car& car = AddCar();
+    const Quaternion backwards = Quaternion::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, 3.14159265f);
+    car.PlaceAt(env, kPlaceExact, Vector3{kOvalRadius, -20.0f, 0.0f}, backwards, Vector3{}, Vector3{});
+    env->InterpolateEntities();
+    line = OvalLine(env, *car.GetParams());
+    AiController& ai = MakeAi(car);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int turnedAt = -1;
+    for (int step = 0; step < 10000 / kDefaultStepMs; ++step) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        const Entity* entity = car.GetEntity();
+        const ReferencePoint& p = ai.GetMainLine()[FindNearestLinePoint(ai.GetMainLine(), entity->GetPosition())];
+        if (Vector3::Dot(entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f}), p.direction) > 0.9f) {
+            turnedAt = step * kDefaultStepMs;
+            break;
+        }
+    }
+    EXPECT_GE(turnedAt, 0);
+    EXPECT_LT(turnedAt, 10000);
+}
+
+TEST_F(AiDrivingTest, ClosingOnACarAheadItBrakesByItsAggression)
+{
+    struct Case {
+        float aggressive;
+        float front;   // m from the front probe's origin to the car ahead
+        bool brakes;
+    };
+    const Case cases[] = {{1.0f, 3.3f, true}, {1.0f, 3.8f, false}, {0.5f, 2.5f, true}, {0.5f, 2.8f, false}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Car& car = AddCar(Vector3{}, 10.0f);
+        // The probe starts 0.2 m behind the body origin; the car ahead reaches 2.2 m back.
+        AddCar(Vector3{0.0f, c.front + 2.0f, 0.0f});
+        ReferenceLine straight;
+        for (int i = 0; i < 60; ++i) {
+            ReferencePoint p;
+            p.state.Clear();
+            p.state.position = Vector3{0.0f, -20.0f + 4.0f * float(i), 0.0f};
+            p.direction = Vector3{0.0f, 1.0f, 0.0f};
+            p.targetSpeed = 50.0f;
+            p.radius = kLineStraightRadius;
+            straight.push_back(p);
+        }
+        line = straight;
+        AiController& ai = MakeAi(car);
+        ai.SetSkills(1.0f, 1.0f, c.aggressive);
+        ai.SetControlMode(kControlRacing);
+        ai.Update(0, kDefaultStepMs, env);
+        ASSERT_NEAR(ai.GetNearSensing().summary[kSenseFront].distance, c.front, 0.05f);
+        EXPECT_EQ(car.GetSimulator()->GetBrake() == 1.0f, c.brakes) << c.aggressive << " " << c.front;
+        if (c.brakes)
+            EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), 0.0f);
+    }
+}
