@@ -5,7 +5,11 @@
 
 #include "car/AiController.h"
 #include "car/AiOval.h"
+#include "car/CarSnapshot.h"
+#include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
+#include "car/LocalAIController.h"
+#include "core/Random.h"
 #include "car/ReferenceLine.h"
 #include "world/PhysicsActor.h"
 
@@ -59,6 +63,39 @@ protected:
     {
         controllers.clear();
         RaceTest::TearDown();
+    }
+
+    // Four AI cars uploading from the start straight of the oval for ms of racing: every snapshot
+    // they send, as bytes, in order.
+    std::vector<std::uint8_t> RaceOfFour(int ms)
+    {
+        std::vector<std::uint8_t> stream;
+        SetCarStateSink([&stream](const CarSnapshot& s) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&s);
+            stream.insert(stream.end(), bytes, bytes + sizeof(s));
+        });
+        GlobalRandom().Seed(314159);
+        std::vector<std::unique_ptr<LocalAIController>> ais;
+        std::vector<CarController*> list;
+        for (int i = 0; i < 4; ++i) {
+            Car& car = AddCar(Vector3{kOvalRadius + (i % 2 == 0 ? -2.5f : 2.5f), -70.0f + 9.0f * float(i), 0.0f});
+            ais.push_back(std::make_unique<LocalAIController>());
+            ais.back()->SetCar(&car);
+            ais.back()->SetWorld(env);
+            ais.back()->SetMainLine(OvalLine(env, *car.GetParams()));
+            list.push_back(ais.back().get());
+        }
+        for (auto& ai : ais) {
+            for (auto& other : cars)
+                ai->OtherCars().push_back(other.get());
+            ai->SetControlMode(kControlRacing);
+        }
+        for (int t = 0; t < ms; t += kDefaultStepMs) {
+            RunRaceFrame(*env, list.data(), int(list.size()), kDefaultStepMs, nullptr);
+            env->InterpolateEntities();
+        }
+        SetCarStateSink(nullptr);
+        return stream;
     }
 
     ReferenceLine line;
@@ -247,4 +284,40 @@ TEST_F(AiDrivingTest, ClosingOnACarAheadItBrakesByItsAggression)
         if (c.brakes)
             EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), 0.0f);
     }
+}
+
+
+TEST_F(AiDrivingTest, TheLocalAiUploadsEveryEighthStepWithoutResetOrHorn)
+{
+    Car& car = AddCar();
+    LocalAIController ai;
+    ai.SetCar(&car);
+    ai.SetWorld(env);
+    std::vector<CarSnapshot> sent;
+    SetCarStateSink([&sent](const CarSnapshot& s) { sent.push_back(s); });
+    CarController* list[] = {&ai};
+    int steps = 0;
+    while (steps < 24) {
+        steps += RunRaceFrame(*env, list, 1, kDefaultStepMs, nullptr);
+        EXPECT_EQ(sent.size(), std::size_t(steps / 8)) << steps;
+    }
+    SetCarStateSink(nullptr);
+    ASSERT_EQ(sent.size(), 3u);
+    for (const CarSnapshot& s : sent) {
+        EXPECT_EQ(s.resetFlag, 0);
+        EXPECT_EQ(s.hornLatch, 0);
+    }
+    EXPECT_EQ(sent[1].stamp - sent[0].stamp, std::uint32_t(8 * kDefaultStepMs));
+}
+
+TEST_F(AiDrivingTest, TwoRacesOfFourAreTheSameToTheByte)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    const std::vector<std::uint8_t> first = RaceOfFour(60000);
+    TearDown();
+    SetUp();
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    const std::vector<std::uint8_t> second = RaceOfFour(60000);
+    ASSERT_EQ(first.size(), 4u * (60000 / kDefaultStepMs / 8) * sizeof(CarSnapshot));
+    EXPECT_TRUE(first == second);
 }
