@@ -9,6 +9,7 @@
 #include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
 #include "car/LocalAIController.h"
+#include "car/TrackRoute.h"
 #include "core/Random.h"
 #include "car/ReferenceLine.h"
 #include "world/PhysicsActor.h"
@@ -320,4 +321,38 @@ TEST_F(AiDrivingTest, TwoRacesOfFourAreTheSameToTheByte)
     const std::vector<std::uint8_t> second = RaceOfFour(60000);
     ASSERT_EQ(first.size(), 4u * (60000 / kDefaultStepMs / 8) * sizeof(CarSnapshot));
     EXPECT_TRUE(first == second);
+}
+
+TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    // A wall across the start straight 2.8 m ahead of the car's nose.
+    const Vector3 up{0.0f, 0.0f, 3.0f};
+    const Vector3 a{kOvalRadius - 8.0f, -45.0f, 0.0f};
+    const Vector3 b{kOvalRadius + 8.0f, -45.0f, 0.0f};
+    ASSERT_NE(BuildCourseMesh(*env, {a, b, b + up, a + up}, {0, 1, 2, 0, 2, 3}), nullptr);
+    Car& car = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    line = OvalLine(env, *car.GetParams());
+    TrackRoutes routes;
+    routes.forward.points = {{Vector3{kOvalRadius, -100.0f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f}, {0}}};
+    routes.forward.startIndex = 0;
+    AiController& ai = MakeAi(car);
+    ai.SetTrack(&routes);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int resetAt = -1;
+    int steps = 0;
+    while (steps * kDefaultStepMs < 13000 && resetAt < 0) {
+        steps += RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        if (ai.ConsumeFlag())
+            resetAt = steps * kDefaultStepMs;
+    }
+    // The first check compares with where the driver stood at the start; the car is put back at
+    // the second, 12 s in.
+    EXPECT_GT(resetAt, 6000);
+    EXPECT_LE(resetAt, 12100);
+    const Vector3 p = car.GetEntity()->GetActor()->GetPosition();
+    EXPECT_NEAR(p.x, kOvalRadius, 0.5f);
+    EXPECT_NEAR(p.y, -100.0f, 0.5f);
 }
