@@ -5,6 +5,7 @@
 
 #include "car/AiController.h"
 #include "car/AiOval.h"
+#include "car/AiPlayers.h"
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
@@ -355,4 +356,37 @@ TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)
     const Vector3 p = car.GetEntity()->GetActor()->GetPosition();
     EXPECT_NEAR(p.x, kOvalRadius, 0.5f);
     EXPECT_NEAR(p.y, -100.0f, 0.5f);
+}
+
+TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    ASSERT_EQ(GetAiPlayers().size(), 2u);
+    struct Case {
+        int player;
+        int difficulty;
+        float scale;
+        float latG, longG, aggressive, torque, grip, wear;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0f, 0.95f, 0.9f, 0.7f, 1.0f, 1.0f, 1.0f},
+        {1, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.02f, 1.2f},
+        {1, 3, 2.0f, 1.0f, 1.0f, 1.0f, 1.3f * 2.0f * 1.06f, 1.02f * 2.0f * 1.06f, 1.2f},
+        {0, 1, 1.0f, 0.95f, 0.9f, 0.7f, 0.92f, 0.92f, 1.0f},
+        {0, 2, 0.01f, 0.95f, 0.9f, 0.7f, 0.01f, 0.1f, 1.0f},  // the grip never below 0.1
+    };
+    for (const Case& c : cases) {
+        Car& car = AddCar();
+        AiController& ai = MakeAi(car, false);
+        ASSERT_TRUE(ApplyAiPlayerSetup(c.player, ai, c.scale, c.difficulty));
+        EXPECT_FLOAT_EQ(ai.GetAttemptLatG(), c.latG);
+        EXPECT_FLOAT_EQ(ai.GetAttemptLongG(), c.longG);
+        EXPECT_FLOAT_EQ(ai.GetAggressive(), c.aggressive);
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleTorqueFactor, c.torque, 1e-5f) << c.player << " " << c.difficulty;
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleGripFactor, c.grip, 1e-5f);
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleTireWearFactor, c.wear, 1e-5f);
+    }
+    AiController& none = MakeAi(AddCar(), false);
+    EXPECT_FALSE(ApplyAiPlayerSetup(2, none, 1.0f));
+    EXPECT_FALSE(ApplyAiPlayerSetup(-1, none, 1.0f));
 }
