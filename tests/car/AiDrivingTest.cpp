@@ -150,8 +150,9 @@ TEST_F(AiDrivingTest, ThePitLaneCapsTheSpeed)
             car.GetSimulator()->SetBrake(0.2f);
             ai.Update(0, kDefaultStepMs, env);
             EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), c.throttle) << c.kmh;
-            if (c.brake >= 0.0f)
+            if (c.brake >= 0.0f) {
                 EXPECT_EQ(car.GetSimulator()->GetBrake(), c.brake) << c.kmh;
+            }
         }
     }
 }
@@ -283,8 +284,9 @@ TEST_F(AiDrivingTest, ClosingOnACarAheadItBrakesByItsAggression)
         ai.Update(0, kDefaultStepMs, env);
         ASSERT_NEAR(ai.GetNearSensing().summary[kSenseFront].distance, c.front, 0.05f);
         EXPECT_EQ(car.GetSimulator()->GetBrake() == 1.0f, c.brakes) << c.aggressive << " " << c.front;
-        if (c.brakes)
+        if (c.brakes) {
             EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), 0.0f);
+        }
     }
 }
 

@@ -19,6 +19,14 @@
 
 namespace {
 
+// A line point standing on a recorded state, its other fields at their defaults.
+ReferencePoint PointAt(const CarStateRecord& state)
+{
+    ReferencePoint point;
+    point.state = state;
+    return point;
+}
+
 CarStateRecord RecordAt(const Vector3& position, int lap)
 {
     CarStateRecord r;
@@ -64,7 +72,7 @@ ReferenceLine StraightLine(int count, float spacing = 4.0f)
 {
     ReferenceLine line;
     for (int i = 0; i < count; ++i)
-        line.push_back(ReferencePoint{RecordAt(Vector3{0.0f, spacing * float(i), 0.0f}, 1)});
+        line.push_back(PointAt(RecordAt(Vector3{0.0f, spacing * float(i), 0.0f}, 1)));
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
         line[i].direction = (line[i + 1].Position() - line[i].Position()).Normalized();
     line.back().direction = line[line.size() - 2].direction;
@@ -78,12 +86,12 @@ ReferenceLine ArcLine(const std::vector<float>& radii, float length, float step 
     ReferenceLine line;
     Vector3 p{};
     float heading = 0.0f;  // rad clockwise from +y
-    line.push_back(ReferencePoint{RecordAt(p, 1)});
+    line.push_back(PointAt(RecordAt(p, 1)));
     for (float r : radii) {
         for (float s = 0.0f; s < length; s += step) {
             heading += step / r;
             p = p + Vector3{std::sin(heading), std::cos(heading), 0.0f} * step;
-            line.push_back(ReferencePoint{RecordAt(p, 1)});
+            line.push_back(PointAt(RecordAt(p, 1)));
         }
     }
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
