@@ -5,6 +5,7 @@
 // GL device (Mesa) with a body and tyre written here and the sample car's data, from warm caches
 // (the first, cold, load reported as a counter).
 
+#include "bench/AllocationCount.h"
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
 #include "car/FlatRoad.h"
@@ -23,37 +24,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -122,12 +97,12 @@ void BM_UpdateEightCars(benchmark::State& state)
             }
             state.ResumeTiming();
         }
-        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long before = AllocationCount();
         for (auto& car : grid.cars) {
             car->InterpolateState(0.5f);
             car->Update(16);
         }
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += AllocationCount() - before;
         ++frames;
     }
     state.counters["allocations_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
@@ -165,10 +140,10 @@ void BM_ToyChainStep(benchmark::State& state)
         state.SkipWithError("the toy could not be made");
         return;
     }
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     for (auto _ : state)
         toy.Step(0.016f);
-    state.counters["allocations"] = double(gAllocations.load() - before);
+    state.counters["allocations"] = double(AllocationCount() - before);
     benchmark::DoNotOptimize(toy.GetToyPosition());
     toy.Destroy();
     DestroyResourceManager();

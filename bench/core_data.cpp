@@ -2,10 +2,20 @@
 //
 // The document: about a million nodes in some 20 MB of car records in the writer's layout; its
 // JSON twin holds the same names and values (keys as members, leaf lists as arrays, numbers as
-// numbers). Wide nodes: one node with 100,000 or 200,000 children, which must parse in linear
-// time.
+// numbers). The settings file: some 2 KB of keys and values with a few comments, as a saved
+// configuration looks, and its JSON twin. Wide nodes: one node with 100,000 or 200,000 children,
+// which must parse in linear time.
+//
+// BM_Paired*: ours and RapidJSON in the same iterations, alternating (bench/Paired.h); their
+// "ratio" counter is our CPU time over RapidJSON's. Run them with --benchmark_filter=Paired
+// --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true and read the medians. "allocations_per_node" (parse) and "allocations_per_save" (write) count
+// heap allocations (bench/AllocationCounter.h).
 
 #include "core/DataNode.h"
+#include "core/DataText.h"
+
+#include "bench/AllocationCounter.h"
+#include "bench/Paired.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +25,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +110,43 @@ std::unique_ptr<DataNode> MakeDocument()
     return doc;
 }
 
+// A saved configuration: some 2 KB of "key value" lines sorted by key, a few lists and
+// comments.
+std::unique_ptr<DataNode> MakeSettings()
+{
+    static const char* const kKeys[] = {
+        "abs", "autoReverse", "autoshift", "axisControl", "backgroundMusic", "basicCarFilter",
+        "beginnerSteering", "bumpMapping", "cameraMode", "clampMethod", "collisionShape",
+        "customSteerOverride", "defaultServer", "directionSign", "displayFrequency", "effectVolume",
+        "extraCarFilter", "fsaa", "fullscreen", "ghostCarType", "graphicDetail", "guideState",
+        "headTiltFactor", "language", "masterVolume", "maxAudioChannels", "motionBlur", "musicVolume",
+        "noticeRev", "perPixelLighting", "racingViewRange", "reflectionLevel", "roomMirror",
+        "roomMirrorDetail", "roomMirrorRange", "screenGlow", "shadowLevel", "showGuide",
+        "showReplayChat", "showReplayControl", "showReplayDash", "showReplayDrift",
+        "showReplayIndicators", "showReplayInput", "showReplayLaps", "showReplayMiniMap",
+        "showReplayNameTags", "stabilityControl", "startScene", "steerAid", "steerExp", "steerRate",
+        "steerSensitivity", "textureQuality", "tractionControl", "trilinearFiltering", "udpPort",
+        "useShaders", "useUDP", "vsync", "windowHeight", "windowWidth"};
+    static const char* const kValues[] = {"true", "false", "1", "0", "0.75", "1024", "korean", "login", "B", "mesh"};
+    auto doc = std::make_unique<DataNode>("settings");
+    int i = 0;
+    for (const char* key : kKeys) {
+        DataNode* node = Key(doc.get(), key);
+        node->AppendChild(new DataNode(kValues[i++ % 10]));
+        if (i % 16 == 0)
+            node->SetComment("# chosen in the options window\n");
+    }
+    KeyList(doc.get(), "recentServers", {"login1.tarvenne.example", "login2.tarvenne.example"});
+    KeyList(doc.get(), "windowPosition", {"120", "80"});
+    KeyList(doc.get(), "lastCars", {"roadster", "coupe", "wagon", "hatch"});
+    DataNode* bindings = Key(doc.get(), "keyBindings");
+    for (const char* action : {"accelerate", "brake", "steerLeft", "steerRight", "shiftUp", "shiftDown",
+                               "handBrake", "nitro", "lookBack", "changeCamera", "resetCar", "chat"})
+        KeyList(bindings, action, {"keyboard", std::to_string(std::strlen(action) + 30), "0"});
+    doc->SetComment("# written by the game at shut-down\n");
+    return doc;
+}
+
 // --- The JSON twin ---------------------------------------------------------------------------
 
 bool IsNumber(const std::string& text)
@@ -173,16 +222,24 @@ struct Corpus {
     int nodes = 0;
 };
 
+Corpus MakeCorpus(const DataNode& doc)
+{
+    Corpus c;
+    c.text = FormatDocument(&doc);
+    AppendJsonObject(c.json, &doc, 0);
+    c.nodes = CountNodes(&doc);
+    return c;
+}
+
 const Corpus& TheCorpus()
 {
-    static const Corpus corpus = [] {
-        Corpus c;
-        std::unique_ptr<DataNode> doc = MakeDocument();
-        c.text = FormatDocument(doc.get());
-        AppendJsonObject(c.json, doc.get(), 0);
-        c.nodes = CountNodes(doc.get());
-        return c;
-    }();
+    static const Corpus corpus = MakeCorpus(*MakeDocument());
+    return corpus;
+}
+
+const Corpus& TheSettings()
+{
+    static const Corpus corpus = MakeCorpus(*MakeSettings());
     return corpus;
 }
 
@@ -265,12 +322,16 @@ void BM_SaveDocument(benchmark::State& state)
     const Corpus& corpus = TheCorpus();
     DataNode doc("bench");
     doc.ParseBuffer(corpus.text.data(), corpus.text.size());
+    std::uint64_t allocations = 0;
     for (auto _ : state) {
+        const std::uint64_t before = AllocationCount();
         bool ok = doc.SaveFile("bench_core_data.g", state.range(0) != 0);
+        allocations += AllocationCount() - before;
         benchmark::DoNotOptimize(ok);
     }
     std::remove("bench_core_data.g");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus.text.size()));
+    state.counters["allocations_per_save"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_SaveDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -302,6 +363,128 @@ void BM_WriteWideNode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_WriteWideNode)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// --- Paired with RapidJSON ----------------------------------------------------------------------
+
+// Parses of the same content, ours and RapidJSON's DOM, each into a tree made for it. The
+// large document's trees are freed untimed. The settings file is read as a program reads it,
+// parsed and freed, 32 times per timed call: a single parse of it is too short for the CPU clock.
+void BM_PairedParse(benchmark::State& state)
+{
+    const bool small = state.range(0) != 0;
+    const Corpus& corpus = small ? TheSettings() : TheCorpus();
+    const int calls = small ? 32 : 1;
+    std::unique_ptr<DataNode> doc;
+    std::unique_ptr<rapidjson::Document> json;
+    bool ok = true;
+    std::uint64_t allocations = 0;
+    RunPaired(
+        state,
+        [&] {
+            const std::uint64_t before = AllocationCount();
+            for (int i = 0; i < calls; ++i) {
+                if (small)
+                    doc.reset();
+                doc = std::make_unique<DataNode>("bench");
+                ok = doc->ParseBuffer(corpus.text.data(), corpus.text.size()) && ok;
+            }
+            if (small)
+                doc.reset();
+            allocations += AllocationCount() - before;
+        },
+        [&] {
+            for (int i = 0; i < calls; ++i) {
+                if (small)
+                    json.reset();
+                json = std::make_unique<rapidjson::Document>();
+                json->Parse(corpus.json.data(), corpus.json.size());
+                ok = !json->HasParseError() && ok;
+            }
+            if (small)
+                json.reset();
+        },
+        [&] { doc.reset(); }, [&] { json.reset(); });
+    if (!ok)
+        state.SkipWithError("parse failed");
+    state.counters["nodes"] = corpus.nodes;
+    state.counters["bytes"] = double(corpus.text.size());
+    state.counters["json_bytes"] = double(corpus.json.size());
+    // The root made for each parse is counted with it.
+    const double parses = double(state.iterations()) * calls;
+    state.counters["allocations_per_node"] = parses > 0 ? double(allocations) / parses / corpus.nodes : 0.0;
+}
+BENCHMARK(BM_PairedParse)->ArgName("small")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Writing the same content into memory, ours and RapidJSON's writer, each into one buffer kept
+// across the calls.
+void BM_PairedWrite(benchmark::State& state)
+{
+    const bool small = state.range(0) != 0;
+    const Corpus& corpus = small ? TheSettings() : TheCorpus();
+    const int calls = small ? 64 : 1;
+    DataNode doc("bench");
+    doc.ParseBuffer(corpus.text.data(), corpus.text.size());
+    rapidjson::Document json;
+    json.Parse(corpus.json.data(), corpus.json.size());
+    DataText text;
+    rapidjson::StringBuffer buffer;
+    std::size_t ourSize = 0, theirSize = 0;
+    std::uint64_t allocations = 0;
+    std::uint64_t writes = 0;
+    // Both buffers grow to the text's size once, untimed: the figures are of writes into
+    // buffers kept across saves, as the program keeps them.
+    FormatDocument(&doc, text);
+    {
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        json.Accept(writer);
+    }
+    RunPaired(
+        state,
+        [&] {
+            const std::uint64_t before = AllocationCount();
+            for (int i = 0; i < calls; ++i) {
+                FormatDocument(&doc, text);
+                ourSize = text.size();
+                benchmark::DoNotOptimize(text.data());
+            }
+            allocations += AllocationCount() - before;
+            writes += calls;
+        },
+        [&] {
+            for (int i = 0; i < calls; ++i) {
+                buffer.Clear();
+                rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+                json.Accept(writer);
+                theirSize = buffer.GetSize();
+                benchmark::DoNotOptimize(buffer.GetString());
+            }
+        });
+    if (ourSize != corpus.text.size())
+        state.SkipWithError("the text written differs in size from the text read");
+    state.counters["bytes"] = double(ourSize);
+    state.counters["json_bytes"] = double(theirSize);
+    state.counters["allocations_per_write"] = writes ? double(allocations) / double(writes) : 0.0;
+}
+BENCHMARK(BM_PairedWrite)->ArgName("small")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Allocations of whole saves (layout, "<name>.tmp", flush, rename) of the settings file.
+void BM_SaveSettings(benchmark::State& state)
+{
+    const Corpus& corpus = TheSettings();
+    DataNode doc("settings");
+    doc.ParseBuffer(corpus.text.data(), corpus.text.size());
+    doc.SaveFile("bench_core_settings.g");
+    std::uint64_t allocations = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = AllocationCount();
+        bool ok = doc.SaveFile("bench_core_settings.g");
+        allocations += AllocationCount() - before;
+        benchmark::DoNotOptimize(ok);
+    }
+    std::remove("bench_core_settings.g");
+    state.counters["allocations_per_save"] = double(allocations) / double(state.iterations());
+}
+BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,17 +2,12 @@
 // nanoseconds per record. The counter allocations_per_record shows that no heap allocation
 // happens per record once the buffer exists.
 
+#include "bench/AllocationCount.h"
 #include "core/PacketBuffer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace {
-
-std::atomic<long> allocationCount{0};
 
 struct Record {
     std::uint32_t time;
@@ -108,7 +103,7 @@ void WriteAndReadRecord(benchmark::State& state)
 {
     PacketBuffer buffer(1024);
     Record in = SampleRecord(), out{};
-    long allocationsBefore = allocationCount.load();
+    long allocationsBefore = AllocationCount();
     for (auto _ : state) {
         buffer.Clear();
         WriteRecord(buffer, in);
@@ -118,7 +113,7 @@ void WriteAndReadRecord(benchmark::State& state)
     if (buffer.HasError() || buffer.UnreadSize() != 0 || out.checkpoint != in.checkpoint)
         state.SkipWithError("record did not survive the round trip");
     state.counters["allocations_per_record"] =
-        static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kRecordBytes);
 }
 
@@ -139,26 +134,5 @@ BENCHMARK(WriteAndReadRecord);
 BENCHMARK(WriteRecordOnly);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

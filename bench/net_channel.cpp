@@ -5,6 +5,7 @@
 // part. The second benchmark is the frame's network update with an idle enciphered login
 // connection and an idle logged-in channel connection.
 
+#include "bench/AllocationCount.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
@@ -16,15 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
-
-std::atomic<long> gAllocations{0};
 
 constexpr int kBatch = 1000;
 constexpr std::uint16_t kQuestInfo = 1135;
@@ -113,12 +110,12 @@ void ChannelDispatch(benchmark::State& state)
         serverEnd->Send(batch.data(), static_cast<int>(batch.size()));
         DrainAll(*serverEnd);
         const long want = scene.count + kBatch;
-        const long allocationsBefore = gAllocations.load();
+        const long allocationsBefore = AllocationCount();
         state.ResumeTiming();
         while (scene.count < want && !channel->IsFailed())
             channel->Update(0);
         state.PauseTiming();
-        allocations += gAllocations.load() - allocationsBefore;
+        allocations += AllocationCount() - allocationsBefore;
         packets += kBatch;
         state.ResumeTiming();
     }
@@ -176,10 +173,10 @@ void IdleLoginAndChannelUpdateNetwork(benchmark::State& state)
         DestroyNetwork();
         return;
     }
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state)
         UpdateNetwork(1000);
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - allocationsBefore);
+    state.counters["allocations"] = static_cast<double>(AllocationCount() - allocationsBefore);
     if (!GetLoginConnection() || !GetChannelConnection())
         state.SkipWithError("a connection ended");
     DestroyNetwork();
@@ -187,25 +184,5 @@ void IdleLoginAndChannelUpdateNetwork(benchmark::State& state)
 BENCHMARK(IdleLoginAndChannelUpdateNetwork);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, which
-// the compiler cannot see through).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 // The second benchmark is the frame's network update with one idle enciphered login
 // connection: one receive that finds nothing.
 
+#include "bench/AllocationCount.h"
 #include "core/Clock.h"
 #include "net/ClientLoginConn.h"
 #include "net/Connection.h"
@@ -14,16 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-namespace {
-
-std::atomic<long> gAllocations{0};
-
-}  // namespace
 
 namespace {
 
@@ -80,7 +72,7 @@ void PacketRoundTrip(benchmark::State& state)
     // A receive buffer's worth of packets per batch.
     const int batch = static_cast<int>(16384 / kPacketSize);
     long packets = 0;
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state) {
         for (int n = 0; n < batch; ++n) {
             PacketBuffer& out = writer->BeginSend(kType);
@@ -93,7 +85,7 @@ void PacketRoundTrip(benchmark::State& state)
             reader->Update(0);
         packets += batch;
     }
-    const long allocations = gAllocations.load() - allocationsBefore;
+    const long allocations = AllocationCount() - allocationsBefore;
     if (reader->IsFailed() || writer->IsFailed())
         state.SkipWithError("the stream broke");
     benchmark::DoNotOptimize(reader->checksum);
@@ -137,10 +129,10 @@ void IdleEncipheredUpdateNetwork(benchmark::State& state)
         DestroyNetwork();
         return;
     }
-    const long allocationsBefore = gAllocations.load();
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state)
         UpdateNetwork(1000);
-    state.counters["allocations"] = static_cast<double>(gAllocations.load() - allocationsBefore);
+    state.counters["allocations"] = static_cast<double>(AllocationCount() - allocationsBefore);
     if (!GetLoginConnection())
         state.SkipWithError("the connection ended");
     DestroyNetwork();
@@ -148,25 +140,5 @@ void IdleEncipheredUpdateNetwork(benchmark::State& state)
 BENCHMARK(IdleEncipheredUpdateNetwork);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, which
-// the compiler cannot see through).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // PacketBuffer, in nanoseconds per record; allocations_per_record counts heap allocations, which
 // must stay at zero once the buffer exists.
 
+#include "bench/AllocationCount.h"
 #include "car/CarSnapshot.h"
 #include "core/PacketBuffer.h"
 #include "net/ProtocolFields.h"
@@ -11,14 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
-
-std::atomic<long> allocationCount{0};
 
 constexpr int kRecords = 1000000;
 
@@ -75,7 +71,7 @@ void CarStateRoundTrip(benchmark::State& state)
     PacketBuffer buffer(256);
     const CarSnapshot in = SampleSnapshot();
     CarSnapshot out{};
-    const long allocationsBefore = allocationCount.load();
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state) {
         buffer.Clear();
         WriteCarState(in, buffer);
@@ -85,7 +81,7 @@ void CarStateRoundTrip(benchmark::State& state)
     if (buffer.HasError() || buffer.UnreadSize() != 0 || out.gear != in.gear)
         state.SkipWithError("the car state did not survive the round trip");
     state.counters["allocations_per_record"] =
-        static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kCarStateSize);
 }
 
@@ -110,7 +106,7 @@ void CarStateDecode(benchmark::State& state)
     std::uint8_t wire[kCarStateSize];
     std::memcpy(wire, buffer.ReadPointer(), kCarStateSize);
     CarSnapshot out{};
-    const long allocationsBefore = allocationCount.load();
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state) {
         buffer.Clear();
         buffer.WriteBytes(wire, kCarStateSize);
@@ -120,7 +116,7 @@ void CarStateDecode(benchmark::State& state)
     if (buffer.HasError())
         state.SkipWithError("the car state did not decode");
     state.counters["allocations_per_record"] =
-        static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
 }
 
 void RoomSlotRoundTrip(benchmark::State& state)
@@ -129,7 +125,7 @@ void RoomSlotRoundTrip(benchmark::State& state)
     const RoomSlot in = SampleSlot();
     RoomSlot out;
     std::uint32_t size = 0;
-    const long allocationsBefore = allocationCount.load();
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state) {
         buffer.Clear();
         WriteRoomSlot(in, buffer);
@@ -140,7 +136,7 @@ void RoomSlotRoundTrip(benchmark::State& state)
     if (buffer.HasError() || buffer.UnreadSize() != 0 || out.decals[143].location != in.decals[143].location)
         state.SkipWithError("the seat did not survive the round trip");
     state.counters["allocations_per_record"] =
-        static_cast<double>(allocationCount.load() - allocationsBefore) / static_cast<double>(state.iterations());
+        static_cast<double>(AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
     state.counters["bytes_per_record"] = size;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
@@ -151,41 +147,5 @@ BENCHMARK(CarStateDecode)->Iterations(kRecords);
 BENCHMARK(RoomSlotRoundTrip)->Iterations(kRecords);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    allocationCount.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

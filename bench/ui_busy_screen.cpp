@@ -11,6 +11,7 @@
 // MouseMove: 10,000 pointer moves over the screen through SceneManager::OnMouse (hover tracking
 // and routing), per event.
 // RenderGlow: one glow pass of a button into the small targets on llvmpipe, with the glow program.
+#include "bench/AllocationCount.h"
 #include "bench/BenchDevice.h"
 #include "core/DataNode.h"
 #include "device/InputEvent.h"
@@ -30,41 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -234,13 +205,13 @@ void Frame(benchmark::State& state)
         screen->Finish();
     }
     // An unchanged screen: 100 frames, counted apart from the benchmark's own bookkeeping.
-    const std::uint64_t unchangedBefore = gAllocations;
+    const long unchangedBefore = AllocationCount();
     for (int i = 0; i < 100; ++i)
         screen->Frame(now += 16);
     screen->Finish();
-    state.counters["allocs_in_100_frames"] = static_cast<double>(gAllocations - unchangedBefore);
+    state.counters["allocs_in_100_frames"] = static_cast<double>(AllocationCount() - unchangedBefore);
     counting.ResetCount();
-    const std::uint64_t allocationsBefore = gAllocations;
+    const long allocationsBefore = AllocationCount();
     double finishSeconds = 0;
     for (auto _ : state) {
         screen->Frame(now += 16);
@@ -253,7 +224,7 @@ void Frame(benchmark::State& state)
     const double frames = static_cast<double>(state.iterations());
     state.counters["gl_calls_per_frame"] = static_cast<double>(counting.CallCount()) / frames;
     state.counters["texture_binds_per_frame"] = static_cast<double>(counting.CallCountOf("BindTexture")) / frames;
-    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations - allocationsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / frames;
     if (llvmpipe)
         state.counters["finish_ms_per_frame"] = finishSeconds * 1000.0 / frames;
 }

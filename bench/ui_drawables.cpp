@@ -6,6 +6,7 @@
 // Counters: time_per_draw (per nine-tile or label draw), gl_calls_per_frame (calls through
 // the entries the widgets use, for the 100 or 200 draws of one frame) and allocs_per_frame (heap
 // allocations during the timed frames; the glyphs are made before timing starts).
+#include "bench/AllocationCount.h"
 #include "bench/BenchDevice.h"
 #include "core/DataNode.h"
 #include "platform/Gl.h"
@@ -20,39 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -210,14 +182,14 @@ void BM_Draw(benchmark::State& state)
     }
     (scene.get()->*Draw)();  // glyphs and texture binds are made before timing
     counting.ResetCount();
-    const std::uint64_t allocationsBefore = gAllocations;
+    const long allocationsBefore = AllocationCount();
     for (auto _ : state)
         (scene.get()->*Draw)();
     const double frames = static_cast<double>(state.iterations());
     state.counters["time_per_draw"] =
         benchmark::Counter(frames * kDraws, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["gl_calls_per_frame"] = static_cast<double>(counting.CallCount()) / frames;
-    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations - allocationsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / frames;
 }
 
 void NineTile(benchmark::State& state)

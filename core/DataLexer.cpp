@@ -1,6 +1,7 @@
 #include "core/DataLexer.h"
 
 #include "core/DataNode.h"
+#include "core/DataScan.h"
 #include "core/DataScramble.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
@@ -28,6 +29,11 @@ struct BareTable {
     }
 };
 constexpr BareTable kBare;
+
+// Bytes that end a run of ordinary bytes inside a quoted token: its quote, a backslash, a line
+// end and TAB (the tab report).
+constexpr data_scan::ByteSet kDoubleQuotedStop('"', '\\', '\r', '\n', '\t');
+constexpr data_scan::ByteSet kSingleQuotedStop('\'', '\\', '\r', '\n', '\t');
 
 bool IsBare(int c)
 {
@@ -67,7 +73,6 @@ DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length)
       end(TextEnd(reinterpret_cast<const unsigned char*>(text), length)),
       attach(root)
 {
-    token.reserve(256);
     indent[0] = -1;
     lineNode[0] = root;
     if (text && end < reinterpret_cast<const unsigned char*>(text) + length)
@@ -117,7 +122,7 @@ void DataLexer::NestingTooDeep()
 }
 
 // The next byte becomes current (a CR LF pair reads as one CR).
-void DataLexer::Load()
+inline void DataLexer::Load()
 {
     if (cursor >= end) {
         current = -1;
@@ -134,7 +139,7 @@ void DataLexer::Load()
     current = c;
 }
 
-void DataLexer::NextChar()
+inline void DataLexer::NextChar()
 {
     if (current < 0)
         return;
@@ -149,8 +154,8 @@ void DataLexer::NextChar()
 
 void DataLexer::PutChar(int c)
 {
-    if (token.size() < kMaxTokenLength) {
-        token.push_back(static_cast<char>(c));
+    if (tokenLength < kMaxTokenLength) {
+        token[tokenLength++] = static_cast<char>(c);
     } else if (overflowReportArmed) {
         overflowReportArmed = false;
         Error("lexer token too large");
@@ -159,12 +164,14 @@ void DataLexer::PutChar(int c)
 
 void DataLexer::PutBytes(const unsigned char* bytes, std::size_t count)
 {
-    std::size_t room = kMaxTokenLength - token.size();
+    std::size_t room = kMaxTokenLength - tokenLength;
     if (count <= room) {
-        token.append(reinterpret_cast<const char*>(bytes), count);
+        std::memcpy(token + tokenLength, bytes, count);
+        tokenLength += count;
         return;
     }
-    token.append(reinterpret_cast<const char*>(bytes), room);
+    std::memcpy(token + tokenLength, bytes, room);
+    tokenLength = kMaxTokenLength;
     if (overflowReportArmed) {
         overflowReportArmed = false;
         Error("lexer token too large");
@@ -185,8 +192,11 @@ void DataLexer::Expect(int c)
         ErrorWithChar("Syntax error.  Expecting '%c'", c);
 }
 
-int DataLexer::SkipBlanks()
+inline int DataLexer::SkipBlanks()
 {
+    // Mostly there is nothing to skip.
+    if (current != ' ' && current != '\t' && (parenDepth == 0 || !IsLineEnd(current)))
+        return 0;
     int count = 0;
     if (current == ' ') {
         // A run of spaces at once (indentation): leaving a space changes no state.
@@ -242,7 +252,8 @@ DataNode* DataLexer::MakeNode(const char* name, std::size_t length)
 // A comment: "#" (already consumed) and the rest of the line.
 void DataLexer::ReadComment(bool atLineStart)
 {
-    token.assign(1, '#');
+    token[0] = '#';
+    tokenLength = 1;
     if (current >= 0 && !IsLineEnd(current)) {
         // current is the byte just before cursor; take the whole run up to the line end at once.
         const unsigned char* start = cursor - 1;
@@ -258,10 +269,10 @@ void DataLexer::ReadComment(bool atLineStart)
         Load();
     }
     if (atLineStart) {
-        pending += token;
+        pending.append(token, tokenLength);
         pending += '\n';
     } else {
-        attach->SetTrailingComment(token);
+        attach->SetTrailingComment(std::string_view(token, tokenLength));
     }
 }
 
@@ -335,13 +346,8 @@ void DataLexer::ReadQuoted()
         }
         // A run of ordinary bytes at once: no line end, TAB, backslash or quote in it.
         const unsigned char* start = cursor - 1;
-        const unsigned char* p = cursor;
-        while (p < end) {
-            int b = *p;
-            if (b == quote || b == '\\' || b == kCR || b == kLF || b == '\t')
-                break;
-            ++p;
-        }
+        const unsigned char* p =
+            data_scan::FirstOf(cursor, end, quote == '"' ? kDoubleQuotedStop : kSingleQuotedStop);
         PutBytes(start, static_cast<std::size_t>(p - start));
         atLineStart = false;
         cursor = p;
@@ -351,7 +357,7 @@ void DataLexer::ReadQuoted()
 
 DataNode* DataLexer::ReadItem()
 {
-    token.clear();
+    tokenLength = 0;
     overflowReportArmed = true;
     bool hashPrefix = false;
     if (current == '#') {
@@ -371,16 +377,14 @@ DataNode* DataLexer::ReadItem()
     }
     if (current == '"' || current == '\'') {
         ReadQuoted();
-        return MakeNode(token.data(), token.size());
+        return MakeNode(token, tokenLength);
     }
     if (!IsBare(current))
         return hashPrefix ? MakeNode("#", 1) : nullptr;
 
     // A bare token: current is the byte before cursor (and "#" the one before that).
     const unsigned char* start = cursor - (hashPrefix ? 2 : 1);
-    const unsigned char* p = cursor;
-    while (p < end && kBare.bare[*p])
-        ++p;
+    const unsigned char* p = data_scan::FirstSpecial(cursor, end);
     std::size_t length = static_cast<std::size_t>(p - start);
     if (length > kMaxTokenLength) {
         Error("lexer token too large");

@@ -73,7 +73,7 @@ private:
     const unsigned char* cursor;   // next byte to read
     const unsigned char* end;      // end of the text
     int current = -1;              // current character; -1 at the end
-    std::string token;             // the token being built
+    std::size_t tokenLength = 0;   // bytes in token
     DataNode* attach;              // the next item is appended under it
     int attachDepth = 0;           // attach's depth below the root
     int indent[kMaxLevels];        // per level: the indentation width of its line
@@ -91,4 +91,5 @@ private:
     bool overflowReportArmed = true;
     bool nestingReportArmed = true;
     bool failed = false;
+    char token[kMaxTokenLength];   // the quoted token or comment being built
 };

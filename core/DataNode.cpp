@@ -8,8 +8,6 @@
 
 namespace {
 
-const std::string kNoComment;
-
 #if defined(__SANITIZE_ADDRESS__)
 #define DATA_NODE_POOL 0
 #elif defined(__has_feature)
@@ -113,17 +111,35 @@ DataNode* DataNode::ConstructRoot(void* storage, const char* name)
 
 void DataNode::ClearChildren()
 {
-    DataNode* child = firstChild;
+    // The subtrees are freed in document order, a node before its children, without recursion:
+    // the nodes still to free form one list through their sibling links, and a node's children
+    // (then its meta node) take its place at the front of that list before it goes. Freed in
+    // this order, the pool hands the nodes of a document read later back in the order of their
+    // addresses, so reading the next document walks memory in sequence.
+    DataNode* pending = firstChild;
+    if (meta) {
+        meta->next = pending;
+        pending = meta;
+    }
     firstChild = nullptr;
     lastChild = nullptr;
-    while (child) {
-        DataNode* next = child->next;
-        child->parent = nullptr;
-        delete child;
-        child = next;
-    }
-    delete meta;
     meta = nullptr;
+    while (pending) {
+        DataNode* node = pending;
+        pending = node->next;
+        if (node->meta) {
+            node->meta->next = pending;
+            pending = node->meta;
+            node->meta = nullptr;
+        }
+        if (node->firstChild) {
+            node->lastChild->next = pending;
+            pending = node->firstChild;
+            node->firstChild = nullptr;
+            node->lastChild = nullptr;
+        }
+        delete node;
+    }
 }
 
 int DataNode::ChildCount() const
@@ -207,15 +223,7 @@ DataNode* DataNode::FindPrevSibling(const char* name) const
     return nullptr;
 }
 
-const std::string& DataNode::LeadingComment() const
-{
-    return comments ? comments->leading : kNoComment;
-}
-
-const std::string& DataNode::TrailingComment() const
-{
-    return comments ? comments->trailing : kNoComment;
-}
+const std::string DataNode::kNoComment;
 
 DataNode::Comments& DataNode::EditComments()
 {

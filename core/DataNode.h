@@ -90,9 +90,9 @@ public:
     DataNode* FindPrevSibling(const char* name) const;
 
     // Comment lines that stood before the node, each from its "#" and ended by "\n"; empty when none.
-    const std::string& LeadingComment() const;
+    const std::string& LeadingComment() const { return comments ? comments->leading : kNoComment; }
     // The comment after the node on its line, from its "#", no line end; empty when none.
-    const std::string& TrailingComment() const;
+    const std::string& TrailingComment() const { return comments ? comments->trailing : kNoComment; }
     // True when the node began an indented line of the text it was parsed from.
     bool OwnLine() const { return ownLine; }
 
@@ -195,6 +195,7 @@ private:
         std::string leading;
         std::string trailing;
     };
+    static const std::string kNoComment;
 
     DataNode(const char* name, std::size_t length) : name(name, length) {}
     Comments& EditComments();
@@ -217,3 +218,7 @@ std::string FormatNodeInline(const DataNode* node);
 std::string JoinChildrenText(const DataNode* node);
 // The bytes SaveFile writes for the document rooted at root (before any scrambling).
 std::string FormatDocument(const DataNode* root);
+// The same into text, replacing what it held; text keeps its memory for the next document
+// (core/DataText.h).
+class DataText;
+void FormatDocument(const DataNode* root, DataText& text);

@@ -18,8 +18,13 @@ const ScrambleKey& GetScrambleKey()
 
 void ScrambleBytes(unsigned char* bytes, std::size_t count)
 {
+    ScrambleBytes(bytes, count, 0);
+}
+
+void ScrambleBytes(unsigned char* bytes, std::size_t count, std::size_t position)
+{
     const ScrambleKey& key = gScrambleKey;
-    std::size_t k = 0;
+    std::size_t k = position % kScrambleKeyLength;
     for (std::size_t i = 0; i < count; ++i) {
         bytes[i] ^= key[k];
         if (++k == kScrambleKeyLength)

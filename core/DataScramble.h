@@ -26,3 +26,6 @@ const ScrambleKey& GetScrambleKey();
 // XORs count bytes in place with the key, key byte 0 on bytes[0]; scrambling and unscrambling
 // are the same operation.
 void ScrambleBytes(unsigned char* bytes, std::size_t count);
+// The same for bytes that stand at position of a longer text (key byte position % 7 on
+// bytes[0]), for texts scrambled in pieces.
+void ScrambleBytes(unsigned char* bytes, std::size_t count, std::size_t position);

@@ -10,78 +10,57 @@
 #include "core/DataNode.h"
 
 #include "core/DataLexer.h"
+#include "core/DataScan.h"
 #include "core/DataScramble.h"
+#include "core/DataText.h"
+#include "core/Log.h"
 #include "core/SafeFile.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
 
 namespace {
 
-// The output under construction. It grows with realloc, which moves large blocks by remapping
-// them: a 20 MB document costs no copies and no fresh pages each time it doubles.
-class TextBuffer {
+// Where the text goes: the DataText, which a save hands to the file in pieces between lines
+// (the writer cuts a line back when its one-line form fails, so a line stays whole until it is
+// finished).
+class TextSink {
 public:
-    TextBuffer() = default;
-    TextBuffer(const TextBuffer&) = delete;
-    TextBuffer& operator=(const TextBuffer&) = delete;
-    ~TextBuffer() { std::free(bytes); }
+    virtual void Take(char* text, std::size_t size) = 0;  // may change the bytes (scrambling)
 
-    std::size_t size() const { return used; }
-    // True while nothing of the document is written yet (a scramble tag may stand before it).
-    bool AtDocumentStart() const { return used == documentStart; }
+protected:
+    ~TextSink() = default;
+};
 
-    std::size_t documentStart = 0;  // where the document's own bytes begin
-    const char* data() const { return bytes; }
-    char* data() { return bytes; }
-    std::string ToString() const { return used ? std::string(bytes, used) : std::string(); }
-    // Cuts the text back to n bytes (n <= size()).
-    void resize(std::size_t n) { used = n; }
+// A save hands its text on once this much has gathered.
+constexpr std::size_t kSaveChunk = 64 * 1024;
 
-    TextBuffer& operator+=(char c)
+struct Output {
+    explicit Output(DataText& text, TextSink* sink = nullptr) : text(text), sink(sink) {}
+
+    // True while nothing of the document is written yet: its first bytes would be read as a
+    // scramble tag or a byte-order mark if they looked like one. Inline forms are no documents.
+    bool AtDocumentStart() const { return document && handed + text.size() == 0; }
+
+    // Between two lines: with a sink, hands it the text once a piece has gathered.
+    void LineBoundary()
     {
-        Reserve(1);
-        bytes[used++] = c;
-        return *this;
+        if (sink && text.size() >= kSaveChunk)
+            Hand();
     }
-    TextBuffer& operator+=(std::string_view text)
+    void Hand()
     {
-        if (text.empty())
-            return *this;
-        Reserve(text.size());
-        std::memcpy(bytes + used, text.data(), text.size());
-        used += text.size();
-        return *this;
-    }
-    void append(std::size_t count, char c)
-    {
-        if (count == 0)
+        if (!sink || text.empty())
             return;
-        Reserve(count);
-        std::memset(bytes + used, c, count);
-        used += count;
+        handed += text.size();
+        sink->Take(const_cast<char*>(text.data()), text.size());
+        text.Clear();
     }
 
-private:
-    void Reserve(std::size_t more)
-    {
-        if (used + more <= capacity)
-            return;
-        std::size_t larger = capacity ? capacity * 2 : 4096;
-        while (larger < used + more)
-            larger *= 2;
-        void* grown = std::realloc(bytes, larger);
-        if (!grown)
-            throw std::bad_alloc();
-        bytes = static_cast<char*>(grown);
-        capacity = larger;
-    }
-
-    char* bytes = nullptr;      // realloc'd
-    std::size_t used = 0;       // bytes of text
-    std::size_t capacity = 0;   // bytes allocated
+    DataText& text;
+    TextSink* sink;
+    std::size_t handed = 0;  // bytes already given to the sink
+    bool document = true;
 };
 
 constexpr std::size_t kOneLineLimit = 150;  // a one-line node's line is shorter than this
@@ -89,92 +68,122 @@ constexpr int kIndentWidth = 4;
 // The deepest writer depth whose lines still read back at their own level: level 0 is the
 // document root and top-level nodes stand at level 1. Deeper subtrees are written inline.
 constexpr int kDeepestLineDepth = DataLexer::kMaxLevels - 2;
+// A save keeps its text buffer for the next one up to this size.
+constexpr std::size_t kKeptSaveBuffer = 1024 * 1024;
 
-std::string_view TokenText(const std::string& name)
+// Bytes that a quoted token cannot hold as they are.
+constexpr data_scan::ByteSet kQuotedSpecial('\r', '\n', '\\', '"', '"');
+
+const unsigned char* Bytes(std::string_view text)
 {
-    std::string_view text = name;
-    std::size_t zero = text.find('\0');
-    return zero == std::string_view::npos ? text : text.substr(0, zero);
+    return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-bool NeedsQuotes(std::string_view text, bool atDocumentStart)
+// How a name is written: its text (up to a zero byte) and whether it goes in quotes.
+struct Token {
+    std::string_view text;
+    bool quoted;
+};
+
+Token ClassifyToken(const std::string& name, bool atDocumentStart)
 {
+    const unsigned char* begin = Bytes(name);
+    const unsigned char* end = begin + name.size();
+    // One scan finds the first byte that needs quotes (of 32 or less, "(", ")", "," or 0xFF),
+    // or a zero byte, which ends the text.
+    const unsigned char* special = begin + data_scan::FirstSpecialOf(name.data(), name.size(), name.capacity());
+    Token token{name, special != end};
+    if (special != end && *special == 0) {
+        token.text = std::string_view(name.data(), static_cast<std::size_t>(special - begin));
+        token.quoted = false;
+    } else if (token.quoted) {
+        if (const void* zero = std::memchr(special, 0, static_cast<std::size_t>(end - special)))
+            token.text = std::string_view(name.data(),
+                                          static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - begin));
+    }
+    const std::string_view text = token.text;
+    if (token.quoted || text.empty())
+        return token;
     // The first bytes of a file are read as a scramble tag or a byte-order mark when they look
     // like one.
-    if (atDocumentStart && (text.substr(0, kScrambleTagLength) == kScrambleTag ||
-                            text.substr(0, 3) == "\xef\xbb\xbf"))
-        return true;
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c <= 32 || c == '(' || c == ')' || c == ',' || c == 0xff)
-            return true;
-    }
+    if (atDocumentStart &&
+        (text.substr(0, kScrambleTagLength) == kScrambleTag || text.substr(0, 3) == "\xef\xbb\xbf"))
+        token.quoted = true;
     // Bare, these would read back as something else: a quoted token, a comment or a meta block.
     if (text[0] == '"' || text[0] == '\'')
-        return true;
+        token.quoted = true;
     if (text[0] == '#' && (text.size() == 1 || text[1] == '?' || text[1] == '"' || text[1] == '\''))
-        return true;
-    return false;
+        token.quoted = true;
+    return token;
 }
 
 // Appends the token; a line break inside quotes continues on the next line at depth's
 // indentation plus one blank (the reader drops it). Without longForm a line break fails.
-bool QuoteToken(TextBuffer& out, const std::string& name, int depth, bool longForm)
+bool QuoteToken(DataText& out, const Token& token, int depth, bool longForm)
 {
-    std::string_view text = TokenText(name);
+    const std::string_view text = token.text;
     if (text.empty()) {
-        out += "\"\"";
+        out.Append("\"\"");
         return true;
     }
-    if (!NeedsQuotes(text, out.AtDocumentStart())) {
-        out += text;
+    if (!token.quoted) {
+        out.Append(text);
         return true;
     }
-    out += '"';
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c != '\r' && c != '\n' && c != '\\' && c != '"')
-            continue;
-        out += text.substr(runStart, i - runStart);
-        runStart = i + 1;
+    out.Append('"');
+    const unsigned char* p = Bytes(text);
+    const unsigned char* end = p + text.size();
+    for (;;) {
+        const unsigned char* run = p;
+        p = data_scan::FirstOf(p, end, kQuotedSpecial);
+        out.Append(std::string_view(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run)));
+        if (p == end)
+            break;
+        const char c = static_cast<char>(*p++);
         if (c == '\r' || c == '\n') {
             if (!longForm)
                 return false;
-            out += "\r\n";
-            out.append(static_cast<std::size_t>(depth * kIndentWidth) + 1, ' ');
+            const std::size_t indent = static_cast<std::size_t>(depth * kIndentWidth) + 1;
+            out.Reserve(2 + indent);
+            out.PutBytes("\r\n", 2);
+            out.PutSpaces(indent);
         } else if (c == '\\') {
-            bool last = i + 1 == text.size();
-            char next = last ? 0 : text[i + 1];
-            out += (last || next == '\'' || next == '"' || next == '\\') ? "\\\\" : "\\";
+            const bool doubled = p == end || *p == '\'' || *p == '"' || *p == '\\';
+            out.Append(doubled ? std::string_view("\\\\") : std::string_view("\\"));
         } else {
-            out += "\\\"";
+            out.Append("\\\"");
         }
     }
-    out += text.substr(runStart);
-    out += '"';
+    out.Append('"');
     return true;
 }
 
+bool QuoteToken(Output& output, const std::string& name, int depth, bool longForm)
+{
+    return QuoteToken(output.text, ClassifyToken(name, output.AtDocumentStart()), depth, longForm);
+}
+
 // Appends a comment as stored, each line end as CR LF; a last line without its end gets one.
-void WriteComment(TextBuffer& out, const std::string& comment)
+void WriteComment(DataText& out, const std::string& comment)
 {
     if (comment.empty())
         return;
-    for (char c : comment) {
-        if (c == '\n')
-            out += "\r\n";
-        else
-            out += c;
+    std::string_view rest = comment;
+    for (std::size_t lineEnd; (lineEnd = rest.find('\n')) != std::string_view::npos;) {
+        out.Append(rest.substr(0, lineEnd));
+        out.Append("\r\n");
+        rest.remove_prefix(lineEnd + 1);
     }
+    out.Append(rest);
     if (comment.back() != '\n')
-        out += "\r\n";
+        out.Append("\r\n");
 }
 
-// Appends the one-line form of node; false when it cannot be one line (out then holds a partial
-// line the caller cuts off). lineStart is where the line, indentation included, begins in out.
-bool AppendOneLine(const DataNode* node, TextBuffer& out, std::size_t lineStart, bool isChild)
+// Appends the one-line form of node; false when it cannot be one line (the text then ends in a
+// partial line the caller cuts off). lineStart is where the line, indentation included, begins.
+bool AppendOneLine(const DataNode* node, Output& output, std::size_t lineStart, bool isChild)
 {
+    DataText& out = output.text;
     if (node->GetMeta() || !node->TrailingComment().empty())
         return false;
     // A child's comment has no place on the line: its parent goes long so the comment is kept.
@@ -183,157 +192,200 @@ bool AppendOneLine(const DataNode* node, TextBuffer& out, std::size_t lineStart,
     const DataNode* first = node->FirstChild();
     if (first && first->OwnLine())
         return false;
-    if (!QuoteToken(out, node->NameString(), 0, false) || out.size() - lineStart >= kOneLineLimit)
+    // The token takes at least its own bytes: when they already reach the limit, the line fails
+    // without writing them.
+    const Token token = ClassifyToken(node->NameString(), output.AtDocumentStart());
+    if (out.size() - lineStart + token.text.size() >= kOneLineLimit)
+        return false;
+    if (!QuoteToken(out, token, 0, false) || out.size() - lineStart >= kOneLineLimit)
         return false;
     if (first) {
         if (!first->Next()) {
-            out += ' ';
-            if (!AppendOneLine(first, out, lineStart, true))
+            out.Append(' ');
+            if (!AppendOneLine(first, output, lineStart, true))
                 return false;
         } else {
-            out += " ( ";
+            out.Append(" ( ");
             for (const DataNode* c = first; c; c = c->Next()) {
                 if (c != first)
-                    out += ", ";
-                if (!AppendOneLine(c, out, lineStart, true))
+                    out.Append(", ");
+                if (!AppendOneLine(c, output, lineStart, true))
                     return false;
             }
-            out += " )";
+            out.Append(" )");
         }
     }
     return out.size() - lineStart < kOneLineLimit;
 }
 
-void AppendInline(TextBuffer& out, const DataNode* node)
+void AppendInline(Output& output, const DataNode* node)
 {
-    QuoteToken(out, node->NameString(), 0, true);
+    DataText& out = output.text;
+    QuoteToken(output, node->NameString(), 0, true);
     const DataNode* first = node->FirstChild();
     if (!first)
         return;
     if (!first->Next()) {
-        out += ' ';
-        AppendInline(out, first);
+        out.Append(' ');
+        AppendInline(output, first);
         return;
     }
-    out += '(';
+    out.Append('(');
     for (const DataNode* c = first; c; c = c->Next()) {
         if (c != first)
-            out += ", ";
-        AppendInline(out, c);
+            out.Append(", ");
+        AppendInline(output, c);
     }
-    out += ')';
+    out.Append(')');
 }
 
-void WriteNodeText(const DataNode* node, TextBuffer& out, int depth)
+void WriteNodeText(const DataNode* node, Output& output, int depth)
 {
+    output.LineBoundary();
+    DataText& out = output.text;
     WriteComment(out, node->LeadingComment());
     const std::size_t lineStart = out.size();
     const std::size_t indent = static_cast<std::size_t>(depth * kIndentWidth);
-    out.append(indent, ' ');
-    if (AppendOneLine(node, out, lineStart, false)) {
-        out += "\r\n";
+    out.AppendSpaces(indent);
+    if (AppendOneLine(node, output, lineStart, false)) {
+        out.Append("\r\n");
         return;
     }
-    out.resize(lineStart + indent);
+    out.Truncate(lineStart + indent);
     if (depth >= kDeepestLineDepth) {
         // No deeper line would read back under this one: the subtree stays on this line.
-        AppendInline(out, node);
+        AppendInline(output, node);
         if (!node->FirstChild() && !node->TrailingComment().empty()) {
-            out += ' ';
-            out += node->TrailingComment();
+            out.Append(' ');
+            out.Append(node->TrailingComment());
         }
-        out += "\r\n";
+        out.Append("\r\n");
         return;
     }
-    QuoteToken(out, node->NameString(), depth, true);
+    QuoteToken(output, node->NameString(), depth, true);
     if (!node->TrailingComment().empty()) {
-        out += ' ';
-        out += node->TrailingComment();
+        out.Append(' ');
+        out.Append(node->TrailingComment());
     }
-    out += "\r\n";
+    out.Append("\r\n");
     for (const DataNode* c = node->FirstChild(); c; c = c->Next())
-        WriteNodeText(c, out, depth + 1);
+        WriteNodeText(c, output, depth + 1);
+}
+
+void WriteDocument(const DataNode* root, Output& output)
+{
+    DataText& out = output.text;
+    if (const DataNode* meta = root->GetMeta()) {
+        WriteComment(out, meta->LeadingComment());
+        // The block is always "#?", whatever the meta node is called.
+        out.Append("#?");
+        const DataNode* first = meta->FirstChild();
+        if (first && !first->Next()) {
+            out.Append(' ');
+            AppendInline(output, first);
+        } else if (first) {
+            out.Append('(');
+            for (const DataNode* c = first; c; c = c->Next()) {
+                if (c != first)
+                    out.Append(", ");
+                AppendInline(output, c);
+            }
+            out.Append(')');
+        }
+        out.Append("\r\n\r\n");
+    }
+    for (const DataNode* c = root->FirstChild(); c; c = c->Next())
+        WriteNodeText(c, output, 0);
+    output.LineBoundary();
+    WriteComment(out, root->LeadingComment());
+}
+
+// A save's text on its way to the file, scrambled on request.
+class FileSink : public TextSink {
+public:
+    FileSink(SafeFileWriter& file, bool scramble) : file(file), scramble(scramble) {}
+
+    void Take(char* text, std::size_t size) override
+    {
+        if (scramble)
+            ScrambleBytes(reinterpret_cast<unsigned char*>(text), size, position);
+        position += size;
+        file.Write(text, size);
+    }
+
+private:
+    SafeFileWriter& file;
+    bool scramble;
+    std::size_t position = 0;  // of the text's first byte after the tag
+};
+
+std::string InlineText(const DataNode* node, bool childrenOnly)
+{
+    DataText text;
+    Output output(text);
+    output.document = false;
+    if (node && !childrenOnly) {
+        AppendInline(output, node);
+    } else if (node) {
+        for (const DataNode* c = node->FirstChild(); c; c = c->Next()) {
+            if (c != node->FirstChild())
+                text.Append(", ");
+            AppendInline(output, c);
+        }
+    }
+    return std::string(text.View());
 }
 
 }  // namespace
 
-// Inline forms are not documents: nothing in them is read as a tag or a mark.
-constexpr std::size_t kNotADocument = static_cast<std::size_t>(-1);
-
 std::string FormatNodeInline(const DataNode* node)
 {
-    TextBuffer out;
-    out.documentStart = kNotADocument;
-    if (node)
-        AppendInline(out, node);
-    return out.ToString();
+    return InlineText(node, false);
 }
 
 std::string JoinChildrenText(const DataNode* node)
 {
-    TextBuffer out;
-    out.documentStart = kNotADocument;
-    if (!node)
-        return std::string();
-    for (const DataNode* c = node->FirstChild(); c; c = c->Next()) {
-        if (c != node->FirstChild())
-            out += ", ";
-        AppendInline(out, c);
-    }
-    return out.ToString();
+    return InlineText(node, true);
 }
 
-namespace {
-
-void WriteDocument(const DataNode* root, TextBuffer& out)
+void FormatDocument(const DataNode* root, DataText& text)
 {
-    if (const DataNode* meta = root->GetMeta()) {
-        WriteComment(out, meta->LeadingComment());
-        // The block is always "#?", whatever the meta node is called.
-        out += "#?";
-        const DataNode* first = meta->FirstChild();
-        if (first && !first->Next()) {
-            out += ' ';
-            AppendInline(out, first);
-        } else if (first) {
-            out += '(';
-            for (const DataNode* c = first; c; c = c->Next()) {
-                if (c != first)
-                    out += ", ";
-                AppendInline(out, c);
-            }
-            out += ')';
-        }
-        out += "\r\n\r\n";
-    }
-    for (const DataNode* c = root->FirstChild(); c; c = c->Next())
-        WriteNodeText(c, out, 0);
-    WriteComment(out, root->LeadingComment());
+    text.Clear();
+    Output output(text);
+    if (root)
+        WriteDocument(root, output);
 }
-
-}  // namespace
 
 std::string FormatDocument(const DataNode* root)
 {
-    TextBuffer out;
-    if (root)
-        WriteDocument(root, out);
-    return out.ToString();
+    DataText text;
+    FormatDocument(root, text);
+    return std::string(text.View());
 }
 
 bool DataNode::SaveFile(const char* fileName, bool scramble) const
 {
     if (!fileName)
         return false;
-    TextBuffer out;
-    if (scramble) {
-        out += std::string_view(kScrambleTag, kScrambleTagLength);
-        out.documentStart = kScrambleTagLength;
+    SafeFileWriter file(fileName);
+    if (!file.IsOpen()) {
+        LogError("Cannot open file %s for writing", file.TempName());
+        return false;
     }
-    WriteDocument(this, out);
-    if (scramble) {
-        auto* bytes = reinterpret_cast<unsigned char*>(out.data());
-        ScrambleBytes(bytes + kScrambleTagLength, out.size() - kScrambleTagLength);
+    if (scramble)
+        file.Write(kScrambleTag, kScrambleTagLength);
+    // The text goes to the file in pieces as it is written; the buffer stays for the next save.
+    thread_local DataText text;
+    text.Clear();
+    FileSink sink(file, scramble);
+    Output output(text, &sink);
+    WriteDocument(this, output);
+    output.Hand();
+    if (text.capacity() > kKeptSaveBuffer)
+        text.Release();
+    if (!file.Good() || !file.Commit()) {
+        LogError("Cannot write file %s", file.TempName());
+        return false;
     }
-    return WriteFileReplacing(fileName, out.data(), out.size());
+    return true;
 }

@@ -56,6 +56,7 @@ struct GlCapabilities {
     bool twoSidedStencil = false;      // GL_EXT_stencil_two_side
     bool separateStencil = false;      // GL_ATI_separate_stencil
     bool framebufferObjects = false;   // GL_EXT_framebuffer_object
+    bool framebufferBlit = false;      // GL_EXT_framebuffer_blit, with framebuffer objects
     bool nonPowerOfTwoTextures = false;
     bool multisample = false;          // multisampled pixel formats exist
 };

@@ -70,6 +70,8 @@ bool LoadGlEntryPoints(const GlCapabilities& caps)
         loaded = loaded && LoadGlSeparateStencilEntryPoints();
     if (caps.framebufferObjects)
         loaded = loaded && LoadGlFramebufferObjectEntryPoints();
+    if (caps.framebufferBlit)
+        loaded = loaded && LoadGlFramebufferBlitEntryPoints();
     return loaded;
 }
 
@@ -362,6 +364,8 @@ bool GlDevice::CheckCapabilities(const char* version, const char* extensions)
         return false;
     }
     found.framebufferObjects = has("GL_EXT_framebuffer_object") && LoadGlFramebufferObjectEntryPoints();
+    found.framebufferBlit =
+        found.framebufferObjects && has("GL_EXT_framebuffer_blit") && LoadGlFramebufferBlitEntryPoints();
     found.nonPowerOfTwoTextures = has("GL_ARB_texture_non_power_of_two");
 
     // Vertical sync stays off until the application asks for it.

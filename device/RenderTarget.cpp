@@ -236,6 +236,24 @@ bool RenderTarget::Bind(RenderTarget* target)
     return Attach(target, false, 0);
 }
 
+bool RenderTarget::CopyFromWindow(RenderTarget* target, int x, int y, int width, int height)
+{
+    if (!target || !target->framebuffer || !gl.BlitFramebufferEXT || width <= 0 || height <= 0 ||
+        gBoundFramebuffer != 0)
+        return false;
+    // A multisampled window resolves only at its own size (asked while the window is bound).
+    GLint sampleBuffers = 0;
+    gl.GetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers != 0 || !Bind(target))
+        return false;
+    const SharedFramebuffer* shared = target->framebuffer;
+    gl.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, 0);
+    gl.BlitFramebufferEXT(x, y, x + width, y + height, 0, 0, shared->width, shared->height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    gl.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, shared->framebuffer);
+    return true;
+}
+
 bool RenderTarget::BindCubeFace(RenderTarget* target, int face)
 {
     if (target && !target->framebuffer)

@@ -45,6 +45,14 @@ public:
     // Draws into one face (0 to 5) of a cube-map target.
     static bool BindCubeFace(RenderTarget* target, int face);
 
+    // Scales the window's rectangle of width x height pixels from (x, y) (GL's window
+    // coordinates, from the bottom left) onto the whole of a 2-D target, filtered linearly as a
+    // texture read at the target's pixel centres would be, and leaves drawing on target. False,
+    // with nothing done, where the driver cannot: no framebuffer blit, a multisampled window, a
+    // target without a framebuffer object, or a target (not the window) bound for drawing.
+    // Callers then copy through a texture.
+    static bool CopyFromWindow(RenderTarget* target, int x, int y, int width, int height);
+
     // The colour texture's GL name (0 for null).
     static unsigned GetTextureName(RenderTarget* target);
     static int GetWidth(RenderTarget* target);

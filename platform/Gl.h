@@ -180,6 +180,8 @@ struct GlEntryPoints {
     PFNGLBINDRENDERBUFFEREXTPROC BindRenderbufferEXT;
     PFNGLRENDERBUFFERSTORAGEEXTPROC RenderbufferStorageEXT;
     PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC FramebufferRenderbufferEXT;
+    // GL_EXT_framebuffer_blit (optional).
+    PFNGLBLITFRAMEBUFFEREXTPROC BlitFramebufferEXT;
     PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC CheckFramebufferStatusEXT;
 };
 
@@ -200,6 +202,7 @@ bool LoadGlOcclusionQueryEntryPoints();   // GL_ARB_occlusion_query
 bool LoadGlStencilTwoSideEntryPoints();   // GL_EXT_stencil_two_side
 bool LoadGlSeparateStencilEntryPoints();  // GL_ATI_separate_stencil
 bool LoadGlFramebufferObjectEntryPoints();  // GL_EXT_framebuffer_object
+bool LoadGlFramebufferBlitEntryPoints();    // GL_EXT_framebuffer_blit
 // Forgets every entry point (the context is gone).
 void ClearGlEntryPoints();
 

@@ -235,6 +235,13 @@ bool LoadGlFramebufferObjectEntryPoints()
     return load.Finish();
 }
 
+bool LoadGlFramebufferBlitEntryPoints()
+{
+    Loader load;
+    load(gl.BlitFramebufferEXT, "glBlitFramebufferEXT");
+    return load.Finish();
+}
+
 void ClearGlEntryPoints()
 {
     gl = GlEntryPoints{};

@@ -10,7 +10,7 @@ PACKAGES=(
   libfreetype-dev libpng-dev zlib1g-dev fonts-nanum fonts-dejavu-core
   libsndfile1-dev xdotool
   clang libclang-rt-14-dev
-  rapidjson-dev libssl-dev
+  rapidjson-dev libssl-dev libsquish-dev
 )
 
 missing=()

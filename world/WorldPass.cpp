@@ -413,24 +413,30 @@ void WorldPass::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
 
     gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
     PushMatrices();
-    CopyScreen(viewport);
-    const float s[2] = {float(viewportWidth) / float(copyWidth), float(viewportHeight) / float(copyHeight)};
+    // The picture goes to A at the targets' size straight from the window where the driver can
+    // (no full-size copy), else through the copy texture, which the reduction reads at that size.
+    const bool scaled = RenderTarget::CopyFromWindow(a, viewport[0], viewport[3], viewportWidth, viewportHeight);
+    if (!scaled)
+        CopyScreen(viewport);
+    const float s[2] = {scaled ? 1.0f : float(viewportWidth) / float(copyWidth),
+                        scaled ? 1.0f : float(viewportHeight) / float(copyHeight)};
     const std::int32_t targetRect[4] = {0, RenderTarget::GetHeight(a), RenderTarget::GetWidth(a), 0};
     const float texel[2] = {1.0f / float(RenderTarget::GetWidth(a)), 1.0f / float(RenderTarget::GetHeight(a))};
     gl.Disable(GL_BLEND);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
 
-    bool bound = RenderTarget::Bind(a);
+    // The bright part into one target, then ping-pong between the two, three blur passes; the
+    // last pass's target holds the glow.
+    RenderTarget* source = scaled ? b : a;
+    RenderTarget* destination = scaled ? a : b;
+    bool bound = RenderTarget::Bind(source);
     if (bound) {
-        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, copyTexture);
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, scaled ? RenderTarget::GetTextureName(a) : copyTexture);
         gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, glowA, glowB, 0.0f, 0.0f);
         device->UseProgram(reduce);
         DrawScreenQuad(targetRect, s[0], s[1]);
     }
-    // Ping-pong between the two targets: A into B, B into A, A into B.
-    RenderTarget* source = a;
-    RenderTarget* destination = b;
     for (int pass = 0; bound && pass < 3; ++pass) {
         bound = RenderTarget::Bind(destination);
         if (!bound)
@@ -448,7 +454,7 @@ void WorldPass::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
     if (bound) {
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
         device->SetupUiDrawing(1);
-        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(b));
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(source));
         DrawScreenQuad(viewport, 1.0f, 1.0f);
     }
 

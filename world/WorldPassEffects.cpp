@@ -256,19 +256,26 @@ void WorldPass::ApplyMotionBlur(Camera& camera, const std::int32_t* viewport, co
     gl.MatrixMode(GL_MODELVIEW);
     gl.PushMatrix();
 
-    CopyScreen(viewport);
-    const float s = float(viewportWidth) / float(copyWidth);
-    const float t = float(viewportHeight) / float(copyHeight);
+    // The picture into A at its size: straight from the window where the driver can, else
+    // through the copy texture.
+    const bool scaled = RenderTarget::CopyFromWindow(a, viewport[0], viewport[3], viewportWidth, viewportHeight);
+    if (!scaled)
+        CopyScreen(viewport);
 
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_BLEND);
     gl.DepthMask(GL_FALSE);
-    RenderTarget::Bind(a);
-    device->SetupUiDrawing(1);
-    device->BindTexture(GL_TEXTURE0_ARB, GL_TEXTURE_2D, copyTexture);
-    DrawScreenQuad(targetRect, s, t);
+    if (!scaled) {
+        const float s = float(viewportWidth) / float(copyWidth);
+        const float t = float(viewportHeight) / float(copyHeight);
+        RenderTarget::Bind(a);
+        device->SetupUiDrawing(1);
+        device->BindTexture(GL_TEXTURE0_ARB, GL_TEXTURE_2D, copyTexture);
+        DrawScreenQuad(targetRect, s, t);
+    }
 
     RenderTarget::Bind(b);
+    gl.Viewport(0, 0, width, height);
     device->UseProgram(blur);
     device->BindTexture(GL_TEXTURE0_ARB, GL_TEXTURE_2D, RenderTarget::GetTextureName(a));
     LoadMatrixRows(GL_VERTEX_PROGRAM_ARB, kBlurTargetProjectionRows, targetProjection);

@@ -289,6 +289,33 @@ TEST(DataWriterTest, ScrambledSaveLoadsBackAndParseBufferLeavesItScrambled)
     EXPECT_EQ(Dump(&back), "key{value}");
 }
 
+// A large document reaches the file in pieces: every piece carries on the scramble where the
+// last one stopped, and a save after a larger one writes only its own text.
+TEST(DataWriterTest, LargeSavesMatchTheirTextPlainAndScrambled)
+{
+    DataNode big("big");
+    for (int i = 0; i < 20000; ++i) {
+        DataNode* car = With(Leaf("car"), {With(Leaf("name"), {Leaf(("model " + std::to_string(i)).c_str())}),
+                                           With(Leaf("speed"), {Leaf(std::to_string(i * 7 % 311).c_str())})});
+        if (i % 1000 == 0)
+            car->SetComment("# a group\n");
+        big.AppendChild(car);
+    }
+    const std::string text = FormatDocument(&big);
+    ASSERT_GT(text.size(), 500000u);
+    ASSERT_TRUE(big.SaveFile("big.g", false));
+    EXPECT_EQ(ReadBytes("big.g"), text);
+    ASSERT_TRUE(big.SaveFile("big.g", true));
+    std::string image = text;
+    ScrambleBytes(reinterpret_cast<unsigned char*>(image.data()), image.size());
+    EXPECT_EQ(ReadBytes("big.g"), "ecd" + image);
+
+    DataNode small("small");
+    small.AppendChild(With(Leaf("key"), {Leaf("value")}));
+    ASSERT_TRUE(small.SaveFile("big.g", false));
+    EXPECT_EQ(ReadBytes("big.g"), "key value\r\n");
+}
+
 TEST(DataWriterTest, ScrambleKeyIsASetting)
 {
     DataNode doc("doc");

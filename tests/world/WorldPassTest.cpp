@@ -526,6 +526,57 @@ TEST_F(WorldPassTest, GlowSpreadsBrightPartsOverTheirSurroundings)
     }
 }
 
+// The filters take the picture straight from the window where the driver can scale it into
+// their buffers, else through the copy texture: both ways give the same picture within a level.
+TEST_F(WorldPassTest, FiltersGiveThePictureOfTheCopyWithoutIt)
+{
+    ASSERT_TRUE(SetShaders(true));
+    ASSERT_NE(gl.BlitFramebufferEXT, nullptr) << "the driver scales nothing: only one way to test";
+    env->ResizeScreenFilters(kViewport);
+    camera = new Camera(Vector3(1, -8, 3), Vector3(-0.2f, 1, 0), Vector3(0, 0, 1),
+                        Matrix4::Perspective(1.0f, 1.0f, 0.5f, 200.0f));
+    // Blocks of 8 pixels in colours all over the range, a third of them bright.
+    auto paint = [] {
+        gl.Viewport(0, 0, kSize, kSize);
+        gl.Enable(GL_SCISSOR_TEST);
+        for (int y = 0; y < kSize; y += 8) {
+            for (int x = 0; x < kSize; x += 8) {
+                const unsigned h = unsigned(x * 7919 + y * 104729) * 2654435761u;
+                const bool bright = (x / 8 + y / 8) % 3 == 0;
+                gl.Scissor(x, y, 8, 8);
+                gl.ClearColor(bright ? 0.9f + float(h & 15) / 160.0f : float(h & 255) / 255.0f,
+                              float((h >> 8) & 255) / 255.0f, bright ? 1.0f : float((h >> 16) & 255) / 255.0f, 1);
+                gl.Clear(GL_COLOR_BUFFER_BIT);
+            }
+        }
+        gl.Disable(GL_SCISSOR_TEST);
+    };
+    auto filtered = [&](bool glow, bool scaled) {
+        const auto blit = gl.BlitFramebufferEXT;
+        if (!scaled)
+            gl.BlitFramebufferEXT = nullptr;
+        paint();
+        if (glow)
+            env->ApplyScreenGlow(nullptr, kViewport);
+        else
+            env->ApplyMotionBlur(*camera, kViewport, Vector3(2, 1, 0), 1.0f, 0);
+        gl.BlitFramebufferEXT = blit;
+        return ReadPicture(0, 0, kSize, kSize);
+    };
+    paint();
+    const std::vector<std::uint8_t> painted = ReadPicture(0, 0, kSize, kSize);
+    for (const bool glow : {true, false}) {
+        SCOPED_TRACE(glow ? "glow" : "motion blur");
+        const std::vector<std::uint8_t> direct = filtered(glow, true);
+        const std::vector<std::uint8_t> copied = filtered(glow, false);
+        ASSERT_NE(painted, copied) << "the filter changed nothing";
+        int worst = 0;
+        for (std::size_t i = 0; i < direct.size(); ++i)
+            worst = std::max(worst, std::abs(int(direct[i]) - int(copied[i])));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST_F(WorldPassTest, LuminanceTurnsThePictureGrey)
 {
     for (const bool shaders : {true, false}) {
