@@ -66,11 +66,15 @@ protected:
     void SetUp() override
     {
         GlTest::SetUp();
+        // Other suites load files of the same names from their own resources (placeholders for
+        // most): this suite's come from the run directory, and are not left behind for them.
+        device->ClearCaches();
         ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(22050)));
     }
     void TearDown() override
     {
         StopAudio();
+        device->ClearCaches();
         GlTest::TearDown();
     }
 
