@@ -8,6 +8,7 @@
 #include "app/PlayerBindings.h"
 #include "app/PresentationData.h"
 #include "app/Registry.h"
+#include "car/CarStateSink.h"
 #include "car/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/ConfigValue.h"
@@ -188,6 +189,8 @@ bool Client::Init()
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
+    // The local car's states go to the room's peers, by UDP or through the channel server.
+    SetCarStateSink(&SendPeerCarState);
     SetNameFilter(&WordFilterAcceptsName);
     SetClientQuitHook(&QuitFromScene);
     SetLauncherModeQuery(&IsLauncherRunning);
@@ -252,6 +255,7 @@ void Client::Shutdown()
 {
     initialised = false;
     FreeClientConditions();
+    SetCarStateSink(nullptr);
     SetNetEvents(nullptr);
     DestroyGameSession();
     if (nullScene) {

@@ -2,10 +2,33 @@
 
 #include "core/Text.h"
 #include "device/InputEvent.h"
+#include "platform/InputMethod.h"
 #include "platform/Window.h"
 #include "ui/KeyMessage.h"
 
 namespace {
+
+// The character a key makes on the layout, with Shift and Caps Lock; 0 for keys that make none
+// and while Control or Alt is held.
+char16_t CharacterOfKey(int keycode, unsigned modifiers)
+{
+    if ((modifiers & (kModControl | kModAlt)) != 0 || keycode < 32 || keycode >= 0xD800 || keycode == 127)
+        return 0;
+    const bool shift = (modifiers & kModShift) != 0;
+    if (keycode >= 'a' && keycode <= 'z') {
+        const bool upper = shift != ((modifiers & kModCapsLock) != 0);
+        return static_cast<char16_t>(upper ? keycode - 'a' + 'A' : keycode);
+    }
+    if (!shift || keycode >= 128)
+        return static_cast<char16_t>(keycode);
+    static const char kPlain[] = "1234567890-=[]\\;',./`";
+    static const char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
+    for (int i = 0; kPlain[i]; ++i) {
+        if (kPlain[i] == keycode)
+            return static_cast<char16_t>(kShifted[i]);
+    }
+    return static_cast<char16_t>(keycode);
+}
 
 // HID usages of the keyboard page (USB HID Usage Tables, page 7).
 constexpr int kUsageA = 4;
@@ -136,6 +159,12 @@ void WindowMessageTranslator::Translate(const WindowEvent& event, std::vector<Wi
         if (system)
             message = release ? kWmSysKeyUp : kWmSysKeyDown;
         out.push_back({message, static_cast<std::uintptr_t>(virtualKey), KeyLParam(event, release)});
+        // With the input method off the system sends no text: the layout's character of the key
+        // makes the character message, so password and English-only fields still get typing.
+        if (!release && !GetInputMethod()->IsEnabled()) {
+            if (const char16_t c = CharacterOfKey(event.keycode, event.modifiers))
+                out.push_back({kWmChar, static_cast<std::uintptr_t>(c), KeyLParam(event, false)});
+        }
         break;
     }
     case WindowEventType::TextEditing: {

@@ -9,12 +9,12 @@
 // BM_Paired*: ours and RapidJSON in the same iterations, alternating (bench/Paired.h); their
 // "ratio" counter is our CPU time over RapidJSON's. Run them with --benchmark_filter=Paired
 // --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true and read the medians. "allocations_per_node" (parse) and "allocations_per_save" (write) count
-// heap allocations (bench/AllocationCounter.h).
+// heap allocations (bench/AllocationCount.h).
 
 #include "core/DataNode.h"
 #include "core/DataText.h"
 
-#include "bench/AllocationCounter.h"
+#include "bench/AllocationCount.h"
 #include "bench/Paired.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // A busy screen of the toolkit: twelve framed windows, each with ten buttons on nine-tile plates,
 // ten labels and four images: 300 widgets and about 2,000 glyphs, loaded from data into the scene
-// manager's window manager and opened.
+// manager's window manager and opened. Two windows also hold a list of 40 rows with a scroll bar
+// (grid colours, two columns) and one a scroll window of 20 labels with its scroll bar.
 //
 // Frame: one scene-manager update plus WindowManager::Draw, on a GL table that only counts the
 // calls (the toolkit's own cost) and on Mesa's llvmpipe (glFinish after each frame, outside the
@@ -102,6 +103,28 @@ std::string WindowDefinition(int index, int x, int y)
                       index, i, 160 + (i % 2) * 40);
         text += line;
     }
+    // The free corner under the images: a list in the first two windows, a scroll window in the third.
+    if (index < 2) {
+        std::snprintf(line, sizeof line,
+                      "    list ( id list%d, bounds ( x 162, y 140, width 80, height 56 ), font default, rowHeight 12,"
+                      " column ( width 60 ), column ( width 40, align right ), scrollBar ( width \"6\" ),"
+                      " grid ( color1 \"#FFFFFF20\", color2 \"#00000040\" )",
+                      index);
+        text += line;
+        for (int row = 0; row < 40; ++row) {
+            std::snprintf(line, sizeof line, ", text ( \"Racer %02d\", \"%d\" )", row, 100 - row);
+            text += line;
+        }
+        text += " )\n";
+    } else if (index == 2) {
+        text += "    scrollWindow ( id scroller, visible, bounds ( x 162, y 140, width 64, height 56 )";
+        for (int row = 0; row < 20; ++row) {
+            std::snprintf(line, sizeof line, ", label ( id s%d, bounds ( x 0, y %d, width 60, height 12 ), text \"Line %02d\" )",
+                          row, (19 - row) * 14, row);
+            text += line;
+        }
+        text += " )\n    scroll ( id scrollerBar, assoc scroller, bounds ( x 228, y 140, width 12, height 56 ) )\n";
+    }
     return text;
 }
 
@@ -122,7 +145,8 @@ public:
             device = ownDevice.get();
             gRenderDevice = device;
             for (const auto& [name, width, height] :
-                 {std::tuple{"Interface/frame.tex", 32, 32}, std::tuple{"Interface/sample.tex", 64, 32}}) {
+                 {std::tuple{"Interface/frame.tex", 32, 32}, std::tuple{"Interface/sample.tex", 64, 32},
+                  std::tuple{"Interface/uparrow.tex", 16, 16}, std::tuple{"Interface/downarrow.tex", 16, 16}}) {
                 auto* texture = new Texture();
                 texture->CreateEmpty(width, height);
                 device->RegisterTexture(name, texture);

@@ -10,7 +10,7 @@
 //   5/6/7 environment map (256 x 256 faces) at update levels 0/1/2, 8 all of shadow volumes, glow,
 //   motion blur and the environment map at level 0 together.
 // "allocations_per_frame" counts the heap allocations of a frame on the drawing thread (ours and
-// the GL driver's there; bench/AllocationCounter.h).
+// the GL driver's there; bench/AllocationCount.h).
 // With BENCH_PICTURES set, each feature's frame is also written as "worldpass_<feature>.png" in
 // the working directory, to see that the scene draws what it should.
 
@@ -33,7 +33,7 @@
 #include "render/StandardMaterial.h"
 #include "render/TextureCache.h"
 
-#include "bench/AllocationCounter.h"
+#include "bench/AllocationCount.h"
 #include "bench/BenchDevice.h"
 
 #include <benchmark/benchmark.h>

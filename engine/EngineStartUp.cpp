@@ -16,6 +16,7 @@
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
+#include "platform/InputMethod.h"
 #include "platform/Window.h"
 #include "render/AnimationRegistry.h"
 #include "render/Font.h"
@@ -26,6 +27,7 @@
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "ui/ClassFactory.h"
+#include "ui/EditWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WidgetClasses.h"
 
@@ -190,6 +192,11 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // "sequence", "trans", "zoom", "grad") join the animation registry with the animations.
     RegisterStandardMaterialClass();
     RegisterWidgetClasses(*GetWidgetFactoryMap());
+
+    // The input method stays off until a field that takes composed text has the focus; its
+    // conversion mode is read once here.
+    GetInputMethod()->SetEnabled(false);
+    RefreshImeMode();
 
     // The input method's conversion mode and the chat emotion icons; the six icon-glow
     // render targets ("Can't create render target for icon glow.").

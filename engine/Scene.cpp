@@ -4,6 +4,7 @@
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/StringTable.h"
 #include "device/Cursor.h"
 #include "device/Screenshot.h"
 #include "engine/SceneManager.h"
@@ -17,6 +18,7 @@
 #include "render/RenderDevice.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
+#include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -424,6 +426,20 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
     }
     LogInfo("DebugScene: action not handled; action=%s", action->Name());
     return false;
+}
+
+void DebugScene::OnLoad(DataNode* definition)
+{
+    Scene::OnLoad(definition);
+    WindowWidget* window = windowManager ? windowManager->FindWindow("navWin") : nullptr;
+    auto* list = window ? dynamic_cast<ListWidget*>(window->FindWidget("navList")) : nullptr;
+    if (!list)
+        return;
+    std::u16string closed;
+    ExpandStringVariables(&closed, "${str_nav_row_off}");
+    const int row = list->FindRow(closed.c_str(), 0);
+    if (row >= 0)
+        list->SetRowEnabled(row, false);
 }
 
 bool DebugScene::OnKey(const KeyMessage& message)

@@ -129,10 +129,12 @@ protected:
 
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition.
 // Its windows' actions "openModal <window>" and "closeModal" open a registered window as modal
-// and close the front modal window.
+// and close the front modal window. The sample list "navList" of "navWin" gets its disabled row
+// (the one reading str_nav_row_off) at load: rows are disabled by code, not by data.
 class DebugScene : public Scene {
 public:
     DebugScene();
     bool OnKey(const KeyMessage& message) override;
     bool OnAction(Widget* source, DataNode* action) override;
+    void OnLoad(DataNode* definition) override;
 };

@@ -8,6 +8,7 @@
 #include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
 #include "ui/BgLoadingScreen.h"
+#include "ui/WidgetAnimations.h"
 #include "ui/KeyMessage.h"
 #include "ui/Widget.h"
 #include "ui/WidgetHooks.h"
@@ -80,6 +81,8 @@ SceneManager::SceneManager()
     SetWidgetHooks(widgetHooks);
     // A definition's "ref" names another definition of the UI data.
     animationManager->SetDefinitionLookup([this](const char* id) -> const DataNode* { return GetById("anim", id); });
+    // The widget animation classes join "sequence" and "composite".
+    RegisterWidgetAnimations(*animationManager);
 }
 
 SceneManager::~SceneManager()
@@ -117,14 +120,14 @@ void SceneManager::ShowScene(const std::string& name, bool immediate)
 {
     if (!loadingScreen) {
         loadingScreen = new BgLoadingScreen();
-    } else if (loadingScreen->IsTarget(name)) {
+    } else if (loadingScreen->IsPendingScene(name)) {
         LogError("show scene called twice; second scene=%s", name.c_str());
         return;
     }
     pendingScene = name;
     switchNow = immediate;
     if (!immediate) {
-        loadingScreen->Begin(currentScene ? currentScene->GetId() : std::string(), name);
+        loadingScreen->BeginLoading(currentScene ? currentScene->GetId() : std::string(), name);
         ignoreInput = false;
     }
 }
@@ -168,9 +171,9 @@ void SceneManager::Render()
         PerformSwitch();
         return;
     }
-    if (loadingScreen && loadingScreen->IsActive()) {
+    if (loadingScreen && loadingScreen->IsLoading()) {
         PerformSwitch();
-        loadingScreen->End();
+        loadingScreen->EndLoading();
         if (gRenderDevice) {
             if (Window* window = gRenderDevice->GetWindow())
                 window->MakeCurrent();

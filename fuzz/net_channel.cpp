@@ -6,7 +6,8 @@
 // dying at the cipher or the sequence check (fuzz/net_connection.cpp covers the framing).
 //
 // Input: one byte of flags (bit 0: the session starts the time-attack best-run downloads
-// first, so file offers and data meet a pending request), then records: a type byte (below
+// first, so file offers and data meet a pending request; the race and seat messages reach the
+// session's room and its listener like the rest), then records: a type byte (below
 // 200: channel type 1000 + it; else a connection type 0..55), a u16 body length (cut to what
 // is left) and the body. Every record is one write of the server and one network update.
 // Runs in a scratch directory of its own: the downloads write under "save/".
@@ -15,6 +16,7 @@
 #include "net/ClientChannelConn.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "net/RaceMessages.h"
 #include "platform/NetSocket.h"
 
 #include "core/Rc4.h"
@@ -50,6 +52,38 @@ public:
     }
     void OnRecv1138(std::uint32_t a, std::uint32_t b) override { Note(a + b); }
     void OnRestartRace() override { Note(1); }
+    // The room and the race.
+    void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int owner, int own, int value) override
+    {
+        Note(result + room.roomId + static_cast<std::uint32_t>(owner + own + value));
+    }
+    void OnUserJoinedChannel(int mode, int seat, const RoomSlot& slot) override
+    {
+        Note(static_cast<std::uint32_t>(mode + seat) + slot.port + slot.name[0]);
+    }
+    void OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override
+    {
+        Note(start + time);
+        for (int n = 0; n < count; ++n)
+            Note(records[n].first + records[n].name[0]);
+    }
+    void OnRaceEnding(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver, int lists,
+                      const ByteList* entries) override
+    {
+        for (int n = 0; n < count; ++n)
+            Note(static_cast<std::uint32_t>(results[n].slot + results[n].points) + levelUps[n]);
+        for (int n = 0; n < lists; ++n)
+            Note(entries[n].values[entries[n].count ? entries[n].count - 1 : 0]);
+        Note(static_cast<std::uint32_t>(driver.level));
+    }
+    void OnCarStateUpdate(int seat, const CarSnapshot& state) override { Note(static_cast<std::uint32_t>(seat) + state.stamp); }
+    void OnCarInput(int seat, int count, const CarControls* inputs) override
+    {
+        Note(static_cast<std::uint32_t>(seat));
+        for (int n = 0; n < count; ++n)
+            Note(inputs[n].time);
+    }
+    void OnJumpResult(const JumpResult& jump) override { Note(jump.seat + static_cast<std::uint32_t>(jump.distance)); }
     void OnServerLost() override { Note(2); }
 
     void Note(std::uint32_t value) { sum += value; }

@@ -3,13 +3,16 @@
 // styles, drawables, borders, anchors, hinges, links, buttons and tooltips all come into play),
 // and its top-level definitions that name window classes are loaded as a scene's windows (opened
 // by their "popup", the candidate-window overlay, "ref" windows). Everything is drawn into a
-// recording GL table, given mouse and key events, tooltips, modal and popup openings and closings,
-// and deleted at a scene switch; the bytes are also read as a colour text. Nothing may crash,
+// recording GL table, given mouse and key events, keyboard navigation over its anchor grids
+// (moves, tab steps, presses, queries, backing out), tooltips, modal and popup openings and
+// closings, and deleted at a scene switch; the bytes are also read as a colour text. Nothing may crash,
 // hang or read out of bounds.
 #include "core/DataNode.h"
 #include "device/InputEvent.h"
+#include "device/InputSystem.h"
 #include "render/Font.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
 #include "ui/WidgetClasses.h"
@@ -90,6 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               Mouse(InputEvent::kButtonUp, 500, 300), Mouse(InputEvent::kMove, 20, 20)})
             windows->OnMouse(event);
         hooks.RunTimedEvents(200);  // tooltips show
+        // The menu input's navigation over whatever grids the text made.
+        if (windows->RestoreAnchor()) {
+            SetControllerNavigation(true);
+            for (int command : {1, 3, 3, 0, 2, 4, 5, 1, 1})
+                if (AnchorGrid* grid = windows->GetActiveGrid())
+                    grid->Navigate(command);
+            for (int command = 0; command < 10; ++command)
+                AnchorCommand(command);
+            if (AnchorGrid* grid = windows->GetActiveGrid())
+                grid->Escape();
+            SetControllerNavigation(false);
+            windows->Draw();
+        }
         for (int key : {kVkTab, kVkTab, kVkReturn, kVkEscape})
             windows->HandleKey(Key(key));
         window->SendAction("fuzz %s", "action");

@@ -5,6 +5,7 @@
 #include "net/GameSession.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
+#include "net/RaceMessages.h"
 
 #include <array>
 #include <vector>
@@ -156,6 +157,210 @@ bool OnUploadFilesDoneRow(ClientChannelConn& connection, GameSession* session)
     return true;
 }
 
+// --- Rows: seats and races ---------------------------------------------------------------------
+
+bool OnJoinChannelResultRow(ClientChannelConn& connection, GameSession* session)
+{
+    JoinChannelResult join;
+    if (!DecodeJoinChannelResult(connection, join))
+        return false;
+    if (session)
+        session->OnJoinChannelResult(join.result, join.room, join.ownerSeat, join.ownSeat, join.value);
+    return true;
+}
+
+bool OnUserJoinedChannelRow(ClientChannelConn& connection, GameSession* session)
+{
+    int mode = 0, seat = 0;
+    RoomSlot slot;
+    if (!DecodeUserJoinedChannel(connection, mode, seat, slot))
+        return false;
+    if (session)
+        session->UserJoinedCh(mode, seat, slot);
+    return true;
+}
+
+bool OnUserLeftChannelRow(ClientChannelConn& connection, GameSession* session)
+{
+    int seat = 0;
+    if (!DecodeUserLeftChannel(connection, seat))
+        return false;
+    if (session)
+        session->UserLeftCh(seat);
+    return true;
+}
+
+bool OnMatchStatusRow(ClientChannelConn& connection, GameSession* session)
+{
+    int status = 0;
+    if (!DecodeMatchStatus(connection, status))
+        return false;
+    if (session)
+        session->OnValue1046(status);
+    return true;
+}
+
+bool OnStartLoadingRow(ClientChannelConn& connection, GameSession* session)
+{
+    bool flag = false;
+    if (!DecodeStartLoading(connection, flag))
+        return false;
+    if (session)
+        session->OnStartLoading(flag);
+    return true;
+}
+
+bool OnBeginRaceRow(ClientChannelConn& connection, GameSession* session)
+{
+    RaceRecordList begin;
+    if (!DecodeBeginRace(connection, begin))
+        return false;
+    if (session)
+        session->OnBeginRace(begin.first, begin.second, begin.count, begin.records);
+    return true;
+}
+
+bool OnEndRaceRow(ClientChannelConn& connection, GameSession* session)
+{
+    if (!DecodeEndRace(connection))
+        return false;
+    if (session)
+        session->OnEndRace();
+    return true;
+}
+
+bool OnCarStateRow(ClientChannelConn& connection, GameSession* session)
+{
+    int seat = 0;
+    CarSnapshot state{};
+    if (!DecodeCarState(connection, seat, state))
+        return false;
+    if (session)
+        session->OnCarState(seat, state);
+    return true;
+}
+
+bool OnCarInputRow(ClientChannelConn& connection, GameSession* session)
+{
+    // Up to 99 records: too large for the stack of every frame's dispatch, kept for the run.
+    static CarInputList inputs;
+    if (!DecodeCarInput(connection, inputs))
+        return false;
+    if (session)
+        session->OnCarInput(inputs.seat, inputs.count, inputs.inputs);
+    return true;
+}
+
+bool OnLapUpdateRow(ClientChannelConn& connection, GameSession* session)
+{
+    int seat = 0, lap = 0;
+    std::uint32_t time = 0;
+    if (!DecodeLapUpdate(connection, seat, lap, time))
+        return false;
+    if (session)
+        session->OnLapUpdate(seat, lap, time);
+    return true;
+}
+
+bool OnRaceEndingRow(ClientChannelConn& connection, GameSession* session)
+{
+    RaceEnding ending;
+    if (!DecodeRaceEnding(connection, ending))
+        return false;
+    if (session)
+        session->OnRaceEnding(ending);
+    return true;
+}
+
+bool OnTimeSyncReplyRow(ClientChannelConn& connection, GameSession* session)
+{
+    std::uint32_t clientClock = 0, serverClock = 0;
+    if (!DecodeTimeSyncReply(connection, clientClock, serverClock))
+        return false;
+    if (session)
+        session->OnTimeSyncReply(clientClock, serverClock);
+    return true;
+}
+
+bool OnSeatRaceValueRow(ClientChannelConn& connection, GameSession* session)
+{
+    int seat = 0, viewed = 0;
+    if (!DecodeSeatRaceValue(connection, seat, viewed))
+        return false;
+    if (session)
+        session->OnSeatRaceValue(seat, viewed);
+    return true;
+}
+
+bool OnSeatLoadedRow(ClientChannelConn& connection, GameSession* session)
+{
+    int seat = 0;
+    if (!DecodeSeatLoaded(connection, seat))
+        return false;
+    if (session)
+        session->OnSeatLoaded(seat);
+    return true;
+}
+
+bool OnValue1158Row(ClientChannelConn& connection, GameSession* session)
+{
+    std::uint32_t value = 0;
+    if (!DecodeValue1158(connection, value))
+        return false;
+    if (session)
+        session->OnValue1158(value);
+    return true;
+}
+
+bool OnBeginRaceWithRecordsRow(ClientChannelConn& connection, GameSession* session)
+{
+    RaceRecordList begin;
+    if (!DecodeBeginRaceWithRecords(connection, begin))
+        return false;
+    if (session)
+        session->OnBeginRaceWithRecords(begin.first, begin.second, begin.count, begin.records);
+    return true;
+}
+
+bool OnSignal1164Row(ClientChannelConn& connection, GameSession* session)
+{
+    if (!DecodeSignal1164(connection))
+        return false;
+    if (session)
+        session->OnSignal1164();
+    return true;
+}
+
+bool OnJumpRow(ClientChannelConn& connection, GameSession* session)
+{
+    JumpResult jump;
+    if (!DecodeJump(connection, jump))
+        return false;
+    if (session)
+        session->OnJumpResult(jump);
+    return true;
+}
+
+bool OnBeginRaceShortRow(ClientChannelConn& connection, GameSession* session)
+{
+    std::uint32_t start = 0;
+    if (!DecodeBeginRaceShort(connection, start))
+        return false;
+    if (session)
+        session->OnBeginRaceShort(start);
+    return true;
+}
+
+bool OnBestRecordsRow(ClientChannelConn& connection, GameSession* session)
+{
+    RaceRecordList best;
+    if (!DecodeBestRecords(connection, best))
+        return false;
+    if (session)
+        session->OnBestRecords(best.first, best.count, best.records);
+    return true;
+}
+
 // --- The table -------------------------------------------------------------------------------
 
 struct Row {
@@ -163,9 +368,9 @@ struct Row {
     ClientChannelConn::Handler handler;
 };
 
-// Every server message the client takes, by type. Lobby, room, garage, race and community
-// messages join as their codecs arrive; until then such a type closes the connection like any
-// other type without a row.
+// Every server message the client takes, by type. Lobby, room, garage and community messages
+// join as their codecs arrive; until then such a type closes the connection like any other type
+// without a row.
 constexpr Row kRows[] = {
     {P_CHANNEL_LOGIN_RESULT, &OnChannelLoginResultRow},
     {P_PLAYER_INFO, &OnPlayerInfoRow},
@@ -181,6 +386,26 @@ constexpr Row kRows[] = {
     {P_FILE_REQUEST, &OnFileRequestRow},
     {P_FILE_OFFER, &OnFileOfferRow},
     {P_UPLOAD_FILES_DONE, &OnUploadFilesDoneRow},
+    {P_JOIN_CHANNEL_RESULT, &OnJoinChannelResultRow},
+    {P_USER_JOINED_CHANNEL, &OnUserJoinedChannelRow},
+    {P_USER_LEFT_CHANNEL, &OnUserLeftChannelRow},
+    {P_MATCH_STATUS, &OnMatchStatusRow},
+    {P_START_LOADING, &OnStartLoadingRow},
+    {P_BEGIN_RACE, &OnBeginRaceRow},
+    {P_END_RACE, &OnEndRaceRow},
+    {P_CAR_STATE, &OnCarStateRow},
+    {P_CAR_INPUT, &OnCarInputRow},
+    {P_LAP_UPDATE, &OnLapUpdateRow},
+    {P_RACE_ENDING, &OnRaceEndingRow},
+    {P_TIME_SYNC_REPLY, &OnTimeSyncReplyRow},
+    {P_SEAT_RACE_VALUE, &OnSeatRaceValueRow},
+    {P_SEAT_LOADED, &OnSeatLoadedRow},
+    {P_VALUE_1158, &OnValue1158Row},
+    {P_BEGIN_RACE_WITH_RECORDS, &OnBeginRaceWithRecordsRow},
+    {P_SIGNAL_1164, &OnSignal1164Row},
+    {P_JUMP, &OnJumpRow},
+    {P_BEGIN_RACE_SHORT, &OnBeginRaceShortRow},
+    {P_BEST_RECORDS, &OnBestRecordsRow},
 };
 
 using Table = std::array<ClientChannelConn::Handler, ClientChannelConn::kTypeCount>;

@@ -344,16 +344,19 @@ void GameSession::OnValue1046(int status)
 
 void GameSession::OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records)
 {
+    ResetCarStamps();
     listener->OnBeginRace(start, time, count, records);
 }
 
 void GameSession::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records)
 {
+    ResetCarStamps();
     listener->OnBeginRaceWithRecords(start, time, count, records);
 }
 
 void GameSession::OnBeginRaceShort(std::uint32_t start)
 {
+    ResetCarStamps();
     listener->OnBeginRaceShort(start);
 }
 
@@ -380,6 +383,81 @@ void GameSession::OnSeatRaceValue(int seat, int value)
 void GameSession::OnValue1158(std::uint32_t time)
 {
     listener->OnRecv1158(time);
+}
+
+void GameSession::OnStartLoading(bool)
+{
+    listener->OnStartLoading();
+}
+
+void GameSession::OnSeatLoaded(int seat)
+{
+    if (!IsSeat(seat, "OnSeatLoaded"))
+        return;
+    slotLoaded[seat] = 1;
+    listener->OnRecv1146(seat);
+}
+
+void GameSession::OnEndRace()
+{
+    listener->OnEndRace();
+}
+
+void GameSession::OnRaceEnding(const RaceEnding& ending)
+{
+    playerStats = ending.stats;
+    listener->OnRaceEnding(ending.count, ending.rewards, ending.levelUps, ending.driver, ending.listCount,
+                           ending.lists);
+}
+
+void GameSession::OnCarState(int seat, const CarSnapshot& state)
+{
+    if (!IsSeat(seat, "OnCarState"))
+        return;
+    if (seat == mySlot) {
+        LogError("received car update for ourselves; slotNum=%d", seat);
+        return;
+    }
+    if (seat >= kObserverSlot) {
+        LogError("received car update for an observer seat; slotNum=%d", seat);
+        return;
+    }
+    // Datagrams arrive late, twice or out of order; the server's relay may overtake them. Only a
+    // newer state moves the car (the stamps are compared across their wrap).
+    if (hasCarStamp[seat] && static_cast<std::int32_t>(state.stamp - lastCarStamp[seat]) <= 0) {
+        ++droppedCarStates;
+        return;
+    }
+    hasCarStamp[seat] = true;
+    lastCarStamp[seat] = state.stamp;
+    listener->OnCarStateUpdate(seat, state);
+}
+
+void GameSession::OnCarInput(int seat, int count, const CarControls* inputs)
+{
+    if (!IsSeat(seat, "OnCarInput"))
+        return;
+    if (seat == mySlot) {
+        LogError("received car input for ourselves; slotNum=%d", seat);
+        return;
+    }
+    listener->OnCarInput(seat, count, inputs);
+}
+
+void GameSession::UserLeftCh(int seat)
+{
+    if (!IsSeat(seat, "UserLeftCh"))
+        return;
+    slots[seat] = RoomSlot();
+    slots[seat].state = kSlotOpen;
+    hasCarStamp[seat] = false;
+    slotLoaded[seat] = 0;
+    listener->OnUserLeftChannel(seat);
+}
+
+void GameSession::ResetCarStamps()
+{
+    std::fill(std::begin(hasCarStamp), std::end(hasCarStamp), false);
 }
 
 void GameSession::OnPresentResult(std::uint8_t result, const MailItem& gift, int value)
@@ -466,6 +544,9 @@ void GameSession::OnJoinChannelResult(std::uint8_t result, const ChannelInfo& ro
         roomValueG = room.roomValueG;
         roomValueH = room.roomValueH;
         std::fill(std::begin(slotLatencies), std::end(slotLatencies), 0u);
+        // The seats of the new room arrive one by one.
+        std::fill(std::begin(slots), std::end(slots), RoomSlot());
+        ResetCarStamps();
         location = 1;
     }
     listener->OnJoinChannelResult(result, room, ownerSeat, ownSeat, value);
@@ -496,6 +577,8 @@ void GameSession::UserJoinedCh(int mode, int seat, const RoomSlot& record)
         return;
     RoomSlot& slot = slots[seat];
     slot = record;
+    // A newcomer's states start a series of their own.
+    hasCarStamp[seat] = false;
     if (mode == 3)
         return;
     slot.gridOrder = 0;

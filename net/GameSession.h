@@ -27,6 +27,7 @@
 #include "net/ClientSceneEvents.h"
 #include "net/NetEvents.h"
 #include "net/ProtocolRecords.h"
+#include "net/RaceMessages.h"
 #include "net/SessionHelpers.h"
 
 #include <cstdint>
@@ -147,6 +148,24 @@ public:
     void OnPresentResult(std::uint8_t result, const MailItem& gift, int value);
     void OnValue1138(std::uint32_t a, std::uint32_t b);
     void OnSignal1164();
+
+    // Race messages -------------------------------------------------------------------------------
+    void OnStartLoading(bool flag);
+    // Marks the seat loaded.
+    void OnSeatLoaded(int seat);
+    void OnEndRace();
+    // The results: the player's statistics after the race are kept; the listener gets the rest.
+    void OnRaceEnding(const RaceEnding& ending);
+    // Another seat's car state, by UDP or through the server. Applied only when its time stamp is
+    // newer than the last one applied for that seat (duplicates and late ones are dropped and
+    // counted); the mark starts afresh when the seat is taken anew and when a race begins. The
+    // own seat and the observer seats have no car to feed: logged and dropped.
+    void OnCarState(int seat, const CarSnapshot& state);
+    void OnCarInput(int seat, int count, const CarControls* inputs);
+    // Car states dropped as duplicates or late since the session was made.
+    std::uint32_t GetDroppedCarStates() const { return droppedCarStates; }
+    // The seat is vacated (open, the record cleared).
+    void UserLeftCh(int seat);
     void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs);
 
     // The player's account data (channel packet 1059, the offline profile): name, login id (the
@@ -380,6 +399,7 @@ public:
 
 private:
     bool IsSeat(int seat, const char* what) const;
+    void ResetCarStamps();
     void MakeReplayPath(char* out, std::size_t size, const char* name) const;
     // Clears every download and releases the race waiting for them.
     void ReleaseBestDownloads();
@@ -431,6 +451,10 @@ private:
     std::uint32_t slotLatencies[kRoomSlotCount] = {};  // ms
     std::uint8_t dualSecondTeam = 0;
     std::uint8_t slotLoaded[kRoomSlotCount] = {};
+    // The time stamp of the last car state applied per seat.
+    std::uint32_t lastCarStamp[kRoomSlotCount] = {};
+    bool hasCarStamp[kRoomSlotCount] = {};
+    std::uint32_t droppedCarStates = 0;
 
     // Chat.
     std::list<ChatLine> chatHistory;       // at most kMaxChatLines

@@ -5,9 +5,11 @@
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
+#include "net/ClientUdpConn.h"
 #include "net/GameSession.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
+#include "net/RaceMessages.h"
 
 #include <cstring>
 #include <string>
@@ -33,6 +35,28 @@ public:
     void OnUdpServer(const NetAddress& address, std::uint32_t userNumber, std::uint32_t cookie) override;
 };
 
+// The facade's side of the UDP connection.
+class FacadeUdpPeers final : public UdpPeers {
+public:
+    void OnUdpSetupDone() override { NotifyUdpSetupDone(); }
+    bool IsSeatPeer(const NetAddress& sender) override;
+    void OnUdpGreetAck(const NetAddress& sender) override { ::OnUdpGreetAck(sender); }
+    void DeliverPeerCarState(const NetAddress& sender, const CarSnapshot& state) override
+    {
+        ::DeliverPeerCarState(sender, state);
+    }
+    void OnUdpClosed() override;
+};
+
+constexpr int kMaxGreetTries = 6;
+constexpr std::uint32_t kGreetIntervalMs = 1000;
+
+struct GreetEntry {
+    int state = 0;                 // 0 not greeted yet, 1 answered, 2 no UDP path
+    std::uint32_t nextGreetTime = 0;
+    int tries = 0;
+};
+
 struct NetState {
     ClientLoginConn* loginConnection = nullptr;
     bool loginConnecting = false;
@@ -47,11 +71,70 @@ struct NetState {
     LauncherBlockReader launcherBlockReader = nullptr;
     BindingNameReader bindingNameReader = nullptr;
     UpdateTrace updateTrace = nullptr;
+    ClientUdpConn* udpConnection = nullptr;
+    bool udpClosed = false;               // closed; the next update deletes it
+    GreetEntry greetings[kRoomSlotCount];
+    std::uint32_t greetRoomId = 0;
 };
 
 NetState gNet;
 FacadeLoginReports gLoginReports;
 FacadeChannelReports gChannelReports;
+FacadeUdpPeers gUdpPeers;
+
+// A seat that holds a player (with or without a car yet).
+bool IsTakenSeat(const RoomSlot& slot)
+{
+    return slot.state == kSlotTaken || slot.state == kSlotTakenQuiet;
+}
+
+bool IsSeatAddress(const RoomSlot& slot, const NetAddress& address)
+{
+    return slot.address == address.ip && slot.port == address.port;
+}
+
+NetAddress SeatAddress(const RoomSlot& slot)
+{
+    NetAddress address;
+    address.ip = slot.address;
+    address.port = static_cast<std::uint16_t>(slot.port);
+    return address;
+}
+
+// Every peer is to be greeted anew.
+void ClearGreetings()
+{
+    for (GreetEntry& entry : gNet.greetings)
+        entry = GreetEntry();
+    gNet.greetRoomId = 0;
+}
+
+void DestroyUdpConnection()
+{
+    delete gNet.udpConnection;
+    gNet.udpConnection = nullptr;
+    gNet.udpClosed = false;
+    ClearGreetings();
+}
+
+bool FacadeUdpPeers::IsSeatPeer(const NetAddress& sender)
+{
+    GameSession* session = GetGameSession();
+    if (!session || session->GetRoomId() == 0)
+        return false;
+    const RoomSlot* slots = session->GetRoomSlots();
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        if (IsTakenSeat(slots[seat]) && IsSeatAddress(slots[seat], sender))
+            return true;
+    }
+    return false;
+}
+
+void FacadeUdpPeers::OnUdpClosed()
+{
+    // The slot stays until the connection's next update has deleted it.
+    gNet.udpClosed = true;
+}
 
 void Trace(const char* step)
 {
@@ -169,6 +252,7 @@ void DestroyNetwork()
     delete gNet.channelConnection;
     gNet.channelConnection = nullptr;
     gNet.channelConnecting = false;
+    DestroyUdpConnection();
     gNet.keepAliveStarted = false;
     gNet.nextKeepAliveTime = 0;
     gNet.lastUpdateTime = 0;
@@ -179,8 +263,8 @@ void DestroyNetwork()
 void UpdateNetwork(std::uint32_t now)
 {
     gNet.lastUpdateTime = now;
-    // The room's peers are greeted here once the client speaks UDP.
     Trace("greet");
+    GreetRoomPeers(now);
     // Compared as a signed difference, so the keep-alive survives the clock's wrap.
     if (!gNet.keepAliveStarted || static_cast<std::int32_t>(now - gNet.nextKeepAliveTime) >= 0) {
         Trace("ping");
@@ -199,6 +283,18 @@ void UpdateNetwork(std::uint32_t now)
     if (gNet.channelConnection) {
         Trace("channel");
         gNet.channelConnection->Update(now);
+    }
+    if (ClientUdpConn* udp = gNet.udpConnection) {
+        Trace("udp");
+        // Without the channel server the registration means nothing: the connection goes.
+        if (!Channel())
+            udp->Close();
+        udp->Update(now);   // deletes it when it was closed
+        if (gNet.udpClosed) {
+            gNet.udpConnection = nullptr;
+            gNet.udpClosed = false;
+            ClearGreetings();
+        }
     }
     if (gNet.logoutWaiting && static_cast<std::int32_t>(now - gNet.logoutDeadline) >= 0) {
         gNet.logoutWaiting = false;
@@ -295,16 +391,122 @@ bool HasChannelConnection()
 
 void OpenUdpConnection(const NetAddress& address, std::uint32_t userNumber, std::uint32_t cookie)
 {
-    (void)userNumber;
-    (void)cookie;
+    DestroyUdpConnection();
     const bool useUdp = DeclareConfigBool("useUDP", true)->GetBool();
     if (useUdp && address.port != 0) {
-        // This client has no UDP connection of its own yet: like a local port that cannot be
-        // bound, the set-up ends at once and the races go through the server.
+        NetAddress local;
+        local.port = static_cast<std::uint16_t>(DeclareConfigInt("udpPort", 0)->GetInt());
+        if (std::unique_ptr<Socket> socket = Socket::OpenDatagram(&local)) {
+            auto* udp = new ClientUdpConn(std::move(socket), &gUdpPeers);
+            udp->SetServer(address, userNumber, cookie);
+            gNet.udpConnection = udp;
+            return;
+        }
         char text[NetAddress::kTextSize];
-        LogInfo("UDP server; addr=%s; no UDP client, racing through the channel server", address.Format(text));
+        LogInfo("UDP server; addr=%s; no local UDP socket, racing through the channel server", address.Format(text));
     }
     NotifyUdpSetupDone();
+}
+
+ClientUdpConn* GetUdpConnection()
+{
+    return gNet.udpConnection;
+}
+
+// --- Racing peers -------------------------------------------------------------------------------
+
+void GreetRoomPeers(std::uint32_t now)
+{
+    ClientUdpConn* udp = gNet.udpConnection;
+    GameSession* session = GetGameSession();
+    if (!udp || udp->IsClosed() || !session)
+        return;
+    const std::uint32_t roomId = session->GetRoomId();
+    if (roomId != gNet.greetRoomId) {
+        for (GreetEntry& entry : gNet.greetings)
+            entry = GreetEntry();
+        gNet.greetRoomId = roomId;
+    }
+    if (roomId == 0)
+        return;
+    const RoomSlot* slots = session->GetRoomSlots();
+    const int own = session->GetMySlot();
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        if (seat == own)
+            continue;
+        GreetEntry& entry = gNet.greetings[seat];
+        if (!IsTakenSeat(slots[seat])) {
+            entry = GreetEntry();
+        } else if (slots[seat].port == 0) {
+            entry.state = 2;
+        } else if (entry.state == 0 && (entry.tries == 0 || static_cast<std::int32_t>(now - entry.nextGreetTime) > 0)) {
+            if (entry.tries >= kMaxGreetTries) {
+                entry.state = 2;
+            } else {
+                udp->SendGreet(SeatAddress(slots[seat]));
+                ++entry.tries;
+                entry.nextGreetTime = now + kGreetIntervalMs;
+            }
+        }
+    }
+}
+
+void OnUdpGreetAck(const NetAddress& sender)
+{
+    GameSession* session = GetGameSession();
+    if (!session || session->GetRoomId() == 0)
+        return;
+    const RoomSlot* slots = session->GetRoomSlots();
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        if (!IsTakenSeat(slots[seat]) || !IsSeatAddress(slots[seat], sender))
+            continue;
+        if (seat == session->GetMySlot())
+            LogError("OnUdpGreetAck: received P_UDP_GREET_ACK from ourselves?");
+        else
+            gNet.greetings[seat].state = 1;
+    }
+}
+
+void DeliverPeerCarState(const NetAddress& sender, const CarSnapshot& state)
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const RoomSlot* slots = session->GetRoomSlots();
+    // Only driver seats have cars, and the own car is never fed from outside.
+    for (int seat = 0; seat < kDriverSlotCount; ++seat) {
+        if (seat != session->GetMySlot() && IsTakenSeat(slots[seat]) && IsSeatAddress(slots[seat], sender)) {
+            session->OnCarState(seat, state);
+            return;
+        }
+    }
+}
+
+void SendPeerCarState(const CarSnapshot& state)
+{
+    ClientChannelConn* channel = Channel();
+    GameSession* session = GetGameSession();
+    if (!channel || !session)
+        return;
+    const RoomSlot* slots = session->GetRoomSlots();
+    const int own = session->GetMySlot();
+    ClientUdpConn* udp = gNet.udpConnection && !gNet.udpConnection->IsClosed() ? gNet.udpConnection : nullptr;
+    std::uint32_t mask = 0;
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        if (seat == own || !IsTakenSeat(slots[seat]))
+            continue;
+        if (udp && gNet.greetings[seat].state == 1)
+            udp->SendCarStateUpdate(SeatAddress(slots[seat]), state);
+        else
+            mask |= 1u << (seat & 31);
+    }
+    if (mask != 0)
+        EncodeCarStateRelay(*channel, mask, state);
+}
+
+int GetPeerGreetState(int seat)
+{
+    return seat >= 0 && seat < kRoomSlotCount ? gNet.greetings[seat].state : 0;
 }
 
 void NotifyUdpSetupDone()
@@ -319,6 +521,8 @@ void DisconnectAll()
 {
     Close(gNet.loginConnection);
     Close(gNet.channelConnection);
+    if (gNet.udpConnection)
+        gNet.udpConnection->Close();
 }
 
 void LogoutAll()
@@ -333,6 +537,8 @@ void LogoutAll()
         }
         channel->SendLogout();
     }
+    if (gNet.udpConnection)
+        gNet.udpConnection->Close();
     if (gNet.loginConnection || gNet.channelConnection) {
         gNet.logoutWaiting = true;
         gNet.logoutDeadline = gNet.lastUpdateTime + kLogoutWaitMs;
@@ -433,6 +639,66 @@ bool SendUploadFiles()
 {
     ClientChannelConn* channel = Channel();
     return channel && EncodeUploadFiles(*channel);
+}
+
+bool SendStartLoadingRequest()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeStartLoadingRequest(*channel);
+}
+
+bool SendLoaded()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeLoaded(*channel);
+}
+
+bool SendContact(bool withCar)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeContact(*channel, withCar);
+}
+
+bool SendLap(std::uint8_t lap, std::uint32_t time)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeLap(*channel, lap, time);
+}
+
+bool SendRaceResult(int count, const std::uint8_t* seats, std::uint16_t driftScore, const Price& repairPrice)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRaceResult(*channel, count, seats, driftScore, repairPrice);
+}
+
+bool SendTimeSync(std::uint32_t clientClock)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeTimeSync(*channel, clientClock);
+}
+
+bool SendRaceValue(std::uint8_t viewedSeat)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRaceValue(*channel, viewedSeat);
+}
+
+bool SendCountdownEnd()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeCountdownEnd(*channel);
+}
+
+bool SendJump(const JumpResult& jump)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeJump(*channel, jump);
+}
+
+bool SendBestRecordsRequest(std::uint8_t carId, std::uint8_t courseId)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeBestRecordsRequest(*channel, carId, courseId);
 }
 
 std::uint32_t GetChannelLatency()

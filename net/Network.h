@@ -35,6 +35,8 @@
 
 class ClientChannelConn;
 class ClientLoginConn;
+class ClientUdpConn;
+struct CarSnapshot;
 
 // Milliseconds between two keep-alive pings.
 constexpr std::uint32_t kKeepAliveMs = 3000;
@@ -47,8 +49,9 @@ bool StartNetwork();
 // session key.
 void DestroyNetwork();
 // The frame's network work, in order: greeting the room's peers, the keep-alive pings, the
-// login connection's pump, the channel connection's pump, and the end of a logout the servers
-// did not answer in time.
+// login connection's pump, the channel connection's pump, the UDP connection's pump (closed
+// first when the channel connection is gone), and the end of a logout the servers did not
+// answer in time.
 void UpdateNetwork(std::uint32_t now);
 
 // Where the connections' reports go; null: nowhere.
@@ -79,9 +82,13 @@ bool IsChannelConnecting();
 // A channel connection is there and not ending: requests can reach the server.
 bool HasChannelConnection();
 
-// P_UDP_SERVER arrived: the UDP registration with the account begins, or, with "useUDP" off,
-// port 0 or no local socket, the set-up ends at once (NotifyUdpSetupDone).
+// P_UDP_SERVER arrived: a UDP connection already there goes; a datagram socket is bound to any
+// local address and the port of the setting "udpPort" (0: any) and the registration with the
+// account begins at the next update. With "useUDP" off, port 0 or no local socket the set-up
+// ends at once (NotifyUdpSetupDone) and races go through the channel server.
 void OpenUdpConnection(const NetAddress& address, std::uint32_t userNumber, std::uint32_t cookie);
+// The UDP connection, or null.
+ClientUdpConn* GetUdpConnection();
 // The UDP set-up has ended: P_UDP_DONE on the channel connection, then the session's
 // OnNetworkReady.
 void NotifyUdpSetupDone();
@@ -92,6 +99,27 @@ void DisconnectAll();
 // channel connection. The connections stay until the servers close them; one still open
 // kLogoutWaitMs later is closed by the client and reported as closed after a logout.
 void LogoutAll();
+
+// --- Racing peers ------------------------------------------------------------------------------
+// Each taken seat of the room has a greeting state: 0 not greeted yet, 1 the peer answered (its
+// states go by UDP), 2 no UDP path (port 0, or six greetings unanswered: its states go through
+// the channel server). The table starts afresh when the room changes; a seat goes back to 0
+// when it is vacated.
+
+// Greets the room's peers that have not answered yet, one P_UDP_GREET per seat every 1,000 ms,
+// at most six. UpdateNetwork calls it first.
+void GreetRoomPeers(std::uint32_t now);
+// A peer answered: the seats with its address go to state 1 (the own seat's is logged).
+void OnUdpGreetAck(const NetAddress& sender);
+// A state by UDP: to the first driver seat other than the own whose peer has this address;
+// from an address of no such seat it is dropped.
+void DeliverPeerCarState(const NetAddress& sender, const CarSnapshot& state);
+// The local car's state to every other taken seat: by UDP to the peers in state 1, to the rest
+// in one P_CAR_STATE_RELAY through the channel server. Without a channel connection nothing
+// goes. The car controllers reach it through car/'s SendCarStateToPeers hook.
+void SendPeerCarState(const CarSnapshot& state);
+// The greeting state of a seat; 0 for a bad seat.
+int GetPeerGreetState(int seat);
 
 // --- Player options ---------------------------------------------------------------------------
 
@@ -121,6 +149,16 @@ bool SendLicenseRecordsRequest(std::uint16_t category);
 bool SendFileRequest(const FileRequest& request);
 bool SendFileOffer(const FileRequestEx& offer);
 bool SendUploadFiles();
+bool SendStartLoadingRequest();
+bool SendLoaded();
+bool SendContact(bool withCar);
+bool SendLap(std::uint8_t lap, std::uint32_t time);
+bool SendRaceResult(int count, const std::uint8_t* seats, std::uint16_t driftScore, const Price& repairPrice);
+bool SendTimeSync(std::uint32_t clientClock);
+bool SendRaceValue(std::uint8_t viewedSeat);
+bool SendCountdownEnd();
+bool SendJump(const JumpResult& jump);
+bool SendBestRecordsRequest(std::uint8_t carId, std::uint8_t courseId);
 
 // The channel connection's latency in milliseconds; 0 without one.
 std::uint32_t GetChannelLatency();

@@ -544,6 +544,22 @@ void ReadRaceRecord(RaceRecord& record, PacketBuffer& buffer)
         record.name[0] = 0;
 }
 
+void RaceReward::Read(PacketBuffer& buffer)
+{
+    *this = RaceReward();
+    slot = buffer.ReadUint8();
+    if (slot >= kDriverSlotCount)
+        buffer.SetError();
+    std::int32_t* words[] = {&rate, &basePoint, &finishBonus, &carClassBonus, &courseBonus, &lapBonus, &sharePercent,
+                             &driftBonus};
+    for (std::int32_t* word : words)
+        *word = buffer.ReadUint16();
+    ReadPriceRecord(price, buffer);
+    driverExp = buffer.ReadUint16();
+    extra = buffer.ReadUint8();
+    points = buffer.ReadUint16();
+}
+
 void WriteJumpResult(const JumpResult& jump, PacketBuffer& buffer)
 {
     buffer.WriteUint8(static_cast<std::uint8_t>(jump.seat));

@@ -429,6 +429,11 @@ struct RaceReward {
     Price price;
     std::int32_t points = 0;
     std::int32_t driverExp = 0;
+
+    // The 30 bytes of the race-ending message: slot u8, rate, basePoint, finishBonus,
+    // carClassBonus, courseBonus, lapBonus, sharePercent, driftBonus u16 each, the price,
+    // driverExp u16, extra u8, points u16. A slot of 12 or more sets the buffer's error flag.
+    void Read(PacketBuffer& buffer);
 };
 
 // A licence test time of one mission.

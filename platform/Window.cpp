@@ -240,6 +240,8 @@ Window::~Window()
     if (SDL_GL_GetCurrentContext() == context)
         SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
+    if (parking)
+        SDL_DestroyWindow(parking);
     SDL_DestroyWindow(window);
 }
 
@@ -250,6 +252,84 @@ bool Window::MakeCurrent()
         return false;
     }
     return true;
+}
+
+struct SharedGlContext {
+    SDL_GLContext context = nullptr;
+};
+
+SharedGlContext* Window::CreateSharedContext()
+{
+    SDL_GLContext own = SDL_GL_GetCurrentContext();
+    if (own != context) {
+        LogError("Window: a shared context needs the window's context current");
+        return nullptr;
+    }
+    RequestPixelFormat(pixelFormat.alphaBits > 0 ? 32 : 24, pixelFormat.depthBits, pixelFormat.stencilBits,
+                       pixelFormat.samples);
+    if (!parking) {
+        parking = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!parking) {
+            LogError("Window: parking window not created; %s", SDL_GetError());
+            return nullptr;
+        }
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    SDL_GLContext made = SDL_GL_CreateContext(window);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // Creating a context makes it current: the window's own comes back.
+    SDL_GL_MakeCurrent(window, context);
+    if (!made) {
+        LogError("Window: shared GL context not created; %s", SDL_GetError());
+        return nullptr;
+    }
+    auto* shared = new SharedGlContext;
+    shared->context = made;
+    return shared;
+}
+
+void Window::DestroySharedContext(SharedGlContext* shared)
+{
+    if (!shared)
+        return;
+    if (shared->context)
+        SDL_GL_DeleteContext(shared->context);
+    // Deleting may leave no context current on this thread.
+    SDL_GL_MakeCurrent(window, context);
+    delete shared;
+}
+
+bool Window::ParkContext()
+{
+    if (!parking || SDL_GL_MakeCurrent(parking, context) != 0) {
+        LogError("Window: GL context not parked; %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool Window::MakeSharedCurrent(SharedGlContext* shared)
+{
+    if (!shared || SDL_GL_MakeCurrent(window, shared->context) != 0) {
+        LogError("Window: shared GL context not made current; %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Window::ReleaseCurrentContext()
+{
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+}
+
+void Window::SwapNow()
+{
+    SDL_GL_SwapWindow(window);
+}
+
+void Window::GetDrawableSize(int& width, int& height) const
+{
+    SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
 bool Window::Swap()

@@ -22,6 +22,7 @@
 #include <vector>
 
 struct SDL_Window;
+struct SharedGlContext;
 
 // One display mode as the options list it. bitsPerPixel is the storage size of a pixel (32 for
 // the usual 8-bit-per-channel desktop), frequency the refresh rate in Hz (0 = unknown).
@@ -180,6 +181,33 @@ public:
     // Takes the next event of this window; false when none is waiting.
     bool PollEvent(WindowEvent& event);
 
+    // ---- A second context for a drawing thread (the loading screen) ----
+    // Only one context may be current on a window at a time (EGL refuses a second one), so while
+    // another thread draws into the window, the window's own context waits bound to a hidden
+    // 1 x 1 window; the two contexts share textures and buffers.
+    //
+    //     SharedGlContext* loader = window->CreateSharedContext();  // main thread
+    //     window->ParkContext();                                    // main: hands the window over
+    //     window->MakeSharedCurrent(loader); ... window->SwapNow(); // drawing thread
+    //     Window::ReleaseCurrentContext();                          // drawing thread, when done
+    //     window->MakeCurrent();                                    // main: takes it back
+    //     window->DestroySharedContext(loader);                     // main thread
+    //
+    // Made on the main thread while the window's context is current, which it stays; null after
+    // a log line.
+    SharedGlContext* CreateSharedContext();
+    void DestroySharedContext(SharedGlContext* shared);
+    // Binds the window's context to the hidden window (main thread).
+    bool ParkContext();
+    // Makes shared current on the calling thread, drawing into this window.
+    bool MakeSharedCurrent(SharedGlContext* shared);
+    // The calling thread has no current context any more.
+    static void ReleaseCurrentContext();
+    // Presents at once, without the frame limiter.
+    void SwapNow();
+    // The drawable's size in pixels.
+    void GetDrawableSize(int& width, int& height) const;
+
 private:
     Window() = default;
 
@@ -189,4 +217,5 @@ private:
     bool fullscreen = false;
     bool pointerInside = true;
     FrameLimiter limiter;
+    SDL_Window* parking = nullptr;   // the hidden 1 x 1 window of ParkContext; owned
 };

@@ -370,8 +370,13 @@ int Font::HitTest(const char16_t* text, float x, float size[2])
         const Glyph* glyph = GetGlyph(text[i]);
         width += Kerning(previous, glyph);
         width += glyph->advance;
-        if (hit == -1 && x < width)
+        if (hit == -1 && x < width) {
             hit = i;
+            // Without a size asked for, the rest of the text changes nothing: wrapping a long
+            // line asks once a row and would otherwise measure the whole remainder each time.
+            if (!size)
+                break;
+        }
         previous = glyph;
     }
     if (size) {

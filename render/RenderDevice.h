@@ -170,6 +170,17 @@ public:
 protected:
     void UseUiProgram() override;
 
+public:
+    // ---- Input method ----
+
+    // Counts the fields that want composed text: the system's input method is switched on when
+    // the count becomes 1 and off when it becomes 0 (it starts off).
+    void EnableIme(bool on);
+    int GetImeUseCount() const { return imeUseCount; }
+    // The input method's conversion and sentence mode bits, each set bit logged at level 3;
+    // false when the system tells none.
+    bool GetImeConversionStatus(std::uint32_t& conversion, std::uint32_t& sentence);
+
 private:
     Node* NewSharedMeshNode(RefPtr<Mesh>& mesh, bool (*make)(Mesh&), Material* material);
     void ReleaseResources();
@@ -191,6 +202,7 @@ private:
     RefPtr<Mesh> boxMesh;
     RefPtr<Image> screenshotImage;
     RenderTarget* iconGlowTargets[kIconGlowRows][kIconGlowColumns] = {};
+    int imeUseCount = 0;                   // fields holding the input method on
 };
 
 // The device of the running program (null before start-up and after shut-down).

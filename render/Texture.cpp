@@ -33,7 +33,9 @@ int QualityReduction()
 
 void AddTextureBytes(int delta)
 {
-    if (gRenderDevice)
+    // Textures without counted memory (render targets, the loading screen's own) also live on the
+    // loader thread: they must not touch the totals the main thread keeps.
+    if (delta != 0 && gRenderDevice)
         gRenderDevice->GetResourceTotals().textureBytes += delta;
 }
 

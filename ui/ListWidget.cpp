@@ -634,14 +634,17 @@ void ListWidget::DrawEmotionText(const std::u16string& text, float x, float y, f
     while (p < text.size()) {
         std::size_t at = std::u16string::npos;
         const std::pair<const std::u16string, DataNode*>* icon = nullptr;
+        // The key that occurs first wins (the longer one at the same place): taking the first
+        // key of the table that occurs anywhere would draw an earlier icon of another key as text.
         for (const auto& entry : gEmotionIcons) {
             if (entry.first.empty())
                 continue;
             const std::size_t found = text.find(entry.first, p);
-            if (found != std::u16string::npos) {
+            if (found == std::u16string::npos)
+                continue;
+            if (!icon || found < at || (found == at && entry.first.size() > icon->first.size())) {
                 at = found;
                 icon = &entry;
-                break;
             }
         }
         const std::size_t pieceEnd = icon ? at : text.size();

@@ -168,6 +168,8 @@ public:
     const std::vector<Column>& GetColumns() const { return columns; }
     int GetOverRow() const { return overRow; }
     int GetClickCount() const { return clickCount; }
+    // The clicks on a row that fire it (the input method's candidates take one).
+    void SetClickCount(int count) { clickCount = count; }
     // Tells the listeners the page size, the range and the line size.
     void SendSize();
     // Tells the listeners the scroll position (0 at the top).

@@ -269,8 +269,10 @@ float SliderWidget::GetFraction() const
 {
     if (!valueMode)
         return 0.0f;
+    // Before the thumb was first moved `position` is 0, short of the thumb's own size: that is
+    // the low end, not a negative value (a key press would only bring it to 0).
     const float span = TrackLength() - ThumbSize();
-    return span > 0.0f ? (position - ThumbSize()) / span : 0.0f;
+    return span > 0.0f ? std::max(0.0f, std::min((position - ThumbSize()) / span, 1.0f)) : 0.0f;
 }
 
 void SliderWidget::SetFraction(float fraction)

@@ -3,6 +3,7 @@
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
+#include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/ScrollWidgets.h"
@@ -19,7 +20,8 @@ struct WidgetClassRow {
 const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
-    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow", "edit",
+    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow"
+    {"edit", &CreateInstance<Widget, EditWidget>},
     // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},

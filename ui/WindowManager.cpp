@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
 #include "ui/AnchorGrid.h"
+#include "ui/EditWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
 #include "ui/WidgetHooks.h"
@@ -832,6 +833,11 @@ bool WindowManager::DispatchMouse(const InputEvent& event)
 
 bool WindowManager::HandleKey(const KeyMessage& message)
 {
+    // The focused edit field hears every key and input-method message first.
+    if (EditWidget* edit = GetFocusedEdit()) {
+        if (edit->HandleKey(message))
+            return true;
+    }
     if (overlay && overlay->IsShown()) {
         overlay->HandleKey(message);
         return true;

@@ -115,6 +115,22 @@ client
         rotate 90
         flip horizontal
 
+    # The input method's indicator, Interface/ime.tex (32 x 16): English left, native right.
+    image
+        id imeEnglish
+        file Interface/ime.tex
+        x 0
+        y 0
+        width 16
+        height 16
+    image
+        id imeNative
+        file Interface/ime.tex
+        x 16
+        y 0
+        width 16
+        height 16
+
     # The three looks of a button, Interface/button.tex (128 x 32): plates of 40 x 24 texels.
     image
         id btnN
@@ -673,6 +689,432 @@ client
                 text "${str_close}"
                 noSound
                 action ( closeModal )
+        # Keyboard and controller navigation. "navWin" holds a grid: a row of buttons, the sample
+        # list beside a value bar, and a nested grid of level 1 ("navInner") entered downwards and
+        # left by Escape. Its right side continues in "navSide" and comes back ("cyclic"). The
+        # list shows text and image columns, a separator, a disabled row (the scene disables the
+        # row whose first cell is "${str_nav_row_off}"), grid colours and emotion icons; "navSide"
+        # scrolls twenty labels with a scroll bar that hides itself when everything fits.
+        window
+            id navWin
+            popup modeless
+            bounds
+                x 8
+                y 160
+                width 424
+                height 300
+            background
+                tiledImage
+                    ref windowFrame
+            anchorNode
+                coupling
+                    right
+                        window navSide
+                        cyclic
+                    down
+                        window navInner
+            label ( id navTitle, bounds ( x 12, y 266, width 400, height 24 ), align center, text "${str_nav_title}", shadow drop )
+            button
+                id navFirst
+                bounds ( x 12, y 230, width 124, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_nav_first}"
+                noSound
+                onSelect over
+                anchor ( r 0, c 0 )
+            button
+                id navSecond
+                bounds ( x 150, y 230, width 124, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_nav_second}"
+                noSound
+                onSelect over
+                anchor ( r 0, c 1 )
+            button
+                id navThird
+                bounds ( x 288, y 230, width 124, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_nav_third}"
+                noSound
+                onSelect over
+                anchor ( r 0, c 2 )
+            list
+                id navList
+                bounds ( x 12, y 100, width 268, height 120 )
+                anchor ( r 1, c 0 )
+                margin ( x 4, y 2 )
+                rowHeight 20
+                font default_small
+                retainSel
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 70 )
+                column ( type image, width 30, align center, size ( y 80 ) )
+                scrollBar ( width "6" )
+                grid ( color1 "#FFFFFF14", color2 "#00000028" )
+                disabledColor "#7A7A7AFF"
+                showEmotionIcon
+                imageList
+                    smile ( name smile, path ( image ( file Interface/Emotion/smile.tex ) ) )
+                    frown ( name frown, path ( image ( file Interface/Emotion/frown.tex ) ) )
+                text ( "${str_nav_row_1}", smile )
+                text ( "${str_nav_row_2}", frown )
+                text ( "${str_nav_row_3}", smile )
+                text ( "&-" )
+                text ( "${str_nav_row_off}", frown )
+                text ( "${str_nav_row_chat}" )
+                text ( "${str_nav_row_4}", smile )
+                text ( "${str_nav_row_5}", frown )
+                rButtonAction ( listMenu ( at ( x 0, y 0 ) ) )
+            label ( id navLevelTitle, bounds ( x 292, y 196, width 120, height 18 ), font default_small, text "${str_nav_level}" )
+            scroll
+                id navLevel
+                type hori
+                bounds ( x 292, y 174, width 120, height 16 )
+                mimicNumberSlider
+                anchor ( r 1, c 1 )
+            card
+                id navCard
+                bounds ( x 332, y 112, width 40, height 24 )
+                cardDef ( normal btnN, over btnO, pushed btnP )
+                background
+                    image
+                        ref btnO
+            window
+                id navInner
+                visible
+                bounds ( x 12, y 12, width 400, height 78 )
+                bgColor "#1C2A3AC0"
+                border thinGrayFlat
+                anchorNode
+                    level 1
+                    escape navWin
+                    coupling ( up ( window navWin ) )
+                label ( id navInnerTitle, bounds ( x 8, y 52, width 384, height 20 ), font default_small, text "${str_nav_inner}" )
+                button
+                    id navInnerA
+                    bounds ( x 8, y 12, width 120, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_nav_inner_a}"
+                    noSound
+                    onSelect over
+                    anchor ( r 0, c 0 )
+                button
+                    id navInnerB
+                    bounds ( x 140, y 12, width 120, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_nav_inner_b}"
+                    noSound
+                    onSelect over
+                    anchor ( r 0, c 1 )
+                button
+                    id navInnerC
+                    bounds ( x 272, y 12, width 120, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_nav_inner_c}"
+                    noSound
+                    onSelect over
+                    anchor ( r 0, c 2 )
+        window
+            id navSide
+            popup modeless
+            bounds
+                x 440
+                y 160
+                width 220
+                height 300
+            background
+                tiledImage
+                    ref windowFrame
+            anchorNode ( )
+            label ( id navSideTitle, bounds ( x 8, y 266, width 204, height 24 ), align center, text "${str_nav_side}", shadow drop )
+            scrollWindow
+                id navScroll
+                visible
+                bounds ( x 12, y 16, width 176, height 240 )
+                topMargin 4
+                autoHideScrollBar
+                label ( id navLine1, bounds ( x 4, y 456, width 164, height 20 ), text "${str_nav_line} 1", onSelect gradation, anchor ( r 0, c 0 ) )
+                label ( id navLine2, bounds ( x 4, y 432, width 164, height 20 ), text "${str_nav_line} 2", onSelect gradation, anchor ( r 1, c 0 ) )
+                label ( id navLine3, bounds ( x 4, y 408, width 164, height 20 ), text "${str_nav_line} 3", onSelect gradation, anchor ( r 2, c 0 ) )
+                label ( id navLine4, bounds ( x 4, y 384, width 164, height 20 ), text "${str_nav_line} 4", onSelect gradation, anchor ( r 3, c 0 ) )
+                label ( id navLine5, bounds ( x 4, y 360, width 164, height 20 ), text "${str_nav_line} 5", onSelect gradation, anchor ( r 4, c 0 ) )
+                label ( id navLine6, bounds ( x 4, y 336, width 164, height 20 ), text "${str_nav_line} 6", onSelect gradation, anchor ( r 5, c 0 ) )
+                label ( id navLine7, bounds ( x 4, y 312, width 164, height 20 ), text "${str_nav_line} 7", onSelect gradation, anchor ( r 6, c 0 ) )
+                label ( id navLine8, bounds ( x 4, y 288, width 164, height 20 ), text "${str_nav_line} 8", onSelect gradation, anchor ( r 7, c 0 ) )
+                label ( id navLine9, bounds ( x 4, y 264, width 164, height 20 ), text "${str_nav_line} 9", onSelect gradation, anchor ( r 8, c 0 ) )
+                label ( id navLine10, bounds ( x 4, y 240, width 164, height 20 ), text "${str_nav_line} 10", onSelect gradation, anchor ( r 9, c 0 ) )
+                label ( id navLine11, bounds ( x 4, y 216, width 164, height 20 ), text "${str_nav_line} 11", onSelect gradation, anchor ( r 10, c 0 ) )
+                label ( id navLine12, bounds ( x 4, y 192, width 164, height 20 ), text "${str_nav_line} 12", onSelect gradation, anchor ( r 11, c 0 ) )
+                label ( id navLine13, bounds ( x 4, y 168, width 164, height 20 ), text "${str_nav_line} 13", onSelect gradation, anchor ( r 12, c 0 ) )
+                label ( id navLine14, bounds ( x 4, y 144, width 164, height 20 ), text "${str_nav_line} 14", onSelect gradation, anchor ( r 13, c 0 ) )
+                label ( id navLine15, bounds ( x 4, y 120, width 164, height 20 ), text "${str_nav_line} 15", onSelect gradation, anchor ( r 14, c 0 ) )
+                label ( id navLine16, bounds ( x 4, y 96, width 164, height 20 ), text "${str_nav_line} 16", onSelect gradation, anchor ( r 15, c 0 ) )
+                label ( id navLine17, bounds ( x 4, y 72, width 164, height 20 ), text "${str_nav_line} 17", onSelect gradation, anchor ( r 16, c 0 ) )
+                label ( id navLine18, bounds ( x 4, y 48, width 164, height 20 ), text "${str_nav_line} 18", onSelect gradation, anchor ( r 17, c 0 ) )
+                label ( id navLine19, bounds ( x 4, y 24, width 164, height 20 ), text "${str_nav_line} 19", onSelect gradation, anchor ( r 18, c 0 ) )
+                label ( id navLine20, bounds ( x 4, y 0, width 164, height 20 ), text "${str_nav_line} 20", onSelect gradation, anchor ( r 19, c 0 ) )
+            scroll
+                id navScrollBar
+                assoc navScroll
+                bounds ( x 192, y 16, width 16, height 240 )
+        # ---- Text entry and widget animations ----
+        # The edit fields of each kind: plain with a placeholder and the input method's
+        # indicator, a password, English only, read-only, and a multi-line box that takes Enter.
+        window
+            id editWin
+            popup modeless
+            bounds
+                x 8
+                y 548
+                width 500
+                height 212
+            background
+                tiledImage
+                    ref windowFrame
+            edit
+                id plainEdit
+                bounds
+                    x 12
+                    y 176
+                    width 300
+                    height 22
+                background
+                    color "#202830FF"
+                border sunken
+                margin
+                    x 4
+                    y 0
+                emptyText
+                    str "${str_edit_hint}"
+                    color "#8090A0FF"
+                ime
+                    english
+                        select
+                            image
+                                ref imeEnglish
+                        focus
+                            image
+                                ref imeEnglish
+                    native
+                        select
+                            image
+                                ref imeNative
+                        focus
+                            image
+                                ref imeNative
+                    margin 1
+                typeAction ( editTyped )
+                commitAction ( editCommitted )
+            edit
+                id passwordEdit
+                bounds
+                    x 12
+                    y 146
+                    width 300
+                    height 22
+                background
+                    color "#202830FF"
+                border sunken
+                password "*"
+                text secret
+            edit
+                id englishEdit
+                bounds
+                    x 12
+                    y 116
+                    width 300
+                    height 22
+                background
+                    color "#202830FF"
+                border sunken
+                englishOnly
+                text "English only"
+            edit
+                id readOnlyEdit
+                bounds
+                    x 12
+                    y 86
+                    width 300
+                    height 22
+                background
+                    color "#303030FF"
+                border sunken
+                readOnly
+                text "Read only"
+            edit
+                id multiEdit
+                bounds
+                    x 12
+                    y 10
+                    width 476
+                    height 68
+                background
+                    color "#202830FF"
+                border sunken
+                multiline
+                acceptReturn
+                margin
+                    x 4
+                    y 2
+                text "A multi-line box wraps its text at the right edge and takes Enter as a new line; the scroll follows the caret."
+        # One widget per animation class, each playing as the window opens.
+        window
+            id animWin
+            popup modeless
+            bounds
+                x 520
+                y 548
+                width 496
+                height 212
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id blinkLabel
+                bounds
+                    x 12
+                    y 176
+                    width 110
+                    height 22
+                text Blink
+                anim
+                    type blinkHide
+                    count 100
+                    lastState true
+            label
+                id slideLabel
+                bounds
+                    x 130
+                    y 176
+                    width 110
+                    height 22
+                text Slide
+                anim
+                    type trans
+                    offset
+                        x 100
+                        y 0
+                    duration 500
+                    delay 300
+            label
+                id fadeLabel
+                bounds
+                    x 250
+                    y 176
+                    width 110
+                    height 22
+                text Fade
+                background
+                    color "#3A5A7AFF"
+                anim
+                    type alpha
+                    duration 1500
+                    target background
+                    alpha
+                        div ( elapsed, duration )
+            label
+                id zoomLabel
+                bounds
+                    x 370
+                    y 176
+                    width 110
+                    height 22
+                align center
+                text Zoom
+                background
+                    color "#7A5A3AFF"
+                anim
+                    type zoom
+                    duration 1200
+                    ratio
+                        div ( elapsed, duration )
+            label
+                id fontLabel
+                bounds
+                    x 12
+                    y 120
+                    width 140
+                    height 40
+                text Font
+                anim
+                    type fontsize
+                    duration 2000
+                    fontprefix default
+                    fontsize
+                        18
+            label
+                id wipeLabel
+                bounds
+                    x 160
+                    y 130
+                    width 150
+                    height 22
+                text Wipe
+                background
+                    color "#3A7A5AFF"
+                anim
+                    type grad
+                    start right
+                    duration 1500
+                    ratio
+                        div ( elapsed, duration )
+            label
+                id effectLabel
+                bounds
+                    x 320
+                    y 130
+                    width 160
+                    height 22
+                text Sparkle
+                anim
+                    type effect
+                    effect uiSparkle
+                    duration 800
+            label
+                id keyFrameLabel
+                bounds
+                    x 12
+                    y 12
+                    width 128
+                    height 96
+                anim
+                    type keyFrame
+                    fps 10
+                    endAt 20
+                    keys
+                        key
+                            frame 0
+                            image Interface/sample.tex
+                        key
+                            frame 5
+                            image Interface/button.tex
+                        key
+                            frame 10
+                            image Interface/ime.tex
+        # The input method's candidate window: shown under the focused field while the input
+        # method offers candidates.
+        window
+            id imeCandidateWin
+            bounds
+                x 0
+                y 0
+                width 120
+                height 160
+            background
+                color "#F0F0E0F0"
+            border thinGrayFlat
+            list
+                id imeCandidateList
+                bounds
+                    x 2
+                    y 2
+                    width 116
+                    height 156
+                style tooltip
+                pageSize 9
         versionWindow
             id versionWin
             popup modeless

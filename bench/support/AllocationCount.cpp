@@ -1,60 +1,42 @@
-// The counting global allocator of the benchmark programs: plain malloc and free, with one
-// relaxed atomic increment per allocation.
+// The counting allocation functions of the benchmark programs: each counts the call on its thread
+// and hands it on to glibc's own (free stays glibc's: the blocks are glibc's).
 #include "bench/AllocationCount.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+}
 
 namespace {
 
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
+// Constant-initialised, so reaching it from inside malloc allocates nothing itself.
+thread_local std::uint64_t tCount = 0;
 
 }  // namespace
 
-long AllocationCount()
+std::uint64_t AllocationCount()
 {
-    return gAllocations.load(std::memory_order_relaxed);
+    return tCount;
 }
 
-// GCC pairs the inlined malloc of these replacements with the library's delete and warns; the
-// pair is the matching malloc/free of this file.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
+extern "C" void* malloc(std::size_t size)
 {
-    return CountedAllocate(size);
+    ++tCount;
+    return __libc_malloc(size);
 }
 
-void* operator new[](std::size_t size)
+extern "C" void* calloc(std::size_t count, std::size_t size)
 {
-    return CountedAllocate(size);
+    ++tCount;
+    return __libc_calloc(count, size);
 }
 
-void operator delete(void* p) noexcept
+extern "C" void* realloc(void* block, std::size_t size)
 {
-    std::free(p);
-}
-
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
+    if (size != 0)
+        ++tCount;
+    return __libc_realloc(block, size);
 }

@@ -127,7 +127,7 @@ TEST_F(RegistryTest, StartUpIndexesUiClientAndTheFirstFrameShowsTheLogoWithoutLo
     manager->Render();
     ASSERT_NE(manager->GetCurrentScene(), nullptr);
     EXPECT_EQ(manager->GetCurrentScene()->GetId(), "logo");
-    EXPECT_FALSE(manager->GetLoadingScreen()->IsActive());
+    EXPECT_FALSE(manager->GetLoadingScreen()->IsLoading());
     // The logo's version window, from the game's own UI data.
     WindowWidget* versionWindow = manager->GetWindowManager()->FindWindow("versionWin");
     ASSERT_NE(versionWindow, nullptr);

@@ -1,6 +1,7 @@
 #include "app/Client.h"
 #include "app/WindowMessages.h"
 #include "device/InputEvent.h"
+#include "platform/InputMethod.h"
 #include "platform/Window.h"
 #include "ui/KeyMessage.h"
 
@@ -106,6 +107,46 @@ TEST(WindowMessagesTest, TextBecomesCharactersAndTheCompositionImeMessages)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].wParam, 0xD83Du);
     EXPECT_EQ(messages[1].wParam, 0xDE97u);
+}
+
+TEST(WindowMessagesTest, WithTheInputMethodOffKeysMakeTheirCharacters)
+{
+    TestInputMethod ime;
+    SetInputMethod(&ime);
+    struct Case {
+        int keycode;
+        unsigned modifiers;
+        char16_t character;   // 0: none
+    };
+    const Case cases[] = {
+        {'a', 0, u'a'},         {'a', kModShift, u'A'},  {'a', kModCapsLock, u'A'},
+        {'a', kModShift | kModCapsLock, u'a'},           {'1', kModShift, u'!'},
+        {'/', kModShift, u'?'}, {'\\', kModShift, u'|'}, {' ', 0, u' '},
+        {'a', kModControl, 0},  {'a', kModAlt, 0},       {13, 0, 0},
+        {(1 << 30) | 58, 0, 0},  // F1
+    };
+    WindowMessageTranslator translator;
+    for (const Case& c : cases) {
+        WindowEvent down = Event(WindowEventType::KeyDown);
+        down.scancode = 4;
+        down.keycode = c.keycode;
+        down.modifiers = c.modifiers;
+        const auto messages = Translate(translator, down);
+        if (c.character) {
+            ASSERT_EQ(messages.size(), 2u) << c.keycode;
+            EXPECT_EQ(messages[1].message, kWmChar);
+            EXPECT_EQ(messages[1].wParam, static_cast<std::uintptr_t>(c.character)) << c.keycode;
+        } else {
+            EXPECT_EQ(messages.size(), 1u) << c.keycode;
+        }
+    }
+    // With it on, the system's text input makes the characters: key-downs make none.
+    ime.enabled = true;
+    WindowEvent down = Event(WindowEventType::KeyDown);
+    down.scancode = 4;
+    down.keycode = 'a';
+    EXPECT_EQ(Translate(translator, down).size(), 1u);
+    SetInputMethod(nullptr);
 }
 
 TEST(WindowMessagesTest, MouseEventsCarryPositionButtonsAndDoubleClicks)

@@ -137,7 +137,7 @@ TEST_F(SceneManagerTest, TheFirstRenderPerformsTheImmediateSwitchWithoutDrawing)
     manager.ShowScene("garage", true);
     EXPECT_EQ(manager.GetCurrentScene(), nullptr);
     ASSERT_NE(manager.GetLoadingScreen(), nullptr);
-    EXPECT_FALSE(manager.GetLoadingScreen()->IsActive());
+    EXPECT_FALSE(manager.GetLoadingScreen()->IsLoading());
 
     manager.Render();
     ASSERT_NE(Current(), nullptr);
@@ -159,13 +159,13 @@ TEST_F(SceneManagerTest, ASwitchByNameHappensAtTheNextRenderBehindTheLoadingScre
     manager.ShowScene("garage", false);
     // Until the next render the old scene goes on; the loading screen is up.
     EXPECT_EQ(Current(), logo);
-    EXPECT_TRUE(manager.GetLoadingScreen()->IsActive());
-    EXPECT_TRUE(manager.GetLoadingScreen()->IsTarget("garage"));
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsLoading());
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsPendingScene("garage"));
     EXPECT_EQ(manager.GetLoadingScreen()->GetSource(), "logo");
 
     manager.Render();
     EXPECT_EQ(Current()->GetId(), "garage");
-    EXPECT_FALSE(manager.GetLoadingScreen()->IsActive());
+    EXPECT_FALSE(manager.GetLoadingScreen()->IsLoading());
     EXPECT_EQ(CountingScene::destroyed, 1);  // the logo scene was released
     EXPECT_EQ(Current()->draws, 0);
 }
@@ -177,7 +177,7 @@ TEST_F(SceneManagerTest, TheSecondOfTwoRequestsWinsAndARepeatOfTheTargetIsRefuse
     manager.ShowScene("garage", false);
     EXPECT_TRUE(log.Has("show scene called twice; second scene=garage"));
     manager.ShowScene("logo", false);
-    EXPECT_TRUE(manager.GetLoadingScreen()->IsTarget("logo"));
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsPendingScene("logo"));
     manager.Render();
     EXPECT_EQ(Current()->GetId(), "logo");
 }
@@ -191,7 +191,7 @@ TEST_F(SceneManagerTest, AnUnregisteredNameOrAMissingDefinitionKeepsTheCurrentSc
     manager.Render();
     EXPECT_EQ(Current(), logo);
     EXPECT_TRUE(log.Has("SceneManager: no scene registered; name=nowhere"));
-    EXPECT_FALSE(manager.GetLoadingScreen()->IsActive());
+    EXPECT_FALSE(manager.GetLoadingScreen()->IsLoading());
 
     manager.ShowScene("orphan", true);
     manager.Render();

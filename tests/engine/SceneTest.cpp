@@ -280,7 +280,7 @@ TEST(DebugSceneTest, RRequestsAReloadBehindTheLoadingScreenAndOtherKeysPass)
     key.message = kWmKeyDown;
     EXPECT_TRUE(scene.OnKey(key));
     ASSERT_NE(manager.GetLoadingScreen(), nullptr);
-    EXPECT_TRUE(manager.GetLoadingScreen()->IsTarget("debug"));
+    EXPECT_TRUE(manager.GetLoadingScreen()->IsPendingScene("debug"));
     SetSceneManager(nullptr);
 }
 

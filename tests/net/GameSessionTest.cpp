@@ -753,3 +753,57 @@ TEST(GameSessionMidnightTest, TheFirstMidnightFiringIsOneSecondEarly)
 }
 
 }  // namespace
+
+TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStartsAfresh)
+{
+    struct StateScene : ClientSceneEvents {
+        void OnCarStateUpdate(int seat, const CarSnapshot& state) override
+        {
+            delivered.push_back(std::to_string(seat) + ":" + std::to_string(state.stamp));
+        }
+        std::vector<std::string> delivered;
+    } scene;
+    session->SetListener(&scene);
+    JoinRoom(1, 0);
+    Seat(3, u"Kim");
+    Seat(5, u"Lee");
+    enum Op { kState, kRejoin, kBegin };
+    struct Step {
+        Op op;
+        int seat;
+        std::uint32_t stamp;
+        bool delivered;
+    };
+    const Step steps[] = {
+        {kState, 3, 400, true},
+        {kState, 3, 400, false},         // a duplicate
+        {kState, 3, 360, false},         // late
+        {kState, 5, 360, true},          // another seat has a mark of its own
+        {kState, 3, 440, true},
+        {kState, 3, 0xFFFFFFF0u, false}, // far behind across the wrap
+        {kRejoin, 3, 0, false},
+        {kState, 3, 40, true},           // a newcomer's series
+        {kBegin, 0, 0, false},
+        {kState, 5, 40, true},           // a new race
+        {kState, 0, 9000, false},        // the own seat
+        {kState, 12, 9000, false},       // an observer seat
+        {kState, 14, 9000, false},       // no such seat
+    };
+    for (const Step& step : steps) {
+        const std::size_t before = scene.delivered.size();
+        if (step.op == kRejoin)
+            Seat(step.seat, u"New");
+        else if (step.op == kBegin)
+            session->OnBeginRaceShort(1000);
+        else {
+            CarSnapshot state{};
+            state.stamp = step.stamp;
+            session->OnCarState(step.seat, state);
+        }
+        SCOPED_TRACE(std::to_string(step.seat) + ":" + std::to_string(step.stamp));
+        EXPECT_EQ(scene.delivered.size() - before, step.delivered ? 1u : 0u);
+    }
+    EXPECT_EQ(session->GetDroppedCarStates(), 3u);
+    EXPECT_TRUE(log.Contains("received car update for ourselves; slotNum=0")) << log.All();
+    session->RemoveListener(&scene);
+}

@@ -400,8 +400,9 @@ TEST_F(TooltipTest, ALongTipWrapsToTheScenesWidthInItsOwnFontAndFitsItsRows)
             float size[2];
             font->MeasureText(size, tip->GetCellText(row, 0));
             EXPECT_LE(size[0], inner) << row;
-            if (row + 1 < tip->GetRowCount())
+            if (row + 1 < tip->GetRowCount()) {
                 EXPECT_GT(size[0], inner * 0.75f) << row;  // rows are filled before they wrap
+            }
             joined += tip->GetCellText(row, 0);
         }
         EXPECT_EQ(joined, u"A tip much longer than two hundred units of the small font, so that it wraps into rows");

@@ -226,39 +226,54 @@ TEST_F(ListWidgetTest, AFullListWithAutoWrapStillEndsAndKeepsItsLimit)
     EXPECT_EQ(list->GetRowCount(), 3);
 }
 
-TEST_F(ListWidgetTest, AChatLineWithTheSameEmotionKeyTwiceDrawsTwoIconsAndThreeTexts)
+TEST_F(ListWidgetTest, AChatLineDrawsAnIconForEveryEmotionKeyWithTheTextsBetween)
 {
     DataNode icons("emotionIcons");
     icons.ParseText("smile ( emotionImage ( color \"#FFFF00FF\" ), emotions ( \":)\" ) )\n"
-                    "frown ( emotionImage ( color \"#0000FFFF\" ), emotions ( \":(\" ) )\n");
+                    "frown ( emotionImage ( color \"#0000FFFF\" ), emotions ( \":(\" ) )\n"
+                    "grin ( emotionImage ( color \"#00FF00FF\" ), emotions ( \":))\" ) )\n");
     LoadEmotionIcons(&icons);
     hooks.SetScreen(1024, 768);
-    ASSERT_EQ(GetEmotionIcons().size(), 2u);
-    ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 300, height 100 ), rowHeight 20, showEmotionIcon, "
-                            "select none )\n");
-    list->AddItem(u"hi :) there :) you");
-    GlRecorder gl;
-    list->DrawContent();
-    // Each icon is a square of the row's height; the texts are the glyphs between.
-    const std::vector<GlCall> vertices = gl.Of("Vertex2f");
-    int squares = 0;
-    std::vector<float> lefts;
-    for (std::size_t i = 0; i + 3 < vertices.size(); i += 4) {
-        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
-        for (std::size_t k = i; k < i + 4; ++k) {
-            x0 = std::min(x0, vertices[k].args[0]);
-            x1 = std::max(x1, vertices[k].args[0]);
-            y0 = std::min(y0, vertices[k].args[1]);
-            y1 = std::max(y1, vertices[k].args[1]);
+    ASSERT_EQ(GetEmotionIcons().size(), 3u);
+    const struct {
+        const char16_t* line;
+        int icons;
+    } cases[] = {
+        {u"hi :) there :) you", 2},  // the same key twice: text, icon, text, icon, text
+        {u"hi :) there :( you", 2},  // a key sorted after one that comes later in the line
+        {u":( then :)", 2},
+        {u"big :)) grin", 1},        // the longer key at the same place
+        {u"no icons here", 0},
+    };
+    for (const auto& c : cases) {
+        ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 300, height 100 ), rowHeight 20, "
+                                "showEmotionIcon, select none )\n");
+        list->AddItem(c.line);
+        GlRecorder gl;
+        list->DrawContent();
+        // Each icon is a square of the row's height; the texts are the glyphs between.
+        const std::vector<GlCall> vertices = gl.Of("Vertex2f");
+        int squares = 0;
+        std::vector<float> lefts;
+        for (std::size_t i = 0; i + 3 < vertices.size(); i += 4) {
+            float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+            for (std::size_t k = i; k < i + 4; ++k) {
+                x0 = std::min(x0, vertices[k].args[0]);
+                x1 = std::max(x1, vertices[k].args[0]);
+                y0 = std::min(y0, vertices[k].args[1]);
+                y1 = std::max(y1, vertices[k].args[1]);
+            }
+            if (std::fabs(x1 - x0 - 20.0f) < 0.01f && std::fabs(y1 - y0 - 20.0f) < 0.01f) {
+                ++squares;
+                lefts.push_back(x0);
+            }
         }
-        if (std::fabs(x1 - x0 - 20.0f) < 0.01f && std::fabs(y1 - y0 - 20.0f) < 0.01f) {
-            ++squares;
-            lefts.push_back(x0);
+        const auto index = &c - cases;
+        EXPECT_EQ(squares, c.icons) << "case " << index;
+        if (lefts.size() == 2) {
+            EXPECT_GT(lefts[1], lefts[0] + 20.0f) << "case " << index;  // the text between lies between the icons
         }
     }
-    EXPECT_EQ(squares, 2);
-    if (lefts.size() == 2)
-        EXPECT_GT(lefts[1], lefts[0] + 20.0f);  // "there" lies between the two icons
     FreeEmotionIcons();
 }
 

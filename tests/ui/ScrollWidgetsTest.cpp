@@ -214,6 +214,10 @@ TEST_F(ScrollWidgetsTest, AValueSliderMovesInTenthsAndStopsAtItsEnds)
     auto* bar = dynamic_cast<ScrollBarWidget*>(window.FindWidget("v"));
     ASSERT_NE(bar, nullptr);
     SliderWidget* slider = bar->GetSlider();
+    // A bar never moved stands at its low end: the first step is a tenth.
+    EXPECT_NEAR(slider->GetFraction(), 0.0f, 1e-4f);
+    EXPECT_TRUE(bar->HandleAnchorMove(1, 0));
+    EXPECT_NEAR(slider->GetFraction(), 0.1f, 1e-4f);
     slider->SetFraction(0.0f);
     for (int i = 1; i <= 12; ++i) {
         EXPECT_TRUE(bar->HandleAnchorMove(1, 0));

@@ -88,6 +88,59 @@ TEST(UiTexturesTest, TheThreeButtonPlatesDifferAndLeaveTheirGapsClear)
         EXPECT_EQ(Texel(button, clear.first, clear.second)[3], 0) << clear.first << "," << clear.second;
 }
 
+TEST(UiTexturesTest, EachArrowPointsItsOwnWay)
+{
+    // Near the tip the dark triangle is narrow (the texel three to the side is the grey face);
+    // near the base it is wide. A picture turned the wrong way has its base where the tip should be.
+    const struct {
+        int direction;
+        int tipX, tipY;    // just inside the tip
+        int sideX, sideY;  // three texels beside it
+        int baseX, baseY;  // just inside the base
+    } arrows[] = {{0, 8, 5, 11, 5, 3, 10},
+                  {1, 8, 10, 11, 10, 3, 5},
+                  {2, 5, 8, 5, 11, 10, 3},
+                  {3, 10, 8, 10, 11, 5, 3}};
+    for (const auto& a : arrows) {
+        Image arrow;
+        DrawArrowImage(arrow, a.direction);
+        ASSERT_EQ(arrow.info.width, 16);
+        ASSERT_EQ(arrow.info.height, 16);
+        EXPECT_LT(Texel(arrow, a.tipX, a.tipY)[2], 80) << "direction " << a.direction;
+        EXPECT_GT(Texel(arrow, a.sideX, a.sideY)[2], 150) << "direction " << a.direction;
+        EXPECT_LT(Texel(arrow, a.baseX + (a.direction < 2 ? 1 : 0), a.baseY + (a.direction < 2 ? 0 : 1))[2], 120)
+            << "direction " << a.direction;
+        // Opaque everywhere: the button shows the whole square.
+        EXPECT_EQ(Texel(arrow, 0, 0)[3], 255);
+    }
+}
+
+TEST(UiTexturesTest, TheSmileAndTheFrownBendTheirMouthsApart)
+{
+    Image smile;
+    DrawEmotionImage(smile, true);
+    Image frown;
+    DrawEmotionImage(frown, false);
+    // Dark texels between x 5 and 11 in the given rows.
+    auto dark = [](Image& face, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 5; x <= 11; ++x)
+                count += Texel(face, x, y)[2] < 100;
+        return count;
+    };
+    for (Image* face : {&smile, &frown}) {
+        EXPECT_EQ(Texel(*face, 0, 0)[3], 0);     // a round face: the corners are clear
+        EXPECT_LT(Texel(*face, 5, 6)[2], 100);   // an eye
+        EXPECT_GT(Texel(*face, 8, 3)[2], 200);   // the yellow forehead
+    }
+    // The smile's corners rise (rows 8..9), the frown's fall (rows 11..12).
+    EXPECT_GT(dark(smile, 8, 9), 0);
+    EXPECT_EQ(dark(frown, 8, 9), 0);
+    EXPECT_GT(dark(frown, 11, 12), 0);
+    EXPECT_EQ(dark(smile, 11, 12), 0);
+}
+
 TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
 {
     ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
@@ -96,7 +149,13 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
         int width, height;
     } files[] = {{"ui_textures/Resource/Interface/frame.tex", 32, 32},
                  {"ui_textures/Resource/Interface/sample.tex", 64, 32},
-                 {"ui_textures/Resource/Interface/button.tex", 128, 32}};
+                 {"ui_textures/Resource/Interface/button.tex", 128, 32},
+                 {"ui_textures/Resource/Interface/uparrow.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/downarrow.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/leftarrow.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/rightarrow.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/Emotion/smile.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/Emotion/frown.tex", 16, 16}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;

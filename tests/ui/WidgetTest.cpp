@@ -194,14 +194,14 @@ TEST_F(ToolkitTest, KeysGoToTheWindowWithTheFocusOnly)
 TEST(BgLoadingScreenTest, KnowsItsTargetWhileActive)
 {
     BgLoadingScreen loading;
-    EXPECT_FALSE(loading.IsActive());
-    loading.Begin("logo", "newGarage");
-    EXPECT_TRUE(loading.IsActive());
-    EXPECT_TRUE(loading.IsTarget("newGarage"));
-    EXPECT_FALSE(loading.IsTarget("logo"));
-    loading.End();
-    EXPECT_FALSE(loading.IsActive());
-    EXPECT_FALSE(loading.IsTarget("newGarage"));
+    EXPECT_FALSE(loading.IsLoading());
+    loading.BeginLoading("logo", "newGarage");
+    EXPECT_TRUE(loading.IsLoading());
+    EXPECT_TRUE(loading.IsPendingScene("newGarage"));
+    EXPECT_FALSE(loading.IsPendingScene("logo"));
+    loading.EndLoading();
+    EXPECT_FALSE(loading.IsLoading());
+    EXPECT_FALSE(loading.IsPendingScene("newGarage"));
 }
 
 TEST(KeyStateTest, KeysAndTheCompositionAreKeptForTheWidgets)

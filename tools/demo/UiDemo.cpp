@@ -7,19 +7,24 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "device/InputEvent.h"
+#include "device/InputSystem.h"
 #include "device/Screenshot.h"
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
+#include "ui/AnchorGrid.h"
+#include "ui/BgLoadingScreen.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
+#include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,8 +55,24 @@ struct Options {
     int width = 1024;
     int height = 768;
     std::string screenshot;
+    std::string loadingFrame;   // a frame of the loading screen, after a load from the scene
     std::vector<Step> steps;
 };
+
+// A key by number or by one of the names the navigation uses.
+int ParseKey(const char* text)
+{
+    const struct {
+        const char* name;
+        int key;
+    } names[] = {{"up", kVkUp},       {"down", kVkDown},     {"left", kVkLeft},
+                 {"right", kVkRight}, {"enter", kVkReturn}, {"escape", kVkEscape}};
+    for (const auto& entry : names) {
+        if (std::strcmp(text, entry.name) == 0)
+            return entry.key;
+    }
+    return std::atoi(text);
+}
 
 bool ParsePoint(const char* text, Point& point)
 {
@@ -79,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.width = std::atoi(value);
         } else if (arg == "--height") {
             options.height = std::atoi(value);
+        } else if (arg == "--loading-frame") {
+            options.loadingFrame = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
         } else if (arg == "--mouse" || arg == "--click") {
@@ -88,7 +111,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.steps.push_back(step);
         } else if (arg == "--key") {
             step.kind = Step::kKey;
-            step.key = std::atoi(value);
+            step.key = ParseKey(value);
             options.steps.push_back(step);
         } else if (arg == "--text") {
             step.kind = Step::kText;
@@ -132,6 +155,51 @@ KeyMessage Key(std::uint32_t message, std::uintptr_t wParam)
     return key;
 }
 
+// Until the scenes read the menu input themselves, the demo drives the anchor grids from the
+// arrow keys, Enter and Escape the way that input does: restore a usable grid, then move,
+// press or back out with the controller-navigation flag set.
+void DriveAnchors(SceneManager& manager, int key)
+{
+    int direction = -1;
+    switch (key) {
+    case kVkUp:
+        direction = AnchorGrid::kUp;
+        break;
+    case kVkDown:
+        direction = AnchorGrid::kDown;
+        break;
+    case kVkLeft:
+        direction = AnchorGrid::kLeft;
+        break;
+    case kVkRight:
+        direction = AnchorGrid::kRight;
+        break;
+    case kVkReturn:
+    case kVkEscape:
+        break;
+    default:
+        return;
+    }
+    WindowManager* windows = manager.GetWindowManager();
+    if (!windows)
+        return;
+    if (!windows->RestoreAnchor()) {
+        LogError("failed to validate anchor!");
+        return;
+    }
+    AnchorGrid* grid = windows->GetActiveGrid();
+    SetControllerNavigation(true);
+    if (direction >= 0 && grid)
+        grid->Navigate(direction);
+    else if (key == kVkReturn)
+        AnchorCommand(1);
+    else if (key == kVkEscape && grid)
+        grid->Escape();
+    SetControllerNavigation(false);
+    Widget* active = windows->GetActiveAnchor();
+    LogInfo("ui_demo: active anchor; id=%s", active ? active->GetId().c_str() : "(none)");
+}
+
 void Play(SceneManager& manager, const Step& step)
 {
     switch (step.kind) {
@@ -144,7 +212,8 @@ void Play(SceneManager& manager, const Step& step)
         break;
     case Step::kKey:
         SetVirtualKeyDown(step.key, true);
-        manager.OnKey(Key(kWmKeyDown, static_cast<std::uintptr_t>(step.key)));
+        if (!manager.OnKey(Key(kWmKeyDown, static_cast<std::uintptr_t>(step.key))))
+            DriveAnchors(manager, step.key);
         SetVirtualKeyDown(step.key, false);
         manager.OnKey(Key(kWmKeyUp, static_cast<std::uintptr_t>(step.key)));
         break;
@@ -153,6 +222,29 @@ void Play(SceneManager& manager, const Step& step)
             manager.OnKey(Key(kWmChar, unit));
         break;
     }
+}
+
+// A load from the scene runs with the loader drawing for a while; then the screen of that load
+// is drawn once more on the main thread, at 40 % progress, and written out.
+bool WriteLoadingFrame(RenderDevice& device, const std::string& scene, const std::string& file)
+{
+    const std::int32_t* viewport = device.GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    LoadingRecord record;
+    {
+        BgLoadingScreen loading(device.GetWindow());
+        loading.BeginLoading(scene, "newGarage");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        loading.EndLoading();
+        record = loading.GetRecord();
+        LogInfo("ui_demo: the loader drew %d frames", loading.GetFramesDrawn());
+    }
+    LoadingScreen screen(record, static_cast<float>(width) * device.GetUiScaleX(),
+                         static_cast<float>(height) * device.GetUiScaleY(), true);
+    screen.Draw(0.4f, width, height);
+    std::vector<std::uint8_t> rgba;
+    return ReadFramebufferRgba(0, 0, width, height, rgba) && WriteRgbaPngFile(file.c_str(), width, height, rgba.data());
 }
 
 bool Run(const Options& options, UiDemoRegistration registerGame)
@@ -214,6 +306,8 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
             device.EndFrame();
         }
     }
+    if (shown && !options.loadingFrame.empty())
+        shown = WriteLoadingFrame(device, options.scene, options.loadingFrame);
     EngineShutDown(device);
     gRenderDevice = nullptr;
     DestroyResourceManager();
@@ -228,7 +322,8 @@ int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]\n"
-                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...\n",
+                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...\n"
+                     "          [--loading-frame FILE.png]\n",
                      argc > 0 ? argv[0] : "ui_demo");
         return 2;
     }

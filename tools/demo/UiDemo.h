@@ -12,7 +12,10 @@
 // in the scene's UI units (origin at the lower left). The input options are played in the order
 // given, one per frame from the second frame on, through the scene manager as the window
 // procedure sends them: the pointer moves, clicks (press and release), a key goes down and up,
-// the text's characters arrive. With --frame-ms each frame lasts at least that long, so that
+// the text's characters arrive. A key is a virtual-key number or one of "up", "down", "left",
+// "right", "enter", "escape"; those six, when the scene does not take them, drive the anchor
+// grids as the menu input does (move the active anchor, press it, back out), and the log names
+// the active anchor after each. With --frame-ms each frame lasts at least that long, so that
 // timed things (tooltips, movies) have their time. The last frame is read before the buffer
 // swap. Exit status 0 when the scene was shown (and the picture written).
 

@@ -107,7 +107,8 @@ int TestServer::Run()
         entries.push_back(SocketPollEntry{loginListener.get()});
         entries.push_back(SocketPollEntry{channelListener.get()});
         entries.push_back(SocketPollEntry{udpSocket.get()});
-        int timeout = -1;
+        // The scripted peer keeps its 40 ms beat.
+        int timeout = peer ? 5 : -1;
         for (const auto& s : streams) {
             SocketPollEntry e{s->socket.get()};
             e.wantRead = s->reading;
@@ -156,6 +157,7 @@ int TestServer::Run()
                 if (s->socket.get() == entries[n].socket && entries[n].readable && !s->closing && s->reading)
                     ReadStream(*s);
         }
+        PumpPeer(GetMilliseconds());
         const std::uint32_t after = GetMilliseconds();
         for (auto& s : streams)
             if (!s->closing)
@@ -458,6 +460,8 @@ bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::u
     for (Account& a : accounts)
         if (a.userNumber == user)
             stream.channelAccount = &a;
+    // A new session registers anew.
+    udpAddresses.erase(user);
     if (stream.channelAccount && stream.channelAccount->hasPlayer) {
         SendPlayerInfo(stream, stream.channelAccount->playerName, stream.channelAccount->licenseLevel,
                        stream.channelAccount->money);
@@ -492,15 +496,12 @@ void TestServer::ReadDatagrams()
                 known = known || (c.value == value && c.userNumber == user);
             line += " user=" + std::to_string(user) + (known ? " cookie=ok" : " cookie=bad");
             ack = known && udpAck;
+            if (known)
+                udpAddresses[user] = from;
         }
         Report(line);
-        if (ack) {
-            std::vector<std::uint8_t> datagram;
-            PutU16(datagram, kHeaderSize);
-            PutU32(datagram, udpSequence++);
-            PutU16(datagram, kUdpRegisterAck);
-            udpSocket->SendTo(datagram.data(), static_cast<int>(datagram.size()), from);
-        }
+        if (ack)
+            SendUdpAck(from);
     }
 }
 
@@ -599,6 +600,7 @@ std::string TestServer::Execute(const std::string& line)
 void TestServer::RegisterCommands()
 {
     RegisterChannelCommands();
+    RegisterRaceCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };
@@ -728,9 +730,11 @@ void TestServer::RegisterCommands()
     };
     commands["udp"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
         auto it = args.find("ack");
-        if (it == args.end() || (it->second != "on" && it->second != "off"))
-            return "ack=on|off needed";
-        udpAck = it->second == "on";
+        if (it == args.end() ||
+            (it->second != "on" && it->second != "off" && it->second != "other" && it->second != "twice"))
+            return "ack=on|off|other|twice needed";
+        udpAck = it->second != "off";
+        udpAckMode = it->second;
         return "";
     };
     commands["quit"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {

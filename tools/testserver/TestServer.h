@@ -83,6 +83,38 @@
 //                          bytes when given), cut after B bytes by P_FILE_END or by closing the
 //                          stream, or with a second P_FILE_OFFER after B bytes; none: error 1.
 //   offer [conn=N] kind=K size=S [path=PATH]  an offer nobody asked for, then PATH's bytes.
+// The race part (the room: the seated channel streams and at most one scripted peer):
+//   peer [seat=P] [client=S] [loss=PCT] [dup=PCT] [reorder=MS] [delay=MS] [seed=N] [port=zero]
+//        [greet=off]       makes the scripted peer (reported "peer port=N"): its own UDP socket
+//                          in seat P, greeting the client in seat S (every 1,000 ms, six times,
+//                          until answered), answering greetings only from that client's
+//                          registered address, and sending what it sends with the seeded loss,
+//                          duplication, extra delay up to reorder ms and fixed delay.
+//   peerstates on|off      the peer's state every 40 ms (stamps rising by 40, a car on a circle)
+//                          to its client: by UDP when the client's seat has a port, else as
+//                          P_CAR_STATE through the client's stream.
+//   peerstats              reports "peerstats greets= acks= udp= udpbytes= relayed= sent=
+//                          rising=yes|no": what reached the peer (by UDP, by the relay) and
+//                          whether those states' stamps rose strictly.
+//   udpsend port=P hex=HEX [count=K]   K copies of the bytes from the UDP server's port to
+//                          127.0.0.1:P.
+//   seat [conn=N] seat=S [room=R] [owner=O] [port=zero] [bots=S,...]   seats the stream's
+//                          account (bots: further taken seats at 127.0.0.1:9, never answering): to it
+//                          P_JOIN_CHANNEL_RESULT then a P_USER_JOINED_CHANNEL per taken seat
+//                          (the peer's too); to the other seated streams one for the newcomer.
+//                          A seat's address is where its account's P_UDP_REGISTER came from
+//                          (none, or port=zero: port 0).
+//   match status=S         P_START_LOADING_REQUEST gets P_MATCH_STATUS S (0: P_START_LOADING
+//                          to all seats, the default).
+//   begin race|records|short|none   what follows P_LOADED's P_SEAT_LOADED (to all seats):
+//                          P_BEGIN_RACE, P_BEGIN_RACE_WITH_RECORDS, P_BEGIN_RACE_SHORT or nothing.
+//   endrace                P_END_RACE to all seats.
+//   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
+//   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
+//   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat
+//   of the finishing order.
+//   udp ack=on|off|other|twice   the UDP server's acknowledgement: from its port, none, from
+//                          another port, or two.
 //   quit
 // Reports (one line each; facts as key=value; secrets never appear: a password only as
 // password=ok|bad, a cookie only as cookie=ok|bad|used|expired):
@@ -197,6 +229,45 @@ private:
         std::uint32_t uploadSize = 0;
         std::string uploadPath;
         std::vector<std::uint8_t> upload;
+        // The race part.
+        int seat = -1;
+        bool zeroSeatPort = false;
+    };
+
+    struct PeerDatagram {
+        std::uint32_t due = 0;
+        NetAddress to;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    // The scripted peer.
+    struct Peer {
+        std::unique_ptr<Socket> socket;
+        int seat = 1;
+        int clientSeat = 0;
+        bool zeroPort = false;
+        bool greeting = true;
+        std::uint32_t lossPercent = 0;
+        std::uint32_t duplicatePercent = 0;
+        std::uint32_t reorderMs = 0;
+        std::uint32_t delayMs = 0;
+        MersenneTwister random;
+        std::uint32_t sequence = 1;
+        bool clientAnswered = false;
+        int greetTries = 0;
+        std::uint32_t nextGreet = 0;
+        bool sending = false;
+        std::uint32_t nextState = 0;
+        std::uint32_t stamp = 0;
+        std::vector<PeerDatagram> queue;
+        // What reached it.
+        int greets = 0;
+        int greetAcks = 0;
+        int udpStates = 0;
+        std::uint32_t udpBytes = 0;
+        int relayedStates = 0;
+        int statesSent = 0;
+        std::vector<std::uint32_t> stamps;
     };
 
     using Arguments = std::map<std::string, std::string>;
@@ -204,6 +275,7 @@ private:
 
     void RegisterCommands();
     void RegisterChannelCommands();
+    void RegisterRaceCommands();
     Stream* FindStream(const Arguments& args);
     void Report(const std::string& line);
 
@@ -228,6 +300,17 @@ private:
     // A channel message after the login; bodyOk false for a body that does not parse.
     bool OnChannelMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
                           std::string& facts, bool& bodyOk);
+    // A race message after the login (TestServerRace.cpp).
+    bool OnRaceMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                       std::string& facts, bool& bodyOk);
+    NetAddress SeatAddress(const Stream& stream) const;
+    Stream* StreamAtSeat(int seat);
+    void SendSeats(Stream& stream);
+    void BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except);
+    void SendUdpAck(const NetAddress& to);
+    bool PeerClient(NetAddress& address);
+    void PeerSend(const std::vector<std::uint8_t>& datagram, const NetAddress& to, std::uint32_t now);
+    void PumpPeer(std::uint32_t now);
     bool OnUploadData(Stream& stream, const std::uint8_t* chunk, std::uint32_t count);
     void SendPlayerInfo(Stream& stream, const std::string& name, std::uint32_t license, std::uint32_t money);
     void SendUdpServer(Stream& stream);
@@ -262,4 +345,15 @@ private:
     bool acceptNewPlayers = true;
     bool udpServerZero = false;
     bool closeOnChannelLogout = true;
+    std::string udpAckMode = "on";   // on, off, other, twice
+
+    // The race part.
+    std::map<std::uint32_t, NetAddress> udpAddresses;   // user number -> where its registration came from
+    std::unique_ptr<Socket> udpOtherSocket;
+    std::unique_ptr<Peer> peer;
+    std::uint32_t roomId = 0;
+    int ownerSeat = -1;
+    std::vector<int> botSeats;   // taken seats whose players never answer
+    int matchStatus = 0;
+    std::string beginKind = "race";
 };

@@ -147,7 +147,7 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
         QueuePacket(stream, kUploadFilesDone, {});
         return true;
     default:
-        return true;
+        return OnRaceMessage(stream, type, body, length, facts, bodyOk);
     }
 }
 

@@ -19,6 +19,8 @@ constexpr int kPlateWidth = 40;
 constexpr int kPlateHeight = 24;
 constexpr int kPlateLeft[3] = {2, 44, 86};
 constexpr int kPlateTop = 4;
+constexpr int kArrowSize = 16;
+constexpr int kEmotionSize = 16;
 constexpr int kSamples = 4;  // per pixel side, for soft edges
 
 struct Rgba {
@@ -163,6 +165,63 @@ Rgba ButtonColor(float x, float y)
     return Mix(top[plate], bottom[plate], t);
 }
 
+// The scroll bar's arrow pointing up (the others are the same picture turned): a raised grey
+// square with a dark triangle. x right, y down, both 0..16.
+Rgba ArrowUpColor(float x, float y)
+{
+    const Rgba face{0.72f, 0.74f, 0.78f, 1.0f};
+    const Rgba light{0.94f, 0.95f, 0.97f, 1.0f};
+    const Rgba shade{0.36f, 0.38f, 0.42f, 1.0f};
+    const Rgba mark{0.10f, 0.12f, 0.16f, 1.0f};
+    const float s = static_cast<float>(kArrowSize);
+    // A triangle with its tip at (8, 4) and its base from (3, 11) to (13, 11).
+    if (y >= 4.0f && y <= 11.0f && std::fabs(x - s * 0.5f) <= (y - 4.0f) * 5.0f / 7.0f)
+        return mark;
+    if (x < 1.0f || y < 1.0f)
+        return light;
+    if (x > s - 1.0f || y > s - 1.0f)
+        return shade;
+    return face;
+}
+
+// Direction 0 up, 1 down, 2 left, 3 right: the up picture read through a turn.
+Rgba ArrowColor(int direction, float x, float y)
+{
+    const float s = static_cast<float>(kArrowSize);
+    switch (direction) {
+    case 1:
+        return ArrowUpColor(x, s - y);
+    case 2:
+        return ArrowUpColor(y, x);
+    case 3:
+        return ArrowUpColor(y, s - x);
+    default:
+        return ArrowUpColor(x, y);
+    }
+}
+
+// A round yellow face with two eyes and a mouth bent up (smiling) or down.
+Rgba EmotionColor(bool smile, float x, float y)
+{
+    const float c = kEmotionSize * 0.5f;
+    const float r = std::hypot(x - c, y - c);
+    const Rgba face{0.99f, 0.83f, 0.16f, 1.0f};
+    const Rgba ink{0.20f, 0.12f, 0.04f, 1.0f};
+    if (r > 7.5f)
+        return {0, 0, 0, 0};
+    if (r > 6.8f)
+        return ink;
+    if (std::hypot(x - 5.5f, y - 6.0f) <= 1.2f || std::hypot(x - 10.5f, y - 6.0f) <= 1.2f)
+        return ink;
+    // The mouth: an arc of radius 4 around a centre above (smile) or below (frown) it.
+    const float my = smile ? 6.5f : 14.5f;
+    const float mr = std::hypot(x - c, y - my);
+    const bool onArc = std::fabs(mr - 4.0f) <= 0.7f && std::fabs(x - c) <= 3.2f;
+    if (onArc && (smile ? y > my : y < my))
+        return ink;
+    return face;
+}
+
 // Every missing folder along path, each in turn.
 bool MakeFolders(const std::string& path)
 {
@@ -195,6 +254,72 @@ void DrawButtonImage(Image& image)
     Paint(image, kButtonWidth, kButtonHeight, &ButtonColor);
 }
 
+void DrawArrowImage(Image& image, int direction)
+{
+    Paint(image, kArrowSize, kArrowSize, [direction](float x, float y) { return ArrowColor(direction, x, y); });
+}
+
+void DrawEmotionImage(Image& image, bool smile)
+{
+    Paint(image, kEmotionSize, kEmotionSize, [smile](float x, float y) { return EmotionColor(smile, x, y); });
+}
+
+namespace {
+
+constexpr int kLoadingWidth = 256;
+constexpr int kLoadingHeight = 192;
+constexpr int kImeWidth = 32;
+constexpr int kImeHeight = 16;
+
+// A dusk sky over a road running to the horizon, in three times of day; a lighter band at the
+// bottom leaves room for the tips and the bar.
+Rgba LoadingColor(int index, float x, float y)
+{
+    static const Rgba kSkyTop[3] = {{0.10f, 0.16f, 0.40f, 1}, {0.35f, 0.55f, 0.85f, 1}, {0.30f, 0.10f, 0.25f, 1}};
+    static const Rgba kSkyLow[3] = {{0.85f, 0.45f, 0.25f, 1}, {0.80f, 0.90f, 1.00f, 1}, {0.95f, 0.55f, 0.30f, 1}};
+    static const Rgba kGround[3] = {{0.12f, 0.18f, 0.10f, 1}, {0.25f, 0.45f, 0.20f, 1}, {0.20f, 0.15f, 0.12f, 1}};
+    const float horizon = kLoadingHeight * 0.55f;
+    if (y < horizon)
+        return Mix(kSkyTop[index], kSkyLow[index], y / horizon);
+    const float depth = (y - horizon) / (kLoadingHeight - horizon);   // 0 at the horizon
+    const float halfRoad = 4.0f + depth * 90.0f;
+    const float centre = kLoadingWidth * 0.5f;
+    if (std::fabs(x - centre) < halfRoad) {
+        const bool stripe = std::fabs(x - centre) < 1.0f + depth * 3.0f && std::fmod(depth * 40.0f, 2.0f) < 1.0f;
+        return stripe ? Rgba{0.95f, 0.90f, 0.60f, 1} : Rgba{0.22f, 0.22f, 0.24f, 1};
+    }
+    if (y > kLoadingHeight * 0.82f)
+        return Mix(kGround[index], Rgba{0.90f, 0.90f, 0.85f, 1}, 0.8f);
+    return kGround[index];
+}
+
+// Two plates: blue with a white bar (English), red with a white ring (native).
+Rgba ImeColor(float x, float y)
+{
+    const bool native = x >= 16.0f;
+    const float cx = native ? 24.0f : 8.0f;
+    const float dx = x - cx, dy = y - 8.0f;
+    const Rgba plate = native ? Rgba{0.75f, 0.15f, 0.15f, 1} : Rgba{0.15f, 0.30f, 0.75f, 1};
+    if (std::fabs(dx) > 7.0f || std::fabs(dy) > 7.0f)
+        return {0, 0, 0, 0};
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const bool mark = native ? (r > 3.0f && r < 5.0f) : (std::fabs(dx) < 1.2f && std::fabs(dy) < 5.0f);
+    return mark ? Rgba{1, 1, 1, 1} : plate;
+}
+
+}  // namespace
+
+void DrawLoadingImage(Image& image, int index)
+{
+    index = std::clamp(index, 0, 2);
+    Paint(image, kLoadingWidth, kLoadingHeight, [index](float x, float y) { return LoadingColor(index, x, y); });
+}
+
+void DrawImeImage(Image& image)
+{
+    Paint(image, kImeWidth, kImeHeight, &ImeColor);
+}
+
 bool MakeUiTextures(const char* resourceDirectory)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -209,6 +334,36 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawSampleImage(sample);
     Image button;
     DrawButtonImage(button);
-    return Save(frame, folder + "/frame.tex") && Save(sample, folder + "/sample.tex") &&
-           Save(button, folder + "/button.tex");
+    Image ime;
+    DrawImeImage(ime);
+    if (!Save(frame, folder + "/frame.tex") || !Save(sample, folder + "/sample.tex") ||
+        !Save(button, folder + "/button.tex") || !Save(ime, folder + "/ime.tex"))
+        return false;
+    const char* const arrows[4] = {"uparrow", "downarrow", "leftarrow", "rightarrow"};
+    for (int direction = 0; direction < 4; ++direction) {
+        Image arrow;
+        DrawArrowImage(arrow, direction);
+        if (!Save(arrow, folder + "/" + arrows[direction] + ".tex"))
+            return false;
+    }
+    if (!MakeFolders(folder + "/LoadingIMG")) {
+        LogError("make_ui_textures: cannot make the folder; path=%s/LoadingIMG", folder.c_str());
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        Image loading;
+        DrawLoadingImage(loading, i);
+        if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex"))
+            return false;
+    }
+    const std::string emotions = folder + "/Emotion";
+    if (!MakeFolders(emotions)) {
+        LogError("make_ui_textures: cannot make the folder; path=%s", emotions.c_str());
+        return false;
+    }
+    Image smile;
+    DrawEmotionImage(smile, true);
+    Image frown;
+    DrawEmotionImage(frown, false);
+    return Save(smile, emotions + "/smile.tex") && Save(frown, emotions + "/frown.tex");
 }

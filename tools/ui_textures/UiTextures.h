@@ -9,8 +9,16 @@
 // - "Interface/button.tex" (128 x 32): the three looks of a button side by side, each a rounded
 //   plate of 40 x 24 texels starting 4 texels from the top, at x 2, 44 and 86: normal (steel
 //   blue, lit from above), over (brighter, with a gold rim) and pushed (darker, lit from below).
+// - "Interface/uparrow.tex", "downarrow.tex", "leftarrow.tex", "rightarrow.tex" (16 x 16): the
+//   scroll bar's arrow buttons, a raised grey square with a dark triangle pointing that way.
+// - "Interface/Emotion/smile.tex", "frown.tex" (16 x 16): the chat emotion icons, a round yellow
+//   face on a clear ground, its mouth bent up or down.
+// - "Interface/ime.tex" (32 x 16): the input method's indicator, English (a blue plate with a
+//   bar) on the left half, native (a red plate with a ring) on the right.
+// - "Interface/LoadingIMG/00.tex" to "02.tex" (256 x 192): the loading screen's pictures, a road
+//   under the sky at three times of day with a light band at the bottom for the tips.
 //
-//     MakeUiTextures("build/run/Resource");     // writes all three under "Interface/"
+//     MakeUiTextures("build/run/Resource");     // writes them all under "Interface/"
 //
 // Pixels are stored as the engine uploads them: B, G, R, A, the picture's bottom row first.
 
@@ -20,6 +28,12 @@
 void DrawFrameImage(Image& image);
 void DrawSampleImage(Image& image);
 void DrawButtonImage(Image& image);
-// Writes "Interface/frame.tex", "Interface/sample.tex" and "Interface/button.tex" under a
-// resource directory (the folders are made when missing); false after a log line.
+// Direction 0 up, 1 down, 2 left, 3 right.
+void DrawArrowImage(Image& image, int direction);
+void DrawEmotionImage(Image& image, bool smile);
+void DrawImeImage(Image& image);
+// index 0, 1 or 2.
+void DrawLoadingImage(Image& image, int index);
+// Writes every picture above under a resource directory (the folders are made when missing);
+// false after a log line.
 bool MakeUiTextures(const char* resourceDirectory);

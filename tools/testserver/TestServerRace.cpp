@@ -1,0 +1,521 @@
+// The race part of the test server: a room with the test's clients and one scripted peer in its
+// seats, the race messages, the car-state relay and the UDP server's acknowledgement modes
+// (TestServer.h lists the commands and reports).
+
+#include "tools/testserver/TestServer.h"
+
+#include "tools/testserver/Wire.h"
+
+#include "core/Clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace testserver;
+
+namespace {
+
+enum : std::uint16_t {
+    kJoinChannelResult = 1012,
+    kUserJoinedChannel = 1014,
+    kStartLoadingRequest = 1045,
+    kMatchStatus = 1046,
+    kStartLoading = 1047,
+    kLoaded = 1048,
+    kBeginRace = 1049,
+    kEndRace = 1050,
+    kCarStateRelay = 1051,
+    kCarState = 1052,
+    kLap = 1056,
+    kLapUpdate = 1057,
+    kRaceResult = 1122,
+    kRaceEnding = 1123,
+    kTimeSync = 1130,
+    kTimeSyncReply = 1131,
+    kSeatLoaded = 1146,
+    kBeginRaceWithRecords = 1159,
+    kJump = 1166,
+    kBeginRaceShort = 1167,
+    kUdpGreet = 1173,
+    kUdpGreetAck = 1174,
+    kUdpCarState = 1175,
+};
+
+constexpr std::uint32_t kCarStateBytes = 94;
+constexpr std::uint32_t kPeerStateEveryMs = 40;
+constexpr std::uint32_t kPeerGreetEveryMs = 1000;
+constexpr int kPeerGreetTries = 6;
+
+std::vector<std::uint8_t> Datagram(std::uint16_t type, std::uint32_t sequence, const std::vector<std::uint8_t>& body)
+{
+    std::vector<std::uint8_t> out;
+    PutU16(out, static_cast<std::uint32_t>(kHeaderSize + body.size()));
+    PutU32(out, sequence);
+    PutU16(out, type);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// The state of a car going round a circle of 50 m at time t: the stamp, the position in
+// millimetres; the rest of the record is zero.
+std::vector<std::uint8_t> CircleState(std::uint32_t stamp)
+{
+    std::vector<std::uint8_t> state;
+    PutU32(state, stamp);
+    const double angle = stamp * 0.0004;
+    PutU32(state, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(50000.0 * std::cos(angle)))));
+    PutU32(state, static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(50000.0 * std::sin(angle)))));
+    PutU32(state, 0);
+    state.resize(kCarStateBytes, 0);
+    return state;
+}
+
+// ChannelInfo of a room: no flags, an empty title, game mode 1, the id, course 1, one lap.
+void PutRoom(std::vector<std::uint8_t>& out, std::uint32_t roomId)
+{
+    PutU16(out, 0);
+    PutWide(out, u"");
+    out.push_back(1);             // game mode
+    PutU32(out, roomId);
+    out.push_back(0);             // first byte
+    out.push_back(8);             // player limit
+    out.push_back(1);             // course
+    out.push_back(1);             // laps
+    out.push_back(0);             // stage
+    out.push_back(0);             // value
+    out.push_back(0);             // teams
+    for (int n = 0; n < 4; ++n)
+        PutU16(out, 0);           // grades and two values
+    out.push_back(0);
+    out.push_back(0);
+    PutU16(out, 0);
+}
+
+// A taken seat without a car yet (state 3): name, ready, the peer address and port, grid place.
+void PutSeat(std::vector<std::uint8_t>& out, const std::u16string& name, const NetAddress& address)
+{
+    out.push_back(3);
+    PutWide(out, name);
+    out.push_back(1);
+    PutU32(out, address.ip);
+    PutU16(out, address.port);
+    out.push_back(0);
+}
+
+}  // namespace
+
+NetAddress TestServer::SeatAddress(const Stream& stream) const
+{
+    NetAddress address;
+    if (stream.channelAccount && !stream.zeroSeatPort) {
+        auto it = udpAddresses.find(stream.channelAccount->userNumber);
+        if (it != udpAddresses.end())
+            address = it->second;
+    }
+    return address;
+}
+
+TestServer::Stream* TestServer::StreamAtSeat(int seat)
+{
+    for (auto& s : streams)
+        if (!s->closing && s->port == Port::Channel && s->seat == seat)
+            return s.get();
+    return nullptr;
+}
+
+void TestServer::SendSeats(Stream& stream)
+{
+    std::vector<std::uint8_t> join;
+    join.push_back(1);
+    PutRoom(join, roomId);
+    join.push_back(static_cast<std::uint8_t>(ownerSeat >= 0 ? ownerSeat : stream.seat));
+    join.push_back(static_cast<std::uint8_t>(stream.seat));
+    join.push_back(0);
+    QueuePacket(stream, kJoinChannelResult, join);
+    for (auto& s : streams) {
+        if (s->closing || s->port != Port::Channel || s->seat < 0)
+            continue;
+        std::vector<std::uint8_t> body{1, static_cast<std::uint8_t>(s->seat)};
+        PutSeat(body, u"player" + std::u16string(1, static_cast<char16_t>(u'0' + s->seat % 10)), SeatAddress(*s));
+        QueuePacket(stream, kUserJoinedChannel, body);
+    }
+    for (int bot : botSeats) {
+        // A player whose client never answers: the discard port of this machine.
+        NetAddress address;
+        address.ip = 0x7F000001u;
+        address.port = 9;
+        std::vector<std::uint8_t> body{1, static_cast<std::uint8_t>(bot)};
+        PutSeat(body, u"silent", address);
+        QueuePacket(stream, kUserJoinedChannel, body);
+    }
+    if (peer) {
+        std::vector<std::uint8_t> body{1, static_cast<std::uint8_t>(peer->seat)};
+        NetAddress address = peer->socket->LocalAddress();
+        address.ip = 0x7F000001u;
+        if (peer->zeroPort)
+            address = NetAddress();
+        PutSeat(body, u"peer", address);
+        QueuePacket(stream, kUserJoinedChannel, body);
+    }
+}
+
+void TestServer::BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except)
+{
+    for (auto& s : streams)
+        if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s.get() != except)
+            QueuePacket(*s, type, body);
+}
+
+bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                               std::string& facts, bool& bodyOk)
+{
+    const auto need = [&](std::uint32_t size) {
+        bodyOk = length == size;
+        return bodyOk;
+    };
+    const std::uint8_t seat = static_cast<std::uint8_t>(stream.seat < 0 ? 0 : stream.seat);
+    switch (type) {
+    case kStartLoadingRequest:
+        if (!need(0))
+            return false;
+        if (matchStatus != 0)
+            QueuePacket(stream, kMatchStatus, {static_cast<std::uint8_t>(matchStatus)});
+        else
+            BroadcastSeated(kStartLoading, {1}, nullptr);
+        return true;
+    case kTimeSync: {
+        if (!need(4))
+            return false;
+        std::vector<std::uint8_t> reply(body, body + 4);
+        PutU32(reply, GetMilliseconds());
+        QueuePacket(stream, kTimeSyncReply, reply);
+        return true;
+    }
+    case kLoaded: {
+        if (!need(0))
+            return false;
+        BroadcastSeated(kSeatLoaded, {seat}, nullptr);
+        std::vector<std::uint8_t> begin;
+        PutU32(begin, GetMilliseconds() + 3000);
+        if (beginKind == "race" || beginKind == "records") {
+            PutU32(begin, 90000);
+            begin.push_back(0);
+            BroadcastSeated(beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr);
+        } else if (beginKind == "short") {
+            BroadcastSeated(kBeginRaceShort, begin, nullptr);
+        }
+        return true;
+    }
+    case kCarStateRelay: {
+        if (!need(4 + kCarStateBytes))
+            return false;
+        const std::uint32_t mask = GetU32(body);
+        facts += " mask=" + std::to_string(mask);
+        std::vector<std::uint8_t> state{seat};
+        state.insert(state.end(), body + 4, body + length);
+        for (auto& s : streams) {
+            if (s->closing || s->port != Port::Channel || s->seat < 0 || s.get() == &stream)
+                continue;
+            if (mask & (1u << (s->seat & 31)))
+                QueuePacket(*s, kCarState, state);
+        }
+        if (peer && (mask & (1u << (peer->seat & 31)))) {
+            ++peer->relayedStates;
+            peer->stamps.push_back(GetU32(body + 4));
+        }
+        return true;
+    }
+    case kLap: {
+        if (!need(5))
+            return false;
+        std::vector<std::uint8_t> update{seat};
+        update.insert(update.end(), body, body + 5);
+        QueuePacket(stream, kLapUpdate, update);
+        return true;
+    }
+    case kJump: {
+        if (!need(6))
+            return false;
+        BroadcastSeated(kJump, std::vector<std::uint8_t>(body, body + length), nullptr);
+        return true;
+    }
+    case kRaceResult: {
+        if (length < 1 || length != 1u + body[0] + 2u + 8u) {
+            bodyOk = false;
+            return false;
+        }
+        const int count = body[0];
+        std::vector<std::uint8_t> ending{static_cast<std::uint8_t>(count)};
+        for (int n = 0; n < count; ++n) {
+            ending.push_back(body[1 + n]);            // slot
+            PutU16(ending, 100);                      // rate
+            PutU16(ending, 10u * static_cast<std::uint32_t>(count - n));  // base points
+            for (int k = 0; k < 5; ++k)
+                PutU16(ending, 100);                  // finish, class, course, lap bonus, share
+            PutU16(ending, 0);                        // drift bonus
+            PutU32(ending, 500u * static_cast<std::uint32_t>(count - n));  // money
+            PutU32(ending, 0x80000000u);              // cash 0, available
+            PutU16(ending, 7);                        // driver experience
+            ending.push_back(0);                      // extra
+            PutU16(ending, 10u * static_cast<std::uint32_t>(count - n));  // points
+        }
+        for (int n = 0; n < count; ++n)
+            ending.push_back(n == 0 ? 1 : 0);         // the winner levels up
+        PutU32(ending, 3);                            // driver id
+        ending.push_back(2);                          // level
+        PutU32(ending, 40);                           // experience
+        for (int k = 0; k < 7; ++k)
+            ending.push_back(static_cast<std::uint8_t>(k + 1));
+        ending.push_back(0);                          // no lists
+        for (int n = 0; n < 14; ++n)
+            PutU32(ending, n == 1 ? 1 : 0);           // race counters: one race
+        ending.push_back(0);
+        PutNarrow(ending, "wzzzzzzzzz");
+        QueuePacket(stream, kRaceEnding, ending);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+void TestServer::SendUdpAck(const NetAddress& to)
+{
+    std::vector<std::uint8_t> datagram = Datagram(kUdpRegisterAck, udpSequence++, {});
+    if (udpAckMode == "other") {
+        if (!udpOtherSocket) {
+            NetAddress local;
+            local.ip = 0x7F000001u;
+            udpOtherSocket = Socket::OpenDatagram(&local);
+        }
+        if (udpOtherSocket)
+            udpOtherSocket->SendTo(datagram.data(), static_cast<int>(datagram.size()), to);
+        return;
+    }
+    udpSocket->SendTo(datagram.data(), static_cast<int>(datagram.size()), to);
+    if (udpAckMode == "twice") {
+        datagram = Datagram(kUdpRegisterAck, udpSequence++, {});
+        udpSocket->SendTo(datagram.data(), static_cast<int>(datagram.size()), to);
+    }
+}
+
+// --- The scripted peer ----------------------------------------------------------------------------
+
+bool TestServer::PeerClient(NetAddress& address)
+{
+    Stream* client = peer ? StreamAtSeat(peer->clientSeat) : nullptr;
+    if (!client)
+        return false;
+    address = SeatAddress(*client);
+    return true;
+}
+
+void TestServer::PeerSend(const std::vector<std::uint8_t>& datagram, const NetAddress& to, std::uint32_t now)
+{
+    // Seeded faults: loss, duplication, a random extra delay (reordering) and a fixed delay.
+    if (peer->random.Next() % 100 < peer->lossPercent)
+        return;
+    const int copies = peer->random.Next() % 100 < peer->duplicatePercent ? 2 : 1;
+    for (int n = 0; n < copies; ++n) {
+        const std::uint32_t jitter = peer->reorderMs ? peer->random.Next() % (peer->reorderMs + 1) : 0;
+        peer->queue.push_back({now + peer->delayMs + jitter, to, datagram});
+    }
+}
+
+void TestServer::PumpPeer(std::uint32_t now)
+{
+    if (!peer)
+        return;
+    Peer& p = *peer;
+    NetAddress client;
+    const bool known = PeerClient(client);
+    // What reaches the peer.
+    for (int n = 0; n < 64; ++n) {
+        std::uint8_t buffer[4096];
+        NetAddress from;
+        const int got = p.socket->RecvFrom(buffer, sizeof buffer, &from);
+        if (got <= 0)
+            break;
+        if (got < static_cast<int>(kHeaderSize))
+            continue;
+        const std::uint16_t type = GetU16(buffer + 6);
+        const bool fromClient = known && client.port != 0 && from == client;
+        if (type == kUdpGreet) {
+            ++p.greets;
+            Report(std::string("peer greet from=") + from.ToString() + (fromClient ? " answered=yes" : " answered=no"));
+            if (fromClient) {
+                const std::vector<std::uint8_t> ack = Datagram(kUdpGreetAck, p.sequence++, {});
+                p.socket->SendTo(ack.data(), static_cast<int>(ack.size()), from);
+            }
+        } else if (type == kUdpGreetAck) {
+            ++p.greetAcks;
+            p.clientAnswered = p.clientAnswered || fromClient;
+            Report("peer greetack from=" + from.ToString());
+        } else if (type == kUdpCarState) {
+            ++p.udpStates;
+            p.udpBytes += static_cast<std::uint32_t>(got);
+            if (got == static_cast<int>(kHeaderSize + kCarStateBytes))
+                p.stamps.push_back(GetU32(buffer + kHeaderSize));
+        } else {
+            Report("peer udp type=" + std::to_string(type) + " len=" + std::to_string(got));
+        }
+    }
+    // Greets its seat's client until it answers.
+    if (p.greeting && known && client.port != 0 && !p.clientAnswered && p.greetTries < kPeerGreetTries &&
+        static_cast<std::int32_t>(now - p.nextGreet) >= 0) {
+        const std::vector<std::uint8_t> greet = Datagram(kUdpGreet, p.sequence++, {});
+        p.socket->SendTo(greet.data(), static_cast<int>(greet.size()), client);
+        ++p.greetTries;
+        p.nextGreet = now + kPeerGreetEveryMs;
+    }
+    // A state every 40 ms: by UDP once the client's path is known, else through the server.
+    if (p.sending && known && static_cast<std::int32_t>(now - p.nextState) >= 0) {
+        p.nextState += kPeerStateEveryMs;
+        if (static_cast<std::int32_t>(now - p.nextState) > 0)
+            p.nextState = now + kPeerStateEveryMs;
+        p.stamp += kPeerStateEveryMs;
+        const std::vector<std::uint8_t> state = CircleState(p.stamp);
+        ++p.statesSent;
+        if (client.port != 0) {
+            PeerSend(Datagram(kUdpCarState, p.sequence++, state), client, now);
+        } else if (Stream* stream = StreamAtSeat(p.clientSeat)) {
+            std::vector<std::uint8_t> body{static_cast<std::uint8_t>(p.seat)};
+            body.insert(body.end(), state.begin(), state.end());
+            QueuePacket(*stream, kCarState, body);
+        }
+    }
+    // Datagrams whose time has come, in the order of their times.
+    std::stable_sort(p.queue.begin(), p.queue.end(), [](const PeerDatagram& a, const PeerDatagram& b) {
+        return static_cast<std::int32_t>(a.due - b.due) < 0;
+    });
+    std::size_t sent = 0;
+    while (sent < p.queue.size() && static_cast<std::int32_t>(now - p.queue[sent].due) >= 0) {
+        const PeerDatagram& d = p.queue[sent++];
+        p.socket->SendTo(d.bytes.data(), static_cast<int>(d.bytes.size()), d.to);
+    }
+    p.queue.erase(p.queue.begin(), p.queue.begin() + static_cast<std::ptrdiff_t>(sent));
+}
+
+void TestServer::RegisterRaceCommands()
+{
+    auto number = [](const Arguments& args, const char* key, std::uint32_t* value, std::uint32_t fallback) {
+        auto it = args.find(key);
+        if (it == args.end()) {
+            *value = fallback;
+            return true;
+        }
+        return ParseNumber(it->second, value);
+    };
+    commands["peer"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t seat, client, loss, duplicate, reorder, delay, seed;
+        if (!number(args, "seat", &seat, 1) || !number(args, "client", &client, 0) || !number(args, "loss", &loss, 0) ||
+            !number(args, "dup", &duplicate, 0) || !number(args, "reorder", &reorder, 0) ||
+            !number(args, "delay", &delay, 0) || !number(args, "seed", &seed, options.seed) || seat > 13 || client > 13)
+            return "bad number";
+        peer = std::make_unique<Peer>();
+        NetAddress local;
+        local.ip = 0x7F000001u;
+        peer->socket = Socket::OpenDatagram(&local);
+        if (!peer->socket) {
+            peer.reset();
+            return "no socket";
+        }
+        peer->seat = static_cast<int>(seat);
+        peer->clientSeat = static_cast<int>(client);
+        peer->lossPercent = loss;
+        peer->duplicatePercent = duplicate;
+        peer->reorderMs = reorder;
+        peer->delayMs = delay;
+        peer->random.Seed(seed);
+        peer->zeroPort = args.count("port") && args.at("port") == "zero";
+        peer->greeting = !(args.count("greet") && args.at("greet") == "off");
+        Report("peer port=" + std::to_string(peer->socket->LocalAddress().port));
+        return "";
+    };
+    commands["peerstates"] = [this](const Arguments&, const std::vector<std::string>& words) -> std::string {
+        if (!peer || words.size() != 1 || (words[0] != "on" && words[0] != "off"))
+            return "on|off needed with a peer";
+        peer->sending = words[0] == "on";
+        peer->nextState = GetMilliseconds();
+        return "";
+    };
+    commands["peerstats"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {
+        if (!peer)
+            return "no peer";
+        // Whether the states that reached the peer, by either path, rose strictly.
+        bool rising = true;
+        for (std::size_t n = 1; n < peer->stamps.size(); ++n)
+            rising = rising && static_cast<std::int32_t>(peer->stamps[n] - peer->stamps[n - 1]) > 0;
+        Report("peerstats greets=" + std::to_string(peer->greets) + " acks=" + std::to_string(peer->greetAcks) +
+               " udp=" + std::to_string(peer->udpStates) + " udpbytes=" + std::to_string(peer->udpBytes) +
+               " relayed=" + std::to_string(peer->relayedStates) + " sent=" + std::to_string(peer->statesSent) +
+               " rising=" + (rising ? "yes" : "no"));
+        return "";
+    };
+    // seat [conn=N] seat=S [room=R] [owner=O] [port=zero]: seats the stream's account.
+    commands["seat"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream || !stream->channelAccount)
+            return "no channel stream";
+        std::uint32_t seat, room, owner;
+        if (!number(args, "seat", &seat, 0) || !number(args, "room", &room, roomId ? roomId : 7) ||
+            !number(args, "owner", &owner, seat) || seat > 13 || owner > 13)
+            return "bad number";
+        botSeats.clear();
+        if (args.count("bots")) {
+            std::string list = args.at("bots");
+            for (std::size_t at = 0; at <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                std::uint32_t bot;
+                if (!ParseNumber(list.substr(at, comma - at), &bot) || bot > 13)
+                    return "bad bots";
+                botSeats.push_back(static_cast<int>(bot));
+                at = comma + 1;
+            }
+        }
+        roomId = room;
+        ownerSeat = static_cast<int>(owner);
+        stream->seat = static_cast<int>(seat);
+        stream->zeroSeatPort = args.count("port") && args.at("port") == "zero";
+        SendSeats(*stream);
+        // The others see the newcomer.
+        std::vector<std::uint8_t> body{1, static_cast<std::uint8_t>(seat)};
+        PutSeat(body, u"newcomer", SeatAddress(*stream));
+        for (auto& s : streams)
+            if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s.get() != stream)
+                QueuePacket(*s, kUserJoinedChannel, body);
+        return "";
+    };
+    // udpsend port=P hex=HEX [count=K]: K copies of the bytes from the UDP server's port.
+    commands["udpsend"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t port, count;
+        std::vector<std::uint8_t> bytes;
+        if (!number(args, "port", &port, 0) || port == 0 || port > 65535 || !number(args, "count", &count, 1))
+            return "bad number";
+        if (!args.count("hex") || !ParseHex(args.at("hex"), bytes))
+            return "bad hex";
+        NetAddress to;
+        to.ip = 0x7F000001u;
+        to.port = static_cast<std::uint16_t>(port);
+        for (std::uint32_t n = 0; n < count; ++n)
+            udpSocket->SendTo(bytes.data(), static_cast<int>(bytes.size()), to);
+        return "";
+    };
+    commands["match"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t status;
+        if (!number(args, "status", &status, 0) || status > 255)
+            return "bad number";
+        matchStatus = static_cast<int>(status);
+        return "";
+    };
+    commands["begin"] = [this](const Arguments&, const std::vector<std::string>& words) -> std::string {
+        if (words.size() != 1 || (words[0] != "race" && words[0] != "records" && words[0] != "short" && words[0] != "none"))
+            return "race|records|short|none needed";
+        beginKind = words[0];
+        return "";
+    };
+    commands["endrace"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {
+        BroadcastSeated(kEndRace, {}, nullptr);
+        return "";
+    };
+}
