@@ -74,7 +74,7 @@ DataNode* CopyAttribute(DataNode* node, const char* key)
 }
 
 // A text value of at most kMaxDataText characters, widened.
-std::u16string DataText(const char* utf8)
+std::u16string WideDataText(const char* utf8)
 {
     std::u16string wide = Utf8ToUtf16(utf8 ? utf8 : "");
     if (wide.size() > static_cast<std::size_t>(EditWidget::kMaxDataText))
@@ -242,7 +242,7 @@ void EditWidget::Eval(DataNode* node)
         ParseColor(empty->GetString("color", "#000000FF"), emptyTextColor);
         showOnce = empty->FindChild("showOnce") != nullptr;
     }
-    const std::u16string initial = DataText(GetWidgetAttributeText(node, "text", ""));
+    const std::u16string initial = WideDataText(GetWidgetAttributeText(node, "text", ""));
     SetText(initial.c_str());
 }
 
@@ -1149,7 +1149,7 @@ bool EditWidget::HandleAction(Widget* source, DataNode* action)
     const std::string& word = action->NameString();
     if (word == "setText") {
         const DataNode* argument = action->FirstChild();
-        const std::u16string value = DataText(argument ? argument->Name() : "");
+        const std::u16string value = WideDataText(argument ? argument->Name() : "");
         SetText(value.c_str());
         FireAction();
         return true;
