@@ -126,8 +126,9 @@ TEST_F(WidgetAnimationTest, BlinkHideHidesAfterShowAndBackAfterHideThenTakesItsL
     EXPECT_EQ(hidden[0], 501);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         EXPECT_EQ(shown[i] - hidden[i], 200) << i;
-        if (i + 1 < hidden.size())
+        if (i + 1 < hidden.size()) {
             EXPECT_EQ(hidden[i + 1] - shown[i], 500) << i;
+        }
     }
     EXPECT_FALSE(label->IsVisible());
     EXPECT_TRUE(blink->IsFinished());
