@@ -5,15 +5,18 @@
 // by their "popup", the candidate-window overlay, "ref" windows). Everything is drawn into a
 // recording GL table, given mouse and key events, keyboard navigation over its anchor grids
 // (moves, tab steps, presses, queries, backing out), tooltips, modal and popup openings and
-// closings, and deleted at a scene switch; the bytes are also read as a colour text. Nothing may crash,
-// hang or read out of bounds.
+// closings, and deleted at a scene switch; the bytes are also read as a colour text, shown by an
+// image text (with the definition's glyph set, when it names one) and read as a time. Nothing may
+// crash, hang or read out of bounds.
 #include "core/DataNode.h"
+#include "core/Text.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
 #include "render/Font.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
+#include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WidgetData.h"
@@ -124,6 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         windows->SetCursorControl(false);
         windows->Draw();
         windows->Clear();
+
+        // Any text through an image text; any number as a time.
+        ImageTimeWidget digits;
+        digits.Eval(root->FindChild("imageTime"));
+        digits.SetText(Utf8ToUtf16(text));
+        digits.Draw();
+        int ms = 0;
+        for (std::size_t i = 0; i < size && i < sizeof(ms); ++i)
+            ms = static_cast<int>(static_cast<unsigned>(ms) << 8 | data[i]);
+        digits.SetTime(ms);
+        digits.Draw();
     }
     float rgba[4];
     ParseColor(text, rgba);

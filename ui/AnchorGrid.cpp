@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "device/InputSystem.h"
 #include "ui/ScrollWidgets.h"
+#include "ui/TabbedWindowWidget.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
@@ -390,7 +391,22 @@ void AnchorGrid::Navigate(int command)
             }
         }
     }
-    // Commands 4 and 5 step through the tabs of a tabbed window; no window class takes them yet.
+    if (command == kNextTab || command == kPreviousTab) {
+        // The tabbed window around this grid, else the one around the first shown child grid.
+        const int step = command == kNextTab ? 1 : -1;
+        auto tabbedAround = [](AnchorGrid* grid) -> TabbedWindowWidget* {
+            if (!grid || !grid->owner)
+                return nullptr;
+            return dynamic_cast<TabbedWindowWidget*>(grid->owner->FindAncestorOfType("tabbedWindow"));
+        };
+        TabbedWindowWidget* tabbed = tabbedAround(this);
+        if (!tabbed) {
+            AnchorGrid* child = FindShownChildGrid(level + 1, false);
+            tabbed = child != this ? tabbedAround(child) : nullptr;
+        }
+        if (tabbed)
+            tabbed->ClickTab(tabbed->GetSelectedTab() + step);
+    }
     ResetInputDevices();
 }
 

@@ -227,6 +227,7 @@ public:
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool on) { enabled = on; }
     bool IsPassthruMouseEvent() const { return passthruMouseEvent; }
+    void SetPassthruMouseEvent(bool on) { passthruMouseEvent = on; }
     bool IsEvaluated() const { return evaluated; }
     int GetAnchorIndex() const { return anchorIndex; }
     void SetAnchorIndex(int key) { anchorIndex = key; }

@@ -3,10 +3,20 @@
 #include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
+#include "ui/CheckWidget.h"
+#include "ui/ComboWidget.h"
 #include "ui/EditWidget.h"
+#include "ui/EnvironmentWidget.h"
+#include "ui/GaugeWidgets.h"
+#include "ui/GridWindow.h"
+#include "ui/ImageTextWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
+#include "ui/NumberSlider.h"
 #include "ui/ScrollWidgets.h"
+#include "ui/SpinWidget.h"
+#include "ui/TabbedWindowWidget.h"
+#include "ui/WListWidget.h"
 #include "ui/WindowWidget.h"
 
 namespace {
@@ -20,17 +30,31 @@ struct WidgetClassRow {
 const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
-    // "check", "colorPicker", "colorSwatch", "combo", "dynamicWindow"
+    {"check", &CreateInstance<Widget, CheckWidget>},
+    // "colorPicker", "colorSwatch"
+    {"combo", &CreateInstance<Widget, ComboWidget>},
+    // "dynamicWindow"
     {"edit", &CreateInstance<Widget, EditWidget>},
-    // "effect", "environment", "gauge", "gauge2", "imageText", "imageTime"
+    // "effect"
+    {"environment", &CreateInstance<Widget, EnvironmentWidget>},
+    {"gauge", &CreateInstance<Widget, GaugeWidget>},
+    {"gauge2", &CreateInstance<Widget, Gauge2Widget>},
+    {"imageText", &CreateInstance<Widget, ImageTextWidget>},
+    {"imageTime", &CreateInstance<Widget, ImageTimeWidget>},
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},
-    // "numberSlider", "progress"
+    {"numberSlider", &CreateInstance<Widget, NumberSlider>},
+    // "progress"
     {"scroll", &CreateInstance<Widget, ScrollBarWidget>},
     {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
-    // "scrub", "toggle"
+    {"scrub", &CreateInstance<Widget, ScrubWidget>},
+    // "toggle"
     {"window", &CreateInstance<Widget, WindowWidget>},
-    // "tabbedWindow", "splitWindow", "gridWindow", "spin", "wlist"
+    {"tabbedWindow", &CreateInstance<Widget, TabbedWindowWidget>},
+    // "splitWindow"
+    {"gridWindow", &CreateInstance<Widget, GridWindow>},
+    {"spin", &CreateInstance<Widget, SpinWidget>},
+    {"wlist", &CreateInstance<Widget, WListWidget>},
     {"card", &CreateInstance<Widget, CardWidget>},
 };
 
