@@ -14,7 +14,7 @@
 namespace {
 
 // The data's text as wide text, cut to the longest the widget reads.
-std::u16string DataText(const char* utf8)
+std::u16string WideDataText(const char* utf8)
 {
     std::u16string text = Utf8ToUtf16(utf8 ? utf8 : "");
     if (text.size() > static_cast<std::size_t>(ImageTextWidget::kMaxDataText))
@@ -89,7 +89,7 @@ void ImageTextWidget::Eval(DataNode* node)
                                                        : kAlignLeft;
     variableWidth = GetWidgetAttribute(node, "variableWidth") != nullptr;
     if (const char* text = GetWidgetAttributeText(node, "text", nullptr))
-        SetText(DataText(text));
+        SetText(WideDataText(text));
 }
 
 void ImageTextWidget::SetText(const char16_t* text)
@@ -172,7 +172,7 @@ void ImageTimeWidget::Eval(DataNode* node)
 {
     ImageTextWidget::Eval(node);
     if (node)
-        defaultText = DataText(GetWidgetAttributeText(node, "text", ""));
+        defaultText = WideDataText(GetWidgetAttributeText(node, "text", ""));
 }
 
 void ImageTimeWidget::SetTime(int ms)
