@@ -16,6 +16,10 @@
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "device/Audio.h"
+#include "platform/AudioDevice.h"
+#include "render/MaterialCache.h"
 #include "core/ResourceManager.h"
 #include "tools/coursegen/VrtWriter.h"
 #include "world/Entity.h"
@@ -211,6 +215,47 @@ void BM_LoadCar(benchmark::State& state)
     DestroyResourceManager();
 }
 BENCHMARK(BM_LoadCar)->Unit(benchmark::kMillisecond);
+
+// The sample car as shipped: every part, picture and sound from the run directory's resources
+// (the first load reads the files; the rest find them in the device's caches).
+void BM_LoadShippedSampleCar(benchmark::State& state)
+{
+    RenderDevice* device = OpenBenchDevice<RenderDevice>(320, 240);
+    if (!device) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    gRenderDevice = device;
+    RegisterStandardMaterialClass();
+    device->ClearCaches();
+    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    DestroyDataRoot();
+    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    IdCatalog::Clear();
+    IdCatalog::Load("Data/id.g");
+    const bool audio = StartAudio(AudioDevice::OpenLoopback(22050));
+    auto data = std::make_unique<CarPhysicsData>();
+    data->LoadDefault(kSampleCarId);
+    Car car;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool loaded = car.Load(data->installed, true);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (loaded) {
+        for (auto _ : state)
+            car.Load(data->installed, true);
+        state.counters["cold_ms"] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    } else {
+        state.SkipWithError("the car did not load");
+    }
+    car.Unload();
+    if (audio)
+        StopAudio();
+    device->ClearCaches();
+    IdCatalog::Clear();
+    DestroyDataRoot();
+    DestroyResourceManager();
+}
+BENCHMARK(BM_LoadShippedSampleCar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

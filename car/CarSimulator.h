@@ -176,6 +176,12 @@ public:
     const WheelState& GetWheelState(int i) const { return wheels[i]; }
     void SetWheelAngularSpeed(int i, float speed) { wheels[i].wheelSpeed = speed; }
     void SetClutch(float value) { clutch = value; }
+    // Puts the gearbox straight into gear g (0 reverse), with no shift sequence (the AI driver).
+    void SetGear(int g)
+    {
+        gear = g;
+        requestedGear = g;
+    }
     void SaveBodyState();
     // The body as SaveBodyState kept it, as 19 floats: position, orientation (w, x, y, z),
     // velocity, angular velocity, the last force, the last torque.

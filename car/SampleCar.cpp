@@ -114,6 +114,7 @@ void FillSuspension(SuspensionSpec& s, float spring)
     s.dampRebound = kDampRebound;
     s.maxDisp = kMaxTravel;
     s.armCount = 0;
+    SetFile(s.hubMesh, "hub.nod");
 }
 
 void FillSet(CarDataSet& d)
@@ -205,12 +206,14 @@ void FillSet(CarDataSet& d)
     d.headlight.valid = 1;
     SetFile(d.headlight.mesh, "headlight.nod");
     SetFile(d.headlight.litMesh, "headlightLit.nod");
+    SetFile(d.headlight.texture, "headlight.tex");
     d.headlight.concealTime = 0;
     d.headlight.concealAngle = 30.0f * 0.017453292f;
     d.taillight.valid = 1;
     SetFile(d.taillight.mesh, "taillight.nod");
     SetFile(d.taillight.litMesh, "taillightLit.nod");
     SetFile(d.taillight.brakeMesh, "taillightBrake.nod");
+    SetFile(d.taillight.texture, "taillight.tex");
     d.roomMirror.valid = 1;
     SetFile(d.roomMirror.mask, "mirrorMask.tex");
     SetFile(d.roomMirror.decoration, "mirrorDecoration.tex");

@@ -533,6 +533,18 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
     return wide;
 }
 
+std::u16string Utf8ToUtf16(std::string_view utf8, std::size_t maxUnits)
+{
+    std::u16string wide = Utf8ToUtf16(utf8);
+    if (wide.size() > maxUnits) {
+        std::size_t cut = maxUnits;
+        if (cut > 0 && wide[cut - 1] >= 0xD800 && wide[cut - 1] <= 0xDBFF)
+            --cut;
+        wide.resize(cut);
+    }
+    return wide;
+}
+
 std::string Utf16ToUtf8(std::u16string_view wide)
 {
     std::string utf8(wide.size() * 3, '\0');

@@ -111,6 +111,8 @@ void WideToAnsi(char* text, std::size_t size, const char16_t* wide);
 
 // Unbounded forms for std strings, with the same logging and fallbacks.
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// The same, cut to at most maxUnits code units; a surrogate pair the cut would halve goes whole.
+std::u16string Utf8ToUtf16(std::string_view utf8, std::size_t maxUnits);
 std::string Utf16ToUtf8(std::u16string_view wide);
 bool IsValidUtf8(std::string_view text);
 

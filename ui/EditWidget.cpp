@@ -73,14 +73,6 @@ DataNode* CopyAttribute(DataNode* node, const char* key)
     return found ? found->Clone() : nullptr;
 }
 
-// A text value of at most kMaxDataText characters, widened.
-std::u16string WideDataText(const char* utf8)
-{
-    std::u16string wide = Utf8ToUtf16(utf8 ? utf8 : "");
-    if (wide.size() > static_cast<std::size_t>(EditWidget::kMaxDataText))
-        wide.resize(EditWidget::kMaxDataText);
-    return wide;
-}
 
 // Whether the message is one of the input method's.
 bool IsImeMessage(std::uint32_t message)
@@ -242,7 +234,7 @@ void EditWidget::Eval(DataNode* node)
         ParseColor(empty->GetString("color", "#000000FF"), emptyTextColor);
         showOnce = empty->FindChild("showOnce") != nullptr;
     }
-    const std::u16string initial = WideDataText(GetWidgetAttributeText(node, "text", ""));
+    const std::u16string initial = Utf8ToUtf16(GetWidgetAttributeText(node, "text", ""), kMaxDataText);
     SetText(initial.c_str());
 }
 
@@ -1149,7 +1141,7 @@ bool EditWidget::HandleAction(Widget* source, DataNode* action)
     const std::string& word = action->NameString();
     if (word == "setText") {
         const DataNode* argument = action->FirstChild();
-        const std::u16string value = WideDataText(argument ? argument->Name() : "");
+        const std::u16string value = Utf8ToUtf16(argument ? argument->Name() : "", kMaxDataText);
         SetText(value.c_str());
         FireAction();
         return true;

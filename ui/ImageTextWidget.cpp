@@ -11,19 +11,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// The data's text as wide text, cut to the longest the widget reads.
-std::u16string WideDataText(const char* utf8)
-{
-    std::u16string text = Utf8ToUtf16(utf8 ? utf8 : "");
-    if (text.size() > static_cast<std::size_t>(ImageTextWidget::kMaxDataText))
-        text.resize(ImageTextWidget::kMaxDataText);
-    return text;
-}
-
-}  // namespace
-
 ImageTextWidget::ImageTextWidget()
 {
     // Room for any time and the usual head-up display texts: setting them allocates nothing.
@@ -89,7 +76,7 @@ void ImageTextWidget::Eval(DataNode* node)
                                                        : kAlignLeft;
     variableWidth = GetWidgetAttribute(node, "variableWidth") != nullptr;
     if (const char* text = GetWidgetAttributeText(node, "text", nullptr))
-        SetText(WideDataText(text));
+        SetText(Utf8ToUtf16(text, kMaxDataText));
 }
 
 void ImageTextWidget::SetText(const char16_t* text)
@@ -172,7 +159,7 @@ void ImageTimeWidget::Eval(DataNode* node)
 {
     ImageTextWidget::Eval(node);
     if (node)
-        defaultText = WideDataText(GetWidgetAttributeText(node, "text", ""));
+        defaultText = Utf8ToUtf16(GetWidgetAttributeText(node, "text", ""), kMaxDataText);
 }
 
 void ImageTimeWidget::SetTime(int ms)

@@ -85,6 +85,8 @@ public:
         physics.AddDebugLine(start, end, color, durationMs);
     }
     const std::vector<DebugLine>& GetDebugLines() const { return physics.GetDebugLines(); }
+    void SetDebugDrawing(bool on) { physics.SetDebugDrawing(on); }
+    bool IsDebugDrawing() const { return physics.IsDebugDrawing(); }
 
     PhysicsScene* GetMainScene() const { return physics.GetMainScene(); }
     PhysicsScene* GetEffectsScene() const { return physics.GetEffectsScene(); }

@@ -130,6 +130,10 @@ public:
 
     void AddDebugLine(const Vector3& start, const Vector3& end, const Color& color, int durationMs);
     const std::vector<DebugLine>& GetDebugLines() const { return debugLines; }
+    // Whether debug lines are wanted (off by default): code that would queue many lines per step
+    // asks first, so that a list nobody draws does not grow.
+    void SetDebugDrawing(bool on) { debugDrawing = on; }
+    bool IsDebugDrawing() const { return debugDrawing; }
 
     PhysicsScene* GetMainScene() const { return scene; }
     PhysicsScene* GetEffectsScene() const { return effectsScene; }
@@ -147,4 +151,5 @@ private:
     int clock = 0;                         // ms of frame time
     int simulatedTime = 0;                 // ms of physics time
     std::vector<DebugLine> debugLines;
+    bool debugDrawing = false;
 };

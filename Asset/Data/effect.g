@@ -30,3 +30,7 @@ uiSparkle
                 g 0.5
                 b 0.1
                 a 0
+# carEffect: the settings of the cars' own effects. smokeFactor: smoke particles per second from
+# each wheel that smokes.
+carEffect
+    smokeFactor 25

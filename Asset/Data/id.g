@@ -76,6 +76,7 @@ transmission
     1 sampleGearbox
 gauge
 muffler
+    1 sampleMuffler
 suspension
     1 sampleSuspension
 antiRoll
@@ -102,6 +103,7 @@ chip
 flywheel
 lsd
 horn
+    1 sampleHorn
 roofRack
 roomMirror
     1 sampleRoomMirror
@@ -120,6 +122,7 @@ rollCage
 spring
 wheel
 toy
+    1 sampleToy
 license
     1 L1
     2 L2

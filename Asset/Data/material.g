@@ -29,6 +29,17 @@ track
         layer outside
         prt vertex
         diffuse ( color ( r 1.0, g 0.3, b 0.2, a 0.35 ) )
+    # The marks tyres leave on the road: the fresh head of a mark and its body.
+    skidHead
+        class standard
+        layer decal
+        prt vertex
+        diffuse ( color ( r 0.05, g 0.05, b 0.05, a 0.6 ) )
+    skidBody
+        class standard
+        layer decal
+        prt vertex
+        diffuse ( color ( r 0.05, g 0.05, b 0.05, a 0.45 ) )
 course
     # Driving surfaces: what the cars touch.
     road
@@ -127,3 +138,102 @@ sky
             layer skyTransparent
             prt noShade
             diffuse ( texture ( map Sky/ClearNoon/clouds.tex ) )
+car
+    # The sample car. Materials whose names hold "body" take the car's paint; the lamps'
+    # lit and brake meshes glow whatever the sun does.
+    body
+        class standard
+        diffuse ( color ( r 0.72, g 0.1, b 0.08 ) )
+    bodyRoof
+        class standard
+        diffuse ( color ( r 0.62, g 0.08, b 0.06 ) )
+    glass
+        class standard
+        diffuse ( color ( r 0.12, g 0.16, b 0.22 ) )
+    trim
+        class standard
+        diffuse ( color ( r 0.08, g 0.08, b 0.09 ) )
+    tyre
+        class standard
+        diffuse ( color ( r 0.1, g 0.1, b 0.1 ) )
+    rim
+        class standard
+        diffuse ( color ( r 0.75, g 0.76, b 0.78 ) )
+    disc
+        class standard
+        diffuse ( color ( r 0.45, g 0.45, b 0.47 ) )
+    discHeated
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.35, b 0.05 ) )
+    caliper
+        class standard
+        diffuse ( color ( r 0.85, g 0.7, b 0.1 ) )
+    hub
+        class standard
+        diffuse ( color ( r 0.3, g 0.3, b 0.32 ) )
+    headlight
+        class standard
+        diffuse ( color ( r 0.8, g 0.8, b 0.78 ) )
+    headlightLit
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.97, b 0.8 ) )
+    taillight
+        class standard
+        diffuse ( color ( r 0.35, g 0.04, b 0.04 ) )
+    taillightLit
+        class standard
+        prt vertex
+        diffuse ( color ( r 0.85, g 0.05, b 0.03 ) )
+    taillightBrake
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.12, b 0.08 ) )
+    muffler
+        class standard
+        diffuse ( color ( r 0.6, g 0.6, b 0.64 ) )
+    toy
+        class standard
+        diffuse ( color ( r 1.0, g 0.85, b 0.2 ) )
+    chain
+        class standard
+        diffuse ( color ( r 0.7, g 0.7, b 0.7 ) )
+    driver
+        class standard
+        diffuse ( color ( r 0.15, g 0.25, b 0.6 ) )
+    dashboard
+        class standard
+        diffuse ( color ( r 0.05, g 0.05, b 0.05 ) )
+    decal
+        class standard
+        layer decal
+        diffuse ( color ( r 1.0, g 1.0, b 1.0 ) )
+fx
+    # What the wheels throw up (particle.g gives their sizes and colours over time), and the
+    # soft shadow under a car.
+    pebble
+        class standard
+        layer particle
+        prt vertex
+        diffuse ( color ( r 0.45, g 0.42, b 0.38 ) )
+    dust
+        class standard
+        layer particle
+        prt vertex
+        diffuse ( color ( r 0.7, g 0.62, b 0.5, a 0.5 ) )
+    smoke
+        class standard
+        layer particle
+        prt vertex
+        diffuse ( color ( r 0.9, g 0.9, b 0.9, a 0.45 ) )
+    grass
+        class standard
+        layer particle
+        prt vertex
+        diffuse ( color ( r 0.25, g 0.45, b 0.15 ) )
+    underShadow
+        class standard
+        layer decal
+        prt vertex
+        diffuse ( color ( r 0.0, g 0.0, b 0.0, a 0.5 ) )

@@ -101,8 +101,11 @@ protected:
         // The game's data with one file more: the texture layout of these tests' car.
         fs::remove_all("Resource/Data");
         fs::create_directories("Resource/Data");
-        for (const fs::directory_entry& entry : fs::directory_iterator(GAME_SOURCE_DIR "/Asset/Data"))
-            fs::create_symlink(entry.path(), fs::path("Resource/Data") / entry.path().filename());
+        // (Not the game's sound specs: these tests write their own in their place.)
+        for (const fs::directory_entry& entry : fs::directory_iterator(GAME_SOURCE_DIR "/Asset/Data")) {
+            if (entry.path().filename() != "sound.g")
+                fs::create_symlink(entry.path(), fs::path("Resource/Data") / entry.path().filename());
+        }
         std::ofstream("Resource/Data/loadTest.g", std::ios::binary) << kLayout;
         std::ofstream("Resource/Data/sound.g", std::ios::binary) << kSoundSpecs;
         WriteTone("Resource/Sound/engine.snd", 22050);
@@ -155,6 +158,11 @@ protected:
         d.tireBack.mesh.Set("LoadTest/tyre.vrt");
         d.dynamicTexture.Set("LoadTest/car.tex");
         d.textureLayoutPath.Set("loadTest.layout");
+        // Only the parts the tests write: no lamp textures, no hubs.
+        d.headlight.texture.Set("");
+        d.taillight.texture.Set("");
+        d.suspensionFront.hubMesh.Set("");
+        d.suspensionBack.hubMesh.Set("");
         return data;
     }
 };

@@ -150,6 +150,25 @@ TEST(TextTest, Utf8RoundTripIncludingSurrogatePairs)
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(TextTest, ACutWideTextNeverHalvesASurrogatePair)
+{
+    // The flag after "ab " takes units 4 and 5.
+    const std::string flag = "ab \xF0\x9F\x8F\x81" "c";
+    const struct {
+        std::size_t maxUnits;
+        std::u16string expected;
+    } cases[] = {
+        {0, u""},
+        {3, u"ab "},
+        {4, u"ab "},                 // the pair would be halved: it goes whole, so not at all
+        {5, u"ab \U0001F3C1"},
+        {6, u"ab \U0001F3C1c"},
+        {100, u"ab \U0001F3C1c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8ToUtf16(flag, c.maxUnits), c.expected) << c.maxUnits;
+}
+
 TEST(TextTest, InvalidUtf8LogsOnceAndWidensTheBytes)
 {
     const char* invalid[] = {

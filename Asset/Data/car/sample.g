@@ -29,12 +29,29 @@ body
     camber
         front 0
         back 0
+# Where the parts' own textures go in the car's 256 x 256 texture (rows from the top, on the
+# 4 x 4 grid); the body's paint panel fills the lower half.
 textureLayout
     body
         left 0
+        top 128
+        right 256
+        bottom 256
+    headlight
+        left 0
         top 0
-        right 512
-        bottom 512
+        right 64
+        bottom 64
+    taillight
+        left 64
+        top 0
+        right 128
+        bottom 64
+    muffler
+        left 128
+        top 0
+        right 192
+        bottom 64
 defaultParts
     engine sampleEngine
     clutch sampleClutch
@@ -92,11 +109,13 @@ suspension
             dampBound 2000
             dampRebound 4000
             maxDisp 0.25
+            hubMesh hub.nod
         back
             springCoeff 30000
             dampBound 2000
             dampRebound 4000
             maxDisp 0.25
+            hubMesh hub.nod
 tire
     sampleTire
         front
@@ -159,12 +178,14 @@ headlight
     sampleHeadlight
         mesh headlight.nod
         litMesh headlightLit.nod
+        texture headlight.tex
         concealTime 0
 taillight
     sampleTaillight
         mesh taillight.nod
         litMesh taillightLit.nod
         brakeMesh taillightBrake.nod
+        texture taillight.tex
 roomMirror
     sampleRoomMirror
         mask mirrorMask.tex
@@ -172,6 +193,36 @@ roomMirror
 dashboard
     sampleDashboard
         file dashboard.nod
+# Parts the car can take besides its defaults: twin tail pipes (their mouths "loc_boost1" and
+# "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
+muffler
+    sampleMuffler
+        mesh muffler.nod
+        texture muffler.tex
+horn
+    sampleHorn
+        sound sampleHorn
+toy
+    sampleToy
+        toy
+            mesh toy.nod
+            mass 0.1
+            inertia
+                x 1
+                y 1
+                z 1
+            damp 0.2
+            angDamp 0.2
+        chain
+            mesh chain.nod
+            mass 0.02
+            length 0.01
+            count 3
+            spring
+                k 50
+                d 1
+            damp 0.1
+            twistK 0.5
 # The driver figure, installed with a driver from the staff (whose weight the car then carries).
 driver
     sampleDriver

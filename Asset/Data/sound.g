@@ -1,0 +1,132 @@
+# The sounds of the cars by spec name ("sound.<name>"): the files under Sound/Car/ (16-bit
+# mono), whether they loop and, for 3d sounds, the distances they fade over. The engine loops'
+# rates are what the pitch mapping assumes: 22050 Hz for the main loop, 44100 Hz for the low and
+# high ones.
+sampleEngine
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/engine.snd
+sampleEngineLow
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/engineLow.snd
+sampleEngineHigh
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/engineHigh.snd
+sampleHorn
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/horn.snd
+# Heard louder with speed and quieter in a slipstream.
+ambientWind
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/wind.snd
+gearShift
+    looping false
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/gearShift.snd
+backfire1
+    looping false
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/backfire1.snd
+backfire2
+    looping false
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/backfire2.snd
+backfire3
+    looping false
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/backfire3.snd
+# Tyres by driving surface: skid, slip and spin on road, grass and sand.
+skid_road
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/skidRoad.snd
+skid_grass
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/skidGrass.snd
+skid_sand
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/skidSand.snd
+slip_road
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/slipRoad.snd
+slip_grass
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/slipGrass.snd
+slip_sand
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/slipSand.snd
+spin_road
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/spinRoad.snd
+spin_grass
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/spinGrass.snd
+spin_sand
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/spinSand.snd

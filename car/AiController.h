@@ -1,0 +1,197 @@
+#pragma once
+// AiController: the controller of a car the computer drives. It follows reference lines taken
+// from a race a person recorded on the course (ReferenceLine.h): each lap of the recording
+// becomes an alternative line, the start of the recording up to lap 2 (with the pit lane) the
+// base line, and one alternative line, picked at random, the main line that it drives.
+//
+//   auto ai = std::make_unique<AiController>();
+//   ai->SetCar(car);                          // the car must have its simulator (PlaceAt)
+//   ai->LoadReferenceLine("course/oval", env, course.IsJumpMode());
+//   if (ai->IsActive()) ...                   // false when the replay could not be read
+//
+// The replay read is "<resource prefix>/<course folder>/ai01.qvr", or one of ai01 .. ai05 at
+// random for a course with a jump mode. Main thread only.
+
+#include "car/AiSensing.h"
+#include "car/CarController.h"
+#include "car/CarForces.h"
+#include "car/ReferenceLine.h"
+#include "core/Quaternion.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DynamicRayHit;
+struct RaycastHit;
+
+constexpr int kAiAltLineSlots = 5;
+constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
+
+class AiController : public CarController {
+public:
+    AiController() = default;
+    ~AiController() override = default;
+
+    // --- The race step --------------------------------------------------------------------------
+    // The driver's step: traffic, probes, the driving step, the control-mode reactions, line
+    // changes and the stuck check, then the simulator's forces onto the body.
+    void Update(std::uint32_t timeMs, int stepMs, SceneEnv* world) override;
+    // The simulator's step with the forces of Update; the car's new state.
+    int Step(std::uint32_t timeMs, int stepMs, SceneEnv* world) override;
+    bool CanStep(std::uint32_t) override { return true; }
+    // Racing (mode 2) closes the clutch and starts the driver on the nearest line point.
+    void OnControlModeChanged() override;
+
+    // Reads the course's reference replay, extracts and prepares the lines and picks the main
+    // line. A replay that cannot be read switches the driving off; one without a usable lap
+    // leaves the controller without lines.
+    virtual void LoadReferenceLine(const char* courseFolder, SceneEnv* scene, bool jumpMode);
+    // One lap into the next free alternative slot; false when the slots are full or the lap
+    // gives no line.
+    bool ExtractLine(const ReplayData& replay, int lap);
+    void PrepareLine(ReferenceLine& line, SceneEnv* scene, bool jumpMode);
+    // The main-line point nearest to the point 1 m ahead of the car.
+    std::size_t FindNearestPoint() const;
+
+    // Switches the driving on or off; stays off while there is no main line. Switching on finds
+    // the nearest line point and holds the car's present offset from the line for 8 s.
+    void SetActive(bool value);
+    // Finds the nearest line point again and holds the present offset for 3 s.
+    void Resnap();
+    // Asks for an offset shift metres beside the present one (positive to the right; 0 moves
+    // nothing), held for hold seconds, followed the faster the larger weight is.
+    void RequestOffset(float shift, float hold, float weight);
+    // The main line becomes alternative line k when its nearest point lies within sqrt(10) m.
+    void SwitchLine(int k);
+    // --- The driving step ---
+    void AssessCarAhead(std::uint32_t timeMs);
+    void DriveStep(std::uint32_t timeMs, float dt);
+    bool IsActive() const { return active; }
+
+    // The path of the replay LoadReferenceLine reads (pick is 1..5, used in jump mode).
+    static std::string ReferenceReplayPath(const char* courseFolder, bool jumpMode, int pick);
+
+    void SetSkills(float latG, float longG, float aggression)
+    {
+        attemptLatG = latG;
+        attemptLongG = longG;
+        aggressive = aggression;
+    }
+    float GetAttemptLatG() const { return attemptLatG; }
+    float GetAttemptLongG() const { return attemptLongG; }
+    float GetAggressive() const { return aggressive; }
+
+    const ReferenceLine& GetMainLine() const { return mainLine; }
+    const ReferenceLine& GetAltLine(int slot) const { return altLines[std::size_t(slot)]; }
+    int GetAltLineCount() const { return altLineCount; }
+    const ReferenceLine& GetBaseLine() const { return baseLine; }
+    std::size_t GetPitLapIndex() const { return pitLapIndex; }
+    // The lap the first alternative line was taken from in the last load (-1 before one).
+    int GetFirstLap() const { return firstLap; }
+
+    float GetTargetOffset() const { return targetOffset; }
+    float GetCommandedOffset() const { return commandedOffset; }
+    float GetLateralOffset() const { return lateralOffset; }
+    float GetOffsetHold() const { return offsetHold; }
+    float GetOffsetWeight() const { return offsetWeight; }
+    bool GetOffsetFlag() const { return offsetFlag != 0; }
+    bool IsReversing() const { return reversing != 0; }
+    float GetAiClock() const { return aiClock; }
+    void SetCarNumber(int value) { carNumber = value; }
+    int GetCarNumber() const { return carNumber; }
+    const CarForces& GetForces() const { return forces; }
+
+    // --- Sensing (valid until the next ClearSensing) ---------------------------------------------
+    void ClearSensing();
+    void ProbeFront(std::uint32_t timeMs);
+    void ProbeSides(std::uint32_t timeMs);
+    void ProbeCarsAhead(std::uint32_t timeMs);
+    void ProbeLineSides(std::uint32_t timeMs);
+    void ProbeFans(std::uint32_t timeMs);
+    void ProbeLineEdges(std::uint32_t timeMs);
+    // The cars of otherCars within 10 m: alongside flags, side gaps, the nearest car ahead.
+    void AssessTraffic();
+
+    const NearSensing& GetNearSensing() const { return nearSense; }
+    const FanSensing& GetFanSensing() const { return fanSense; }
+    const TrafficSummary& GetTraffic() const { return traffic; }
+    // Ray casts made since the controller was made (static and car casts alike).
+    std::uint64_t GetRayCount() const { return rayCount; }
+
+    // The world the probes cast into (every Update stores the step's).
+    void SetWorld(SceneEnv* value) { world = value; }
+    // The other cars of the race (not owned); the own car may be among them.
+    std::vector<Car*>& OtherCars() { return otherCars; }
+    // The main-line point the driver aims for.
+    std::size_t GetCurrentIndex() const { return currentIndex; }
+    void SetCurrentIndex(std::size_t value) { currentIndex = value; }
+    void SetMainLine(const ReferenceLine& line) { mainLine = line; }
+
+protected:
+    // The car's body frame: position, orientation, linear velocity; false without an actor.
+    bool BodyFrame(Vector3& position, Quaternion& orientation, Vector3& velocity) const;
+    // A course cast then a car cast from origin along direction into record k of group g of
+    // the near block, the group's summaries following; frontFilter applies the front probe's
+    // rule for walls parallel to the ray.
+    void CastInto(int g, int k, const Vector3& origin, const Vector3& direction, float staticLength, float carLength,
+                  bool frontFilter);
+    bool CastStatic(const Vector3& origin, const Vector3& direction, float length, RaycastHit* hit);
+    bool CastCar(const Vector3& origin, const Vector3& direction, float length, DynamicRayHit* hit);
+    // The unit direction of the main line at currentIndex; false past its end.
+    bool LineDirection(Vector3& direction) const;
+
+    // The limits of the car for the speed profile (its parameters, grip factor and the skills).
+    bool ComputeLimits(LineLimits& limits) const;
+
+    bool active = true;
+    float attemptLatG = 1.0f;
+    float attemptLongG = 1.0f;
+    float aggressive = 1.0f;
+    ReferenceLine mainLine;
+    std::array<ReferenceLine, kAiAltLineSlots> altLines;
+    int altLineCount = 0;
+    ReferenceLine baseLine;
+    std::size_t pitLapIndex = 0;
+    int firstLap = -1;
+
+    // The probe 1 m ahead of the car's drawn pose, and the car's offset from point p of the
+    // main line measured from there (positive to the right).
+    Vector3 Probe() const;
+    float MeasureOffset(const ReferencePoint& p, const Vector3& from) const;
+    // The driving step's steering and pedals after the target search (steps 8 to 20).
+    void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
+                        const Vector3& searchPoint, const Vector3& offsetPosition);
+
+    float launchThreshold = 1000.0f;
+    float aiClock = 0.0f;
+    int carNumber = 1;
+    float targetOffset = 0.0f;
+    float offsetHold = 0.0f;
+    float offsetWeight = 1.0f;
+    float commandedOffset = 0.0f;
+    float lateralOffset = 0.0f;
+    std::uint8_t offsetFlag = 0;
+    float blockedTimer = 0.0f;
+    std::int32_t stuckTimer = 0;
+    Vector3 stuckCheckPosition;
+    std::int32_t behaviour = 2;
+    std::size_t searchStart = 0;
+    std::size_t searchEnd = 999999;
+    std::uint8_t reversing = 0;
+    std::uint8_t forwardFree = 0;
+    std::uint8_t leftTurnBlocked = 0;
+    std::uint8_t rightTurnBlocked = 0;
+    std::uint32_t lineFlags = 0;
+    CarForces forces{};
+
+    SceneEnv* world = nullptr;
+    std::vector<Car*> otherCars;
+    std::size_t currentIndex = 0;
+    NearSensing nearSense;
+    FanSensing fanSense;
+    TrafficSummary traffic;
+    std::uint64_t rayCount = 0;
+};

@@ -1,0 +1,394 @@
+// The AI driver's race step: the held start, the speed caps, offset requests and their rates,
+// and laps of the test oval on a line taken from its centreline.
+
+#include "RaceTestSupport.h"
+
+#include "car/AiController.h"
+#include "car/AiOval.h"
+#include "car/AiPlayers.h"
+#include "car/CarSnapshot.h"
+#include "car/CarStateSink.h"
+#include "car/ClientSimulator.h"
+#include "car/LocalAIController.h"
+#include "car/TrackRoute.h"
+#include "core/Random.h"
+#include "car/ReferenceLine.h"
+#include "world/PhysicsActor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// One lap of the oval's centreline, prepared for the sample car on the oval.
+ReferenceLine OvalLine(SceneEnv* env, const CarPhysicsParams& params)
+{
+    ReplayData replay;
+    for (float s = 0.0f; s < 1.2f * kOvalLength; s += 2.0f) {
+        CarStateRecord r;
+        r.Clear();
+        r.position = OvalCentreline(s).position;
+        r.eventCode = s < kOvalLength ? 1 : 2;
+        replay.states.push_back(r);
+    }
+    replay.info.userCount = 1;
+    ReferenceLine line;
+    ExtractLapLine(replay, 1, line);
+    PrepareReferenceLine(line, ComputeLineLimits(params, 1.0f, 1.0f, 1.0f), env, false);
+    return line;
+}
+
+class AiDrivingTest : public RaceTest {
+protected:
+    AiController& MakeAi(Car& driven, bool withLine = true)
+    {
+        controllers.push_back(std::make_unique<AiController>());
+        AiController& ai = *controllers.back();
+        ai.SetCar(&driven);
+        ai.SetWorld(env);
+        if (withLine)
+            ai.SetMainLine(line);
+        return ai;
+    }
+    int Run(int steps)
+    {
+        std::vector<CarController*> list;
+        for (auto& c : controllers)
+            list.push_back(c.get());
+        int ran = 0;
+        for (int i = 0; i < steps; ++i)
+            ran += RunRaceFrame(*env, list.data(), int(list.size()), kDefaultStepMs, nullptr);
+        return ran;
+    }
+    void TearDown() override
+    {
+        controllers.clear();
+        RaceTest::TearDown();
+    }
+
+    // Four AI cars uploading from the start straight of the oval for ms of racing: every snapshot
+    // they send, as bytes, in order.
+    std::vector<std::uint8_t> RaceOfFour(int ms)
+    {
+        std::vector<std::uint8_t> stream;
+        SetCarStateSink([&stream](const CarSnapshot& s) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&s);
+            stream.insert(stream.end(), bytes, bytes + sizeof(s));
+        });
+        GlobalRandom().Seed(314159);
+        std::vector<std::unique_ptr<LocalAIController>> ais;
+        std::vector<CarController*> list;
+        for (int i = 0; i < 4; ++i) {
+            Car& car = AddCar(Vector3{kOvalRadius + (i % 2 == 0 ? -2.5f : 2.5f), -70.0f + 9.0f * float(i), 0.0f});
+            ais.push_back(std::make_unique<LocalAIController>());
+            ais.back()->SetCar(&car);
+            ais.back()->SetWorld(env);
+            ais.back()->SetMainLine(OvalLine(env, *car.GetParams()));
+            list.push_back(ais.back().get());
+        }
+        for (auto& ai : ais) {
+            for (auto& other : cars)
+                ai->OtherCars().push_back(other.get());
+            ai->SetControlMode(kControlRacing);
+        }
+        for (int t = 0; t < ms; t += kDefaultStepMs) {
+            RunRaceFrame(*env, list.data(), int(list.size()), kDefaultStepMs, nullptr);
+            env->InterpolateEntities();
+        }
+        SetCarStateSink(nullptr);
+        return stream;
+    }
+
+    ReferenceLine line;
+    std::vector<std::unique_ptr<AiController>> controllers;
+};
+
+}  // namespace
+
+TEST_F(AiDrivingTest, HeldAtTheStartItRevsAtRandomAndStaysPut)
+{
+    Car& car = AddCar();
+    line = ReferenceLine{};
+    AiController& ai = MakeAi(car);
+    ai.SetMainLine(OvalLine(env, *car.GetParams()));
+    ai.SetControlMode(kControlHeld);
+    ai.SetActive(true);
+    const Vector3 start = car.GetEntity()->GetActor()->GetPosition();
+    int fullThrottle = 0;
+    std::vector<CarController*> list{&ai};
+    for (int i = 0; i < 1000; ++i) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        fullThrottle += car.GetSimulator()->GetThrottleRequest() == 1.0f ? 1 : 0;
+        EXPECT_EQ(car.GetSimulator()->GetBrake(), 1.0f);
+    }
+    EXPECT_GE(fullThrottle, 150);
+    EXPECT_LE(fullThrottle, 250);
+    EXPECT_LT(Vector3::Distance(car.GetEntity()->GetActor()->GetPosition(), start), 0.01f);
+}
+
+TEST_F(AiDrivingTest, ThePitLaneCapsTheSpeed)
+{
+    struct Case {
+        float kmh;
+        float throttle;
+        float brake;
+    };
+    const Case cases[] = {{100.0f, 0.0f, -1.0f}, {110.0f, 0.0f, 0.5f}};
+    for (const Case& c : cases) {
+        for (int mode : {kControlPitLane, kControlPitExit}) {
+            TearDown();
+            SetUp();
+            Car& car = AddCar(Vector3{}, c.kmh / 3.6f);
+            AiController& ai = MakeAi(car, false);
+            ai.SetControlMode(mode);
+            // Without a line the driver is off; the caps belong to an active driver.
+            ai.SetMainLine(ReferenceLine(2));
+            ai.SetActive(true);
+            car.GetSimulator()->SetThrottle(0.8f);
+            car.GetSimulator()->SetBrake(0.2f);
+            ai.Update(0, kDefaultStepMs, env);
+            EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), c.throttle) << c.kmh;
+            if (c.brake >= 0.0f) {
+                EXPECT_EQ(car.GetSimulator()->GetBrake(), c.brake) << c.kmh;
+            }
+        }
+    }
+}
+
+TEST_F(AiDrivingTest, OffsetRequestsAndTheirRate)
+{
+    Car& car = AddCar();
+    AiController& ai = MakeAi(car, false);
+    ai.RequestOffset(0.0f, 4.0f, 3.0f);
+    EXPECT_EQ(ai.GetTargetOffset(), 0.0f);
+    EXPECT_EQ(ai.GetCommandedOffset(), 0.0f);
+    EXPECT_EQ(ai.GetOffsetHold(), 4.0f);
+    EXPECT_EQ(ai.GetOffsetWeight(), 3.0f);
+    ai.RequestOffset(2.0f, 1.0f, 1.0f);  // hold and weight only grow
+    EXPECT_EQ(ai.GetTargetOffset(), 2.0f);
+    EXPECT_EQ(ai.GetOffsetHold(), 4.0f);
+    EXPECT_EQ(ai.GetOffsetWeight(), 3.0f);
+    ai.RequestOffset(-1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(ai.GetTargetOffset(), -1.0f);
+
+    // The commanded offset follows at 0.02 m a step at weight 1 and 0.2 at weight 10.
+    for (float weight : {1.0f, 10.0f}) {
+        TearDown();
+        SetUp();
+        ASSERT_NE(BuildAiOval(*env), nullptr);
+        Car& driven = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+        line = OvalLine(env, *driven.GetParams());
+        AiController& driver = MakeAi(driven);
+        driver.SetControlMode(kControlRacing);
+        driver.SetActive(true);
+        driver.RequestOffset(-3.0f, 10.0f, weight);
+        const float before = driver.GetCommandedOffset();
+        driver.DriveStep(5, 0.005f);
+        EXPECT_NEAR(before - driver.GetCommandedOffset(), 0.02f * weight, 1e-4f) << weight;
+    }
+}
+
+TEST_F(AiDrivingTest, LapsTheOvalWithoutTouchingTheWalls)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    Car& car = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    line = OvalLine(env, *car.GetParams());
+    AiController& ai = MakeAi(car);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int laps = 0;
+    float previousY = car.GetEntity()->GetPosition().y;
+    float worst = 0.0f;
+    int lapStartMs = 0;
+    std::vector<int> lapTimes;
+    for (int step = 0; step < 120000 / kDefaultStepMs && laps < 3; ++step) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        const Vector3 p = car.GetEntity()->GetPosition();
+        const float half = 0.5f * kOvalStraight;
+        const float outward = std::fabs(p.y) <= half ? std::fabs(p.x) - kOvalRadius
+                                                    : Vector3::Distance(Vector3{p.x, p.y, 0.0f}, Vector3{0.0f, p.y > 0.0f ? half : -half, 0.0f}) - kOvalRadius;
+        worst = std::max(worst, std::fabs(outward));
+        if (p.x > 0.0f && previousY < 0.0f && p.y >= 0.0f) {
+            if (laps > 0 || lapStartMs > 0)
+                lapTimes.push_back(step * kDefaultStepMs - lapStartMs);
+            lapStartMs = step * kDefaultStepMs;
+            ++laps;
+        }
+        previousY = p.y;
+        ASSERT_FALSE(ai.ConsumeFlag()) << "reset at step " << step;
+    }
+    EXPECT_EQ(laps, 3);
+    EXPECT_LT(worst, kOvalHalfWidth - 1.0f);  // the body's half width from the walls
+    for (int ms : lapTimes)
+        EXPECT_LT(ms, 40000);
+    RecordProperty("worstOffset", std::to_string(worst));
+}
+
+TEST_F(AiDrivingTest, PlacedBackwardsItTurnsToTheLine)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    Car& car = AddCar();
+    const Quaternion backwards = Quaternion::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, 3.14159265f);
+    car.PlaceAt(env, kPlaceExact, Vector3{kOvalRadius, -20.0f, 0.0f}, backwards, Vector3{}, Vector3{});
+    env->InterpolateEntities();
+    line = OvalLine(env, *car.GetParams());
+    AiController& ai = MakeAi(car);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int turnedAt = -1;
+    for (int step = 0; step < 10000 / kDefaultStepMs; ++step) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        const Entity* entity = car.GetEntity();
+        const ReferencePoint& p = ai.GetMainLine()[FindNearestLinePoint(ai.GetMainLine(), entity->GetPosition())];
+        if (Vector3::Dot(entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f}), p.direction) > 0.9f) {
+            turnedAt = step * kDefaultStepMs;
+            break;
+        }
+    }
+    EXPECT_GE(turnedAt, 0);
+    EXPECT_LT(turnedAt, 10000);
+}
+
+TEST_F(AiDrivingTest, ClosingOnACarAheadItBrakesByItsAggression)
+{
+    struct Case {
+        float aggressive;
+        float front;   // m from the front probe's origin to the car ahead
+        bool brakes;
+    };
+    const Case cases[] = {{1.0f, 3.3f, true}, {1.0f, 3.8f, false}, {0.5f, 2.5f, true}, {0.5f, 2.8f, false}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Car& car = AddCar(Vector3{}, 10.0f);
+        // The probe starts 0.2 m behind the body origin; the car ahead reaches 2.2 m back.
+        AddCar(Vector3{0.0f, c.front + 2.0f, 0.0f});
+        ReferenceLine straight;
+        for (int i = 0; i < 60; ++i) {
+            ReferencePoint p;
+            p.state.Clear();
+            p.state.position = Vector3{0.0f, -20.0f + 4.0f * float(i), 0.0f};
+            p.direction = Vector3{0.0f, 1.0f, 0.0f};
+            p.targetSpeed = 50.0f;
+            p.radius = kLineStraightRadius;
+            straight.push_back(p);
+        }
+        line = straight;
+        AiController& ai = MakeAi(car);
+        ai.SetSkills(1.0f, 1.0f, c.aggressive);
+        ai.SetControlMode(kControlRacing);
+        ai.Update(0, kDefaultStepMs, env);
+        ASSERT_NEAR(ai.GetNearSensing().summary[kSenseFront].distance, c.front, 0.05f);
+        EXPECT_EQ(car.GetSimulator()->GetBrake() == 1.0f, c.brakes) << c.aggressive << " " << c.front;
+        if (c.brakes) {
+            EXPECT_EQ(car.GetSimulator()->GetThrottleRequest(), 0.0f);
+        }
+    }
+}
+
+
+TEST_F(AiDrivingTest, TheLocalAiUploadsEveryEighthStepWithoutResetOrHorn)
+{
+    Car& car = AddCar();
+    LocalAIController ai;
+    ai.SetCar(&car);
+    ai.SetWorld(env);
+    std::vector<CarSnapshot> sent;
+    SetCarStateSink([&sent](const CarSnapshot& s) { sent.push_back(s); });
+    CarController* list[] = {&ai};
+    int steps = 0;
+    while (steps < 24) {
+        steps += RunRaceFrame(*env, list, 1, kDefaultStepMs, nullptr);
+        EXPECT_EQ(sent.size(), std::size_t(steps / 8)) << steps;
+    }
+    SetCarStateSink(nullptr);
+    ASSERT_EQ(sent.size(), 3u);
+    for (const CarSnapshot& s : sent) {
+        EXPECT_EQ(s.resetFlag, 0);
+        EXPECT_EQ(s.hornLatch, 0);
+    }
+    EXPECT_EQ(sent[1].stamp - sent[0].stamp, std::uint32_t(8 * kDefaultStepMs));
+}
+
+TEST_F(AiDrivingTest, TwoRacesOfFourAreTheSameToTheByte)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    const std::vector<std::uint8_t> first = RaceOfFour(60000);
+    TearDown();
+    SetUp();
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    const std::vector<std::uint8_t> second = RaceOfFour(60000);
+    ASSERT_EQ(first.size(), 4u * (60000 / kDefaultStepMs / 8) * sizeof(CarSnapshot));
+    EXPECT_TRUE(first == second);
+}
+
+TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    // A wall across the start straight 2.8 m ahead of the car's nose.
+    const Vector3 up{0.0f, 0.0f, 3.0f};
+    const Vector3 a{kOvalRadius - 8.0f, -45.0f, 0.0f};
+    const Vector3 b{kOvalRadius + 8.0f, -45.0f, 0.0f};
+    ASSERT_NE(BuildCourseMesh(*env, {a, b, b + up, a + up}, {0, 1, 2, 0, 2, 3}), nullptr);
+    Car& car = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    line = OvalLine(env, *car.GetParams());
+    TrackRoutes routes;
+    routes.forward.points = {{Vector3{kOvalRadius, -100.0f, 0.0f}, Vector3{0.0f, 1.0f, 0.0f}, {0}}};
+    routes.forward.startIndex = 0;
+    AiController& ai = MakeAi(car);
+    ai.SetTrack(&routes);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int resetAt = -1;
+    int steps = 0;
+    while (steps * kDefaultStepMs < 13000 && resetAt < 0) {
+        steps += RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        if (ai.ConsumeFlag())
+            resetAt = steps * kDefaultStepMs;
+    }
+    // The first check compares with where the driver stood at the start; the car is put back at
+    // the second, 12 s in.
+    EXPECT_GT(resetAt, 6000);
+    EXPECT_LE(resetAt, 12100);
+    const Vector3 p = car.GetEntity()->GetActor()->GetPosition();
+    EXPECT_NEAR(p.x, kOvalRadius, 0.5f);
+    EXPECT_NEAR(p.y, -100.0f, 0.5f);
+}
+
+TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    ASSERT_EQ(GetAiPlayers().size(), 2u);
+    struct Case {
+        int player;
+        int difficulty;
+        float scale;
+        float latG, longG, aggressive, torque, grip, wear;
+    };
+    const Case cases[] = {
+        {0, 0, 1.0f, 0.95f, 0.9f, 0.7f, 1.0f, 1.0f, 1.0f},
+        {1, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.02f, 1.2f},
+        {1, 3, 2.0f, 1.0f, 1.0f, 1.0f, 1.3f * 2.0f * 1.06f, 1.02f * 2.0f * 1.06f, 1.2f},
+        {0, 1, 1.0f, 0.95f, 0.9f, 0.7f, 0.92f, 0.92f, 1.0f},
+        {0, 2, 0.01f, 0.95f, 0.9f, 0.7f, 0.01f, 0.1f, 1.0f},  // the grip never below 0.1
+    };
+    for (const Case& c : cases) {
+        Car& car = AddCar();
+        AiController& ai = MakeAi(car, false);
+        ASSERT_TRUE(ApplyAiPlayerSetup(c.player, ai, c.scale, c.difficulty));
+        EXPECT_FLOAT_EQ(ai.GetAttemptLatG(), c.latG);
+        EXPECT_FLOAT_EQ(ai.GetAttemptLongG(), c.longG);
+        EXPECT_FLOAT_EQ(ai.GetAggressive(), c.aggressive);
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleTorqueFactor, c.torque, 1e-5f) << c.player << " " << c.difficulty;
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleGripFactor, c.grip, 1e-5f);
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleTireWearFactor, c.wear, 1e-5f);
+    }
+    AiController& none = MakeAi(AddCar(), false);
+    EXPECT_FALSE(ApplyAiPlayerSetup(2, none, 1.0f));
+    EXPECT_FALSE(ApplyAiPlayerSetup(-1, none, 1.0f));
+}

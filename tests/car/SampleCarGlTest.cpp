@@ -1,0 +1,304 @@
+// The sample car as the game ships it: its data, node files, pictures and sounds read from the
+// run directory's "Resource/" (drawn and built there by the build's generators), loaded on the
+// GL test device with the audio on OpenAL's loopback. Every part is the real one (no placeholder)
+// and the load logs nothing; the extra parts the car can take load too. The car is also drawn
+// with its lights on and its brakes lit, from behind and from the front, into
+// "sample_car_lights.png" in the test's working directory for a person to look at.
+
+#include "CarTestSupport.h"
+
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "car/CarPhysicsParams.h"
+#include "car/PartCatalogue.h"
+#include "car/SampleCar.h"
+#include "car/ToyChain.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "device/Audio.h"
+#include "device/Screenshot.h"
+#include "platform/AudioDevice.h"
+#include "render/Camera.h"
+#include "render/Image.h"
+#include "render/Light.h"
+#include "render/MaterialCache.h"
+#include "render/Node.h"
+#include "render/RenderQueue.h"
+#include "tests/render/RenderTestSupport.h"
+#include "world/CarLights.h"
+#include "world/CarWheel.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = render_test::GlTest::kSize;
+
+class SampleCarGlTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();  // as the engine does when it starts
+        // The run directory's resources, as the game reads them.
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        if (!GetPhysicsSdk()) {
+            ASSERT_TRUE(CreatePhysicsSdk());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        ClearMaterialClasses();
+        GlTest::TearDownTestSuite();  // the test's own "Resource/" again
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        // Other suites load files of the same names from their own resources (placeholders for
+        // most): this suite's come from the run directory, and are not left behind for them.
+        device->ClearCaches();
+        ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(22050)));
+    }
+    void TearDown() override
+    {
+        StopAudio();
+        device->ClearCaches();
+        GlTest::TearDown();
+    }
+
+    // The sample car with its default parts and, per part type, the part ids given.
+    static std::unique_ptr<CarPhysicsData> Data(std::initializer_list<std::pair<int, int>> extra = {})
+    {
+        std::int32_t parts[kPartTypeCount] = {};
+        for (const auto& [type, id] : extra)
+            parts[type] = id;
+        static const DecalEntry noDecals[kDecalSlotCount] = {};
+        auto data = std::make_unique<CarPhysicsData>();
+        // Twice, as the game does: the second pass reads the parts over the defaults of the first.
+        data->Load(kSampleCarId, parts, noDecals);
+        data->Load(kSampleCarId, parts, noDecals);
+        return data;
+    }
+};
+
+using Rgb = std::array<int, 3>;
+
+// The pixel at (x, y) of the layout (rows counted from the top) of the composed car texture.
+Rgb TexturePixel(const Image& image, int x, int y)
+{
+    const int row = image.info.height - 1 - y;
+    const std::uint8_t* p = image.GetLevelData(0) + 4 * (row * image.info.width + x);
+    return Rgb{p[2], p[1], p[0]};
+}
+
+bool Near(const Rgb& a, const Rgb& b, int levels)
+{
+    for (int c = 0; c < 3; ++c) {
+        if (a[c] < b[c] - levels || a[c] > b[c] + levels)
+            return false;
+    }
+    return true;
+}
+
+void ExpectReal(const Node* node, const char* what)
+{
+    ASSERT_NE(node, nullptr) << what;
+    EXPECT_FALSE(node->IsPlaceholder()) << what;
+    EXPECT_GT(node->GetMeshCount() + node->GetChildCount(), 0) << what;
+}
+
+TEST_F(SampleCarGlTest, TheShippedSampleCarLoadsItsRealPartsWithoutALogLine)
+{
+    LogCapture log;
+    auto data = Data();
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, true)) << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+
+    const CarPhysicsParams& p = *car.GetParams();
+    EXPECT_NEAR(p.wheelbase, 2.6f, 1e-3f);
+    EXPECT_NEAR(p.frontTrack, 1.5f, 1e-3f);
+    EXPECT_NEAR(p.rearTrack, 1.5f, 1e-3f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(p.tire[i].radius, 0.3f, 1e-3f) << i;
+    EXPECT_NEAR(p.bodySize.x, 4.4f, 0.1f);  // length; the lamps stand a few centimetres proud
+    EXPECT_EQ(car.rating, 228);
+
+    ExpectReal(car.GetBodyNode(), "body");
+    ASSERT_NE(car.GetBodyNode()->GetPhysicsData(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(car.GetWheel(i), nullptr);
+        ExpectReal(car.GetWheel(i)->GetNode(), "tyre");
+    }
+    ExpectReal(car.GetHeadLight(), "headlight");
+    ExpectReal(car.GetHeadLight()->GetBeamNode(), "headlight lit");
+    ExpectReal(car.GetTailLight(), "taillight");
+    ExpectReal(car.GetTailLight()->GetTailNode(), "taillight lit");
+    ExpectReal(car.GetTailLight()->GetBrakeNode(), "taillight brake");
+
+    // The car texture: the body's paint panel, and the lamps' lenses composed into the layout.
+    const Image& image = *car.GetImage();
+    ASSERT_EQ(image.info.width, 256);
+    ASSERT_EQ(image.info.height, 256);
+    EXPECT_EQ(TexturePixel(image, 10, 200), (Rgb{184, 26, 20}));   // paint
+    EXPECT_EQ(TexturePixel(image, 128, 200), (Rgb{235, 235, 235}));  // the stripe
+    EXPECT_EQ(TexturePixel(image, 2, 2), (Rgb{30, 30, 34}));         // the headlight's housing
+    const Rgb headlightMiddle = TexturePixel(image, 32, 32);
+    EXPECT_GT(headlightMiddle[0], 150);
+    EXPECT_GT(headlightMiddle[2], 120);  // warm white, not red
+    const Rgb taillightMiddle = TexturePixel(image, 96, 32);
+    EXPECT_GT(taillightMiddle[0], 130);
+    EXPECT_LT(taillightMiddle[2], 30);   // red
+    EXPECT_EQ(TexturePixel(image, 160, 32), (Rgb{40, 40, 44}));  // no muffler installed: the panel's dark
+
+    // The sounds: both engine loops, the wind, the gear shift and the three backfires.
+    EXPECT_NE(car.GetEngineSound(1), nullptr);
+    EXPECT_NE(car.GetEngineSound(2), nullptr);
+    EXPECT_EQ(car.GetEngineSound(0), nullptr);  // the engine data names no main loop
+    EXPECT_EQ(car.GetHornSound(), nullptr);     // no horn installed
+    car.Unload();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+}
+
+TEST_F(SampleCarGlTest, ItsMufflerHornAndToyLoadToo)
+{
+    LogCapture log;
+    auto data = Data({{kPartMuffler, 1}, {kPartHorn, 1}, {kPartToy, 1}});
+    ASSERT_TRUE(data->installed.muffler.valid);
+    ASSERT_TRUE(data->installed.toy.valid);
+    ASSERT_TRUE(data->installed.horn.valid);
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false)) << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+
+    const Node* muffler = car.FindPartNode("muffler");
+    ExpectReal(muffler, "muffler");
+    std::vector<Locator*> boost;
+    const_cast<Node*>(muffler)->FindLocatorsWithPrefix("loc_boost", 9, boost);
+    EXPECT_EQ(boost.size(), 2u);
+    // The muffler's texture in its place of the layout.
+    const Rgb pipe = TexturePixel(*car.GetImage(), 130, 10);
+    EXPECT_GE(pipe[0], 150);
+    EXPECT_NE(car.GetHornSound(), nullptr);
+    ASSERT_NE(car.GetToy(), nullptr);
+    car.Unload();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+}
+
+// Draws the car's root node as seen from eye towards the car's middle; returns the picture.
+std::vector<std::uint8_t> DrawCar(RenderDevice& device, Node& root, const Vector3& eye)
+{
+    const Vector3 target{0.0f, -0.1f, 0.6f};
+    Vector3 forward = target - eye;
+    forward = forward * (1.0f / forward.Length());
+    auto* camera = new Camera(eye, forward, Vector3{0.0f, 0.0f, 1.0f}, Matrix4::Perspective(0.75f, 1.0f, 0.1f, 100.0f));
+    gl.Viewport(0, 0, kSize, kSize);
+    gl.ClearColor(0.55f, 0.62f, 0.7f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.Color4f(1, 1, 1, 1);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadMatrixf(camera->GetProjection().m);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadMatrixf(camera->GetViewMatrix().m);
+    // A low afternoon sun from the front left, with some sky light.
+    auto* sun = new Light;
+    LightDesc desc;
+    desc.direction = Vector3{0.45f, -0.35f, -0.82f};
+    sun->SetDesc(desc);
+    sun->Enable();
+    sun->Apply(*camera);
+    device.SetPassMode(RenderDevice::kPassNormal);
+    RenderQueue queue;
+    queue.SetCamera(camera);
+    queue.Reset();
+    root.Submit(queue, camera->GetViewMatrix());
+    for (int layer = 0; layer < RenderQueue::kLayerCount; ++layer)
+        queue.Flush(layer, RenderQueue::kSortMaterial);
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
+    sun->Release();
+    camera->Release();
+    return rgba;
+}
+
+int CountNear(const std::vector<std::uint8_t>& rgba, const Rgb& colour, int levels)
+{
+    int count = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (Near(Rgb{rgba[i], rgba[i + 1], rgba[i + 2]}, colour, levels))
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(SampleCarGlTest, DrawnWithItsLightsOnAndBrakesLit)
+{
+    // Materials made afresh with the shader programs of the normal pass.
+    device->GetNodeCache().Clear();
+    device->GetMaterialCache().Clear();
+    device->CreateProgramCache();
+    device->SetPassMode(RenderDevice::kPassNormal);
+    LogCapture log;
+    auto data = Data({{kPartMuffler, 1}});
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false)) << log.All();
+    car.GetHeadLight()->SetOn(true);
+    car.GetTailLight()->SetTailLit(true);
+    car.GetTailLight()->SetBrakeLit(true);
+    Node& root = *car.GetRootNode();
+
+    // From behind on the left, and from the front on the right; side by side in one picture.
+    const std::vector<std::uint8_t> rear = DrawCar(*device, root, Vector3{-4.5f, -8.5f, 2.6f});
+    const std::vector<std::uint8_t> front = DrawCar(*device, root, Vector3{4.5f, 8.0f, 2.6f});
+    std::vector<std::uint8_t> both(std::size_t(2 * kSize * kSize * 4));
+    for (int y = 0; y < kSize; ++y) {
+        std::copy_n(rear.begin() + 4 * y * kSize, 4 * kSize, both.begin() + 4 * (2 * y * kSize));
+        std::copy_n(front.begin() + 4 * y * kSize, 4 * kSize, both.begin() + 4 * (2 * y * kSize + kSize));
+    }
+    EXPECT_TRUE(WriteRgbaPngFile("sample_car_lights.png", 2 * kSize, kSize, both.data()));
+
+    // The brake lamps glow bright red behind; the head lamps warm white in front; the paint shows
+    // from both sides.
+    const Rgb brake{255, 31, 20}, beam{255, 247, 204};
+    EXPECT_GT(CountNear(rear, brake, 12), 20);
+    EXPECT_EQ(CountNear(front, brake, 12), 0);
+    EXPECT_GT(CountNear(front, beam, 12), 20);
+    int paintRear = 0, paintFront = 0;
+    for (const auto& [picture, count] : {std::pair{&rear, &paintRear}, std::pair{&front, &paintFront}}) {
+        for (std::size_t i = 0; i + 3 < picture->size(); i += 4) {
+            const int r = (*picture)[i], g = (*picture)[i + 1], b = (*picture)[i + 2];
+            if (r > 60 && r > 3 * g && r > 3 * b && !Near(Rgb{r, g, b}, brake, 40))
+                ++*count;
+        }
+    }
+    EXPECT_GT(paintRear, 500);
+    EXPECT_GT(paintFront, 500);
+
+    // The brakes let go: the brake lamps go dark.
+    car.GetTailLight()->SetBrakeLit(false);
+    const std::vector<std::uint8_t> released = DrawCar(*device, root, Vector3{-4.5f, -8.5f, 2.6f});
+    EXPECT_LT(CountNear(released, brake, 12), CountNear(rear, brake, 12));
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+    car.Unload();
+    device->GetNodeCache().Clear();
+    device->ResetTextureUnits();
+    device->DestroyProgramCache();
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// cargen: the generator of the sample car.
+//
+//     cargen exports <repository root>      # Asset/Car/Sample/*.vrt
+//     cargen resources <resource directory> # Car/Sample/*.tex, Sound/Car/*.snd (run by the build)
+//
+// The exports are committed; run the first form after changing the generator. Both forms write
+// the same bytes on every run.
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "tools/cargen/SampleCarAssets.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+class ConsoleLog : public LogHandler {
+public:
+    ConsoleLog() : LogHandler(LOG_WARNING) {}
+    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[1], "exports") != 0 && std::strcmp(argv[1], "resources") != 0)) {
+        std::fprintf(stderr, "usage: cargen exports <repository root> | cargen resources <resource directory>\n");
+        return 2;
+    }
+    AddLogHandler(new ConsoleLog());
+    const std::string root = argv[2];
+    bool ok;
+    if (std::strcmp(argv[1], "exports") == 0) {
+        ok = MakeDirectory((root + "/Asset/Car").c_str()) && MakeDirectory((root + "/Asset/Car/Sample").c_str()) &&
+             WriteSampleCarExports(root + "/Asset/Car/Sample");
+    } else {
+        ok = DrawSampleCarResources(root);
+    }
+    RemoveLogHandlers();
+    return ok ? 0 : 1;
+}
