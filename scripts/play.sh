@@ -6,6 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
 cd build/run
+# A machine with no sound output at all (no sound card, no PulseAudio or PipeWire): the game
+# would run without audio and pass over the logo movies, whose player needs a sound device.
+# OpenAL's null device lets them play, silently.
+runtime="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}"
+if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -q '[0-9]' /proc/asound/cards 2>/dev/null &&
+   [ -z "${PULSE_SERVER:-}" ] && [ ! -S "$runtime/pulse/native" ] && [ ! -S "$runtime/pipewire-0" ]; then
+  export ALSOFT_DRIVERS=null
+fi
 if [ -n "${DISPLAY:-}" ]; then
   SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-x11}" exec ./tarvenne
 elif [ -n "${WAYLAND_DISPLAY:-}" ]; then
