@@ -3,11 +3,19 @@
 // one idle frame costs afterwards. Needs an X server (run it under xvfb-run) and the built game.
 //
 //     xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_app_startup
+//
+// BM_PairedStartToFirstFrame sets the game beside the bare program (bench/support/BareWindow.cpp:
+// a window with a GL context, cleared and swapped once), both timed from outside from the start
+// of the process to their first-frame line; each repetition runs both, the order alternating, so
+// the median of "ratio" over the repetitions holds against a machine whose load changes:
+//
+//     xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_app_startup --benchmark_filter=Paired
 #include "tests/app/ProcessSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 using namespace process_test;
@@ -15,6 +23,7 @@ using namespace process_test;
 namespace {
 
 constexpr const char kFirstFrame[] = "Client: first frame drawn; scene=logo";
+constexpr const char kBareFirstFrame[] = "BareWindow: first frame drawn";
 
 // Starts the game in a fresh run directory (the saved settings of the run before stay, as on a
 // player's machine), waits for the first frame, idles, closes the window.
@@ -52,9 +61,75 @@ void BM_StartToFirstFrame(benchmark::State& state)
     state.counters["idle_cpu_ms_per_frame"] = idleFrames > 0 ? 1000.0 * idleCpu / idleFrames : 0.0;
 }
 
+// The game's time to its first frame, its window then closed; nothing when it drew none.
+std::optional<double> GameFirstFrameSeconds(const fs::path& run)
+{
+    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    const auto firstFrame = game.WaitForLine(kFirstFrame, std::chrono::seconds(60));
+    if (!firstFrame)
+        return std::nullopt;
+    CloseWindowByTitle(" Tarvenne");
+    game.Wait(std::chrono::seconds(60));
+    return std::chrono::duration<double>(*firstFrame).count();
+}
+
+// The bare program's time to its first swap (it ends by itself).
+std::optional<double> BareFirstFrameSeconds(const fs::path& run)
+{
+    GameProcess bare(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"}, BARE_WINDOW_PATH);
+    const auto firstFrame = bare.WaitForLine(kBareFirstFrame, std::chrono::seconds(60));
+    bare.Wait(std::chrono::seconds(60));
+    if (!firstFrame)
+        return std::nullopt;
+    return std::chrono::duration<double>(*firstFrame).count();
+}
+
+// Both programs in every iteration, the order alternating; wall time from the process's start.
+void BM_PairedStartToFirstFrame(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X server");
+        return;
+    }
+    const fs::path run = MakeRunDirectory("benchRun");
+    // One start before timing, so that both find the same warm file cache and saved settings.
+    if (!GameFirstFrameSeconds(run) || !BareFirstFrameSeconds(run)) {
+        state.SkipWithError("no first frame");
+        return;
+    }
+    double game = 0;
+    double bare = 0;
+    int calls = 0;
+    for (auto _ : state) {
+        std::optional<double> gameSeconds;
+        std::optional<double> bareSeconds;
+        if (calls % 2 == 0) {
+            gameSeconds = GameFirstFrameSeconds(run);
+            bareSeconds = BareFirstFrameSeconds(run);
+        } else {
+            bareSeconds = BareFirstFrameSeconds(run);
+            gameSeconds = GameFirstFrameSeconds(run);
+        }
+        if (!gameSeconds || !bareSeconds) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        game += *gameSeconds;
+        bare += *bareSeconds;
+        ++calls;
+        state.SetIterationTime(*gameSeconds + *bareSeconds);
+    }
+    state.counters["game_ms"] = 1000.0 * game / calls;
+    state.counters["bare_ms"] = 1000.0 * bare / calls;
+    state.counters["ratio"] = bare > 0 ? game / bare : 0.0;
+}
+
 }  // namespace
 
 // Five runs, each reported, with their median.
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Ten repetitions of two pairs each, every repetition reported, with their median.
+BENCHMARK(BM_PairedStartToFirstFrame)->Iterations(2)->Repetitions(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -56,9 +56,9 @@ inline std::vector<std::string> ReadLines(const fs::path& path)
 // One run of the game.
 class GameProcess {
 public:
-    // Starts the program in directory; environment entries "NAME=value" are set, "NAME" alone
-    // is removed.
-    GameProcess(const fs::path& directory, const std::vector<std::string>& environment)
+    // Starts the program (the game unless another is named) in directory; environment entries
+    // "NAME=value" are set, "NAME" alone is removed.
+    GameProcess(const fs::path& directory, const std::vector<std::string>& environment, const char* program = TARVENNE_PATH)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -80,7 +80,7 @@ public:
                 else
                     ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
             }
-            ::execl(TARVENNE_PATH, TARVENNE_PATH, static_cast<char*>(nullptr));
+            ::execl(program, program, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
