@@ -1,16 +1,12 @@
-// The heap allocations of the calling thread, counted: every benchmark program is linked with
-// malloc, calloc and realloc of its own (bench/support/AllocationCount.cpp), which the C library,
-// the C++ library's operator new and every other library (the GL driver's too) reach before
-// glibc's; each counts the call and hands it on to glibc. Read the count before and after the
-// code measured; the difference is what that code allocated on this thread.
+// The heap allocations of the calling thread, counted: every benchmark program is linked with a
+// global operator new and new[] of its own (bench/support/AllocationCount.cpp) that count each
+// call. Read the count before and after the code measured; the difference is what that code
+// allocated on this thread through new (every container and string of ours; not the C library's
+// or the GL driver's own malloc calls).
 //
 //     const std::uint64_t before = AllocationCount();
 //     DrawFrame();
 //     state.counters["allocations"] = double(AllocationCount() - before);
-//
-// Counted are the calls that may take fresh memory: malloc, calloc and realloc (to any size but
-// zero). Memory asked of the system by other means (mmap, aligned allocation) is not. The count
-// is per thread, a plain increment, so counting costs the code measured next to nothing.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 // hands it on, in the frames' simulated clock; with 9 peers by UDP (225 datagrams a second) the
 // 10-datagram cap of a pump leaves a growing queue below 22.5 frames a second.
 
+#include "bench/AllocationCount.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientUdpConn.h"
@@ -20,16 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
-
-std::atomic<long> gAllocations{0};
 
 const std::uint8_t kKey[kSessionKeySize] = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
 constexpr int kPeers = 11;
@@ -177,9 +173,9 @@ void SendCarStateToElevenGreetedPeers(benchmark::State& state)
     long allocations = 0;
     for (auto _ : state) {
         snapshot.stamp += kStateEveryMs;
-        const long before = gAllocations.load();
+        const long before = AllocationCount();
         SendPeerCarState(snapshot);
-        allocations += gAllocations.load() - before;
+        allocations += AllocationCount() - before;
         if (++calls % 64 == 0) {
             state.PauseTiming();
             for (int seat = 1; seat <= kPeers; ++seat)
@@ -243,11 +239,11 @@ void UpdateNetworkWithElevenPeersAt25Hz(benchmark::State& state)
         Drain(*room.channelServer);
         for (int seat = 1; seat <= kUdpPeers; ++seat)
             Drain(*room.peers[seat]);
-        const long before = gAllocations.load();
+        const long before = AllocationCount();
         state.ResumeTiming();
         UpdateNetwork(now);
         state.PauseTiming();
-        allocations += gAllocations.load() - before;
+        allocations += AllocationCount() - before;
         ++frames;
         state.ResumeTiming();
     }
@@ -262,25 +258,5 @@ void UpdateNetworkWithElevenPeersAt25Hz(benchmark::State& state)
 BENCHMARK(UpdateNetworkWithElevenPeersAt25Hz)->Arg(60)->Arg(30)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Counting replacements of the global allocation functions (malloc and free underneath, which
-// the compiler cannot see through).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();

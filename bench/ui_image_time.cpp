@@ -3,6 +3,7 @@
 // frame on a GL table that only counts the calls.
 //
 // Counters: allocs_per_call (heap allocations during the timed calls: none once the widget exists).
+#include "bench/AllocationCount.h"
 #include "core/DataNode.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
@@ -12,39 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 
@@ -96,13 +67,13 @@ void BM_ImageTimeSetTime(benchmark::State& state)
     Counters counters;
     ImageTimeWidget* widget = counters.widgets.front();
     int ms = 83456;
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
         widget->SetTime(ms);
         ms += 17;
     }
     state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(gAllocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ImageTimeSetTime);
 
@@ -111,7 +82,7 @@ void BM_TenCountersSetAndDrawn(benchmark::State& state)
     ui_test::GlRecorder gl(ui_test::GlRecorder::Mode::Count);
     Counters counters;
     int ms = 1000;
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
         for (ImageTimeWidget* widget : counters.widgets) {
             widget->SetTime(ms);
@@ -120,7 +91,7 @@ void BM_TenCountersSetAndDrawn(benchmark::State& state)
         ms += 16;
     }
     state.counters["allocs_per_call"] =
-        benchmark::Counter(static_cast<double>(gAllocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(AllocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TenCountersSetAndDrawn);
 

@@ -9,8 +9,8 @@
 //   0 nothing, 1 shadow volumes, 2 projected shadows, 3 glow, 4 motion blur,
 //   5/6/7 environment map (256 x 256 faces) at update levels 0/1/2, 8 all of shadow volumes, glow,
 //   motion blur and the environment map at level 0 together.
-// "allocations_per_frame" counts the heap allocations of a frame on the drawing thread (ours and
-// the GL driver's there; bench/AllocationCount.h).
+// "allocations_per_frame" counts the heap allocations through new of a frame on the drawing
+// thread (bench/AllocationCount.h).
 // With BENCH_PICTURES set, each feature's frame is also written as "worldpass_<feature>.png" in
 // the working directory, to see that the scene draws what it should.
 
@@ -263,7 +263,7 @@ void BM_WorldFrame(benchmark::State& state)
     const std::uint64_t before = AllocationCount();
     for (auto _ : state)
         scene.Frame();
-    // Heap allocations on this thread per frame, the GL driver's included.
+    // Heap allocations through new on this thread per frame.
     state.counters["allocations_per_frame"] =
         double(AllocationCount() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     if (gl.GetError() != GL_NO_ERROR)

@@ -1,19 +1,22 @@
-// The counting allocation functions of the benchmark programs: each counts the call on its thread
-// and hands it on to glibc's own (free stays glibc's: the blocks are glibc's).
+// The counting allocation functions of the benchmark programs: the global operator new and new[]
+// count the call on their thread and take the memory from malloc; the deletes give it back.
 #include "bench/AllocationCount.h"
 
-#include <cstddef>
-
-extern "C" {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* block, std::size_t size);
-}
+#include <cstdlib>
+#include <new>
 
 namespace {
 
-// Constant-initialised, so reaching it from inside malloc allocates nothing itself.
+// Constant-initialised, so reaching it from inside operator new allocates nothing itself.
 thread_local std::uint64_t tCount = 0;
+
+void* CountedAllocate(std::size_t size)
+{
+    ++tCount;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
 
 }  // namespace
 
@@ -22,21 +25,36 @@ std::uint64_t AllocationCount()
     return tCount;
 }
 
-extern "C" void* malloc(std::size_t size)
+// GCC pairs the inlined malloc of these replacements with the library's delete and warns; the
+// pair is the matching malloc/free of this file.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size)
 {
-    ++tCount;
-    return __libc_malloc(size);
+    return CountedAllocate(size);
 }
 
-extern "C" void* calloc(std::size_t count, std::size_t size)
+void* operator new[](std::size_t size)
 {
-    ++tCount;
-    return __libc_calloc(count, size);
+    return CountedAllocate(size);
 }
 
-extern "C" void* realloc(void* block, std::size_t size)
+void operator delete(void* p) noexcept
 {
-    if (size != 0)
-        ++tCount;
-    return __libc_realloc(block, size);
+    std::free(p);
+}
+
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
 }
