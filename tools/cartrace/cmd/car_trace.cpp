@@ -11,6 +11,8 @@
 #include "world/SceneEnv.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
@@ -20,7 +22,14 @@ int main(int argc, char** argv)
     }
     AddLogHandler(new DebugLogHandler(3));
     const char* directory = argc > 2 ? argv[2] : ".";
-    CreateDataRoot(argc > 3 ? argv[3] : kDataRootDirectory);
+    const char* dataDirectory = argc > 3 ? argv[3] : kDataRootDirectory;
+    // Without the surfaces the car would crawl on a road with no grip, a trace of nothing.
+    std::error_code error;
+    if (!std::filesystem::is_directory(dataDirectory, error)) {
+        std::fprintf(stderr, "car_trace: no data directory '%s' (run it in build/run or name one)\n", dataDirectory);
+        return 2;
+    }
+    CreateDataRoot(dataDirectory);
     if (!CreatePhysicsSdk())
         return 1;
     TraceSummary summary;
