@@ -1,33 +1,14 @@
 #include "car/AiOval.h"
 
-#include "car/SurfaceParams.h"
-#include "core/Log.h"
-#include "render/NodePhysicsData.h"
-#include "render/NodePhysicsLink.h"
-#include "world/Entity.h"
-#include "world/SceneEnv.h"
+#include "car/FlatRoad.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-constexpr std::uint32_t kStaticWorldFlags = 1;
 constexpr float kSampleStep = 2.0f;  // m of centreline between two mesh sections
-
-class OvalNode final : public NodePhysicsLink {
-public:
-    ~OvalNode() override = default;
-    const Matrix4& GetLocalTransform() const override { return local; }
-    NodePhysicsData* GetPhysicsData() const override { return const_cast<NodePhysicsData*>(&physics); }
-    int GetChildCount() const override { return 0; }
-    NodePhysicsLink* GetChild(int) const override { return nullptr; }
-
-    Matrix4 local = Matrix4::Identity();
-    NodePhysicsData physics;
-};
 
 }  // namespace
 
@@ -80,34 +61,5 @@ Entity* BuildAiOval(SceneEnv& env)
         triangles.insert(triangles.end(), {a, b, b + 2, a, b + 2, a + 2});
         triangles.insert(triangles.end(), {a + 1, a + 3, b + 3, a + 1, b + 3, b + 1});
     }
-    return BuildCourseMesh(env, points, triangles);
-}
-
-Entity* BuildCourseMesh(SceneEnv& env, const std::vector<Vector3>& points, const std::vector<std::uint32_t>& triangles)
-{
-    std::vector<std::uint8_t> cooked;
-    const char* failure = "";
-    if (!CookTriangleMeshData(points, triangles, cooked, &failure)) {
-        LogError("AiOval: cannot cook the course; reason=%s", failure ? failure : "");
-        return nullptr;
-    }
-    PhysicsDataDesc desc;
-    desc.shapes.resize(1);
-    desc.shapes[0].type = kShapeTriangleMesh;
-    desc.shapes[0].flag = std::uint32_t(kSurfaceRoad);
-    desc.shapes[0].data = cooked.data();
-    desc.shapes[0].dataSize = std::uint32_t(cooked.size());
-    auto* node = new OvalNode();
-    node->physics.SetFromDesc(desc);
-    BoundingBox box{points.empty() ? Vector3{} : points[0], points.empty() ? Vector3{} : points[0]};
-    for (const Vector3& p : points) {
-        box.min = Vector3{std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
-        box.max = Vector3{std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
-    }
-    node->physics.box = box;
-    Entity* course = env.CreateEntity(kStaticWorldFlags);
-    course->SetNode(node);
-    node->Release();
-    course->CreateShapesFromNode();
-    return course;
+    return BuildStaticMesh(env, points, triangles);
 }

@@ -32,7 +32,3 @@ OvalPose OvalCentreline(float distance);
 
 // The course entity, or null (after a log line) when its mesh cannot be made.
 Entity* BuildAiOval(SceneEnv& env);
-
-// A static course entity (flags 1) of one triangle mesh with the road's surface, for walls and
-// blocks placed by tests; null (logged) when the mesh cannot be made.
-Entity* BuildCourseMesh(SceneEnv& env, const std::vector<Vector3>& points, const std::vector<std::uint32_t>& triangles);

@@ -6,6 +6,7 @@
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -13,10 +14,10 @@ namespace {
 
 constexpr std::uint32_t kStaticWorldFlags = 1;  // static world geometry
 
-// A node that is nothing but the road's collision data.
-class RoadNode final : public NodePhysicsLink {
+// A node that is nothing but its mesh's collision data.
+class MeshNode final : public NodePhysicsLink {
 public:
-    ~RoadNode() override = default;
+    ~MeshNode() override = default;
     const Matrix4& GetLocalTransform() const override { return local; }
     NodePhysicsData* GetPhysicsData() const override { return const_cast<NodePhysicsData*>(&physics); }
     int GetChildCount() const override { return 0; }
@@ -49,10 +50,16 @@ Entity* BuildFlatRoad(SceneEnv& env, SurfaceType surface)
             triangles.insert(triangles.end(), {a, b, e, a, e, d});  // counter-clockwise seen from above
         }
     }
+    return BuildStaticMesh(env, points, triangles, surface);
+}
+
+Entity* BuildStaticMesh(SceneEnv& env, const std::vector<Vector3>& points, const std::vector<std::uint32_t>& triangles,
+                        SurfaceType surface)
+{
     std::vector<std::uint8_t> cooked;
     const char* failure = "";
     if (!CookTriangleMeshData(points, triangles, cooked, &failure)) {
-        LogError("FlatRoad: cannot cook the road; reason=%s", failure ? failure : "");
+        LogError("StaticMesh: cannot cook the mesh; reason=%s", failure ? failure : "");
         return nullptr;
     }
     PhysicsDataDesc desc;
@@ -61,13 +68,17 @@ Entity* BuildFlatRoad(SceneEnv& env, SurfaceType surface)
     desc.shapes[0].flag = std::uint32_t(surface);
     desc.shapes[0].data = cooked.data();
     desc.shapes[0].dataSize = std::uint32_t(cooked.size());
-    auto* node = new RoadNode();
+    auto* node = new MeshNode();
     node->physics.SetFromDesc(desc);
-    node->physics.box = BoundingBox{Vector3{-0.5f * kFlatRoadWidth, kFlatRoadStartY, 0.0f},
-                                    Vector3{0.5f * kFlatRoadWidth, kFlatRoadStartY + kFlatRoadLength, 0.0f}};
-    Entity* road = env.CreateEntity(kStaticWorldFlags);
-    road->SetNode(node);
+    BoundingBox box{points.empty() ? Vector3{} : points[0], points.empty() ? Vector3{} : points[0]};
+    for (const Vector3& p : points) {
+        box.min = Vector3{std::min(box.min.x, p.x), std::min(box.min.y, p.y), std::min(box.min.z, p.z)};
+        box.max = Vector3{std::max(box.max.x, p.x), std::max(box.max.y, p.y), std::max(box.max.z, p.z)};
+    }
+    node->physics.box = box;
+    Entity* entity = env.CreateEntity(kStaticWorldFlags);
+    entity->SetNode(node);
     node->Release();
-    road->CreateShapesFromNode();
-    return road;
+    entity->CreateShapesFromNode();
+    return entity;
 }

@@ -9,6 +9,10 @@
 //   Entity* road = BuildFlatRoad(*env);   // the environment owns it
 
 #include "car/SurfaceParams.h"
+#include "core/Vector.h"
+
+#include <cstdint>
+#include <vector>
 
 class Entity;
 class SceneEnv;
@@ -20,3 +24,9 @@ constexpr float kFlatRoadCell = 100.0f;     // m between the mesh's grid lines
 
 // The road entity, or null (after a log line) when its mesh cannot be made.
 Entity* BuildFlatRoad(SceneEnv& env, SurfaceType surface = kSurfaceRoad);
+
+// A static world entity (flags 1) of one triangle mesh of the given surface, its bounds those of
+// the points: the road above, the AI's oval, walls and blocks placed by tests. Null (logged)
+// when the mesh cannot be made.
+Entity* BuildStaticMesh(SceneEnv& env, const std::vector<Vector3>& points, const std::vector<std::uint32_t>& triangles,
+                        SurfaceType surface = kSurfaceRoad);

@@ -5,6 +5,7 @@
 
 #include "car/AiController.h"
 #include "car/AiOval.h"
+#include "car/FlatRoad.h"
 #include "car/AiPlayers.h"
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"
@@ -333,7 +334,7 @@ TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)
     const Vector3 up{0.0f, 0.0f, 3.0f};
     const Vector3 a{kOvalRadius - 8.0f, -45.0f, 0.0f};
     const Vector3 b{kOvalRadius + 8.0f, -45.0f, 0.0f};
-    ASSERT_NE(BuildCourseMesh(*env, {a, b, b + up, a + up}, {0, 1, 2, 0, 2, 3}), nullptr);
+    ASSERT_NE(BuildStaticMesh(*env, {a, b, b + up, a + up}, {0, 1, 2, 0, 2, 3}), nullptr);
     Car& car = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
     line = OvalLine(env, *car.GetParams());
     TrackRoutes routes;

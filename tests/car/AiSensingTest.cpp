@@ -6,6 +6,7 @@
 
 #include "car/AiController.h"
 #include "car/AiOval.h"
+#include "car/FlatRoad.h"
 #include "car/ReferenceLine.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace {
 Entity* Wall(SceneEnv& env, const Vector3& a, const Vector3& b)
 {
     const Vector3 up{0.0f, 0.0f, 3.0f};
-    return BuildCourseMesh(env, {a, b, b + up, a + up}, {0, 1, 2, 0, 2, 3});
+    return BuildStaticMesh(env, {a, b, b + up, a + up}, {0, 1, 2, 0, 2, 3});
 }
 
 ReferenceLine StraightAlongY(int count, float spacing = 4.0f)
