@@ -6,6 +6,7 @@
 // connection and an idle logged-in channel connection.
 
 #include "bench/AllocationCount.h"
+#include "bench/LoginStandIn.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
@@ -136,24 +137,7 @@ BENCHMARK(ChannelDispatch)->Unit(benchmark::kMicrosecond);
 void IdleLoginAndChannelUpdateNetwork(benchmark::State& state)
 {
     StartNetwork();
-    std::unique_ptr<Socket> listener = Socket::Listen(NetAddress{0x7F000001u, 0});
-    if (!listener || !ConnectLoginServer(listener->LocalAddress(), "alice", "wonderland")) {
-        state.SkipWithError("no login connection");
-        return;
-    }
-    std::unique_ptr<Socket> loginServer;
-    for (int n = 0; n < 100000 && !loginServer; ++n) {
-        UpdateNetwork(0);
-        loginServer = listener->Accept(nullptr);
-    }
-    std::uint8_t handshake[25 + 9] = {25, 0, 1, 0, 0, 0, 2, 0, 1};
-    std::memcpy(handshake + 9, kKey, 16);
-    const std::uint8_t result[9] = {9, 0, 2, 0, 0, 0, 0xD1, 0x07, 1};
-    std::memcpy(handshake + 25, result, 9);
-    if (loginServer)
-        loginServer->Send(handshake, sizeof handshake);
-    for (int n = 0; n < 100000 && GetLoginConnection() && !GetLoginConnection()->HasCipher(); ++n)
-        UpdateNetwork(0);
+    const std::unique_ptr<Socket> loginServer = BringUpLoginConnection(kKey);
 
     std::unique_ptr<Socket> clientEnd, channelServer;
     if (!Socket::CreatePair(&clientEnd, &channelServer) || !OpenChannelConnection(std::move(clientEnd), 1001, 7)) {

@@ -7,6 +7,7 @@
 // connection: one receive that finds nothing.
 
 #include "bench/AllocationCount.h"
+#include "bench/LoginStandIn.h"
 #include "core/Clock.h"
 #include "net/ClientLoginConn.h"
 #include "net/Connection.h"
@@ -105,25 +106,7 @@ BENCHMARK(PacketRoundTrip)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 void IdleEncipheredUpdateNetwork(benchmark::State& state)
 {
     StartNetwork();
-    std::unique_ptr<Socket> listener = Socket::Listen(NetAddress{0x7F000001u, 0});
-    if (!listener || !ConnectLoginServer(listener->LocalAddress(), "alice", "wonderland")) {
-        state.SkipWithError("no connection");
-        return;
-    }
-    std::unique_ptr<Socket> server;
-    for (int n = 0; n < 100000 && !server; ++n) {
-        UpdateNetwork(0);
-        server = listener->Accept(nullptr);
-    }
-    // The server's challenge and acceptance, in plain.
-    std::uint8_t handshake[25 + 9] = {25, 0, 1, 0, 0, 0, 2, 0, 1};
-    std::memcpy(handshake + 9, kKey, 16);
-    const std::uint8_t result[9] = {9, 0, 2, 0, 0, 0, 0xD1, 0x07, 1};
-    std::memcpy(handshake + 25, result, 9);
-    if (server)
-        server->Send(handshake, sizeof handshake);
-    for (int n = 0; n < 100000 && GetLoginConnection() && !GetLoginConnection()->HasCipher(); ++n)
-        UpdateNetwork(0);
+    const std::unique_ptr<Socket> server = BringUpLoginConnection(kKey);
     if (!GetLoginConnection() || !GetLoginConnection()->HasCipher()) {
         state.SkipWithError("no cipher");
         DestroyNetwork();
