@@ -12,6 +12,7 @@
 // is left) and the body. Every record is one write of the server and one network update.
 // Runs in a scratch directory of its own: the downloads write under "save/".
 
+#include "fuzz/NetStreamFuzz.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/GameSession.h"
@@ -91,25 +92,6 @@ public:
 };
 
 RecordingScene gScene;
-
-void Frame(std::vector<std::uint8_t>& out, std::uint16_t type, std::uint32_t sequence, const std::uint8_t* body,
-           std::size_t size)
-{
-    const std::size_t length = 8 + size;
-    const std::uint8_t header[8] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                                    static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(sequence >> 8),
-                                    static_cast<std::uint8_t>(sequence >> 16), static_cast<std::uint8_t>(sequence >> 24),
-                                    static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)};
-    out.insert(out.end(), header, header + 8);
-    out.insert(out.end(), body, body + size);
-}
-
-void Drain(Socket& socket)
-{
-    std::uint8_t sink[8192];
-    while (socket.Recv(sink, sizeof sink) > 0) {
-    }
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // (0 stands for 256) followed by up to that many bytes. Every chunk is one write of the server
 // and one pump of the client.
 
+#include "fuzz/NetStreamFuzz.h"
 #include "core/Rc4.h"
 #include "net/ClientLoginConn.h"
 #include "platform/NetSocket.h"
@@ -29,26 +30,6 @@ public:
 };
 
 const std::uint8_t kChallenge[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 22, 33, 44, 55, 66};
-
-void Frame(std::vector<std::uint8_t>& out, std::uint16_t type, std::uint32_t sequence, const std::uint8_t* body,
-           std::size_t size)
-{
-    const std::size_t length = 8 + size;
-    const std::uint8_t header[8] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                                    static_cast<std::uint8_t>(sequence), static_cast<std::uint8_t>(sequence >> 8),
-                                    static_cast<std::uint8_t>(sequence >> 16), static_cast<std::uint8_t>(sequence >> 24),
-                                    static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8)};
-    out.insert(out.end(), header, header + 8);
-    out.insert(out.end(), body, body + size);
-}
-
-// Reads and drops what the client sent, so its sends never stall.
-void Drain(Socket& socket)
-{
-    std::uint8_t sink[8192];
-    while (socket.Recv(sink, sizeof sink) > 0) {
-    }
-}
 
 }  // namespace
 
