@@ -15,8 +15,10 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
+#include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "platform/InputMethod.h"
+#include "platform/Physics.h"
 #include "platform/Window.h"
 #include "render/AnimationRegistry.h"
 #include "render/Font.h"
@@ -107,8 +109,10 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
-    // The engine clock starts now.
+    // The engine clock starts now. The physics SDK's memory pools are built on a second thread
+    // while the window opens; the SDK step below takes them in its place.
     device.StartClock();
+    PreparePhysicsSdk();
     delete gEngineHooks;
     gEngineHooks = new EngineHooks;
     device.SetHooks(gEngineHooks);
@@ -129,6 +133,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         return false;
     if (!device.CheckCapabilities())
         return false;
+    // The sound output is looked for on a second thread from here (after the window, whose
+    // driver loading it would only queue behind); the audio step below takes it in its place
+    // and reports as it always does.
+    AudioDevice::PrepareOpen();
 
     // Multisampling: the window is made again with a multisampled format when one exists.
     // The input method's context is attached by the edit widgets while they have the focus.
@@ -265,6 +273,7 @@ void EngineShutDown(RenderDevice& device)
         StopAudio();
         gEngine.audioStarted = false;
     }
+    AudioDevice::DiscardPreparedOpen();
 
     // The data root (the engine's program pairs went with the program cache).
     if (gEngine.dataRootCreated) {
@@ -279,6 +288,7 @@ void EngineShutDown(RenderDevice& device)
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;
     }
+    DiscardPreparedPhysicsSdk();
 
     // The window, its context and the desktop's mode.
     device.Release();

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -642,11 +643,67 @@ std::unique_ptr<AudioDevice> Finish(ALCdevice* device, const ALCint* attributes,
     return result;
 }
 
+// The default output opened ahead on a second thread (PrepareOpen). The worker writes only its
+// result, which the join hands over.
+struct PreparedOutput {
+    std::mutex mutex;
+    std::thread worker;
+    ALCdevice* device = nullptr;
+    bool opened = false;  // the worker ran: device is its answer, null when there is no output
+
+    // Whether an open was prepared; device then holds its answer.
+    bool Take(ALCdevice*& result)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (worker.joinable())
+            worker.join();
+        const bool had = opened;
+        result = device;
+        device = nullptr;
+        opened = false;
+        return had;
+    }
+
+    ~PreparedOutput()
+    {
+        ALCdevice* left = nullptr;
+        if (Take(left) && left)
+            alcCloseDevice(left);
+    }
+};
+
+PreparedOutput& Prepared()
+{
+    static PreparedOutput prepared;
+    return prepared;
+}
+
 }  // namespace
+
+void AudioDevice::PrepareOpen()
+{
+    PreparedOutput& prepared = Prepared();
+    std::lock_guard<std::mutex> lock(prepared.mutex);
+    if (prepared.worker.joinable() || prepared.opened)
+        return;
+    prepared.worker = std::thread([&prepared] {
+        prepared.device = alcOpenDevice(nullptr);
+        prepared.opened = true;
+    });
+}
+
+void AudioDevice::DiscardPreparedOpen()
+{
+    ALCdevice* device = nullptr;
+    if (Prepared().Take(device) && device)
+        alcCloseDevice(device);
+}
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(int rate)
 {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    if (!Prepared().Take(device))
+        device = alcOpenDevice(nullptr);
     if (!device) {
         LogError("AudioDevice: no audio output device");
         return nullptr;

@@ -58,7 +58,14 @@ public:
     virtual ~AudioDevice() = default;
 
     // The default output device at the given rate; null (after one log line) when there is none.
+    // It takes the output that PrepareOpen began to open, waiting for it when needed.
     static std::unique_ptr<AudioDevice> Open(int rate);
+    // Begins opening the default output on a second thread (finding the machine's sound system
+    // takes milliseconds), so that the next Open only makes the mixer on it; start-up calls it
+    // before opening the window. Nothing is logged there: Open reports a missing output.
+    // DiscardPreparedOpen waits for that thread and closes an output no Open took.
+    static void PrepareOpen();
+    static void DiscardPreparedOpen();
     // A device that mixes only when Render() is called, into interleaved stereo floats.
     static std::unique_ptr<AudioDevice> OpenLoopback(int rate);
 

@@ -32,6 +32,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class BulletScene;
@@ -445,9 +447,9 @@ public:
 
     static constexpr int kParameterCount = 64;
     std::array<float, kParameterCount> parameters{};
-    // Shared by every scene: its memory pools take milliseconds to set up, and the scenes are
-    // only ever stepped one after another.
-    btDefaultCollisionConfiguration configuration;
+    // Shared by every scene: its memory pools take milliseconds to set up (see
+    // PreparePhysicsSdk), and the scenes are only ever stepped one after another.
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::vector<std::unique_ptr<BulletScene>> scenes;
     std::vector<std::unique_ptr<ConvexMesh>> convexMeshes;
     std::vector<std::unique_ptr<TriangleMesh>> triangleMeshes;
@@ -901,8 +903,8 @@ bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
 
 BulletScene::BulletScene(BulletSdk& sdk, const PhysicsSceneDesc& desc)
     : sdk(sdk),
-      dispatcher(&sdk.configuration),
-      world(&dispatcher, &broadphase, &solver, &sdk.configuration),
+      dispatcher(sdk.configuration.get()),
+      world(&dispatcher, &broadphase, &solver, sdk.configuration.get()),
       collisionDetection(desc.collisionDetection),
       report(desc.contactReport)
 {
@@ -1305,8 +1307,40 @@ int BulletScene::ReadProfileData(bool clear, PhysicsProfileZone* zones, int capa
 // ---------------------------------------------------------------------------------------------
 // The SDK
 
-BulletSdk::BulletSdk()
+namespace {
+
+// The collision set-up built ahead on a second thread (PreparePhysicsSdk). Only the thread that
+// prepares, takes or discards it touches the holder; the worker writes just its result, which
+// the join hands over.
+struct PreparedConfiguration {
+    std::mutex mutex;
+    std::thread worker;
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
+
+    // What the worker built, once it has finished; null when nothing was prepared.
+    std::unique_ptr<btDefaultCollisionConfiguration> Take()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (worker.joinable())
+            worker.join();
+        return std::move(configuration);
+    }
+
+    ~PreparedConfiguration() { Take(); }
+};
+
+PreparedConfiguration& Prepared()
 {
+    static PreparedConfiguration prepared;
+    return prepared;
+}
+
+}  // namespace
+
+BulletSdk::BulletSdk() : configuration(Prepared().Take())
+{
+    if (!configuration)
+        configuration = std::make_unique<btDefaultCollisionConfiguration>();
     parameters[kParamMaxAngularVelocity] = kDefaultMaxAngularVelocity;
     parameters[kParamVisualizationScale] = 0.0f;
 }
@@ -1396,6 +1430,22 @@ namespace {
 PhysicsSdk* gPhysicsSdk = nullptr;
 
 }  // namespace
+
+void PreparePhysicsSdk()
+{
+    PreparedConfiguration& prepared = Prepared();
+    std::lock_guard<std::mutex> lock(prepared.mutex);
+    if (prepared.worker.joinable() || prepared.configuration)
+        return;
+    prepared.worker = std::thread([&prepared] {
+        prepared.configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    });
+}
+
+void DiscardPreparedPhysicsSdk()
+{
+    Prepared().Take();
+}
 
 PhysicsSdk* NewPhysicsSdk()
 {

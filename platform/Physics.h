@@ -328,8 +328,16 @@ public:
 };
 
 // A new SDK object, or null when the simulation engine cannot start. Scenes and meshes still
-// alive when it is deleted go with it.
+// alive when it is deleted go with it. It takes the collision set-up that PreparePhysicsSdk
+// built, waiting for it when it is still being built, and builds its own when none was prepared.
 PhysicsSdk* NewPhysicsSdk();
+
+// Starts building the collision set-up (tens of milliseconds of memory pools) on a second thread,
+// so that the next NewPhysicsSdk finds it ready; start-up calls it before opening the window.
+// Nothing is logged and nothing can fail there. DiscardPreparedPhysicsSdk waits for the thread
+// and frees what it built when no SDK took it (a start-up that stopped before the SDK step).
+void PreparePhysicsSdk();
+void DiscardPreparedPhysicsSdk();
 
 // The process's SDK: null until engine start-up set it.
 PhysicsSdk* GetPhysicsSdk();

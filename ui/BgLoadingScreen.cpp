@@ -235,8 +235,8 @@ BgLoadingScreen::BgLoadingScreen(Window* mainWindow)
     tick = NewSemaphore(0);
     done = NewSemaphore(0);
     lock = NewLock();
-    if (window)
-        context = window->CreateSharedContext();
+    // The loader's context is made with the first load: making one takes as long as a frame or
+    // two, and the game's first scene comes up without the loading screen.
     thread = CreateNamedThread(&BgLoadingScreen::ThreadMain, reinterpret_cast<std::uintptr_t>(this), "loader");
 }
 
@@ -356,6 +356,11 @@ void BgLoadingScreen::BeginLoading(const std::string& fromScene, const std::stri
     shared = record;
     LeaveLock(lock);
     // The loader's context takes the window; the main thread goes on in its own off screen.
+    // It is made on the first load, here on the main thread with the window's context current.
+    if (window && !context && !contextTried) {
+        contextTried = true;
+        context = window->CreateSharedContext();
+    }
     if (window && context && !windowHandedOver)
         windowHandedOver = window->ParkContext();
     while (WaitSemaphore(tick, 0)) {

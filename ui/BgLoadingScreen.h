@@ -95,7 +95,7 @@ public:
     static constexpr int kFrameMs = 15;
 
     // Starts the loader thread; with window (the render device's, when null), its context is
-    // made here, on the main thread, with the window's context current.
+    // made by the first BeginLoading, on the main thread, with the window's context current.
     explicit BgLoadingScreen(Window* window = nullptr);
     // Stops and joins the loader and deletes its context.
     virtual ~BgLoadingScreen();
@@ -156,5 +156,6 @@ private:
     int lastMeasured = -1;
     Window* window = nullptr;           // not owned
     SharedGlContext* context = nullptr; // the loader's, made and deleted on the main thread
+    bool contextTried = false;          // the first load has tried to make it
     bool windowHandedOver = false;      // the main context is parked
 };

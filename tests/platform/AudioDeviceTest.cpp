@@ -352,4 +352,40 @@ TEST(AudioDeviceOpenTest, OutputDeviceOpensOrReportsNone)
     }
 }
 
+// The output opened ahead on the second thread goes to exactly one Open: opened ahead and taken,
+// opened ahead and thrown away, or asked for twice, every Open still gives a working device of
+// its own when the machine has an output (the tests' null back end).
+TEST(AudioDeviceOpenTest, OutputOpenedAheadGoesToOneOpen)
+{
+    const bool hasOutput = AudioDevice::Open(22050) != nullptr;
+    struct Way {
+        int prepares;
+        bool discard;
+    };
+    for (const Way way : {Way{1, false}, Way{2, false}, Way{1, true}, Way{0, false}}) {
+        SCOPED_TRACE(testing::Message() << "prepares=" << way.prepares << " discard=" << way.discard);
+        for (int i = 0; i < way.prepares; ++i)
+            AudioDevice::PrepareOpen();
+        if (way.discard)
+            AudioDevice::DiscardPreparedOpen();
+        std::unique_ptr<AudioDevice> first = AudioDevice::Open(22050);
+        ASSERT_EQ(first != nullptr, hasOutput);
+        if (!hasOutput)
+            continue;
+        EXPECT_EQ(first->Rate(), 22050);
+        first.reset();
+        // The next Open was not handed the device the first one closed: it plays.
+        std::unique_ptr<AudioDevice> second = AudioDevice::Open(11025);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->Rate(), 11025);
+        const std::vector<std::int16_t> pcm(2205, 1000);
+        const AudioBufferId buffer = second->CreateBuffer(pcm.data(), pcm.size() * 2, 11025, 16, 1);
+        EXPECT_NE(buffer, 0u);
+        second->VoiceSetBuffer(0, buffer);
+        second->VoicePlay(0);
+        EXPECT_EQ(second->VoiceGetStatus(0), VoiceStatus::Playing);
+    }
+    AudioDevice::DiscardPreparedOpen();
+}
+
 }  // namespace
