@@ -110,7 +110,7 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
     // The engine clock starts now. The physics SDK's memory pools are built on a second thread
-    // while the window opens; the SDK step below takes them in its place.
+    // while the window opens; the SDK's first scene takes them, after the first frame.
     device.StartClock();
     PreparePhysicsSdk();
     delete gEngineHooks;

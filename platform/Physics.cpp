@@ -447,8 +447,10 @@ public:
 
     static constexpr int kParameterCount = 64;
     std::array<float, kParameterCount> parameters{};
-    // Shared by every scene: its memory pools take milliseconds to set up (see
-    // PreparePhysicsSdk), and the scenes are only ever stepped one after another.
+    // Shared by every scene: its memory pools take tens of milliseconds to set up, so the first
+    // scene takes it (Configuration: the one PreparePhysicsSdk built, or a new one). The scenes
+    // are only ever stepped one after another.
+    btDefaultCollisionConfiguration& Configuration();
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::vector<std::unique_ptr<BulletScene>> scenes;
     std::vector<std::unique_ptr<ConvexMesh>> convexMeshes;
@@ -903,8 +905,8 @@ bool GroupFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphas
 
 BulletScene::BulletScene(BulletSdk& sdk, const PhysicsSceneDesc& desc)
     : sdk(sdk),
-      dispatcher(sdk.configuration.get()),
-      world(&dispatcher, &broadphase, &solver, sdk.configuration.get()),
+      dispatcher(&sdk.Configuration()),
+      world(&dispatcher, &broadphase, &solver, &sdk.Configuration()),
       collisionDetection(desc.collisionDetection),
       report(desc.contactReport)
 {
@@ -1337,10 +1339,8 @@ PreparedConfiguration& Prepared()
 
 }  // namespace
 
-BulletSdk::BulletSdk() : configuration(Prepared().Take())
+BulletSdk::BulletSdk()
 {
-    if (!configuration)
-        configuration = std::make_unique<btDefaultCollisionConfiguration>();
     parameters[kParamMaxAngularVelocity] = kDefaultMaxAngularVelocity;
     parameters[kParamVisualizationScale] = 0.0f;
 }
@@ -1363,6 +1363,15 @@ bool BulletSdk::SetParameter(PhysicsParameter parameter, float value)
 float BulletSdk::GetParameter(PhysicsParameter parameter) const
 {
     return std::uint32_t(parameter) < kParameterCount ? parameters[parameter] : 0.0f;
+}
+
+btDefaultCollisionConfiguration& BulletSdk::Configuration()
+{
+    if (!configuration)
+        configuration = Prepared().Take();
+    if (!configuration)
+        configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    return *configuration;
 }
 
 PhysicsScene* BulletSdk::CreateScene(const PhysicsSceneDesc& desc)
