@@ -161,6 +161,10 @@ protected:
     // main line measured from there (positive to the right).
     Vector3 Probe() const;
     float MeasureOffset(const ReferencePoint& p, const Vector3& from) const;
+    // The stuck check measures from the car's present position from now on.
+    void StartStuckCheck();
+    // The front reading taken from the car's nose instead of the front probe's origin.
+    float FrontFromNose(float front) const;
     // The driving step's steering and pedals after the target search (steps 8 to 20).
     void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
                         const Vector3& searchPoint, const Vector3& offsetPosition);
@@ -177,6 +181,9 @@ protected:
     float blockedTimer = 0.0f;
     std::int32_t stuckTimer = 0;
     Vector3 stuckCheckPosition;
+    // The check position is taken when the driver starts (or at its first stuck check step), so
+    // a car stuck from the start is put back after one interval, not two.
+    bool stuckCheckSet = false;
     std::int32_t behaviour = 2;
     std::size_t searchStart = 0;
     std::size_t searchEnd = 999999;

@@ -109,10 +109,18 @@ void AiController::ProbeFront(std::uint32_t)
         return;
     const float w = car->GetParams()->bodySize.y;
     const Vector3 f = q.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
-    const Vector3 o = p + q.RotateVector(Vector3{0.0f, -0.2f, kProbeLift});
+    const Vector3 o = p + q.RotateVector(Vector3{0.0f, -kFrontProbeBack, kProbeLift});
     CastInto(kSenseFront, 0, o, f, kFrontRayLength, kFrontRayLength, true);
     CastInto(kSenseFront, 1, o + q.RotateVector(Vector3{0.55f * w, 0.0f, 0.0f}), f, kFrontSideRayLength, kFrontSideRayLength, true);
     CastInto(kSenseFront, 2, o + q.RotateVector(Vector3{-0.55f * w, 0.0f, 0.0f}), f, kFrontSideRayLength, kFrontSideRayLength, true);
+}
+
+float AiController::FrontFromNose(float front) const
+{
+    const CarPhysicsParams* params = car ? car->GetParams() : nullptr;
+    if (!params || front >= kSenseNothing)
+        return front;
+    return front - (0.5f * params->bodySize.x + kFrontProbeBack);
 }
 
 void AiController::ProbeSides(std::uint32_t)
