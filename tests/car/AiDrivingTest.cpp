@@ -14,11 +14,14 @@
 #include "car/TrackRoute.h"
 #include "core/Random.h"
 #include "car/ReferenceLine.h"
+#include "platform/Physics.h"
+#include "world/ContactReport.h"
 #include "world/PhysicsActor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,39 @@ void BuildBlock(SceneEnv& env, const Vector3& from, const Vector3& heading, floa
                                               2, 6, 7, 2, 7, 3, 1, 3, 7, 1, 7, 5, 0, 4, 6, 0, 6, 2};
     ASSERT_NE(BuildStaticMesh(env, corners, faces), nullptr);
 }
+
+// How far along the oval's centreline the point p lies, 0 .. one lap.
+float OvalDistanceOf(const Vector3& p)
+{
+    const float half = 0.5f * kOvalStraight;
+    const float bend = 3.14159265f * kOvalRadius;
+    if (std::fabs(p.y) <= half)
+        return p.x > 0.0f ? p.y + half : kOvalStraight + bend + (half - p.y);
+    if (p.y > half)
+        return kOvalStraight + std::atan2(p.y - half, p.x) * kOvalRadius;
+    float a = std::atan2(p.y + half, p.x);  // -pi .. 0
+    a += 2.0f * 3.14159265f;
+    return 2.0f * kOvalStraight + bend + (a - 3.14159265f) * kOvalRadius;
+}
+
+// Distance driven along the oval, counted on over the laps from each new position.
+struct OvalProgress {
+    float total = 0.0f;
+    float last = -1.0f;
+    void Add(const Vector3& p)
+    {
+        const float s = OvalDistanceOf(p);
+        if (last >= 0.0f) {
+            float d = s - last;
+            if (d > 0.5f * kOvalLength)
+                d -= kOvalLength;
+            if (d < -0.5f * kOvalLength)
+                d += kOvalLength;
+            total += d;
+        }
+        last = s;
+    }
+};
 
 ReferenceLine OvalLine(SceneEnv* env, const CarPhysicsParams& params)
 {
@@ -409,6 +445,44 @@ TEST_F(AiDrivingTest, ABlockJustAheadMakesItBackAwayAndDriveOn)
     EXPECT_LT(reversingAt, 1000);
     EXPECT_GE(passedAt, 0) << "never got past the block";
     EXPECT_FALSE(ai.IsReversing());
+}
+
+TEST_F(AiDrivingTest, TheStrongerCarPassesTheOtherWithinThreeLaps)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    GlobalRandom().Seed(2718);
+    Car& leader = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    Car& chaser = AddCar(Vector3{kOvalRadius, -65.0f, 0.0f});
+    chaser.GetSimulator()->rules.ruleTorqueFactor = 1.3f;
+    line = OvalLine(env, *leader.GetParams());
+    AiController& first = MakeAi(leader);
+    AiController& second = MakeAi(chaser);
+    for (AiController* ai : {&first, &second}) {
+        ai->OtherCars() = {&leader, &chaser};
+        ai->SetControlMode(kControlRacing);
+    }
+    env->EnableContactReport(leader.GetEntity(), chaser.GetEntity());
+    OvalProgress ahead, behind;
+    ahead.Add(leader.GetEntity()->GetPosition());
+    behind.Add(chaser.GetEntity()->GetPosition());
+    int contactStarts = 0;
+    int passedAt = -1;
+    for (int step = 0; step < 180000 / kDefaultStepMs && ahead.total < 3.0f * kOvalLength; ++step) {
+        Run(1);
+        env->InterpolateEntities();
+        for (const ContactPairInfo& pair : env->GetContactPairs())
+            contactStarts += (pair.events & kNotifyOnStartTouch) ? 1 : 0;
+        ahead.Add(leader.GetEntity()->GetPosition());
+        behind.Add(chaser.GetEntity()->GetPosition());
+        if (passedAt < 0 && behind.total - 15.0f > ahead.total + 5.0f)
+            passedAt = step * kDefaultStepMs;
+        ASSERT_FALSE(first.ConsumeFlag()) << "leader reset at step " << step;
+        ASSERT_FALSE(second.ConsumeFlag()) << "chaser reset at step " << step;
+    }
+    RecordProperty("passedAtMs", std::to_string(passedAt));
+    RecordProperty("contactStarts", std::to_string(contactStarts));
+    EXPECT_GE(passedAt, 0) << "the chaser stayed behind";
+    EXPECT_LE(contactStarts, 1);
 }
 
 TEST_F(AiDrivingTest, TheDrivingStepDrawsOnlyWhileTheWorldDraws)
