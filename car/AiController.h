@@ -27,6 +27,12 @@
 struct DynamicRayHit;
 struct RaycastHit;
 
+// Where a benchmark collects the time two parts of the driver's step take (AiController::SetWorkTimes).
+struct AiWorkTimes {
+    double raySeconds = 0.0;    // the course and car casts of the probes and checks
+    double forceSeconds = 0.0;  // the simulator's force computation inside Update
+};
+
 constexpr int kAiAltLineSlots = 5;
 constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
 
@@ -120,6 +126,8 @@ public:
     const TrafficSummary& GetTraffic() const { return traffic; }
     // Ray casts made since the controller was made (static and car casts alike).
     std::uint64_t GetRayCount() const { return rayCount; }
+    // Times the casts and the force computation into times (not owned) from now on; null stops.
+    void SetWorkTimes(AiWorkTimes* times) { workTimes = times; }
 
     // The world the probes cast into (every Update stores the step's).
     void SetWorld(SceneEnv* value) { world = value; }
@@ -201,4 +209,5 @@ protected:
     FanSensing fanSense;
     TrafficSummary traffic;
     std::uint64_t rayCount = 0;
+    AiWorkTimes* workTimes = nullptr;
 };

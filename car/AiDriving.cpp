@@ -14,6 +14,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -224,7 +225,13 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             }
         }
     }
-    simulator->ComputeForces(forces);
+    if (workTimes) {
+        const auto start = std::chrono::steady_clock::now();
+        simulator->ComputeForces(forces);
+        workTimes->forceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        simulator->ComputeForces(forces);
+    }
     if (!forces.atRest && controlMode != kControlHeld) {
         actor->AddForce(forces.force);
         actor->AddTorque(forces.torque);

@@ -9,6 +9,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,12 @@ bool AiController::CastStatic(const Vector3& origin, const Vector3& direction, f
     if (!world)
         return false;
     ++rayCount;
-    return world->Raycast(origin, direction, length, hit);
+    if (!workTimes)
+        return world->Raycast(origin, direction, length, hit);
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = world->Raycast(origin, direction, length, hit);
+    workTimes->raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return found;
 }
 
 bool AiController::CastCar(const Vector3& origin, const Vector3& direction, float length, DynamicRayHit* hit)
@@ -69,7 +75,13 @@ bool AiController::CastCar(const Vector3& origin, const Vector3& direction, floa
     if (!world)
         return false;
     ++rayCount;
-    return world->CastCars(origin, direction, length, hit, car ? car->GetEntity() : nullptr);
+    const Entity* self = car ? car->GetEntity() : nullptr;
+    if (!workTimes)
+        return world->CastCars(origin, direction, length, hit, self);
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = world->CastCars(origin, direction, length, hit, self);
+    workTimes->raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return found;
 }
 
 void AiController::CastInto(int g, int k, const Vector3& origin, const Vector3& direction, float staticLength,
