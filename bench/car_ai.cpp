@@ -13,6 +13,7 @@
 #include "car/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
+#include "core/SafeFile.h"
 #include "core/Matrix.h"
 #include "core/Random.h"
 #include "platform/Physics.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -228,8 +228,7 @@ void WriteOvalReplayFile(const std::filesystem::path& resourceDir, const char* c
     }
     const std::vector<std::uint8_t> bytes = WriteReplayBytes(FixtureInfo(cars), users, frames);
     std::filesystem::create_directories(resourceDir / course);
-    std::ofstream(resourceDir / course / "ai01.qvr", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    WriteFileReplacing((resourceDir / course / "ai01.qvr").string().c_str(), bytes.data(), bytes.size());
 }
 
 // Every car of a race of eight loads its lines from the course's reference replay file, as the
