@@ -438,8 +438,9 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
             LogError("DebugScene: no popup menu of that name; name=%s", name);
             return false;
         }
+        // The list writes where it was clicked into the action; the pointer serves otherwise.
         const InputEvent& mouse = windowManager->GetLastMouse();
-        menu->Popup(mouse.x, mouse.y);
+        menu->Popup(action->GetFloat("x", mouse.x), action->GetFloat("y", mouse.y));
         return true;
     }
     LogInfo("DebugScene: action not handled; action=%s", action->Name());
@@ -470,7 +471,7 @@ bool DebugScene::OnKey(const KeyMessage& message)
             LogError("DebugScene: no gallery window; name=galleryWin");
             return false;
         }
-        if (windowManager->IsWindowOpen(gallery)) {
+        if (windowManager->IsWindowOpen(gallery) || windowManager->IsPending(gallery)) {
             windowManager->CloseWindow(gallery);
         } else {
             FillGallery(*gallery);
