@@ -18,7 +18,6 @@
 #include "platform/AudioDevice.h"
 #include "platform/Gl.h"
 #include "platform/InputMethod.h"
-#include "platform/Physics.h"
 #include "platform/Window.h"
 #include "render/AnimationRegistry.h"
 #include "render/Font.h"
@@ -109,10 +108,8 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
-    // The engine clock starts now. The physics SDK's memory pools are built on a second thread
-    // while the window opens; the SDK's first scene takes them, after the first frame.
+    // The engine clock starts now.
     device.StartClock();
-    PreparePhysicsSdk();
     delete gEngineHooks;
     gEngineHooks = new EngineHooks;
     device.SetHooks(gEngineHooks);
@@ -288,7 +285,6 @@ void EngineShutDown(RenderDevice& device)
         ReleasePhysicsSdk();
         gEngine.physicsSdkCreated = false;
     }
-    DiscardPreparedPhysicsSdk();
 
     // The window, its context and the desktop's mode.
     device.Release();

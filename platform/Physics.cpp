@@ -32,8 +32,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 class BulletScene;
@@ -448,8 +446,8 @@ public:
     static constexpr int kParameterCount = 64;
     std::array<float, kParameterCount> parameters{};
     // Shared by every scene: its memory pools take tens of milliseconds to set up, so the first
-    // scene takes it (Configuration: the one PreparePhysicsSdk built, or a new one). The scenes
-    // are only ever stepped one after another.
+    // scene makes it (Configuration), never the SDK itself: start-up makes the SDK long before
+    // any scene. The scenes are only ever stepped one after another.
     btDefaultCollisionConfiguration& Configuration();
     std::unique_ptr<btDefaultCollisionConfiguration> configuration;
     std::vector<std::unique_ptr<BulletScene>> scenes;
@@ -1309,36 +1307,6 @@ int BulletScene::ReadProfileData(bool clear, PhysicsProfileZone* zones, int capa
 // ---------------------------------------------------------------------------------------------
 // The SDK
 
-namespace {
-
-// The collision set-up built ahead on a second thread (PreparePhysicsSdk). Only the thread that
-// prepares, takes or discards it touches the holder; the worker writes just its result, which
-// the join hands over.
-struct PreparedConfiguration {
-    std::mutex mutex;
-    std::thread worker;
-    std::unique_ptr<btDefaultCollisionConfiguration> configuration;
-
-    // What the worker built, once it has finished; null when nothing was prepared.
-    std::unique_ptr<btDefaultCollisionConfiguration> Take()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (worker.joinable())
-            worker.join();
-        return std::move(configuration);
-    }
-
-    ~PreparedConfiguration() { Take(); }
-};
-
-PreparedConfiguration& Prepared()
-{
-    static PreparedConfiguration prepared;
-    return prepared;
-}
-
-}  // namespace
-
 BulletSdk::BulletSdk()
 {
     parameters[kParamMaxAngularVelocity] = kDefaultMaxAngularVelocity;
@@ -1367,8 +1335,6 @@ float BulletSdk::GetParameter(PhysicsParameter parameter) const
 
 btDefaultCollisionConfiguration& BulletSdk::Configuration()
 {
-    if (!configuration)
-        configuration = Prepared().Take();
     if (!configuration)
         configuration = std::make_unique<btDefaultCollisionConfiguration>();
     return *configuration;
@@ -1439,22 +1405,6 @@ namespace {
 PhysicsSdk* gPhysicsSdk = nullptr;
 
 }  // namespace
-
-void PreparePhysicsSdk()
-{
-    PreparedConfiguration& prepared = Prepared();
-    std::lock_guard<std::mutex> lock(prepared.mutex);
-    if (prepared.worker.joinable() || prepared.configuration)
-        return;
-    prepared.worker = std::thread([&prepared] {
-        prepared.configuration = std::make_unique<btDefaultCollisionConfiguration>();
-    });
-}
-
-void DiscardPreparedPhysicsSdk()
-{
-    Prepared().Take();
-}
 
 PhysicsSdk* NewPhysicsSdk()
 {

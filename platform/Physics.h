@@ -329,16 +329,9 @@ public:
 
 // A new SDK object, or null when the simulation engine cannot start. Scenes and meshes still
 // alive when it is deleted go with it. Its collision set-up (tens of milliseconds of memory
-// pools) is made with its first scene: the one PreparePhysicsSdk built, waited for when it is
-// still being built, or a new one when none was prepared.
+// pools) is made with its first scene, so an SDK made at start-up costs nothing until a scene
+// needs it.
 PhysicsSdk* NewPhysicsSdk();
-
-// Starts building the collision set-up on a second thread, so that the first scene finds it
-// ready; start-up calls it before opening the window. Nothing is logged and nothing can fail
-// there. DiscardPreparedPhysicsSdk waits for the thread and frees what it built when no scene
-// took it (a start-up that stopped early, or a run that never made a scene).
-void PreparePhysicsSdk();
-void DiscardPreparedPhysicsSdk();
 
 // The process's SDK: null until engine start-up set it.
 PhysicsSdk* GetPhysicsSdk();

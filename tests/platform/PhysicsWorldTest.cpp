@@ -544,79 +544,56 @@ TEST_F(PhysicsSceneTest, ProfileZonesCountTimeUntilCleared)
     EXPECT_EQ(zones[0].ticks + zones[1].ticks, 0u);
 }
 
-// However the collision set-up came about (built ahead on the second thread and taken, built
-// ahead and thrown away, asked for twice, or never built ahead), every SDK runs scenes the same
-// way, also a second SDK made while the first lives: a set-up handed to two SDKs or to none
-// would crash or diverge here.
-struct PreparedSetUp {
-    const char* name;
-    int prepares;  // PreparePhysicsSdk calls before the first SDK
-    bool discard;  // DiscardPreparedPhysicsSdk before the first SDK
-};
-
-class PreparedSetUpTest : public testing::TestWithParam<PreparedSetUp> {
-protected:
-    void TearDown() override { DiscardPreparedPhysicsSdk(); }
-
-    // Where a ball dropped onto a box rests after a second, in a new scene of sdk.
-    static float RestingHeight(PhysicsSdk& sdk)
-    {
-        PhysicsScene* scene = sdk.CreateScene(PhysicsSceneDesc{});
-        EXPECT_NE(scene, nullptr);
-        if (!scene)
-            return -1.0f;
-        const ActorShapeDesc ground = BoxShape(5, 5, 0.5f);
-        ActorDesc groundDesc;
-        groundDesc.globalPose = PoseAt(0, 0, -0.5f);
-        groundDesc.shapes = &ground;
-        groundDesc.shapeCount = 1;
-        EXPECT_NE(scene->CreateActor(groundDesc), nullptr);
-        const ActorShapeDesc ball = SphereShape(0.5f);
-        BodyDesc body;
-        body.mass = 1.0f;
-        ActorDesc ballDesc;
-        ballDesc.globalPose = PoseAt(0, 0, 2);
-        ballDesc.body = &body;
-        ballDesc.shapes = &ball;
-        ballDesc.shapeCount = 1;
-        RigidActor* actor = scene->CreateActor(ballDesc);
-        EXPECT_NE(actor, nullptr);
-        for (int i = 0; i < 200; ++i)
-            scene->Simulate(0.005f);
-        const float z = actor ? actor->GetGlobalPosition().z : -1.0f;
-        sdk.ReleaseScene(scene);
-        return z;
-    }
-};
-
-TEST_P(PreparedSetUpTest, EverySdkRunsScenesAlike)
+// The collision set-up is made with an SDK's first scene: an SDK that never made one is freed
+// cleanly, and two SDKs alive together each run scenes alike (the first still after the second
+// is gone), as an SDK that made its set-up at once would.
+float RestingHeight(PhysicsSdk& sdk)
 {
-    DiscardPreparedPhysicsSdk();
-    std::unique_ptr<PhysicsSdk> reference(NewPhysicsSdk());
-    ASSERT_NE(reference, nullptr);
-    const float expected = RestingHeight(*reference);
-    EXPECT_NEAR(expected, 0.5f, 0.02f);
-    reference.reset();
+    PhysicsScene* scene = sdk.CreateScene(PhysicsSceneDesc{});
+    EXPECT_NE(scene, nullptr);
+    if (!scene)
+        return -1.0f;
+    const ActorShapeDesc ground = BoxShape(5, 5, 0.5f);
+    ActorDesc groundDesc;
+    groundDesc.globalPose = PoseAt(0, 0, -0.5f);
+    groundDesc.shapes = &ground;
+    groundDesc.shapeCount = 1;
+    EXPECT_NE(scene->CreateActor(groundDesc), nullptr);
+    const ActorShapeDesc ball = SphereShape(0.5f);
+    BodyDesc body;
+    body.mass = 1.0f;
+    ActorDesc ballDesc;
+    ballDesc.globalPose = PoseAt(0, 0, 2);
+    ballDesc.body = &body;
+    ballDesc.shapes = &ball;
+    ballDesc.shapeCount = 1;
+    RigidActor* actor = scene->CreateActor(ballDesc);
+    EXPECT_NE(actor, nullptr);
+    for (int i = 0; i < 200; ++i)
+        scene->Simulate(0.005f);
+    const float z = actor ? actor->GetGlobalPosition().z : -1.0f;
+    sdk.ReleaseScene(scene);
+    return z;
+}
 
-    for (int i = 0; i < GetParam().prepares; ++i)
-        PreparePhysicsSdk();
-    if (GetParam().discard)
-        DiscardPreparedPhysicsSdk();
+TEST(PhysicsSdkTest, TheCollisionSetUpComesWithTheFirstScene)
+{
+    std::unique_ptr<PhysicsSdk> unused(NewPhysicsSdk());
+    ASSERT_NE(unused, nullptr);
+    EXPECT_TRUE(unused->SetParameter(kParamMaxAngularVelocity, 7.0f));
+    unused.reset();
+
     std::unique_ptr<PhysicsSdk> first(NewPhysicsSdk());
     std::unique_ptr<PhysicsSdk> second(NewPhysicsSdk());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(RestingHeight(*first), expected);
+    const float expected = RestingHeight(*first);
+    EXPECT_NEAR(expected, 0.5f, 0.02f);
     EXPECT_EQ(RestingHeight(*second), expected);
-    // The first SDK's set-up outlives the second's scenes and the other way round.
+    // The set-up made with the first scene serves the next ones, also after the other SDK is gone.
     second.reset();
     EXPECT_EQ(RestingHeight(*first), expected);
+    EXPECT_EQ(RestingHeight(*first), expected);
 }
-
-INSTANTIATE_TEST_SUITE_P(Ways, PreparedSetUpTest,
-                         testing::Values(PreparedSetUp{"NeverPrepared", 0, false}, PreparedSetUp{"Prepared", 1, false},
-                                         PreparedSetUp{"PreparedTwice", 2, false},
-                                         PreparedSetUp{"PreparedThenDiscarded", 1, true}),
-                         [](const testing::TestParamInfo<PreparedSetUp>& info) { return info.param.name; });
 
 }  // namespace
