@@ -4,6 +4,7 @@
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
+#include "ui/ColorPicker.h"
 #include "ui/ComboWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/EnvironmentWidget.h"
@@ -31,7 +32,8 @@ const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
     {"check", &CreateInstance<Widget, CheckWidget>},
-    // "colorPicker", "colorSwatch"
+    {"colorPicker", &CreateInstance<Widget, ColorPicker>},
+    {"colorSwatch", &CreateInstance<Widget, ColorSwatch>},
     {"combo", &CreateInstance<Widget, ComboWidget>},
     // "dynamicWindow"
     {"edit", &CreateInstance<Widget, EditWidget>},
