@@ -141,6 +141,51 @@ TEST(UiTexturesTest, TheSmileAndTheFrownBendTheirMouthsApart)
     EXPECT_EQ(dark(smile, 11, 12), 0);
 }
 
+TEST(UiTexturesTest, TheColourImageRunsThroughTheHuesAcrossAndFromLightToDarkUpwards)
+{
+    Image image;
+    DrawColorPickerImage(image);
+    ASSERT_EQ(image.info.width, 256);
+    ASSERT_EQ(image.info.height, 128);
+    // Halfway up, the pure hues in order (B, G, R, A).
+    const struct {
+        int x;
+        std::vector<int> bgra;
+    } hues[] = {{0, {0, 0, 255, 255}},       {43, {0, 255, 255, 255}}, {85, {0, 255, 0, 255}},
+                {128, {255, 255, 0, 255}},   {171, {255, 0, 0, 255}},  {213, {255, 0, 255, 255}}};
+    for (const auto& hue : hues) {
+        const std::vector<int> texel = Texel(image, hue.x, 64);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(texel[static_cast<std::size_t>(c)], hue.bgra[static_cast<std::size_t>(c)], 12) << hue.x << " " << c;
+    }
+    // Every column: near white at the bottom, near black at the top, darker all the way up.
+    for (int x = 0; x < 256; x += 17) {
+        const auto sum = [&](int y) {
+            const std::vector<int> t = Texel(image, x, y);
+            return t[0] + t[1] + t[2];
+        };
+        EXPECT_GT(sum(127), 3 * 245) << x;
+        EXPECT_LT(sum(0), 3 * 10) << x;
+        for (int y = 0; y < 127; ++y)
+            EXPECT_LE(sum(y), sum(y + 1)) << x << "," << y;
+    }
+}
+
+TEST(UiTexturesTest, TheSliderArrowPointsUpOverTheMiddle)
+{
+    Image arrow;
+    DrawSliderArrowImage(arrow);
+    ASSERT_EQ(arrow.info.width, 16);
+    ASSERT_EQ(arrow.info.height, 16);
+    EXPECT_EQ(Texel(arrow, 0, 0)[3], 0);    // the upper corners are clear
+    EXPECT_EQ(Texel(arrow, 15, 0)[3], 0);
+    EXPECT_GT(Texel(arrow, 8, 3)[3], 128);  // the tip stands over the middle
+    EXPECT_EQ(Texel(arrow, 2, 4)[3], 0);
+    EXPECT_EQ(Texel(arrow, 8, 10), (std::vector<int>{255, 255, 255, 255}));  // white inside
+    EXPECT_EQ(Texel(arrow, 1, 15)[3], 255);  // the base along the bottom edge
+    EXPECT_EQ(Texel(arrow, 14, 15)[3], 255);
+}
+
 TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
 {
     ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
@@ -155,11 +200,13 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
                  {"ui_textures/Resource/Interface/leftarrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/rightarrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/Emotion/smile.tex", 16, 16},
-                 {"ui_textures/Resource/Interface/Emotion/frown.tex", 16, 16}};
+                 {"ui_textures/Resource/Interface/Emotion/frown.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/ui_colorpicker.tex", 256, 128},
+                 {"ui_textures/Resource/Interface/SliderArrow.tex", 16, 16}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;
-        std::vector<std::uint8_t> bytes(1 << 16);
+        std::vector<std::uint8_t> bytes(1 << 18);
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
         std::fclose(f);
         ImageInfo info;

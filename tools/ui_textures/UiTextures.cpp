@@ -356,6 +356,12 @@ bool MakeUiTextures(const char* resourceDirectory)
         if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex"))
             return false;
     }
+    Image colorPicker;
+    DrawColorPickerImage(colorPicker);
+    Image sliderArrow;
+    DrawSliderArrowImage(sliderArrow);
+    if (!Save(colorPicker, folder + "/ui_colorpicker.tex") || !Save(sliderArrow, folder + "/SliderArrow.tex"))
+        return false;
     const std::string emotions = folder + "/Emotion";
     if (!MakeFolders(emotions)) {
         LogError("make_ui_textures: cannot make the folder; path=%s", emotions.c_str());
@@ -366,4 +372,54 @@ bool MakeUiTextures(const char* resourceDirectory)
     Image frown;
     DrawEmotionImage(frown, false);
     return Save(smile, emotions + "/smile.tex") && Save(frown, emotions + "/frown.tex");
+}
+
+namespace {
+
+constexpr int kColorPickerWidth = 256;
+constexpr int kColorPickerHeight = 128;
+constexpr int kSliderArrowSize = 16;
+
+// Hue h in [0, 1) at full saturation and value.
+Rgba Hue(float h)
+{
+    const float six = h * 6.0f;
+    const float r = std::clamp(std::fabs(six - 3.0f) - 1.0f, 0.0f, 1.0f);
+    const float g = std::clamp(2.0f - std::fabs(six - 2.0f), 0.0f, 1.0f);
+    const float b = std::clamp(2.0f - std::fabs(six - 4.0f), 0.0f, 1.0f);
+    return {r, g, b, 1};
+}
+
+// Hues from red through yellow, green, cyan, blue and magenta back to red across; white at the
+// bottom, the pure hue halfway up and black at the top.
+Rgba ColorPickerColor(float x, float y)
+{
+    const Rgba hue = Hue(x / kColorPickerWidth);
+    const float up = 1.0f - y / kColorPickerHeight;  // 0 at the bottom, 1 at the top
+    if (up < 0.5f)
+        return Mix(Rgba{1, 1, 1, 1}, hue, up * 2.0f);
+    return Mix(hue, Rgba{0, 0, 0, 1}, (up - 0.5f) * 2.0f);
+}
+
+// A white triangle with a dark rim pointing up from the bottom edge, its tip over the middle.
+Rgba SliderArrowColor(float x, float y)
+{
+    const float halfWidth = (y - 1.0f) * 0.5f;  // 0 at the tip (y 1), 7.5 at the bottom
+    const float dx = std::fabs(x - 8.0f);
+    if (y < 1.0f || dx > halfWidth)
+        return {0, 0, 0, 0};
+    const bool rim = dx > halfWidth - 1.5f || y > 14.5f;
+    return rim ? Rgba{0.1f, 0.1f, 0.1f, 1} : Rgba{1, 1, 1, 1};
+}
+
+}  // namespace
+
+void DrawColorPickerImage(Image& image)
+{
+    Paint(image, kColorPickerWidth, kColorPickerHeight, &ColorPickerColor);
+}
+
+void DrawSliderArrowImage(Image& image)
+{
+    Paint(image, kSliderArrowSize, kSliderArrowSize, &SliderArrowColor);
 }

@@ -17,6 +17,10 @@
 //   bar) on the left half, native (a red plate with a ring) on the right.
 // - "Interface/LoadingIMG/00.tex" to "02.tex" (256 x 192): the loading screen's pictures, a road
 //   under the sky at three times of day with a light band at the bottom for the tips.
+// - "Interface/ui_colorpicker.tex" (256 x 128): the colour picker's image, the hues across (red at
+//   both ends), white along the bottom, each pure hue halfway up, black along the top.
+// - "Interface/SliderArrow.tex" (16 x 16): the number slider's marker, a white triangle with a dark
+//   rim pointing up from the bottom edge, its tip over the middle.
 //
 //     MakeUiTextures("build/run/Resource");     // writes them all under "Interface/"
 //
@@ -34,6 +38,8 @@ void DrawEmotionImage(Image& image, bool smile);
 void DrawImeImage(Image& image);
 // index 0, 1 or 2.
 void DrawLoadingImage(Image& image, int index);
+void DrawColorPickerImage(Image& image);
+void DrawSliderArrowImage(Image& image);
 // Writes every picture above under a resource directory (the folders are made when missing);
 // false after a log line.
 bool MakeUiTextures(const char* resourceDirectory);
