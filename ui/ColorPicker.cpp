@@ -282,8 +282,14 @@ bool ColorPickerWindowWidget::HandleAction(Widget* source, DataNode* action)
         return std::find(std::begin(children), std::end(children), source) != std::end(children);
     };
     if (action && std::strcmp(action->Name(), "colorChanged") == 0) {
-        const Vector4 rgba(ArgumentAt(action, 0, 0.0f), ArgumentAt(action, 1, 0.0f), ArgumentAt(action, 2, 0.0f),
-                           sliders[3]->value);
+        Vector4 rgba(ArgumentAt(action, 0, 0.0f), ArgumentAt(action, 1, 0.0f), ArgumentAt(action, 2, 0.0f),
+                     sliders[3]->value);
+        // The old colour's preview shows its colour blended over the black strip when it is not
+        // opaque: going back takes the colour itself, not the pixel.
+        if (source == oldColor) {
+            const float* old = oldColor->GetBgColor();
+            rgba = Vector4(old[0], old[1], old[2], sliders[3]->value);
+        }
         SetEdits(rgba);
         SetSliders(rgba);
         ShowNewColor(rgba);

@@ -67,8 +67,9 @@ public:
     // Grey, raised, in the font "attribute_small"; lays out the rows, the previews and the
     // colour image over the rectangle (the children are made once, by the constructor).
     void Create(float x0, float y0, float x1, float y1) override;
-    // "colorChanged r g b" (the picker, the old colour), Enter in an edit or a slider moved: the
-    // colour changes, the swatch takes it and fires its action. Always true.
+    // "colorChanged r g b" (the picker; from the old colour's preview, its own colour), Enter in
+    // an edit or a slider moved: the colour changes (alpha from the A slider unless typed or
+    // dragged), the swatch takes it and fires its action. Always true.
     bool HandleAction(Widget* source, DataNode* action) override;
 
     using WindowWidget::SetColor;
