@@ -340,8 +340,8 @@ void ColorSwatch::Click()
     WindowManager* manager = GetUiWindowManager();
     if (manager && manager->GetPopup() == pickerWindow)
         return;
-    if (pickerWindow->GetWidth() <= 0.0f)  // made without a rectangle: never created
-        ColorSwatch::Create(bounds.min.x, bounds.min.y, bounds.max.x, bounds.max.y);
+    // Laid out again at the current UI scale: 180 x 140 pixels whatever the resolution now is.
+    pickerWindow->Create(0.0f, 0.0f, kWindowWidthPixels * UiPixelWidth(), kWindowHeightPixels * UiPixelHeight());
     float x = 0.0f, y = 0.0f;
     LocalToScreen(x, y);
     const float height = pickerWindow->GetHeight();

@@ -126,7 +126,8 @@ public:
     // The new-colour preview takes the colour, the swatch's background its opaque form.
     void SetColor(const Vector4& rgba);
     void GetColor(Vector4& rgba) const { rgba = pickerWindow->GetNewColor(); }
-    // Opens the popup with the current colour as its old and new colour, unless it is open.
+    // Opens the popup (laid out at 180 x 140 pixels of the current resolution) with the current
+    // colour as its old and new colour, unless it is open.
     void Click();
     ColorPickerWindowWidget* GetPickerWindow() const { return pickerWindow; }
 

@@ -216,6 +216,32 @@ TEST_F(ColorPickerTest, TheSwatchOpensItsPopupBelowOrAboveAndOnlyOnce)
     EXPECT_TRUE(hooks.actions.empty());
 }
 
+TEST_F(ColorPickerTest, ThePopupOpensAt180By140PixelsOfTheResolutionItOpensAt)
+{
+    ColorSwatch* swatch = MakeSwatch(100, 400);
+    ColorPickerWindowWidget* popup = swatch->GetPickerWindow();
+    swatch->SetColor(Vector4(0.5f, 0.5f, 0.5f, 1.0f));
+    ScaledScreen screen;
+    RenderDevice device;
+    device.SetHooks(&screen);
+    gRenderDevice = &device;
+    for (unsigned width : {512u, 2048u}) {
+        device.SetViewportSize(width, width * 3 / 4);
+        const float px = device.GetUiScaleX(), py = device.GetUiScaleY();
+        ClickOn(swatch);
+        ASSERT_EQ(hooks.GetWindowManager()->GetPopup(), popup);
+        EXPECT_FLOAT_EQ(popup->GetWidth(), 180 * px) << width;
+        EXPECT_FLOAT_EQ(popup->GetHeight(), 140 * py) << width;
+        EXPECT_FLOAT_EQ(popup->GetSlider(0)->GetArrowWidth(), 16 * px) << width;
+        EXPECT_FLOAT_EQ(popup->GetEdit(3)->GetBounds().min.y, (140 - 82) * py) << width;
+        // Laid out again, the previews keep their colours.
+        EXPECT_FLOAT_EQ(popup->GetNewColorPreview()->GetBgColor()[0], 0.5f) << width;
+        EXPECT_FLOAT_EQ(popup->GetOldColorPreview()->GetBgColor()[0], 0.5f) << width;
+        hooks.GetWindowManager()->ClosePopup();
+    }
+    gRenderDevice = nullptr;
+}
+
 TEST_F(ColorPickerTest, TypedComponentsAreClampedAndMoveTheirSliders)
 {
     const struct {
