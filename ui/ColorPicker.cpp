@@ -210,6 +210,16 @@ void ColorPickerWindowWidget::Create(float x0, float y0, float x1, float y1)
     SetVisible(true);
 }
 
+void ColorPickerWindowWidget::Hide()
+{
+    // A focused edit takes every key first, shown or not.
+    for (EditWidget* edit : edits) {
+        if (edit->GetState() == kStatePushed)
+            edit->SetState(kStateNormal);
+    }
+    WindowWidget::Hide();
+}
+
 Vector4 ColorPickerWindowWidget::GetNewColor() const
 {
     return FromArray(newColor->GetBgColor());

@@ -67,6 +67,8 @@ public:
     // Grey, raised, in the font "attribute_small"; lays out the rows, the previews and the
     // colour image over the rectangle (the children are made once, by the constructor).
     void Create(float x0, float y0, float x1, float y1) override;
+    // Closing, the popup's edits give up the keyboard.
+    void Hide() override;
     // "colorChanged r g b" (the picker; from the old colour's preview, its own colour), Enter in
     // an edit or a slider moved: the colour changes (alpha from the A slider unless typed or
     // dragged), the swatch takes it and fires its action. Always true.

@@ -267,8 +267,10 @@ TEST_F(ColorPickerTest, TypedComponentsAreClampedAndMoveTheirSliders)
         EXPECT_FLOAT_EQ(popup->GetSlider(0)->value, c.value) << label;
         EXPECT_FLOAT_EQ(swatch->GetBgColor()[0], c.value) << label;
         EXPECT_EQ(hooks.actions, std::vector<std::string>{"tintChanged"}) << label;
-        // Opened again, the edits show the colour back, rounded.
+        // Closed, the popup's edit no longer takes the keyboard.
         hooks.GetWindowManager()->ClosePopup();
+        EXPECT_EQ(GetFocusedEdit(), nullptr) << label;
+        // Opened again, the edits show the colour back, rounded.
         ClickOn(swatch);
         EXPECT_EQ(std::u16string(popup->GetEdit(0)->GetText()), c.shownAfterwards) << label;
         EXPECT_EQ(std::u16string(popup->GetEdit(1)->GetText()), u"51") << label;
