@@ -85,9 +85,10 @@ void ColorPicker::PixelUnder(float x, float y, int& pixelX, int& pixelY) const
     const float uy = oy + y - static_cast<float>(bottom);
     const double px = std::floor(static_cast<double>(ux) / static_cast<double>(UiPixelWidth()));
     const double py = std::floor(static_cast<double>(uy) / static_cast<double>(UiPixelHeight()));
-    // Far off the screen stays far off the screen, without overflowing an int.
-    pixelX = static_cast<int>(std::clamp(px, -1.0, 1e9));
-    pixelY = static_cast<int>(std::clamp(py, -1.0, 1e9));
+    // Far off the screen stays far off the screen, without overflowing an int; a position that
+    // is no number is off the screen too.
+    pixelX = std::isnan(px) ? -1 : static_cast<int>(std::clamp(px, -1.0, 1e9));
+    pixelY = std::isnan(py) ? -1 : static_cast<int>(std::clamp(py, -1.0, 1e9));
 }
 
 bool ColorPicker::HandleMouse(const InputEvent& event)
@@ -247,8 +248,10 @@ void ColorPickerWindowWidget::SetEdits(const Vector4& rgba)
     float c[4];
     ToArray(rgba, c);
     for (int i = 0; i < 4; ++i) {
-        // Rounded: 128 / 255 times 255 falls a hair short of 128 in floats.
-        const long value = std::lround(static_cast<double>(c[i]) * 255.0);
+        // Rounded: 128 / 255 times 255 falls a hair short of 128 in floats. A component an
+        // action brought from outside 0..1 shows at the nearer end.
+        const double component = std::isnan(c[i]) ? 0.0 : std::clamp(static_cast<double>(c[i]), 0.0, 1.0);
+        const long value = std::lround(component * 255.0);
         const std::string text = std::to_string(value);
         edits[i]->SetText(std::u16string(text.begin(), text.end()).c_str());
     }

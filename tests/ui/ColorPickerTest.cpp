@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,7 @@ TEST_F(ColorPickerTest, ThePixelAskedForIsTheOneUnderThePointerAtAnyScale)
         {0, 0, 256, 192, 15.5f, 20.9f, 231, 441},       // half a unit a pixel
         {-100, -50, 1024, 768, 15.5f, 20.9f, 107, 135}, // a virtual screen starting off the origin
         {0, 0, 1024, 768, -150.0f, 20.9f, -1, 110},     // left of the screen stays left of it
+        {0, 0, 1024, 768, 1e30f, std::nanf(""), 1000000000, -1},  // far off, or no number: off the screen
     };
     for (const auto& c : cases) {
         screen.left = c.left;
