@@ -2,6 +2,7 @@
 
 #include "car/FlatRoad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -10,13 +11,79 @@ namespace {
 
 constexpr float kSampleStep = 2.0f;  // m of centreline between two mesh sections
 
+float SmoothStep(float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+float WrapLap(float distance)
+{
+    float s = std::fmod(distance, kOvalLength);
+    return s < 0.0f ? s + kOvalLength : s;
+}
+
+// s of one lap as a distance from the start of the start straight, -half a lap .. half a lap.
+float AroundStart(float s)
+{
+    s = WrapLap(s);
+    return s > 0.5f * kOvalLength ? s - kOvalLength : s;
+}
+
+// m from the centreline to the outer wall at distance s of one lap.
+float OuterHalfWidth(float s)
+{
+    s = AroundStart(s);
+    if (s < kOvalPitWallStart || s > kOvalStraight)
+        return kOvalHalfWidth;
+    const float out = std::min({(s - kOvalPitWallStart) / (kOvalPitWallFull - kOvalPitWallStart),
+                                (kOvalStraight - s) / kOvalPitWallIn, 1.0f});
+    return kOvalHalfWidth + (kOvalPitHalfWidth - kOvalHalfWidth) * out;
+}
+
 }  // namespace
+
+float OvalPitLaneOffset(float distance)
+{
+    const float s = AroundStart(distance);
+    if (s < kOvalPitEntry || s > kOvalPitExit)
+        return 0.0f;
+    const float in = SmoothStep((s - kOvalPitEntry) / kOvalPitEntrySwing);
+    const float out = SmoothStep((kOvalPitExit - s) / kOvalPitExitSwing);
+    return kOvalPitLaneOffset * std::min(in, out);
+}
+
+PitBox OvalPitBox(int n)
+{
+    const OvalPose pose = OvalCentreline(kOvalFirstBox + kOvalBoxSpacing * float(n - 1));
+    const Vector3 right = Vector3::Cross(pose.heading, Vector3{0.0f, 0.0f, 1.0f});
+    return PitBox{pose.position + right * kOvalPitLaneOffset, Quaternion::Identity()};
+}
+
+AiCourse OvalCourse()
+{
+    AiCourse course;
+    for (int n = 1; n <= kOvalPitBoxes; ++n)
+        course.pitBoxes.push_back(OvalPitBox(n));
+    course.laps.push_back(kOvalLength);
+    return course;
+}
+
+TrackRoutes OvalTrackRoutes()
+{
+    TrackRoutes routes;
+    const int count = int(kOvalLength / kOvalTrackPointSpacing);
+    for (int i = 0; i < count; ++i) {
+        const OvalPose pose = OvalCentreline(kOvalTrackPointSpacing * float(i));
+        routes.forward.points.push_back({pose.position, pose.heading, {(i + 1) % count}});
+    }
+    routes.forward.startIndex = 0;
+    return routes;
+}
 
 OvalPose OvalCentreline(float distance)
 {
-    float s = std::fmod(distance, kOvalLength);
-    if (s < 0.0f)
-        s += kOvalLength;
+    float s = WrapLap(distance);
     const float bend = 3.14159265358979f * kOvalRadius;
     const float half = 0.5f * kOvalStraight;
     if (s < kOvalStraight)
@@ -41,10 +108,11 @@ Entity* BuildAiOval(SceneEnv& env)
     std::vector<Vector3> points;
     points.reserve(std::size_t(sections) * 4);
     for (int i = 0; i < sections; ++i) {
-        const OvalPose pose = OvalCentreline(kOvalLength * float(i) / float(sections));
+        const float s = kOvalLength * float(i) / float(sections);
+        const OvalPose pose = OvalCentreline(s);
         const Vector3 right = Vector3::Cross(pose.heading, Vector3{0.0f, 0.0f, 1.0f});
         const Vector3 inner = pose.position - right * kOvalHalfWidth;
-        const Vector3 outer = pose.position + right * kOvalHalfWidth;
+        const Vector3 outer = pose.position + right * OuterHalfWidth(s);
         points.push_back(inner);
         points.push_back(outer);
         points.push_back(inner + Vector3{0.0f, 0.0f, kOvalWallHeight});
