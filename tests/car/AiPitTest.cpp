@@ -240,3 +240,31 @@ TEST_F(AiPitTest, StopsInItsBoxLeavesAndRacesOnTheFirstLine)
         RecordProperty("rejoinedMs" + std::to_string(number), rejoinedAt);
     }
 }
+
+TEST_F(AiPitTest, LapsTheRecordedLinesAboutAsFastAsTheRecording)
+{
+    const OvalRecording& rec = OvalReplays();
+    AiController& racer = Racer(320.0f, 20.0f);
+    Car& car = *cars.back();
+    std::vector<CarController*> list{&racer};
+    const float lineY = OvalCentreline(kOvalFinishLine).position.y;
+    float previousY = car.GetEntity()->GetPosition().y;
+    std::vector<int> crossings;
+    for (int t = 0; t < 120000 && crossings.size() < 4; t += kDefaultStepMs) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        ASSERT_FALSE(racer.ConsumeFlag()) << "put back on the course at " << t << " ms";
+        const Vector3 p = car.GetEntity()->GetPosition();
+        if (p.x > 0.0f && previousY < lineY && p.y >= lineY)
+            crossings.push_back(t);
+        previousY = p.y;
+    }
+    ASSERT_EQ(crossings.size(), 4u);
+    for (int lap = 3; lap <= 7; ++lap) {
+        const float recorded = float(rec.lapMs[std::size_t(lap)]);
+        for (std::size_t i = 1; i < crossings.size(); ++i)
+            EXPECT_NEAR(float(crossings[i] - crossings[i - 1]), recorded, 0.15f * recorded) << "recorded lap " << lap;
+    }
+    RecordProperty("aiLapMs", crossings[2] - crossings[1]);
+    RecordProperty("recordedLapMs", rec.lapMs[3]);
+}
