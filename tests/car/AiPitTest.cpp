@@ -82,6 +82,46 @@ bool SameLine(const ReferenceLine& a, const ReferenceLine& b)
 
 }  // namespace
 
+TEST_F(AiPitTest, TheOvalHasEightBoxesInItsPitLaneAndTrackPointsEveryTwentyMetres)
+{
+    const AiCourse oval = OvalCourse();
+    EXPECT_FALSE(oval.IsJumpMode());
+    EXPECT_FLOAT_EQ(oval.GetFirstLap(), kOvalLength);
+    EXPECT_EQ(oval.GetPitBox(0), nullptr);
+    EXPECT_EQ(oval.GetPitBox(kOvalPitBoxes + 1), nullptr);
+    for (int n = 1; n <= kOvalPitBoxes; ++n) {
+        const PitBox* box = oval.GetPitBox(n);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(OutwardOffset(box->position), kOvalPitLaneOffset, 1e-3f) << n;
+        EXPECT_NEAR(box->marker.RotateVector(Vector3{0.0f, 1.0f, 0.0f}).y, 1.0f, 1e-6f);
+        if (n > 1) {
+            EXPECT_NEAR(Vector3::Distance(box->position, oval.GetPitBox(n - 1)->position), kOvalBoxSpacing, 1e-3f);
+        }
+        // Road under the box, the outer wall 4.5 m to its right, the track open to its left.
+        const Vector3 above = box->position + Vector3{0.0f, 0.0f, 0.5f};
+        RaycastHit hit{};
+        ASSERT_TRUE(env->Raycast(above, Vector3{0.0f, 0.0f, -1.0f}, 2.0f, &hit)) << n;
+        EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
+        ASSERT_TRUE(env->Raycast(above, Vector3{1.0f, 0.0f, 0.0f}, 10.0f, &hit)) << n;
+        EXPECT_NEAR(hit.distance, kOvalPitHalfWidth - kOvalPitLaneOffset, 0.05f) << n;
+        EXPECT_FALSE(env->Raycast(above, Vector3{-1.0f, 0.0f, 0.0f}, kOvalPitLaneOffset, &hit)) << n;
+    }
+    const TrackRoute& forward = OvalTrackRoutes().forward;
+    ASSERT_EQ(forward.points.size(), std::size_t(kOvalLength / 20.0f));
+    EXPECT_EQ(forward.startIndex, 0);
+    for (std::size_t i = 0; i < forward.points.size(); ++i) {
+        const TrackRoutePoint& point = forward.points[i];
+        const std::size_t next = (i + 1) % forward.points.size();
+        ASSERT_EQ(point.nexts, std::vector<int>{int(next)}) << i;  // the last leads to the first
+        EXPECT_NEAR(std::fabs(OutwardOffset(point.position)), 0.0f, 1e-3f);
+        EXPECT_NEAR(point.direction.Length(), 1.0f, 1e-5f);
+        if (next != 0) {
+            // 20 m of centreline: a chord of 19.85 m in the bends.
+            EXPECT_NEAR(Vector3::Distance(point.position, forward.points[next].position), 19.93f, 0.08f) << i;
+        }
+    }
+}
+
 TEST_F(AiPitTest, TheRecordedReplayGivesFiveLapsAndTheDriveThroughThePitLane)
 {
     const OvalRecording& rec = OvalReplays();
