@@ -30,8 +30,23 @@ float AroundStart(float s)
     return s > 0.5f * kOvalLength ? s - kOvalLength : s;
 }
 
-// m from the centreline to the outer wall at distance s of one lap.
-float OuterHalfWidth(float s)
+}  // namespace
+
+float OvalDistanceAt(const Vector3& position)
+{
+    const float pi = 3.14159265358979f;
+    const float half = 0.5f * kOvalStraight;
+    const float bend = pi * kOvalRadius;
+    if (std::fabs(position.y) <= half)
+        return position.x >= 0.0f ? position.y + half : kOvalStraight + bend + (half - position.y);
+    if (position.y > half)
+        return kOvalStraight + std::atan2(position.y - half, position.x) * kOvalRadius;
+    float a = std::atan2(position.y + half, position.x);  // -pi .. 0
+    a += 2.0f * pi;
+    return WrapLap(2.0f * kOvalStraight + bend + (a - pi) * kOvalRadius);
+}
+
+float OvalOuterHalfWidth(float s)
 {
     s = AroundStart(s);
     if (s < kOvalPitWallStart || s > kOvalStraight)
@@ -40,8 +55,6 @@ float OuterHalfWidth(float s)
                                 (kOvalStraight - s) / kOvalPitWallIn, 1.0f});
     return kOvalHalfWidth + (kOvalPitHalfWidth - kOvalHalfWidth) * out;
 }
-
-}  // namespace
 
 float OvalPitLaneOffset(float distance)
 {
@@ -112,7 +125,7 @@ Entity* BuildAiOval(SceneEnv& env)
         const OvalPose pose = OvalCentreline(s);
         const Vector3 right = Vector3::Cross(pose.heading, Vector3{0.0f, 0.0f, 1.0f});
         const Vector3 inner = pose.position - right * kOvalHalfWidth;
-        const Vector3 outer = pose.position + right * OuterHalfWidth(s);
+        const Vector3 outer = pose.position + right * OvalOuterHalfWidth(s);
         points.push_back(inner);
         points.push_back(outer);
         points.push_back(inner + Vector3{0.0f, 0.0f, kOvalWallHeight});

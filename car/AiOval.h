@@ -57,6 +57,13 @@ struct OvalPose {
 // The centreline at distance (wrapped into one lap); distance 0 is the start of the start straight.
 OvalPose OvalCentreline(float distance);
 
+// The distance along the centreline (0 .. one lap) of the centreline point nearest to position.
+float OvalDistanceAt(const Vector3& position);
+
+// m from the centreline to the outer wall at distance (7, 16 beside the pit lane, stepping
+// between the two).
+float OvalOuterHalfWidth(float distance);
+
 // How far right of the centreline a lap through the pit lane runs at distance (0 off the lane,
 // kOvalPitLaneOffset along it, a smooth swing in between).
 float OvalPitLaneOffset(float distance);

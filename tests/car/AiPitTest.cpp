@@ -106,6 +106,10 @@ TEST_F(AiPitTest, TheOvalHasEightBoxesInItsPitLaneAndTrackPointsEveryTwentyMetre
         EXPECT_NEAR(hit.distance, kOvalPitHalfWidth - kOvalPitLaneOffset, 0.05f) << n;
         EXPECT_FALSE(env->Raycast(above, Vector3{-1.0f, 0.0f, 0.0f}, kOvalPitLaneOffset, &hit)) << n;
     }
+    for (float s : {0.0f, 75.0f, 149.0f, 200.0f, 300.0f, 420.0f, 500.0f, 599.0f}) {
+        const OvalPose pose = OvalCentreline(s);
+        EXPECT_NEAR(OvalDistanceAt(pose.position + Vector3::Cross(pose.heading, Vector3{0.0f, 0.0f, 1.0f}) * 3.0f), s, 1e-2f);
+    }
     const TrackRoute& forward = OvalTrackRoutes().forward;
     ASSERT_EQ(forward.points.size(), std::size_t(kOvalLength / 20.0f));
     EXPECT_EQ(forward.startIndex, 0);

@@ -361,11 +361,20 @@ TEST_F(ReferenceLineTest, TheOvalLineBrakesInTimeAndMeasuresItsWalls)
         slowest = std::min(slowest, p.targetSpeed);
         EXPECT_NEAR(p.tiltCos, 1.0f, 1e-4f);
         EXPECT_NEAR(p.bank, 0.0f, 1e-4f);
-        // The walls are 7 m either side of the centreline: the clearances are the point's own
-        // distances to them (the joint leaves the centreline a little).
+        // The inner wall is 7 m left of the centreline, the outer one 7 m right of it, or 16 m
+        // beside the pit lane: the clearances are the point's own distances to them (the joint
+        // leaves the centreline a little), none beyond the side rays' 10 m. Where the outer wall
+        // steps out it runs at a slant to the side ray and is only known to be beyond the edge.
         const float outward = OutwardOffset(p.Position());
         EXPECT_NEAR(p.leftClearance, kOvalHalfWidth + outward, 0.05f) << i;
-        EXPECT_NEAR(p.rightClearance, kOvalHalfWidth - outward, 0.05f) << i;
+        const float s = OvalDistanceAt(p.Position());
+        const float outer = OvalOuterHalfWidth(s);
+        if (OvalOuterHalfWidth(s - 12.0f) == outer && OvalOuterHalfWidth(s + 12.0f) == outer) {
+            const float right = outer - outward;
+            EXPECT_NEAR(p.rightClearance, right <= kLineSideRayLength ? right : kLineNoClearance, 0.05f) << i;
+        } else {
+            EXPECT_GT(p.rightClearance, kOvalHalfWidth - outward - 0.05f) << i;
+        }
         if (i + 1 < line.size()) {
             const float vi = p.targetSpeed;
             const float vn = line[i + 1].targetSpeed;
