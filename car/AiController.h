@@ -71,8 +71,8 @@ public:
     // drive into the box, held there, out along the base line and back onto alternative line 0
     // near its end.
     void DrivePit(std::uint32_t timeMs, float dt);
-    // Laps the fuel lasts at the top of the rev range (the course's first lap); 0 without a car
-    // or a lap list.
+    // Laps the fuel lasts at the top of the rev range (laps of the course's first lap length); the
+    // largest float without a car, a lap list or any fuel use.
     float FuelLaps() const;
     bool IsPitStopping() const { return behaviour == kAiBehaviourPit; }
     bool HasPitArrived() const { return pitArrived != 0; }
