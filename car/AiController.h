@@ -199,7 +199,7 @@ protected:
     float blockedTimer = 0.0f;
     std::int32_t stuckTimer = 0;
     Vector3 stuckCheckPosition;
-    std::int32_t behaviour = kAiBehaviourRace;
+    std::int32_t behaviour = 2;
     std::size_t searchStart = 0;
     std::size_t searchEnd = 999999;
     std::uint8_t reversing = 0;
