@@ -56,6 +56,12 @@ float OvalOuterHalfWidth(float s)
     return kOvalHalfWidth + (kOvalPitHalfWidth - kOvalHalfWidth) * out;
 }
 
+float OvalRightWall(float distance)
+{
+    const float s = AroundStart(distance);
+    return s >= kOvalPitWallFrom && s <= kOvalPitWallTo ? kOvalHalfWidth : OvalOuterHalfWidth(s);
+}
+
 float OvalPitLaneOffset(float distance)
 {
     const float s = AroundStart(distance);
@@ -142,5 +148,27 @@ Entity* BuildAiOval(SceneEnv& env)
         triangles.insert(triangles.end(), {a, b, b + 2, a, b + 2, a + 2});
         triangles.insert(triangles.end(), {a + 1, a + 3, b + 3, a + 1, b + 3, b + 1});
     }
+    // The pit wall: a face toward the road, a face toward the lane, a top and two end caps.
+    const std::uint32_t first = std::uint32_t(points.size());
+    const int wallSections = int(std::ceil((kOvalPitWallTo - kOvalPitWallFrom) / kSampleStep)) + 1;
+    for (int i = 0; i < wallSections; ++i) {
+        const float s = kOvalPitWallFrom + (kOvalPitWallTo - kOvalPitWallFrom) * float(i) / float(wallSections - 1);
+        const OvalPose pose = OvalCentreline(s);
+        const Vector3 right = Vector3::Cross(pose.heading, Vector3{0.0f, 0.0f, 1.0f});
+        const Vector3 road = pose.position + right * kOvalHalfWidth;
+        const Vector3 lane = road + right * kOvalPitWallThickness;
+        const Vector3 up{0.0f, 0.0f, kOvalWallHeight};
+        points.insert(points.end(), {road, lane, road + up, lane + up});
+    }
+    for (int i = 0; i + 1 < wallSections; ++i) {
+        const std::uint32_t a = first + std::uint32_t(i * 4);
+        const std::uint32_t b = a + 4;
+        triangles.insert(triangles.end(), {a, a + 2, b + 2, a, b + 2, b});          // toward the road
+        triangles.insert(triangles.end(), {a + 1, b + 1, b + 3, a + 1, b + 3, a + 3});  // toward the lane
+        triangles.insert(triangles.end(), {a + 2, a + 3, b + 3, a + 2, b + 3, b + 2});  // top
+    }
+    const std::uint32_t last = first + std::uint32_t((wallSections - 1) * 4);
+    triangles.insert(triangles.end(), {first, first + 1, first + 3, first, first + 3, first + 2});
+    triangles.insert(triangles.end(), {last, last + 2, last + 3, last, last + 3, last + 1});
     return BuildStaticMesh(env, points, triangles);
 }

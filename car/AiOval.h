@@ -6,8 +6,9 @@
 // triangle mesh of one static course entity (flags 1).
 //
 // Along the start straight the outer wall steps out to make room for a pit lane on the right of
-// the road: eight pit boxes one after another on the lane's centre, each with a marker pointing
-// up the straight (+y). The course record the AI reads (OvalCourse) holds the boxes and a lap
+// the road, kept apart from the road by a pit wall on the road's edge with an opening at each
+// end: eight pit boxes one after another on the lane's centre, each with a marker pointing up
+// the straight (+y). The course record the AI reads (OvalCourse) holds the boxes and a lap
 // list of one lap length; the track points (OvalTrackRoutes) stand on the centreline every 20 m,
 // the last leading back to the first. The finish line (where a lap is counted) lies across the
 // end of the start straight, just past the pit lane's exit, so a lap through the pit lane ends
@@ -46,6 +47,9 @@ constexpr float kOvalPitExitSwing = 30.0f;
 constexpr int kOvalPitBoxes = 8;
 constexpr float kOvalFirstBox = 52.0f;        // m: box 1
 constexpr float kOvalBoxSpacing = 8.0f;       // m between two boxes
+constexpr float kOvalPitWallFrom = 5.0f;      // m: the pit wall along the road's right edge
+constexpr float kOvalPitWallTo = 120.0f;
+constexpr float kOvalPitWallThickness = 0.3f; // m, outward from the road's edge
 constexpr float kOvalTrackPointSpacing = 20.0f;
 constexpr float kOvalFinishLine = kOvalPitExit;  // m along the centreline
 
@@ -63,6 +67,9 @@ float OvalDistanceAt(const Vector3& position);
 // m from the centreline to the outer wall at distance (7, 16 beside the pit lane, stepping
 // between the two).
 float OvalOuterHalfWidth(float distance);
+// m from the centreline to the first wall on the right at distance: the pit wall where it
+// stands, else the outer wall.
+float OvalRightWall(float distance);
 
 // How far right of the centreline a lap through the pit lane runs at distance (0 off the lane,
 // kOvalPitLaneOffset along it, a smooth swing in between).

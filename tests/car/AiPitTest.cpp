@@ -97,14 +97,15 @@ TEST_F(AiPitTest, TheOvalHasEightBoxesInItsPitLaneAndTrackPointsEveryTwentyMetre
         if (n > 1) {
             EXPECT_NEAR(Vector3::Distance(box->position, oval.GetPitBox(n - 1)->position), kOvalBoxSpacing, 1e-3f);
         }
-        // Road under the box, the outer wall 4.5 m to its right, the track open to its left.
+        // Road under the box, the outer wall 4.5 m to its right, the pit wall 4.2 m to its left.
         const Vector3 above = box->position + Vector3{0.0f, 0.0f, 0.5f};
         RaycastHit hit{};
         ASSERT_TRUE(env->Raycast(above, Vector3{0.0f, 0.0f, -1.0f}, 2.0f, &hit)) << n;
         EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
         ASSERT_TRUE(env->Raycast(above, Vector3{1.0f, 0.0f, 0.0f}, 10.0f, &hit)) << n;
         EXPECT_NEAR(hit.distance, kOvalPitHalfWidth - kOvalPitLaneOffset, 0.05f) << n;
-        EXPECT_FALSE(env->Raycast(above, Vector3{-1.0f, 0.0f, 0.0f}, kOvalPitLaneOffset, &hit)) << n;
+        ASSERT_TRUE(env->Raycast(above, Vector3{-1.0f, 0.0f, 0.0f}, 10.0f, &hit)) << n;
+        EXPECT_NEAR(hit.distance, kOvalPitLaneOffset - kOvalHalfWidth - kOvalPitWallThickness, 0.05f) << n;
     }
     for (float s : {0.0f, 75.0f, 149.0f, 200.0f, 300.0f, 420.0f, 500.0f, 599.0f}) {
         const OvalPose pose = OvalCentreline(s);

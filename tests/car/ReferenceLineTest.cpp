@@ -362,15 +362,16 @@ TEST_F(ReferenceLineTest, TheOvalLineBrakesInTimeAndMeasuresItsWalls)
         slowest = std::min(slowest, p.targetSpeed);
         EXPECT_NEAR(p.tiltCos, 1.0f, 1e-4f);
         EXPECT_NEAR(p.bank, 0.0f, 1e-4f);
-        // The inner wall is 7 m left of the centreline, the outer one 7 m right of it, or 16 m
-        // beside the pit lane: the clearances are the point's own distances to them (the joint
-        // leaves the centreline a little), none beyond the side rays' 10 m. Where the outer wall
-        // steps out it runs at a slant to the side ray and is only known to be beyond the edge.
+        // The inner wall is 7 m left of the centreline, the outer one (or the pit wall) 7 m right
+        // of it, 16 m at the pit lane's openings: the clearances are the point's own distances to
+        // them (the joint leaves the centreline a little), none beyond the side rays' 10 m. Where
+        // the outer wall steps out it runs at a slant to the side ray and is only known to be
+        // beyond the edge.
         const float outward = OutwardOffset(p.Position());
         EXPECT_NEAR(p.leftClearance, kOvalHalfWidth + outward, 0.05f) << i;
         const float s = OvalDistanceAt(p.Position());
-        const float outer = OvalOuterHalfWidth(s);
-        if (OvalOuterHalfWidth(s - 12.0f) == outer && OvalOuterHalfWidth(s + 12.0f) == outer) {
+        const float outer = OvalRightWall(s);
+        if (OvalRightWall(s - 12.0f) == outer && OvalRightWall(s + 12.0f) == outer) {
             const float right = outer - outward;
             EXPECT_NEAR(p.rightClearance, right <= kLineSideRayLength ? right : kLineNoClearance, 0.05f) << i;
         } else {
