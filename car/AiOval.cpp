@@ -56,12 +56,6 @@ float OvalOuterHalfWidth(float s)
     return kOvalHalfWidth + (kOvalPitHalfWidth - kOvalHalfWidth) * out;
 }
 
-float OvalRightWall(float distance)
-{
-    const float s = AroundStart(distance);
-    return s >= kOvalPitWallFrom && s <= kOvalPitWallTo ? kOvalHalfWidth : OvalOuterHalfWidth(s);
-}
-
 float OvalPitLaneOffset(float distance)
 {
     const float s = AroundStart(distance);
@@ -120,7 +114,7 @@ OvalPose OvalCentreline(float distance)
     return {Vector3{kOvalRadius * std::cos(a), -half + kOvalRadius * std::sin(a), 0.0f}, Vector3{-std::sin(a), std::cos(a), 0.0f}};
 }
 
-Entity* BuildAiOval(SceneEnv& env)
+Entity* BuildAiOval(SceneEnv& env, bool pitLane)
 {
     const int sections = int(std::ceil(kOvalLength / kSampleStep));
     // Per section: inner edge, outer edge, inner wall top, outer wall top.
@@ -131,7 +125,7 @@ Entity* BuildAiOval(SceneEnv& env)
         const OvalPose pose = OvalCentreline(s);
         const Vector3 right = Vector3::Cross(pose.heading, Vector3{0.0f, 0.0f, 1.0f});
         const Vector3 inner = pose.position - right * kOvalHalfWidth;
-        const Vector3 outer = pose.position + right * OvalOuterHalfWidth(s);
+        const Vector3 outer = pose.position + right * (pitLane ? OvalOuterHalfWidth(s) : kOvalHalfWidth);
         points.push_back(inner);
         points.push_back(outer);
         points.push_back(inner + Vector3{0.0f, 0.0f, kOvalWallHeight});
@@ -148,6 +142,8 @@ Entity* BuildAiOval(SceneEnv& env)
         triangles.insert(triangles.end(), {a, b, b + 2, a, b + 2, a + 2});
         triangles.insert(triangles.end(), {a + 1, a + 3, b + 3, a + 1, b + 3, b + 1});
     }
+    if (!pitLane)
+        return BuildStaticMesh(env, points, triangles);
     // The pit wall: a face toward the road, a face toward the lane, a top and two end caps.
     const std::uint32_t first = std::uint32_t(points.size());
     const int wallSections = int(std::ceil((kOvalPitWallTo - kOvalPitWallFrom) / kSampleStep)) + 1;

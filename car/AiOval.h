@@ -5,10 +5,11 @@
 // turns left); a road 14 m wide at z = 0 with walls 1.2 m high along both edges, all one
 // triangle mesh of one static course entity (flags 1).
 //
-// Along the start straight the outer wall steps out to make room for a pit lane on the right of
-// the road, kept apart from the road by a pit wall on the road's edge with an opening at each
-// end: eight pit boxes one after another on the lane's centre, each with a marker pointing up
-// the straight (+y). The course record the AI reads (OvalCourse) holds the boxes and a lap
+// Built with its pit lane (BuildAiOval(env, true)), the outer wall steps out along the start
+// straight to make room for a pit lane on the right of the road, kept apart from the road by a
+// pit wall on the road's edge with an opening at each end: eight pit boxes one after another on
+// the lane's centre, each with a marker pointing up the straight (+y). The plain oval (the
+// default) keeps 7 m to both walls all the way round, for the tests that measure racing alone. The course record the AI reads (OvalCourse) holds the boxes and a lap
 // list of one lap length; the track points (OvalTrackRoutes) stand on the centreline every 20 m,
 // the last leading back to the first. The finish line (where a lap is counted) lies across the
 // end of the start straight, just past the pit lane's exit, so a lap through the pit lane ends
@@ -64,12 +65,9 @@ OvalPose OvalCentreline(float distance);
 // The distance along the centreline (0 .. one lap) of the centreline point nearest to position.
 float OvalDistanceAt(const Vector3& position);
 
-// m from the centreline to the outer wall at distance (7, 16 beside the pit lane, stepping
-// between the two).
+// m from the centreline to the outer wall at distance on the oval with its pit lane (7, 16
+// beside the pit lane, stepping between the two).
 float OvalOuterHalfWidth(float distance);
-// m from the centreline to the first wall on the right at distance: the pit wall where it
-// stands, else the outer wall.
-float OvalRightWall(float distance);
 
 // How far right of the centreline a lap through the pit lane runs at distance (0 off the lane,
 // kOvalPitLaneOffset along it, a smooth swing in between).
@@ -85,5 +83,6 @@ AiCourse OvalCourse();
 // to the first; a car entering the course is put at the first.
 TrackRoutes OvalTrackRoutes();
 
-// The course entity, or null (after a log line) when its mesh cannot be made.
-Entity* BuildAiOval(SceneEnv& env);
+// The course entity, with the pit lane or without; null (after a log line) when its mesh cannot
+// be made.
+Entity* BuildAiOval(SceneEnv& env, bool pitLane = false);

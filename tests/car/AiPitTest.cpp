@@ -34,7 +34,7 @@ protected:
     {
         RaceTest::SetUp();
         ASSERT_TRUE(OvalReplays().ok);
-        ASSERT_NE(BuildAiOval(*env), nullptr);
+        ASSERT_NE(BuildAiOval(*env, true), nullptr);
     }
     void TearDown() override
     {

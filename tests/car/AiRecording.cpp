@@ -152,7 +152,7 @@ OvalRecording Record()
     if (!env)
         return rec;
     env->SetPhysicsStep(kDefaultStepMs);
-    if (!BuildAiOval(*env)) {
+    if (!BuildAiOval(*env, true)) {
         SceneEnv::Destroy(env);
         return rec;
     }

@@ -362,21 +362,11 @@ TEST_F(ReferenceLineTest, TheOvalLineBrakesInTimeAndMeasuresItsWalls)
         slowest = std::min(slowest, p.targetSpeed);
         EXPECT_NEAR(p.tiltCos, 1.0f, 1e-4f);
         EXPECT_NEAR(p.bank, 0.0f, 1e-4f);
-        // The inner wall is 7 m left of the centreline, the outer one (or the pit wall) 7 m right
-        // of it, 16 m at the pit lane's openings: the clearances are the point's own distances to
-        // them (the joint leaves the centreline a little), none beyond the side rays' 10 m. Where
-        // the outer wall steps out it runs at a slant to the side ray and is only known to be
-        // beyond the edge.
+        // The walls are 7 m either side of the centreline: the clearances are the point's own
+        // distances to them (the joint leaves the centreline a little).
         const float outward = OutwardOffset(p.Position());
         EXPECT_NEAR(p.leftClearance, kOvalHalfWidth + outward, 0.05f) << i;
-        const float s = OvalDistanceAt(p.Position());
-        const float outer = OvalRightWall(s);
-        if (OvalRightWall(s - 12.0f) == outer && OvalRightWall(s + 12.0f) == outer) {
-            const float right = outer - outward;
-            EXPECT_NEAR(p.rightClearance, right <= kLineSideRayLength ? right : kLineNoClearance, 0.05f) << i;
-        } else {
-            EXPECT_GT(p.rightClearance, kOvalHalfWidth - outward - 0.05f) << i;
-        }
+        EXPECT_NEAR(p.rightClearance, kOvalHalfWidth - outward, 0.05f) << i;
         if (i + 1 < line.size()) {
             const float vi = p.targetSpeed;
             const float vn = line[i + 1].targetSpeed;
