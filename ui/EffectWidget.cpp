@@ -24,6 +24,9 @@ EffectWidget::~EffectWidget()
 {
     if (WidgetHooks* hooks = GetWidgetHooks())
         hooks->RemoveUpdatedWidget(this);
+    // The widget's own effect animation hands its emitter back to the system: it goes first.
+    delete animation;
+    animation = nullptr;
     SetEnvironment(nullptr);
     SetViewCamera(nullptr);
     // The entity lets go of the effect node before the system goes.

@@ -5,6 +5,7 @@
 #include "core/DataNode.h"
 #include "core/Matrix.h"
 #include "device/InputEvent.h"
+#include "render/AnimationManager.h"
 #include "render/Camera.h"
 #include "render/EffectDesc.h"
 #include "render/EffectNode.h"
@@ -15,6 +16,7 @@
 #include "ui/EffectWidget.h"
 #include "ui/ProgressWidget.h"
 #include "ui/ToggleWidget.h"
+#include "ui/WidgetAnimations.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowWidget.h"
 #include "world/Entity.h"
@@ -25,6 +27,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +311,66 @@ TEST_F(ProgressToggleEffectTest, EffectViewWithoutPhysicsRunsItsEffectsButDrawsN
     view->Draw();
     EXPECT_EQ(recorder.Count("PushAttrib"), 0);
     EXPECT_TRUE(recorder.Primitives().empty());
+}
+
+// The effect animation of the view's own definition, with an effect of the data root.
+class EffectViewAnimationTest : public ::testing::Test {
+protected:
+    EffectViewAnimationTest()
+    {
+        std::filesystem::create_directories("effectview/Resource/Data");
+        std::ofstream("effectview/Resource/Data/effect.g", std::ios::trunc)
+            << "spark\n    flash\n        duration 100\n        emitBase 10\n        maxAge 100\n";
+        fonts = std::make_unique<FontResources>("effectview");
+        RegisterWidgetClasses(map);
+        SetWidgetFactoryMap(&map);
+        RegisterWidgetAnimations(*hooks.GetAnimationManager());
+        hooks.SetScreen(1024, 768);
+        window.Create(0, 0, 1024, 768);
+        window.SetVisible(true);
+    }
+    ~EffectViewAnimationTest() override
+    {
+        window.DeleteChildren();
+        SetWidgetFactoryMap(nullptr);
+    }
+
+    LogCapture log;
+    GlRecorder recorder{GlRecorder::Mode::Count};
+    std::unique_ptr<FontResources> fonts;
+    WidgetFactoryMap map;
+    UiHooks hooks;
+    WindowWidget window;
+};
+
+TEST_F(EffectViewAnimationTest, ItsEffectAnimationEmitsIntoItsOwnSystemAndGoesFirst)
+{
+    hooks.Load("effect ( id fx, bounds ( x 0, y 0, width 200, height 100 ), "
+               "anim ( type effect, effect spark, duration 100, pos ( x 50, y 40, z -500 ) ) )\n");
+    window.EvalChildren(hooks.Root());
+    auto* view = dynamic_cast<EffectWidget*>(window.FindWidget("fx"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetAnimation(), nullptr) << log.All();
+    EffectSystem* effects = view->GetEffectSystem();
+    EXPECT_EQ(effects->GetEffectCount(), 1);
+    EXPECT_EQ(effects->GetEmitterCount(), 1);
+
+    AnimationManager& manager = *hooks.GetAnimationManager();
+    manager.Update(1000);
+    manager.Play(view->GetAnimation(), true);
+    const std::vector<Widget*> updated = hooks.updated;
+    ASSERT_EQ(updated.size(), 1u);
+    updated[0]->Update(50);
+    ASSERT_GT(effects->GetParticleCount(), 0);
+    const Vector3 at = effects->GetParticle(0).startPosition;
+    EXPECT_FLOAT_EQ(at.x, 50.0f);
+    EXPECT_FLOAT_EQ(at.y, 40.0f);
+    EXPECT_FLOAT_EQ(at.z, -500.0f);
+    // Deleted while its animation runs: the animation gives its emitter back before the system
+    // goes (the address sanitizer build reads freed memory otherwise).
+    window.DeleteChildren();
+    EXPECT_TRUE(hooks.updated.empty());
+    manager.Update(1100);
 }
 
 }  // namespace
