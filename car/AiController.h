@@ -27,6 +27,12 @@
 struct DynamicRayHit;
 struct RaycastHit;
 
+// Where a benchmark collects the time two parts of the driver's step take (AiController::SetWorkTimes).
+struct AiWorkTimes {
+    double raySeconds = 0.0;    // the course and car casts of the probes and checks
+    double forceSeconds = 0.0;  // the simulator's force computation inside Update
+};
+
 constexpr int kAiAltLineSlots = 5;
 constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
 
@@ -120,6 +126,8 @@ public:
     const TrafficSummary& GetTraffic() const { return traffic; }
     // Ray casts made since the controller was made (static and car casts alike).
     std::uint64_t GetRayCount() const { return rayCount; }
+    // Times the casts and the force computation into times (not owned) from now on; null stops.
+    void SetWorkTimes(AiWorkTimes* times) { workTimes = times; }
 
     // The world the probes cast into (every Update stores the step's).
     void SetWorld(SceneEnv* value) { world = value; }
@@ -161,6 +169,10 @@ protected:
     // main line measured from there (positive to the right).
     Vector3 Probe() const;
     float MeasureOffset(const ReferencePoint& p, const Vector3& from) const;
+    // The stuck check measures from the car's present position from now on.
+    void StartStuckCheck();
+    // The front reading taken from the car's nose instead of the front probe's origin.
+    float FrontFromNose(float front) const;
     // The driving step's steering and pedals after the target search (steps 8 to 20).
     void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
                         const Vector3& searchPoint, const Vector3& offsetPosition);
@@ -177,6 +189,9 @@ protected:
     float blockedTimer = 0.0f;
     std::int32_t stuckTimer = 0;
     Vector3 stuckCheckPosition;
+    // The check position is taken when the driver starts (or at its first stuck check step), so
+    // a car stuck from the start is put back after one interval, not two.
+    bool stuckCheckSet = false;
     std::int32_t behaviour = 2;
     std::size_t searchStart = 0;
     std::size_t searchEnd = 999999;
@@ -194,4 +209,5 @@ protected:
     FanSensing fanSense;
     TrafficSummary traffic;
     std::uint64_t rayCount = 0;
+    AiWorkTimes* workTimes = nullptr;
 };

@@ -19,6 +19,8 @@
 #include "ui/ClassFactory.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
+#include "ui/PopupMenuWindow.h"
+#include "ui/PriceWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WidgetData.h"
 #include "ui/WindowManager.h"
@@ -35,6 +37,9 @@ struct Setup {
     Setup()
     {
         RegisterWidgetClasses(widgets);
+        // The game registers these two of the toolkit's classes itself.
+        RegisterClass<PopupMenuWindow>(widgets, "popupMenuWindow");
+        RegisterClass<PriceWidget>(widgets, "price");
         SetWidgetFactoryMap(&widgets);
     }
     WidgetFactoryMap widgets;
@@ -127,6 +132,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (Widget* widget : updated)
             widget->Update(16);
         windows->Draw();
+        if (auto* menu = dynamic_cast<PopupMenuWindow*>(last)) {
+            menu->Popup(100, 600);
+            windows->Draw();
+            windows->OnMouse(Mouse(InputEvent::kMove, 110, 590));
+            windows->OnMouse(Mouse(InputEvent::kButtonDown, 110, 590));
+            windows->OnMouse(Mouse(InputEvent::kButtonUp, 110, 590));
+        }
         if (last) {
             windows->OpenModal(last);
             windows->OnMouse(Mouse(InputEvent::kButtonDown, 30, 30));
