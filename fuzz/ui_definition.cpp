@@ -7,7 +7,8 @@
 // (moves, tab steps, presses, queries, backing out), tooltips, modal and popup openings and
 // closings, and deleted at a scene switch; the bytes are also read as a colour text, shown by an
 // image text (with the definition's glyph set, when it names one), read as a time and typed into
-// the colour popup's component edits. Nothing may crash, hang or read out of bounds.
+// the colour popup's component edits. Every child gets the action "minimize window" three times
+// and the updated widgets one frame. Nothing may crash, hang or read out of bounds.
 #include "core/DataNode.h"
 #include "core/Text.h"
 #include "device/InputEvent.h"
@@ -30,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -119,6 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int key : {kVkTab, kVkTab, kVkReturn, kVkEscape})
             windows->HandleKey(Key(key));
         window->SendAction("fuzz %s", "action");
+        // The layout switch reaches every child (dynamic windows step through their layouts), and
+        // the widgets that asked for updates get a frame.
+        DataNode minimize("minimize");
+        minimize.ParseText("window\n");
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<Widget*> children = window->GetChildren();
+            for (Widget* child : children)
+                child->HandleAction(child, minimize.FirstChild() ? &minimize : nullptr);
+        }
+        const std::vector<Widget*> updated = hooks.updated;
+        for (Widget* widget : updated)
+            widget->Update(16);
         windows->Draw();
         if (auto* menu = dynamic_cast<PopupMenuWindow*>(last)) {
             menu->Popup(100, 600);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,41 @@ TEST(UiTexturesTest, TheThreeButtonPlatesDifferAndLeaveTheirGapsClear)
     // Between the plates, above and below them, and at the rounded corners: clear.
     for (const auto& clear : std::vector<std::pair<int, int>>{{43, 16}, {85, 16}, {0, 16}, {127, 16}, {22, 1}, {22, 30}, {2, 4}})
         EXPECT_EQ(Texel(button, clear.first, clear.second)[3], 0) << clear.first << "," << clear.second;
+}
+
+TEST(UiTexturesTest, TheToggleLooksPutTheKnobLeftWhenOffAndRightWhenOn)
+{
+    Image toggle;
+    DrawToggleImage(toggle);
+    ASSERT_EQ(toggle.info.width, 128);
+    ASSERT_EQ(toggle.info.height, 64);
+    const int cells[3] = {2, 44, 86};
+    int trackBrightness[2][3];
+    for (int on = 0; on < 2; ++on) {
+        const int top = 4 + 32 * on;
+        for (int look = 0; look < 3; ++look) {
+            SCOPED_TRACE(std::to_string(on) + "/" + std::to_string(look));
+            const int knobX = cells[look] + (on ? 30 : 10);
+            const int trackX = cells[look] + (on ? 8 : 32);
+            const std::vector<int> knob = Texel(toggle, knobX, top + 10);
+            const std::vector<int> track = Texel(toggle, trackX, top + 12);
+            EXPECT_EQ(knob[3], 255);
+            EXPECT_EQ(track[3], 255);
+            // The knob is a light grey; the track green when on, grey when off.
+            EXPECT_GT(knob[0] + knob[1] + knob[2], 3 * 180);
+            if (on)
+                EXPECT_GT(track[1], track[2] + 60);
+            else
+                EXPECT_LT(std::abs(track[1] - track[2]), 30);
+            trackBrightness[on][look] = track[0] + track[1] + track[2];
+            // The cell's corners and the rows between the cells stay clear.
+            EXPECT_EQ(Texel(toggle, cells[look], top)[3], 0);
+            EXPECT_EQ(Texel(toggle, cells[look] + 20, top - 3)[3], 0);
+        }
+        // Over is the brightest look, pushed the darkest.
+        EXPECT_GT(trackBrightness[on][1], trackBrightness[on][0]);
+        EXPECT_GT(trackBrightness[on][0], trackBrightness[on][2]);
+    }
 }
 
 TEST(UiTexturesTest, EachArrowPointsItsOwnWay)
@@ -259,6 +295,7 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
     } files[] = {{"ui_textures/Resource/Interface/frame.tex", 32, 32},
                  {"ui_textures/Resource/Interface/sample.tex", 64, 32},
                  {"ui_textures/Resource/Interface/button.tex", 128, 32},
+                 {"ui_textures/Resource/Interface/toggle.tex", 128, 64},
                  {"ui_textures/Resource/Interface/uparrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/downarrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/leftarrow.tex", 16, 16},
