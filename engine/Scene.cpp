@@ -24,6 +24,7 @@
 #include "ui/NumberSlider.h"
 #include "ui/PopupMenuWindow.h"
 #include "ui/PriceWidget.h"
+#include "ui/ProgressWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -506,4 +507,8 @@ void DebugScene::FillGallery(WindowWidget& gallery)
     }
     if (auto* scrub = dynamic_cast<ScrubWidget*>(gallery.FindWidget("galleryScrub")))
         scrub->SetValue(0.3f);
+    if (auto* progress = dynamic_cast<ProgressWidget*>(gallery.FindWidget("galleryProgress"))) {
+        progress->SetTotal(3);
+        progress->SetCurrent(1);
+    }
 }

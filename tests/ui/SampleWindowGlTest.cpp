@@ -9,6 +9,7 @@
 //
 // (then look at the written PNG files under tests/ui/data before committing them).
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
 #include "device/RenderTarget.h"
 #include "engine/Scene.h"
 #include "platform/Gl.h"
@@ -19,11 +20,14 @@
 #include "tests/support/LogCapture.h"
 #include "tests/ui/GoldenPicture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "world/ScenePhysics.h"
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/ClassFactory.h"
 #include "ui/ComboWidget.h"
+#include "ui/DynamicWindowWidget.h"
+#include "ui/EffectWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/GridWindow.h"
 #include "ui/ImageTextWidget.h"
@@ -31,9 +35,13 @@
 #include "ui/NumberSlider.h"
 #include "ui/PopupMenuWindow.h"
 #include "ui/PriceWidget.h"
+#include "ui/ProgressWidget.h"
 #include "ui/SpinWidget.h"
+#include "ui/SplitWindowWidget.h"
 #include "ui/TabbedWindowWidget.h"
+#include "ui/ToggleWidget.h"
 #include "ui/WListWidget.h"
+#include "ui/WidgetAnimations.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -204,6 +212,22 @@ std::vector<std::string> GalleryErrors(const std::vector<std::string>& errors)
 
 class GalleryWindowGlTest : public SampleWindowGlTest {
 protected:
+    // The effect view keeps a world of its own, which needs the process's physics SDK, and its
+    // sparks are an effect animation naming "effect.uiSparkle" of the data: as in the game.
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreatePhysicsSdk());
+        SampleWindowGlTest::SetUp();
+        ASSERT_NE(CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data"), nullptr);
+        RegisterWidgetAnimations(*hooks.GetAnimationManager());
+    }
+    void TearDown() override
+    {
+        SampleWindowGlTest::TearDown();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+    }
+
     // "galleryWin" with the values the scene gives it, drawn at the framebuffer's origin.
     std::vector<std::uint8_t> DrawGallery()
     {
@@ -253,6 +277,11 @@ TEST_F(GalleryWindowGlTest, HoldsOneWidgetOfEachClassWithTheValuesOfTheScene)
         {"galleryCheckOn", [](Widget* w) { return dynamic_cast<CheckWidget*>(w) != nullptr; }},
         {"gallerySlider", [](Widget* w) { return dynamic_cast<NumberSlider*>(w) != nullptr; }},
         {"galleryScrub", [](Widget* w) { return dynamic_cast<ScrubWidget*>(w) != nullptr; }},
+        {"galleryDynamic", [](Widget* w) { return dynamic_cast<DynamicWindowWidget*>(w) != nullptr; }},
+        {"gallerySplit", [](Widget* w) { return dynamic_cast<SplitWindowWidget*>(w) != nullptr; }},
+        {"galleryProgress", [](Widget* w) { return dynamic_cast<ProgressWidget*>(w) != nullptr; }},
+        {"galleryToggle", [](Widget* w) { return dynamic_cast<ToggleWidget*>(w) != nullptr; }},
+        {"galleryEffect", [](Widget* w) { return dynamic_cast<EffectWidget*>(w) != nullptr; }},
     };
     for (const auto& entry : widgets)
         EXPECT_TRUE(entry.isClass(gallery->FindWidget(entry.id))) << entry.id;
