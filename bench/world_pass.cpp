@@ -17,10 +17,10 @@
 // BM_FilterStep/<step>: milliseconds of one step of the screen filters alone, over the scene's
 // picture (each step ends with glFinish), to see where their time goes:
 //   0 the window scaled into a half-size target (the filters' first step), 1 the window copied
-//   into the full-size copy texture (the way without a framebuffer blit), 2 the glow's reduction
-//   (half size, one tap), 3 one glow blur pass (half size, four taps), 4 the glow's composite
-//   (full size, one tap, additive blending), 5 a full-size textured quad without blending and
-//   6 a half-size one (llvmpipe's floor per pixel for a one-tap pass).
+//   into the full-size copy texture (the way without a framebuffer blit), 2 the glow's bright
+//   part blurred along x (half size, 13 nearest taps), 3 its blur along y (the same), 4 the glow's
+//   composite (full size, one linear tap, additive blending), 5 a full-size textured quad without
+//   blending and 6 a half-size one (llvmpipe's floor per pixel for a one-tap pass).
 // With BENCH_PICTURES set, each feature's frame is also written as "worldpass_<feature>.png" in
 // the working directory, to see that the scene draws what it should.
 
@@ -315,12 +315,21 @@ void RunFilterStep(RaceScene& scene, FilterStep step)
         break;
     case kStepReduce:
     case kStepBlur:
+        // Whole texels, sampled nearest as the filter does.
         RenderTarget::Bind(b);
         device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(a));
-        gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, step == kStepReduce ? 0.2f : 1.5f / float(half[2]),
-                                    step == kStepReduce ? 0.3f : 1.5f / float(half[1]), 0.0f, 0.0f);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (step == kStepReduce) {
+            gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, 0.2f, 0.3f, 0.0f, 0.0f);
+            gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 1, 1.0f / float(half[2]), 0.0f, 0.0f, 0.0f);
+        } else {
+            gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, 0.0f, 1.0f / float(half[1]), 0.0f, 0.0f);
+        }
         device->UseProgram(device->GetScreenGlowProgram(step == kStepReduce ? 0 : 1));
         DrawScreenQuad(half, 1.0f, 1.0f);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         break;
     case kStepComposite:
     case kStepFullQuad:
