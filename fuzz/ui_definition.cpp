@@ -6,8 +6,9 @@
 // recording GL table, given mouse and key events, keyboard navigation over its anchor grids
 // (moves, tab steps, presses, queries, backing out), tooltips, modal and popup openings and
 // closings, and deleted at a scene switch; the bytes are also read as a colour text, shown by an
-// image text (with the definition's glyph set, when it names one) and read as a time. Nothing may
-// crash, hang or read out of bounds.
+// image text (with the definition's glyph set, when it names one) and read as a time. Every
+// child gets the action "minimize window" three times and the updated widgets one frame.
+// Nothing may crash, hang or read out of bounds.
 #include "core/DataNode.h"
 #include "core/Text.h"
 #include "device/InputEvent.h"
@@ -18,6 +19,8 @@
 #include "ui/ClassFactory.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
+#include "ui/PopupMenuWindow.h"
+#include "ui/PriceWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WidgetData.h"
 #include "ui/WindowManager.h"
@@ -26,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,6 +37,9 @@ struct Setup {
     Setup()
     {
         RegisterWidgetClasses(widgets);
+        // The game registers these two of the toolkit's classes itself.
+        RegisterClass<PopupMenuWindow>(widgets, "popupMenuWindow");
+        RegisterClass<PriceWidget>(widgets, "price");
         SetWidgetFactoryMap(&widgets);
     }
     WidgetFactoryMap widgets;
@@ -112,7 +119,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int key : {kVkTab, kVkTab, kVkReturn, kVkEscape})
             windows->HandleKey(Key(key));
         window->SendAction("fuzz %s", "action");
+        // The layout switch reaches every child (dynamic windows step through their layouts), and
+        // the widgets that asked for updates get a frame.
+        DataNode minimize("minimize");
+        minimize.ParseText("window\n");
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<Widget*> children = window->GetChildren();
+            for (Widget* child : children)
+                child->HandleAction(child, minimize.FirstChild() ? &minimize : nullptr);
+        }
+        const std::vector<Widget*> updated = hooks.updated;
+        for (Widget* widget : updated)
+            widget->Update(16);
         windows->Draw();
+        if (auto* menu = dynamic_cast<PopupMenuWindow*>(last)) {
+            menu->Popup(100, 600);
+            windows->Draw();
+            windows->OnMouse(Mouse(InputEvent::kMove, 110, 590));
+            windows->OnMouse(Mouse(InputEvent::kButtonDown, 110, 590));
+            windows->OnMouse(Mouse(InputEvent::kButtonUp, 110, 590));
+        }
         if (last) {
             windows->OpenModal(last);
             windows->OnMouse(Mouse(InputEvent::kButtonDown, 30, 30));
