@@ -12,6 +12,7 @@
 // The replay read is "<resource prefix>/<course folder>/ai01.qvr", or one of ai01 .. ai05 at
 // random for a course with a jump mode. Main thread only.
 
+#include "car/AiCourse.h"
 #include "car/AiSensing.h"
 #include "car/CarController.h"
 #include "car/CarForces.h"
@@ -34,6 +35,8 @@ struct AiWorkTimes {
 };
 
 constexpr int kAiAltLineSlots = 5;
+constexpr std::int32_t kAiBehaviourRace = 2;   // bit 2: race along the main line
+constexpr std::int32_t kAiBehaviourPit = 4;    // bit 4: a pit stop
 constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
 
 class AiController : public CarController {
@@ -61,6 +64,25 @@ public:
     void PrepareLine(ReferenceLine& line, SceneEnv* scene, bool jumpMode);
     // The main-line point nearest to the point 1 m ahead of the car.
     std::size_t FindNearestPoint() const;
+
+    // --- Pit stops (AiPit.cpp) ------------------------------------------------------------------
+    // The course's pit boxes and lap list (not owned; null: the car never stops in the pit).
+    void SetCourse(const AiCourse* value) { course = value; }
+    const AiCourse* GetCourse() const { return course; }
+    // Racing in mode 2: heads for the pit when the fuel lasts less than 1.1 laps (now and then
+    // below 4), a tyre is worn out (now and then when it is weak). The base line, with the pit
+    // lane, becomes the main line.
+    void CheckPitStop();
+    // The pit stop's step by the control mode: the base line up to 50 m before the box, the
+    // drive into the box, held there, out along the base line and back onto alternative line 0
+    // near its end.
+    void DrivePit(std::uint32_t timeMs, float dt);
+    // Laps the fuel lasts at the top of the rev range (laps of the course's first lap length); the
+    // largest float without a car, a lap list or any fuel use.
+    float FuelLaps() const;
+    bool IsPitStopping() const { return behaviour == kAiBehaviourPit; }
+    bool HasPitArrived() const { return pitArrived != 0; }
+    int GetBehaviour() const { return behaviour; }
 
     // Switches the driving on or off; stays off while there is no main line. Switching on finds
     // the nearest line point and holds the car's present offset from the line for 8 s.
@@ -201,6 +223,8 @@ protected:
     std::uint8_t rightTurnBlocked = 0;
     std::uint32_t lineFlags = 0;
     CarForces forces{};
+    const AiCourse* course = nullptr;
+    std::uint8_t pitArrived = 0;
 
     SceneEnv* world = nullptr;
     std::vector<Car*> otherCars;

@@ -26,8 +26,6 @@ constexpr float kMaxAiClock = 1000.0f;    // s
 constexpr std::int32_t kStuckCheckMs = 6000;
 constexpr float kStuckDistanceSq = 25.0f; // m^2
 constexpr float kSwitchReachSq = 10.0f;   // m^2
-constexpr int kBehaviourRace = 2;
-constexpr int kBehaviourPit = 4;
 constexpr std::uint32_t kLineFlagEdge = 2;  // bit 1: the offset was clamped to the road edge
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t kGroundKind = 1;
@@ -175,8 +173,11 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             ProbeFront(timeMs);
         }
         AssessCarAhead(timeMs);
-        // Pit driving (behaviour bit 4) needs the course's pit boxes and is not driven here.
-        if (behaviour & kBehaviourRace)
+        // The bits as the step began: a pit stop that ends here races on from the next step.
+        const std::int32_t bits = behaviour;
+        if (bits & kAiBehaviourPit)
+            DrivePit(timeMs, dt);
+        if (bits & kAiBehaviourRace)
             DriveStep(timeMs, dt);
 
         const float speed = actor->GetLinearVelocity().Length();
@@ -204,7 +205,8 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             break;
         }
 
-        if (!(behaviour & kBehaviourPit) && altLineCount > 1 && offsetHold == 0.0f &&
+        CheckPitStop();
+        if (!(behaviour & kAiBehaviourPit) && altLineCount > 1 && offsetHold == 0.0f &&
             GlobalRandom().RandomInt(0, 10000) < 3)
             SwitchLine(GlobalRandom().RandomIntBelow(0, altLineCount));
         if (controlMode != kControlHeld && controlMode != kControlPitBox) {

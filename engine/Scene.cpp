@@ -17,6 +17,7 @@
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
 #include "ui/ClassFactory.h"
+#include "ui/ColorPicker.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
@@ -24,6 +25,7 @@
 #include "ui/NumberSlider.h"
 #include "ui/PopupMenuWindow.h"
 #include "ui/PriceWidget.h"
+#include "ui/ProgressWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -506,4 +508,10 @@ void DebugScene::FillGallery(WindowWidget& gallery)
     }
     if (auto* scrub = dynamic_cast<ScrubWidget*>(gallery.FindWidget("galleryScrub")))
         scrub->SetValue(0.3f);
+    if (auto* progress = dynamic_cast<ProgressWidget*>(gallery.FindWidget("galleryProgress"))) {
+        progress->SetTotal(3);
+        progress->SetCurrent(1);
+    }
+    if (auto* swatch = dynamic_cast<ColorSwatch*>(gallery.FindWidget("gallerySwatch")))
+        swatch->SetColor(Vector4(0.9f, 0.3f, 0.1f, 0.5f));  // half see-through: its triangle shows
 }

@@ -154,6 +154,50 @@ client
         width 40
         height 24
 
+    # The six looks of a toggle, Interface/toggle.tex (128 x 64): off in the upper row, on below.
+    image
+        id tglOff
+        file Interface/toggle.tex
+        x 2
+        y 4
+        width 40
+        height 24
+    image
+        id tglOffO
+        file Interface/toggle.tex
+        x 44
+        y 4
+        width 40
+        height 24
+    image
+        id tglOffP
+        file Interface/toggle.tex
+        x 86
+        y 4
+        width 40
+        height 24
+    image
+        id tglOn
+        file Interface/toggle.tex
+        x 2
+        y 36
+        width 40
+        height 24
+    image
+        id tglOnO
+        file Interface/toggle.tex
+        x 44
+        y 36
+        width 40
+        height 24
+    image
+        id tglOnP
+        file Interface/toggle.tex
+        x 86
+        y 36
+        width 40
+        height 24
+
     # The image texts' glyphs, Interface/digits.tex (256 x 32): figures 16 x 24 texels from y 4,
     # ":" and "." 8 across, "-" 16 across; "digits" is the glyph set that "imageTextDef" names.
     image ( id digit0, file Interface/digits.tex, x 0, y 4, width 16, height 24 )
@@ -1136,11 +1180,9 @@ client
         # One widget of each class, its values set by the scene as it opens: a list of item
         # windows, tabs over framed pages, a grid of labels and buttons, a lap time in image
         # digits, a price, a spin, level meters, a drop-down, check boxes, a value slider and a
-        # scrub. A right click on "galleryList" opens "galleryMenu". The band along the bottom
-        # (y 8 to 116) is kept free for the widgets still to come: a colour swatch at (12, 84), a
-        # dynamic window with two layouts at (12, 12, 200 x 64), a split window with two separators
-        # at (224, 12, 200 x 96), a progress bar at (436, 92, 192 x 16), a toggle at (436, 56) and
-        # an effect widget at (540, 12, 88 x 72).
+        # scrub. A right click on "galleryList" opens "galleryMenu". Along the bottom (y 8 to 116):
+        # a dynamic window with two layouts, a split window with two separators, a progress bar, a
+        # toggle, a colour swatch (a click opens its picker) and an effect view.
         window
             id galleryWin
             bounds ( x 192, y 144, width 640, height 480 )
@@ -1328,6 +1370,57 @@ client
                 bounds ( x 436, y 126, width 192, height 18 )
                 background ( color "#101820FF" )
                 image ( ref btnO )
+            # A dynamic window in auto mode: "Grow" alternates the small and the grown layout;
+            # grown, its title hangs from the top, the lines fill the room below it and the
+            # handle drags the top edge between 60 and 76.
+            dynamicWindow
+                id galleryDynamic
+                visible
+                bounds ( x 12, y 12, width 200, height 28 )
+                background ( color "#1A2A3AC0" )
+                button ( id galleryDynGrow, bounds ( x 4, y 4, width 56, height 20 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "Grow", align center, noSound, action ( minimize window ) )
+                label ( id galleryDynNote, bounds ( x 66, y 4, width 128, height 20 ), font default_small, text "Small layout" )
+                label ( id galleryDynTitle, bounds ( x 0, y 0, width 150, height 16 ), font default_small, text "Grown layout", background ( color "#305070FF" ) )
+                button ( id galleryDynHandle, bounds ( x 160, y 0, width 36, height 8 ), buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                label ( id galleryDynLines, bounds ( x 0, y 0, width 200, height 8 ), background ( color "#0A1018FF" ) )
+                resize auto
+                    children ( bounds ( x 12, y 12, width 200, height 28 ), fixed ( galleryDynGrow, galleryDynNote ) )
+                    children ( bounds ( x 12, y 12, width 200, height 48 ), maxTop 76, draggable galleryDynHandle, fixed ( galleryDynGrow ), unfixed ( galleryDynTitle ( topMost, bounds ( x 4 ) ), galleryDynLines ( vertical_margin ) ) )
+            # A split window: three bands between two separators, each dragged within its limit.
+            splitWindow
+                id gallerySplit
+                visible
+                bounds ( x 224, y 12, width 200, height 96 )
+                label ( id gallerySplitLow, bounds ( x 0, y 0, width 200, height 28 ), font default_small, text "Bottom", background ( color "#404060FF" ) )
+                label ( id gallerySplitMiddle, bounds ( x 0, y 32, width 200, height 28 ), font default_small, text "Middle", background ( color "#406040FF" ) )
+                label ( id gallerySplitHigh, bounds ( x 0, y 64, width 200, height 32 ), font default_small, text "Top", background ( color "#604040FF" ) )
+                separator ( bounds ( x 0, y 28, width 200, height 4 ), limit ( min 8, max 52 ), background ( color "#A0A0A0FF" ) )
+                separator ( bounds ( x 0, y 60, width 200, height 4 ), limit ( min 40, max 88 ), background ( color "#A0A0A0FF" ) )
+            # A progress bar; the scene sets its total and current value as the gallery opens.
+            progress
+                id galleryProgress
+                bounds ( x 436, y 92, width 192, height 16 )
+                font default_small
+                bar ( color "#40A0FFFF", height 60% )
+            colorSwatch
+                id gallerySwatch
+                bounds ( x 488, y 58, width 40, height 20 )
+                border sunken
+                action ( galleryColorChanged )
+            toggle
+                id galleryToggle
+                bounds ( x 436, y 56, width 40, height 24 )
+                toggleDef ( normal tglOff, over tglOffO, pushed tglOffP, normalOn tglOn, overOn tglOnO, pushedOn tglOnP )
+            # Sparks rise in the effect view when the gallery opens; their place is in the
+            # gallery's coordinates, 500 units in front of the view's camera.
+            effect
+                id galleryEffect
+                bounds ( x 540, y 12, width 88, height 72 )
+                anim
+                    type effect
+                    effect uiSparkle
+                    duration 800
+                    pos ( x 584, y 30, z -500 )
         popupMenuWindow
             id galleryMenu
             bounds ( x 0, y 0, width 120, height 80 )

@@ -9,6 +9,7 @@
 //
 // (then look at the written PNG files under tests/ui/data before committing them).
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
 #include "device/RenderTarget.h"
 #include "engine/Scene.h"
 #include "platform/Gl.h"
@@ -19,11 +20,15 @@
 #include "tests/support/LogCapture.h"
 #include "tests/ui/GoldenPicture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "world/ScenePhysics.h"
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/ClassFactory.h"
+#include "ui/ColorPicker.h"
 #include "ui/ComboWidget.h"
+#include "ui/DynamicWindowWidget.h"
+#include "ui/EffectWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/GridWindow.h"
 #include "ui/ImageTextWidget.h"
@@ -31,9 +36,13 @@
 #include "ui/NumberSlider.h"
 #include "ui/PopupMenuWindow.h"
 #include "ui/PriceWidget.h"
+#include "ui/ProgressWidget.h"
 #include "ui/SpinWidget.h"
+#include "ui/SplitWindowWidget.h"
 #include "ui/TabbedWindowWidget.h"
+#include "ui/ToggleWidget.h"
 #include "ui/WListWidget.h"
+#include "ui/WidgetAnimations.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -187,23 +196,24 @@ TEST_F(SampleWindowGlTest, TheDisabledBoxIsCoveredAtHalfItsBackgroundColour)
 
 namespace {
 
-// Errors of the log other than the two lines of the number slider's missing marker picture,
-// which the build's pictures do not hold yet (the marker then draws untextured).
-std::vector<std::string> GalleryErrors(const std::vector<std::string>& errors)
-{
-    std::vector<std::string> left;
-    for (const std::string& error : errors) {
-        if (error.find("SliderArrow") == std::string::npos) {
-            left.push_back(error);
-        } else if (!left.empty() && left.back().rfind("Failed to open file", 0) == 0) {
-            left.pop_back();  // the file system's line before it
-        }
-    }
-    return left;
-}
-
 class GalleryWindowGlTest : public SampleWindowGlTest {
 protected:
+    // The effect view keeps a world of its own, which needs the process's physics SDK, and its
+    // sparks are an effect animation naming "effect.uiSparkle" of the data: as in the game.
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreatePhysicsSdk());
+        SampleWindowGlTest::SetUp();
+        ASSERT_NE(CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data"), nullptr);
+        RegisterWidgetAnimations(*hooks.GetAnimationManager());
+    }
+    void TearDown() override
+    {
+        SampleWindowGlTest::TearDown();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+    }
+
     // "galleryWin" with the values the scene gives it, drawn at the framebuffer's origin.
     std::vector<std::uint8_t> DrawGallery()
     {
@@ -226,7 +236,7 @@ TEST_F(GalleryWindowGlTest, MatchesTheCommittedPicture)
 {
     const std::vector<std::uint8_t> rgba = DrawGallery();
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kGalleryWidth) * kGalleryHeight * 4);
-    const std::vector<std::string> errors = GalleryErrors(log.Errors());
+    const std::vector<std::string> errors = log.Errors();
     EXPECT_TRUE(errors.empty()) << errors[0];
     EXPECT_TRUE(MatchesGolden(TEST_SOURCE_DIR "/data/gallery_window.png", "gallery_window.actual.png", kGalleryWidth,
                               kGalleryHeight, rgba));
@@ -253,6 +263,12 @@ TEST_F(GalleryWindowGlTest, HoldsOneWidgetOfEachClassWithTheValuesOfTheScene)
         {"galleryCheckOn", [](Widget* w) { return dynamic_cast<CheckWidget*>(w) != nullptr; }},
         {"gallerySlider", [](Widget* w) { return dynamic_cast<NumberSlider*>(w) != nullptr; }},
         {"galleryScrub", [](Widget* w) { return dynamic_cast<ScrubWidget*>(w) != nullptr; }},
+        {"galleryDynamic", [](Widget* w) { return dynamic_cast<DynamicWindowWidget*>(w) != nullptr; }},
+        {"gallerySplit", [](Widget* w) { return dynamic_cast<SplitWindowWidget*>(w) != nullptr; }},
+        {"galleryProgress", [](Widget* w) { return dynamic_cast<ProgressWidget*>(w) != nullptr; }},
+        {"galleryToggle", [](Widget* w) { return dynamic_cast<ToggleWidget*>(w) != nullptr; }},
+        {"galleryEffect", [](Widget* w) { return dynamic_cast<EffectWidget*>(w) != nullptr; }},
+        {"gallerySwatch", [](Widget* w) { return dynamic_cast<ColorSwatch*>(w) != nullptr; }},
     };
     for (const auto& entry : widgets)
         EXPECT_TRUE(entry.isClass(gallery->FindWidget(entry.id))) << entry.id;
@@ -277,7 +293,7 @@ TEST_F(GalleryWindowGlTest, HoldsOneWidgetOfEachClassWithTheValuesOfTheScene)
     // The menu that the list's right click names is a popup menu of the scene.
     EXPECT_NE(LoadWindow("galleryMenu"), nullptr);
     EXPECT_NE(dynamic_cast<PopupMenuWindow*>(hooks.GetWindowManager()->FindWindow("galleryMenu")), nullptr);
-    EXPECT_TRUE(GalleryErrors(log.Errors()).empty()) << log.All();
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 TEST_F(GalleryWindowGlTest, TheDigitsTheTickAndTheIconsComeFromTheBuildsPictures)

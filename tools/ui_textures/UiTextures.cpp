@@ -20,6 +20,9 @@ constexpr int kPlateHeight = 24;
 constexpr int kPlateLeft[3] = {2, 44, 86};
 constexpr int kPlateTop = 4;
 constexpr int kArrowSize = 16;
+constexpr int kToggleWidth = 128;
+constexpr int kToggleHeight = 64;
+constexpr int kToggleRowHeight = 32;
 constexpr int kEmotionSize = 16;
 constexpr int kSamples = 4;  // per pixel side, for soft edges
 
@@ -165,6 +168,49 @@ Rgba ButtonColor(float x, float y)
     return Mix(top[plate], bottom[plate], t);
 }
 
+// The toggle switches: in each cell a pill-shaped track of 40 x 16 texels with a round knob of
+// 20 across at its left end (off, grey) or at its right end (on, green); the over look is
+// brighter with a gold rim, the pushed one darker with a smaller, greyer knob. The off looks
+// fill the upper row, the on looks the lower one, in the button plates' columns.
+Rgba ToggleColor(float x, float y)
+{
+    const int row = y < static_cast<float>(kToggleRowHeight) ? 0 : 1;
+    int look = 2;
+    while (look > 0 && x < static_cast<float>(kPlateLeft[look]))
+        --look;
+    const float px = x - static_cast<float>(kPlateLeft[look]);
+    const float py = y - static_cast<float>(row * kToggleRowHeight + kPlateTop);
+    if (px < 0.0f || px > kPlateWidth || py < 0.0f || py > kPlateHeight)
+        return {0, 0, 0, 0};
+    const Rgba outline{0.05f, 0.06f, 0.09f, 1.0f};
+    const Rgba gold{0.96f, 0.78f, 0.25f, 1.0f};
+    const float cy = kPlateHeight * 0.5f;
+    const bool on = row == 1;
+    const float knobRadius = look == 2 ? 9.0f : 10.0f;
+    const float knobX = on ? kPlateWidth - 10.0f : 10.0f;
+    const float knob = knobRadius - std::hypot(px - knobX, py - cy);
+    if (knob >= 0.0f) {
+        if (knob < 1.2f)
+            return outline;
+        const Rgba face = look == 2 ? Rgba{0.74f, 0.76f, 0.80f, 1.0f} : Rgba{0.94f, 0.95f, 0.97f, 1.0f};
+        // Lit from above.
+        const float down = std::clamp((py - cy + knobRadius) / (2.0f * knobRadius), 0.0f, 1.0f);
+        return Mix(face, Rgba{0.62f, 0.64f, 0.68f, 1.0f}, down * 0.5f);
+    }
+    constexpr float kTrackRadius = 8.0f;
+    const float along = std::clamp(px, kTrackRadius, kPlateWidth - kTrackRadius);
+    const float track = kTrackRadius - std::hypot(px - along, py - cy);
+    if (track < 0.0f)
+        return {0, 0, 0, 0};
+    if (track < 1.2f)
+        return outline;
+    if (look == 1 && track < 2.7f)
+        return gold;
+    const Rgba offLooks[3] = {{0.42f, 0.45f, 0.50f, 1.0f}, {0.56f, 0.59f, 0.65f, 1.0f}, {0.28f, 0.30f, 0.34f, 1.0f}};
+    const Rgba onLooks[3] = {{0.20f, 0.62f, 0.32f, 1.0f}, {0.30f, 0.80f, 0.44f, 1.0f}, {0.13f, 0.42f, 0.22f, 1.0f}};
+    return on ? onLooks[look] : offLooks[look];
+}
+
 // The scroll bar's arrow pointing up (the others are the same picture turned): a raised grey
 // square with a dark triangle. x right, y down, both 0..16.
 Rgba ArrowUpColor(float x, float y)
@@ -252,6 +298,11 @@ void DrawSampleImage(Image& image)
 void DrawButtonImage(Image& image)
 {
     Paint(image, kButtonWidth, kButtonHeight, &ButtonColor);
+}
+
+void DrawToggleImage(Image& image)
+{
+    Paint(image, kToggleWidth, kToggleHeight, &ToggleColor);
 }
 
 void DrawArrowImage(Image& image, int direction)
@@ -469,6 +520,10 @@ bool MakeUiTextures(const char* resourceDirectory)
     if (!Save(frame, folder + "/frame.tex") || !Save(sample, folder + "/sample.tex") ||
         !Save(button, folder + "/button.tex") || !Save(ime, folder + "/ime.tex"))
         return false;
+    Image toggle;
+    DrawToggleImage(toggle);
+    if (!Save(toggle, folder + "/toggle.tex"))
+        return false;
     Image digits;
     DrawDigitsImage(digits);
     Image check;
@@ -497,6 +552,12 @@ bool MakeUiTextures(const char* resourceDirectory)
         if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex"))
             return false;
     }
+    Image colorPicker;
+    DrawColorPickerImage(colorPicker);
+    Image sliderArrow;
+    DrawSliderArrowImage(sliderArrow);
+    if (!Save(colorPicker, folder + "/ui_colorpicker.tex") || !Save(sliderArrow, folder + "/SliderArrow.tex"))
+        return false;
     const std::string emotions = folder + "/Emotion";
     if (!MakeFolders(emotions)) {
         LogError("make_ui_textures: cannot make the folder; path=%s", emotions.c_str());
@@ -507,4 +568,54 @@ bool MakeUiTextures(const char* resourceDirectory)
     Image frown;
     DrawEmotionImage(frown, false);
     return Save(smile, emotions + "/smile.tex") && Save(frown, emotions + "/frown.tex");
+}
+
+namespace {
+
+constexpr int kColorPickerWidth = 256;
+constexpr int kColorPickerHeight = 128;
+constexpr int kSliderArrowSize = 16;
+
+// Hue h in [0, 1) at full saturation and value.
+Rgba Hue(float h)
+{
+    const float six = h * 6.0f;
+    const float r = std::clamp(std::fabs(six - 3.0f) - 1.0f, 0.0f, 1.0f);
+    const float g = std::clamp(2.0f - std::fabs(six - 2.0f), 0.0f, 1.0f);
+    const float b = std::clamp(2.0f - std::fabs(six - 4.0f), 0.0f, 1.0f);
+    return {r, g, b, 1};
+}
+
+// Hues from red through yellow, green, cyan, blue and magenta back to red across; white at the
+// bottom, the pure hue halfway up and black at the top.
+Rgba ColorPickerColor(float x, float y)
+{
+    const Rgba hue = Hue(x / kColorPickerWidth);
+    const float up = 1.0f - y / kColorPickerHeight;  // 0 at the bottom, 1 at the top
+    if (up < 0.5f)
+        return Mix(Rgba{1, 1, 1, 1}, hue, up * 2.0f);
+    return Mix(hue, Rgba{0, 0, 0, 1}, (up - 0.5f) * 2.0f);
+}
+
+// A white triangle with a dark rim pointing up from the bottom edge, its tip over the middle.
+Rgba SliderArrowColor(float x, float y)
+{
+    const float halfWidth = (y - 1.0f) * 0.5f;  // 0 at the tip (y 1), 7.5 at the bottom
+    const float dx = std::fabs(x - 8.0f);
+    if (y < 1.0f || dx > halfWidth)
+        return {0, 0, 0, 0};
+    const bool rim = dx > halfWidth - 1.5f || y > 14.5f;
+    return rim ? Rgba{0.1f, 0.1f, 0.1f, 1} : Rgba{1, 1, 1, 1};
+}
+
+}  // namespace
+
+void DrawColorPickerImage(Image& image)
+{
+    Paint(image, kColorPickerWidth, kColorPickerHeight, &ColorPickerColor);
+}
+
+void DrawSliderArrowImage(Image& image)
+{
+    Paint(image, kSliderArrowSize, kSliderArrowSize, &SliderArrowColor);
 }
