@@ -75,6 +75,9 @@ constexpr float kDefaultMaxAngularVelocity = 7.0f;     // rad/s
 // A manifold point counts as touching up to this separation (Bullet keeps points a little
 // apart before they touch).
 constexpr float kTouchSeparation = 0.002f;  // m
+// Pooled contact manifolds and collision algorithms of the shared collision set-up.
+constexpr int kManifoldPoolSize = 512;
+constexpr int kAlgorithmPoolSize = 512;
 
 btVector3 ToBt(const PhysicsVec3& v) { return btVector3(v.x, v.y, v.z); }
 PhysicsVec3 FromBt(const btVector3& v) { return PhysicsVec3{v.x(), v.y(), v.z()}; }
@@ -1335,8 +1338,15 @@ float BulletSdk::GetParameter(PhysicsParameter parameter) const
 
 btDefaultCollisionConfiguration& BulletSdk::Configuration()
 {
-    if (!configuration)
-        configuration = std::make_unique<btDefaultCollisionConfiguration>();
+    if (!configuration) {
+        // Bullet's default pools (4,096 contact manifolds and collision algorithms, several
+        // megabytes faulted in at once) are far beyond the few hundred pairs a race touches;
+        // past a pool's end Bullet allocates from the heap, so the pool size changes no result.
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kAlgorithmPoolSize;
+        configuration = std::make_unique<btDefaultCollisionConfiguration>(info);
+    }
     return *configuration;
 }
 
