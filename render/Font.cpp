@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 #include "render/FontFile.h"
 #include "render/RenderDevice.h"
+#include "render/UiBatch.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -99,15 +100,26 @@ void Glyph::Draw(float x, float y) const
 
 void Glyph::EmitQuad(float x, float y) const
 {
-    // Texture rows run from the bitmap's top row down.
-    gl.TexCoord2f(uMin, vMin);
-    gl.Vertex2f(x + left, y + bottom + height);
-    gl.TexCoord2f(uMin, vMax);
-    gl.Vertex2f(x + left, y + bottom);
-    gl.TexCoord2f(uMax, vMax);
-    gl.Vertex2f(x + left + width, y + bottom);
-    gl.TexCoord2f(uMax, vMin);
-    gl.Vertex2f(x + left + width, y + bottom + height);
+    float corners[8], coordinates[8];
+    GetQuad(x, y, corners, coordinates);
+    for (int i = 0; i < 4; ++i) {
+        gl.TexCoord2f(coordinates[i * 2], coordinates[i * 2 + 1]);
+        gl.Vertex2f(corners[i * 2], corners[i * 2 + 1]);
+    }
+}
+
+void Glyph::GetQuad(float x, float y, float corners[8], float coordinates[8]) const
+{
+    // Texture rows run from the bitmap's top row down: top-left, bottom-left, bottom-right,
+    // top-right.
+    const float x0 = x + left, x1 = x + left + width;
+    const float y0 = y + bottom, y1 = y + bottom + height;
+    const float quad[8] = {x0, y1, x0, y0, x1, y0, x1, y1};
+    const float uv[8] = {uMin, vMin, uMin, vMax, uMax, vMax, uMax, vMin};
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = quad[i];
+        coordinates[i] = uv[i];
+    }
 }
 
 // ---- Font ----
@@ -325,19 +337,43 @@ void Font::DrawText(float x, float y, const char16_t* text, int count, const flo
 {
     if (!text || count <= 0 || !gRenderDevice)
         return;
-    gRenderDevice->SetupUiDrawing(1);
-    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    const bool batching = IsUiBatching();
+    if (!batching) {
+        gRenderDevice->SetupUiDrawing(1);
+        gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
     // Glyph quads on whole pixels stay sharp: snap the pen through the modelview translation.
     float sx, sy;
     GetUiScale(sx, sy);
-    GLfloat modelview[16];
-    gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    GLfloat modelviewCopy[16];
+    const float* modelview = modelviewCopy;
+    if (batching)
+        modelview = GetUiBatchModelview();
+    else
+        gl.GetFloatv(GL_MODELVIEW_MATRIX, modelviewCopy);
     const float tx = modelview[12], ty = modelview[13];
     x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
     y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
     // New glyphs are rendered first: their texels cannot be stored inside a batch.
     for (int i = 0; i < count; ++i)
         GetGlyph(text[i]);
+    if (batching) {
+        // The glyphs join the interface's batch with the same corners, in the same order.
+        const Glyph* previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const Glyph* glyph = GetGlyph(text[i]);
+            x += Kerning(previous, glyph);
+            if (glyph->texture) {
+                SetUiBatchState(1, glyph->texture);
+                float corners[8], coordinates[8];
+                glyph->GetQuad(x, y, corners, coordinates);
+                AddUiBatchQuad(corners, coordinates, rgba, modelview);
+            }
+            x += glyph->advance;
+            previous = glyph;
+        }
+        return;
+    }
     // Consecutive glyphs of one page go in one batch: a bind only when the page changes.
     const Glyph* previous = nullptr;
     unsigned batchTexture = 0;

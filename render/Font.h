@@ -12,7 +12,8 @@
 // pixels per UI unit) and kept in a 256-bucket cache. Their bitmaps are packed into a few shared
 // glyph pages (GL textures of 512 x 512), so a line of text is drawn as one batch of quads per
 // page rather than one texture switch per character, which drivers that rasterise on the CPU
-// pay for dearly. The cache and its pages are emptied when the UI scale changes
+// pay for dearly; inside the interface's quad batch (render/UiBatch.h) the glyphs join it and
+// share its draws with the widgets' images. The cache and its pages are emptied when the UI scale changes
 // (ResizeAllFonts) and everything is rendered again at the new size.
 // Positions and sizes are in UI units, y up; text is drawn from its baseline. Main thread only,
 // with the GL context current.
@@ -58,6 +59,8 @@ struct Glyph {
     void Draw(float x, float y) const;
     // The quad's four corners, for a batch between glBegin(GL_QUADS) and glEnd.
     void EmitQuad(float x, float y) const;
+    // The same corners (x, y pairs) and their texture coordinates (u, v pairs), in that order.
+    void GetQuad(float x, float y, float corners[8], float coordinates[8]) const;
 };
 
 class Font : public RefObject {
