@@ -41,18 +41,24 @@ struct Batch {
 
 Batch gBatch;
 
+// Binds texture on unit 0 as a widget's quad binds it: through the device's unit cache when it
+// has units (a device without a context has none), else straight on the active unit.
+void BindQuadTexture(unsigned texture)
+{
+    if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0)
+        gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, texture);
+    else
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+}
+
 // The GL state of UI drawing with textureUnits units and texture bound on unit 0, as the widgets
 // set it when they draw a quad on its own.
 void ApplyState(int textureUnits, unsigned texture)
 {
     if (gRenderDevice)
         gRenderDevice->SetupUiDrawing(textureUnits);
-    if (textureUnits == 0)
-        return;
-    if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0)
-        gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, texture);
-    else
-        gl.BindTexture(GL_TEXTURE_2D, texture);
+    if (textureUnits > 0)
+        BindQuadTexture(texture);
 }
 
 // Draws the gathered runs and empties the array (its storage stays).
@@ -77,17 +83,40 @@ void DrawRuns()
     gl.ColorPointer(4, GL_FLOAT, stride, &base->r);
     gl.TexCoordPointer(2, GL_FLOAT, stride, &base->u);
     bool texCoords = false;
-    int appliedUnits = -1;
+    int appliedUnits = -1;          // the kind of the previous run
+    bool texturedSetUp = false;     // a full set-up of one textured unit was made in this flush
+    bool boundKnown = false;        // unit 0 holds boundTexture from this flush
+    unsigned boundTexture = 0;
+    // After the first full set-up of the UI state in this flush, a switch between flat and
+    // textured runs only changes the unit's stage: with shader programs the program and its
+    // parameters stand (on llvmpipe each parameter write makes the next draw store its state
+    // anew); in the fixed-function path the texture environment, lighting and texture matrix
+    // stand once a textured unit has been set up.
+    const bool device = gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0;
+    const bool shaders = device && gRenderDevice->UseShaders();
     for (const Run& run : batch.runs) {
-        // Runs of one kind differ only in their texture: the unit set-up stands.
         if (run.textureUnits != appliedUnits) {
-            ApplyState(run.textureUnits, run.texture);
+            if (device && appliedUnits >= 0 && (shaders || run.textureUnits == 0 || texturedSetUp)) {
+                gRenderDevice->ResetTextureStages();
+                if (run.textureUnits > 0)
+                    gRenderDevice->AllocateTextureStage(GL_TEXTURE_2D);
+                else if (shaders)
+                    gRenderDevice->BindWhiteTexture();
+                gRenderDevice->FinishTextureStages();
+            } else if (gRenderDevice) {
+                gRenderDevice->SetupUiDrawing(run.textureUnits);
+                texturedSetUp = texturedSetUp || run.textureUnits > 0;
+            }
+            // Flat drawing with shader programs samples the white texture on unit 0.
+            if (run.textureUnits == 0 && shaders)
+                boundKnown = false;
             appliedUnits = run.textureUnits;
-        } else if (run.textureUnits > 0) {
-            if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0)
-                gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, run.texture);
-            else
-                gl.BindTexture(GL_TEXTURE_2D, run.texture);
+        }
+        // A texture bound earlier in this flush stays bound across flat runs.
+        if (run.textureUnits > 0 && (!boundKnown || boundTexture != run.texture)) {
+            BindQuadTexture(run.texture);
+            boundKnown = true;
+            boundTexture = run.texture;
         }
         // A flat quad leaves the current texture coordinates alone, as glBegin drawing did.
         const bool wantTexCoords = run.textureUnits > 0;

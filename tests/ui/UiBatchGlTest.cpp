@@ -1,7 +1,8 @@
 // The interface's quad batch on Mesa: a window of every kind of quad (nine-tile frames, plates,
 // glyphs with shadows, images, a rotated image, a dimmed disabled plate) between lines (borders)
 // and scissor boxes (a list, a scroll window) comes out pixel for pixel the same whether the
-// window manager draws it in a batch or the window draws each quad on its own.
+// window manager draws it in a batch or the window draws each quad on its own, in the
+// fixed-function path and with the engine's UI program.
 
 #include "core/DataNode.h"
 #include "device/RenderTarget.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,39 @@ protected:
         return rgba;
     }
 
+    // Draws the window quad by quad and batched, and compares the pictures pixel by pixel.
+    void ExpectTheSamePicture()
+    {
+        EXPECT_FALSE(IsUiBatching());
+        const std::vector<std::uint8_t> single = DrawFrame(false);
+        TakeUiBatchCounts();
+        const std::vector<std::uint8_t> batched = DrawFrame(true);
+        const UiBatchCounts counts = TakeUiBatchCounts();
+        EXPECT_FALSE(IsUiBatching());
+        ASSERT_EQ(single.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+        ASSERT_EQ(batched.size(), single.size());
+
+        int differing = 0;
+        int firstX = -1, firstY = -1;
+        for (std::size_t i = 0; i < single.size(); i += 4) {
+            if (single[i] != batched[i] || single[i + 1] != batched[i + 1] || single[i + 2] != batched[i + 2]) {
+                if (differing++ == 0) {
+                    firstX = static_cast<int>(i / 4) % kWidth;
+                    firstY = static_cast<int>(i / 4) / kWidth;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
+        // Something was drawn, and the quads of a run went to GL together.
+        int lit = 0;
+        for (std::size_t i = 0; i < single.size(); i += 4)
+            lit += single[i] != 128 || single[i + 1] != 128 || single[i + 2] != 128;
+        EXPECT_GT(lit, kWidth * kHeight / 2);
+        EXPECT_GT(counts.quads, 100);
+        EXPECT_LT(counts.draws * 3, counts.quads);
+        EXPECT_TRUE(log.Errors().empty()) << log.All();
+    }
+
     FontResources fonts{"ui_batch"};
     LogCapture log;
     WidgetFactoryMap widgets;
@@ -148,36 +183,42 @@ protected:
     WindowWidget* window = nullptr;
 };
 
+// The same with shader programs, as the game draws.
+class UiBatchShaderGlTest : public UiBatchGlTest {
+protected:
+    void SetUp() override
+    {
+        UiBatchGlTest::SetUp();
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", "ui_batch/Resource/Shader", error);
+        device->GetDisplaySettings().useShaders = true;
+        ASSERT_TRUE(device->CheckCapabilities());
+        ASSERT_TRUE(device->UseShaders());
+        gl.Enable(GL_VERTEX_PROGRAM_ARB);
+        gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
+        device->CreateProgramCache();
+        device->LoadEnginePrograms();
+        ASSERT_NE(device->GetEngineProgram(RenderDevice::kProgramUiDt), nullptr);
+        DrawFrame(true);  // the programs' first use
+    }
+    void TearDown() override
+    {
+        device->DestroyProgramCache();
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        UiBatchGlTest::TearDown();
+    }
+};
+
 TEST_F(UiBatchGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
 {
-    EXPECT_FALSE(IsUiBatching());
-    const std::vector<std::uint8_t> single = DrawFrame(false);
-    TakeUiBatchCounts();
-    const std::vector<std::uint8_t> batched = DrawFrame(true);
-    const UiBatchCounts counts = TakeUiBatchCounts();
-    EXPECT_FALSE(IsUiBatching());
-    ASSERT_EQ(single.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
-    ASSERT_EQ(batched.size(), single.size());
+    ExpectTheSamePicture();
+}
 
-    int differing = 0;
-    int firstX = -1, firstY = -1;
-    for (std::size_t i = 0; i < single.size(); i += 4) {
-        if (single[i] != batched[i] || single[i + 1] != batched[i + 1] || single[i + 2] != batched[i + 2]) {
-            if (differing++ == 0) {
-                firstX = static_cast<int>(i / 4) % kWidth;
-                firstY = static_cast<int>(i / 4) / kWidth;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
-    // Something was drawn, and the quads of a run went to GL together.
-    int lit = 0;
-    for (std::size_t i = 0; i < single.size(); i += 4)
-        lit += single[i] != 128 || single[i + 1] != 128 || single[i + 2] != 128;
-    EXPECT_GT(lit, kWidth * kHeight / 2);
-    EXPECT_GT(counts.quads, 100);
-    EXPECT_LT(counts.draws * 3, counts.quads);
-    EXPECT_TRUE(log.Errors().empty()) << log.All();
+TEST_F(UiBatchShaderGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
+{
+    ExpectTheSamePicture();
 }
 
 }  // namespace

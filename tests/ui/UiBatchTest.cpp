@@ -87,32 +87,38 @@ TEST_F(UiBatchTest, RunsOfOneStateAreDrawnTogetherInTheOrderTheirQuadsCame)
     AddUiBatchQuad(kCorners, nullptr, kGreen, identity);
     SetUiBatchState(1, 6);
     AddUiBatchQuad(shifted, kCoordinates, kRed, identity);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kRed, identity);
+    SetUiBatchState(1, 6);
+    AddUiBatchQuad(kCorners, kCoordinates, kRed, identity);
     EXPECT_EQ(recorder.Count("DrawArrays"), 0);  // nothing reaches GL before the flush
     FlushUiBatch();
 
     const auto draws = recorder.Of("DrawArrays");
-    ASSERT_EQ(draws.size(), 3u);
+    ASSERT_EQ(draws.size(), 5u);
     EXPECT_EQ(draws[0].args, (std::vector<float>{GL_QUADS, 0, 8}));
     EXPECT_EQ(draws[1].args, (std::vector<float>{GL_QUADS, 8, 4}));
     EXPECT_EQ(draws[2].args, (std::vector<float>{GL_QUADS, 12, 4}));
+    EXPECT_EQ(draws[4].args, (std::vector<float>{GL_QUADS, 20, 4}));
+    // Texture 6 stays bound across the flat run after it.
     const auto binds = recorder.Of("BindTexture");
     ASSERT_EQ(binds.size(), 2u);
     EXPECT_EQ(binds[0].args[1], 5);
     EXPECT_EQ(binds[1].args[1], 6);
     const auto quads = recorder.Primitives();
-    ASSERT_EQ(quads.size(), 4u);
+    ASSERT_EQ(quads.size(), 6u);
     EXPECT_EQ(quads[0].xy, std::vector<float>(kCorners, kCorners + 8));
     EXPECT_EQ(quads[1].xy, std::vector<float>(shifted, shifted + 8));
     EXPECT_EQ(quads[1].color, std::vector<float>(kGreen, kGreen + 4));
     EXPECT_EQ(quads[2].color, std::vector<float>(kGreen, kGreen + 4));
     EXPECT_EQ(quads[3].color, std::vector<float>(kRed, kRed + 4));
     // The flat run reads no texture coordinates; the textured runs do.
-    EXPECT_EQ(recorder.Count("TexCoord2f"), 12);
+    EXPECT_EQ(recorder.Count("TexCoord2f"), 16);
 
     // The flush forgot the state: the next quad is the caller's to draw.
     EXPECT_FALSE(AddUiBatchQuad(kCorners, nullptr, kRed, identity));
     EndUiBatch();
-    EXPECT_EQ(recorder.Count("DrawArrays"), 3);
+    EXPECT_EQ(recorder.Count("DrawArrays"), 5);
     // The modelview is left as it was found.
     EXPECT_EQ(recorder.Count("PushMatrix"), recorder.Count("PopMatrix"));
 }
