@@ -3,8 +3,8 @@
 #include "core/Matrix.h"
 #include "core/MathUtil.h"
 #include "platform/Gl.h"
-#include "render/UiBatch.h"
 #include "render/Camera.h"
+#include "render/UiBatch.h"
 #include "world/SceneEnv.h"
 
 #include <cstdint>

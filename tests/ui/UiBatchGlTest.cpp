@@ -2,7 +2,8 @@
 // glyphs with shadows, images, a rotated image, a dimmed disabled plate) between lines (borders)
 // and scissor boxes (a list, a scroll window) comes out pixel for pixel the same whether the
 // window manager draws it in a batch or the window draws each quad on its own, in the
-// fixed-function path and with the engine's UI program.
+// fixed-function path and with the engine's UI program (there with a hovered button whose glow
+// is rendered into its targets in the middle of the frame).
 
 #include "core/DataNode.h"
 #include "device/RenderTarget.h"
@@ -13,7 +14,9 @@
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
+#include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
+#include "ui/Glow.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
@@ -57,6 +60,7 @@ constexpr const char* kWindow =
     "    background ( tiledImage ( ref windowFrame ) ) ),"
     "  button ( id b1, bounds ( x 112, y 128, width 100, height 22 ), text \"Button 1\","
     "    background ( tiledImage ( ref windowFrame ) ), border ( color, color.thick 2 ) ),"
+    "  button ( id lit, bounds ( x 198, y 20, width 54, height 24 ), text GLOW, background ( color \"#3060C0FF\" ) ),"
     "  label ( id shadowed, bounds ( x 8, y 104, width 120, height 20 ), text \"Lap 01:23.456\", shadow outline ),"
     "  label ( id plate, bounds ( x 132, y 104, width 60, height 20 ), background ( color \"#20A0E0C0\" ),"
     "    border ( color, color.thick 1 ), text Plate ),"
@@ -88,6 +92,9 @@ protected:
         RegisterWidgetClasses(widgets);
         SetWidgetFactoryMap(&widgets);
         hooks.SetScreen(1024, 768);
+        PrepareDevice();
+        if (HasFatalFailure())
+            return;
         DataNode* root = hooks.Load(std::string(kShared) + kWindow);
         window = new WindowWidget();
         WindowManager* manager = hooks.GetWindowManager();
@@ -97,8 +104,14 @@ protected:
         auto* scroller = dynamic_cast<ScrollWindowWidget*>(window->FindWidget("scroller"));
         ASSERT_NE(scroller, nullptr);
         scroller->ScrollBy(20.0f);
-        DrawFrame(true);  // opens the window and renders the glyphs
+        // The pointer over the button: with glow targets it glows.
+        window->RequireChild("lit", lit);
+        ASSERT_NE(lit, nullptr);
+        lit->SetState(Widget::kStateOver);
+        DrawFrame(true);  // opens the window, renders the glyphs and uses the programs once
     }
+    // Sets the device up as the frames are drawn (before the window is loaded).
+    virtual void PrepareDevice() {}
     void TearDown() override
     {
         SetWidgetFactoryMap(nullptr);
@@ -107,39 +120,37 @@ protected:
         GlTest::TearDown();
     }
 
-    // One frame in a framebuffer of its own, RGBA rows bottom-up: through the window manager
+    // One frame, RGBA rows bottom-up: through the window manager
     // (batched), or the window drawn straight in the state the manager sets (each quad on its
     // own).
     std::vector<std::uint8_t> DrawFrame(bool batched)
     {
-        RenderTarget* target = RenderTarget::Create(kWidth, kHeight);
-        EXPECT_NE(target, nullptr);
+        if (lit)
+            lit->SetGlowDirty();  // rendered again in the middle of this frame
+        // The window's own framebuffer: the glow pass binds that one again when it ends.
         std::vector<std::uint8_t> rgba;
-        if (target && RenderTarget::Bind(target)) {
-            gl.Viewport(0, 0, kWidth, kHeight);
-            gl.ClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-            gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            gl.MatrixMode(GL_PROJECTION);
-            gl.LoadIdentity();
-            gl.Ortho(0, kWidth, 0, kHeight, -2, 2);
-            gl.MatrixMode(GL_MODELVIEW);
-            gl.LoadIdentity();
-            if (batched) {
-                hooks.GetWindowManager()->Draw();
-            } else {
-                gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
-                gl.Disable(GL_DEPTH_TEST);
-                gl.Disable(GL_CULL_FACE);
-                gl.Disable(GL_LIGHTING);
-                gl.Enable(GL_BLEND);
-                gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                window->Draw();
-                gl.PopAttrib();
-            }
-            EXPECT_TRUE(ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba));
-        }
         RenderTarget::Bind(nullptr);
-        RenderTarget::Destroy(&target);
+        gl.Viewport(0, 0, kWidth, kHeight);
+        gl.ClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, kWidth, 0, kHeight, -2, 2);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        if (batched) {
+            hooks.GetWindowManager()->Draw();
+        } else {
+            gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+            gl.Disable(GL_DEPTH_TEST);
+            gl.Disable(GL_CULL_FACE);
+            gl.Disable(GL_LIGHTING);
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            window->Draw();
+            gl.PopAttrib();
+        }
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba));
         return rgba;
     }
 
@@ -181,16 +192,17 @@ protected:
     WidgetFactoryMap widgets;
     UiHooks hooks;
     WindowWidget* window = nullptr;
+    ButtonWidget* lit = nullptr;
 };
 
 // The same with shader programs, as the game draws.
 class UiBatchShaderGlTest : public UiBatchGlTest {
 protected:
-    void SetUp() override
+    void PrepareDevice() override
     {
-        UiBatchGlTest::SetUp();
         namespace fs = std::filesystem;
         std::error_code error;
+        fs::create_directories("ui_batch/Resource", error);
         fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", "ui_batch/Resource/Shader", error);
         device->GetDisplaySettings().useShaders = true;
         ASSERT_TRUE(device->CheckCapabilities());
@@ -200,10 +212,12 @@ protected:
         device->CreateProgramCache();
         device->LoadEnginePrograms();
         ASSERT_NE(device->GetEngineProgram(RenderDevice::kProgramUiDt), nullptr);
-        DrawFrame(true);  // the programs' first use
+        ASSERT_TRUE(device->CreateIconGlowTargets());
+        ASSERT_TRUE(CanGlow(false));
     }
     void TearDown() override
     {
+        device->DestroyIconGlowTargets();
         device->DestroyProgramCache();
         gl.Disable(GL_VERTEX_PROGRAM_ARB);
         gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
