@@ -180,6 +180,7 @@ bool Font::Open(FT_LibraryRec_* library, float scale)
 
 void Font::SetPixelScale(float scale)
 {
+    ForgetKerning();  // kerning is measured in pixels of the size
     const float product = size * scale;
     pixelSize = static_cast<int>(product);
     if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
@@ -196,6 +197,7 @@ void Font::Resize(float scale)
 
 void Font::ClearGlyphs()
 {
+    ForgetKerning();
     for (Glyph*& head : glyphs) {
         while (head) {
             Glyph* next = head->next;
@@ -325,12 +327,32 @@ float Font::Kerning(const Glyph* previous, const Glyph* next) const
     FT_Face kerningFace = next->fromFallback ? fallbackFace : face;
     if (!kerningFace || !FT_HAS_KERNING(kerningFace))
         return 0.0f;
-    FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(kerningFace, previous->glyphIndex, next->glyphIndex, FT_KERNING_DEFAULT, &delta) != 0)
+    if (!kerningPairs)
+        kerningPairs = std::make_unique<KerningPair[]>(kKerningPairs);
+    const std::uint32_t hash = (previous->glyphIndex * 31u + next->glyphIndex) * 2u + (next->fromFallback ? 1u : 0u);
+    KerningPair& pair = kerningPairs[hash & (kKerningPairs - 1)];
+    if (pair.previous != previous->glyphIndex || pair.next != next->glyphIndex || pair.fallback != next->fromFallback) {
+        FT_Vector delta{0, 0};
+        if (FT_Get_Kerning(kerningFace, previous->glyphIndex, next->glyphIndex, FT_KERNING_DEFAULT, &delta) != 0)
+            delta.x = 0;
+        pair.previous = previous->glyphIndex;
+        pair.next = next->glyphIndex;
+        pair.fallback = next->fromFallback;
+        pair.delta = static_cast<long>(delta.x);
+    }
+    if (pair.delta == 0)
         return 0.0f;
     float sx, sy;
     GetUiScale(sx, sy);
-    return static_cast<float>(delta.x) / 64.0f * sx;
+    return static_cast<float>(pair.delta) / 64.0f * sx;
+}
+
+void Font::ForgetKerning()
+{
+    if (!kerningPairs)
+        return;
+    for (int i = 0; i < kKerningPairs; ++i)
+        kerningPairs[i] = KerningPair{};
 }
 
 void Font::DrawText(float x, float y, const char16_t* text, int count, const float rgba[4])
