@@ -1,9 +1,12 @@
 // A busy screen of the toolkit: twelve framed windows, each with ten buttons on nine-tile plates,
 // ten labels and four images: 300 widgets and about 2,000 glyphs, loaded from data into the scene
 // manager's window manager and opened. Two windows also hold a list of 40 rows with a scroll bar
-// (grid colours, two columns) and one a scroll window of 20 labels with its scroll bar.
+// (grid colours, two columns) and one a scroll window of 20 labels with its scroll bar; ten hold a
+// lap time in image digits along their top, and the other nine a spin of three items, a level
+// meter of ten segments, a before-and-after bar and a check box with its tick in the free corner.
 //
-// Frame: one scene-manager update plus WindowManager::Draw, on a GL table that only counts the
+// Frame: the ten lap times and the meters are set (as a race's head-up display sets them every
+// frame), then one scene-manager update plus WindowManager::Draw, on a GL table that only counts the
 // calls (the toolkit's own cost) and on Mesa's llvmpipe (glFinish after each frame, outside the
 // timing; the time with it is reported apart). Counters: gl_calls_per_frame,
 // texture_binds_per_frame, draws_per_frame (glDrawArrays and glBegin), allocs_in_100_frames
@@ -25,13 +28,16 @@
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
+#include "ui/GaugeWidgets.h"
 #include "ui/Glow.h"
+#include "ui/ImageTextWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -72,12 +78,34 @@ tiledImage
     right_top frameRightTop
 style ( id label, font default )
 style ( id button, font default, align center, noSound )
+image ( id digit0, file Interface/digits.tex, x 0, y 4, width 16, height 24 )
+image ( id digit1, file Interface/digits.tex, x 16, y 4, width 16, height 24 )
+image ( id digit2, file Interface/digits.tex, x 32, y 4, width 16, height 24 )
+image ( id digit3, file Interface/digits.tex, x 48, y 4, width 16, height 24 )
+image ( id digit4, file Interface/digits.tex, x 64, y 4, width 16, height 24 )
+image ( id digit5, file Interface/digits.tex, x 80, y 4, width 16, height 24 )
+image ( id digit6, file Interface/digits.tex, x 96, y 4, width 16, height 24 )
+image ( id digit7, file Interface/digits.tex, x 112, y 4, width 16, height 24 )
+image ( id digit8, file Interface/digits.tex, x 128, y 4, width 16, height 24 )
+image ( id digit9, file Interface/digits.tex, x 144, y 4, width 16, height 24 )
+image ( id digitColon, file Interface/digits.tex, x 160, y 4, width 8, height 24 )
+image ( id digitDot, file Interface/digits.tex, x 168, y 4, width 8, height 24 )
+image ( id digitDash, file Interface/digits.tex, x 176, y 4, width 16, height 24 )
+style
+    id imageTime
+    imageTextDef ( 0 digit0, 1 digit1, 2 digit2, 3 digit3, 4 digit4, 5 digit5, 6 digit6, 7 digit7, 8 digit8, 9 digit9, ":" digitColon, "." digitDot, "-" digitDash )
+    align right
+image ( id checkBox, file Interface/check.tex, x 0, y 0, width 16, height 16 )
+image ( id checkTick, file Interface/check.tex, x 16, y 0, width 16, height 16 )
 )";
+
+constexpr int kFirstTimeWindow = 2;   // windows 2..11 show a lap time
+constexpr int kFirstValueWindow = 3;  // windows 3..11 hold the value widgets
 
 // One framed window at (x, y), 250 x 250: ten buttons on frame plates, ten labels, four images.
 std::string WindowDefinition(int index, int x, int y)
 {
-    char line[512];
+    char line[1024];
     std::string text;
     std::snprintf(line, sizeof line,
                   "window\n    id win%d\n    popup modeless\n    bounds ( x %d, y %d, width 250, height 250 )\n"
@@ -124,6 +152,24 @@ std::string WindowDefinition(int index, int x, int y)
             text += line;
         }
         text += " )\n    scroll ( id scrollerBar, assoc scroller, bounds ( x 228, y 140, width 12, height 56 ) )\n";
+    } else {
+        std::snprintf(line, sizeof line,
+                      "    spin ( id spin%d, bounds ( x 162, y 180, width 80, height 16 ), alwaysShowButtons,"
+                      " label ( font default, align center ), item ( text Easy ), item ( text Normal, selected ),"
+                      " item ( text Hard ) )\n"
+                      "    gauge ( id gauge%d, bounds ( x 162, y 140, width 12, height 36 ), properties ( step 10,"
+                      " value ( low 0, high 100 ), color ( low \"#20C040FF\", high \"#F04020FF\" ) ) )\n"
+                      "    gauge2 ( id bar%d, bounds ( x 178, y 164, width 64, height 10 ), minValue 0, maxValue 100,"
+                      " overColor \"#40E060FF\", underColor \"#E04040FF\" )\n"
+                      "    check ( id check%d, bounds ( x 178, y 142, width 64, height 18 ), text Ghost, check true,"
+                      " checkHeight 14, checkDef ( checkImage checkTick, backImage checkBox ) )\n",
+                      index, index, index, index);
+        text += line;
+    }
+    if (index >= kFirstTimeWindow) {
+        std::snprintf(line, sizeof line, "    imageTime ( id time%d, style imageTime, bounds ( x 160, y 224, width 82, height 16 ) )\n",
+                      index);
+        text += line;
     }
     return text;
 }
@@ -146,7 +192,9 @@ public:
             gRenderDevice = device;
             for (const auto& [name, width, height] :
                  {std::tuple{"Interface/frame.tex", 32, 32}, std::tuple{"Interface/sample.tex", 64, 32},
-                  std::tuple{"Interface/uparrow.tex", 16, 16}, std::tuple{"Interface/downarrow.tex", 16, 16}}) {
+                  std::tuple{"Interface/uparrow.tex", 16, 16}, std::tuple{"Interface/downarrow.tex", 16, 16},
+                  std::tuple{"Interface/leftarrow.tex", 16, 16}, std::tuple{"Interface/rightarrow.tex", 16, 16},
+                  std::tuple{"Interface/digits.tex", 256, 32}, std::tuple{"Interface/check.tex", 32, 16}}) {
                 auto* texture = new Texture();
                 texture->CreateEmpty(width, height);
                 device->RegisterTexture(name, texture);
@@ -164,7 +212,15 @@ public:
             if (!windows->LoadTopLevelWindow(node, window))
                 delete window;
         }
-        ready = fonts.opened && windows->GetWindowCount() == kWindows;
+        for (int i = kFirstTimeWindow; i < kWindows; ++i)
+            times.push_back(dynamic_cast<ImageTimeWidget*>(windows->FindWidget(("time" + std::to_string(i)).c_str())));
+        for (int i = kFirstValueWindow; i < kWindows; ++i) {
+            gauges.push_back(dynamic_cast<GaugeWidget*>(windows->FindWidget(("gauge" + std::to_string(i)).c_str())));
+            bars.push_back(dynamic_cast<Gauge2Widget*>(windows->FindWidget(("bar" + std::to_string(i)).c_str())));
+        }
+        const auto missing = [](auto& list) { return std::find(list.begin(), list.end(), nullptr) != list.end(); };
+        ready = fonts.opened && windows->GetWindowCount() == kWindows && !missing(times) && !missing(gauges) &&
+                !missing(bars);
     }
     ~BusyScreen()
     {
@@ -185,6 +241,13 @@ public:
             gl.Ortho(0, 1024, 0, 768, -2, 2);
             gl.MatrixMode(GL_MODELVIEW);
             gl.LoadIdentity();
+        }
+        for (std::size_t i = 0; i < times.size(); ++i)
+            times[i]->SetTime(static_cast<int>(now * 7 + i * 1000));
+        for (std::size_t i = 0; i < gauges.size(); ++i) {
+            const float value = static_cast<float>((now / 16 + i * 11) % 100);
+            gauges[i]->SetValue(value);
+            bars[i]->SetValues(50.0f, value, false);
         }
         scenes.Update(now);
         scenes.GetWindowManager()->Draw();
@@ -207,6 +270,9 @@ private:
     DataNode root{"ui"};
     std::unique_ptr<RenderDevice> ownDevice;
     RenderDevice* device = nullptr;
+    std::vector<ImageTimeWidget*> times;  // set every frame
+    std::vector<GaugeWidget*> gauges;
+    std::vector<Gauge2Widget*> bars;
 };
 
 void Frame(benchmark::State& state)

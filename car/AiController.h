@@ -12,6 +12,7 @@
 // The replay read is "<resource prefix>/<course folder>/ai01.qvr", or one of ai01 .. ai05 at
 // random for a course with a jump mode. Main thread only.
 
+#include "car/AiCourse.h"
 #include "car/AiSensing.h"
 #include "car/CarController.h"
 #include "car/CarForces.h"
@@ -27,7 +28,15 @@
 struct DynamicRayHit;
 struct RaycastHit;
 
+// Where a benchmark collects the time two parts of the driver's step take (AiController::SetWorkTimes).
+struct AiWorkTimes {
+    double raySeconds = 0.0;    // the course and car casts of the probes and checks
+    double forceSeconds = 0.0;  // the simulator's force computation inside Update
+};
+
 constexpr int kAiAltLineSlots = 5;
+constexpr std::int32_t kAiBehaviourRace = 2;   // bit 2: race along the main line
+constexpr std::int32_t kAiBehaviourPit = 4;    // bit 4: a pit stop
 constexpr int kAiLastExtractedLap = 100;  // extraction never goes past this lap
 
 class AiController : public CarController {
@@ -55,6 +64,25 @@ public:
     void PrepareLine(ReferenceLine& line, SceneEnv* scene, bool jumpMode);
     // The main-line point nearest to the point 1 m ahead of the car.
     std::size_t FindNearestPoint() const;
+
+    // --- Pit stops (AiPit.cpp) ------------------------------------------------------------------
+    // The course's pit boxes and lap list (not owned; null: the car never stops in the pit).
+    void SetCourse(const AiCourse* value) { course = value; }
+    const AiCourse* GetCourse() const { return course; }
+    // Racing in mode 2: heads for the pit when the fuel lasts less than 1.1 laps (now and then
+    // below 4), a tyre is worn out (now and then when it is weak). The base line, with the pit
+    // lane, becomes the main line.
+    void CheckPitStop();
+    // The pit stop's step by the control mode: the base line up to 50 m before the box, the
+    // drive into the box, held there, out along the base line and back onto alternative line 0
+    // near its end.
+    void DrivePit(std::uint32_t timeMs, float dt);
+    // Laps the fuel lasts at the top of the rev range (laps of the course's first lap length); the
+    // largest float without a car, a lap list or any fuel use.
+    float FuelLaps() const;
+    bool IsPitStopping() const { return behaviour == kAiBehaviourPit; }
+    bool HasPitArrived() const { return pitArrived != 0; }
+    int GetBehaviour() const { return behaviour; }
 
     // Switches the driving on or off; stays off while there is no main line. Switching on finds
     // the nearest line point and holds the car's present offset from the line for 8 s.
@@ -120,6 +148,8 @@ public:
     const TrafficSummary& GetTraffic() const { return traffic; }
     // Ray casts made since the controller was made (static and car casts alike).
     std::uint64_t GetRayCount() const { return rayCount; }
+    // Times the casts and the force computation into times (not owned) from now on; null stops.
+    void SetWorkTimes(AiWorkTimes* times) { workTimes = times; }
 
     // The world the probes cast into (every Update stores the step's).
     void SetWorld(SceneEnv* value) { world = value; }
@@ -161,6 +191,10 @@ protected:
     // main line measured from there (positive to the right).
     Vector3 Probe() const;
     float MeasureOffset(const ReferencePoint& p, const Vector3& from) const;
+    // The stuck check measures from the car's present position from now on.
+    void StartStuckCheck();
+    // The front reading taken from the car's nose instead of the front probe's origin.
+    float FrontFromNose(float front) const;
     // The driving step's steering and pedals after the target search (steps 8 to 20).
     void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
                         const Vector3& searchPoint, const Vector3& offsetPosition);
@@ -177,6 +211,9 @@ protected:
     float blockedTimer = 0.0f;
     std::int32_t stuckTimer = 0;
     Vector3 stuckCheckPosition;
+    // The check position is taken when the driver starts (or at its first stuck check step), so
+    // a car stuck from the start is put back after one interval, not two.
+    bool stuckCheckSet = false;
     std::int32_t behaviour = 2;
     std::size_t searchStart = 0;
     std::size_t searchEnd = 999999;
@@ -186,6 +223,8 @@ protected:
     std::uint8_t rightTurnBlocked = 0;
     std::uint32_t lineFlags = 0;
     CarForces forces{};
+    const AiCourse* course = nullptr;
+    std::uint8_t pitArrived = 0;
 
     SceneEnv* world = nullptr;
     std::vector<Car*> otherCars;
@@ -194,4 +233,5 @@ protected:
     FanSensing fanSense;
     TrafficSummary traffic;
     std::uint64_t rayCount = 0;
+    AiWorkTimes* workTimes = nullptr;
 };

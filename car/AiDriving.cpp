@@ -14,6 +14,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -25,11 +26,21 @@ constexpr float kMaxAiClock = 1000.0f;    // s
 constexpr std::int32_t kStuckCheckMs = 6000;
 constexpr float kStuckDistanceSq = 25.0f; // m^2
 constexpr float kSwitchReachSq = 10.0f;   // m^2
-constexpr int kBehaviourRace = 2;
-constexpr int kBehaviourPit = 4;
 constexpr std::uint32_t kLineFlagEdge = 2;  // bit 1: the offset was clamped to the road edge
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t kGroundKind = 1;
+// Diagnostic lines of the driving step: a step's lines last 1 ms, a pull-out's 200 ms.
+constexpr int kDebugStepMs = 1;
+constexpr int kDebugPullOutMs = 200;
+constexpr float kDebugReadingReach = 10.0f;  // m: readings nearer than this are drawn
+constexpr Color kDebugFrontColor{1.0f, 0.2f, 0.2f, 1.0f};
+constexpr Color kDebugSideColor{1.0f, 0.6f, 0.1f, 1.0f};
+constexpr Color kDebugTargetColor{0.2f, 1.0f, 0.2f, 1.0f};
+constexpr Color kDebugCommandColor{0.2f, 0.6f, 1.0f, 1.0f};
+constexpr Color kDebugMeasuredColor{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kDebugStraightColor{1.0f, 1.0f, 0.2f, 1.0f};
+constexpr Color kDebugAimColor{1.0f, 0.2f, 1.0f, 1.0f};
+constexpr Color kDebugPullOutColor{1.0f, 0.0f, 0.0f, 1.0f};
 
 float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
@@ -84,6 +95,17 @@ void AiController::SetActive(bool value)
     offsetHold = kActivationHold;
     blockedTimer = 0.0f;
     aiClock = 0.0f;
+    StartStuckCheck();
+}
+
+void AiController::StartStuckCheck()
+{
+    const Entity* entity = car ? car->GetEntity() : nullptr;
+    if (!entity)
+        return;
+    stuckCheckPosition = entity->GetPosition();
+    stuckTimer = 0;
+    stuckCheckSet = true;
 }
 
 void AiController::Resnap()
@@ -151,8 +173,11 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             ProbeFront(timeMs);
         }
         AssessCarAhead(timeMs);
-        // Pit driving (behaviour bit 4) needs the course's pit boxes and is not driven here.
-        if (behaviour & kBehaviourRace)
+        // The bits as the step began: a pit stop that ends here races on from the next step.
+        const std::int32_t bits = behaviour;
+        if (bits & kAiBehaviourPit)
+            DrivePit(timeMs, dt);
+        if (bits & kAiBehaviourRace)
             DriveStep(timeMs, dt);
 
         const float speed = actor->GetLinearVelocity().Length();
@@ -180,10 +205,13 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             break;
         }
 
-        if (!(behaviour & kBehaviourPit) && altLineCount > 1 && offsetHold == 0.0f &&
+        CheckPitStop();
+        if (!(behaviour & kAiBehaviourPit) && altLineCount > 1 && offsetHold == 0.0f &&
             GlobalRandom().RandomInt(0, 10000) < 3)
             SwitchLine(GlobalRandom().RandomIntBelow(0, altLineCount));
         if (controlMode != kControlHeld && controlMode != kControlPitBox) {
+            if (!stuckCheckSet)
+                StartStuckCheck();
             stuckTimer += stepMs;
             if (stuckTimer > kStuckCheckMs) {
                 if (Vector3::DistanceSquared(entity->GetPosition(), stuckCheckPosition) < kStuckDistanceSq) {
@@ -199,7 +227,13 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             }
         }
     }
-    simulator->ComputeForces(forces);
+    if (workTimes) {
+        const auto start = std::chrono::steady_clock::now();
+        simulator->ComputeForces(forces);
+        workTimes->forceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } else {
+        simulator->ComputeForces(forces);
+    }
     if (!forces.atRest && controlMode != kControlHeld) {
         actor->AddForce(forces.force);
         actor->AddTorque(forces.torque);
@@ -482,6 +516,10 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
     }
     steerIndex = std::min(steerIndex, count - 2);
     const ReferencePoint& steerPoint = mainLine[steerIndex];
+    // Diagnostics only while the world draws them, so a race step never grows a list nobody drains.
+    const bool drawing = world && world->IsDebugDrawing();
+    if (drawing && steerIndex != target)
+        world->AddDebugLine(mainLine[target].Position(), steerPoint.Position(), kDebugStraightColor, kDebugStepMs);
 
     // 9. A wall between the car and the steer point puts it back on the course.
     if (timeMs % kSenseIntervalMs == 0) {
@@ -506,6 +544,28 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
     }
     const float rightRoom = nearSense.summary[kSenseRight].distance;
     const float leftRoom = nearSense.summary[kSenseLeft].distance;
+    if (drawing) {
+        const Vector3 s = Q.RotateVector(Vector3{1.0f, 0.0f, 0.0f});
+        const Vector3 eye = P + Vector3{0.0f, 0.0f, 0.6f};
+        if (front < kDebugReadingReach)
+            world->AddDebugLine(eye, eye + f * front, kDebugFrontColor, kDebugStepMs);
+        if (rightRoom < kDebugReadingReach)
+            world->AddDebugLine(eye, eye + s * rightRoom, kDebugSideColor, kDebugStepMs);
+        if (leftRoom < kDebugReadingReach)
+            world->AddDebugLine(eye, eye - s * leftRoom, kDebugSideColor, kDebugStepMs);
+        // The three offsets as bars across the car, one above the other.
+        const struct {
+            float offset;
+            float height;
+            Color color;
+        } bars[] = {{targetOffset, 1.6f, kDebugTargetColor},
+                    {commandedOffset, 1.8f, kDebugCommandColor},
+                    {lateralOffset, 2.0f, kDebugMeasuredColor}};
+        for (const auto& bar : bars) {
+            const Vector3 at = P + Vector3{0.0f, 0.0f, bar.height};
+            world->AddDebugLine(at, at + s * bar.offset, bar.color, kDebugStepMs);
+        }
+    }
 
     // 11. Wrong way: turn around.
     const Vector3 lineAhead = mainLine[steerIndex + 1].Position() - steerPoint.Position();
@@ -563,6 +623,8 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
         aim = q1 + (q2 - q1) * share;
         steer = AngleToward(Q, A, aim);
     }
+    if (drawing)
+        world->AddDebugLine(aim, aim + Vector3{0.0f, 0.0f, 3.0f}, kDebugAimColor, kDebugStepMs);
     // 13. Turn consistency.
     const int lookTurns = std::clamp(int(speed / 20.0f), 0, 5);
     for (int j = 1; j <= lookTurns && steerIndex + std::size_t(j) < count; ++j) {
@@ -604,6 +666,11 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
                 RequestOffset(shift, 1.0f, 1.0f);
             }
             pullOut = true;
+            if (drawing) {
+                const Vector3 from = P + Vector3{0.0f, 0.0f, 1.0f};
+                world->AddDebugLine(from, from + Q.RotateVector(Vector3{targetOffset - lateralOffset, 0.0f, 0.0f}),
+                                    kDebugPullOutColor, kDebugPullOutMs);
+            }
         }
     }
     // 15. Target speed.
@@ -655,11 +722,14 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
         simulator->SetGear(1);
     simulator->SetThrottle(scale * throttle);
     simulator->SetBrake(std::max(brake, brakeFloor));
-    // 19. Backing away from an obstacle ahead.
+    // 19. Backing away from an obstacle ahead. The room is measured from the nose: the front
+    // rays start behind the body's middle, so a reading under 1 m from there could never come
+    // from anything in front of the car.
     const float rear = nearSense.summary[kSenseBehind].distance;
-    if (front < 1.0f && (!frontHit.byCar || Vector3::Dot(frontHit.velocity, f) < 2.0f) && !frontHit.sideWall && speed < 5.0f)
+    const float room = FrontFromNose(front);
+    if (room < 1.0f && (!frontHit.byCar || Vector3::Dot(frontHit.velocity, f) < 2.0f) && !frontHit.sideWall && speed < 5.0f)
         reversing = 1;
-    else if (reversing && front > 5.0f)
+    else if (reversing && room > 5.0f)
         reversing = 0;
     if (rear < 1.0f)
         reversing = 0;

@@ -63,7 +63,8 @@ bool ApplyAiPlayerSetup(int playerId, AiController& controller, float scale, int
         LogError("AiPlayers: the AI's car has no simulator; id=%d", playerId);
         return false;
     }
-    // The frontal-area factor has no race rule of its own in the simulator: it is read but not applied.
+    // The frontal-area factor scales the drag area (the simulator's area factor).
+    simulator->areaFactor = std::clamp(player.frontalArea, 0.0f, 10.0f);
     simulator->rules.ruleTorqueFactor = std::clamp(player.torque * scale * difficulty, 0.0f, 100.0f);
     simulator->rules.ruleTireWearFactor = std::clamp(player.tirewear, 0.0f, 100.0f);
     simulator->rules.ruleGripFactor = std::clamp(player.friction * scale * difficulty, 0.1f, 10.0f);

@@ -9,6 +9,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,12 @@ bool AiController::CastStatic(const Vector3& origin, const Vector3& direction, f
     if (!world)
         return false;
     ++rayCount;
-    return world->Raycast(origin, direction, length, hit);
+    if (!workTimes)
+        return world->Raycast(origin, direction, length, hit);
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = world->Raycast(origin, direction, length, hit);
+    workTimes->raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return found;
 }
 
 bool AiController::CastCar(const Vector3& origin, const Vector3& direction, float length, DynamicRayHit* hit)
@@ -69,7 +75,13 @@ bool AiController::CastCar(const Vector3& origin, const Vector3& direction, floa
     if (!world)
         return false;
     ++rayCount;
-    return world->CastCars(origin, direction, length, hit, car ? car->GetEntity() : nullptr);
+    const Entity* self = car ? car->GetEntity() : nullptr;
+    if (!workTimes)
+        return world->CastCars(origin, direction, length, hit, self);
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = world->CastCars(origin, direction, length, hit, self);
+    workTimes->raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return found;
 }
 
 void AiController::CastInto(int g, int k, const Vector3& origin, const Vector3& direction, float staticLength,
@@ -109,10 +121,18 @@ void AiController::ProbeFront(std::uint32_t)
         return;
     const float w = car->GetParams()->bodySize.y;
     const Vector3 f = q.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
-    const Vector3 o = p + q.RotateVector(Vector3{0.0f, -0.2f, kProbeLift});
+    const Vector3 o = p + q.RotateVector(Vector3{0.0f, -kFrontProbeBack, kProbeLift});
     CastInto(kSenseFront, 0, o, f, kFrontRayLength, kFrontRayLength, true);
     CastInto(kSenseFront, 1, o + q.RotateVector(Vector3{0.55f * w, 0.0f, 0.0f}), f, kFrontSideRayLength, kFrontSideRayLength, true);
     CastInto(kSenseFront, 2, o + q.RotateVector(Vector3{-0.55f * w, 0.0f, 0.0f}), f, kFrontSideRayLength, kFrontSideRayLength, true);
+}
+
+float AiController::FrontFromNose(float front) const
+{
+    const CarPhysicsParams* params = car ? car->GetParams() : nullptr;
+    if (!params || front >= kSenseNothing)
+        return front;
+    return front - (0.5f * params->bodySize.x + kFrontProbeBack);
 }
 
 void AiController::ProbeSides(std::uint32_t)

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 constexpr float kSenseNothing = 999999.0f;  // m: the distance of a record nothing hit
+constexpr float kFrontProbeBack = 0.2f;     // m the front rays start behind the body origin
 
 // One ray's (or a group's nearest) result. `hit` marks that the probe has run since the reset.
 struct SenseHit {

@@ -102,6 +102,8 @@ void GlDevice::EndFrame()
 {
     if (!window)
         return;  // nothing to present, no context to ask
+    // The frame is whole now and not yet swapped away; the profiler's overlay is not part of it.
+    pixelReads.Serve(viewport[2] - viewport[0], viewport[1] - viewport[3]);
     if (hooks)
         hooks->DrawProfilerFrame();
     window->Swap();

@@ -22,6 +22,7 @@
 // the unit cache always equals what GL has enabled. Main thread only.
 
 #include "device/DisplaySettings.h"
+#include "device/PixelReads.h"
 #include "platform/Window.h"
 
 #include <cstdint>
@@ -133,8 +134,11 @@ public:
     // Once per main-loop frame with the frame's time: counts the frame, publishes the
     // statistics of the frame before, and renews the rate once a second.
     void CountFrame(std::uint32_t nowMs);
-    // Presents the frame; a GL error at the end of two frames in a row throws Error.
+    // Answers the pixel reads asked for since the last frame, then presents the frame; a GL
+    // error at the end of two frames in a row throws Error.
     void EndFrame();
+    // Pixels asked for by the code above, read by EndFrame before the swap.
+    PixelReads& GetPixelReads() { return pixelReads; }
 
     const FrameStats& GetFrameStats() const { return publishedStats; }
     // The statistics of the frame being drawn; the drawing code adds to them.
@@ -223,6 +227,7 @@ private:
     DisplaySettings ownSettings;
     DisplaySettings* settings = &ownSettings;
     GlDeviceHooks* hooks = nullptr;
+    PixelReads pixelReads;
 
     Window* window = nullptr;
     PixelFormat pixelFormat;

@@ -6,8 +6,9 @@
 // recording GL table, given mouse and key events, keyboard navigation over its anchor grids
 // (moves, tab steps, presses, queries, backing out), tooltips, modal and popup openings and
 // closings, and deleted at a scene switch; the bytes are also read as a colour text, shown by an
-// image text (with the definition's glyph set, when it names one) and read as a time. Nothing may
-// crash, hang or read out of bounds.
+// image text (with the definition's glyph set, when it names one), read as a time and typed into
+// the colour popup's component edits. Every child gets the action "minimize window" three times
+// and the updated widgets one frame. Nothing may crash, hang or read out of bounds.
 #include "core/DataNode.h"
 #include "core/Text.h"
 #include "device/InputEvent.h"
@@ -16,8 +17,12 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
+#include "ui/ColorPicker.h"
+#include "ui/EditWidget.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
+#include "ui/PopupMenuWindow.h"
+#include "ui/PriceWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WidgetData.h"
 #include "ui/WindowManager.h"
@@ -26,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,6 +39,9 @@ struct Setup {
     Setup()
     {
         RegisterWidgetClasses(widgets);
+        // The game registers these two of the toolkit's classes itself.
+        RegisterClass<PopupMenuWindow>(widgets, "popupMenuWindow");
+        RegisterClass<PriceWidget>(widgets, "price");
         SetWidgetFactoryMap(&widgets);
     }
     WidgetFactoryMap widgets;
@@ -112,7 +121,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int key : {kVkTab, kVkTab, kVkReturn, kVkEscape})
             windows->HandleKey(Key(key));
         window->SendAction("fuzz %s", "action");
+        // The layout switch reaches every child (dynamic windows step through their layouts), and
+        // the widgets that asked for updates get a frame.
+        DataNode minimize("minimize");
+        minimize.ParseText("window\n");
+        for (int round = 0; round < 3; ++round) {
+            const std::vector<Widget*> children = window->GetChildren();
+            for (Widget* child : children)
+                child->HandleAction(child, minimize.FirstChild() ? &minimize : nullptr);
+        }
+        const std::vector<Widget*> updated = hooks.updated;
+        for (Widget* widget : updated)
+            widget->Update(16);
         windows->Draw();
+        if (auto* menu = dynamic_cast<PopupMenuWindow*>(last)) {
+            menu->Popup(100, 600);
+            windows->Draw();
+            windows->OnMouse(Mouse(InputEvent::kMove, 110, 590));
+            windows->OnMouse(Mouse(InputEvent::kButtonDown, 110, 590));
+            windows->OnMouse(Mouse(InputEvent::kButtonUp, 110, 590));
+        }
         if (last) {
             windows->OpenModal(last);
             windows->OnMouse(Mouse(InputEvent::kButtonDown, 30, 30));
@@ -141,6 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     float rgba[4];
     ParseColor(text, rgba);
+    {
+        // Any text typed into the colour popup's four edits, applied by Enter.
+        ColorSwatch swatch;
+        swatch.Create(0.0f, 0.0f, 40.0f, 20.0f);
+        ColorPickerWindowWidget* popup = swatch.GetPickerWindow();
+        const std::u16string typed = Utf8ToUtf16(text);
+        for (int i = 0; i < 4; ++i)
+            popup->GetEdit(i)->SetText(typed.c_str());
+        popup->HandleAction(popup->GetEdit(0), nullptr);
+    }
     // Unknown font names register empty fonts; they go with each input.
     ShutdownFonts();
     return 0;

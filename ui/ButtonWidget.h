@@ -52,8 +52,8 @@ public:
     using LabelWidget::SetText;
     void Glow(float width, float height) override;
 
-    // The sound, then the "action".
-    void Click();
+    // The sound, then the "action" (a toggle also flips its state).
+    virtual void Click();
     // Pressed buttons are in the capture list.
     void SetPressed(bool p);
     // Take a reference (null clears).

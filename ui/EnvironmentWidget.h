@@ -27,6 +27,12 @@ public:
     void SetCamera(Camera* newCamera, float fovDegrees, bool mirror);
     // An orthographic projection with depth -2000..2000; mirrored negates x.
     void SetOrthoCamera(Camera* newCamera, float left, float right, float bottom, float top, bool mirror);
+    // Takes the camera with the projection it has, not mirrored.
+    void SetViewCamera(Camera* newCamera)
+    {
+        camera = newCamera;
+        mirrored = false;
+    }
     SceneEnv* GetEnvironment() const { return environment; }
     Camera* GetCamera() const { return camera; }
     bool IsMirrored() const { return mirrored; }

@@ -30,6 +30,8 @@ public:
     void DrawContent() override;
     // The marker's size: 16 pixels in UI units.
     void Layout() override;
+    // A new resolution changes the size of a pixel in UI units: the marker follows.
+    void RefreshMetrics() override { Layout(); }
 
     void SetRange(float min, float max)
     {

@@ -4,8 +4,11 @@
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
+#include "ui/ColorPicker.h"
 #include "ui/ComboWidget.h"
+#include "ui/DynamicWindowWidget.h"
 #include "ui/EditWidget.h"
+#include "ui/EffectWidget.h"
 #include "ui/EnvironmentWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/GridWindow.h"
@@ -13,9 +16,12 @@
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/NumberSlider.h"
+#include "ui/ProgressWidget.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/SpinWidget.h"
+#include "ui/SplitWindowWidget.h"
 #include "ui/TabbedWindowWidget.h"
+#include "ui/ToggleWidget.h"
 #include "ui/WListWidget.h"
 #include "ui/WindowWidget.h"
 
@@ -31,11 +37,12 @@ const WidgetClassRow kWidgetClasses[] = {
     {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
     {"check", &CreateInstance<Widget, CheckWidget>},
-    // "colorPicker", "colorSwatch"
+    {"colorPicker", &CreateInstance<Widget, ColorPicker>},
+    {"colorSwatch", &CreateInstance<Widget, ColorSwatch>},
     {"combo", &CreateInstance<Widget, ComboWidget>},
-    // "dynamicWindow"
+    {"dynamicWindow", &CreateInstance<Widget, DynamicWindowWidget>},
     {"edit", &CreateInstance<Widget, EditWidget>},
-    // "effect"
+    {"effect", &CreateInstance<Widget, EffectWidget>},
     {"environment", &CreateInstance<Widget, EnvironmentWidget>},
     {"gauge", &CreateInstance<Widget, GaugeWidget>},
     {"gauge2", &CreateInstance<Widget, Gauge2Widget>},
@@ -44,14 +51,14 @@ const WidgetClassRow kWidgetClasses[] = {
     {"label", &CreateInstance<Widget, LabelWidget>},
     {"list", &CreateInstance<Widget, ListWidget>},
     {"numberSlider", &CreateInstance<Widget, NumberSlider>},
-    // "progress"
+    {"progress", &CreateInstance<Widget, ProgressWidget>},
     {"scroll", &CreateInstance<Widget, ScrollBarWidget>},
     {"scrollWindow", &CreateInstance<Widget, ScrollWindowWidget>},
     {"scrub", &CreateInstance<Widget, ScrubWidget>},
-    // "toggle"
+    {"toggle", &CreateInstance<Widget, ToggleWidget>},
     {"window", &CreateInstance<Widget, WindowWidget>},
     {"tabbedWindow", &CreateInstance<Widget, TabbedWindowWidget>},
-    // "splitWindow"
+    {"splitWindow", &CreateInstance<Widget, SplitWindowWidget>},
     {"gridWindow", &CreateInstance<Widget, GridWindow>},
     {"spin", &CreateInstance<Widget, SpinWidget>},
     {"wlist", &CreateInstance<Widget, WListWidget>},

@@ -23,7 +23,7 @@ player
     attemptLatG 1.0
     attemptLongG 1.0
     aggressive 1.0
-    frontalArea 1.0
+    frontalArea 0.95
     friction 1.02
     torque 1.3
     tirewear 1.2

@@ -8,28 +8,20 @@ uiSparkle
         maxAge 500
         width 6
         oriType billboard
-        velocity
-            base
-                x 0
-                y 40
-                z 0
-            extent
-                x 30
-                y 20
-                z 0
+        velBase
+            x 0
+            y 40
+            z 0
+        velExtent
+            x 30
+            y 20
+            z 0
         color
-            key
-                frac 0
-                r 1
-                g 0.9
-                b 0.4
-                a 1
-            key
-                frac 1
-                r 1
-                g 0.5
-                b 0.1
-                a 0
+            frac 0
+            color ( r 1, g 0.9, b 0.4, a 1 )
+        color
+            frac 1
+            color ( r 1, g 0.5, b 0.1, a 0 )
 # carEffect: the settings of the cars' own effects. smokeFactor: smoke particles per second from
 # each wheel that smokes.
 carEffect

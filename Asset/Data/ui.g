@@ -153,6 +153,88 @@ client
         y 4
         width 40
         height 24
+
+    # The six looks of a toggle, Interface/toggle.tex (128 x 64): off in the upper row, on below.
+    image
+        id tglOff
+        file Interface/toggle.tex
+        x 2
+        y 4
+        width 40
+        height 24
+    image
+        id tglOffO
+        file Interface/toggle.tex
+        x 44
+        y 4
+        width 40
+        height 24
+    image
+        id tglOffP
+        file Interface/toggle.tex
+        x 86
+        y 4
+        width 40
+        height 24
+    image
+        id tglOn
+        file Interface/toggle.tex
+        x 2
+        y 36
+        width 40
+        height 24
+    image
+        id tglOnO
+        file Interface/toggle.tex
+        x 44
+        y 36
+        width 40
+        height 24
+    image
+        id tglOnP
+        file Interface/toggle.tex
+        x 86
+        y 36
+        width 40
+        height 24
+
+    # The image texts' glyphs, Interface/digits.tex (256 x 32): figures 16 x 24 texels from y 4,
+    # ":" and "." 8 across, "-" 16 across; "digits" is the glyph set that "imageTextDef" names.
+    image ( id digit0, file Interface/digits.tex, x 0, y 4, width 16, height 24 )
+    image ( id digit1, file Interface/digits.tex, x 16, y 4, width 16, height 24 )
+    image ( id digit2, file Interface/digits.tex, x 32, y 4, width 16, height 24 )
+    image ( id digit3, file Interface/digits.tex, x 48, y 4, width 16, height 24 )
+    image ( id digit4, file Interface/digits.tex, x 64, y 4, width 16, height 24 )
+    image ( id digit5, file Interface/digits.tex, x 80, y 4, width 16, height 24 )
+    image ( id digit6, file Interface/digits.tex, x 96, y 4, width 16, height 24 )
+    image ( id digit7, file Interface/digits.tex, x 112, y 4, width 16, height 24 )
+    image ( id digit8, file Interface/digits.tex, x 128, y 4, width 16, height 24 )
+    image ( id digit9, file Interface/digits.tex, x 144, y 4, width 16, height 24 )
+    image ( id digitColon, file Interface/digits.tex, x 160, y 4, width 8, height 24 )
+    image ( id digitDot, file Interface/digits.tex, x 168, y 4, width 8, height 24 )
+    image ( id digitDash, file Interface/digits.tex, x 176, y 4, width 16, height 24 )
+    style
+        id digits
+        imageTextDef
+            "0" digit0
+            "1" digit1
+            "2" digit2
+            "3" digit3
+            "4" digit4
+            "5" digit5
+            "6" digit6
+            "7" digit7
+            "8" digit8
+            "9" digit9
+            ":" digitColon
+            "." digitDot
+            "-" digitDash
+
+    # The check box and its tick, Interface/check.tex (32 x 16); the price icons.
+    image ( id checkBox, file Interface/check.tex, x 0, y 0, width 16, height 16 )
+    image ( id checkTick, file Interface/check.tex, x 16, y 0, width 16, height 16 )
+    image ( id moneyIcon, file Interface/money.tex )
+    image ( id cashIcon, file Interface/cash.tex )
     scene
         id logo
         dimension ( 1024, 768 )
@@ -1094,6 +1176,260 @@ client
                         key
                             frame 10
                             image Interface/ime.tex
+        # ---- The widget gallery (G opens and closes it) ----
+        # One widget of each class, its values set by the scene as it opens: a list of item
+        # windows, tabs over framed pages, a grid of labels and buttons, a lap time in image
+        # digits, a price, a spin, level meters, a drop-down, check boxes, a value slider and a
+        # scrub. A right click on "galleryList" opens "galleryMenu". Along the bottom (y 8 to 116):
+        # a dynamic window with two layouts, a split window with two separators, a progress bar, a
+        # toggle and an effect view; (12, 84) is kept for a colour swatch.
+        window
+            id galleryWin
+            bounds ( x 192, y 144, width 640, height 480 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id galleryTitle, bounds ( x 12, y 446, width 616, height 24 ), align center, text "Widget gallery", shadow drop )
+            label ( id galleryWListTitle, bounds ( x 12, y 420, width 200, height 18 ), font default_small, text "Item list" )
+            wlist
+                id galleryWList
+                bounds ( x 12, y 276, width 200, height 140 )
+                bgColor "#0A101880"
+                border thinGrayFlat
+                item
+                    window
+                        visible
+                        bounds ( x 4, width 192, height 40 )
+                        bgColor "#2A3A4AFF"
+                        label ( bounds ( x 6, y 10, width 100, height 20 ), text "Item" )
+                        button
+                            id galleryItemBuy
+                            bounds ( x 116, y 6, width 70, height 28 )
+                            buttonDef ( normal btnN, over btnO, pushed btnP )
+                            text "Buy"
+                            noSound
+                            action ( buy )
+                separator
+                    label ( bounds ( x 4, width 192, height 4 ), background ( color "#FFD04080" ) )
+                empty
+                    label ( bounds ( x 4, y 60, width 192, height 20 ), align center, text "Nothing here" )
+                numItems 3
+            label ( id galleryListTitle, bounds ( x 12, y 248, width 200, height 18 ), font default_small, text "List: right click for the menu" )
+            list
+                id galleryList
+                bounds ( x 12, y 124, width 200, height 120 )
+                margin ( x 4, y 2 )
+                rowHeight 20
+                font default_small
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 60 )
+                column ( type string, width 40 )
+                grid ( color1 "#FFFFFF14", color2 "#00000028" )
+                text ( "Harbour", "2 laps" )
+                text ( "Hill road", "3 laps" )
+                text ( "City ring", "5 laps" )
+                rButtonAction ( popupMenu galleryMenu )
+            tabbedWindow
+                id galleryTabs
+                visible
+                bounds ( x 224, y 260, width 200, height 178 )
+                bgColor "#A0B0C0FF"
+                tabStyle
+                    position topMost
+                    size ( width 62, height 22 )
+                    startMargin 4
+                    margin 2
+                    extend ( left 0, right 0, bottom 1, top 1 )
+                    active ( color "#3A5A7AFF" )
+                    normal ( color "#1C2A3AFF" )
+                    tab ( id galleryTab1, windowId galleryPage1, text "One" )
+                    tab ( id galleryTab2, windowId galleryPage2, text "Two" )
+                    tab ( id galleryTab3, windowId galleryPage3, text "Three" )
+                window
+                    id galleryPage1
+                    background ( tabbedImage ( ref windowFrame ) )
+                    label ( bounds ( x 12, y 110, width 176, height 20 ), align center, text "First page" )
+                window
+                    id galleryPage2
+                    background ( tabbedImage ( ref windowFrame ) )
+                    label ( bounds ( x 12, y 110, width 176, height 20 ), align center, text "Second page" )
+                window
+                    id galleryPage3
+                    background ( tabbedImage ( ref windowFrame ) )
+                    label ( bounds ( x 12, y 110, width 176, height 20 ), align center, text "Third page" )
+            gridWindow
+                id galleryGrid
+                visible
+                bounds ( x 224, y 124, width 200, height 124 )
+                bgColor "#1C2A3AC0"
+                border thinGrayFlat
+                cells
+                    numCols 3
+                    next 30
+                    anchorTop ( r 0, c 0 )
+                    column0 ( class title )
+                    column1 ( class staticText, offset 8, bounds ( width 110, height 20 ), font default_small )
+                    column2 ( class button, offset 122, bounds ( width 70, height 24 ), align center, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound, action ( gridGo ) )
+                item ( harbour, col1 "Harbour sprint", col2 "Go" )
+                item ( hill, col1 "Hill climb", col2 "Go" )
+                item ( ring, col1 "City ring", col2 "Go" )
+            label ( id galleryTimeTitle, bounds ( x 436, y 420, width 192, height 18 ), font default_small, text "Lap time, price" )
+            imageTime
+                id galleryTime
+                style digits
+                bounds ( x 436, y 388, width 192, height 24 )
+                align right
+                text "--:--.---"
+            price
+                id galleryPrice
+                bounds ( x 436, y 358, width 192, height 20 )
+                moneyImage moneyIcon
+                cashImage cashIcon
+                align right
+                staticText ( font default, color "#FFE080FF" )
+            spin
+                id gallerySpin
+                bounds ( x 436, y 326, width 192, height 24 )
+                margin ( x 2, y 2 )
+                alwaysShowButtons
+                label ( font default, align center )
+                item ( text "Easy", value easy )
+                item ( text "Normal", value normal, selected )
+                item ( text "Hard", value hard )
+            gauge
+                id galleryGauge
+                bounds ( x 436, y 252, width 24, height 66 )
+                properties
+                    step 10
+                    value ( low 0, high 100 )
+                    color ( low "#20C040FF", high "#F04020FF" )
+            label ( id galleryGaugesTitle, bounds ( x 470, y 298, width 158, height 18 ), font default_small, text "Before and after" )
+            gauge2
+                id galleryGaugeOver
+                bounds ( x 470, y 278, width 158, height 14 )
+                background ( color "#101820FF" )
+                minValue 0
+                maxValue 100
+                fgColor "#7090B0FF"
+                overColor "#40E060FF"
+                underColor "#E04040FF"
+                blinkColor "#FFFFFFFF"
+            gauge2
+                id galleryGaugeUnder
+                bounds ( x 470, y 256, width 158, height 14 )
+                background ( color "#101820FF" )
+                minValue 0
+                maxValue 100
+                fgColor "#7090B0FF"
+                overColor "#40E060FF"
+                underColor "#E04040FF"
+                blinkColor "#FFFFFFFF"
+            combo
+                id galleryCombo
+                bounds ( x 436, y 218, width 192, height 24 )
+                background ( color "#2A3A4AFF" )
+                border thinGrayFlat
+                text ( "Near camera", "Far camera", "Top camera" )
+                list ( font default, rowHeight 20 )
+                action ( cameraChanged )
+            check
+                id galleryCheckOn
+                bounds ( x 436, y 188, width 62, height 20 )
+                font default_small
+                text "Ghost"
+                check true
+                checkHeight 16
+                checkDef ( checkImage checkTick, backImage checkBox )
+                textMargin 4
+            check
+                id galleryCheckOff
+                bounds ( x 502, y 188, width 62, height 20 )
+                font default_small
+                text "Map"
+                checkHeight 16
+                checkDef ( checkImage checkTick, backImage checkBox )
+                textMargin 4
+            check
+                id galleryCheckLines
+                bounds ( x 568, y 188, width 60, height 20 )
+                font default_small
+                text "Lines"
+                check true
+                checkHeight 14
+                textMargin 4
+            numberSlider
+                id gallerySlider
+                bounds ( x 436, y 154, width 192, height 24 )
+                minColor "#000000FF"
+                maxColor "#FF4020FF"
+            scrub
+                id galleryScrub
+                bounds ( x 436, y 126, width 192, height 18 )
+                background ( color "#101820FF" )
+                image ( ref btnO )
+            # A dynamic window in auto mode: "Grow" alternates the small and the grown layout;
+            # grown, its title hangs from the top, the lines fill the room below it and the
+            # handle drags the top edge between 60 and 76.
+            dynamicWindow
+                id galleryDynamic
+                visible
+                bounds ( x 12, y 12, width 200, height 28 )
+                background ( color "#1A2A3AC0" )
+                button ( id galleryDynGrow, bounds ( x 4, y 4, width 56, height 20 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "Grow", align center, noSound, action ( minimize window ) )
+                label ( id galleryDynNote, bounds ( x 66, y 4, width 128, height 20 ), font default_small, text "Small layout" )
+                label ( id galleryDynTitle, bounds ( x 0, y 0, width 150, height 16 ), font default_small, text "Grown layout", background ( color "#305070FF" ) )
+                button ( id galleryDynHandle, bounds ( x 160, y 0, width 36, height 8 ), buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                label ( id galleryDynLines, bounds ( x 0, y 0, width 200, height 8 ), background ( color "#0A1018FF" ) )
+                resize auto
+                    children ( bounds ( x 12, y 12, width 200, height 28 ), fixed ( galleryDynGrow, galleryDynNote ) )
+                    children ( bounds ( x 12, y 12, width 200, height 48 ), maxTop 76, draggable galleryDynHandle, fixed ( galleryDynGrow ), unfixed ( galleryDynTitle ( topMost, bounds ( x 4 ) ), galleryDynLines ( vertical_margin ) ) )
+            # A split window: three bands between two separators, each dragged within its limit.
+            splitWindow
+                id gallerySplit
+                visible
+                bounds ( x 224, y 12, width 200, height 96 )
+                label ( id gallerySplitLow, bounds ( x 0, y 0, width 200, height 28 ), font default_small, text "Bottom", background ( color "#404060FF" ) )
+                label ( id gallerySplitMiddle, bounds ( x 0, y 32, width 200, height 28 ), font default_small, text "Middle", background ( color "#406040FF" ) )
+                label ( id gallerySplitHigh, bounds ( x 0, y 64, width 200, height 32 ), font default_small, text "Top", background ( color "#604040FF" ) )
+                separator ( bounds ( x 0, y 28, width 200, height 4 ), limit ( min 8, max 52 ), background ( color "#A0A0A0FF" ) )
+                separator ( bounds ( x 0, y 60, width 200, height 4 ), limit ( min 40, max 88 ), background ( color "#A0A0A0FF" ) )
+            # A progress bar; the scene sets its total and current value as the gallery opens.
+            progress
+                id galleryProgress
+                bounds ( x 436, y 92, width 192, height 16 )
+                font default_small
+                bar ( color "#40A0FFFF", height 60% )
+            toggle
+                id galleryToggle
+                bounds ( x 436, y 56, width 40, height 24 )
+                toggleDef ( normal tglOff, over tglOffO, pushed tglOffP, normalOn tglOn, overOn tglOnO, pushedOn tglOnP )
+            # Sparks rise in the effect view when the gallery opens; their place is in the
+            # gallery's coordinates, 500 units in front of the view's camera.
+            effect
+                id galleryEffect
+                bounds ( x 540, y 12, width 88, height 72 )
+                anim
+                    type effect
+                    effect uiSparkle
+                    duration 800
+                    pos ( x 584, y 30, z -500 )
+        popupMenuWindow
+            id galleryMenu
+            bounds ( x 0, y 0, width 120, height 80 )
+            background ( color "#F0F0E0F0" )
+            border thinGrayFlat
+            font default_small
+            fgColor "#202020FF"
+            margin ( x 4, y 2 )
+            selectedColor "#3A5A7AFF"
+            disabledColor "#8A8A8AFF"
+            menu
+                item ( id race, name "Race here", action ( galleryRace ) )
+                item ( id separator )
+                item ( id remove, name "Remove", action ( galleryRemove ) )
         # The input method's candidate window: shown under the focused field while the input
         # method offers candidates.
         window

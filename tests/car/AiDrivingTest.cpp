@@ -14,15 +14,68 @@
 #include "car/TrackRoute.h"
 #include "core/Random.h"
 #include "car/ReferenceLine.h"
+#include "platform/Physics.h"
+#include "world/ContactReport.h"
 #include "world/PhysicsActor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
 // One lap of the oval's centreline, prepared for the sample car on the oval.
+// A box of the course standing on the road: its near face `ahead` metres in front of `from`
+// along the unit `heading`, `width` wide and 2 m deep.
+void BuildBlock(SceneEnv& env, const Vector3& from, const Vector3& heading, float ahead, float width)
+{
+    const Vector3 side{heading.y, -heading.x, 0.0f};
+    const Vector3 near = from + heading * ahead;
+    std::vector<Vector3> corners;
+    for (float depth : {0.0f, 2.0f})
+        for (float across : {-0.5f * width, 0.5f * width})
+            for (float z : {0.0f, 1.5f})
+                corners.push_back(near + heading * depth + side * across + Vector3{0.0f, 0.0f, z});
+    // Corner index = depth * 4 + across * 2 + z.
+    const std::vector<std::uint32_t> faces = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                              2, 6, 7, 2, 7, 3, 1, 3, 7, 1, 7, 5, 0, 4, 6, 0, 6, 2};
+    ASSERT_NE(BuildStaticMesh(env, corners, faces), nullptr);
+}
+
+// How far along the oval's centreline the point p lies, 0 .. one lap.
+float OvalDistanceOf(const Vector3& p)
+{
+    const float half = 0.5f * kOvalStraight;
+    const float bend = 3.14159265f * kOvalRadius;
+    if (std::fabs(p.y) <= half)
+        return p.x > 0.0f ? p.y + half : kOvalStraight + bend + (half - p.y);
+    if (p.y > half)
+        return kOvalStraight + std::atan2(p.y - half, p.x) * kOvalRadius;
+    float a = std::atan2(p.y + half, p.x);  // -pi .. 0
+    a += 2.0f * 3.14159265f;
+    return 2.0f * kOvalStraight + bend + (a - 3.14159265f) * kOvalRadius;
+}
+
+// Distance driven along the oval, counted on over the laps from each new position.
+struct OvalProgress {
+    float total = 0.0f;
+    float last = -1.0f;
+    void Add(const Vector3& p)
+    {
+        const float s = OvalDistanceOf(p);
+        if (last >= 0.0f) {
+            float d = s - last;
+            if (d > 0.5f * kOvalLength)
+                d -= kOvalLength;
+            if (d < -0.5f * kOvalLength)
+                d += kOvalLength;
+            total += d;
+        }
+        last = s;
+    }
+};
+
 ReferenceLine OvalLine(SceneEnv* env, const CarPhysicsParams& params)
 {
     ReplayData replay;
@@ -352,13 +405,100 @@ TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)
         if (ai.ConsumeFlag())
             resetAt = steps * kDefaultStepMs;
     }
-    // The first check compares with where the driver stood at the start; the car is put back at
-    // the second, 12 s in.
+    // The first check, 6 s after the driver started, compares with where it started.
     EXPECT_GT(resetAt, 6000);
-    EXPECT_LE(resetAt, 12100);
+    EXPECT_LE(resetAt, 6100);
     const Vector3 p = car.GetEntity()->GetActor()->GetPosition();
     EXPECT_NEAR(p.x, kOvalRadius, 0.5f);
     EXPECT_NEAR(p.y, -100.0f, 0.5f);
+}
+
+TEST_F(AiDrivingTest, ABlockJustAheadMakesItBackAwayAndDriveOn)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    // The car stands on the start straight turned 25 degrees toward the outer wall, a block of
+    // the course 0.8 m ahead of its nose.
+    Car& car = AddCar();
+    const float turn = -25.0f * 3.14159265f / 180.0f;
+    const Quaternion heading = Quaternion::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, turn);
+    const Vector3 start{kOvalRadius - 1.0f, -50.0f, 0.0f};
+    car.PlaceAt(env, kPlaceExact, start, heading, Vector3{}, Vector3{});
+    env->InterpolateEntities();
+    const Vector3 f = heading.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    BuildBlock(*env, start, f, 0.5f * car.GetParams()->bodySize.x + 0.8f, 3.0f);
+    line = OvalLine(env, *car.GetParams());
+    AiController& ai = MakeAi(car);
+    ai.SetControlMode(kControlRacing);
+    std::vector<CarController*> list{&ai};
+    int reversingAt = -1;
+    int passedAt = -1;
+    for (int step = 0; step < 20000 / kDefaultStepMs && passedAt < 0; ++step) {
+        RunRaceFrame(*env, list.data(), 1, kDefaultStepMs, nullptr);
+        env->InterpolateEntities();
+        ASSERT_FALSE(ai.ConsumeFlag()) << "reset at step " << step;
+        if (reversingAt < 0 && ai.IsReversing())
+            reversingAt = step * kDefaultStepMs;
+        if (car.GetEntity()->GetPosition().y > start.y + 15.0f)
+            passedAt = step * kDefaultStepMs;
+    }
+    EXPECT_GE(reversingAt, 0);
+    EXPECT_LT(reversingAt, 1000);
+    EXPECT_GE(passedAt, 0) << "never got past the block";
+    EXPECT_FALSE(ai.IsReversing());
+}
+
+TEST_F(AiDrivingTest, TheStrongerCarPassesTheOtherWithinThreeLaps)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    GlobalRandom().Seed(2718);
+    Car& leader = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    Car& chaser = AddCar(Vector3{kOvalRadius, -65.0f, 0.0f});
+    chaser.GetSimulator()->rules.ruleTorqueFactor = 1.3f;
+    line = OvalLine(env, *leader.GetParams());
+    AiController& first = MakeAi(leader);
+    AiController& second = MakeAi(chaser);
+    for (AiController* ai : {&first, &second}) {
+        ai->OtherCars() = {&leader, &chaser};
+        ai->SetControlMode(kControlRacing);
+    }
+    env->EnableContactReport(leader.GetEntity(), chaser.GetEntity());
+    OvalProgress ahead, behind;
+    ahead.Add(leader.GetEntity()->GetPosition());
+    behind.Add(chaser.GetEntity()->GetPosition());
+    int contactStarts = 0;
+    int passedAt = -1;
+    for (int step = 0; step < 180000 / kDefaultStepMs && ahead.total < 3.0f * kOvalLength; ++step) {
+        Run(1);
+        env->InterpolateEntities();
+        for (const ContactPairInfo& pair : env->GetContactPairs())
+            contactStarts += (pair.events & kNotifyOnStartTouch) ? 1 : 0;
+        ahead.Add(leader.GetEntity()->GetPosition());
+        behind.Add(chaser.GetEntity()->GetPosition());
+        if (passedAt < 0 && behind.total - 15.0f > ahead.total + 5.0f)
+            passedAt = step * kDefaultStepMs;
+        ASSERT_FALSE(first.ConsumeFlag()) << "leader reset at step " << step;
+        ASSERT_FALSE(second.ConsumeFlag()) << "chaser reset at step " << step;
+    }
+    RecordProperty("passedAtMs", std::to_string(passedAt));
+    RecordProperty("contactStarts", std::to_string(contactStarts));
+    EXPECT_GE(passedAt, 0) << "the chaser stayed behind";
+    EXPECT_LE(contactStarts, 1);
+}
+
+TEST_F(AiDrivingTest, TheDrivingStepDrawsOnlyWhileTheWorldDraws)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    Car& car = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
+    line = OvalLine(env, *car.GetParams());
+    AiController& ai = MakeAi(car);
+    ai.SetControlMode(kControlRacing);
+    ai.RequestOffset(2.0f, 5.0f, 1.0f);
+    Run(400);
+    EXPECT_TRUE(env->GetDebugLines().empty());
+    env->SetDebugDrawing(true);
+    ai.Update(2000, kDefaultStepMs, env);
+    // At least the three offset bars and the aim point.
+    EXPECT_GE(env->GetDebugLines().size(), 4u);
 }
 
 TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
@@ -369,14 +509,14 @@ TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
         int player;
         int difficulty;
         float scale;
-        float latG, longG, aggressive, torque, grip, wear;
+        float latG, longG, aggressive, torque, grip, wear, area;
     };
     const Case cases[] = {
-        {0, 0, 1.0f, 0.95f, 0.9f, 0.7f, 1.0f, 1.0f, 1.0f},
-        {1, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.02f, 1.2f},
-        {1, 3, 2.0f, 1.0f, 1.0f, 1.0f, 1.3f * 2.0f * 1.06f, 1.02f * 2.0f * 1.06f, 1.2f},
-        {0, 1, 1.0f, 0.95f, 0.9f, 0.7f, 0.92f, 0.92f, 1.0f},
-        {0, 2, 0.01f, 0.95f, 0.9f, 0.7f, 0.01f, 0.1f, 1.0f},  // the grip never below 0.1
+        {0, 0, 1.0f, 0.95f, 0.9f, 0.7f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {1, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.02f, 1.2f, 0.95f},
+        {1, 3, 2.0f, 1.0f, 1.0f, 1.0f, 1.3f * 2.0f * 1.06f, 1.02f * 2.0f * 1.06f, 1.2f, 0.95f},  // area not scaled
+        {0, 1, 1.0f, 0.95f, 0.9f, 0.7f, 0.92f, 0.92f, 1.0f, 1.0f},
+        {0, 2, 0.01f, 0.95f, 0.9f, 0.7f, 0.01f, 0.1f, 1.0f, 1.0f},  // the grip never below 0.1
     };
     for (const Case& c : cases) {
         Car& car = AddCar();
@@ -388,6 +528,7 @@ TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
         EXPECT_NEAR(car.GetSimulator()->rules.ruleTorqueFactor, c.torque, 1e-5f) << c.player << " " << c.difficulty;
         EXPECT_NEAR(car.GetSimulator()->rules.ruleGripFactor, c.grip, 1e-5f);
         EXPECT_NEAR(car.GetSimulator()->rules.ruleTireWearFactor, c.wear, 1e-5f);
+        EXPECT_NEAR(car.GetSimulator()->areaFactor, c.area, 1e-5f);
     }
     AiController& none = MakeAi(AddCar(), false);
     EXPECT_FALSE(ApplyAiPlayerSetup(2, none, 1.0f));

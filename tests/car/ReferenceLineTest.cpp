@@ -75,7 +75,8 @@ ReferenceLine StraightLine(int count, float spacing = 4.0f)
         line.push_back(PointAt(RecordAt(Vector3{0.0f, spacing * float(i), 0.0f}, 1)));
     for (std::size_t i = 0; i + 1 < line.size(); ++i)
         line[i].direction = (line[i + 1].Position() - line[i].Position()).Normalized();
-    line.back().direction = line[line.size() - 2].direction;
+    if (line.size() >= 2)  // a single point keeps its direction
+        line.back().direction = line[line.size() - 2].direction;
     return line;
 }
 

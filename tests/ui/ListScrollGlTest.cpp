@@ -10,6 +10,7 @@
 #include "render/RenderDevice.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/ui/GoldenPicture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ClassFactory.h"
@@ -33,8 +34,6 @@ using render_test::GlTest;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 128;
-constexpr int kTolerance = 8;            // levels a channel may differ by
-constexpr double kAllowedShare = 0.01;   // of the pixels that may differ by more
 constexpr const char* kGolden = TEST_SOURCE_DIR "/data/list_scroll.png";
 constexpr const char* kActual = "list_scroll.actual.png";
 
@@ -136,30 +135,7 @@ TEST_F(ListScrollGlTest, MatchesTheCommittedPicture)
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 
-    Image golden;
-    try {
-        golden.LoadPng(kGolden);
-    } catch (const Error& error) {
-        ADD_FAILURE() << error.Message();
-    }
-    bool same = golden.info.width == kWidth && golden.info.height == kHeight && golden.info.format == IF_RGB;
-    int off = 0;
-    if (same) {
-        // The picture is stored B, G, R with its bottom row first, as the read pixels come.
-        const std::uint8_t* expected = golden.GetLevelData(0);
-        for (int i = 0; i < kWidth * kHeight; ++i) {
-            const std::uint8_t* e = expected + i * 3;
-            const std::uint8_t* a = rgba.data() + i * 4;
-            const int diffs[3] = {std::abs(e[2] - a[0]), std::abs(e[1] - a[1]), std::abs(e[0] - a[2])};
-            off += diffs[0] > kTolerance || diffs[1] > kTolerance || diffs[2] > kTolerance;
-        }
-        same = off <= static_cast<int>(kAllowedShare * kWidth * kHeight);
-    }
-    if (!same) {
-        EXPECT_TRUE(WriteRgbaPngFile(kActual, kWidth, kHeight, rgba.data()));
-    }
-    EXPECT_TRUE(same) << off << " pixels differ by more than " << kTolerance
-                      << " levels (or the picture is missing); the drawn picture is in " << kActual;
+    EXPECT_TRUE(MatchesGolden(kGolden, kActual, kWidth, kHeight, rgba));
 }
 
 TEST_F(ListScrollGlTest, TheScrolledWindowShowsOnlyWhatLiesInsideIt)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +90,41 @@ TEST(UiTexturesTest, TheThreeButtonPlatesDifferAndLeaveTheirGapsClear)
         EXPECT_EQ(Texel(button, clear.first, clear.second)[3], 0) << clear.first << "," << clear.second;
 }
 
+TEST(UiTexturesTest, TheToggleLooksPutTheKnobLeftWhenOffAndRightWhenOn)
+{
+    Image toggle;
+    DrawToggleImage(toggle);
+    ASSERT_EQ(toggle.info.width, 128);
+    ASSERT_EQ(toggle.info.height, 64);
+    const int cells[3] = {2, 44, 86};
+    int trackBrightness[2][3];
+    for (int on = 0; on < 2; ++on) {
+        const int top = 4 + 32 * on;
+        for (int look = 0; look < 3; ++look) {
+            SCOPED_TRACE(std::to_string(on) + "/" + std::to_string(look));
+            const int knobX = cells[look] + (on ? 30 : 10);
+            const int trackX = cells[look] + (on ? 8 : 32);
+            const std::vector<int> knob = Texel(toggle, knobX, top + 10);
+            const std::vector<int> track = Texel(toggle, trackX, top + 12);
+            EXPECT_EQ(knob[3], 255);
+            EXPECT_EQ(track[3], 255);
+            // The knob is a light grey; the track green when on, grey when off.
+            EXPECT_GT(knob[0] + knob[1] + knob[2], 3 * 180);
+            if (on)
+                EXPECT_GT(track[1], track[2] + 60);
+            else
+                EXPECT_LT(std::abs(track[1] - track[2]), 30);
+            trackBrightness[on][look] = track[0] + track[1] + track[2];
+            // The cell's corners and the rows between the cells stay clear.
+            EXPECT_EQ(Texel(toggle, cells[look], top)[3], 0);
+            EXPECT_EQ(Texel(toggle, cells[look] + 20, top - 3)[3], 0);
+        }
+        // Over is the brightest look, pushed the darkest.
+        EXPECT_GT(trackBrightness[on][1], trackBrightness[on][0]);
+        EXPECT_GT(trackBrightness[on][0], trackBrightness[on][2]);
+    }
+}
+
 TEST(UiTexturesTest, EachArrowPointsItsOwnWay)
 {
     // Near the tip the dark triangle is narrow (the texel three to the side is the grey face);
@@ -141,6 +178,114 @@ TEST(UiTexturesTest, TheSmileAndTheFrownBendTheirMouthsApart)
     EXPECT_EQ(dark(smile, 11, 12), 0);
 }
 
+TEST(UiTexturesTest, EachGlyphLightsItsOwnStrokesInsideItsCell)
+{
+    Image digits;
+    DrawDigitsImage(digits);
+    ASSERT_EQ(digits.info.width, 256);
+    ASSERT_EQ(digits.info.height, 32);
+    // The middles of the seven strokes of a figure cell (x from the cell's left, y from the
+    // picture's top): top, upper right, lower right, bottom, lower left, upper left, middle.
+    const int strokes[7][2] = {{8, 7}, {12, 12}, {12, 20}, {8, 24}, {4, 20}, {4, 12}, {8, 16}};
+    const struct {
+        char glyph;
+        int left, width;
+        const char* lit;  // per stroke; for ':' '.' '-' the texels probed below
+    } glyphs[] = {{'0', 0, 16, "1111110"},   {'1', 16, 16, "0110000"},  {'2', 32, 16, "1101101"},
+                  {'3', 48, 16, "1111001"},  {'4', 64, 16, "0110011"},  {'5', 80, 16, "1011011"},
+                  {'6', 96, 16, "1011111"},  {'7', 112, 16, "1110000"}, {'8', 128, 16, "1111111"},
+                  {'9', 144, 16, "1111011"}, {':', 160, 8, nullptr},    {'.', 168, 8, nullptr},
+                  {'-', 176, 16, nullptr}};
+    for (const auto& g : glyphs) {
+        SCOPED_TRACE(std::string(1, g.glyph));
+        // The cell's outer columns are clear: a glyph cut from the picture takes nothing of its
+        // neighbours.
+        for (int y = 0; y < 32; ++y) {
+            EXPECT_EQ(Texel(digits, g.left, y)[3], 0) << y;
+            EXPECT_EQ(Texel(digits, g.left + g.width - 1, y)[3], 0) << y;
+        }
+        if (g.lit) {
+            for (int i = 0; i < 7; ++i) {
+                const std::vector<int> texel = Texel(digits, g.left + strokes[i][0], strokes[i][1]);
+                const bool white = texel[3] == 255 && texel[2] > 200;
+                EXPECT_EQ(white, g.lit[i] == '1') << "stroke " << i;
+            }
+        }
+    }
+    // ':' two dots, '.' one at the bottom, '-' a bar across the middle only.
+    EXPECT_GT(Texel(digits, 164, 12)[2], 200);
+    EXPECT_GT(Texel(digits, 164, 20)[2], 200);
+    EXPECT_EQ(Texel(digits, 164, 16)[3], 0);
+    EXPECT_GT(Texel(digits, 172, 24)[2], 200);
+    EXPECT_EQ(Texel(digits, 172, 12)[3], 0);
+    EXPECT_GT(Texel(digits, 184, 16)[2], 200);
+    EXPECT_EQ(Texel(digits, 184, 7)[3], 0);
+    EXPECT_EQ(Texel(digits, 184, 24)[3], 0);
+}
+
+TEST(UiTexturesTest, TheCheckBoxIsOpaqueAndItsTickAloneOnAClearGround)
+{
+    Image check;
+    DrawCheckImage(check);
+    ASSERT_EQ(check.info.width, 32);
+    ASSERT_EQ(check.info.height, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(Texel(check, x, y)[3], 255) << x << "," << y;
+    EXPECT_GT(Texel(check, 8, 8)[2], 180);    // a light face
+    EXPECT_EQ(Texel(check, 16 + 1, 1)[3], 0);  // the tick's corners are clear
+    EXPECT_EQ(Texel(check, 31, 15)[3], 0);
+    const std::vector<int> hook = Texel(check, 16 + 6, 11);  // the bend of the hook, dark green
+    EXPECT_EQ(hook[3], 255);
+    EXPECT_GT(hook[1], hook[2]);
+    EXPECT_GT(hook[1], hook[0]);
+}
+
+TEST(UiTexturesTest, TheColourImageRunsThroughTheHuesAcrossAndFromLightToDarkUpwards)
+{
+    Image image;
+    DrawColorPickerImage(image);
+    ASSERT_EQ(image.info.width, 256);
+    ASSERT_EQ(image.info.height, 128);
+    // Halfway up, the pure hues in order (B, G, R, A).
+    const struct {
+        int x;
+        std::vector<int> bgra;
+    } hues[] = {{0, {0, 0, 255, 255}},       {43, {0, 255, 255, 255}}, {85, {0, 255, 0, 255}},
+                {128, {255, 255, 0, 255}},   {171, {255, 0, 0, 255}},  {213, {255, 0, 255, 255}}};
+    for (const auto& hue : hues) {
+        const std::vector<int> texel = Texel(image, hue.x, 64);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(texel[static_cast<std::size_t>(c)], hue.bgra[static_cast<std::size_t>(c)], 12) << hue.x << " " << c;
+    }
+    // Every column: near white at the bottom, near black at the top, darker all the way up.
+    for (int x = 0; x < 256; x += 17) {
+        const auto sum = [&](int y) {
+            const std::vector<int> t = Texel(image, x, y);
+            return t[0] + t[1] + t[2];
+        };
+        EXPECT_GT(sum(127), 3 * 245) << x;
+        EXPECT_LT(sum(0), 3 * 10) << x;
+        for (int y = 0; y < 127; ++y)
+            EXPECT_LE(sum(y), sum(y + 1)) << x << "," << y;
+    }
+}
+
+TEST(UiTexturesTest, TheSliderArrowPointsUpOverTheMiddle)
+{
+    Image arrow;
+    DrawSliderArrowImage(arrow);
+    ASSERT_EQ(arrow.info.width, 16);
+    ASSERT_EQ(arrow.info.height, 16);
+    EXPECT_EQ(Texel(arrow, 0, 0)[3], 0);    // the upper corners are clear
+    EXPECT_EQ(Texel(arrow, 15, 0)[3], 0);
+    EXPECT_GT(Texel(arrow, 8, 3)[3], 128);  // the tip stands over the middle
+    EXPECT_EQ(Texel(arrow, 2, 4)[3], 0);
+    EXPECT_EQ(Texel(arrow, 8, 10), (std::vector<int>{255, 255, 255, 255}));  // white inside
+    EXPECT_EQ(Texel(arrow, 1, 15)[3], 255);  // the base along the bottom edge
+    EXPECT_EQ(Texel(arrow, 14, 15)[3], 255);
+}
+
 TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
 {
     ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
@@ -150,16 +295,23 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
     } files[] = {{"ui_textures/Resource/Interface/frame.tex", 32, 32},
                  {"ui_textures/Resource/Interface/sample.tex", 64, 32},
                  {"ui_textures/Resource/Interface/button.tex", 128, 32},
+                 {"ui_textures/Resource/Interface/toggle.tex", 128, 64},
                  {"ui_textures/Resource/Interface/uparrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/downarrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/leftarrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/rightarrow.tex", 16, 16},
                  {"ui_textures/Resource/Interface/Emotion/smile.tex", 16, 16},
-                 {"ui_textures/Resource/Interface/Emotion/frown.tex", 16, 16}};
+                 {"ui_textures/Resource/Interface/Emotion/frown.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/digits.tex", 256, 32},
+                 {"ui_textures/Resource/Interface/check.tex", 32, 16},
+                 {"ui_textures/Resource/Interface/money.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/cash.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/ui_colorpicker.tex", 256, 128},
+                 {"ui_textures/Resource/Interface/SliderArrow.tex", 16, 16}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;
-        std::vector<std::uint8_t> bytes(1 << 16);
+        std::vector<std::uint8_t> bytes(1 << 18);
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
         std::fclose(f);
         ImageInfo info;

@@ -41,7 +41,7 @@ struct Point {
 
 // One scripted input, played in its own frame.
 struct Step {
-    enum Kind { kMove, kClick, kKey, kText } kind = kMove;
+    enum Kind { kMove, kClick, kRightClick, kKey, kText } kind = kMove;
     Point at;
     int key = 0;
     std::string text;
@@ -104,8 +104,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.loadingFrame = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
-        } else if (arg == "--mouse" || arg == "--click") {
-            step.kind = arg == "--mouse" ? Step::kMove : Step::kClick;
+        } else if (arg == "--mouse" || arg == "--click" || arg == "--right-click") {
+            step.kind = arg == "--mouse" ? Step::kMove : arg == "--click" ? Step::kClick : Step::kRightClick;
             if (!ParsePoint(value, step.at))
                 return false;
             options.steps.push_back(step);
@@ -135,15 +135,15 @@ void RegisterStandIns(DataNode* definition, WidgetFactoryMap& widgets)
     }
 }
 
-InputEvent MouseEvent(InputEvent::Type type, const Point& at)
+InputEvent MouseEvent(InputEvent::Type type, const Point& at, InputEvent::Button button = InputEvent::kLeft)
 {
     InputEvent event;
     event.type = type;
     event.x = at.x;
     event.y = at.y;
-    event.button = type == InputEvent::kMove ? InputEvent::kNoButton : InputEvent::kLeft;
+    event.button = type == InputEvent::kMove ? InputEvent::kNoButton : button;
     event.clickCount = type == InputEvent::kMove ? 0 : 1;
-    event.leftDown = type == InputEvent::kButtonDown;
+    event.leftDown = type == InputEvent::kButtonDown && button == InputEvent::kLeft;
     return event;
 }
 
@@ -209,6 +209,10 @@ void Play(SceneManager& manager, const Step& step)
     case Step::kClick:
         manager.OnMouse(MouseEvent(InputEvent::kButtonDown, step.at));
         manager.OnMouse(MouseEvent(InputEvent::kButtonUp, step.at));
+        break;
+    case Step::kRightClick:
+        manager.OnMouse(MouseEvent(InputEvent::kButtonDown, step.at, InputEvent::kRight));
+        manager.OnMouse(MouseEvent(InputEvent::kButtonUp, step.at, InputEvent::kRight));
         break;
     case Step::kKey:
         SetVirtualKeyDown(step.key, true);
@@ -322,7 +326,8 @@ int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]\n"
-                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...\n"
+                     "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--right-click X,Y] [--key VK]\n"
+                     "          [--text UTF8] ...\n"
                      "          [--loading-frame FILE.png]\n",
                      argc > 0 ? argv[0] : "ui_demo");
         return 2;

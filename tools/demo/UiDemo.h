@@ -3,7 +3,8 @@
 // frames, optionally with scripted mouse, key and text input, and writes the last frame as a PNG.
 //
 //     ui_demo [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]
-//             [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--key VK] [--text UTF8] ...
+//             [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--right-click X,Y] [--key VK]
+//             [--text UTF8] ...
 //
 // The run directory holds "Resource/" as the build lays it out (build/run). The program that
 // links this registers the game's window classes and scenes (RunUiDemo's registration); a window
@@ -11,8 +12,8 @@
 // named on the log), and a scene name nobody registered is shown as a plain scene. Positions are
 // in the scene's UI units (origin at the lower left). The input options are played in the order
 // given, one per frame from the second frame on, through the scene manager as the window
-// procedure sends them: the pointer moves, clicks (press and release), a key goes down and up,
-// the text's characters arrive. A key is a virtual-key number or one of "up", "down", "left",
+// procedure sends them: the pointer moves, clicks (press and release, of the left or the right
+// button), a key goes down and up, the text's characters arrive. A key is a virtual-key number or one of "up", "down", "left",
 // "right", "enter", "escape"; those six, when the scene does not take them, drive the anchor
 // grids as the menu input does (move the active anchor, press it, back out), and the log names
 // the active anchor after each. With --frame-ms each frame lasts at least that long, so that

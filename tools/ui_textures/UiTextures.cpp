@@ -20,6 +20,9 @@ constexpr int kPlateHeight = 24;
 constexpr int kPlateLeft[3] = {2, 44, 86};
 constexpr int kPlateTop = 4;
 constexpr int kArrowSize = 16;
+constexpr int kToggleWidth = 128;
+constexpr int kToggleHeight = 64;
+constexpr int kToggleRowHeight = 32;
 constexpr int kEmotionSize = 16;
 constexpr int kSamples = 4;  // per pixel side, for soft edges
 
@@ -165,6 +168,49 @@ Rgba ButtonColor(float x, float y)
     return Mix(top[plate], bottom[plate], t);
 }
 
+// The toggle switches: in each cell a pill-shaped track of 40 x 16 texels with a round knob of
+// 20 across at its left end (off, grey) or at its right end (on, green); the over look is
+// brighter with a gold rim, the pushed one darker with a smaller, greyer knob. The off looks
+// fill the upper row, the on looks the lower one, in the button plates' columns.
+Rgba ToggleColor(float x, float y)
+{
+    const int row = y < static_cast<float>(kToggleRowHeight) ? 0 : 1;
+    int look = 2;
+    while (look > 0 && x < static_cast<float>(kPlateLeft[look]))
+        --look;
+    const float px = x - static_cast<float>(kPlateLeft[look]);
+    const float py = y - static_cast<float>(row * kToggleRowHeight + kPlateTop);
+    if (px < 0.0f || px > kPlateWidth || py < 0.0f || py > kPlateHeight)
+        return {0, 0, 0, 0};
+    const Rgba outline{0.05f, 0.06f, 0.09f, 1.0f};
+    const Rgba gold{0.96f, 0.78f, 0.25f, 1.0f};
+    const float cy = kPlateHeight * 0.5f;
+    const bool on = row == 1;
+    const float knobRadius = look == 2 ? 9.0f : 10.0f;
+    const float knobX = on ? kPlateWidth - 10.0f : 10.0f;
+    const float knob = knobRadius - std::hypot(px - knobX, py - cy);
+    if (knob >= 0.0f) {
+        if (knob < 1.2f)
+            return outline;
+        const Rgba face = look == 2 ? Rgba{0.74f, 0.76f, 0.80f, 1.0f} : Rgba{0.94f, 0.95f, 0.97f, 1.0f};
+        // Lit from above.
+        const float down = std::clamp((py - cy + knobRadius) / (2.0f * knobRadius), 0.0f, 1.0f);
+        return Mix(face, Rgba{0.62f, 0.64f, 0.68f, 1.0f}, down * 0.5f);
+    }
+    constexpr float kTrackRadius = 8.0f;
+    const float along = std::clamp(px, kTrackRadius, kPlateWidth - kTrackRadius);
+    const float track = kTrackRadius - std::hypot(px - along, py - cy);
+    if (track < 0.0f)
+        return {0, 0, 0, 0};
+    if (track < 1.2f)
+        return outline;
+    if (look == 1 && track < 2.7f)
+        return gold;
+    const Rgba offLooks[3] = {{0.42f, 0.45f, 0.50f, 1.0f}, {0.56f, 0.59f, 0.65f, 1.0f}, {0.28f, 0.30f, 0.34f, 1.0f}};
+    const Rgba onLooks[3] = {{0.20f, 0.62f, 0.32f, 1.0f}, {0.30f, 0.80f, 0.44f, 1.0f}, {0.13f, 0.42f, 0.22f, 1.0f}};
+    return on ? onLooks[look] : offLooks[look];
+}
+
 // The scroll bar's arrow pointing up (the others are the same picture turned): a raised grey
 // square with a dark triangle. x right, y down, both 0..16.
 Rgba ArrowUpColor(float x, float y)
@@ -254,6 +300,11 @@ void DrawButtonImage(Image& image)
     Paint(image, kButtonWidth, kButtonHeight, &ButtonColor);
 }
 
+void DrawToggleImage(Image& image)
+{
+    Paint(image, kToggleWidth, kToggleHeight, &ToggleColor);
+}
+
 void DrawArrowImage(Image& image, int direction)
 {
     Paint(image, kArrowSize, kArrowSize, [direction](float x, float y) { return ArrowColor(direction, x, y); });
@@ -320,6 +371,136 @@ void DrawImeImage(Image& image)
     Paint(image, kImeWidth, kImeHeight, &ImeColor);
 }
 
+namespace {
+
+constexpr int kDigitsWidth = 256;
+constexpr int kDigitsHeight = 32;
+constexpr int kGlyphTop = 4;
+constexpr int kGlyphHeight = 24;
+constexpr int kCheckWidth = 32;
+constexpr int kCheckHeight = 16;
+constexpr int kIconSize = 16;
+
+// Distance from (x, y) to the segment from (ax, ay) to (bx, by).
+float SegmentDistance(float x, float y, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float length = dx * dx + dy * dy;
+    const float t = length > 0.0f ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
+// A stroke of a glyph at a distance d from its middle line: white inside, a dark outline around.
+Rgba Stroke(float d, float halfWidth)
+{
+    if (d <= halfWidth)
+        return {1, 1, 1, 1};
+    if (d <= halfWidth + 1.25f)
+        return {0.05f, 0.05f, 0.08f, 0.85f};
+    return {0, 0, 0, 0};
+}
+
+// The seven segments of a figure in a 16 x 24 cell (x right, y down): top, upper right, lower
+// right, bottom, lower left, upper left, middle. Bit n of the mask lights segment n.
+float FigureDistance(int figure, float x, float y)
+{
+    static const int kMasks[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    constexpr float kLeft = 4.0f, kRight = 12.0f, kTop = 3.5f, kMiddle = 12.0f, kBottom = 20.5f, kGap = 1.3f;
+    const float segments[7][4] = {
+        {kLeft + kGap, kTop, kRight - kGap, kTop},          {kRight, kTop + kGap, kRight, kMiddle - kGap},
+        {kRight, kMiddle + kGap, kRight, kBottom - kGap},   {kLeft + kGap, kBottom, kRight - kGap, kBottom},
+        {kLeft, kMiddle + kGap, kLeft, kBottom - kGap},     {kLeft, kTop + kGap, kLeft, kMiddle - kGap},
+        {kLeft + kGap, kMiddle, kRight - kGap, kMiddle}};
+    float distance = 1e9f;
+    for (int i = 0; i < 7; ++i) {
+        if (kMasks[figure] & (1 << i)) {
+            const float* s = segments[i];
+            distance = std::min(distance, SegmentDistance(x, y, s[0], s[1], s[2], s[3]));
+        }
+    }
+    return distance;
+}
+
+Rgba DigitsColor(float x, float y)
+{
+    const float cy = y - kGlyphTop;
+    if (cy < 0.0f || cy > kGlyphHeight)
+        return {0, 0, 0, 0};
+    constexpr float kHalf = 1.3f;
+    if (x < 160.0f) {
+        const int figure = static_cast<int>(x / 16.0f);
+        return Stroke(FigureDistance(figure, x - figure * 16.0f, cy), kHalf);
+    }
+    if (x < 168.0f)  // ':'
+        return Stroke(std::min(std::hypot(x - 164.0f, cy - 8.0f), std::hypot(x - 164.0f, cy - 16.0f)), 1.8f);
+    if (x < 176.0f)  // '.'
+        return Stroke(std::hypot(x - 172.0f, cy - 20.5f), 1.8f);
+    if (x < 192.0f)  // '-'
+        return Stroke(SegmentDistance(x - 176.0f, cy, 4.0f, 12.0f, 12.0f, 12.0f), kHalf);
+    return {0, 0, 0, 0};
+}
+
+// The box (x 0..16): a dark rim, a light face shaded from the top; the tick (x 16..32): a hook.
+Rgba CheckColor(float x, float y)
+{
+    if (x < 16.0f) {
+        if (x < 1.0f || y < 1.0f || x > 15.0f || y > 15.0f)
+            return {0.10f, 0.12f, 0.16f, 1};
+        if (x < 2.0f || y < 2.0f)
+            return {0.45f, 0.48f, 0.52f, 1};
+        return Mix(Rgba{0.80f, 0.83f, 0.87f, 1}, Rgba{0.97f, 0.98f, 1.0f, 1}, y / 16.0f);
+    }
+    const float tx = x - 16.0f;
+    const float d = std::min(SegmentDistance(tx, y, 3.5f, 8.5f, 6.5f, 11.5f), SegmentDistance(tx, y, 6.5f, 11.5f, 12.5f, 4.0f));
+    if (d <= 1.4f)
+        return {0.08f, 0.50f, 0.16f, 1};
+    if (d <= 2.2f)
+        return {0.02f, 0.20f, 0.05f, 0.8f};
+    return {0, 0, 0, 0};
+}
+
+// A gold coin with a raised rim and a ring stamped in it.
+Rgba MoneyColor(float x, float y)
+{
+    const float r = std::hypot(x - 8.0f, y - 8.0f);
+    if (r > 7.5f)
+        return {0, 0, 0, 0};
+    if (r > 6.8f)
+        return {0.45f, 0.30f, 0.05f, 1};
+    if (r > 5.6f || std::fabs(r - 3.0f) < 0.6f)
+        return {0.98f, 0.80f, 0.25f, 1};
+    return Mix(Rgba{1.0f, 0.92f, 0.50f, 1}, Rgba{0.85f, 0.62f, 0.12f, 1}, y / 16.0f);
+}
+
+// A green banknote: a dark edge, a pale oval in the middle.
+Rgba CashColor(float x, float y)
+{
+    if (x < 0.5f || x > 15.5f || y < 3.5f || y > 12.5f)
+        return {0, 0, 0, 0};
+    if (x < 1.5f || x > 14.5f || y < 4.5f || y > 11.5f)
+        return {0.05f, 0.30f, 0.12f, 1};
+    if (std::hypot((x - 8.0f) / 3.0f, (y - 8.0f) / 2.5f) <= 1.0f)
+        return {0.80f, 0.95f, 0.80f, 1};
+    return {0.25f, 0.68f, 0.35f, 1};
+}
+
+}  // namespace
+
+void DrawDigitsImage(Image& image)
+{
+    Paint(image, kDigitsWidth, kDigitsHeight, &DigitsColor);
+}
+
+void DrawCheckImage(Image& image)
+{
+    Paint(image, kCheckWidth, kCheckHeight, &CheckColor);
+}
+
+void DrawCurrencyImage(Image& image, bool cash)
+{
+    Paint(image, kIconSize, kIconSize, cash ? &CashColor : &MoneyColor);
+}
+
 bool MakeUiTextures(const char* resourceDirectory)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -339,6 +520,21 @@ bool MakeUiTextures(const char* resourceDirectory)
     if (!Save(frame, folder + "/frame.tex") || !Save(sample, folder + "/sample.tex") ||
         !Save(button, folder + "/button.tex") || !Save(ime, folder + "/ime.tex"))
         return false;
+    Image toggle;
+    DrawToggleImage(toggle);
+    if (!Save(toggle, folder + "/toggle.tex"))
+        return false;
+    Image digits;
+    DrawDigitsImage(digits);
+    Image check;
+    DrawCheckImage(check);
+    Image money;
+    DrawCurrencyImage(money, false);
+    Image cash;
+    DrawCurrencyImage(cash, true);
+    if (!Save(digits, folder + "/digits.tex") || !Save(check, folder + "/check.tex") ||
+        !Save(money, folder + "/money.tex") || !Save(cash, folder + "/cash.tex"))
+        return false;
     const char* const arrows[4] = {"uparrow", "downarrow", "leftarrow", "rightarrow"};
     for (int direction = 0; direction < 4; ++direction) {
         Image arrow;
@@ -356,6 +552,12 @@ bool MakeUiTextures(const char* resourceDirectory)
         if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex"))
             return false;
     }
+    Image colorPicker;
+    DrawColorPickerImage(colorPicker);
+    Image sliderArrow;
+    DrawSliderArrowImage(sliderArrow);
+    if (!Save(colorPicker, folder + "/ui_colorpicker.tex") || !Save(sliderArrow, folder + "/SliderArrow.tex"))
+        return false;
     const std::string emotions = folder + "/Emotion";
     if (!MakeFolders(emotions)) {
         LogError("make_ui_textures: cannot make the folder; path=%s", emotions.c_str());
@@ -366,4 +568,54 @@ bool MakeUiTextures(const char* resourceDirectory)
     Image frown;
     DrawEmotionImage(frown, false);
     return Save(smile, emotions + "/smile.tex") && Save(frown, emotions + "/frown.tex");
+}
+
+namespace {
+
+constexpr int kColorPickerWidth = 256;
+constexpr int kColorPickerHeight = 128;
+constexpr int kSliderArrowSize = 16;
+
+// Hue h in [0, 1) at full saturation and value.
+Rgba Hue(float h)
+{
+    const float six = h * 6.0f;
+    const float r = std::clamp(std::fabs(six - 3.0f) - 1.0f, 0.0f, 1.0f);
+    const float g = std::clamp(2.0f - std::fabs(six - 2.0f), 0.0f, 1.0f);
+    const float b = std::clamp(2.0f - std::fabs(six - 4.0f), 0.0f, 1.0f);
+    return {r, g, b, 1};
+}
+
+// Hues from red through yellow, green, cyan, blue and magenta back to red across; white at the
+// bottom, the pure hue halfway up and black at the top.
+Rgba ColorPickerColor(float x, float y)
+{
+    const Rgba hue = Hue(x / kColorPickerWidth);
+    const float up = 1.0f - y / kColorPickerHeight;  // 0 at the bottom, 1 at the top
+    if (up < 0.5f)
+        return Mix(Rgba{1, 1, 1, 1}, hue, up * 2.0f);
+    return Mix(hue, Rgba{0, 0, 0, 1}, (up - 0.5f) * 2.0f);
+}
+
+// A white triangle with a dark rim pointing up from the bottom edge, its tip over the middle.
+Rgba SliderArrowColor(float x, float y)
+{
+    const float halfWidth = (y - 1.0f) * 0.5f;  // 0 at the tip (y 1), 7.5 at the bottom
+    const float dx = std::fabs(x - 8.0f);
+    if (y < 1.0f || dx > halfWidth)
+        return {0, 0, 0, 0};
+    const bool rim = dx > halfWidth - 1.5f || y > 14.5f;
+    return rim ? Rgba{0.1f, 0.1f, 0.1f, 1} : Rgba{1, 1, 1, 1};
+}
+
+}  // namespace
+
+void DrawColorPickerImage(Image& image)
+{
+    Paint(image, kColorPickerWidth, kColorPickerHeight, &ColorPickerColor);
+}
+
+void DrawSliderArrowImage(Image& image)
+{
+    Paint(image, kSliderArrowSize, kSliderArrowSize, &SliderArrowColor);
 }

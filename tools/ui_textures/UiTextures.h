@@ -9,6 +9,9 @@
 // - "Interface/button.tex" (128 x 32): the three looks of a button side by side, each a rounded
 //   plate of 40 x 24 texels starting 4 texels from the top, at x 2, 44 and 86: normal (steel
 //   blue, lit from above), over (brighter, with a gold rim) and pushed (darker, lit from below).
+// - "Interface/toggle.tex" (128 x 64): the six looks of a toggle switch, a pill-shaped track with
+//   a round knob in cells of 40 x 24 texels at x 2, 44 and 86 (normal, over, pushed): the off
+//   looks (grey, knob left) 4 texels from the top, the on looks (green, knob right) 36 from it.
 // - "Interface/uparrow.tex", "downarrow.tex", "leftarrow.tex", "rightarrow.tex" (16 x 16): the
 //   scroll bar's arrow buttons, a raised grey square with a dark triangle pointing that way.
 // - "Interface/Emotion/smile.tex", "frown.tex" (16 x 16): the chat emotion icons, a round yellow
@@ -17,6 +20,17 @@
 //   bar) on the left half, native (a red plate with a ring) on the right.
 // - "Interface/LoadingIMG/00.tex" to "02.tex" (256 x 192): the loading screen's pictures, a road
 //   under the sky at three times of day with a light band at the bottom for the tips.
+// - "Interface/digits.tex" (256 x 32): the glyphs of the image texts, white seven-segment figures
+//   with a dark outline on a clear ground, each 24 texels high from y 4: "0" to "9" 16 across at
+//   x 0, 16, ... 144; ":" at 160 and "." at 168, 8 across; "-" at 176, 16 across.
+// - "Interface/check.tex" (32 x 16): the check box, a sunken light square, at x 0; its tick, a
+//   dark green hook on a clear ground, at x 16.
+// - "Interface/money.tex", "cash.tex" (16 x 16): the price icons, a gold coin and a green
+//   banknote on a clear ground.
+// - "Interface/ui_colorpicker.tex" (256 x 128): the colour picker's image, the hues across (red at
+//   both ends), white along the bottom, each pure hue halfway up, black along the top.
+// - "Interface/SliderArrow.tex" (16 x 16): the number slider's marker, a white triangle with a dark
+//   rim pointing up from the bottom edge, its tip over the middle.
 //
 //     MakeUiTextures("build/run/Resource");     // writes them all under "Interface/"
 //
@@ -28,12 +42,19 @@
 void DrawFrameImage(Image& image);
 void DrawSampleImage(Image& image);
 void DrawButtonImage(Image& image);
+void DrawToggleImage(Image& image);
 // Direction 0 up, 1 down, 2 left, 3 right.
 void DrawArrowImage(Image& image, int direction);
 void DrawEmotionImage(Image& image, bool smile);
 void DrawImeImage(Image& image);
 // index 0, 1 or 2.
 void DrawLoadingImage(Image& image, int index);
+// The glyph set of image texts, the check box with its tick, the coin (cash false) or the note.
+void DrawDigitsImage(Image& image);
+void DrawCheckImage(Image& image);
+void DrawCurrencyImage(Image& image, bool cash);
+void DrawColorPickerImage(Image& image);
+void DrawSliderArrowImage(Image& image);
 // Writes every picture above under a resource directory (the folders are made when missing);
 // false after a log line.
 bool MakeUiTextures(const char* resourceDirectory);
