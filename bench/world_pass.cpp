@@ -10,7 +10,17 @@
 //   5/6/7 environment map (256 x 256 faces) at update levels 0/1/2, 8 all of shadow volumes, glow,
 //   motion blur and the environment map at level 0 together.
 // "allocations_per_frame" counts the heap allocations through new of a frame on the drawing
-// thread (bench/AllocationCount.h).
+// thread (bench/AllocationCount.h). The CPU column is the drawing thread's alone; llvmpipe shades
+// on threads of its own, so "process_cpu_ms" gives the CPU time of all the process's threads per
+// frame.
+//
+// BM_FilterStep/<step>: milliseconds of one step of the screen filters alone, over the scene's
+// picture (each step ends with glFinish), to see where their time goes:
+//   0 the window scaled into a half-size target (the filters' first step), 1 the window copied
+//   into the full-size copy texture (the way without a framebuffer blit), 2 the glow's bright
+//   part blurred along x (half size, 13 nearest taps), 3 its blur along y (the same), 4 the glow's
+//   composite (full size, one linear tap, additive blending), 5 a full-size textured quad without
+//   blending and 6 a half-size one (llvmpipe's floor per pixel for a one-tap pass).
 // With BENCH_PICTURES set, each feature's frame is also written as "worldpass_<feature>.png" in
 // the working directory, to see that the scene draws what it should.
 
@@ -18,9 +28,11 @@
 #include "render/RenderDevice.h"
 #include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
+#include "world/WorldPass.h"
 
 #include "core/DataNode.h"
 #include "core/ResourceManager.h"
+#include "device/RenderTarget.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/Camera.h"
@@ -39,6 +51,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -261,15 +274,114 @@ void BM_WorldFrame(benchmark::State& state)
     if (std::getenv("BENCH_PICTURES"))
         SavePicture("worldpass_" + std::to_string(state.range(0)) + ".png");
     const std::uint64_t before = AllocationCount();
+    const std::clock_t cpuBefore = std::clock();  // all of the process's threads
     for (auto _ : state)
         scene.Frame();
+    const double frames = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     // Heap allocations through new on this thread per frame.
-    state.counters["allocations_per_frame"] =
-        double(AllocationCount() - before) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["allocations_per_frame"] = double(AllocationCount() - before) / frames;
+    state.counters["process_cpu_ms"] = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC / frames;
     if (gl.GetError() != GL_NO_ERROR)
         state.SkipWithError("GL error");
 }
 BENCHMARK(BM_WorldFrame)->DenseRange(kNothing, kEverything)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+enum FilterStep {
+    kStepScaleWindow,
+    kStepCopyWindow,
+    kStepReduce,
+    kStepBlur,
+    kStepComposite,
+    kStepFullQuad,
+    kStepHalfQuad,
+    kStepCount,
+};
+
+// One step of the filters as ApplyScreenGlow runs it, with its programs and blending.
+void RunFilterStep(RaceScene& scene, FilterStep step)
+{
+    RenderTarget* a = scene.env->GetFilterTarget(0);
+    RenderTarget* b = scene.env->GetFilterTarget(1);
+    const std::int32_t half[4] = {0, RenderTarget::GetHeight(a), RenderTarget::GetWidth(a), 0};
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_FALSE);
+    gl.Disable(GL_BLEND);
+    switch (step) {
+    case kStepScaleWindow:
+        RenderTarget::CopyFromWindow(a, 0, 0, kWidth, kHeight);
+        break;
+    case kStepCopyWindow:
+        scene.env->CopyScreen(kViewport);
+        break;
+    case kStepReduce:
+    case kStepBlur:
+        // Whole texels, sampled nearest as the filter does.
+        RenderTarget::Bind(b);
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(a));
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (step == kStepReduce) {
+            gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, 0.2f, 0.3f, 0.0f, 0.0f);
+            gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 1, 1.0f / float(half[2]), 0.0f, 0.0f, 0.0f);
+        } else {
+            gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, 0.0f, 1.0f / float(half[1]), 0.0f, 0.0f);
+        }
+        device->UseProgram(device->GetScreenGlowProgram(step == kStepReduce ? 0 : 1));
+        DrawScreenQuad(half, 1.0f, 1.0f);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        break;
+    case kStepComposite:
+    case kStepFullQuad:
+    case kStepHalfQuad:
+        if (step == kStepHalfQuad) {
+            RenderTarget::Bind(b);
+        } else {
+            RenderTarget::Bind(nullptr);
+        }
+        if (step == kStepComposite) {
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        }
+        device->SetupUiDrawing(1);
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(a));
+        DrawScreenQuad(step == kStepHalfQuad ? half : kViewport, 1.0f, 1.0f);
+        break;
+    case kStepCount:
+        break;
+    }
+    RenderTarget::Bind(nullptr);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.DepthMask(GL_TRUE);
+    gl.Finish();
+}
+
+void BM_FilterStep(benchmark::State& state)
+{
+    if (!OpenDevice()) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    RaceScene scene;
+    if (!scene.ready) {
+        state.SkipWithError("no filter buffers");
+        return;
+    }
+    scene.Configure(kNothing);
+    scene.Frame();
+    const auto step = static_cast<FilterStep>(state.range(0));
+    RunFilterStep(scene, kStepScaleWindow);  // a picture in the targets for the later steps
+    RunFilterStep(scene, step);              // compiles what the step needs
+    const std::clock_t cpuBefore = std::clock();
+    for (auto _ : state)
+        RunFilterStep(scene, step);
+    const double steps = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC / steps;
+    if (gl.GetError() != GL_NO_ERROR)
+        state.SkipWithError("GL error");
+}
+BENCHMARK(BM_FilterStep)->DenseRange(0, kStepCount - 1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
 #include "ui/ClassFactory.h"
+#include "ui/ColorPicker.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
@@ -511,4 +512,6 @@ void DebugScene::FillGallery(WindowWidget& gallery)
         progress->SetTotal(3);
         progress->SetCurrent(1);
     }
+    if (auto* swatch = dynamic_cast<ColorSwatch*>(gallery.FindWidget("gallerySwatch")))
+        swatch->SetColor(Vector4(0.9f, 0.3f, 0.1f, 0.5f));  // half see-through: its triangle shows
 }

@@ -21,8 +21,6 @@ constexpr double kSkyDepthNear = double(0.9999f);
 constexpr double kNearLayerDepthFar = double(0.001f);
 // How much of a shadowed pixel's colour the darkening takes away.
 constexpr float kShadowDarkening = 0.6f;
-// The glow's blur passes reach this many target texels out, pass after pass.
-constexpr float kBlurReach[3] = {0.5f, 1.5f, 2.5f};
 // Vertex-program environment parameters the materials' programs read.
 constexpr GLuint kShadowTextureRows = 5;      // 5-8: eye space to the shadow camera's texture space
 constexpr GLuint kReflectionTextureRows = 13; // 13-16: eye space to the mirrored view's screen texture
@@ -413,48 +411,54 @@ void WorldPass::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
 
     gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT);
     PushMatrices();
-    // The picture goes to A at the targets' size straight from the window where the driver can
-    // (no full-size copy), else through the copy texture, which the reduction reads at that size.
-    const bool scaled = RenderTarget::CopyFromWindow(a, viewport[0], viewport[3], viewportWidth, viewportHeight);
-    if (!scaled)
-        CopyScreen(viewport);
-    const float s[2] = {scaled ? 1.0f : float(viewportWidth) / float(copyWidth),
-                        scaled ? 1.0f : float(viewportHeight) / float(copyHeight)};
     const std::int32_t targetRect[4] = {0, RenderTarget::GetHeight(a), RenderTarget::GetWidth(a), 0};
     const float texel[2] = {1.0f / float(RenderTarget::GetWidth(a)), 1.0f / float(RenderTarget::GetHeight(a))};
     gl.Disable(GL_BLEND);
     gl.Disable(GL_DEPTH_TEST);
     gl.DepthMask(GL_FALSE);
 
-    // The bright part into one target, then ping-pong between the two, three blur passes; the
-    // last pass's target holds the glow.
-    RenderTarget* source = scaled ? b : a;
-    RenderTarget* destination = scaled ? a : b;
-    bool bound = RenderTarget::Bind(source);
-    if (bound) {
-        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, scaled ? RenderTarget::GetTextureName(a) : copyTexture);
-        gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, glowA, glowB, 0.0f, 0.0f);
-        device->UseProgram(reduce);
-        DrawScreenQuad(targetRect, s[0], s[1]);
+    // The picture into A at the targets' size: straight from the window where the driver can
+    // (no full-size copy), else through the copy texture, which the linear filter averages.
+    bool bound = RenderTarget::CopyFromWindow(a, viewport[0], viewport[3], viewportWidth, viewportHeight);
+    if (!bound) {
+        CopyScreen(viewport);
+        bound = RenderTarget::Bind(a);
+        if (bound) {
+            device->SetupUiDrawing(1);
+            device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, copyTexture);
+            DrawScreenQuad(targetRect, float(viewportWidth) / float(copyWidth),
+                           float(viewportHeight) / float(copyHeight));
+        }
     }
-    for (int pass = 0; bound && pass < 3; ++pass) {
-        bound = RenderTarget::Bind(destination);
-        if (!bound)
-            break;
-        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(source));
-        gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, kBlurReach[pass] * texel[0],
-                                    kBlurReach[pass] * texel[1], 0.0f, 0.0f);
+
+    // The bright part, blurred along x, into B; then along y back into A. The two passes read
+    // whole texels, which nearest sampling fetches at a fraction of the linear filter's cost.
+    SetTargetFiltering(GL_NEAREST);
+    if (bound)
+        bound = RenderTarget::Bind(b);
+    if (bound) {
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(a));
+        gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, glowA, glowB, 0.0f, 0.0f);
+        gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 1, texel[0], 0.0f, 0.0f, 0.0f);
+        device->UseProgram(reduce);
+        DrawScreenQuad(targetRect, 1.0f, 1.0f);
+        bound = RenderTarget::Bind(a);
+    }
+    if (bound) {
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(b));
+        gl.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, 0.0f, texel[1], 0.0f, 0.0f);
         device->UseProgram(blur);
         DrawScreenQuad(targetRect, 1.0f, 1.0f);
-        std::swap(source, destination);
     }
+    // The composite magnifies the glow: linear again, as the targets were made.
+    SetTargetFiltering(GL_LINEAR);
 
     gl.Enable(GL_BLEND);
     RenderTarget::Bind(nullptr);
     if (bound) {
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
         device->SetupUiDrawing(1);
-        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(source));
+        device->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, RenderTarget::GetTextureName(a));
         DrawScreenQuad(viewport, 1.0f, 1.0f);
     }
 
@@ -464,6 +468,15 @@ void WorldPass::ApplyScreenGlow(Camera*, const std::int32_t* viewport)
     gl.DepthMask(GL_TRUE);
     PopMatrices();
     gl.PopAttrib();
+}
+
+void WorldPass::SetTargetFiltering(int filter)
+{
+    for (RenderTarget* target : filterTargets) {
+        gl.BindTexture(GL_TEXTURE_2D, RenderTarget::GetTextureName(target));
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
 }
 
 void WorldPass::ApplyScreenLuminance(Camera*, const std::int32_t* viewport)

@@ -109,6 +109,8 @@ public:
 
 private:
     void ReleaseScreenFilters();
+    // GL_NEAREST or GL_LINEAR sampling of both filter targets' textures.
+    void SetTargetFiltering(int filter);
 
     const std::vector<Entity*>& entities;  // not owned
     std::vector<Entity*> shadowVolumeCasters;

@@ -1182,7 +1182,7 @@ client
         # digits, a price, a spin, level meters, a drop-down, check boxes, a value slider and a
         # scrub. A right click on "galleryList" opens "galleryMenu". Along the bottom (y 8 to 116):
         # a dynamic window with two layouts, a split window with two separators, a progress bar, a
-        # toggle and an effect view; (12, 84) is kept for a colour swatch.
+        # toggle, a colour swatch (a click opens its picker) and an effect view.
         window
             id galleryWin
             bounds ( x 192, y 144, width 640, height 480 )
@@ -1402,6 +1402,11 @@ client
                 bounds ( x 436, y 92, width 192, height 16 )
                 font default_small
                 bar ( color "#40A0FFFF", height 60% )
+            colorSwatch
+                id gallerySwatch
+                bounds ( x 488, y 58, width 40, height 20 )
+                border sunken
+                action ( galleryColorChanged )
             toggle
                 id galleryToggle
                 bounds ( x 436, y 56, width 40, height 24 )

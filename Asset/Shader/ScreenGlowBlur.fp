@@ -1,25 +1,50 @@
 !!ARBfp1.0
-# Shader/ScreenGlowBlur.fp: one pass of the glow blur. Parameter 0 = (dx, dy, 0, 0) is the
-# distance of the four diagonal taps in texture coordinates; the passes grow it (0.5, 1.5 and
-# 2.5 texels), which together approach a wide Gaussian.
+# Shader/ScreenGlowBlur.fp: the second half of the glow blur, along y. Parameter 0 = one texel
+# along y in texture coordinates; the picture on unit 0 is read texel by texel (nearest
+# sampling), 13 texels with the weights of ScreenGlowReduce.fp.
 
-PARAM offset = program.env[0];
-TEMP sum, tap, coordinate;
+PARAM step = program.env[0];
+PARAM minusSix = { -6, -6, -6, -6 };
+TEMP coordinate, tap, sum;
 
-ADD coordinate, fragment.texcoord[0], offset;
-TEX sum, coordinate, texture[0], 2D;
-SUB coordinate, fragment.texcoord[0], offset;
+MAD coordinate, step, minusSix, fragment.texcoord[0];
 TEX tap, coordinate, texture[0], 2D;
-ADD sum, sum, tap;
-MOV coordinate, fragment.texcoord[0];
-ADD coordinate.x, coordinate.x, offset.x;
-SUB coordinate.y, coordinate.y, offset.y;
+MUL sum, tap, 0.015625;
+ADD coordinate, coordinate, step;
 TEX tap, coordinate, texture[0], 2D;
-ADD sum, sum, tap;
-MOV coordinate, fragment.texcoord[0];
-SUB coordinate.x, coordinate.x, offset.x;
-ADD coordinate.y, coordinate.y, offset.y;
+MAD sum, tap, 0.0625, sum;
+ADD coordinate, coordinate, step;
 TEX tap, coordinate, texture[0], 2D;
-ADD sum, sum, tap;
-MUL result.color, sum, 0.25;
+MAD sum, tap, 0.09375, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.078125, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.078125, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.109375, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.125, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.109375, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.078125, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.078125, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.09375, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.0625, sum;
+ADD coordinate, coordinate, step;
+TEX tap, coordinate, texture[0], 2D;
+MAD sum, tap, 0.015625, sum;
+MOV result.color, sum;
 END

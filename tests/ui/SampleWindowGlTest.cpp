@@ -25,6 +25,7 @@
 #include "ui/ButtonWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/ClassFactory.h"
+#include "ui/ColorPicker.h"
 #include "ui/ComboWidget.h"
 #include "ui/DynamicWindowWidget.h"
 #include "ui/EffectWidget.h"
@@ -195,21 +196,6 @@ TEST_F(SampleWindowGlTest, TheDisabledBoxIsCoveredAtHalfItsBackgroundColour)
 
 namespace {
 
-// Errors of the log other than the two lines of the number slider's missing marker picture,
-// which the build's pictures do not hold yet (the marker then draws untextured).
-std::vector<std::string> GalleryErrors(const std::vector<std::string>& errors)
-{
-    std::vector<std::string> left;
-    for (const std::string& error : errors) {
-        if (error.find("SliderArrow") == std::string::npos) {
-            left.push_back(error);
-        } else if (!left.empty() && left.back().rfind("Failed to open file", 0) == 0) {
-            left.pop_back();  // the file system's line before it
-        }
-    }
-    return left;
-}
-
 class GalleryWindowGlTest : public SampleWindowGlTest {
 protected:
     // The effect view keeps a world of its own, which needs the process's physics SDK, and its
@@ -250,7 +236,7 @@ TEST_F(GalleryWindowGlTest, MatchesTheCommittedPicture)
 {
     const std::vector<std::uint8_t> rgba = DrawGallery();
     ASSERT_EQ(rgba.size(), static_cast<std::size_t>(kGalleryWidth) * kGalleryHeight * 4);
-    const std::vector<std::string> errors = GalleryErrors(log.Errors());
+    const std::vector<std::string> errors = log.Errors();
     EXPECT_TRUE(errors.empty()) << errors[0];
     EXPECT_TRUE(MatchesGolden(TEST_SOURCE_DIR "/data/gallery_window.png", "gallery_window.actual.png", kGalleryWidth,
                               kGalleryHeight, rgba));
@@ -282,6 +268,7 @@ TEST_F(GalleryWindowGlTest, HoldsOneWidgetOfEachClassWithTheValuesOfTheScene)
         {"galleryProgress", [](Widget* w) { return dynamic_cast<ProgressWidget*>(w) != nullptr; }},
         {"galleryToggle", [](Widget* w) { return dynamic_cast<ToggleWidget*>(w) != nullptr; }},
         {"galleryEffect", [](Widget* w) { return dynamic_cast<EffectWidget*>(w) != nullptr; }},
+        {"gallerySwatch", [](Widget* w) { return dynamic_cast<ColorSwatch*>(w) != nullptr; }},
     };
     for (const auto& entry : widgets)
         EXPECT_TRUE(entry.isClass(gallery->FindWidget(entry.id))) << entry.id;
@@ -306,7 +293,7 @@ TEST_F(GalleryWindowGlTest, HoldsOneWidgetOfEachClassWithTheValuesOfTheScene)
     // The menu that the list's right click names is a popup menu of the scene.
     EXPECT_NE(LoadWindow("galleryMenu"), nullptr);
     EXPECT_NE(dynamic_cast<PopupMenuWindow*>(hooks.GetWindowManager()->FindWindow("galleryMenu")), nullptr);
-    EXPECT_TRUE(GalleryErrors(log.Errors()).empty()) << log.All();
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
 TEST_F(GalleryWindowGlTest, TheDigitsTheTickAndTheIconsComeFromTheBuildsPictures)

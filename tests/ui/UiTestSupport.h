@@ -504,6 +504,9 @@ default
 default_small
     file Font/DejaVuSans.ttf
     size 11
+attribute_small
+    file Font/DejaVuSans.ttf
+    size 11
 )";
 
     explicit FontResources(const std::string& folder, const char* fonts = kFonts)

@@ -11,7 +11,10 @@
 #include "render/Light.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 using namespace world_test;
 
@@ -574,6 +577,132 @@ TEST_F(WorldPassTest, FiltersGiveThePictureOfTheCopyWithoutIt)
         for (std::size_t i = 0; i < direct.size(); ++i)
             worst = std::max(worst, std::abs(int(direct[i]) - int(copied[i])));
         EXPECT_LE(worst, 1);
+    }
+}
+
+// The glow the filter should add, worked out in floating point from the picture as it stands:
+// the picture averaged over 2 x 2 pixels into the half-size buffer; its bright part (above 0.2,
+// stretched back to the full range); three blurs, each the mean of four diagonal 2 x 2 boxes
+// 0.5, 1.5 and 2.5 texels out, with the buffer's edge texels repeated beyond it; the result
+// magnified back linearly and added with the alpha 0.3 (as stored in 8 bits).
+std::vector<float> ExpectedGlowPicture(const std::vector<std::uint8_t>& picture)
+{
+    constexpr int n = kSize / 2;
+    auto clampIndex = [](int i) { return std::clamp(i, 0, n - 1); };
+    std::vector<float> glow(std::size_t(n * n * 3));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            for (int c = 0; c < 3; ++c) {
+                float sum = 0.0f;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum += float(picture[std::size_t(4 * ((2 * y + dy) * kSize + 2 * x + dx) + c)]);
+                const float mean = sum / 4.0f / 255.0f;
+                glow[std::size_t(3 * (y * n + x) + c)] = std::clamp((mean - 0.2f) / 0.8f, 0.0f, 1.0f);
+            }
+    for (int reach = 0; reach < 3; ++reach) {
+        const int offsets[4] = {-reach - 1, -reach, reach, reach + 1};
+        for (int axis = 0; axis < 2; ++axis) {
+            std::vector<float> blurred(glow.size());
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        float sum = 0.0f;
+                        for (int offset : offsets) {
+                            const int sx = axis == 0 ? clampIndex(x + offset) : x;
+                            const int sy = axis == 1 ? clampIndex(y + offset) : y;
+                            sum += glow[std::size_t(3 * (sy * n + sx) + c)];
+                        }
+                        blurred[std::size_t(3 * (y * n + x) + c)] = sum / 4.0f;
+                    }
+            glow.swap(blurred);
+        }
+    }
+    const float alpha = std::round(0.3f * 255.0f) / 255.0f;
+    std::vector<float> expected(std::size_t(kSize * kSize * 3));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            // Linear magnification: pixel centres of the window in the buffer's texels.
+            const float u = float(x) / 2.0f - 0.25f;
+            const float v = float(y) / 2.0f - 0.25f;
+            const int x0 = int(std::floor(u));
+            const int y0 = int(std::floor(v));
+            const float fu = u - float(x0);
+            const float fv = v - float(y0);
+            for (int c = 0; c < 3; ++c) {
+                auto at = [&](int tx, int ty) { return glow[std::size_t(3 * (clampIndex(ty) * n + clampIndex(tx)) + c)]; };
+                const float g = (1 - fv) * ((1 - fu) * at(x0, y0) + fu * at(x0 + 1, y0)) +
+                                fv * ((1 - fu) * at(x0, y0 + 1) + fu * at(x0 + 1, y0 + 1));
+                const float before = float(picture[std::size_t(4 * (y * kSize + x) + c)]);
+                expected[std::size_t(3 * (y * kSize + x) + c)] = std::min(255.0f, before + 255.0f * alpha * g);
+            }
+        }
+    return expected;
+}
+
+// Pictures of rectangles cleared in colours.
+struct GlowPictureCase {
+    const char* name;
+    std::function<void()> paint;
+};
+
+void PaintRectangle(int x, int y, int w, int h, float r, float g, float b)
+{
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(x, y, w, h);
+    gl.ClearColor(r, g, b, 1);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.Disable(GL_SCISSOR_TEST);
+}
+
+// The glow adds what three box blurs of the bright part give, within a level everywhere, the
+// picture's edges included: bright parts at the border, sharp blocks in colours all over the
+// range, and a smooth ramp across the threshold.
+TEST_F(WorldPassTest, GlowAddsTheBlurredBrightPartWithinALevel)
+{
+    ASSERT_TRUE(SetShaders(true));
+    env->ResizeScreenFilters(kViewport);
+    const GlowPictureCase cases[] = {
+        {"white squares at the corners",
+         [] {
+             PaintRectangle(0, 0, kSize, kSize, 0.1f, 0.1f, 0.1f);
+             PaintRectangle(0, 0, 40, 40, 1, 1, 1);
+             PaintRectangle(kSize - 24, kSize - 56, 24, 56, 1, 0.6f, 0.3f);
+         }},
+        {"blocks of 8 pixels",
+         [] {
+             for (int y = 0; y < kSize; y += 8)
+                 for (int x = 0; x < kSize; x += 8) {
+                     const unsigned h = unsigned(x * 7919 + y * 104729) * 2654435761u;
+                     PaintRectangle(x, y, 8, 8, float(h & 255) / 255.0f, float((h >> 8) & 255) / 255.0f,
+                                    float((h >> 16) & 255) / 255.0f);
+                 }
+         }},
+        {"a ramp across the threshold",
+         [] {
+             for (int x = 0; x < kSize; x += 4)
+                 PaintRectangle(x, 0, 4, kSize, float(x) / float(kSize), 0.5f * float(x) / float(kSize), 0.3f);
+         }},
+    };
+    for (const GlowPictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        gl.Viewport(0, 0, kSize, kSize);
+        c.paint();
+        const std::vector<float> expected = ExpectedGlowPicture(ReadPicture(0, 0, kSize, kSize));
+        env->ApplyScreenGlow(nullptr, kViewport);
+        const std::vector<std::uint8_t> after = ReadPicture(0, 0, kSize, kSize);
+        int worst = 0;
+        int worstAt = 0;
+        for (int i = 0; i < kSize * kSize; ++i)
+            for (int channel = 0; channel < 3; ++channel) {
+                const int off = std::abs(int(after[std::size_t(4 * i + channel)]) -
+                                         int(std::lround(expected[std::size_t(3 * i + channel)])));
+                if (off > worst) {
+                    worst = off;
+                    worstAt = i;
+                }
+            }
+        EXPECT_LE(worst, 1) << "at (" << worstAt % kSize << ", " << worstAt / kSize << ")";
     }
 }
 
