@@ -9,9 +9,9 @@
 // frame), then one scene-manager update plus WindowManager::Draw, on a GL table that only counts the
 // calls (the toolkit's own cost) and on Mesa's llvmpipe (glFinish after each frame, outside the
 // timing; the time with it is reported apart). Counters: gl_calls_per_frame,
-// texture_binds_per_frame, allocs_in_100_frames (heap allocations in 100 frames of the unchanged
-// screen before timing), allocs_per_frame (in the timed frames, the benchmark's own included) and,
-// on llvmpipe, finish_ms_per_frame.
+// texture_binds_per_frame, draws_per_frame (glDrawArrays and glBegin), allocs_in_100_frames
+// (heap allocations in 100 frames of the unchanged screen before timing), allocs_per_frame (in
+// the timed frames, the benchmark's own included) and, on llvmpipe, finish_ms_per_frame.
 // MouseMove: 10,000 pointer moves over the screen through SceneManager::OnMouse (hover tracking
 // and routing), per event.
 // RenderGlow: one glow pass of a button into the small targets on llvmpipe, with the glow program.
@@ -314,6 +314,8 @@ void Frame(benchmark::State& state)
     const double frames = static_cast<double>(state.iterations());
     state.counters["gl_calls_per_frame"] = static_cast<double>(counting.CallCount()) / frames;
     state.counters["texture_binds_per_frame"] = static_cast<double>(counting.CallCountOf("BindTexture")) / frames;
+    state.counters["draws_per_frame"] =
+        static_cast<double>(counting.CallCountOf("DrawArrays") + counting.CallCountOf("Begin")) / frames;
     state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - allocationsBefore) / frames;
     if (llvmpipe)
         state.counters["finish_ms_per_frame"] = finishSeconds * 1000.0 / frames;

@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 #include "render/FontFile.h"
 #include "render/RenderDevice.h"
+#include "render/UiBatch.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -99,15 +100,26 @@ void Glyph::Draw(float x, float y) const
 
 void Glyph::EmitQuad(float x, float y) const
 {
-    // Texture rows run from the bitmap's top row down.
-    gl.TexCoord2f(uMin, vMin);
-    gl.Vertex2f(x + left, y + bottom + height);
-    gl.TexCoord2f(uMin, vMax);
-    gl.Vertex2f(x + left, y + bottom);
-    gl.TexCoord2f(uMax, vMax);
-    gl.Vertex2f(x + left + width, y + bottom);
-    gl.TexCoord2f(uMax, vMin);
-    gl.Vertex2f(x + left + width, y + bottom + height);
+    float corners[8], coordinates[8];
+    GetQuad(x, y, corners, coordinates);
+    for (int i = 0; i < 4; ++i) {
+        gl.TexCoord2f(coordinates[i * 2], coordinates[i * 2 + 1]);
+        gl.Vertex2f(corners[i * 2], corners[i * 2 + 1]);
+    }
+}
+
+void Glyph::GetQuad(float x, float y, float corners[8], float coordinates[8]) const
+{
+    // Texture rows run from the bitmap's top row down: top-left, bottom-left, bottom-right,
+    // top-right.
+    const float x0 = x + left, x1 = x + left + width;
+    const float y0 = y + bottom, y1 = y + bottom + height;
+    const float quad[8] = {x0, y1, x0, y0, x1, y0, x1, y1};
+    const float uv[8] = {uMin, vMin, uMin, vMax, uMax, vMax, uMax, vMin};
+    for (int i = 0; i < 8; ++i) {
+        corners[i] = quad[i];
+        coordinates[i] = uv[i];
+    }
 }
 
 // ---- Font ----
@@ -168,6 +180,7 @@ bool Font::Open(FT_LibraryRec_* library, float scale)
 
 void Font::SetPixelScale(float scale)
 {
+    ForgetKerning();  // kerning is measured in pixels of the size
     const float product = size * scale;
     pixelSize = static_cast<int>(product);
     if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
@@ -184,6 +197,7 @@ void Font::Resize(float scale)
 
 void Font::ClearGlyphs()
 {
+    ForgetKerning();
     for (Glyph*& head : glyphs) {
         while (head) {
             Glyph* next = head->next;
@@ -313,31 +327,75 @@ float Font::Kerning(const Glyph* previous, const Glyph* next) const
     FT_Face kerningFace = next->fromFallback ? fallbackFace : face;
     if (!kerningFace || !FT_HAS_KERNING(kerningFace))
         return 0.0f;
-    FT_Vector delta{0, 0};
-    if (FT_Get_Kerning(kerningFace, previous->glyphIndex, next->glyphIndex, FT_KERNING_DEFAULT, &delta) != 0)
+    if (!kerningPairs)
+        kerningPairs = std::make_unique<KerningPair[]>(kKerningPairs);
+    const std::uint32_t hash = (previous->glyphIndex * 31u + next->glyphIndex) * 2u + (next->fromFallback ? 1u : 0u);
+    KerningPair& pair = kerningPairs[hash & (kKerningPairs - 1)];
+    if (pair.previous != previous->glyphIndex || pair.next != next->glyphIndex || pair.fallback != next->fromFallback) {
+        FT_Vector delta{0, 0};
+        if (FT_Get_Kerning(kerningFace, previous->glyphIndex, next->glyphIndex, FT_KERNING_DEFAULT, &delta) != 0)
+            delta.x = 0;
+        pair.previous = previous->glyphIndex;
+        pair.next = next->glyphIndex;
+        pair.fallback = next->fromFallback;
+        pair.delta = static_cast<long>(delta.x);
+    }
+    if (pair.delta == 0)
         return 0.0f;
     float sx, sy;
     GetUiScale(sx, sy);
-    return static_cast<float>(delta.x) / 64.0f * sx;
+    return static_cast<float>(pair.delta) / 64.0f * sx;
+}
+
+void Font::ForgetKerning()
+{
+    if (!kerningPairs)
+        return;
+    for (int i = 0; i < kKerningPairs; ++i)
+        kerningPairs[i] = KerningPair{};
 }
 
 void Font::DrawText(float x, float y, const char16_t* text, int count, const float rgba[4])
 {
     if (!text || count <= 0 || !gRenderDevice)
         return;
-    gRenderDevice->SetupUiDrawing(1);
-    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    const bool batching = IsUiBatching();
+    if (!batching) {
+        gRenderDevice->SetupUiDrawing(1);
+        gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
     // Glyph quads on whole pixels stay sharp: snap the pen through the modelview translation.
     float sx, sy;
     GetUiScale(sx, sy);
-    GLfloat modelview[16];
-    gl.GetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    GLfloat modelviewCopy[16];
+    const float* modelview = modelviewCopy;
+    if (batching)
+        modelview = GetUiBatchModelview();
+    else
+        gl.GetFloatv(GL_MODELVIEW_MATRIX, modelviewCopy);
     const float tx = modelview[12], ty = modelview[13];
     x = std::floor((tx + x) / sx + 0.5f) * sx - tx;
     y = std::floor((ty + y) / sy + 0.5f) * sy - ty;
     // New glyphs are rendered first: their texels cannot be stored inside a batch.
     for (int i = 0; i < count; ++i)
         GetGlyph(text[i]);
+    if (batching) {
+        // The glyphs join the interface's batch with the same corners, in the same order.
+        const Glyph* previous = nullptr;
+        for (int i = 0; i < count; ++i) {
+            const Glyph* glyph = GetGlyph(text[i]);
+            x += Kerning(previous, glyph);
+            if (glyph->texture) {
+                SetUiBatchState(1, glyph->texture);
+                float corners[8], coordinates[8];
+                glyph->GetQuad(x, y, corners, coordinates);
+                AddUiBatchQuad(corners, coordinates, rgba, modelview);
+            }
+            x += glyph->advance;
+            previous = glyph;
+        }
+        return;
+    }
     // Consecutive glyphs of one page go in one batch: a bind only when the page changes.
     const Glyph* previous = nullptr;
     unsigned batchTexture = 0;

@@ -12,7 +12,8 @@
 // pixels per UI unit) and kept in a 256-bucket cache. Their bitmaps are packed into a few shared
 // glyph pages (GL textures of 512 x 512), so a line of text is drawn as one batch of quads per
 // page rather than one texture switch per character, which drivers that rasterise on the CPU
-// pay for dearly. The cache and its pages are emptied when the UI scale changes
+// pay for dearly; inside the interface's quad batch (render/UiBatch.h) the glyphs join it and
+// share its draws with the widgets' images. The cache and its pages are emptied when the UI scale changes
 // (ResizeAllFonts) and everything is rendered again at the new size.
 // Positions and sizes are in UI units, y up; text is drawn from its baseline. Main thread only,
 // with the GL context current.
@@ -58,6 +59,8 @@ struct Glyph {
     void Draw(float x, float y) const;
     // The quad's four corners, for a batch between glBegin(GL_QUADS) and glEnd.
     void EmitQuad(float x, float y) const;
+    // The same corners (x, y pairs) and their texture coordinates (u, v pairs), in that order.
+    void GetQuad(float x, float y, float corners[8], float coordinates[8]) const;
 };
 
 class Font : public RefObject {
@@ -107,7 +110,9 @@ public:
     // ends with the font system, so a font that outlives ShutdownFonts must not keep its faces.
     void CloseFaces();
 
-    // Kerning between two glyphs in UI units (0 unless both come from the same face).
+    // Kerning between two glyphs in UI units (0 unless both come from the same face). Pairs
+    // are remembered until the pixel size changes: text is drawn every frame, and asking the
+    // face each time cost more than placing the glyphs.
     float Kerning(const Glyph* previous, const Glyph* next) const;
 
     // Glyph pages in use (tests and statistics).
@@ -123,7 +128,17 @@ private:
         int shelfHeight = 0;   // tallest bitmap on the current shelf
     };
 
+    // A remembered kerning pair, in 26.6 pixels as the face gives it.
+    struct KerningPair {
+        std::uint32_t previous = 0;  // glyph indices; 0 = an empty entry
+        std::uint32_t next = 0;
+        bool fallback = false;       // both from the fallback face
+        long delta = 0;
+    };
+    static constexpr int kKerningPairs = 512;  // a power of two
+
     Glyph* CreateGlyph(char16_t c);
+    void ForgetKerning();
     // Copies the rendered bitmap into a page and sets the glyph's texture coordinates.
     void StoreBitmap(Glyph& glyph, const unsigned char* buffer, int pitch, int width, int rows);
     void ClearGlyphs();
@@ -139,6 +154,7 @@ private:
     std::shared_ptr<const FontFileImage> fallbackData;
     Glyph* glyphs[kBucketCount] = {};    // bucket = low 8 bits of the code
     std::vector<GlyphPage> pages;        // the last one takes new bitmaps
+    mutable std::unique_ptr<KerningPair[]> kerningPairs;  // made on first use, by pair hash
 };
 
 // Opens every font of the data entry "font" at the device's UI scale. False (after logging)

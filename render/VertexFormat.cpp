@@ -174,6 +174,27 @@ void VertexFormat::BindArrays(const std::int32_t textureSetPerUnit[]) const
     }
 }
 
+void VertexFormat::DisableArrays()
+{
+    for (int slot = 0; slot < kSlotTexCoord0; ++slot) {
+        if (gArrays.slots[slot]) {
+            gArrays.slots[slot] = false;
+            SetSlotArray(slot, false);
+        }
+    }
+    bool switched = false;
+    for (int unit = 0; unit < RenderDevice::kMaxTextureUnits; ++unit) {
+        if (gArrays.texCoords[unit]) {
+            gArrays.texCoords[unit] = false;
+            gl.ClientActiveTextureARB(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            switched = true;
+        }
+    }
+    if (switched)
+        gl.ClientActiveTextureARB(GL_TEXTURE0);
+}
+
 void VertexFormat::ResetArrays()
 {
     gArrays = ArrayTable{};

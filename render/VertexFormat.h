@@ -81,6 +81,9 @@ public:
     void BindArrays(const std::int32_t textureSetPerUnit[]) const;
     // Switches every array off in the current context and clears the table.
     static void ResetArrays();
+    // Switches off the arrays the table holds enabled (and only those), for drawing that feeds
+    // its own arrays and switches them off again afterwards.
+    static void DisableArrays();
 
 private:
     std::uint32_t stride = 0;

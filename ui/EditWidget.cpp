@@ -1281,7 +1281,7 @@ void EditWidget::DrawCaretAt(float x, float textY)
     const float descender = Descender();
     const float boxBottom = textY - 1.5f * descender;
     const float boxHeight = descender + LineHeight();
-    BeginUiDrawing(0);
+    BeginUiQuads(0);
     if (compositionLength > 0) {
         const float width = CompositionWidth();
         DrawUiQuad(x - width, boxBottom, x, boxBottom + boxHeight, fgColor);
@@ -1303,7 +1303,7 @@ void EditWidget::DrawSingleLine(const float* color)
         DrawUnits(x0, y0, emptyText.c_str(), static_cast<int>(emptyText.size()), emptyTextColor);
     if (HasSelection() && !readOnly) {
         const float descender = Descender();
-        BeginUiDrawing(0);
+        BeginUiQuads(0);
         DrawUiQuad(x0 + std::min(anchorX, caretX), y0 - 1.5f * descender, x0 + std::max(anchorX, caretX),
                    y0 - 1.5f * descender + descender + LineHeight(), selColor);
     }
@@ -1336,7 +1336,7 @@ void EditWidget::DrawMultiLine(const float* color)
     if (HasSelection() && !readOnly) {
         const int from = std::min(anchor, caret);
         const int to = std::max(anchor, caret);
-        BeginUiDrawing(0);
+        BeginUiQuads(0);
         for (int i = from; i < to; ++i) {
             const float y = firstY - static_cast<float>(layout.lineOf[i]) * pitch - 1.5f * Descender();
             DrawUiQuad(left + layout.xOf[i], y, left + layout.xOf[i] + AdvanceAt(i), y + Descender() + LineHeight(),

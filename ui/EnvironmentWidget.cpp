@@ -4,6 +4,7 @@
 #include "core/MathUtil.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
+#include "render/UiBatch.h"
 #include "world/SceneEnv.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ void EnvironmentWidget::DrawContent()
     const int h = rect[1] - rect[3];
     if (w <= 0 || h <= 0)
         return;
+    FlushUiBatch();  // the scene draws over the quads gathered before it
     gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT |
                   GL_TRANSFORM_BIT);
     gl.MatrixMode(GL_PROJECTION);

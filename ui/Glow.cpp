@@ -4,6 +4,7 @@
 #include "render/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "platform/Gl.h"
+#include "render/UiBatch.h"
 #include "ui/UiDrawing.h"
 
 namespace {
@@ -62,6 +63,8 @@ bool RenderGlow(Glowable& widget, bool large)
     const float width = static_cast<float>(pixelWidth) * device.GetUiScaleX();
     const float height = static_cast<float>(pixelHeight) * device.GetUiScaleY();
 
+    // The interface's quads so far belong to the screen, not to the targets.
+    FlushUiBatch();
     gl.PushAttrib(GL_VIEWPORT_BIT | GL_SCISSOR_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
     gl.MatrixMode(GL_PROJECTION);
     gl.PushMatrix();
@@ -81,6 +84,7 @@ bool RenderGlow(Glowable& widget, bool large)
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     widget.Glow(width, height);
+    FlushUiBatch();
 
     // The blur: A (then C) -> B vertically, B -> C horizontally.
     gl.BlendFunc(GL_ONE, GL_ZERO);

@@ -179,8 +179,7 @@ void ImageDrawable::DrawWithColor(const Rect& rect, const float rgba[4])
             y1 = y0 + fittedHeight;
         }
     }
-    BeginUiDrawing(1);
-    BindUiTexture(texture ? texture->GetGlName() : 0);
+    BeginUiQuads(1, texture ? texture->GetGlName() : 0);
     if (!partial) {
         DrawUiTexturedQuad(x0, y0, x1, y1, texCoordU, texCoordV, rgba);
         return;

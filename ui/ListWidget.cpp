@@ -578,12 +578,12 @@ void ListWidget::DrawContent()
         const float rowBottom = top - rowHeight;
         const bool isSelected = static_cast<int>(i) == selected && selectMode != kSelectNone;
         if (isSelected && selectedColor[3] < 0.0f) {
-            BeginUiDrawing(0);
+            BeginUiQuads(0);
             DrawUiQuad(left, rowBottom, right, top, color);
         }
         if (IsSeparator(row)) {
             const float middle = rowBottom + rowHeight * 0.5f;
-            BeginUiDrawing(0);
+            BeginUiQuads(0);
             DrawUiQuad(left, middle, right, middle + UiPixelHeight(), color);
             continue;
         }
@@ -680,7 +680,7 @@ void ListWidget::DrawTextCell(const Row& row, int rowIndex, int column, float x0
         if (column == 0 && row.background[3] > 0.0f)
             back = row.background;
         if (back[3] != 0.0f) {
-            BeginUiDrawing(0);
+            BeginUiQuads(0);
             DrawUiQuad(x0, bottom, x1, bottom + rowHeight, back);
         }
         if (!row.enabled)

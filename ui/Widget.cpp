@@ -844,7 +844,7 @@ void Widget::DrawFrames(const Vector2& p1, const Vector2& p2, int n) const
 
 void Widget::DrawRect(float x, float y, float w, float h, const float rgba[4])
 {
-    BeginUiDrawing(0);
+    BeginUiQuads(0);
     DrawUiQuad(x, y, x + w, y + h, rgba);
 }
 
@@ -854,8 +854,7 @@ void Widget::DrawGradation(const Rect& r)
     static const float kU[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     static const float kV[4] = {1.0f, 1.0f, 0.0f, 0.0f};
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    BeginUiDrawing(1);
-    BindUiTexture(gradation ? gradation->GetGlName() : 0);
+    BeginUiQuads(1, gradation ? gradation->GetGlName() : 0);
     DrawUiTexturedQuad(r.min.x, r.min.y, r.max.x, r.max.y, kU, kV, kWhite);
 }
 

@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "platform/Gl.h"
 #include "render/Material.h"
+#include "render/UiBatch.h"
 #include "ui/BorderDrawable.h"
 #include "ui/CompositeDrawable.h"
 #include "ui/ImageDrawable.h"
@@ -36,14 +37,14 @@ bool ColorDrawable::Eval(DataNode* node)
 
 void ColorDrawable::Draw(const Rect& rect)
 {
-    BeginUiDrawing(0);
+    BeginUiQuads(0);
     DrawUiQuad(rect.min.x, rect.min.y, rect.max.x, rect.max.y, color);
 }
 
 bool ColorDrawable::DrawDimmed(const Rect& rect)
 {
     const float dimmed[4] = {color[0] * 0.5f, color[1] * 0.5f, color[2] * 0.5f, 0.5f};
-    BeginUiDrawing(0);
+    BeginUiQuads(0);
     DrawUiQuad(rect.min.x, rect.min.y, rect.max.x, rect.max.y, dimmed);
     return true;
 }
@@ -78,6 +79,8 @@ bool MaterialDrawable::Eval(DataNode*)
 
 void MaterialDrawable::DrawWithColor(const Rect& rect, const float rgba[4])
 {
+    // The material sets GL state of its own: the quads gathered so far go first.
+    FlushUiBatch();
     if (material && !material->Apply(nullptr, nullptr))
         return;
     static const float kU[4] = {0.0f, 1.0f, 1.0f, 0.0f};

@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 #include "platform/Window.h"
 #include "render/RenderDevice.h"
+#include "render/UiBatch.h"
 #include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/KeyMessage.h"
@@ -473,6 +474,8 @@ void WindowManager::Draw()
         gl.Disable(GL_LIGHTING);
         gl.Enable(GL_BLEND);
         gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // The windows' quads and glyphs are gathered and drawn a run of one texture at a time.
+        BeginUiBatch();
         for (auto it = genuineWindows.rbegin(); it != genuineWindows.rend(); ++it)
             DrawWindow(*it);
         for (auto it = modelessWindows.rbegin(); it != modelessWindows.rend(); ++it)
@@ -485,6 +488,7 @@ void WindowManager::Draw()
         if (tooltip)
             tooltip->Draw();
         DrawWindow(overlay);
+        EndUiBatch();
         gl.PopAttrib();
         clipStack.clear();
     }
@@ -515,6 +519,7 @@ void WindowManager::SetScissor(const Rect& r) const
     const int y0 = ToPixel(r.min.y, sy);
     const int x1 = ToPixel(r.max.x, sx);
     const int y1 = ToPixel(r.max.y, sy);
+    FlushUiBatch();  // the quads gathered so far were clipped by the scissor they were drawn in
     gl.Scissor(x0, y0, x1 - x0, y1 - y0);
 }
 
@@ -534,8 +539,10 @@ bool WindowManager::PushClipRect(const Rect& r)
     const int height = ToPixel(clip.max.y, sy) - ToPixel(clip.min.y, sy);
     if (width < 0 || height < 0)
         return false;
-    if (clipStack.empty())
+    if (clipStack.empty()) {
+        FlushUiBatch();
         gl.Enable(GL_SCISSOR_TEST);
+    }
     SetScissor(clip);
     clipStack.push_back(clip);
     return true;
@@ -546,9 +553,10 @@ void WindowManager::PopClipRect()
     if (clipStack.empty())
         return;
     clipStack.pop_back();
-    if (clipStack.empty())
+    if (clipStack.empty()) {
+        FlushUiBatch();
         gl.Disable(GL_SCISSOR_TEST);
-    else
+    } else
         SetScissor(clipStack.back());
 }
 

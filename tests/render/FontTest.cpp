@@ -160,6 +160,33 @@ TEST_F(FontTest, WithoutTheFallbackFaceChineseShowsADot)
     font->Release();
 }
 
+TEST_F(FontTest, KerningRememberedForOneSizeIsMeasuredAgainForTheNext)
+{
+    MakeResources(true, kFonts);
+    RenderDevice device;
+    VirtualScreen hooks;
+    device.SetHooks(&hooks);
+    RenderDevice* const testDevice = gRenderDevice;
+    gRenderDevice = &device;
+    device.SetViewportSize(2048, 1536);  // half a unit per pixel: 32 pixels
+    ASSERT_TRUE(InitFonts());
+    Font* font = GetFont("default");
+    const float large = font->Kerning(font->GetGlyph(u'A'), font->GetGlyph(u'V'));
+    EXPECT_LT(large, 0.0f);
+    EXPECT_EQ(font->Kerning(font->GetGlyph(u'A'), font->GetGlyph(u'V')), large);  // remembered
+    device.SetViewportSize(1024, 768);  // 16 pixels
+    const float small = font->Kerning(font->GetGlyph(u'A'), font->GetGlyph(u'V'));
+    font->Release();
+    // A font opened at 16 pixels from the start measures the pair the same (the 32-pixel pair
+    // is two whole pixels, the 16-pixel one a single pixel).
+    ShutdownFonts();
+    ASSERT_TRUE(InitFonts());
+    font = GetFont("default");
+    EXPECT_EQ(small, font->Kerning(font->GetGlyph(u'A'), font->GetGlyph(u'V')));
+    font->Release();
+    gRenderDevice = testDevice;
+}
+
 TEST_F(FontTest, HitTestWalksAdvancesAndKerning)
 {
     MakeResources(true, kFonts);

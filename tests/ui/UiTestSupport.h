@@ -45,6 +45,9 @@ struct GlCall {
 // textures (Record), or only count them (Count: nothing reaches GL), or count them on their way
 // to the real driver (Forward); the table is restored when it goes. Without a driver
 // GenTextures hands out names from 1, GetFloatv gives identity matrices, GetError GL_NO_ERROR.
+// A recorded glDrawArrays of quads from client arrays (the interface's quad batch) is followed
+// by the calls that draw the same quads one by one (Color4f, Begin, TexCoord2f and Vertex2f,
+// End), so Primitives() sees every quad whichever way it was drawn.
 class GlRecorder {
 public:
     enum class Mode { Record, Count, Forward };
@@ -84,6 +87,15 @@ public:
         Install<&GlEntryPoints::ProgramEnvParameter4fARB>("ProgramEnvParameter4fARB");
         Install<&GlEntryPoints::BindProgramARB>("BindProgramARB");
         Install<&GlEntryPoints::GetFloatv>("GetFloatv");
+        Install<&GlEntryPoints::EnableClientState>("EnableClientState", &OnClientState<true>);
+        Install<&GlEntryPoints::DisableClientState>("DisableClientState", &OnClientState<false>);
+        Install<&GlEntryPoints::VertexPointer>("VertexPointer", &OnVertexPointer);
+        Install<&GlEntryPoints::ColorPointer>("ColorPointer", &OnColorPointer);
+        Install<&GlEntryPoints::TexCoordPointer>("TexCoordPointer", &OnTexCoordPointer);
+        Install<&GlEntryPoints::ClientActiveTextureARB>("ClientActiveTextureARB");
+        if (mode != Mode::Forward || gl.BindBufferARB)
+            Install<&GlEntryPoints::BindBufferARB>("BindBufferARB");
+        Install<&GlEntryPoints::DrawArrays>("DrawArrays", &OnDrawArrays);
         if (mode != Mode::Forward) {
             gl.GenTextures = &GenTextures;
             gl.GetFloatv = &GetFloatv;
@@ -177,6 +189,7 @@ private:
         static inline const char* name = nullptr;
         static inline std::size_t index = 0;
         static inline R (*original)(Args...) = nullptr;
+        static inline void (*observe)(GlRecorder&, Args...) = nullptr;  // after recording
         static R Call(Args... args)
         {
             GlRecorder* recorder = Current();
@@ -187,6 +200,8 @@ private:
                     GlCall call{name, {}};
                     (AddArgument(call.args, args), ...);
                     recorder->calls.push_back(std::move(call));
+                    if (observe)
+                        observe(*recorder, args...);
                 }
             }
             if (recorder && recorder->mode == Mode::Forward)
@@ -204,14 +219,97 @@ private:
     }
 
     template <auto Member>
-    void Install(const char* name)
+    void Install(const char* name, decltype(Hook<Member>::observe) observe = nullptr)
     {
+        Hook<Member>::observe = observe;
         Hook<Member>::name = name;
         Hook<Member>::index = names.size();
         names.push_back(name);
         entryCounts.push_back(0);
         Hook<Member>::original = gl.*Member;
         gl.*Member = &Hook<Member>::Call;
+    }
+
+    // The client arrays as the recorded calls set them.
+    struct ClientArray {
+        bool enabled = false;
+        GLint size = 0;
+        GLsizei stride = 0;
+        const float* pointer = nullptr;  // only float arrays are followed
+    };
+    ClientArray vertexArray, colorArray, texCoordArray;
+
+    ClientArray* ArrayOf(GLenum kind)
+    {
+        switch (kind) {
+        case GL_VERTEX_ARRAY:
+            return &vertexArray;
+        case GL_COLOR_ARRAY:
+            return &colorArray;
+        case GL_TEXTURE_COORD_ARRAY:
+            return &texCoordArray;
+        default:
+            return nullptr;
+        }
+    }
+    template <bool On>
+    static void OnClientState(GlRecorder& recorder, GLenum kind)
+    {
+        if (ClientArray* array = recorder.ArrayOf(kind))
+            array->enabled = On;
+    }
+    static void SetPointer(ClientArray& array, GLint size, GLenum type, GLsizei stride, const void* pointer)
+    {
+        array.size = size;
+        array.stride = stride ? stride : static_cast<GLsizei>(size * sizeof(float));
+        array.pointer = type == GL_FLOAT ? static_cast<const float*>(pointer) : nullptr;
+    }
+    static void OnVertexPointer(GlRecorder& recorder, GLint size, GLenum type, GLsizei stride, const void* pointer)
+    {
+        SetPointer(recorder.vertexArray, size, type, stride, pointer);
+    }
+    static void OnColorPointer(GlRecorder& recorder, GLint size, GLenum type, GLsizei stride, const void* pointer)
+    {
+        SetPointer(recorder.colorArray, size, type, stride, pointer);
+    }
+    static void OnTexCoordPointer(GlRecorder& recorder, GLint size, GLenum type, GLsizei stride, const void* pointer)
+    {
+        SetPointer(recorder.texCoordArray, size, type, stride, pointer);
+    }
+    static const float* Element(const ClientArray& array, GLint index)
+    {
+        return reinterpret_cast<const float*>(reinterpret_cast<const char*>(array.pointer) +
+                                              static_cast<std::ptrdiff_t>(index) * array.stride);
+    }
+    // Quads from client arrays, one by one as glBegin drawing would give them.
+    static void OnDrawArrays(GlRecorder& recorder, GLenum mode, GLint first, GLsizei count)
+    {
+        if (mode != GL_QUADS || !recorder.vertexArray.enabled || !recorder.vertexArray.pointer)
+            return;
+        const bool colors = recorder.colorArray.enabled && recorder.colorArray.pointer;
+        const bool texCoords = recorder.texCoordArray.enabled && recorder.texCoordArray.pointer;
+        for (GLint quad = first; quad + 4 <= first + count; quad += 4) {
+            if (colors) {
+                const float* c = Element(recorder.colorArray, quad);
+                recorder.calls.push_back(GlCall{"Color4f", {c[0], c[1], c[2], c[3]}});
+            }
+            recorder.calls.push_back(GlCall{"Begin", {static_cast<float>(GL_QUADS)}});
+            for (GLint i = quad; i < quad + 4; ++i) {
+                if (colors && i > quad) {
+                    const float* c = Element(recorder.colorArray, i);
+                    const float* c0 = Element(recorder.colorArray, quad);
+                    if (c[0] != c0[0] || c[1] != c0[1] || c[2] != c0[2] || c[3] != c0[3])
+                        recorder.calls.push_back(GlCall{"Color4f", {c[0], c[1], c[2], c[3]}});
+                }
+                if (texCoords) {
+                    const float* t = Element(recorder.texCoordArray, i);
+                    recorder.calls.push_back(GlCall{"TexCoord2f", {t[0], t[1]}});
+                }
+                const float* v = Element(recorder.vertexArray, i);
+                recorder.calls.push_back(GlCall{"Vertex2f", {v[0], v[1]}});
+            }
+            recorder.calls.push_back(GlCall{"End", {}});
+        }
     }
 
     static void GenTextures(GLsizei n, GLuint* names)

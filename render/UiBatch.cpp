@@ -1,0 +1,245 @@
+#include "render/UiBatch.h"
+
+#include "platform/Gl.h"
+#include "render/RenderDevice.h"
+#include "render/VertexFormat.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// One corner as the arrays feed it: position, texture coordinates, colour.
+struct UiVertex {
+    float x, y;
+    float u, v;
+    float r, g, b, a;
+};
+
+// Consecutive quads of one state.
+struct Run {
+    int textureUnits;
+    unsigned texture;
+    int first;   // vertex index
+    int count;   // vertices
+};
+
+// A frame of a busy screen holds a few thousand quads; past this the gathered runs are drawn
+// early rather than growing the array without end.
+constexpr std::size_t kMaxVertices = 64 * 1024;
+
+struct Batch {
+    int depth = 0;
+    bool declared = false;     // a state was declared since the last flush
+    int textureUnits = 0;      // the declared state
+    unsigned texture = 0;
+    std::vector<UiVertex> vertices;
+    std::vector<Run> runs;
+    float modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    UiBatchCounts counts;
+};
+
+Batch gBatch;
+
+// Binds texture on unit 0 as a widget's quad binds it: through the device's unit cache when it
+// has units (a device without a context has none), else straight on the active unit.
+void BindQuadTexture(unsigned texture)
+{
+    if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0)
+        gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, texture);
+    else
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+}
+
+// The GL state of UI drawing with textureUnits units and texture bound on unit 0, as the widgets
+// set it when they draw a quad on its own.
+void ApplyState(int textureUnits, unsigned texture)
+{
+    if (gRenderDevice)
+        gRenderDevice->SetupUiDrawing(textureUnits);
+    if (textureUnits > 0)
+        BindQuadTexture(texture);
+}
+
+// Draws the gathered runs and empties the array (its storage stays).
+void DrawRuns()
+{
+    Batch& batch = gBatch;
+    if (batch.runs.empty())
+        return;
+    // Mesh drawing may have left arrays on (pointing into its buffers) and its buffer bound:
+    // the quads are read from client memory with only their own three arrays.
+    VertexFormat::DisableArrays();
+    if (gl.BindBufferARB)
+        gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    const UiVertex* base = batch.vertices.data();
+    const GLsizei stride = sizeof(UiVertex);
+    gl.EnableClientState(GL_VERTEX_ARRAY);
+    gl.VertexPointer(2, GL_FLOAT, stride, &base->x);
+    gl.EnableClientState(GL_COLOR_ARRAY);
+    gl.ColorPointer(4, GL_FLOAT, stride, &base->r);
+    gl.TexCoordPointer(2, GL_FLOAT, stride, &base->u);
+    bool texCoords = false;
+    int appliedUnits = -1;          // the kind of the previous run
+    bool texturedSetUp = false;     // a full set-up of one textured unit was made in this flush
+    bool boundKnown = false;        // unit 0 holds boundTexture from this flush
+    unsigned boundTexture = 0;
+    // After the first full set-up of the UI state in this flush, a switch between flat and
+    // textured runs only changes the unit's stage: with shader programs the program and its
+    // parameters stand (on llvmpipe each parameter write makes the next draw store its state
+    // anew); in the fixed-function path the texture environment, lighting and texture matrix
+    // stand once a textured unit has been set up.
+    const bool device = gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0;
+    const bool shaders = device && gRenderDevice->UseShaders();
+    for (const Run& run : batch.runs) {
+        if (run.textureUnits != appliedUnits) {
+            if (device && appliedUnits >= 0 && (shaders || run.textureUnits == 0 || texturedSetUp)) {
+                gRenderDevice->ResetTextureStages();
+                if (run.textureUnits > 0)
+                    gRenderDevice->AllocateTextureStage(GL_TEXTURE_2D);
+                else if (shaders)
+                    gRenderDevice->BindWhiteTexture();
+                gRenderDevice->FinishTextureStages();
+            } else if (gRenderDevice) {
+                gRenderDevice->SetupUiDrawing(run.textureUnits);
+                texturedSetUp = texturedSetUp || run.textureUnits > 0;
+            }
+            // Flat drawing with shader programs samples the white texture on unit 0.
+            if (run.textureUnits == 0 && shaders)
+                boundKnown = false;
+            appliedUnits = run.textureUnits;
+        }
+        // A texture bound earlier in this flush stays bound across flat runs.
+        if (run.textureUnits > 0 && (!boundKnown || boundTexture != run.texture)) {
+            BindQuadTexture(run.texture);
+            boundKnown = true;
+            boundTexture = run.texture;
+        }
+        // A flat quad leaves the current texture coordinates alone, as glBegin drawing did.
+        const bool wantTexCoords = run.textureUnits > 0;
+        if (wantTexCoords != texCoords) {
+            wantTexCoords ? gl.EnableClientState(GL_TEXTURE_COORD_ARRAY)
+                          : gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+            texCoords = wantTexCoords;
+        }
+        gl.DrawArrays(GL_QUADS, run.first, run.count);
+        ++batch.counts.draws;
+    }
+    if (texCoords)
+        gl.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl.DisableClientState(GL_COLOR_ARRAY);
+    gl.DisableClientState(GL_VERTEX_ARRAY);
+    gl.PopMatrix();
+    batch.vertices.clear();
+    batch.runs.clear();
+}
+
+// One quad at once with glBegin, in the declared state.
+void DrawQuadNow(const float xy[8], const float* uv, const float rgba[4])
+{
+    gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
+    gl.Begin(GL_QUADS);
+    for (int i = 0; i < 4; ++i) {
+        if (uv)
+            gl.TexCoord2f(uv[i * 2], uv[i * 2 + 1]);
+        gl.Vertex2f(xy[i * 2], xy[i * 2 + 1]);
+    }
+    gl.End();
+}
+
+}  // namespace
+
+void BeginUiBatch()
+{
+    ++gBatch.depth;
+}
+
+void EndUiBatch()
+{
+    if (gBatch.depth == 0)
+        return;
+    if (--gBatch.depth == 0) {
+        DrawRuns();
+        gBatch.declared = false;
+    }
+}
+
+bool IsUiBatching()
+{
+    return gBatch.depth > 0;
+}
+
+void FlushUiBatch()
+{
+    if (gBatch.depth == 0)
+        return;
+    DrawRuns();
+    gBatch.declared = false;
+}
+
+bool SetUiBatchState(int textureUnits, unsigned texture)
+{
+    Batch& batch = gBatch;
+    if (batch.depth == 0)
+        return false;
+    batch.declared = true;
+    batch.textureUnits = textureUnits > 0 ? 1 : 0;
+    batch.texture = textureUnits > 0 ? texture : 0;
+    return true;
+}
+
+const float* GetUiBatchModelview()
+{
+    gl.GetFloatv(GL_MODELVIEW_MATRIX, gBatch.modelview);
+    return gBatch.modelview;
+}
+
+bool AddUiBatchQuad(const float xy[8], const float* uv, const float rgba[4], const float* modelview)
+{
+    Batch& batch = gBatch;
+    if (batch.depth == 0 || !batch.declared)
+        return false;
+    const float* m = modelview ? modelview : GetUiBatchModelview();
+    // Only a transform within the plane can be applied here and drawn with an identity matrix;
+    // a textured quad without coordinates of its own reads the current ones.
+    if ((batch.textureUnits > 0 && !uv) || m[2] != 0.0f || m[6] != 0.0f || m[14] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[15] != 1.0f) {
+        DrawRuns();
+        ApplyState(batch.textureUnits, batch.texture);
+        DrawQuadNow(xy, uv, rgba);
+        return true;
+    }
+    if (batch.vertices.size() + 4 > kMaxVertices)
+        DrawRuns();
+    const int first = static_cast<int>(batch.vertices.size());
+    if (!batch.runs.empty() && batch.runs.back().textureUnits == batch.textureUnits &&
+        batch.runs.back().texture == batch.texture)
+        batch.runs.back().count += 4;
+    else
+        batch.runs.push_back(Run{batch.textureUnits, batch.texture, first, 4});
+    const bool textured = batch.textureUnits > 0;
+    for (int i = 0; i < 4; ++i) {
+        const float x = xy[i * 2], y = xy[i * 2 + 1];
+        UiVertex vertex;
+        vertex.x = m[0] * x + m[4] * y + m[12];
+        vertex.y = m[1] * x + m[5] * y + m[13];
+        vertex.u = textured ? uv[i * 2] : 0.0f;
+        vertex.v = textured ? uv[i * 2 + 1] : 0.0f;
+        vertex.r = rgba[0];
+        vertex.g = rgba[1];
+        vertex.b = rgba[2];
+        vertex.a = rgba[3];
+        batch.vertices.push_back(vertex);
+    }
+    ++batch.counts.quads;
+    return true;
+}
+
+UiBatchCounts TakeUiBatchCounts()
+{
+    const UiBatchCounts counts = gBatch.counts;
+    gBatch.counts = UiBatchCounts{};
+    return counts;
+}

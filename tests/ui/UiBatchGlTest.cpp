@@ -1,0 +1,238 @@
+// The interface's quad batch on Mesa: a window of every kind of quad (nine-tile frames, plates,
+// glyphs with shadows, images, a rotated image, a dimmed disabled plate) between lines (borders)
+// and scissor boxes (a list, a scroll window) comes out pixel for pixel the same whether the
+// window manager draws it in a batch or the window draws each quad on its own, in the
+// fixed-function path and with the engine's UI program (there with a hovered button whose glow
+// is rendered into its targets in the middle of the frame).
+
+#include "core/DataNode.h"
+#include "device/RenderTarget.h"
+#include "platform/Gl.h"
+#include "render/RenderDevice.h"
+#include "render/UiBatch.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "tools/ui_textures/UiTextures.h"
+#include "ui/ButtonWidget.h"
+#include "ui/ClassFactory.h"
+#include "ui/Glow.h"
+#include "ui/ScrollWidgets.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace ui_test;
+
+namespace {
+
+using render_test::GlTest;
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 160;
+
+constexpr const char* kShared = R"(
+image ( id frameLeftBottom, file Interface/frame.tex, x 0, y 20, width 12, height 12 )
+image ( id frameBottom, file Interface/frame.tex, x 12, y 20, width 8, height 12 )
+image ( id frameRightBottom, file Interface/frame.tex, x 20, y 20, width 12, height 12 )
+image ( id frameLeft, file Interface/frame.tex, x 0, y 12, width 12, height 8 )
+image ( id frameCenter, file Interface/frame.tex, x 12, y 12, width 8, height 8 )
+image ( id frameRight, file Interface/frame.tex, x 20, y 12, width 12, height 8 )
+image ( id frameLeftTop, file Interface/frame.tex, x 0, y 0, width 12, height 12 )
+image ( id frameTop, file Interface/frame.tex, x 12, y 0, width 8, height 12 )
+image ( id frameRightTop, file Interface/frame.tex, x 20, y 0, width 12, height 12 )
+image ( id sampleImage, file Interface/sample.tex )
+tiledImage ( id windowFrame, left_bottom frameLeftBottom, bottom frameBottom, right_bottom frameRightBottom, left frameLeft, center frameCenter, right frameRight, left_top frameLeftTop, top frameTop, right_top frameRightTop )
+)";
+
+// Quads of three textures and flat plates, interleaved with border lines and two clips.
+constexpr const char* kWindow =
+    "window ( id mixed, popup modeless, bounds ( x 0, y 0, width 256, height 160 ),"
+    "  background ( tiledImage ( ref windowFrame ) ),"
+    "  button ( id b0, bounds ( x 8, y 128, width 100, height 22 ), text \"Button 0\","
+    "    background ( tiledImage ( ref windowFrame ) ) ),"
+    "  button ( id b1, bounds ( x 112, y 128, width 100, height 22 ), text \"Button 1\","
+    "    background ( tiledImage ( ref windowFrame ) ), border ( color, color.thick 2 ) ),"
+    "  button ( id lit, bounds ( x 198, y 20, width 54, height 24 ), text GLOW, background ( color \"#3060C0FF\" ) ),"
+    "  label ( id shadowed, bounds ( x 8, y 104, width 120, height 20 ), text \"Lap 01:23.456\", shadow outline ),"
+    "  label ( id plate, bounds ( x 132, y 104, width 60, height 20 ), background ( color \"#20A0E0C0\" ),"
+    "    border ( color, color.thick 1 ), text Plate ),"
+    "  label ( id turned, bounds ( x 200, y 96, width 40, height 24 ), rotate 30, image ( ref sampleImage ) ),"
+    "  label ( id off, bounds ( x 200, y 60, width 40, height 24 ), enable false, background ( color \"#E04040FF\" ) ),"
+    "  list ( id rows, bounds ( x 8, y 8, width 110, height 90 ), rowHeight 16, font default_small,"
+    "    column ( width 70 ), column ( width 30, align right ), grid ( color1 \"#FFFFFF30\", color2 \"#00000060\" ),"
+    "    text ( One, 1 ), text ( Two, 2 ), text ( Three, 3 ), text ( Four, 4 ), text ( Five, 5 ), text ( Six, 6 ),"
+    "    text ( Seven, 7 ) ),"
+    "  scrollWindow ( id scroller, visible, bounds ( x 124, y 8, width 70, height 80 ),"
+    "    label ( id s0, bounds ( x 0, y 90, width 70, height 30 ), background ( color \"#C04040FF\" ), text Top ),"
+    "    label ( id s1, bounds ( x 0, y 60, width 70, height 30 ), image ( ref sampleImage ) ),"
+    "    label ( id s2, bounds ( x 0, y 30, width 70, height 30 ), background ( color \"#4040C0FF\" ), text Mid ),"
+    "    label ( id s3, bounds ( x 0, y 0, width 70, height 30 ), background ( color \"#C0C040FF\" ) ) ) )";
+
+class UiBatchGlTest : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->GetDisplaySettings().useShaders = false;
+        ASSERT_TRUE(device->CheckCapabilities());
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        device->ResetTextureUnits();
+        ASSERT_TRUE(fonts.opened);
+        ASSERT_TRUE(MakeUiTextures("ui_batch/Resource"));
+        RenderTarget::SetUseFramebufferObjects(true);
+        RegisterWidgetClasses(widgets);
+        SetWidgetFactoryMap(&widgets);
+        hooks.SetScreen(1024, 768);
+        PrepareDevice();
+        if (HasFatalFailure())
+            return;
+        DataNode* root = hooks.Load(std::string(kShared) + kWindow);
+        window = new WindowWidget();
+        WindowManager* manager = hooks.GetWindowManager();
+        ASSERT_TRUE(manager->LoadTopLevelWindow(root->FindChild("window"), window));
+        manager->ApplyHinges();
+        window->SetPosition(0, 0);
+        auto* scroller = dynamic_cast<ScrollWindowWidget*>(window->FindWidget("scroller"));
+        ASSERT_NE(scroller, nullptr);
+        scroller->ScrollBy(20.0f);
+        // The pointer over the button: with glow targets it glows.
+        window->RequireChild("lit", lit);
+        ASSERT_NE(lit, nullptr);
+        lit->SetState(Widget::kStateOver);
+        DrawFrame(true);  // opens the window, renders the glyphs and uses the programs once
+    }
+    // Sets the device up as the frames are drawn (before the window is loaded).
+    virtual void PrepareDevice() {}
+    void TearDown() override
+    {
+        SetWidgetFactoryMap(nullptr);
+        device->ClearCaches();
+        device->GetDisplaySettings().useShaders = true;
+        GlTest::TearDown();
+    }
+
+    // One frame, RGBA rows bottom-up: through the window manager
+    // (batched), or the window drawn straight in the state the manager sets (each quad on its
+    // own).
+    std::vector<std::uint8_t> DrawFrame(bool batched)
+    {
+        if (lit)
+            lit->SetGlowDirty();  // rendered again in the middle of this frame
+        // The window's own framebuffer: the glow pass binds that one again when it ends.
+        std::vector<std::uint8_t> rgba;
+        RenderTarget::Bind(nullptr);
+        gl.Viewport(0, 0, kWidth, kHeight);
+        gl.ClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, kWidth, 0, kHeight, -2, 2);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        if (batched) {
+            hooks.GetWindowManager()->Draw();
+        } else {
+            gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+            gl.Disable(GL_DEPTH_TEST);
+            gl.Disable(GL_CULL_FACE);
+            gl.Disable(GL_LIGHTING);
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            window->Draw();
+            gl.PopAttrib();
+        }
+        EXPECT_TRUE(ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba));
+        return rgba;
+    }
+
+    // Draws the window quad by quad and batched, and compares the pictures pixel by pixel.
+    void ExpectTheSamePicture()
+    {
+        EXPECT_FALSE(IsUiBatching());
+        const std::vector<std::uint8_t> single = DrawFrame(false);
+        TakeUiBatchCounts();
+        const std::vector<std::uint8_t> batched = DrawFrame(true);
+        const UiBatchCounts counts = TakeUiBatchCounts();
+        EXPECT_FALSE(IsUiBatching());
+        ASSERT_EQ(single.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+        ASSERT_EQ(batched.size(), single.size());
+
+        int differing = 0;
+        int firstX = -1, firstY = -1;
+        for (std::size_t i = 0; i < single.size(); i += 4) {
+            if (single[i] != batched[i] || single[i + 1] != batched[i + 1] || single[i + 2] != batched[i + 2]) {
+                if (differing++ == 0) {
+                    firstX = static_cast<int>(i / 4) % kWidth;
+                    firstY = static_cast<int>(i / 4) / kWidth;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << ")";
+        // Something was drawn, and the quads of a run went to GL together.
+        int lit = 0;
+        for (std::size_t i = 0; i < single.size(); i += 4)
+            lit += single[i] != 128 || single[i + 1] != 128 || single[i + 2] != 128;
+        EXPECT_GT(lit, kWidth * kHeight / 2);
+        EXPECT_GT(counts.quads, 100);
+        EXPECT_LT(counts.draws * 3, counts.quads);
+        EXPECT_TRUE(log.Errors().empty()) << log.All();
+    }
+
+    FontResources fonts{"ui_batch"};
+    LogCapture log;
+    WidgetFactoryMap widgets;
+    UiHooks hooks;
+    WindowWidget* window = nullptr;
+    ButtonWidget* lit = nullptr;
+};
+
+// The same with shader programs, as the game draws.
+class UiBatchShaderGlTest : public UiBatchGlTest {
+protected:
+    void PrepareDevice() override
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::create_directories("ui_batch/Resource", error);
+        fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", "ui_batch/Resource/Shader", error);
+        device->GetDisplaySettings().useShaders = true;
+        ASSERT_TRUE(device->CheckCapabilities());
+        ASSERT_TRUE(device->UseShaders());
+        gl.Enable(GL_VERTEX_PROGRAM_ARB);
+        gl.Enable(GL_FRAGMENT_PROGRAM_ARB);
+        device->CreateProgramCache();
+        device->LoadEnginePrograms();
+        ASSERT_NE(device->GetEngineProgram(RenderDevice::kProgramUiDt), nullptr);
+        ASSERT_TRUE(device->CreateIconGlowTargets());
+        ASSERT_TRUE(CanGlow(false));
+    }
+    void TearDown() override
+    {
+        device->DestroyIconGlowTargets();
+        device->DestroyProgramCache();
+        gl.Disable(GL_VERTEX_PROGRAM_ARB);
+        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        UiBatchGlTest::TearDown();
+    }
+};
+
+TEST_F(UiBatchGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
+{
+    ExpectTheSamePicture();
+}
+
+TEST_F(UiBatchShaderGlTest, TheBatchedFrameIsThePictureOfQuadsDrawnOneByOne)
+{
+    ExpectTheSamePicture();
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The interface's quad batch on the recording GL table: runs of one state drawn together in the
+// order their quads came, corners taken through the modelview of their time, quads under a
+// matrix that leaves the plane drawn at once, and nothing gathered outside a batch.
+
+#include "platform/Gl.h"
+#include "render/RenderDevice.h"
+#include "render/UiBatch.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/UiDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ui_test;
+
+namespace {
+
+constexpr float kCorners[8] = {0, 0, 4, 0, 4, 2, 0, 2};
+constexpr float kCoordinates[8] = {0, 1, 1, 1, 1, 0, 0, 0};
+constexpr float kRed[4] = {1, 0, 0, 1};
+constexpr float kGreen[4] = {0, 1, 0, 0.5f};
+
+// Without a device: textures are bound straight on the active unit, as tools draw.
+class UiBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { gRenderDevice = nullptr; }
+    void TearDown() override
+    {
+        // A failed check leaves no batch open for the next test.
+        GlRecorder swallow(GlRecorder::Mode::Count);
+        while (IsUiBatching())
+            EndUiBatch();
+        gRenderDevice = saved;
+    }
+
+    RenderDevice* saved = gRenderDevice;
+};
+
+TEST_F(UiBatchTest, CornersAreTakenThroughTheModelviewOfTheirTime)
+{
+    struct Case {
+        const char* what;
+        float modelview[16];
+        bool batched;
+        std::vector<float> xy;  // the corners GL receives
+    };
+    const Case cases[] = {
+        {"translation", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1}, true, {10, 20, 14, 20, 14, 22, 10, 22}},
+        {"quarter turn", {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1}, true, {10, 20, 10, 24, 8, 24, 8, 20}},
+        {"scale", {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true, {0, 0, 8, 0, 8, 6, 0, 6}},
+        // Off the plane: GL takes the corners through the matrix itself.
+        {"depth", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 1, 1}, false, {0, 0, 4, 0, 4, 2, 0, 2}},
+        {"projective", {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, false, {0, 0, 4, 0, 4, 2, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        GlRecorder recorder;
+        BeginUiBatch();
+        ASSERT_TRUE(SetUiBatchState(1, 7));
+        EXPECT_TRUE(AddUiBatchQuad(kCorners, kCoordinates, kRed, c.modelview)) << c.what;
+        EXPECT_EQ(recorder.Count("DrawArrays"), 0) << c.what;
+        EXPECT_EQ(recorder.Count("Begin"), c.batched ? 0 : 1) << c.what;
+        EndUiBatch();
+        EXPECT_EQ(recorder.Count("DrawArrays"), c.batched ? 1 : 0) << c.what;
+        const auto quads = recorder.Primitives();
+        ASSERT_EQ(quads.size(), 1u) << c.what;
+        EXPECT_EQ(quads[0].mode, GL_QUADS) << c.what;
+        EXPECT_EQ(quads[0].xy, c.xy) << c.what;
+        EXPECT_EQ(quads[0].uv, std::vector<float>(kCoordinates, kCoordinates + 8)) << c.what;
+        EXPECT_EQ(quads[0].color, std::vector<float>(kRed, kRed + 4)) << c.what;
+        ASSERT_FALSE(recorder.Of("BindTexture").empty()) << c.what;
+        EXPECT_EQ(recorder.Of("BindTexture").back().args, (std::vector<float>{GL_TEXTURE_2D, 7})) << c.what;
+    }
+}
+
+TEST_F(UiBatchTest, RunsOfOneStateAreDrawnTogetherInTheOrderTheirQuadsCame)
+{
+    GlRecorder recorder;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float shifted[8] = {10, 0, 14, 0, 14, 2, 10, 2};
+    BeginUiBatch();
+    SetUiBatchState(1, 5);
+    AddUiBatchQuad(kCorners, kCoordinates, kRed, identity);
+    SetUiBatchState(1, 5);
+    AddUiBatchQuad(shifted, kCoordinates, kGreen, identity);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kGreen, identity);
+    SetUiBatchState(1, 6);
+    AddUiBatchQuad(shifted, kCoordinates, kRed, identity);
+    SetUiBatchState(0, 0);
+    AddUiBatchQuad(kCorners, nullptr, kRed, identity);
+    SetUiBatchState(1, 6);
+    AddUiBatchQuad(kCorners, kCoordinates, kRed, identity);
+    EXPECT_EQ(recorder.Count("DrawArrays"), 0);  // nothing reaches GL before the flush
+    FlushUiBatch();
+
+    const auto draws = recorder.Of("DrawArrays");
+    ASSERT_EQ(draws.size(), 5u);
+    EXPECT_EQ(draws[0].args, (std::vector<float>{GL_QUADS, 0, 8}));
+    EXPECT_EQ(draws[1].args, (std::vector<float>{GL_QUADS, 8, 4}));
+    EXPECT_EQ(draws[2].args, (std::vector<float>{GL_QUADS, 12, 4}));
+    EXPECT_EQ(draws[4].args, (std::vector<float>{GL_QUADS, 20, 4}));
+    // Texture 6 stays bound across the flat run after it.
+    const auto binds = recorder.Of("BindTexture");
+    ASSERT_EQ(binds.size(), 2u);
+    EXPECT_EQ(binds[0].args[1], 5);
+    EXPECT_EQ(binds[1].args[1], 6);
+    const auto quads = recorder.Primitives();
+    ASSERT_EQ(quads.size(), 6u);
+    EXPECT_EQ(quads[0].xy, std::vector<float>(kCorners, kCorners + 8));
+    EXPECT_EQ(quads[1].xy, std::vector<float>(shifted, shifted + 8));
+    EXPECT_EQ(quads[1].color, std::vector<float>(kGreen, kGreen + 4));
+    EXPECT_EQ(quads[2].color, std::vector<float>(kGreen, kGreen + 4));
+    EXPECT_EQ(quads[3].color, std::vector<float>(kRed, kRed + 4));
+    // The flat run reads no texture coordinates; the textured runs do.
+    EXPECT_EQ(recorder.Count("TexCoord2f"), 16);
+
+    // The flush forgot the state: the next quad is the caller's to draw.
+    EXPECT_FALSE(AddUiBatchQuad(kCorners, nullptr, kRed, identity));
+    EndUiBatch();
+    EXPECT_EQ(recorder.Count("DrawArrays"), 5);
+    // The modelview is left as it was found.
+    EXPECT_EQ(recorder.Count("PushMatrix"), recorder.Count("PopMatrix"));
+}
+
+TEST_F(UiBatchTest, OnlyTheOutermostBatchDrawsAndNothingIsGatheredOutsideOne)
+{
+    GlRecorder recorder;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(SetUiBatchState(0, 0));
+    EXPECT_FALSE(AddUiBatchQuad(kCorners, nullptr, kRed, identity));
+    // The drawing functions of the widgets draw at once outside a batch.
+    BeginUiQuads(0);
+    DrawUiQuad(0, 0, 4, 2, kRed);
+    EXPECT_EQ(recorder.Count("Begin"), 1);
+    FlushUiBatch();  // nothing to do
+    EXPECT_EQ(recorder.Count("DrawArrays"), 0);
+
+    BeginUiBatch();
+    BeginUiBatch();
+    BeginUiQuads(0);
+    DrawUiQuad(0, 0, 4, 2, kGreen);
+    EndUiBatch();
+    EXPECT_TRUE(IsUiBatching());
+    EXPECT_EQ(recorder.Count("DrawArrays"), 0);
+    // Drawing of another kind draws the batch first and then takes GL as it is.
+    BeginUiDrawing(0);
+    EXPECT_EQ(recorder.Count("DrawArrays"), 1);
+    DrawUiQuad(0, 0, 4, 2, kRed);
+    EXPECT_EQ(recorder.Count("Begin"), 3);  // the earlier quad, the batched one, this one
+    EndUiBatch();
+    EXPECT_FALSE(IsUiBatching());
+    EXPECT_EQ(recorder.Count("DrawArrays"), 1);
+    EndUiBatch();  // one too many: nothing happens
+    EXPECT_FALSE(IsUiBatching());
+}
+
+}  // namespace
