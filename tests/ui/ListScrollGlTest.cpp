@@ -11,6 +11,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/GoldenPicture.h"
+#include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ClassFactory.h"
@@ -29,8 +30,6 @@
 using namespace ui_test;
 
 namespace {
-
-using render_test::GlTest;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 128;
@@ -54,29 +53,15 @@ constexpr const char* kWindow =
     "    label ( id b2, bounds ( x 0, y 30, width 96, height 30 ), background ( color \"#4040C0FF\" ) ),"
     "    label ( id b3, bounds ( x 0, y 0, width 96, height 30 ), background ( color \"#C0C040FF\" ) ) ) )";
 
-class ListScrollGlTest : public GlTest {
+class ListScrollGlTest : public UiGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->GetDisplaySettings().useShaders = false;
-        ASSERT_TRUE(device->CheckCapabilities());
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        device->ResetTextureUnits();
+        UiGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(fonts.opened);
         ASSERT_TRUE(MakeUiTextures("list_scroll/Resource"));
-        RenderTarget::SetUseFramebufferObjects(true);
-        RegisterWidgetClasses(widgets);
-        SetWidgetFactoryMap(&widgets);
-        hooks.SetScreen(1024, 768);
-    }
-    void TearDown() override
-    {
-        SetWidgetFactoryMap(nullptr);
-        device->ClearCaches();
-        device->GetDisplaySettings().useShaders = true;
-        GlTest::TearDown();
     }
 
     // The window with row 1 selected and the scroll window scrolled by 30; RGBA rows bottom-up.
@@ -124,9 +109,6 @@ protected:
     }
 
     FontResources fonts{"list_scroll"};
-    LogCapture log;
-    WidgetFactoryMap widgets;
-    UiHooks hooks;
 };
 
 TEST_F(ListScrollGlTest, MatchesTheCommittedPicture)

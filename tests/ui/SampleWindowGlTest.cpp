@@ -19,6 +19,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/GoldenPicture.h"
+#include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "world/ScenePhysics.h"
 #include "tools/ui_textures/UiTextures.h"
@@ -60,8 +61,6 @@ using namespace ui_test;
 
 namespace {
 
-using render_test::GlTest;
-
 constexpr int kWidth = 256;
 constexpr int kHeight = 128;
 constexpr int kGalleryWidth = 640;
@@ -75,35 +74,20 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-class SampleWindowGlTest : public GlTest {
+class SampleWindowGlTest : public UiGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        // The fixed-function path: the picture does not depend on the UI shader program.
-        device->GetDisplaySettings().useShaders = false;
-        ASSERT_TRUE(device->CheckCapabilities());
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        device->ResetTextureUnits();
+        UiGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(fonts.opened);
         ASSERT_TRUE(MakeUiTextures("sample/Resource"));
-        RenderTarget::SetUseFramebufferObjects(true);
-        RegisterWidgetClasses(widgets);
         RegisterClass<WindowWidget>(widgets, "debugWin");  // the game's class is a plain window
         // The game registers these two of the toolkit's classes itself.
         RegisterClass<PopupMenuWindow>(widgets, "popupMenuWindow");
         RegisterClass<PriceWidget>(widgets, "price");
-        SetWidgetFactoryMap(&widgets);
-        hooks.SetScreen(1024, 768);
         hooks.Load(ReadText(std::string(GAME_SOURCE_DIR) + "/Asset/Data/ui.g"), "client");
-    }
-    void TearDown() override
-    {
-        SetWidgetFactoryMap(nullptr);
-        device->ClearCaches();
-        device->GetDisplaySettings().useShaders = true;
-        GlTest::TearDown();
     }
 
     // A window of the debug scene loaded as the scene loads it (opened only when its "popup" says
@@ -165,9 +149,6 @@ protected:
     }
 
     FontResources fonts{"sample"};
-    LogCapture log;
-    WidgetFactoryMap widgets;
-    UiHooks hooks;
 };
 
 TEST_F(SampleWindowGlTest, MatchesTheCommittedPicture)

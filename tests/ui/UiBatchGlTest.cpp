@@ -12,6 +12,7 @@
 #include "render/UiBatch.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tools/ui_textures/UiTextures.h"
 #include "ui/ButtonWidget.h"
@@ -32,8 +33,6 @@
 using namespace ui_test;
 
 namespace {
-
-using render_test::GlTest;
 
 constexpr int kWidth = 256;
 constexpr int kHeight = 160;
@@ -76,22 +75,15 @@ constexpr const char* kWindow =
     "    label ( id s2, bounds ( x 0, y 30, width 70, height 30 ), background ( color \"#4040C0FF\" ), text Mid ),"
     "    label ( id s3, bounds ( x 0, y 0, width 70, height 30 ), background ( color \"#C0C040FF\" ) ) ) )";
 
-class UiBatchGlTest : public GlTest {
+class UiBatchGlTest : public UiGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->GetDisplaySettings().useShaders = false;
-        ASSERT_TRUE(device->CheckCapabilities());
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        device->ResetTextureUnits();
+        UiGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(fonts.opened);
         ASSERT_TRUE(MakeUiTextures("ui_batch/Resource"));
-        RenderTarget::SetUseFramebufferObjects(true);
-        RegisterWidgetClasses(widgets);
-        SetWidgetFactoryMap(&widgets);
-        hooks.SetScreen(1024, 768);
         PrepareDevice();
         if (HasFatalFailure())
             return;
@@ -112,13 +104,6 @@ protected:
     }
     // Sets the device up as the frames are drawn (before the window is loaded).
     virtual void PrepareDevice() {}
-    void TearDown() override
-    {
-        SetWidgetFactoryMap(nullptr);
-        device->ClearCaches();
-        device->GetDisplaySettings().useShaders = true;
-        GlTest::TearDown();
-    }
 
     // One frame, RGBA rows bottom-up: through the window manager
     // (batched), or the window drawn straight in the state the manager sets (each quad on its
@@ -188,9 +173,6 @@ protected:
     }
 
     FontResources fonts{"ui_batch"};
-    LogCapture log;
-    WidgetFactoryMap widgets;
-    UiHooks hooks;
     WindowWidget* window = nullptr;
     ButtonWidget* lit = nullptr;
 };

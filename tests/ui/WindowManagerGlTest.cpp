@@ -11,6 +11,7 @@
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/ui/UiGlTest.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
@@ -29,7 +30,6 @@
 #include <vector>
 
 using namespace ui_test;
-using render_test::GlTest;
 
 namespace {
 
@@ -57,28 +57,14 @@ public:
     }
 };
 
-class WindowManagerGlTest : public GlTest {
+class WindowManagerGlTest : public UiGlTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->GetDisplaySettings().useShaders = false;
-        ASSERT_TRUE(device->CheckCapabilities());
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        device->ResetTextureUnits();
-        RenderTarget::SetUseFramebufferObjects(true);
-        RegisterWidgetClasses(widgets);
-        SetWidgetFactoryMap(&widgets);
-        hooks.SetScreen(1024, 768);
+        UiGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         hooks.GetAnimationManager()->RegisterClass("endless", []() -> Animation* { return new EndlessAnimation(); });
-    }
-    void TearDown() override
-    {
-        SetWidgetFactoryMap(nullptr);
-        device->ClearCaches();
-        device->GetDisplaySettings().useShaders = true;
-        GlTest::TearDown();
     }
 
     WindowWidget* Load(DataNode* node)
@@ -116,9 +102,6 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    LogCapture log;
-    WidgetFactoryMap widgets;
-    UiHooks hooks;
 };
 
 TEST_F(WindowManagerGlTest, TheKindsOfWindowStackGenuineModelessModalClosingPopupTooltipOverlay)
