@@ -10,6 +10,7 @@
 #include "car/CarPhysicsParams.h"
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
+#include "car/RoadCar.h"
 #include "car/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
@@ -72,8 +73,7 @@ struct Race {
             Car& car = *cars.back();
             car.SetParams(params);
             Entity* entity = env->CreateEntity(kEntityDynamic);
-            const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * (params.bodySize.z - 0.3f)};
-            entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, 0.3f + half.z}), half);
+            AddBodyBox(*entity, params);
             car.AttachToEntity(entity);
             const Vector3 at{kOvalRadius + (i % 2 == 0 ? -2.5f : 2.5f), -70.0f + 8.0f * float(i), 0.0f};
             car.PlaceAt(env, kPlaceExact, at, Quaternion::Identity(), Vector3{}, Vector3{});

@@ -9,6 +9,7 @@
 #include "car/DrivingControls.h"
 #include "car/FlatRoad.h"
 #include "car/LocalController.h"
+#include "car/RoadCar.h"
 #include "car/SampleCar.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -89,8 +90,7 @@ public:
         BuildSampleCarParams(params);
         car.SetParams(params);
         Entity* entity = env->CreateEntity(kEntityDynamic);
-        const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * (params.bodySize.z - 0.3f)};
-        entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, 0.3f + half.z}), half);
+        AddBodyBox(*entity, params);
         car.AttachToEntity(entity);
         Place();
     }

@@ -13,6 +13,7 @@
 #include "car/ToyChain.h"
 #include "bench/BenchDevice.h"
 #include "car/CarPhysicsData.h"
+#include "car/RoadCar.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"
 #include "core/DataRoot.h"
@@ -57,8 +58,7 @@ public:
             Car& car = *cars.back();
             car.SetParams(params);
             Entity* entity = env->CreateEntity(kEntityDynamic);
-            const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * (params.bodySize.z - 0.3f)};
-            entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, 0.3f + half.z}), half);
+            AddBodyBox(*entity, params);
             car.AttachToEntity(entity);
             car.PlaceAt(env, kPlaceExact, Vector3{4.0f * float(i), 0.0f, 0.0f}, Quaternion::Identity(),
                         Vector3{0.0f, 20.0f, 0.0f}, Vector3{});

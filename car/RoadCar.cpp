@@ -31,6 +31,12 @@ RoadCar::~RoadCar()
     env.RemoveEntity(entity);
 }
 
+void AddBodyBox(Entity& entity, const CarPhysicsParams& params)
+{
+    const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * (params.bodySize.z - kBodyBottom)};
+    entity.AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, kBodyBottom + half.z}), half);
+}
+
 PhysicsActor* RoadCar::GetActor() const { return entity->GetActor(); }
 
 void RoadCar::Place(const Vector3& position, float heading, float speed, bool onGround)
@@ -44,9 +50,7 @@ void RoadCar::Place(const Vector3& position, float heading, float speed, bool on
     actor->SetLinearVelocity(forward * speed);
     actor->SetAngularVelocity(Vector3{});
     entity->ClearShapes();
-    const float height = params.bodySize.z - kBodyBottom;
-    const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * height};
-    entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, kBodyBottom + half.z}), half);
+    AddBodyBox(*entity, params);
 
     Vector3 start = position;
     if (onGround) {

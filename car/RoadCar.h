@@ -22,6 +22,10 @@ class Entity;
 class PhysicsActor;
 class SceneEnv;
 
+// Gives a car's entity the body the test roads use: one box of the body's size (length along y),
+// from 0.3 m above the body frame's origin up to the roof.
+void AddBodyBox(Entity& entity, const CarPhysicsParams& params);
+
 class RoadCar {
 public:
     RoadCar(SceneEnv& env, const CarPhysicsParams& params);

@@ -11,6 +11,7 @@
 #include "car/Car.h"
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
+#include "car/RoadCar.h"
 #include "car/SampleCar.h"
 #include "core/Matrix.h"
 #include "world/Entity.h"
@@ -162,10 +163,7 @@ OvalRecording Record()
         BuildSampleCarParams(params);
         car.SetParams(params);
         Entity* entity = env->CreateEntity(kEntityDynamic);
-        const CarPhysicsParams& p = *car.GetParams();
-        const float bottom = 0.3f;
-        const Vector3 half{0.5f * p.bodySize.y, 0.5f * p.bodySize.x, 0.5f * (p.bodySize.z - bottom)};
-        entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, bottom + half.z}), half);
+        AddBodyBox(*entity, *car.GetParams());
         car.AttachToEntity(entity);
         car.PlaceAt(env, kPlaceExact, OvalPitBox(1).position, Quaternion::Identity(), Vector3{}, Vector3{});
         env->InterpolateEntities();

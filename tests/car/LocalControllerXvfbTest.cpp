@@ -9,6 +9,7 @@
 #include "car/DrivingControls.h"
 #include "car/FlatRoad.h"
 #include "car/LocalController.h"
+#include "car/RoadCar.h"
 #include "car/TrackRoute.h"
 #include "core/ConfigValue.h"
 #include "device/InputDevice.h"
@@ -64,9 +65,7 @@ protected:
         ASSERT_NE(BuildFlatRoad(*env), nullptr);
         car.SetParams(SampleParams());
         Entity* entity = env->CreateEntity(kEntityDynamic);
-        const CarPhysicsParams& p = *car.GetParams();
-        const Vector3 half{0.5f * p.bodySize.y, 0.5f * p.bodySize.x, 0.5f * (p.bodySize.z - 0.3f)};
-        entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, 0.3f + half.z}), half);
+        AddBodyBox(*entity, *car.GetParams());
         car.AttachToEntity(entity);
         car.PlaceAt(env, kPlaceExact, Vector3{}, Quaternion::Identity(), Vector3{}, Vector3{});
         car.GetSimulator()->aids.autoTransmission = 0;  // the player shifts

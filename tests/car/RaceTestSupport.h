@@ -6,6 +6,7 @@
 
 #include "car/Car.h"
 #include "car/FlatRoad.h"
+#include "car/RoadCar.h"
 #include "core/Matrix.h"
 #include "world/Entity.h"
 
@@ -33,10 +34,7 @@ protected:
         Car& car = *cars.back();
         car.SetParams(SampleParams());
         Entity* entity = env->CreateEntity(kEntityDynamic);
-        const CarPhysicsParams& p = *car.GetParams();
-        const float bottom = 0.3f;
-        const Vector3 half{0.5f * p.bodySize.y, 0.5f * p.bodySize.x, 0.5f * (p.bodySize.z - bottom)};
-        entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, bottom + half.z}), half);
+        AddBodyBox(*entity, *car.GetParams());
         car.AttachToEntity(entity);
         car.PlaceAt(env, kPlaceExact, position, Quaternion::Identity(), Vector3{0.0f, speed, 0.0f}, Vector3{});
         return car;

@@ -7,6 +7,7 @@
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
 #include "car/Replay.h"
+#include "car/RoadCar.h"
 #include "car/SampleCar.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
@@ -70,9 +71,7 @@ std::unique_ptr<Car> MakeCar(SceneEnv& env, const CarPhysicsParams& params, cons
     Entity* entity = env.CreateEntity(kEntityDynamic);
     if (!entity)
         return nullptr;
-    const float bottom = 0.3f;
-    const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * (params.bodySize.z - bottom)};
-    entity->AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, bottom + half.z}), half);
+    AddBodyBox(*entity, params);
     car->AttachToEntity(entity);
     car->PlaceAt(&env, kPlaceExact, at, Quaternion::Identity(), Vector3{}, Vector3{});
     if (!car->GetSimulator())
