@@ -62,7 +62,7 @@ public:
     static std::unique_ptr<AudioDevice> Open(int rate);
     // Begins opening the default output on a second thread (finding the machine's sound system
     // takes milliseconds), so that the next Open only makes the mixer on it; start-up calls it
-    // before opening the window. Nothing is logged there: Open reports a missing output.
+    // once the window and its GL context stand. Nothing is logged there: Open reports a missing output.
     // DiscardPreparedOpen waits for that thread and closes an output no Open took.
     static void PrepareOpen();
     static void DiscardPreparedOpen();
