@@ -333,6 +333,8 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
     EngineShutDown(device);
     gRenderDevice = nullptr;
     DestroyResourceManager();
+    if (shown)
+        LogInfo("ui_demo: done");
     return shown;
 }
 
