@@ -791,7 +791,8 @@ bool ListWidget::HandleMenuMouse(const InputEvent& event)
 {
     const int row = RowAt(event.y);
     if (row >= 0 && SelectRow(row)) {
-        if (event.type == InputEvent::kButtonUp)
+        // Only a left button-up chooses the row; the other buttons merely point.
+        if (event.type == InputEvent::kButtonUp && event.button == InputEvent::kLeft)
             FireAction();
     } else {
         selected = -1;
