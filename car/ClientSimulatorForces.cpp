@@ -210,7 +210,7 @@ void ClientSimulator::ComputeForces(CarForces& f)
         // slide is tiny: the side force, scaled by the whole slide, would push the contact point
         // past still within one step and the next step back (a shimmy at rest). The side force
         // stops at half of what brings this wheel's share of the car to no side slide in one step
-        // (below 3 m/s; faster, the side slide of any real slip angle is far beyond the limit).
+        // (below 2 m/s; faster, the side slide of any real slip angle is far beyond the limit).
         if (std::fabs(contactVelocity[i].y) < kSideStopSpeed) {
             const float sideStop = kSideStopShare * (frame.mass / 4.0f) * std::fabs(slideLat) / dt;
             latForce = std::clamp(latForce, -sideStop, sideStop);
