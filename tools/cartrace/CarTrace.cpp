@@ -4,6 +4,7 @@
 #include "car/SampleCar.h"
 
 #include "core/Log.h"
+#include "tools/PlotFont.h"
 #include "core/SafeFile.h"
 #include "device/Screenshot.h"
 
@@ -23,8 +24,7 @@ constexpr int kMarginBottom = 40;
 constexpr int kMarginTop = 12;
 constexpr int kPanelGap = 14;
 constexpr int kGlyphScale = 2;               // pixels per font cell
-constexpr int kGlyphWidth = 3;
-constexpr int kGlyphHeight = 5;
+constexpr int kGlyphHeight = kPlotGlyphHeight;
 
 struct Rgb {
     unsigned char r, g, b;
@@ -36,25 +36,6 @@ constexpr Rgb kGrid{225, 225, 225};
 constexpr Rgb kText{40, 40, 40};
 constexpr Rgb kLine{20, 60, 160};
 constexpr Rgb kWheelColours[kWheelCount] = {{215, 40, 40}, {240, 150, 20}, {40, 90, 220}, {30, 160, 60}};
-
-// A 3 x 5 font for the plot's labels: rows top to bottom, '#' set.
-struct Glyph {
-    char c;
-    const char* rows;  // 15 characters
-};
-
-constexpr Glyph kGlyphs[] = {
-    {'0', "####.##.##.####"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..#.##..####"},
-    {'4', "#.##.####..#..#"}, {'5', "####..###..####"}, {'6', "####..####.####"}, {'7', "###..#..#.#..#."},
-    {'8', "####.#####.####"}, {'9', "####.####..####"}, {'a', ".#.#.#####.##.#"}, {'b', "##.#.###.#.###."},
-    {'c', "####..#..#..###"}, {'d', "##.#.##.##.###."}, {'e', "####..##.#..###"}, {'f', "####..##.#..#.."},
-    {'g', "####..#.##.####"}, {'h', "#.##.#####.##.#"}, {'i', "###.#..#..#.###"}, {'j', "..#..#..##.####"},
-    {'k', "#.##.###.#.##.#"}, {'l', "#..#..#..#..###"}, {'m', "#.########.##.#"}, {'n', "##.#.##.##.##.#"},
-    {'o', "####.##.##.####"}, {'p', "####.#####..#.."}, {'q', "####.##.####..#"}, {'r', "##.#.###.#.##.#"},
-    {'s', "####..###..####"}, {'t', "###.#..#..#..#."}, {'u', "#.##.##.##.####"}, {'v', "#.##.##.##.#.#."},
-    {'w', "#.##.########.#"}, {'x', "#.##.#.#.#.##.#"}, {'y', "#.##.#.#..#..#."}, {'z', "###..#.#.#..###"},
-    {'.', ".............#."}, {'/', "..#..#.#.#..#.."}, {'-', "......###......"}, {':', "....#.....#...."},
-};
 
 class Canvas {
 public:
@@ -94,28 +75,7 @@ public:
     // Text with its lower-left corner at (x, y).
     void Text(int x, int y, const char* text, Rgb c)
     {
-        for (const char* p = text; *p; ++p, x += (kGlyphWidth + 1) * kGlyphScale) {
-            const char ch = char(std::tolower(static_cast<unsigned char>(*p)));
-            const Glyph* glyph = nullptr;
-            for (const Glyph& g : kGlyphs) {
-                if (g.c == ch)
-                    glyph = &g;
-            }
-            if (!glyph)
-                continue;
-            const std::size_t length = std::strlen(glyph->rows);
-            for (int row = 0; row < kGlyphHeight; ++row) {
-                for (int column = 0; column < kGlyphWidth; ++column) {
-                    const std::size_t index = std::size_t(row * kGlyphWidth + column);
-                    if (index >= length || glyph->rows[index] != '#')
-                        continue;
-                    for (int sy = 0; sy < kGlyphScale; ++sy) {
-                        for (int sx = 0; sx < kGlyphScale; ++sx)
-                            Put(x + column * kGlyphScale + sx, y + (kGlyphHeight - 1 - row) * kGlyphScale + sy, c);
-                    }
-                }
-            }
-        }
+        DrawPlotText(x, y, text, kGlyphScale, [&](int px, int py) { Put(px, py, c); });
     }
 
     int width;
