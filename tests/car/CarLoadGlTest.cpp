@@ -26,11 +26,11 @@
 #include "tools/coursegen/VrtWriter.h"
 #include "car/ClientSimulator.h"
 #include "car/FlatRoad.h"
-#include "world/CarParticles.h"
+#include "car/looks/CarParticles.h"
 #include "world/ContactReport.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarWheel.h"
 
 #include <array>
 #include <cmath>

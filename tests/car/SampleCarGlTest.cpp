@@ -26,8 +26,8 @@
 #include "render/Node.h"
 #include "render/RenderQueue.h"
 #include "tests/render/RenderTestSupport.h"
-#include "world/CarLights.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarLights.h"
+#include "car/looks/CarWheel.h"
 
 #include <gtest/gtest.h>
 
