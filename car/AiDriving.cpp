@@ -234,13 +234,7 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
     } else {
         simulator->ComputeForces(forces);
     }
-    if (!forces.atRest && controlMode != kControlHeld) {
-        actor->AddForce(forces.force);
-        actor->AddTorque(forces.torque);
-    } else {
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
-    }
+    ApplyCarForces(*actor, forces, controlMode == kControlHeld);
 }
 
 int AiController::Step(std::uint32_t, int stepMs, SceneEnv* stepWorld)

@@ -195,16 +195,12 @@ void LocalController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     simulator->ComputeForces(forces);
     Entity* entity = car->GetEntity();
     PhysicsActor* actor = entity->GetActor();
-    if (!forces.atRest && controlMode != kControlHeld) {
-        actor->AddForce(forces.force);
-        actor->AddTorque(forces.torque);
+    if (ApplyCarForces(*actor, forces, controlMode == kControlHeld)) {
         const float mass = actor->GetMass();
         predictedVelocity = actor->GetLinearVelocity() +
                             (mass > 0.0f ? forces.force * (float(stepMs) * kMsToSeconds / mass) : Vector3{});
         predictedAngularVelocity = actor->GetAngularVelocity();
     } else {
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
         predictedVelocity = predictedAngularVelocity = Vector3{};
     }
     entity->SetVelocity(predictedVelocity);

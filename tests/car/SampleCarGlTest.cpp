@@ -11,7 +11,7 @@
 #include "car/CarPhysicsData.h"
 #include "car/CarPhysicsParams.h"
 #include "car/PartCatalogue.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "car/ToyChain.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"

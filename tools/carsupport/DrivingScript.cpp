@@ -1,7 +1,7 @@
-#include "car/DrivingScript.h"
+#include "tools/carsupport/DrivingScript.h"
 
-#include "car/FlatRoad.h"
-#include "car/RoadCar.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "tools/carsupport/RoadCar.h"
 
 #include "core/Log.h"
 #include "world/PhysicsActor.h"
