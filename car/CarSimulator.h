@@ -9,8 +9,7 @@
 //
 //   simulator.SetThrottle(t); simulator.SetBrake(b); simulator.SetSteering(angle);
 //   simulator.ComputeForces(forces);                 // before the physics step
-//   ApplyCarForces(*actor, forces);                    // car/CarForces.h
-//   else                { actor->SetLinearVelocity({}); actor->SetAngularVelocity({}); }
+//   ApplyCarForces(*actor, forces);                  // or stops a car at rest (CarForces.h)
 //   env->StepPhysics();
 //   simulator.Step(stepMs / 1000.0f, forces, env);   // wheels, rays, engine, gears, wear
 //
