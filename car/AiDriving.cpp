@@ -9,6 +9,7 @@
 #include "car/ClientSimulator.h"
 #include "core/MathCurve.h"
 #include "core/Random.h"
+#include "core/Units.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
@@ -671,7 +672,7 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
     const ReferencePoint& n = mainLine[nearIndex];
     float vT = n.targetSpeed;
     if (std::fabs(lateralOffset) > 0.5f && Sign(lateralOffset) == Sign(steerPoint.turnAngle))
-        vT = 0.99f * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * 9.8f));
+        vT = 0.99f * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * kRoundedGravity));
     const float excess = speed - vT;
     const float ratio = vT != 0.0f ? std::fabs(speed / vT) : 1e9f;
     // 16. Steering corrections.

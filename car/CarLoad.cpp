@@ -15,6 +15,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/Units.h"
 #include "device/Sound.h"
 #include "render/Camera.h"
 #include "render/Image.h"
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultSmokeFactor = 25.0f;   // particles per second per smoking wheel
 constexpr int kSkidFullLevel = 28;             // four wheels at level 7
 constexpr int kSlipFullLevel = 7;

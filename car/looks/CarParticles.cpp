@@ -4,6 +4,7 @@
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
+#include "core/Units.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr const char* kKindNames[kParticleKindCount] = {"pebble", "dust", "smoke", "grass"};
-constexpr float kGravity = 9.81f;        // m/s^2
 constexpr float kDrag = 0.387f;          // per metre
 constexpr float kSpreadRise = 0.02f;     // m/s: a spreading particle rising no faster keeps its speed
 constexpr float kFadedOut = 0.5f;        // alpha below which a kind without spread is gone
@@ -153,7 +153,7 @@ void CarParticles::Update(float t)
             }
             if (!(s.spread && p.velocity.z <= kSpreadRise)) {
                 const float speed = p.velocity.Length();
-                Vector3 acceleration{0.0f, 0.0f, -kGravity};
+                Vector3 acceleration{0.0f, 0.0f, -kParticleGravity};
                 if (speed > 0.0f)
                     acceleration = acceleration - p.velocity * (kDrag * speed);
                 p.velocity = p.velocity + acceleration * t;

@@ -4,6 +4,7 @@
 #include "tools/carsupport/RoadCar.h"
 
 #include "core/Log.h"
+#include "core/Units.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kGravity = 9.80665f;            // m/s^2 of the g readings
 constexpr float kHundredKmh = 100.0f / 3.6f;    // m/s
 constexpr float kSpeedGain = 0.5f;              // pedal per m/s of speed error
 constexpr float kMinLookahead = 6.0f;           // m ahead the driver aims at...
@@ -223,8 +223,8 @@ bool RunDrivingScript(DrivingScript& script, const CarPhysicsParams& params, std
                 s.slipAngle[i] = simulator.GetWheelSlipAngle(i);
                 s.load[i] = simulator.GetWheelState(i).currentLoad;
             }
-            s.latG = accel.x / kGravity;
-            s.longG = accel.y / kGravity;
+            s.latG = accel.x / kStandardGravity;
+            s.longG = accel.y / kStandardGravity;
             const Vector3 p = car.GetPosition();
             s.x = p.x;
             s.y = p.y;
