@@ -145,6 +145,12 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
     return true;
 }
 
+void RaceWorld::AddDriver(CarController* controller)
+{
+    if (env && controller)
+        order.push_back(controller);
+}
+
 int RaceWorld::Advance(int frameMs)
 {
     if (!env || order.empty())

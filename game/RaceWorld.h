@@ -14,7 +14,7 @@
 //   RaceWorld race;
 //   if (!race.Start(course, std::move(racers))) ...   // one log line says why
 //   race.SetRecorder(&replayRecorder);          // called after every physics step
-//   ... each frame: race.Advance(frameMs);
+//   ... each frame: race.Advance(frameMs);      // the first frame also runs the step at 0 ms
 //
 // AI drivers follow the course's main line and watch every car of the race; a local car is
 // driven from the driving controls; a remote car's controller comes from the session and is
@@ -100,8 +100,12 @@ public:
     // when the environment or the track cannot be made, a slot does not exist or a remote racer
     // has no controller; the race is then empty.
     bool Start(const RaceCourse& course, std::vector<RacerSetup> racers);
-    // Everything Start made goes; Start may run again.
+    // Everything Start made goes (drivers added are forgotten); Start may run again.
     void Stop();
+    // A controller of the caller's for a car of its own on the race's environment (a test road's
+    // scripted car): it steps with the race's controllers, after them. Not owned; it must stay
+    // until Stop or the race's end.
+    void AddDriver(CarController* controller);
 
     // One frame: frameMs plus the carry run as physics steps; then the entities' drawn poses are
     // brought up to date. The number of physics steps run.
