@@ -148,6 +148,40 @@ TEST_F(RaceWorldTest, TheRecorderHearsEveryStepOnceEveryCarHasStepped)
     EXPECT_EQ(log.times.size(), 5u);
 }
 
+// A peer's car as the session would drive it: steps whenever its input is in.
+class PeerController : public CarController {
+public:
+    bool CanStep(std::uint32_t) override { return inputIn; }
+    void Update(std::uint32_t, int, SceneEnv*) override { ++updates; }
+    bool inputIn = true;
+    int updates = 0;
+};
+
+TEST_F(RaceWorldTest, ARemoteRacerIsDrivenByTheControllerItCameWith)
+{
+    auto peer = std::make_unique<PeerController>();
+    PeerController* controller = peer.get();
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(kRacerAi, 0));
+    racers.push_back(SampleRacer(kRacerRemote, 1));
+    racers.back().controller = std::move(peer);
+    RaceWorld race;
+    ASSERT_TRUE(race.Start(FlatCourse(2), std::move(racers)));
+    EXPECT_EQ(race.GetController(1), controller);
+    EXPECT_EQ(controller->GetCar(), race.GetCar(1));
+    EXPECT_EQ(controller->GetControlMode(), kControlRacing);
+    EXPECT_EQ(race.Advance(10), 3);
+    EXPECT_EQ(controller->updates, 3);
+    // While the peer's input is missing the race waits and owes the time; it runs once it comes.
+    controller->inputIn = false;
+    EXPECT_EQ(race.Advance(20), 0);
+    EXPECT_EQ(race.GetCarryMs(), 20);
+    controller->inputIn = true;
+    EXPECT_EQ(race.Advance(5), 5);
+    EXPECT_EQ(race.GetCarryMs(), 0);
+    EXPECT_EQ(controller->updates, 8);
+}
+
 TEST_F(RaceWorldTest, ARaceThatCannotStandIsRefusedWithOneLine)
 {
     struct Case {
