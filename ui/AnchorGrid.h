@@ -120,6 +120,10 @@ public:
     void Escape();
 
     WindowWidget* GetOwner() const { return owner; }
+    // The owner as a plain widget, and making widget its focus child: the widget base's way to
+    // the owner window.
+    Widget* GetOwnerWidget() const;
+    void FocusOwnerOn(Widget* widget);
     AnchorGrid* GetParent() const { return parent; }
     const std::vector<AnchorGrid*>& GetChildren() const { return children; }
     int GetLevel() const { return level; }

@@ -123,6 +123,8 @@ public:
     virtual bool Contains(const Widget* widget) const { return widget == this; }
     virtual bool IsWindow() const { return false; }
     virtual bool HasAnchorGrid() const { return false; }
+    // The widget's own keyboard grid (windows with an "anchorNode"); null for the base.
+    virtual AnchorGrid* GetAnchorGrid() const { return nullptr; }
     virtual bool IsAnimationFinished() const;
     virtual bool IsPressed() const { return false; }
     virtual void SetVisible(bool shown) { visible = shown; }

@@ -28,6 +28,7 @@
 
 #include "core/MathGeometry.h"
 #include "device/InputEvent.h"
+#include "ui/WindowServices.h"
 
 #include <deque>
 #include <map>
@@ -36,12 +37,11 @@
 
 class AnchorGrid;
 class DataNode;
-class ListWidget;
 class Widget;
 class WindowWidget;
 struct KeyMessage;
 
-class WindowManager {
+class WindowManager : public WindowServices {
 public:
     WindowManager() = default;
     virtual ~WindowManager();
@@ -58,8 +58,9 @@ public:
     // shared definition it stands for), evaluates it and opens it as its "popup" mode says.
     // A window whose id contains "imeCandidateWin" becomes the overlay instead. False, logged,
     // when the node has no id ("top level window should have id."), the id is taken ("same
-    // window '%s' exists.") or the "ref" names nothing ("'%s' reference '%s' not found"); the
-    // caller then still owns the window and nothing of it stays registered.
+    // window '%s' exists.") or the "ref" names nothing ("'%s' reference '%s' not found"), and
+    // when the window's class misses a child it requires ("Could not find widget '<child>';
+    // window=<id>"); the caller then still owns the window and nothing of it stays registered.
     bool LoadTopLevelWindow(DataNode* node, WindowWidget* window);
     // The first registered window, in name order, that holds a widget of that id; else the
     // overlay's.
@@ -69,12 +70,12 @@ public:
     Widget* FindInstance(const std::string& group, const std::string& name) const;
     // Keeps a copy of a "hinge" node for widget; ApplyHinges applies them once every window of
     // the scene exists, so that targets can name the grids of any window.
-    void RegisterHinge(DataNode* hinge, Widget* widget);
+    void RegisterHinge(DataNode* hinge, Widget* widget) override;
     void ApplyHinges();
     // The anchor grids by their window's id.
     void RegisterAnchorNode(AnchorGrid* grid);
     void UnregisterAnchorNode(AnchorGrid* grid);
-    AnchorGrid* FindAnchorNode(const char* name) const;
+    AnchorGrid* FindAnchorNode(const char* name) const override;
 
     // ---- Opening and closing ----
 
@@ -102,7 +103,7 @@ public:
     // Open in the modeless list.
     bool IsWindowOpen(const WindowWidget* window) const;
     bool IsGenuineOpen(const WindowWidget* window) const;
-    bool IsPending(const WindowWidget* window) const;
+    bool IsPending(const Widget* window) const override;
     bool IsClosing(const WindowWidget* window) const;
     bool HasModal() const { return !modalWindows.empty(); }
     // The lists, front (topmost, or for pending the newest) first.
@@ -111,10 +112,10 @@ public:
     const std::vector<WindowWidget*>& GetGenuineWindows() const { return genuineWindows; }
     const std::vector<WindowWidget*>& GetPendingWindows() const { return pendingWindows; }
     const std::vector<WindowWidget*>& GetClosingWindows() const { return closingWindows; }
-    void ShowTooltip(ListWidget* list) { tooltip = list; }
+    void ShowTooltip(Widget* list) { tooltip = list; }
     // Stops showing t (null: whatever is shown).
-    void HideTooltip(ListWidget* t);
-    ListWidget* GetTooltip() const { return tooltip; }
+    void HideTooltip(Widget* t);
+    Widget* GetTooltip() const { return tooltip; }
     WindowWidget* GetOverlay() const { return overlay; }
 
     // ---- Input, focus and keyboard anchors ----
@@ -127,7 +128,7 @@ public:
     // The hover and the widgets again with the last mouse event (the screen changed under a
     // still pointer).
     void RefreshMouse();
-    const InputEvent& GetLastMouse() const { return lastMouse; }
+    const InputEvent& GetLastMouse() const override { return lastMouse; }
     // The top-level window with the keyboard focus; the old one gets state 0.
     void SetFocus(WindowWidget* window);
     WindowWidget* GetFocus() const { return focusWindow; }
@@ -138,8 +139,8 @@ public:
     // captures, popup, tooltip, overlay, anchors, registrations, list membership).
     void ForgetHover(Widget* widget);
     // Widgets that take every mouse event first (not added twice).
-    void AddCapture(Widget* widget);
-    void RemoveCapture(Widget* widget);
+    void AddCapture(Widget* widget) override;
+    void RemoveCapture(Widget* widget) override;
     void ClearCaptures() { captureList.clear(); }
     const std::vector<Widget*>& GetCaptures() const { return captureList; }
     // No keyboard or controller navigation under way and no active anchor in state 2.
@@ -150,12 +151,12 @@ public:
 
     void SetAnchorGrid(AnchorGrid* grid);
     // Makes widget the active anchor (its grid, or the one given) and the focus of its window.
-    void SetActiveAnchor(Widget* widget, AnchorGrid* grid);
+    void SetActiveAnchor(Widget* widget, AnchorGrid* grid) override;
     Widget* GetActiveAnchor() const { return activeAnchor; }
     AnchorGrid* GetActiveGrid() const { return activeGrid; }
     // What SetAnchorGrid and SetActiveAnchor are making active while they run (null otherwise).
-    AnchorGrid* GetActivatingGrid() const { return activatingGrid; }
-    Widget* GetActivatingAnchor() const { return activatingAnchor; }
+    AnchorGrid* GetActivatingGrid() const override { return activatingGrid; }
+    Widget* GetActivatingAnchor() const override { return activatingAnchor; }
     // True when the active grid can still be used, or an older one could be made active again.
     bool RestoreAnchor();
     // The anchor "anchor" ( r, c ) of the grid named by "anchorNode" (or of the active grid)
@@ -174,8 +175,8 @@ public:
     void RefreshAllMetrics();
     // Clips drawing to r (UI units) within the current clip; false (nothing pushed) when nothing
     // of it would be visible, and the caller must then not pop.
-    bool PushClipRect(const Rect& r);
-    void PopClipRect();
+    bool PushClipRect(const Rect& r) override;
+    void PopClipRect() override;
     int GetClipDepth() const { return static_cast<int>(clipStack.size()); }
 
     // At every scene switch: forgets focus, captures, hover and anchors, deletes the windows of
@@ -200,7 +201,7 @@ private:
 
     std::map<std::string, WindowWidget*> windows;          // registered top-level windows; owned
     std::map<std::string, std::map<std::string, Widget*>> instances;  // "ref" widgets; owned
-    ListWidget* tooltip = nullptr;                         // not owned
+    Widget* tooltip = nullptr;                             // not owned
     WindowWidget* popup = nullptr;                         // not owned
     WindowWidget* popupClosedByClick = nullptr;
     std::vector<WindowWidget*> genuineWindows;             // front first
