@@ -59,7 +59,7 @@ const WindowClassRow kWindowClasses[] = {
     {"rewardWindow", &Make<RewardWindow>},
     {"roomMirrorPreview", &Make<RoomMirrorWidget>},
     {"userProfileWindow", &Make<UserProfileWindow>},
-    {"versionWindow", &Make<VersionWindow<kBuildRevision>>},
+    {"versionWindow", []() -> Widget* { return new VersionWindow(kBuildRevision); }},
     {"guideNoticeWindow", &Make<GuideNoticeWindow>},
     {"newCarListWindow", &Make<NewCarListWindow>},
     {"myCarListWindow", &Make<MyCarListWindow>},

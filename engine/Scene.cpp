@@ -72,9 +72,10 @@ float ChildFloat(DataNode* node, const char* key)
 
 }  // namespace
 
-Scene::Scene(int)
+Scene::Scene(int flags) : clampMethod(flags & kClampMethodMask)
 {
-    env = SceneEnv::Create(kDefaultRestitution);
+    if (flags & kPhysics)
+        env = SceneEnv::Create(kDefaultRestitution);
     if (env) {
         // Light falling from (+1, +1, +1) towards the origin.
         LightDesc desc;
@@ -197,6 +198,7 @@ void Scene::Update(std::uint32_t now)
     if (elapsed > kMaxFrameTimeMs)
         elapsed = kMaxFrameTimeMs;
     lastUpdateTime = now;
+    lastElapsedMs = elapsed;
 
     if (!sequences.empty())
         PlayCameraSequences(now);

@@ -15,13 +15,13 @@
 // The garage: the player's cars, the shops and the way into races.
 class NewGarageScene : public ClientScene {
 public:
-    NewGarageScene() = default;
+    NewGarageScene() : ClientScene(kPhysics) {}
 };
 
 // The driving-licence tests with their objectives.
 class LicenseScene : public ClientScene {
 public:
-    LicenseScene() = default;
+    LicenseScene() : ClientScene(kPhysics) {}
 };
 
 // Account name and password, the way online.
@@ -33,11 +33,11 @@ public:
 // A race: countdown, laps, results and rewards.
 class RacingScene : public ClientScene {
 public:
-    RacingScene() = default;
+    RacingScene() : ClientScene(kPhysics) {}
 };
 
 // Watching a finished race again.
 class ReplayScene : public ClientScene {
 public:
-    ReplayScene() = default;
+    ReplayScene() : ClientScene(kPhysics) {}
 };

@@ -32,7 +32,7 @@ protected:
     {
         definition = Parse(text);
         if (!scene)
-            scene = new Scene();
+            scene = new Scene(Scene::kPhysics);
         scenes.emplace_back(scene);
         scene->Load(definition->FirstChild(), &windows);
         return scene;
@@ -245,12 +245,38 @@ TEST_F(SceneTest, AFrameAdvancesThePhysicsClockByAtMost100Milliseconds)
 TEST(SceneWithoutPhysicsTest, AScenePlaysWithoutAnEnvironmentWhenNoSdkRuns)
 {
     LogCapture log;
-    Scene* scene = new Scene();
+    Scene* scene = new Scene(Scene::kPhysics);
     EXPECT_EQ(scene->GetEnvironment(), nullptr);
     EXPECT_TRUE(log.Has("SceneEnv: no physics SDK; restitution=0"));
     scene->Update(10);
     scene->Update(30);
     scene->Release();
+}
+
+TEST_F(SceneTest, OnlyASceneThatAsksForPhysicsHasAWorld)
+{
+    struct Case {
+        int flags;
+        bool world;
+        int clampMethod;
+    };
+    const Case cases[] = {
+        {Scene::kNoWorld, false, 0},
+        {Scene::kPhysics, true, 0},
+        {'B', false, 'B'},
+        {Scene::kPhysics | 'C', true, 'C'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        log.Clear();
+        Scene* scene = LoadScene("scene\n    id plain\n    shadow 0.5\n", new Scene(c.flags));
+        EXPECT_EQ(scene->GetEnvironment() != nullptr, c.world);
+        EXPECT_EQ(scene->GetClampMethod(), c.clampMethod);
+        // A scene without a world plays its frames all the same.
+        scene->Update(10);
+        scene->Update(30);
+        EXPECT_FALSE(log.Has("SceneEnv")) << log.All();
+    }
 }
 
 TEST_F(SceneTest, TheRenderEntryNamesTheSceneCar)
