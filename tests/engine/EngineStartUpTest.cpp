@@ -6,6 +6,7 @@
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "scenes/debug/DebugScene.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Material.h"
