@@ -2,9 +2,9 @@
 // WindowManager: the windows of the current scene: which are open, in which order they draw,
 // which one gets the mouse and the keyboard, and which widget is highlighted.
 //
-// The scene manager owns the one window manager for the whole run and calls it for drawing,
-// mouse and key events, viewport changes and scene switches; widgets reach it through the widget
-// hooks (GetUiWindowManager). A scene registers its top-level windows from its definition
+// The toolkit's context (ui/UiContext.h) owns the one window manager for the whole run; the scene
+// manager calls it for drawing, mouse and key events, viewport changes and scene switches, and
+// widgets reach it through the context (GetUiWindowManager, or the widget base's WindowServices). A scene registers its top-level windows from its definition
 // (LoadTopLevelWindow), each under its unique "id"; a window whose "popup" says so is opened at
 // once, the others wait until the game opens them:
 //
@@ -22,9 +22,10 @@
 // and so is every widget shared through "ref" children (the instance registry).
 //
 // Mouse events go first to the widgets that captured the mouse (a pressed button, a dragged
-// window), then to the overlay, the popup and the open windows, front to back; keys go to the
-// window with the keyboard focus. Positions are UI units of the current scene, y up. Main
-// thread only.
+// window), then to the overlay, the popup and the open windows, front to back; keys go first to
+// the focused text field (ui/TextFocus.h), then to the window with the keyboard focus. The focused
+// text field keeps its focus and highlight while the pointer leaves it or enters another window;
+// a scene switch lets it go. Positions are UI units of the current scene, y up. Main thread only.
 
 #include "core/MathGeometry.h"
 #include "device/InputEvent.h"
