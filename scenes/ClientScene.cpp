@@ -105,7 +105,7 @@ bool ClientScene::UpdateMenuInput()
                 LogError("failed to validate anchor!");
                 anchorLost = true;
             }
-        } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->GetCellCount() > 0) {
+        } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->HasEntries()) {
             anchorLost = false;
             // The widgets treat what follows as keyboard navigation, not as the pointer's.
             SetControllerNavigation(true);

@@ -132,6 +132,8 @@ public:
     const Rect& GetEscapeBounds() const { return escapeBounds; }
     DataNode* GetEscape() const { return escape; }
     int GetCellCount() const { return static_cast<int>(cells.size()); }
+    // Whether any cell, ordinary or shared, holds a widget.
+    bool HasEntries() const { return !cells.empty() || !sharedCells.empty(); }
     // The shared placeholder FindCell gives for a cell that exists but cannot be used.
     static Widget* GetBlockedWidget();
     // Frees the placeholder (at shut-down); the next use makes a new one.
