@@ -50,8 +50,12 @@ Glowable::~Glowable()
 {
     for (KeptGlow& kept : keptGlow) {
         if (kept.texture && gl.DeleteTextures) {
-            if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0)
+            // Quads already batched with the copy are drawn first; the device forgets the name
+            // before GL may hand it out again.
+            if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0) {
+                FlushUiBatch();
                 gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, 0);
+            }
             gl.DeleteTextures(1, &kept.texture);
         }
     }
