@@ -34,6 +34,10 @@
 class DataNode;
 class TextReader;
 
+// The generation of the node files this build writes; raise it whenever they change, so the
+// resource build makes every mesh anew.
+constexpr int kMeshFileGeneration = 12;
+
 class MeshSourceBuilder {
 public:
     static constexpr int kMinVersion = 1;
