@@ -29,6 +29,8 @@ constexpr const char* kMaterials = R"(material
     paint
     helper
         hidden
+    body
+        shadow
 )";
 
 // One triangle of material index m (a square's half, facing up).
@@ -179,6 +181,25 @@ TEST_F(MeshBuildTest, RefusalsSayWhatAndWhere)
         for (const std::string& line : c.lines)
             EXPECT_TRUE(log.Has(line)) << line << "\n" << log.All();
     }
+}
+
+TEST_F(MeshBuildTest, MeshesOfShadowMaterialsMakeTheShadowVolume)
+{
+    ASSERT_TRUE(Build(Export(3, {"material.body", "material.paint"}, {Triangle(0), Triangle(1), Triangle(0)})));
+    const ShadowVolumeData& shadow = record.groups[0].shadowData;
+    // The two body triangles: their vertices one after the other, a record per corner.
+    EXPECT_EQ(shadow.vertexBlockBytes, 6u * ShadowVolume::kVertexPairBytes);
+    EXPECT_EQ(shadow.edgeBlockBytes, 6u * ShadowVolume::kEdgeBytes);
+    ASSERT_NE(shadow.edgeBlock, nullptr);
+    EXPECT_EQ(shadow.edgeBlock[0], kShadowEdgeOpen) << "the two run their edges the same way: no twins";
+    std::uint32_t secondFirst = 0;
+    std::memcpy(&secondFirst, shadow.edgeBlock + 3 * ShadowVolume::kEdgeBytes + 4, 4);
+    EXPECT_EQ(secondFirst, 3u) << "the second mesh's indices come after the first's vertices";
+    EXPECT_TRUE(log.Has("Created shadow volume: edges[6], vertices[6]; src=test.vrt")) << log.All();
+
+    ASSERT_TRUE(Build(Export(3, {"material.paint"}, {Triangle(0)})));
+    EXPECT_EQ(record.groups[0].shadowData.edgeBlockBytes, 0u);
+    EXPECT_EQ(record.groups[0].shadowData.vertexBlock, nullptr);
 }
 
 TEST_F(MeshBuildTest, TheFileIsWrittenOnlyWhenTheWholeSourceBuilds)
