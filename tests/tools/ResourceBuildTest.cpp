@@ -459,4 +459,36 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
     EXPECT_EQ(RunProgram("--fast " + source + " " + output, out), 2);
 }
 
+// The project's own assets, as the build links them beside the run directory, built into a
+// folder of the test's: every mesh export becomes its node file and every font is copied, and a
+// second build finds everything up to date.
+TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
+{
+    std::set<std::string> expected;
+    for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
+            if (entry.path().extension() == ".vrt")
+                expected.insert(std::string(folder) + "/" + entry.path().stem().string() + ".nod");
+        }
+    }
+    for (const char* font : {"h2gtre.ttf", "NanumGothic.ttf", "NanumGothicBold.ttf", "DejaVuSans.ttf",
+                             "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "2002.ttf"})
+        expected.insert(std::string("Font/") + font);
+    ASSERT_GT(expected.size(), 30u);
+
+    std::string out;
+    const std::string arguments = std::string(GAME_ASSET_LINK_DIR) + " " + output;
+    ASSERT_EQ(RunProgram(arguments, out), 0);
+    EXPECT_EQ(out, "built " + std::to_string(expected.size()) + ", up to date 0, failed 0\n");
+    std::set<std::string> built;
+    for (const auto& entry : fs::recursive_directory_iterator(output)) {
+        const std::string name = fs::relative(entry.path(), output).string();
+        if (entry.is_regular_file() && name != "versions.g" && name != "resource_build.lock")
+            built.insert(name);
+    }
+    EXPECT_EQ(built, expected);
+    ASSERT_EQ(RunProgram(arguments, out), 0);
+    EXPECT_EQ(out, "built 0, up to date " + std::to_string(expected.size()) + ", failed 0\n");
+}
+
 }  // namespace
