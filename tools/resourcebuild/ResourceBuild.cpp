@@ -319,6 +319,51 @@ void WriteVersionFile(const char* destinationRoot, const BuildOptions& options)
     versions.SaveFile(JoinPath(destinationRoot, kVersionFileName).c_str(), false);
 }
 
+// The folder's entry names as the disk spells them, listed on first use.
+const std::set<std::string>& FolderListing(BuildOptions& options, const std::string& folder)
+{
+    auto found = options.folderListings.find(folder);
+    if (found != options.folderListings.end())
+        return found->second;
+    std::set<std::string>& names = options.folderListings[folder];
+    DirectoryIterator* listing = OpenDirectory(folder.c_str());
+    DirectoryEntry entry;
+    while (listing->Next(entry))
+        names.insert(entry.name);
+    listing->Close();
+    return names;
+}
+
+// FileExistsExactCase with each folder listed once a build rather than once a file.
+bool ExistsWithExactCase(BuildOptions& options, const char* path)
+{
+    if (!path || !*path || !FileExists(path))
+        return false;
+    std::string full = path;
+    BackslashesToSlashes(full);
+    if (full[0] != '/') {
+        char cwd[4096];
+        if (!::getcwd(cwd, sizeof cwd))
+            return false;
+        full = JoinPath(cwd, full.c_str());
+    }
+    std::string folder = "/";
+    std::size_t position = 1;
+    while (position < full.size()) {
+        std::size_t end = full.find('/', position);
+        if (end == std::string::npos)
+            end = full.size();
+        const std::string component = full.substr(position, end - position);
+        position = end + 1;
+        if (component.empty() || component == ".")
+            continue;
+        if (component != ".." && FolderListing(options, folder).count(component) == 0)
+            return false;
+        folder = JoinPath(folder.c_str(), component.c_str());
+    }
+    return true;
+}
+
 void ListSourceItself(const DataNode* command, std::vector<std::string>& sources)
 {
     if (const char* src = command->GetString("src", nullptr))
@@ -361,7 +406,7 @@ bool IsPathInsideRoot(const char* path)
 
 bool NeedsRebuild(int kind, BuildContext& context, const char* sourcePath, const char* destinationPath)
 {
-    if (!FileExistsExactCase(sourcePath)) {
+    if (!ExistsWithExactCase(context.options, sourcePath)) {
         LogError("File '%s' is missing or has incorrect case", sourcePath);
         context.sourceMissing = true;
         return false;
@@ -392,6 +437,7 @@ bool RunResourceBuild(BuildOptions& options, const char* sourceRoot, const char*
                       std::set<std::string>* usedSources)
 {
     options.summary = BuildSummary();
+    options.folderListings.clear();
     if (!MakeDirectories(destinationRoot)) {
         ++options.summary.failed;
         return false;

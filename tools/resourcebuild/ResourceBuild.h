@@ -28,6 +28,7 @@
 // root: a second one waits for the first.
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +93,8 @@ struct BuildOptions {
     // looks materials up in it and the "data" command's schema comes from it.
     DataNode* sourceData = nullptr;
     BuildSummary summary;
+    // The entry names of every folder the letter-case check has looked at, listed once a build.
+    std::map<std::string, std::set<std::string>> folderListings;
 };
 
 // Handed to every command of one directory.
