@@ -8,3 +8,5 @@ subDir
     src Course
 subDir
     src Sky
+subDir
+    src Media

@@ -460,7 +460,8 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
 }
 
 // The project's own assets, as the build links them beside the run directory, built into a
-// folder of the test's: every mesh export becomes its node file and every font is copied, and a
+// folder of the test's: every mesh export becomes its node file, every font is copied, the logo
+// movies are converted, and a
 // second build finds everything up to date.
 TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
@@ -474,6 +475,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     for (const char* font : {"h2gtre.ttf", "NanumGothic.ttf", "NanumGothicBold.ttf", "DejaVuSans.ttf",
                              "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "2002.ttf"})
         expected.insert(std::string("Font/") + font);
+    expected.insert("Media/qvg.qvm");
+    expected.insert("Media/sor.qvm");
     ASSERT_GT(expected.size(), 30u);
 
     std::string out;
