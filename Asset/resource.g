@@ -10,3 +10,7 @@ subDir
     src Sky
 subDir
     src Media
+subDir
+    src Temp
+subDir
+    src Common

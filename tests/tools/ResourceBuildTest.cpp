@@ -461,7 +461,7 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
 
 // The project's own assets, as the build links them beside the run directory, built into a
 // folder of the test's: every mesh export becomes its node file, every font is copied, the logo
-// movies are converted, and a
+// movies are converted, the engine's own textures are made, and a
 // second build finds everything up to date.
 TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
@@ -477,6 +477,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Font/") + font);
     expected.insert("Media/qvg.qvm");
     expected.insert("Media/sor.qvm");
+    expected.insert("Temp/SkyBox.tex");
+    expected.insert("Common/white.tex");
     ASSERT_GT(expected.size(), 30u);
 
     std::string out;
