@@ -14,3 +14,5 @@ subDir
     src Temp
 subDir
     src Common
+subDir
+    src Interface

@@ -461,7 +461,7 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
 
 // The project's own assets, as the build links them beside the run directory, built into a
 // folder of the test's: every mesh export becomes its node file, every font is copied, the logo
-// movies are converted, the engine's own textures are made, and a
+// movies are converted, the engine's own textures are made, the cursors copied, and a
 // second build finds everything up to date.
 TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
@@ -479,6 +479,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Media/sor.qvm");
     expected.insert("Temp/SkyBox.tex");
     expected.insert("Common/white.tex");
+    for (const char* cursor : {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"})
+        expected.insert(std::string("Interface/Cursor/") + cursor);
     ASSERT_GT(expected.size(), 30u);
 
     std::string out;
