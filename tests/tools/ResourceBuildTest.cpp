@@ -461,7 +461,8 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
 
 // The project's own assets, as the build links them beside the run directory, built into a
 // folder of the test's: every mesh export becomes its node file, every font is copied, the logo
-// movies are converted, the engine's own textures are made, the cursors copied, and a
+// movies are converted, the engine's own textures are made, the interface's
+// pictures and cursors, and a
 // second build finds everything up to date.
 TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
@@ -481,6 +482,10 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Common/white.tex");
     for (const char* cursor : {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"})
         expected.insert(std::string("Interface/Cursor/") + cursor);
+    for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
+                                "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
+                                "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown"})
+        expected.insert(std::string("Interface/") + texture + ".tex");
     ASSERT_GT(expected.size(), 30u);
 
     std::string out;
