@@ -479,6 +479,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Media/qvg.qvm");
     expected.insert("Media/sor.qvm");
     expected.insert("Temp/SkyBox.tex");
+    expected.insert("Sky/ClearNoon/sky.tex");
+    expected.insert("Sky/ClearNoon/clouds.tex");
+    expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Common/white.tex");
     for (const char* cursor : {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"})
         expected.insert(std::string("Interface/Cursor/") + cursor);

@@ -1,4 +1,4 @@
-# The course's pieces, as text mesh exports.
+# The course's pieces, as text mesh exports, and its icon, drawn by coursegen at build time.
 mesh
     src MergeCore.vrt
 mesh
@@ -23,3 +23,6 @@ mesh
     src Signal_Y.vrt
 mesh
     src miniMap.vrt
+texture
+    src icon.png
+    format rgb
