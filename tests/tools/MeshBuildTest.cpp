@@ -7,6 +7,7 @@
 #include "render/MeshShape.h"
 #include "render/NodeFile.h"
 #include "render/VertexFormat.h"
+#include "tests/platform/PhysicsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,39 @@ TEST_F(MeshBuildTest, RefusalsSayWhatAndWhere)
         for (const std::string& line : c.lines)
             EXPECT_TRUE(log.Has(line)) << line << "\n" << log.All();
     }
+}
+
+// The cooked data of a collidable material without a surface loads into Bullet, and a ray down
+// onto the triangle hits it where the export put it.
+class CookedMeshRayTest : public PhysicsSceneTest {};
+
+TEST_F(CookedMeshRayTest, ARayHitsTheCookedTriangle)
+{
+    DataNode data("Data");
+    ASSERT_TRUE(data.ParseText(kMaterials));
+    MeshSourceBuilder builder(&data);
+    NodeRecord record;
+    const std::string text = Export(3, {"material.plain"}, {Triangle(0)});
+    ASSERT_TRUE(builder.Build(text.data(), text.size(), "test.vrt", record));
+    ASSERT_EQ(record.groups[0].physics.shapes.size(), 1u);
+    const PhysicsShapeDesc& cooked = record.groups[0].physics.shapes[0];
+    EXPECT_EQ(cooked.flag, 0u) << "no surface: unknown";
+    MemoryStream stream(std::vector<std::uint8_t>(cooked.data, cooked.data + cooked.dataSize));
+    TriangleMesh* mesh = sdk->CreateTriangleMesh(stream);
+    ASSERT_NE(mesh, nullptr);
+    ActorShapeDesc shape;
+    shape.type = PhysicsShapeType::TriangleMesh;
+    shape.triangleMesh = mesh;
+    RigidActor* ground = AddStatic(PoseAt(0, 0, 0), shape);
+    ASSERT_NE(ground, nullptr);
+    PhysicsRayHit hit{};
+    EXPECT_EQ(scene->RaycastClosestShape({0.2f, 0.2f, 5}, {0, 0, -1}, kAllShapes, 0xFFFFFFFFu, 100, &hit),
+              ground->GetShape(0));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_EQ(scene->RaycastClosestShape({0.9f, 0.9f, 5}, {0, 0, -1}, kAllShapes, 0xFFFFFFFFu, 100, &hit), nullptr)
+        << "outside the triangle";
+    scene->ReleaseActor(ground);
+    sdk->ReleaseTriangleMesh(mesh);
 }
 
 TEST_F(MeshBuildTest, MeshesOfShadowMaterialsMakeTheShadowVolume)
