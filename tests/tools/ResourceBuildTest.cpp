@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -504,6 +506,47 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     EXPECT_EQ(built, expected);
     ASSERT_EQ(RunProgram(arguments, out), 0);
     EXPECT_EQ(out, "built 0, up to date " + std::to_string(expected.size()) + ", failed 0\n");
+}
+
+// A build killed part-way through leaves every output either as it was or whole: each file that
+// is there (a stale ".tmp" aside) equals what a complete build writes.
+TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
+{
+    std::string out;
+    const std::string reference = (root / "reference").string();
+    ASSERT_EQ(RunProgram(std::string(GAME_ASSET_LINK_DIR) + " " + reference, out), 0);
+    for (int delayMs : {50, 200, 500}) {
+        SCOPED_TRACE(delayMs);
+        fs::remove_all(output);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(RESOURCE_BUILD_PATH, RESOURCE_BUILD_PATH, "--force", GAME_ASSET_LINK_DIR, output.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!fs::exists(output))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(output)) {
+            const std::string name = fs::relative(entry.path(), output).string();
+            if (!entry.is_regular_file() || entry.path().extension() == ".tmp" || name == "resource_build.lock" ||
+                name == "versions.g")
+                continue;
+            std::ifstream a(entry.path(), std::ios::binary);
+            std::ifstream b(fs::path(reference) / name, std::ios::binary);
+            const std::string built((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+            const std::string whole((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(built.size(), whole.size()) << name;
+            EXPECT_TRUE(built == whole) << name;
+        }
+    }
 }
 
 }  // namespace
