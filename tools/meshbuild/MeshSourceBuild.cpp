@@ -264,8 +264,7 @@ void MeshSourceBuilder::BuildShadowVolume(const SubNode& node, MeshGroupRecord& 
         return;
     ShadowVolumeBlocks& blocks = shadowBlocks.emplace_back();
     if (!BuildShadowEdgeRecords(positions, indices, source, blocks)) {
-        LogError("No shadow volume for this node; src=%s", source);
-        shadowBlocks.pop_back();
+        shadowBlocks.pop_back();  // logged with the source; the node goes without a shadow
         return;
     }
     LogInfo("Created shadow volume: edges[%d], vertices[%d]; src=%s", int(indices.size()), int(positions.size()),
