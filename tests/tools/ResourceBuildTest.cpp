@@ -357,6 +357,28 @@ TEST_F(ResourceBuildTest, UsedSourcesRunEachSourceOnce)
     EXPECT_EQ(used, (std::set<std::string>{lowerA, lower}));
 }
 
+TEST_F(ResourceBuildTest, ComparingWithTheOldScriptBuildsWhatIsNew)
+{
+    Put("resource.g", "file\n    src a.txt\nfile\n    src b.txt\n");
+    Put("resource.old.g", "file\n    src a.txt\nfile\n    src gone.txt\n");
+    Put("a.txt", "a");
+    Put("b.txt", "b");
+    BuildOptions options;
+    options.compareOld = true;
+    AddResourceBuildCommands(options);
+    std::set<std::string> used;
+    LogCapture log;
+    EXPECT_TRUE(RunResourceBuild(options, source.c_str(), output.c_str(), &used));
+    EXPECT_EQ(options.summary.built, 1);
+    EXPECT_TRUE(fs::exists(fs::path(output) / "b.txt"));
+    EXPECT_FALSE(fs::exists(fs::path(output) / "a.txt")) << "the old script had it already";
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_NE(used.begin()->find("/b.txt"), std::string::npos);
+    // What the old script built and the new one no longer names is looked for among the outputs.
+    EXPECT_TRUE(log.Has("Can't resolve optimized name for gone.txt(file)!")) << log.All();
+    EXPECT_FALSE(log.Contains("optimized name for a.txt")) << log.All();
+}
+
 TEST(ResourceBuildRegistry, TheCommandsInTheirOrder)
 {
     BuildOptions options;

@@ -25,6 +25,7 @@
 namespace {
 
 constexpr const char kScriptName[] = "resource.g";
+constexpr const char kOldScriptName[] = "resource.old.g";
 constexpr const char kVersionFileName[] = "versions.g";
 // Held locked by the build writing an output root.
 constexpr const char kLockFileName[] = "resource_build.lock";
@@ -134,9 +135,99 @@ BuildResult RunCommand(const BuildCommand& command, BuildContext& context, const
     return context.sourceMissing ? BuildResult::Failed : result;
 }
 
-// Records the command's sources; true when one of them had not been recorded before.
-bool RecordSources(const BuildCommand& command, BuildContext& context, std::set<std::string>& usedSources)
+// A node's path in its script with the sibling numbers ("[1]") taken out.
+std::string PathWithoutIndices(const DataNode* node)
 {
+    std::string path = node->PathName();
+    std::string out;
+    out.reserve(path.size());
+    bool inIndex = false;
+    for (char c : path) {
+        if (c == '[')
+            inIndex = true;
+        else if (c == ']')
+            inIndex = false;
+        else if (!inIndex)
+            out += c;
+    }
+    return out;
+}
+
+// Every value of a "src" key in the script, by its path.
+void CollectSourceLeaves(const DataNode* script, std::set<std::string>& paths)
+{
+    for (const DataNode* command = script->FirstChild(); command; command = command->Next()) {
+        for (const DataNode* key = command->FirstChild(); key; key = key->Next()) {
+            if (std::strcmp(key->Name(), "src") == 0) {
+                for (const DataNode* value = key->FirstChild(); value; value = value->Next())
+                    paths.insert(PathWithoutIndices(value));
+            }
+        }
+    }
+}
+
+// The comparison with the previous script "resource.old.g": what the old script built that the
+// new one no longer names is looked up among the outputs (the registered commands resolve none,
+// which is logged).
+void CompareWithOldScript(const BuildOptions& options, const DataNode& script, const DataNode& oldScript)
+{
+    std::set<std::string> current;
+    CollectSourceLeaves(&script, current);
+    std::unique_ptr<DataNode> left(oldScript.Clone());
+    for (DataNode* command = left->FirstChild(); command;) {
+        DataNode* nextCommand = command->Next();
+        for (DataNode* key = command->FirstChild(); key;) {
+            DataNode* nextKey = key->Next();
+            if (std::strcmp(key->Name(), "src") == 0) {
+                for (DataNode* value = key->FirstChild(); value;) {
+                    DataNode* nextValue = value->Next();
+                    if (current.count(PathWithoutIndices(value)))
+                        delete key->RemoveChild(value);
+                    value = nextValue;
+                }
+                if (!key->FirstChild())
+                    delete command->RemoveChild(key);
+            }
+            key = nextKey;
+        }
+        if (!command->FirstChild())
+            delete left->RemoveChild(command);
+        command = nextCommand;
+    }
+    for (const DataNode* command = left->FirstChild(); command; command = command->Next()) {
+        const char* src = command->GetString("src", nullptr);
+        if (!src)
+            continue;
+        const BuildCommand* entry = FindCommand(options, command->Name(), src);
+        if (!entry)
+            continue;
+        std::set<std::string> outputs;
+        entry->resolveOutputs(command, outputs);
+        if (outputs.empty())
+            LogInfo("Can't resolve optimized name for %s(%s)!", src, command->Name());
+    }
+}
+
+// True when the old script holds a command of this name with this src.
+bool OldScriptHolds(const DataNode* oldScript, const char* name, const char* src)
+{
+    if (!oldScript)
+        return false;
+    for (const DataNode* command = oldScript->FirstChild(); command; command = command->Next()) {
+        const char* oldSrc = command->GetString("src", nullptr);
+        if (std::strcmp(command->Name(), name) == 0 && oldSrc && std::strcmp(oldSrc, src) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Records the command's sources; true when one of them had not been recorded before. Comparing
+// with the old script, a source the old script already built from is not recorded anew.
+bool RecordSources(const BuildCommand& command, BuildContext& context, std::set<std::string>& usedSources,
+                   const DataNode* oldScript)
+{
+    const char* src = context.command->GetString("src", "");
+    const bool inOldScript = context.options.compareOld && OldScriptHolds(oldScript, context.command->Name(), src);
     std::vector<std::string> sources;
     command.listSources(context.command, sources);
     bool recorded = false;
@@ -144,6 +235,8 @@ bool RecordSources(const BuildCommand& command, BuildContext& context, std::set<
         std::string path = JoinPath(context.sourceDirectory.c_str(), source.c_str());
         if (context.options.compareOld)
             std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (inOldScript && !usedSources.count(path))
+            continue;
         recorded |= usedSources.insert(path).second;
     }
     return recorded;
@@ -210,6 +303,19 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
     }
     mapped.reset();
 
+    std::unique_ptr<DataNode> oldScript;
+    if (options.compareOld) {
+        const std::string oldPath = JoinPath(sourceDirectory, kOldScriptName);
+        oldScript.reset(new DataNode(oldPath.c_str()));
+        if (FileExists(oldPath.c_str())) {
+            std::unique_ptr<MappedFile, void (*)(MappedFile*)> oldMapped(OpenMappedFile(oldPath.c_str()),
+                                                                         &CloseMappedFile);
+            if (oldMapped)
+                oldScript->ParseBuffer(reinterpret_cast<const char*>(oldMapped->data), oldMapped->size);
+        }
+        CompareWithOldScript(options, script, *oldScript);
+    }
+
     if (!MakeDirectories(destinationDirectory)) {
         CountResult(options, -1, BuildResult::Failed);
         return;
@@ -241,7 +347,7 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
             CountResult(options, kind, BuildResult::Failed);
             continue;
         }
-        if (usedSources && !RecordSources(*entry, context, *usedSources))
+        if (usedSources && !RecordSources(*entry, context, *usedSources, oldScript.get()))
             continue;
         CountResult(options, kind, RunCommand(*entry, context, src));
     }

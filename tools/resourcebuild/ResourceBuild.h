@@ -80,7 +80,9 @@ struct BuildOptions {
     bool verbose = false;                    // logs every directory and every up-to-date output
     bool forceAll = false;                   // every command rebuilds
     bool kindChanged[kResourceKindCount];    // from "versions.g": the kind's format is newer
-    bool compareOld = false;                 // record used sources in lower case
+    // With a used-sources set: record them in lower case, leave out the commands the previous
+    // script "resource.old.g" already had, and log what the old script built that is gone.
+    bool compareOld = false;
     std::set<std::string> usedSources;       // what the used-sources mode has recorded
     std::vector<BuildCommand> commands;      // the registry, first match wins
 
