@@ -332,7 +332,8 @@ BuildResult BuildCubeTexture(BuildContext& context)
     std::string facePaths[kCubeFaces];
     bool needed = false;
     for (int face = 0; face < kCubeFaces; ++face) {
-        facePaths[face] = FacePath(paths.source, kCubeFaceNames[face]);
+        // The face goes into src alone: the folder's own name may hold anything.
+        facePaths[face] = JoinPath(context.sourceDirectory.c_str(), FacePath(src, kCubeFaceNames[face]).c_str());
         if (facePaths[face].size() > kMaxOutputName) {
             LogError("Resource build output name is too long; cmd=cubeTexture src=%s", src);
             return BuildResult::Failed;
