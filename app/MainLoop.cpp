@@ -4,8 +4,8 @@
 #include "net/GameSession.h"
 #include "app/LauncherBridge.h"
 #include "core/Clock.h"
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "device/Audio.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
@@ -263,8 +263,8 @@ std::intptr_t Client::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
         return 1;
     case kWmSizing:
         if (lParam != 0) {
-            KeepAspectRatio(static_cast<int>(wParam), *reinterpret_cast<SizingRect*>(lParam), GetConfigValue("windowWidth")->GetInt(),
-                            GetConfigValue("windowHeight")->GetInt());
+            KeepAspectRatio(static_cast<int>(wParam), *reinterpret_cast<SizingRect*>(lParam), GetOption(kOptionWindowWidth),
+                            GetOption(kOptionWindowHeight));
         }
         return 0;
     default:

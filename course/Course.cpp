@@ -1,12 +1,12 @@
 #include "course/Course.h"
 
-#include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "course/CourseTrack.h"
 #include "render/AnimationRegistry.h"
 #include "render/Material.h"
@@ -102,11 +102,11 @@ void Course::Load(const DataNode* node)
     }
 
     roomMirrorMeshes.clear();
-    for (const char* file : RoomMirrorFiles(DeclareConfigInt("roomMirrorDetail", 1)->GetInt()))
+    for (const char* file : RoomMirrorFiles(GetOption(kOptionRoomMirrorDetail)))
         roomMirrorMeshes.push_back(InFolder(folder, file));
     coreMesh = InFolder(folder, kMergeCore);
     meshes.clear();
-    for (const char* file : MainFiles(DeclareConfigInt("graphicDetail", 1)->GetInt()))
+    for (const char* file : MainFiles(GetOption(kOptionGraphicDetail)))
         meshes.push_back(InFolder(folder, file));
 
     signals[0] = InFolder(folder, "Signal_G.nod");

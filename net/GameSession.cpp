@@ -1,13 +1,13 @@
 #include "net/GameSession.h"
 
 #include "core/CarGrade.h"
-#include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathCurve.h"
+#include "core/OptionCatalogue.h"
 #include "core/Text.h"
 #include "course/Course.h"
 #include "net/Network.h"
@@ -106,7 +106,7 @@ GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs
     stateGroups.resize(static_cast<std::size_t>(groups));
     for (int g = 0; g < groups; ++g)
         stateGroups[static_cast<std::size_t>(g)].groupId = static_cast<std::uint32_t>(g);
-    DeclareConfigBool("forbiddenWord", true);
+    OptionValue(kOptionForbiddenWord);
     if (timers)
         timers->SetTimer(kTimerPlayHour, kPlayHourMs);
     LoadCourses();
@@ -638,14 +638,14 @@ void GameSession::StartOfflineRace()
 
 void GameSession::LoadDrivingAids()
 {
-    drivingAids.autoshift = GetConfigValue("autoshift")->GetBool() ? 1 : 0;
-    drivingAids.abs = GetConfigValue("abs")->GetBool() ? 1 : 0;
-    drivingAids.tractionControl = GetConfigValue("tractionControl")->GetInt();
-    drivingAids.stabilityControl = GetConfigValue("stabilityControl")->GetBool() ? 1 : 0;
-    drivingAids.autoReverse = GetConfigValue("autoReverse")->GetBool() ? 1 : 0;
-    drivingAids.steerSensitivity = GetConfigValue("steerSensitivity")->GetFloat();
-    drivingAids.steerAid = GetConfigValue("steerAid")->GetInt();
-    guideState.SetFromText(GetConfigValue("guideState")->GetString());
+    drivingAids.autoshift = GetOption(kOptionAutoshift) ? 1 : 0;
+    drivingAids.abs = GetOption(kOptionAbs) ? 1 : 0;
+    drivingAids.tractionControl = GetOption(kOptionTractionControl);
+    drivingAids.stabilityControl = GetOption(kOptionStabilityControl) ? 1 : 0;
+    drivingAids.autoReverse = GetOption(kOptionAutoReverse) ? 1 : 0;
+    drivingAids.steerSensitivity = GetOption(kOptionSteerSensitivity);
+    drivingAids.steerAid = GetOption(kOptionSteerAid);
+    guideState.SetFromText(GetOption(kOptionGuideState));
 }
 
 void GameSession::RequestExit()

@@ -1,7 +1,7 @@
 #include "scenes/ClientScene.h"
 
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
@@ -15,7 +15,7 @@ LauncherModeQuery gLauncherModeQuery = nullptr;
 
 int ClampMethodFlag()
 {
-    const char* method = GetConfigValue("clampMethod")->GetString();
+    const char* method = GetOption(kOptionClampMethod);
     return method && method[0] ? method[0] : 'B';
 }
 
@@ -112,7 +112,7 @@ Widget* ClientScene::FindWidgetById(const char* id, const char* owner) const
 
 float ClientScene::GetFarClipDistance()
 {
-    return 400.0f + 600.0f * GetConfigValue("racingViewRange")->GetFloat();
+    return 400.0f + 600.0f * GetOption(kOptionRacingViewRange);
 }
 
 void ChangeScene(const char* name)

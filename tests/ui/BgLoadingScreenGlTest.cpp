@@ -6,6 +6,7 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
@@ -64,7 +65,7 @@ protected:
         fs::create_symlink("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "Resource/Font/h2gtre.ttf", error);
         CreateDataRoot("Resource/Data");
         LoadStringTable("Data/warn.g");
-        DeclareConfigString("language", "english")->SetString("english");
+        SetOption(kOptionLanguage, "english");
         BgLoadingScreen::ResetTransitionCounts();
     }
     void TearDown() override
