@@ -1,5 +1,6 @@
 #include "app/Registry.h"
 
+#include "app/Client.h"
 #include "app/GameWindows.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -12,8 +13,6 @@
 #include "ui/GameWidgets.h"
 
 namespace {
-
-constexpr int kBuildRevision = 10005;
 
 struct WindowClassRow {
     const char* name;
@@ -59,7 +58,7 @@ const WindowClassRow kWindowClasses[] = {
     {"rewardWindow", &Make<RewardWindow>},
     {"roomMirrorPreview", &Make<RoomMirrorWidget>},
     {"userProfileWindow", &Make<UserProfileWindow>},
-    {"versionWindow", &Make<VersionWindow<kBuildRevision>>},
+    {"versionWindow", &Make<VersionWindow<Client::kBuildRevision>>},
     {"guideNoticeWindow", &Make<GuideNoticeWindow>},
     {"newCarListWindow", &Make<NewCarListWindow>},
     {"myCarListWindow", &Make<MyCarListWindow>},
