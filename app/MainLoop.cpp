@@ -28,26 +28,7 @@ constexpr std::uintptr_t kScClose = 0xF060;
 
 bool IsKeyMessage(std::uint32_t message)
 {
-    switch (message) {
-    case kWmKeyDown:
-    case kWmKeyUp:
-    case kWmChar:
-    case kWmImeStartComposition:
-    case kWmImeEndComposition:
-    case kWmImeComposition:
-    case kWmImeSetContext:
-    case kWmImeNotify:
-    case kWmImeControl:
-    case kWmImeCompositionFull:
-    case kWmImeSelect:
-    case kWmImeChar:
-    case kWmImeRequest:
-    case kWmImeKeyDown:
-    case kWmImeKeyUp:
-        return true;
-    default:
-        return false;
-    }
+    return message == kWmKeyDown || message == kWmKeyUp || message == kWmChar || IsImeMessage(message);
 }
 
 bool IsMouseMessage(std::uint32_t message)
