@@ -1,7 +1,7 @@
 #include "car/DrivingControls.h"
 
 #include "car/BindingCapture.h"
-#include "core/ConfigValue.h"
+#include "car/CarControls.h"
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -672,6 +672,18 @@ float GetRacingAxisValue(int axis)
 }
 
 float GetSteeringInput() { return GetRacingAxisValue(kAxisSteer) * kSteeringRange; }
+
+void ReadDriverControls(CarControls& controls)
+{
+    controls.steer = GetSteeringInput();
+    controls.accel = GetRacingAxisValue(kAxisAccel);
+    controls.brake = GetRacingAxisValue(kAxisBrake);
+    controls.clutch = 1.0f - GetRacingAxisValue(kAxisClutch);
+    controls.ebrake = IsActionDown(kButtonEbrake) ? 1 : 0;
+    controls.shiftUp = ConsumeActionPress(kButtonShiftUp) ? 1 : 0;
+    controls.shiftDown = ConsumeActionPress(kButtonShiftDown) ? 1 : 0;
+    controls.reverse = ConsumeActionPress(kButtonReverse) ? 1 : 0;
+}
 
 float GetUiAxisValue(int direction)
 {
