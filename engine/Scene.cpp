@@ -6,7 +6,6 @@
 #include "core/MathUtil.h"
 #include "core/StringTable.h"
 #include "device/Cursor.h"
-#include "device/Screenshot.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
@@ -145,7 +144,7 @@ void Scene::Draw()
     if (multisample)
         gl.Disable(GL_MULTISAMPLE);
     if (screenshotRequest == 1) {
-        SaveScreenshot(*gRenderDevice, viewport);
+        gRenderDevice->SaveScreenshot(viewport);
         screenshotRequest = 0;
     }
 
@@ -165,7 +164,7 @@ void Scene::Draw()
         DrawOverUi();
     }
     if (screenshotRequest == 2) {
-        SaveScreenshot(*gRenderDevice, viewport);
+        gRenderDevice->SaveScreenshot(viewport);
         screenshotRequest = 0;
     }
 }
