@@ -10,7 +10,6 @@
 #include "course/CourseTrack.h"
 #include "render/AnimationRegistry.h"
 #include "render/Material.h"
-#include "render/RenderDevice.h"
 
 #include <cstring>
 
@@ -130,8 +129,7 @@ void Course::Load(const DataNode* node)
         }
     }
 
-    // Sky and fog by the time of day the scene set before loading.
-    const bool night = gRenderDevice && gRenderDevice->IsNight();
+    // Sky and fog by the time of day set before loading.
     const DataNode* fogNode = node->FindChild("fog");
     skyName = node->GetString(night ? "sky.night" : "sky.day", "");
     if (fogNode)
@@ -247,13 +245,14 @@ CourseTrack* Course::CreateTrack(SceneEnv* env, bool reverse, bool withFog, Anim
     return track;
 }
 
-Course* CreateCourse(const char* path)
+Course* CreateCourse(const char* path, bool night)
 {
     DataNode* root = GetDataRoot();
     DataNode* node = root && path && *path ? root->Find(path) : nullptr;
     if (!node)
         return nullptr;
     auto* course = new Course();
+    course->SetNight(night);
     course->Load(node);
     return course;
 }
