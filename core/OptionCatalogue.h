@@ -43,15 +43,10 @@ struct OptionInfo {
     const char* text;     // the default of a text
     double minimum;       // a number's range; minimum above maximum when it has none
     double maximum;
+    bool family;          // the key is a pattern: one value per formatted key
 
     constexpr bool HasRange() const { return minimum <= maximum; }
-    constexpr bool IsFamily() const
-    {
-        for (const char* c = key; *c; ++c)
-            if (*c == '%')
-                return true;
-        return false;
-    }
+    constexpr bool IsFamily() const { return family; }
 };
 
 namespace option_table {
@@ -59,23 +54,32 @@ namespace option_table {
 constexpr double kNoMinimum = 1.0;
 constexpr double kNoMaximum = 0.0;
 
+constexpr bool IsPattern(const char* key)
+{
+    for (const char* c = key; *c; ++c)
+        if (*c == '%')
+            return true;
+    return false;
+}
+
 constexpr OptionInfo Bool(const char* key, OptionGroup group, bool value, bool reset = true)
 {
-    return {key, OptionType::kBool, group, reset, value ? 1.0 : 0.0, nullptr, kNoMinimum, kNoMaximum};
+    return {key, OptionType::kBool, group, reset, value ? 1.0 : 0.0, nullptr, kNoMinimum, kNoMaximum, IsPattern(key)};
 }
 constexpr OptionInfo Int(const char* key, OptionGroup group, int value, double minimum = kNoMinimum,
                          double maximum = kNoMaximum)
 {
-    return {key, OptionType::kInt, group, true, static_cast<double>(value), nullptr, minimum, maximum};
+    return {key, OptionType::kInt, group, true, static_cast<double>(value), nullptr, minimum, maximum, IsPattern(key)};
 }
 constexpr OptionInfo Float(const char* key, OptionGroup group, float value, double minimum = kNoMinimum,
                            double maximum = kNoMaximum)
 {
-    return {key, OptionType::kFloat, group, true, static_cast<double>(value), nullptr, minimum, maximum};
+    return {key, OptionType::kFloat, group, true, static_cast<double>(value), nullptr, minimum, maximum,
+            IsPattern(key)};
 }
 constexpr OptionInfo Text(const char* key, OptionGroup group, const char* value, bool reset = true)
 {
-    return {key, OptionType::kText, group, reset, 0.0, value, kNoMinimum, kNoMaximum};
+    return {key, OptionType::kText, group, reset, 0.0, value, kNoMinimum, kNoMaximum, IsPattern(key)};
 }
 
 constexpr OptionGroup kUser = OptionGroup::kUser;
@@ -323,6 +327,7 @@ ConfigValue* OptionMemberValue(IntOption family, const char* key);
 // ---- The table ----
 
 std::span<const OptionInfo> OptionTable();
+// The entry of an index of the table (the first entry for an index outside it).
 const OptionInfo& GetOptionInfo(int index);
 template <typename T>
 const OptionInfo& GetOptionInfo(Option<T> option)
