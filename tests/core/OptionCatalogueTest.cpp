@@ -251,9 +251,9 @@ std::string LiteralText(std::string literal)
 
 }  // namespace
 
-// The program's sources name no setting by a key of their own: every declaration with a
-// literal key has the catalogue's type and default, and every look-up by a literal key names a
-// setting of the catalogue. (Two readers once declared "language" with different defaults, and
+// The sources (the program's, its tools' and tests') name no setting by a key of their own:
+// every declaration with a literal key has the catalogue's type and default, and every look-up
+// by a literal key names a setting of the catalogue. (Two readers once declared "language" with different defaults, and
 // whichever ran first won.)
 TEST_F(OptionCatalogueTest, EveryDeclaredDefaultInTheSourcesMatchesTheTable)
 {
@@ -264,7 +264,8 @@ TEST_F(OptionCatalogueTest, EveryDeclaredDefaultInTheSourcesMatchesTheTable)
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(GAME_SOURCE_DIR)) {
         const std::string path = entry.path().string();
         const std::string relative = path.substr(std::string(GAME_SOURCE_DIR).size() + 1);
-        if (relative.rfind("tests/", 0) == 0 || relative.rfind("build", 0) == 0 || relative.rfind(".", 0) == 0)
+        // The registry's own tests use keys of their own.
+        if (relative == "tests/core/ConfigValueTest.cpp" || relative.rfind("build", 0) == 0 || relative.rfind(".", 0) == 0)
             continue;
         if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
             continue;
