@@ -34,7 +34,10 @@ struct GarageRecorder : GarageListener {
 
 struct RoomRecorder : RoomListener {
     explicit RoomRecorder(Heard& log) : heard(log) {}
-    void OnTeamCountChanged(int teamCount) override { heard.push_back("room OnTeamCountChanged " + std::to_string(teamCount)); }
+    void OnTeamCountChanged(int teamCount) override
+    {
+        heard.push_back("room OnTeamCountChanged " + std::to_string(teamCount));
+    }
     void OnTimer4() override { heard.push_back("room OnTimer4"); }
     Heard& heard;
 };

@@ -207,7 +207,8 @@ TEST(GarageModelTest, ANewPlayersNameAndAFreshGarage)
     EXPECT_EQ(garage.GetSelectedCarGrade(), static_cast<std::uint32_t>(kNoCarGrade));
     EXPECT_TRUE(garage.GetOwnedCars().empty());
     garage.SetPlayerName(u"A name longer than a player name may be");
-    EXPECT_EQ(std::char_traits<char16_t>::length(garage.GetPlayerName()), static_cast<std::size_t>(kPlayerNameSize - 1));
+    EXPECT_EQ(std::char_traits<char16_t>::length(garage.GetPlayerName()),
+              static_cast<std::size_t>(kPlayerNameSize - 1));
     garage.AddMoney(10);
     garage.SpendMoney(4);
     EXPECT_EQ(garage.GetMoney(), 6);
