@@ -274,9 +274,9 @@ TEST_F(GameSessionTest, TheListenerFallsBackToTheNullSceneOnlyWhenItLeaves)
     EXPECT_EQ(session->GetListener(), &nullScene);
     session->OnConnectFailed();
     EXPECT_EQ(nullScene.Take(), std::vector<std::string>{"OnConnectFailed"});
-    // Without the null scene the session's own listener takes the events.
+    // Without the null scene nobody listens and the events go nowhere.
     session->RemoveListener(&nullScene);
-    EXPECT_NE(session->GetListener(), &nullScene);
+    EXPECT_EQ(session->GetListener(), nullptr);
     session->OnConnected();
     EXPECT_TRUE(nullScene.Take().empty());
 }
