@@ -13,7 +13,7 @@
 // when the name is no single safe folder name (empty, "." or "..", or holding "/", "\", ":" or
 // a control character). Nothing the server sends names a path outside "save". Main thread only.
 
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "net/ProtocolRecords.h"
 #include "net/SessionHelpers.h"
 

@@ -13,7 +13,7 @@
 //
 // Seats 0..11 drive, 12 and 13 watch. Main thread only.
 
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "net/ProtocolRecords.h"
 
 #include <cstdint>
