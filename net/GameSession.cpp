@@ -1,7 +1,7 @@
 #include "net/GameSession.h"
 
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "net/Network.h"
 #include "net/SessionTimers.h"
 
@@ -24,7 +24,7 @@ const char* GetMusicFolderName()
 GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs)
     : timers(sessionTimers), community(deviceNowMs), race(garage, room, offline, listeners)
 {
-    DeclareConfigBool("forbiddenWord", true);
+    OptionValue(kOptionForbiddenWord);
     if (timers)
         timers->SetTimer(kTimerPlayHour, kPlayHourMs);
 }

@@ -1,7 +1,7 @@
 #include "net/Network.h"
 
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
@@ -397,10 +397,10 @@ bool HasChannelConnection()
 void OpenUdpConnection(const NetAddress& address, std::uint32_t userNumber, std::uint32_t cookie)
 {
     DestroyUdpConnection();
-    const bool useUdp = DeclareConfigBool("useUDP", true)->GetBool();
+    const bool useUdp = GetOption(kOptionUseUdp);
     if (useUdp && address.port != 0) {
         NetAddress local;
-        local.port = static_cast<std::uint16_t>(DeclareConfigInt("udpPort", 0)->GetInt());
+        local.port = static_cast<std::uint16_t>(GetOption(kOptionUdpPort));
         if (std::unique_ptr<Socket> socket = Socket::OpenDatagram(&local)) {
             auto* udp = new ClientUdpConn(std::move(socket), &gUdpPeers);
             udp->SetServer(address, userNumber, cookie);
@@ -576,13 +576,13 @@ void SetBindingNameReader(BindingNameReader reader)
 void BuildPlayerOptions(PlayerOptions& options)
 {
     options = PlayerOptions();
-    options.autoshift = DeclareConfigBool("autoshift", true)->GetBool() ? 1 : 0;
-    options.fullscreen = DeclareConfigBool("fullscreen", true)->GetBool() ? 1 : 0;
-    options.windowWidth = static_cast<std::uint32_t>(DeclareConfigInt("windowWidth", 1024)->GetInt());
-    options.windowHeight = static_cast<std::uint32_t>(DeclareConfigInt("windowHeight", 768)->GetInt());
-    options.reflectionLevel = static_cast<std::uint32_t>(DeclareConfigInt("reflectionLevel", 1)->GetInt());
-    options.shadowLevel = static_cast<std::uint32_t>(DeclareConfigInt("shadowLevel", 1)->GetInt());
-    const std::string device = DeclareConfigString("axisControl", "unknown")->GetString();
+    options.autoshift = GetOption(kOptionAutoshift) ? 1 : 0;
+    options.fullscreen = GetOption(kOptionFullscreen) ? 1 : 0;
+    options.windowWidth = static_cast<std::uint32_t>(GetOption(kOptionWindowWidth));
+    options.windowHeight = static_cast<std::uint32_t>(GetOption(kOptionWindowHeight));
+    options.reflectionLevel = static_cast<std::uint32_t>(GetOption(kOptionReflectionLevel));
+    options.shadowLevel = static_cast<std::uint32_t>(GetOption(kOptionShadowLevel));
+    const std::string device = GetOption(kOptionAxisControl);
     options.controllerKind = DeviceTypeFromName(device.c_str());
     if (gNet.bindingNameReader)
         gNet.bindingNameReader(device.c_str(), options.bindings);

@@ -1,8 +1,8 @@
 #include "net/session/GarageModel.h"
 
-#include "core/ConfigValue.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "core/Text.h"
 #include "net/session/WideCopy.h"
 
@@ -102,14 +102,14 @@ void GarageModel::SpendCash(std::int64_t amount)
 
 void GarageModel::LoadDrivingAids()
 {
-    drivingAids.autoshift = GetConfigValue("autoshift")->GetBool() ? 1 : 0;
-    drivingAids.abs = GetConfigValue("abs")->GetBool() ? 1 : 0;
-    drivingAids.tractionControl = GetConfigValue("tractionControl")->GetInt();
-    drivingAids.stabilityControl = GetConfigValue("stabilityControl")->GetBool() ? 1 : 0;
-    drivingAids.autoReverse = GetConfigValue("autoReverse")->GetBool() ? 1 : 0;
-    drivingAids.steerSensitivity = GetConfigValue("steerSensitivity")->GetFloat();
-    drivingAids.steerAid = GetConfigValue("steerAid")->GetInt();
-    guideState.SetFromText(GetConfigValue("guideState")->GetString());
+    drivingAids.autoshift = GetOption(kOptionAutoshift) ? 1 : 0;
+    drivingAids.abs = GetOption(kOptionAbs) ? 1 : 0;
+    drivingAids.tractionControl = GetOption(kOptionTractionControl);
+    drivingAids.stabilityControl = GetOption(kOptionStabilityControl) ? 1 : 0;
+    drivingAids.autoReverse = GetOption(kOptionAutoReverse) ? 1 : 0;
+    drivingAids.steerSensitivity = GetOption(kOptionSteerSensitivity);
+    drivingAids.steerAid = GetOption(kOptionSteerAid);
+    guideState.SetFromText(GetOption(kOptionGuideState));
 }
 
 void GarageModel::MakeReplayPath(char* out, std::size_t size, const char* name) const

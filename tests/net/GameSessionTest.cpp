@@ -648,7 +648,7 @@ TEST_F(GameSessionTest, OfflineAndExit)
     EXPECT_EQ(Narrow(session->GetRoomTitle()), "Offline Race");
     EXPECT_TRUE(session->IsRoomOwner());
     EXPECT_EQ(session->GetDrivingAids().autoshift, 1);
-    EXPECT_EQ(session->GetDrivingAids().abs, 0);
+    EXPECT_EQ(session->GetDrivingAids().abs, 1);  // never set: the option's default
     EXPECT_EQ(session->GetDrivingAids().steerAid, 2);
     EXPECT_FLOAT_EQ(session->GetDrivingAids().steerSensitivity, 1.25f);
     EXPECT_TRUE(session->GetGuideState().Bits().Test(0));

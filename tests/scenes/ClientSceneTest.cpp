@@ -220,9 +220,12 @@ TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
     EXPECT_FALSE(scene->HandleCancel(5));
     EXPECT_EQ(scene->GetChatEdit(), nullptr);
 
+    GetConfigValue("racingViewRange")->SetFloat(0.0f);
     EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 400.0f);
     GetConfigValue("racingViewRange")->SetFloat(0.5f);
     EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 700.0f);
+    GetConfigValue("racingViewRange")->SetFloat(4.0f);  // beyond the option's range of 0..1
+    EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 1000.0f);
     scene->Release();
     SetWidgetFactoryMap(nullptr);
 }
