@@ -22,6 +22,8 @@
 #include "core/Text.h"
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
+#include "game/OfflineSession.h"
+#include "game/RaceRewards.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
@@ -186,6 +188,8 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // Online team races need the team points from the start.
+    LoadTeamPointTable();
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
@@ -257,6 +261,8 @@ void Client::Shutdown()
     FreeClientConditions();
     SetCarStateSink(nullptr);
     SetNetEvents(nullptr);
+    // The offline player's progress (nothing unless a profile was loaded in this run).
+    SaveOfflinePlayer();
     DestroyGameSession();
     if (nullScene) {
         nullScene->Release();

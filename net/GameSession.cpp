@@ -597,6 +597,45 @@ void GameSession::UserJoinedCh(int mode, int seat, const RoomSlot& record)
     listener->OnUserJoinedChannel(mode, seat, slot);
 }
 
+// The offline profile's state ---------------------------------------------------------------------
+
+void GameSession::SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList)
+{
+    staff = members;
+    drivers = driverList;
+}
+
+void GameSession::SelectCar(std::uint32_t itemId, std::uint32_t carGrade)
+{
+    selectedCarItemId = 0;
+    selectedCarId = 0;
+    selectedCarGrade = kNoGrade;
+    for (const OwnedCar& car : ownedCars) {
+        if (itemId == 0 || car.itemId != itemId)
+            continue;
+        selectedCarItemId = car.itemId;
+        selectedCarId = car.carId;
+        selectedCarGrade = carGrade < static_cast<std::uint32_t>(kNoGrade) ? carGrade : kNoGrade;
+        return;
+    }
+}
+
+void GameSession::SetItemList(const std::vector<ItemInfo>& items)
+{
+    itemList = items;
+    itemListLoaded = true;
+}
+
+void GameSession::SetCourse(std::uint32_t id)
+{
+    if (id >= static_cast<std::uint32_t>(kCourseCount)) {
+        LogError("GameSession: no such course; courseId=%u", id);
+        return;
+    }
+    courseId = id;
+    course = courses[id];
+}
+
 // Timers -------------------------------------------------------------------------------------------
 
 void GameSession::OnPlayHour()

@@ -380,6 +380,21 @@ public:
     void SetTestDriveStatus(std::uint32_t status) { testDriveStatus = status; }
     std::uint32_t GetTestDriveStatus() const { return testDriveStatus; }
 
+    // The offline profile's state ----------------------------------------------------------------
+    void SetOwnedCars(const std::vector<OwnedCar>& cars) { ownedCars = cars; }
+    void SetOwnedParts(const std::vector<OwnedPart>& parts) { ownedParts = parts; }
+    void SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList);
+    // Selects the owned car of that item id with its car grade (0..5); an item id the garage
+    // does not hold selects none.
+    void SelectCar(std::uint32_t itemId, std::uint32_t carGrade);
+    // The unlocked shop items; the list counts as loaded.
+    void SetItemList(const std::vector<ItemInfo>& items);
+    // A course id beyond the table is ignored (the course stays).
+    void SetCourse(std::uint32_t id);
+    // The offline item-id counter: the next item id to hand out.
+    std::uint32_t GetItemCounter() const { return itemCounter; }
+    void SetItemCounter(std::uint32_t next) { itemCounter = next; }
+
     // Offline race settings ----------------------------------------------------------------------
     void SetAiCount(int n);          // 0..11
     void SetAiDifficulty(int n);     // 1..3
@@ -491,7 +506,7 @@ private:
     GuideState guideState;
     PlayerInfoStat playerStats;
     bool newLicense = false;
-    std::uint32_t itemCounter = 0;
+    std::uint32_t itemCounter = 1;         // the next item id handed out offline
 
     // Community.
     std::map<std::uint32_t, CommunityMember> friends;

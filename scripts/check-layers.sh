@@ -3,7 +3,7 @@
 #
 # Every top-level folder is one layer; a file may include its own folder and lower layers only
 # (core < platform < device < render < world < {ui, car, course, net, game} < engine <
-# {scenes, screens, tools} < app). Folders of one rank may include each other one way, never
+# {scenes, screens, tools} < app), game/ standing above ui/, car/, course/ and net/. Folders of one rank may include each other one way, never
 # both ways. Tests, benchmarks and fuzz targets stand outside the order, but no layer includes
 # them. Prints "folder -> folder (includes), ..." for every layer, then each violation, and
 # exits 1 when there is one. Needs only bash, awk and git (or grep outside a checkout).
@@ -57,6 +57,10 @@ BEGIN {
     if (!(to in rank))
         next
     edges[from, to]++
+    # game/ stands above its peers of rank 6: it may include them, they never include it.
+    if (to == "game" && from != "game" && rank[from] <= rank["game"]) {
+        problems[++bad] = sprintf("%s:%s: %s includes \"%s\" (game/ stands above ui, car, course and net)", path, line, from, target)
+    }
     if (rank[to] > rank[from]) {
         problems[++bad] = sprintf("%s:%s: %s (rank %d) includes \"%s\" (rank %d)", path, line, from, rank[from], target, rank[to])
     }

@@ -88,7 +88,7 @@ void SetParticleTypeSettings(int kind, const ParticleTypeSettings& settings)
         gSettings[kind] = settings;
 }
 
-float GetSurfaceParticleRatio(int surface, int kind)
+float GetParticleSurfaceRatio(int surface, int kind)
 {
     if (surface < 0 || surface >= kSurfaceCount || kind < 0 || kind >= kParticleKindCount)
         return 0.0f;

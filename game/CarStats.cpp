@@ -1,0 +1,51 @@
+#include "game/CarStats.h"
+
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "core/Log.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// A car id with no statistics has an entry too (found false), so it is built only once.
+struct CachedStat {
+    bool found = false;
+    CarStat stat;
+};
+std::map<int, CachedStat> gStats;
+
+}  // namespace
+
+bool GetCarStat(int carId, CarStat& stat)
+{
+    auto it = gStats.find(carId);
+    if (it == gStats.end()) {
+        CachedStat cached;
+        auto data = std::make_unique<CarPhysicsData>();
+        data->LoadDefault(carId);
+        Car car;
+        if (data->installed.carId == carId && car.CreateForSimulation(data->installed)) {
+            cached.found = true;
+            cached.stat.carClass = car.grade;
+            cached.stat.grade = car.rating;
+        } else {
+            LogError("CarStats: no statistics of the car; carId=%d", carId);
+        }
+        it = gStats.emplace(carId, cached).first;
+    }
+    if (it->second.found)
+        stat = it->second.stat;
+    return it->second.found;
+}
+
+void SetCarStat(int carId, const CarStat& stat)
+{
+    gStats[carId] = CachedStat{true, stat};
+}
+
+void ClearCarStats()
+{
+    gStats.clear();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The offline profile and the AI seating joined to the game session: what the logo scene, the
+// race room and the application call in offline play. The rules themselves are the classes of
+// game/ (OfflineProfile, ProfileTables, RaceRewards, AiOpponents, AiSeating); this is only the
+// hand-over between them and GetGameSession().
+//
+//     if (!LoadOfflinePlayer()) { ... ask for a name ...; CreateOfflinePlayer(name); LoadOfflinePlayer(); }
+//     ... after each offline race end and purchase, and at shut-down:
+//     SaveOfflinePlayer();
+//
+// Each does nothing (false) without a session. Main thread only.
+
+// Writes a new player's profile ("save/player.g") and sets the session's item counter.
+bool CreateOfflinePlayer(const char16_t* name);
+// Puts the session offline, reloads the reward tables and hands it the profile, the best laps
+// and medals, the unlocked items and the AI players; false when there is no profile.
+bool LoadOfflinePlayer();
+// Writes the session's state back; false before a load ran to its end in this run.
+bool SaveOfflinePlayer();
+// Seats the quick race's AI opponents in the offline room (seats 1..13 emptied first).
+void SeatAiOpponents();

@@ -1,0 +1,5 @@
+money 30000
+cash 20
+refund 0
+paint
+    red

@@ -1,0 +1,4 @@
+rocket
+    boost
+tire
+    wet
