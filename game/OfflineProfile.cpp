@@ -212,8 +212,9 @@ void ReadMedals(const DataNode* node, ProfileTables& tables)
     }
 }
 
-// The counter hands out ids above every id the lists hold.
-void MendItemCounter(ProfileData& data)
+// The counter hands out ids above every id the lists hold (a new player's file has no counter
+// yet: it starts above the player's own staff record without a word).
+void MendItemCounter(ProfileData& data, bool stored)
 {
     std::uint32_t largest = 0;
     for (const OwnedCar& car : data.cars)
@@ -223,7 +224,8 @@ void MendItemCounter(ProfileData& data)
     for (const StaffItem& staff : data.staff)
         largest = std::max(largest, static_cast<std::uint32_t>(std::max(staff.itemId, 0)));
     if (largest != 0 && data.itemCounter <= largest) {
-        LogWarning("OfflineProfile: item counter below the items; itemId=%u largest=%u", data.itemCounter, largest);
+        if (stored)
+            LogWarning("OfflineProfile: item counter below the items; itemId=%u largest=%u", data.itemCounter, largest);
         data.itemCounter = largest + 1;
     }
 }
@@ -347,7 +349,7 @@ void OfflineProfile::ReadTree(const DataNode& file, ProfileData& data, ProfileTa
 
     data.currentCar = U32(&file, "currentCar", 0);
     data.itemCounter = U32(&file, "itemId", 1);
-    MendItemCounter(data);
+    MendItemCounter(data, file.FindChild("itemId") != nullptr);
     data.numAis = file.GetInt("numAis", 3);
     data.difficulty = file.GetInt("difficulty", 2);
     data.aiCarLimit = file.GetInt("aiCarLimit", 1);

@@ -30,11 +30,11 @@ TEST_F(PartRulesTest, WhereAPartsDataLivesAndWhichPartsACarTakes)
     EXPECT_STREQ(StaffTypeName(2), "engineer");
     EXPECT_EQ(StaffTypeName(3), nullptr);
 
-    // "wet" is the car's own and global too: its own data comes first.
+    // "wet" is the car's own, and global for the sport car: its own data comes first.
     EXPECT_EQ(FindPartData(kAlpha, kTire, kWet), Node("car.alpha.tire.wet"));
     EXPECT_EQ(FindPartData(kSport, kTire, kWet), Node("part.tire.wet"));
-    EXPECT_EQ(FindGlobalPartData(kTire, kWet), Node("part.tire.wet"));
-    EXPECT_EQ(FindGlobalPartData(kTire, kSlick), nullptr);
+    EXPECT_EQ(FindGlobalPartData(36, 1), Node("part.rocket.boost"));
+    EXPECT_EQ(FindGlobalPartData(kTire, kWet), nullptr);   // global for one car only
     EXPECT_TRUE(PartExistsForCar(kAlpha, 38, 1));
     EXPECT_FALSE(PartExistsForCar(kSport, kTire, kSlick));
 

@@ -1,4 +1,2 @@
 rocket
     boost
-tire
-    wet

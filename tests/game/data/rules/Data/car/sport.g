@@ -3,3 +3,7 @@ cash 20
 refund 0
 paint
     red
+# The global wet tyre fits this car.
+globalParts
+    tire
+        wet
