@@ -45,6 +45,11 @@ void SetCarStat(int carId, const CarStat& stat)
     gStats[carId] = CachedStat{true, stat};
 }
 
+void SetNoCarStat(int carId)
+{
+    gStats[carId] = CachedStat();
+}
+
 void ClearCarStats()
 {
     gStats.clear();

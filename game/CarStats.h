@@ -17,5 +17,7 @@ struct CarStat {
 bool GetCarStat(int carId, CarStat& stat);
 // Puts a car's statistics in the cache (the garage's own, tests).
 void SetCarStat(int carId, const CarStat& stat);
+// Marks a car as having none (it cannot be built), so nothing tries again.
+void SetNoCarStat(int carId);
 // Forgets every car's statistics.
 void ClearCarStats();
