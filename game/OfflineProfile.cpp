@@ -22,10 +22,11 @@ constexpr const char kDefaultCourse[] = "course.Ciruit01";
 const char* const kDriverSkills[] = {"strength", "concentration", "stamina", "condition", "spirit", "intelligence",
                                      "attraction"};
 
-std::int32_t ClampToInt(std::int64_t value)
+// An unsigned word as the file keeps it: the same 32 bits as a signed decimal, which reads back
+// to the same word.
+std::int32_t AsInt(std::uint32_t value)
 {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(value);
 }
 
 std::uint32_t U32(const DataNode* node, const char* key, int fallback)
@@ -376,18 +377,18 @@ bool OfflineProfile::Save(const ProfileData& data, const ProfileTables& tables)
 
 void OfflineProfile::WriteTree(DataNode& file, const ProfileData& data, const ProfileTables& tables)
 {
-    file.SetInt("money", ClampToInt(data.info.money));
+    file.SetInt("money", AsInt(data.info.money));
     file.SetString("license", LicenseName(static_cast<int>(data.info.licenseLevel)));
-    file.SetInt("garageSlots", ClampToInt(data.info.garageSlots));
-    file.SetInt("currentCar", ClampToInt(data.currentCar));
-    file.SetInt("itemId", ClampToInt(data.itemCounter));
+    file.SetInt("garageSlots", AsInt(data.info.garageSlots));
+    file.SetInt("currentCar", AsInt(data.currentCar));
+    file.SetInt("itemId", AsInt(data.itemCounter));
 
     DataNode* cars = ResetList(file, "cars", data.cars.size());
     for (const OwnedCar& car : data.cars) {
         DataNode* entry = AppendEntry(cars, "car");
-        entry->SetInt("carId", ClampToInt(car.carId));
-        entry->SetInt("itemId", ClampToInt(car.itemId));
-        entry->SetInt("partState", ClampToInt(car.partState));
+        entry->SetInt("carId", AsInt(car.carId));
+        entry->SetInt("itemId", AsInt(car.itemId));
+        entry->SetInt("partState", AsInt(car.partState));
         entry->SetInt("flag", static_cast<std::int32_t>(car.flag));
     }
     DataNode* parts = ResetList(file, "parts", data.parts.size());
