@@ -7,7 +7,10 @@
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
+#include "core/Log.h"
+#include "core/Random.h"
 #include "net/GameSession.h"
+#include "net/RaceMessages.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -115,4 +118,93 @@ void SeatAiOpponents()
         seat.state = kSlotTaken;
         session->UserJoinedCh(1, static_cast<int>(k) + 1, seat);
     }
+}
+
+namespace {
+
+// The game mode of an offline quick race, which may end in a jackpot present.
+constexpr std::uint32_t kQuickRaceMode = 3;
+
+// The installed driver's record, or null.
+const DriverInfo* InstalledDriver(const GameSession& session)
+{
+    for (const StaffItem& member : session.GetStaffList()) {
+        if (member.staffType != 1 || !member.isInstalled)
+            continue;
+        for (const DriverInfo& driver : session.GetDrivers())
+            if (driver.driverId == member.itemId)
+                return &driver;
+    }
+    return nullptr;
+}
+
+// The attraction of every installed staff member's driver record.
+std::int32_t TotalAttraction(const GameSession& session)
+{
+    std::int64_t total = 0;
+    for (const StaffItem& member : session.GetStaffList()) {
+        if (!member.isInstalled)
+            continue;
+        for (const DriverInfo& driver : session.GetDrivers())
+            if (driver.driverId == member.itemId)
+                total += driver.attraction;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void RecordOfflineLap(std::int32_t lapMs)
+{
+    GameSession* session = GetGameSession();
+    if (!session || !session->IsOffline() || session->IsObserver())
+        return;
+    GetProfileTables().RecordClassBestLap(static_cast<int>(session->GetSelectedCarGrade()),
+                                          static_cast<int>(session->GetCourseId()),
+                                          ClassBestLap{static_cast<std::int32_t>(session->GetSelectedCarId()), lapMs});
+}
+
+void EndOfflineRace(int count, const int* seats, int driftScore, const Price& basePrice)
+{
+    GameSession* session = GetGameSession();
+    if (!session || !session->IsOffline() || !seats)
+        return;
+    RaceEnding ending;
+    ending.count = std::clamp(count, 0, kDriverSlotCount);
+    const int mySeat = session->GetMySlot();
+    const int laps = static_cast<int>(session->GetLapCount());
+    int myPosition = -1;
+    for (int i = 0; i < ending.count; ++i) {
+        RaceReward& reward = ending.rewards[i];
+        if (seats[i] == mySeat) {
+            myPosition = i;
+            CalcRacePoints(reward, static_cast<int>(session->GetCourseId()), session->GetStage(), laps, ending.count, i,
+                           laps, static_cast<int>(session->GetSelectedCarGrade()), session->GetSelectedCarItemId() != 0,
+                           driftScore, basePrice, session->GetRoomFlagA());
+        }
+        reward.slot = seats[i];
+    }
+    if (const DriverInfo* installed = InstalledDriver(*session)) {
+        ending.driver = *installed;
+        const std::int32_t gain = myPosition >= 0 ? ending.rewards[myPosition].driverExp : 0;
+        const std::int32_t level = ending.driver.level;
+        const std::int64_t experience = static_cast<std::int64_t>(ending.driver.experience) + gain;
+        if (level < kMaxDriverLevel && myPosition >= 0 &&
+            DriverExpForLevel(level + 1) - DriverExpForLevel(level) < experience) {
+            ending.driver.level = level + 1;
+            ending.levelUps[myPosition] = true;
+        }
+        // The gain is kept with or without a new level.
+        ending.driver.experience = static_cast<std::int32_t>(std::min<std::int64_t>(experience, std::numeric_limits<std::int32_t>::max()));
+    }
+    ending.stats = session->GetPlayerStats();
+    session->OnRaceEnding(ending);
+    if (session->GetGameMode() == kQuickRaceMode && GlobalRandom().RandomInt(1, 20) == 1) {
+        std::vector<RewardRecord> rewards;
+        DrawJackpot(rewards, TotalAttraction(*session));
+        if (!rewards.empty())
+            session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
+    }
+    if (!SaveOfflinePlayer())
+        LogError("OfflineSession: progress not saved after the race; file=%s", GetOfflineProfile().GetPath().c_str());
 }

@@ -10,6 +10,10 @@
 //
 // Each does nothing (false) without a session. Main thread only.
 
+#include "net/ProtocolFields.h"
+
+#include <cstdint>
+
 // Writes a new player's profile ("save/player.g") and sets the session's item counter.
 bool CreateOfflinePlayer(const char16_t* name);
 // Puts the session offline, reloads the reward tables and hands it the profile, the best laps
@@ -19,3 +23,12 @@ bool LoadOfflinePlayer();
 bool SaveOfflinePlayer();
 // Seats the quick race's AI opponents in the offline room (seats 1..13 emptied first).
 void SeatAiOpponents();
+
+// The local player's lap of an offline race: entered into the best laps of the selected car's
+// class on the room's course.
+void RecordOfflineLap(std::int32_t lapMs);
+// The end of an offline race: seats holds the room's seats in finishing order (count of them).
+// The player's result comes from the reward rules, the installed driver may go up a level, the
+// session's OnRaceEnding tells the listener, a quick race (mode 3) now and then draws a jackpot
+// present, and the profile is saved. Championship races are not handled here.
+void EndOfflineRace(int count, const int* seats, int driftScore, const Price& basePrice);
