@@ -154,6 +154,14 @@ std::int32_t TotalAttraction(const GameSession& session)
 
 }  // namespace
 
+float SessionAiDifficultyFactor()
+{
+    const GameSession* session = GetGameSession();
+    if (!session || session->GetGameMode() != kQuickRaceMode)
+        return 1.0f;
+    return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
+}
+
 void RecordOfflineLap(std::int32_t lapMs)
 {
     GameSession* session = GetGameSession();

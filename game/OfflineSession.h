@@ -24,6 +24,10 @@ bool SaveOfflinePlayer();
 // Seats the quick race's AI opponents in the offline room (seats 1..13 emptied first).
 void SeatAiOpponents();
 
+// The difficulty factor the race gives its AI cars (ApplyAiPlayerSetup): the quick race's factor
+// of the session's AI difficulty in game mode 3, else 1.0.
+float SessionAiDifficultyFactor();
+
 // The local player's lap of an offline race: entered into the best laps of the selected car's
 // class on the room's course.
 void RecordOfflineLap(std::int32_t lapMs);

@@ -125,6 +125,14 @@ TEST_F(OfflineSessionTest, TheAiFieldTakesSeatsOneOnward)
     EXPECT_EQ(slots[1].carId, 102u);   // car limit 1
     EXPECT_NE(slots[1].aiPlayerId, slots[2].aiPlayerId);
     EXPECT_GE(slots[1].aiPlayerId, 1);
+
+    // Their cars race with the quick race's difficulty only in a quick race.
+    session.SetAiDifficulty(3);
+    EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.0f);
+    session.SetGameMode(3);
+    EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.3f);
+    session.SetAiDifficulty(1);
+    EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 0.8f);
 }
 
 TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
