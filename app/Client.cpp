@@ -25,6 +25,7 @@
 #include "game/OfflineSession.h"
 #include "game/RaceRewards.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
@@ -188,8 +189,9 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
-    // Online team races need the team points from the start.
+    // Online team races need the team points from the start; offline races the game's rules.
     LoadTeamPointTable();
+    SetOfflineRules(GetGameOfflineRules());
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
@@ -263,6 +265,7 @@ void Client::Shutdown()
     SetNetEvents(nullptr);
     // The offline player's progress (nothing unless a profile was loaded in this run).
     SaveOfflinePlayer();
+    SetOfflineRules(nullptr);
     DestroyGameSession();
     if (nullScene) {
         nullScene->Release();

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Random.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 #include "net/RaceMessages.h"
 
 #include <algorithm>
@@ -215,4 +216,24 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
     }
     if (!SaveOfflinePlayer())
         LogError("OfflineSession: progress not saved after the race; file=%s", GetOfflineProfile().GetPath().c_str());
+}
+
+namespace {
+
+class GameOfflineRules : public OfflineRules {
+public:
+    void OnOfflineLap(std::int32_t lapMs) override { RecordOfflineLap(lapMs); }
+    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) override
+    {
+        EndOfflineRace(count, seats, driftScore, basePrice);
+    }
+};
+
+GameOfflineRules gOfflineRules;
+
+}  // namespace
+
+OfflineRules* GetGameOfflineRules()
+{
+    return &gOfflineRules;
 }

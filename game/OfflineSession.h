@@ -14,6 +14,12 @@
 
 #include <cstdint>
 
+class OfflineRules;
+
+// The game's offline rules for the session (net/OfflineRules.h): laps go to RecordOfflineLap,
+// race ends to EndOfflineRace. The application installs it with SetOfflineRules.
+OfflineRules* GetGameOfflineRules();
+
 // Writes a new player's profile ("save/player.g") and sets the session's item counter.
 bool CreateOfflinePlayer(const char16_t* name);
 // Puts the session offline, reloads the reward tables and hands it the profile, the best laps

@@ -11,6 +11,7 @@
 #include "core/Text.h"
 #include "course/Course.h"
 #include "net/Network.h"
+#include "net/OfflineRules.h"
 #include "net/SessionTimers.h"
 #include "platform/NetSocket.h"
 #include "render/Texture.h"
@@ -595,6 +596,39 @@ void GameSession::UserJoinedCh(int mode, int seat, const RoomSlot& record)
     address.port = static_cast<std::uint16_t>(slot.port);
     LogInfo("UserJoinedCh: slot=%d addr=%s", seat, address.Format(text));
     listener->OnUserJoinedChannel(mode, seat, slot);
+}
+
+// Race reports -------------------------------------------------------------------------------------
+
+void GameSession::ReportLap(int lap, std::uint32_t time)
+{
+    if (IsObserver())
+        return;
+    if (!offline) {
+        SendLap(static_cast<std::uint8_t>(lap), time);
+        return;
+    }
+    if (gameMode == kTimeAttackMode)
+        listener->OnRecv1158(time);
+    listener->OnLapUpdate(mySlot, lap, time);
+    if (OfflineRules* rules = GetOfflineRules())
+        rules->OnOfflineLap(static_cast<std::int32_t>(time));
+}
+
+void GameSession::EndRace(int count, const int* seats, int driftScore, const Price& basePrice)
+{
+    count = std::clamp(count, 0, kDriverSlotCount);
+    if (!offline) {
+        if (IsObserver())
+            return;
+        std::uint8_t order[kDriverSlotCount] = {};
+        for (int i = 0; i < count; ++i)
+            order[i] = static_cast<std::uint8_t>(seats[i]);
+        SendRaceResult(count, order, static_cast<std::uint16_t>(std::clamp(driftScore, 0, 0xFFFF)), basePrice);
+        return;
+    }
+    if (OfflineRules* rules = GetOfflineRules())
+        rules->OnOfflineRaceEnd(count, seats, driftScore, basePrice);
 }
 
 // The offline profile's state ---------------------------------------------------------------------

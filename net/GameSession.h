@@ -380,6 +380,15 @@ public:
     void SetTestDriveStatus(std::uint32_t status) { testDriveStatus = status; }
     std::uint32_t GetTestDriveStatus() const { return testDriveStatus; }
 
+    // Race reports ------------------------------------------------------------------------------
+    // A lap of the local player (nothing for an observer): online to the server; offline the
+    // listener hears it (in time attack also as the best-run time) and the offline rules
+    // (net/OfflineRules.h) record it.
+    void ReportLap(int lap, std::uint32_t time);
+    // The race's finishing order (count seats): online the result goes to the server (not from
+    // an observer); offline the offline rules work out the results.
+    void EndRace(int count, const int* seats, int driftScore, const Price& basePrice);
+
     // The offline profile's state ----------------------------------------------------------------
     void SetOwnedCars(const std::vector<OwnedCar>& cars) { ownedCars = cars; }
     void SetOwnedParts(const std::vector<OwnedPart>& parts) { ownedParts = parts; }

@@ -11,6 +11,7 @@
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 
 #include <filesystem>
 
@@ -142,8 +143,10 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
     GameSession& session = *GetGameSession();
     session.SetOwnedCars({OwnedCar{101, 2, 0, 0}});
     session.SelectCar(2, 0);
+    // Through the session, as the race scene ends it.
+    SetOfflineRules(GetGameOfflineRules());
     const int seats[] = {0, 1, 2, 3};
-    EndOfflineRace(4, seats, 0, Price());
+    session.EndRace(4, seats, 0, Price());
     ASSERT_EQ(listener.endings, 1);
     ASSERT_EQ(listener.count, 4);
     EXPECT_EQ(listener.results[0].slot, 0);
@@ -161,7 +164,8 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
     EXPECT_EQ(file.GetInt("cars.count", 0), 1);
 
     // The lap of the selected car's class on the room's course.
-    RecordOfflineLap(61000);
+    session.ReportLap(1, 61000);
+    SetOfflineRules(nullptr);
     ClassBestLap laps[kBestLapRanks];
     GetProfileTables().GetClassBestLaps(0, 1, laps);
     EXPECT_EQ(laps[0].lapTime, 61000);
