@@ -302,7 +302,8 @@ bool OfflineProfile::Load(ProfileData& data, ProfileTables& tables)
         const std::string aside = path + ".bad";
         LogError("OfflineProfile: damaged profile set aside; file=%s line=%d problem=%s", aside.c_str(), report.line,
                  report.problem.c_str());
-        std::rename(path.c_str(), aside.c_str());
+        if (std::rename(path.c_str(), aside.c_str()) != 0)
+            LogError("OfflineProfile: cannot set the damaged profile aside; file=%s", path.c_str());
         return false;
     }
     ReadTree(*loadedTree, data, tables);

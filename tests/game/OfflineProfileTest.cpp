@@ -138,7 +138,8 @@ TEST_F(OfflineProfileTest, TheSaveNeedsALoadButNotTheFile)
 
 TEST_F(OfflineProfileTest, ADamagedFileIsSetAsideAndNeverOverwritten)
 {
-    WriteProfile(std::string("name Racer\nmoney 5000\n\0\0\0cars", 31));
+    static const char kDamaged[] = "name Racer\nmoney 5000\n\0\0\0cars";
+    WriteProfile(std::string(kDamaged, sizeof kDamaged - 1));
     EXPECT_FALSE(profile.Load(data, tables));
     EXPECT_FALSE(FileExists("save/player.g"));
     ASSERT_TRUE(FileExists("save/player.g.bad"));
@@ -146,7 +147,7 @@ TEST_F(OfflineProfileTest, ADamagedFileIsSetAsideAndNeverOverwritten)
     EXPECT_FALSE(profile.Save(data, tables));
     std::ifstream bad("save/player.g.bad", std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(kept.size(), 31u);
+    EXPECT_EQ(kept, std::string(kDamaged, sizeof kDamaged - 1));
     // No profile at all.
     EXPECT_FALSE(profile.Load(data, tables));
 }

@@ -68,11 +68,8 @@ int ShowProfile(const char* file)
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
-    AddLogHandler(new DebugLogHandler(LOG_ERROR));
     std::string resources = "Resource";
     int arg = 1;
     if (arg + 1 < argc && std::strcmp(argv[arg], "--resources") == 0) {
@@ -87,4 +84,15 @@ int main(int argc, char** argv)
     if (std::strcmp(command, "show") == 0 && argc - arg <= 1)
         return ShowProfile(arg < argc ? argv[arg] : kOfflineProfilePath);
     return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    AddLogHandler(new DebugLogHandler(LOG_ERROR));
+    const int status = Run(argc, argv);
+    IdCatalog::Clear();
+    RemoveLogHandlers();
+    return status;
 }
