@@ -48,6 +48,7 @@ bool LoadOfflinePlayer()
     if (!session)
         return false;
     session->StartOfflineRace();
+    session->LoadChatMacros();
     LoadRewardTables();
     ProfileData data;
     if (!GetOfflineProfile().Load(data, GetProfileTables()))

@@ -8,6 +8,7 @@
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathCurve.h"
+#include "core/StringTable.h"
 #include "core/Text.h"
 #include "course/Course.h"
 #include "net/Network.h"
@@ -1299,6 +1300,27 @@ bool GameSession::IsBestDownloadPending(int kind) const
 }
 
 // Chat and community -------------------------------------------------------------------------------
+
+void GameSession::LoadChatMacros()
+{
+    const DataNode* root = GetDataRoot();
+    const DataNode* macros = root ? root->Find("macro.chat") : nullptr;
+    if (!macros) {
+        LogError("Can't find macro.g");
+        return;
+    }
+    for (const DataNode* macro = macros->FirstChild(); macro; macro = macro->Next()) {
+        const int number = std::atoi(macro->Name());
+        const char* key = macro->Value();
+        if (number < 1 || number > kChatMacroCount || !key) {
+            LogError("invalid chat macro; index=%d", number);
+            continue;
+        }
+        ChatMacro& entry = chatMacros[number - 1];
+        if (!entry.set)
+            SafeWcscpy(entry.text, ChatMacro::kTextSize, LookupString(key));
+    }
+}
 
 const char16_t* GameSession::GetChatMacro(int n) const
 {

@@ -847,3 +847,22 @@ TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, DefaultChatMacrosComeFromTheMacroData)
+{
+    session->LoadChatMacros();
+    // Without a string table the keys show.
+    EXPECT_EQ(Narrow(session->GetChatMacro(0)), "str_macro_hello");
+    EXPECT_EQ(Narrow(session->GetChatMacro(1)), "str_macro_bye");
+    EXPECT_EQ(Narrow(session->GetChatMacro(2)), "");
+    EXPECT_TRUE(log.Has("invalid chat macro; index=9"));
+    EXPECT_TRUE(log.Has("invalid chat macro; index=3"));
+    DestroyDataRoot();
+    session->LoadChatMacros();
+    EXPECT_TRUE(log.Has("Can't find macro.g"));
+    EXPECT_EQ(Narrow(session->GetChatMacro(0)), "str_macro_hello");
+}
+
+}  // namespace

@@ -152,3 +152,13 @@ str_clubname_too_long "The club name is too long."
 str_clubname_unsupported_lang "The club name contains letters that cannot be used."
 str_clubname_mixup "Do not mix Korean and Latin letters in a club name."
 str_clubname_abuse "The club name contains a word that is not allowed."
+
+# Default chat macros.
+str_chat_macro_1 "Hello!"
+str_chat_macro_2 "Good luck, have fun."
+str_chat_macro_3 "Ready?"
+str_chat_macro_4 "Sorry!"
+str_chat_macro_5 "Thanks!"
+str_chat_macro_6 "Nice race!"
+str_chat_macro_7 "One more?"
+str_chat_macro_8 "Bye!"

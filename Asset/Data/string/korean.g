@@ -151,3 +151,13 @@ str_clubname_too_long "클럽 이름이 너무 깁니다."
 str_clubname_unsupported_lang "클럽 이름에 쓸 수 없는 글자가 있습니다."
 str_clubname_mixup "클럽 이름에 한글과 영문을 섞어 쓰지 마세요."
 str_clubname_abuse "클럽 이름에 쓸 수 없는 단어가 있습니다."
+
+# Default chat macros.
+str_chat_macro_1 "안녕하세요!"
+str_chat_macro_2 "즐거운 레이스 되세요."
+str_chat_macro_3 "준비됐나요?"
+str_chat_macro_4 "미안해요!"
+str_chat_macro_5 "고마워요!"
+str_chat_macro_6 "멋진 레이스였어요!"
+str_chat_macro_7 "한 판 더?"
+str_chat_macro_8 "안녕히!"
