@@ -164,6 +164,42 @@ float SessionAiDifficultyFactor()
     return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
 }
 
+void GiveOfflineRewards(std::vector<RewardRecord>& rewards)
+{
+    GameSession* session = GetGameSession();
+    if (!session || rewards.empty())
+        return;
+    std::vector<OwnedCar> cars = session->GetOwnedCars();
+    std::vector<OwnedPart> parts = session->GetOwnedParts();
+    std::uint32_t next = session->GetItemCounter();
+    for (RewardRecord& reward : rewards) {
+        std::int32_t* p = reward.payload;
+        switch (reward.kind) {
+        case 1:
+            session->AddMoney(p[0]);
+            break;
+        case 3:
+            p[1] = static_cast<std::int32_t>(next++);
+            cars.push_back(OwnedCar{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
+                                    static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3])});
+            break;
+        case 4:
+            p[0] = static_cast<std::int32_t>(next++);
+            parts.push_back(OwnedPart{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
+                                      static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3]),
+                                      static_cast<std::uint32_t>(p[4]), static_cast<std::uint32_t>(p[5]),
+                                      static_cast<std::uint32_t>(p[6])});
+            break;
+        default:
+            break;
+        }
+    }
+    session->SetOwnedCars(cars);
+    session->SetOwnedParts(parts);
+    session->SetItemCounter(next);
+    session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
+}
+
 void RecordOfflineLap(std::int32_t lapMs)
 {
     GameSession* session = GetGameSession();
@@ -212,8 +248,7 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
     if (session->GetGameMode() == kQuickRaceMode && GlobalRandom().RandomInt(1, 20) == 1) {
         std::vector<RewardRecord> rewards;
         DrawJackpot(rewards, TotalAttraction(*session));
-        if (!rewards.empty())
-            session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
+        GiveOfflineRewards(rewards);
     }
     if (!SaveOfflinePlayer())
         LogError("OfflineSession: progress not saved after the race; file=%s", GetOfflineProfile().GetPath().c_str());

@@ -13,8 +13,10 @@
 #include "net/ProtocolFields.h"
 
 #include <cstdint>
+#include <vector>
 
 class OfflineRules;
+struct RewardRecord;
 
 // The game's offline rules for the session (net/OfflineRules.h): laps go to RecordOfflineLap,
 // race ends to EndOfflineRace. The application installs it with SetOfflineRules.
@@ -33,6 +35,11 @@ void SeatAiOpponents();
 // The difficulty factor the race gives its AI cars (ApplyAiPlayerSetup): the quick race's factor
 // of the session's AI difficulty in game mode 3, else 1.0.
 float SessionAiDifficultyFactor();
+
+// Gives the player offline rewards (a jackpot): money, a car or a part, each car and part with
+// the next item id (written into the record), then queues them as presents (reason 19) for the
+// garage to show.
+void GiveOfflineRewards(std::vector<RewardRecord>& rewards);
 
 // The local player's lap of an offline race: entered into the best laps of the selected car's
 // class on the room's course.

@@ -172,4 +172,27 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
     EXPECT_EQ(laps[0].carId, 101);
 }
 
+TEST_F(OfflineSessionTest, AJackpotGivesMoneyACarAndPartsWithNewItemIds)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    GlobalRandom().Seed(5);
+    std::vector<RewardRecord> rewards;
+    DrawJackpot(rewards, 3.0);   // seed 1: money 100, car.alpha with a paint, a rocket
+    ASSERT_EQ(rewards.size(), 4u);
+    GiveOfflineRewards(rewards);
+    EXPECT_EQ(session.GetMoney(), 1000 + 300);
+    ASSERT_EQ(session.GetOwnedCars().size(), 1u);
+    EXPECT_EQ(session.GetOwnedCars()[0].carId, 102u);
+    EXPECT_EQ(session.GetOwnedCars()[0].itemId, 2u);
+    ASSERT_EQ(session.GetOwnedParts().size(), 2u);
+    EXPECT_EQ(session.GetOwnedParts()[0].itemId, 3u);
+    EXPECT_EQ(session.GetOwnedParts()[0].partType, 21u);
+    EXPECT_EQ(session.GetOwnedParts()[1].partType, 36u);
+    EXPECT_EQ(session.GetOwnedParts()[1].flag, 3u);   // three shots
+    EXPECT_EQ(session.GetItemCounter(), 5u);
+    EXPECT_TRUE(session.HasPendingRewards(19));
+}
+
 }  // namespace
