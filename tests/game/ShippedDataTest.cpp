@@ -7,10 +7,12 @@
 #include "game/CarStats.h"
 #include "game/DataDigests.h"
 #include "game/OfflineProfile.h"
+#include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
 
 #include "RulesTestSupport.h"
+#include "net/GameSession.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
 
@@ -84,6 +86,18 @@ TEST_F(ShippedDataTest, ANewPlayerStartsWithTheFirstDriversSkills)
     ASSERT_EQ(data.drivers.size(), 1u);
     EXPECT_EQ(data.drivers[0].concentration, 12);
     EXPECT_EQ(data.stateGroups.size(), 2u);
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+TEST_F(ShippedDataTest, ANewPlayersProfileLoadsIntoTheSessionWithoutAnErrorLine)
+{
+    CreateGameSession(nullptr, 0);
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    EXPECT_EQ(std::u16string(GetGameSession()->GetChatMacro(0)), u"Hello!");
+    EXPECT_EQ(GetAiPlayerCount(), 11);
+    ASSERT_TRUE(SaveOfflinePlayer());
+    DestroyGameSession();
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
