@@ -3,6 +3,7 @@
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
 #include "core/Log.h"
+#include "render/RenderDevice.h"
 
 #include <map>
 #include <memory>
@@ -23,6 +24,11 @@ bool GetCarStat(int carId, CarStat& stat)
     auto it = gStats.find(carId);
     if (it == gStats.end()) {
         CachedStat cached;
+        // Building a car makes its nodes and materials, which need the render device.
+        if (!gRenderDevice) {
+            LogError("CarStats: no render device to build the car; carId=%d", carId);
+            return false;
+        }
         auto data = std::make_unique<CarPhysicsData>();
         data->LoadDefault(carId);
         Car car;

@@ -13,7 +13,8 @@ struct CarStat {
     int grade = 0;      // the performance rating
 };
 
-// False (logged once per car) when the car cannot be built.
+// False (logged once per car) when the car cannot be built; false (logged) without a render
+// device, which building a car needs.
 bool GetCarStat(int carId, CarStat& stat);
 // Puts a car's statistics in the cache (the garage's own, tests).
 void SetCarStat(int carId, const CarStat& stat);
