@@ -17,6 +17,26 @@ struct CachedStat {
 };
 std::map<int, CachedStat> gStats;
 
+// The car with its default parts, built for its numbers.
+bool BuildCarStat(int carId, CarStat& stat)
+{
+    // Building a car makes its nodes and materials, which need the render device.
+    if (!gRenderDevice) {
+        LogError("CarStats: no render device to build the car; carId=%d", carId);
+        return false;
+    }
+    auto data = std::make_unique<CarPhysicsData>();
+    data->LoadDefault(carId);
+    Car car;
+    if (data->installed.carId != carId || !car.CreateForSimulation(data->installed)) {
+        LogError("CarStats: no statistics of the car; carId=%d", carId);
+        return false;
+    }
+    stat.carClass = car.grade;
+    stat.grade = car.rating;
+    return true;
+}
+
 }  // namespace
 
 bool GetCarStat(int carId, CarStat& stat)
@@ -24,21 +44,7 @@ bool GetCarStat(int carId, CarStat& stat)
     auto it = gStats.find(carId);
     if (it == gStats.end()) {
         CachedStat cached;
-        // Building a car makes its nodes and materials, which need the render device.
-        if (!gRenderDevice) {
-            LogError("CarStats: no render device to build the car; carId=%d", carId);
-            return false;
-        }
-        auto data = std::make_unique<CarPhysicsData>();
-        data->LoadDefault(carId);
-        Car car;
-        if (data->installed.carId == carId && car.CreateForSimulation(data->installed)) {
-            cached.found = true;
-            cached.stat.carClass = car.grade;
-            cached.stat.grade = car.rating;
-        } else {
-            LogError("CarStats: no statistics of the car; carId=%d", carId);
-        }
+        cached.found = BuildCarStat(carId, cached.stat);
         it = gStats.emplace(carId, cached).first;
     }
     if (it->second.found)
