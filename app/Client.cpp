@@ -2,11 +2,11 @@
 
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
-#include "app/GameRules.h"
+#include "game/GameRules.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
 #include "app/PlayerBindings.h"
-#include "app/PresentationData.h"
+#include "game/PresentationData.h"
 #include "app/Registry.h"
 #include "car/CarStateSink.h"
 #include "car/DrivingControls.h"

@@ -1,6 +1,6 @@
 #include "game/RaceRewards.h"
 
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"

@@ -3,14 +3,18 @@
 #
 # Every top-level folder is one layer; a file may include its own folder and lower layers only
 # (core < platform < device < render < world < {ui, car, course, net, game} < engine <
-# {scenes, screens, tools} < app), game/ standing above ui/, car/, course/ and net/. Folders of one rank may include each other one way, never
-# both ways. Tests, benchmarks and fuzz targets stand outside the order, but no layer includes
-# them. Prints "folder -> folder (includes), ..." for every layer, then each violation, and
-# exits 1 when there is one. Needs only bash, awk and git (or grep outside a checkout).
+# {scenes, screens, tools} < app). Folders of one rank may include each other one way, never
+# both ways; within rank 6, game/ stands above ui/, car/, course/ and net/: it may include them,
+# none of them includes it. Tests, benchmarks and fuzz targets stand outside the order, but no
+# layer includes them. Prints "folder -> folder (includes), ..." for every layer, then each
+# violation, and exits 1 when there is one. Needs only bash, awk and git (or grep outside a checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ranks='core=1 platform=2 device=3 render=4 world=5 ui=6 car=6 course=6 net=6 game=6 engine=7 scenes=8 screens=8 tools=8 app=9 tests=10 bench=10 fuzz=10'
+# Within one rank: "upper:lower,lower,..." -- the upper folder may include the lower ones, never
+# the other way round.
+above='game:ui,car,course,net'
 
 pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z0-9_]+/'
 # The tracked sources; outside a git checkout (an unpacked copy) every source under the folders.
@@ -26,13 +30,20 @@ list_includes() {
 }
 
 list_includes |
-awk -v ranks="$ranks" '
+awk -v ranks="$ranks" -v above="$above" '
 BEGIN {
     n = split(ranks, pairs, " ")
     for (i = 1; i <= n; i++) {
         split(pairs[i], kv, "=")
         rank[kv[1]] = kv[2] + 0
         order[i] = kv[1]
+    }
+    m = split(above, uppers, " ")
+    for (i = 1; i <= m; i++) {
+        split(uppers[i], ul, ":")
+        k = split(ul[2], lowers, ",")
+        for (j = 1; j <= k; j++)
+            upper[lowers[j], ul[1]] = 1
     }
     count = n
     bad = 0
@@ -57,12 +68,10 @@ BEGIN {
     if (!(to in rank))
         next
     edges[from, to]++
-    # game/ stands above its peers of rank 6: it may include them, they never include it.
-    if (to == "game" && from != "game" && rank[from] <= rank["game"]) {
-        problems[++bad] = sprintf("%s:%s: %s includes \"%s\" (game/ stands above ui, car, course and net)", path, line, from, target)
-    }
     if (rank[to] > rank[from]) {
         problems[++bad] = sprintf("%s:%s: %s (rank %d) includes \"%s\" (rank %d)", path, line, from, rank[from], target, rank[to])
+    } else if ((from, to) in upper) {
+        problems[++bad] = sprintf("%s:%s: %s includes \"%s\", which stands above it in rank %d", path, line, from, target, rank[from])
     }
 }
 END {

@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "core/Units.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
 #include "device/Sound.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr int kCursorArrow = 4;
 
 struct NamedCode {

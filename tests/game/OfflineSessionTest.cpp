@@ -4,6 +4,7 @@
 #include "game/OfflineSession.h"
 
 #include "RulesTestSupport.h"
+#include "core/ConfigValue.h"
 #include "core/Random.h"
 #include "game/AiOpponents.h"
 #include "game/CarStats.h"
@@ -55,6 +56,8 @@ protected:
         GetRewardTables() = RewardTables();
         ClearAiPlayers();
         ClearCarStats();
+        // The session's offline start read the driving settings into configuration values.
+        ClearConfigValues();
         std::filesystem::remove_all("save");
     }
     EndingListener listener;

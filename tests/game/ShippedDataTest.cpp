@@ -12,6 +12,7 @@
 #include "game/RaceRewards.h"
 
 #include "RulesTestSupport.h"
+#include "core/ConfigValue.h"
 #include "net/GameSession.h"
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
@@ -98,6 +99,7 @@ TEST_F(ShippedDataTest, ANewPlayersProfileLoadsIntoTheSessionWithoutAnErrorLine)
     EXPECT_EQ(GetAiPlayerCount(), 11);
     ASSERT_TRUE(SaveOfflinePlayer());
     DestroyGameSession();
+    ClearConfigValues();
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 

@@ -1,4 +1,4 @@
-#include "app/GameRules.h"
+#include "game/GameRules.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"

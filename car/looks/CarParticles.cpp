@@ -1,9 +1,10 @@
-#include "world/CarParticles.h"
+#include "car/looks/CarParticles.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/MathUtil.h"
 #include "core/Random.h"
+#include "core/Units.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-constexpr int kSurfaceCount = 10;
 constexpr const char* kKindNames[kParticleKindCount] = {"pebble", "dust", "smoke", "grass"};
-constexpr const char* kSurfaceNames[kSurfaceCount] = {"unknown", "road", "grass", "gravel", "concrete",
-                                                      "water", "ice", "snow", "mud", "sand"};
-constexpr float kGravity = 9.81f;        // m/s^2
 constexpr float kDrag = 0.387f;          // per metre
 constexpr float kSpreadRise = 0.02f;     // m/s: a spreading particle rising no faster keeps its speed
 constexpr float kFadedOut = 0.5f;        // alpha below which a kind without spread is gone
@@ -28,7 +25,7 @@ constexpr float kSideSpeed = 0.4f;       // m/s either way
 constexpr float kSpinRange = 1.3f;       // rad/s
 
 ParticleTypeSettings gSettings[kParticleKindCount];
-float gRatios[kSurfaceCount][kParticleKindCount] = {};
+float gRatios[kSurfaceTypeCount][kParticleKindCount] = {};
 bool gSettingsRead = false;
 
 int KindFromName(const char* name)
@@ -64,10 +61,10 @@ void LoadParticleSettings()
         s.alphaInitial = node->GetFloat("alpha.initial", 0.0f);
         s.alphaRate = node->GetFloat("alpha.rate", 0.0f);
     }
-    for (int surface = 0; surface < kSurfaceCount; ++surface) {
+    for (int surface = 0; surface < kSurfaceTypeCount; ++surface) {
         for (float& ratio : gRatios[surface])
             ratio = 0.0f;
-        const DataNode* list = root->FindPathf("particle.surfaceParticles.%s.composedOf", kSurfaceNames[surface]);
+        const DataNode* list = root->FindPathf("particle.surfaceParticles.%s.composedOf", SurfaceTypeName(surface));
         for (const DataNode* entry = list ? list->FirstChild() : nullptr; entry; entry = entry->Next()) {
             const int kind = KindFromName(entry->Name());
             const float ratio = entry->GetFloat("", 0.0f);
@@ -88,16 +85,16 @@ void SetParticleTypeSettings(int kind, const ParticleTypeSettings& settings)
         gSettings[kind] = settings;
 }
 
-float GetParticleSurfaceRatio(int surface, int kind)
+float GetSurfaceParticleRatio(int surface, int kind)
 {
-    if (surface < 0 || surface >= kSurfaceCount || kind < 0 || kind >= kParticleKindCount)
+    if (surface < 0 || surface >= kSurfaceTypeCount || kind < 0 || kind >= kParticleKindCount)
         return 0.0f;
     return gRatios[surface][kind];
 }
 
 void SetSurfaceParticleRatio(int surface, int kind, float ratio)
 {
-    if (surface >= 0 && surface < kSurfaceCount && kind >= 0 && kind < kParticleKindCount)
+    if (surface >= 0 && surface < kSurfaceTypeCount && kind >= 0 && kind < kParticleKindCount)
         gRatios[surface][kind] = ratio;
 }
 
@@ -112,7 +109,7 @@ CarParticles::CarParticles()
 void CarParticles::Emit(int surface, const Vector3& point, int count, const Vector3& velocity, const Vector3& direction)
 {
     (void)direction;
-    if (surface < 0 || surface >= kSurfaceCount)
+    if (surface < 0 || surface >= kSurfaceTypeCount)
         return;
     MersenneTwister& random = GlobalRandom();
     for (int n = 0; n < count; ++n) {
@@ -156,7 +153,7 @@ void CarParticles::Update(float t)
             }
             if (!(s.spread && p.velocity.z <= kSpreadRise)) {
                 const float speed = p.velocity.Length();
-                Vector3 acceleration{0.0f, 0.0f, -kGravity};
+                Vector3 acceleration{0.0f, 0.0f, -kParticleGravity};
                 if (speed > 0.0f)
                     acceleration = acceleration - p.velocity * (kDrag * speed);
                 p.velocity = p.velocity + acceleration * t;

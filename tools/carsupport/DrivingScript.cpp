@@ -1,9 +1,11 @@
-#include "car/DrivingScript.h"
+#include "tools/carsupport/DrivingScript.h"
 
-#include "car/FlatRoad.h"
-#include "car/RoadCar.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "tools/carsupport/RoadCar.h"
 
 #include "core/Log.h"
+#include "core/Units.h"
+#include "game/RaceWorld.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
@@ -12,7 +14,6 @@
 
 namespace {
 
-constexpr float kGravity = 9.80665f;            // m/s^2 of the g readings
 constexpr float kHundredKmh = 100.0f / 3.6f;    // m/s
 constexpr float kSpeedGain = 0.5f;              // pedal per m/s of speed error
 constexpr float kMinLookahead = 6.0f;           // m ahead the driver aims at...
@@ -179,20 +180,22 @@ const std::vector<const char*>& GetDrivingScriptNames()
 bool RunDrivingScript(DrivingScript& script, const CarPhysicsParams& params, std::vector<TraceSample>& trace,
                       const std::function<void(RoadCar&)>& prepare, const TraceObserver& observer)
 {
-    SceneEnv* env = SceneEnv::Create(0.0f);
-    if (!env) {
-        LogError("DrivingScript: no scene environment; script=%s", script.GetName());
+    RaceWorld race;
+    RaceCourse road;
+    road.buildTrack = [](SceneEnv& env) { return BuildFlatRoad(env) != nullptr; };
+    if (!race.Start(road, {})) {
+        LogError("DrivingScript: no road to drive on; script=%s", script.GetName());
         return false;
     }
-    env->SetPhysicsStep(kDefaultStepMs);
-    bool ok = BuildFlatRoad(*env) != nullptr;
-    if (ok) {
+    SceneEnv* env = race.GetEnv();
+    {
         RoadCar car(*env, params);
         car.Place(Vector3{}, 0.0f, script.GetStartSpeed());
         if (prepare)
             prepare(car);
         ClientSimulator& simulator = car.GetSimulator();
-        RoadCar* cars[] = {&car};
+        RoadCarDriver driver(car);
+        race.AddDriver(&driver);
         const float dt = float(env->GetPhysicsStep()) * 0.001f;
         const int steps = int(std::lround(script.GetDuration() / dt));
         Vector3 previousVelocity = car.GetVelocity();
@@ -205,7 +208,8 @@ bool RunDrivingScript(DrivingScript& script, const CarPhysicsParams& params, std
             simulator.SetBrake(controls.brake);
             simulator.SetSteering(controls.steering);
             simulator.SetHandbrake(controls.handbrake);
-            StepRoadCars(*env, cars, 1);
+            // The race's first frame runs its step at 0 ms; every later one a step of 5 ms.
+            race.Advance(step == 0 ? 0 : env->GetPhysicsStep());
 
             TraceSample s{};
             s.time = t + dt;
@@ -223,8 +227,8 @@ bool RunDrivingScript(DrivingScript& script, const CarPhysicsParams& params, std
                 s.slipAngle[i] = simulator.GetWheelSlipAngle(i);
                 s.load[i] = simulator.GetWheelState(i).currentLoad;
             }
-            s.latG = accel.x / kGravity;
-            s.longG = accel.y / kGravity;
+            s.latG = accel.x / kStandardGravity;
+            s.longG = accel.y / kStandardGravity;
             const Vector3 p = car.GetPosition();
             s.x = p.x;
             s.y = p.y;
@@ -235,6 +239,6 @@ bool RunDrivingScript(DrivingScript& script, const CarPhysicsParams& params, std
                 observer(car, s);
         }
     }
-    SceneEnv::Destroy(env);
-    return ok;
+    race.Stop();
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "world/CarLights.h"
+#include "car/looks/CarLights.h"
 
 #include "core/Log.h"
 #include "render/AnimationManager.h"

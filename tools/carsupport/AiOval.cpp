@@ -1,6 +1,6 @@
-#include "car/AiOval.h"
+#include "tools/carsupport/AiOval.h"
 
-#include "car/FlatRoad.h"
+#include "tools/carsupport/FlatRoad.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 //   RoadCar* cars[] = {&car};
 //   StepRoadCars(*env, cars, 1);                  // one 5 ms step
 
+#include "car/CarController.h"
 #include "car/CarForces.h"
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
@@ -64,3 +65,20 @@ private:
 // One physics step of the environment and its cars: every car's Update, the physics step, every
 // car's Step.
 void StepRoadCars(SceneEnv& env, RoadCar* const* cars, int count);
+
+// A road car as a controller of a race's step (RaceWorld::AddDriver): Update and Step are the
+// car's own; it never holds the race back.
+class RoadCarDriver : public CarController {
+public:
+    explicit RoadCarDriver(RoadCar& roadCar) : road(roadCar) {}
+    bool CanStep(std::uint32_t) override { return true; }
+    void Update(std::uint32_t, int, SceneEnv*) override { road.Update(); }
+    int Step(std::uint32_t, int, SceneEnv*) override
+    {
+        road.Step();
+        return 0;
+    }
+
+private:
+    RoadCar& road;
+};

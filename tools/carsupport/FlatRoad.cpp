@@ -1,4 +1,4 @@
-#include "car/FlatRoad.h"
+#include "tools/carsupport/FlatRoad.h"
 
 #include "core/Log.h"
 #include "render/NodePhysicsData.h"

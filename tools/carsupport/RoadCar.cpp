@@ -1,4 +1,4 @@
-#include "car/RoadCar.h"
+#include "tools/carsupport/RoadCar.h"
 
 #include "car/CarEngine.h"
 
@@ -85,14 +85,10 @@ void RoadCar::Update()
 {
     PhysicsActor* actor = GetActor();
     simulator->ComputeForces(forces);
-    if (!forces.atRest) {
-        actor->AddForce(forces.force);
-        actor->AddTorque(forces.torque);
+    if (ApplyCarForces(*actor, forces)) {
         const float seconds = float(simulator->GetStepMs()) * 0.001f;
         simulator->currentSpeed = (actor->GetLinearVelocity() + forces.force * (seconds / actor->GetMass())).Length();
     } else {
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
         simulator->currentSpeed = 0.0f;
     }
 }

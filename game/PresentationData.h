@@ -41,28 +41,9 @@ private:
     std::map<int, CarDecal* (*)()> creators;
 };
 
-// What a kind of car particle looks like, from "particle.baseParticles.<kind>".
-struct CarParticleType {
-    std::string material;
-    bool velocity = false;
-    bool spread = false;
-    float radiusInitial = 0.0f;
-    float radiusRate = 0.0f;
-    float colorInitialMin = 0.0f;
-    float colorInitialMax = 0.0f;
-    float colorRate = 0.0f;
-    float alphaInitial = 0.0f;
-    float alphaRate = 0.0f;
-};
-
-constexpr int kCarParticleTypeCount = 4;     // "pebble", "dust", "smoke", "grass"
-constexpr int kSurfaceTypeCount = 10;        // "unknown" ... "sand"
-
-// Reads the particle types and, per surface, the ratio each type is thrown up with.
+// Reads the car particle tables (car/looks/CarParticles.h: the kinds' looks and, per surface, the
+// ratio each kind is thrown up with); the wheels' particles read them from there.
 void InitCarParticleTables();
-const CarParticleType& GetCarParticleType(int type);
-// The ratio of particle type on surface (0 when it throws none up).
-float GetSurfaceParticleRatio(int surface, int type);
 
 // Start-up: the course list, the decal factory map and the particle tables.
 void InitPresentationData();

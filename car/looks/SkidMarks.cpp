@@ -1,4 +1,4 @@
-#include "world/SkidMarks.h"
+#include "car/looks/SkidMarks.h"
 
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"

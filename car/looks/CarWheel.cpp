@@ -1,4 +1,4 @@
-#include "world/CarWheel.h"
+#include "car/looks/CarWheel.h"
 
 #include "core/ConfigValue.h"
 #include "core/Log.h"

@@ -56,7 +56,7 @@ void LoadParticleSettings();
 const ParticleTypeSettings& GetParticleTypeSettings(int kind);
 void SetParticleTypeSettings(int kind, const ParticleTypeSettings& settings);
 // The emission ratio of a kind on a surface (0..9); 0 when the surface throws none of it.
-float GetParticleSurfaceRatio(int surface, int kind);
+float GetSurfaceParticleRatio(int surface, int kind);
 void SetSurfaceParticleRatio(int surface, int kind, float ratio);
 
 struct CarParticle {

@@ -1,4 +1,4 @@
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 
 #include "car/CarEngine.h"
 #include "car/CarPhysicsData.h"

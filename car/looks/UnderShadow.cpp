@@ -1,4 +1,4 @@
-#include "world/UnderShadow.h"
+#include "car/looks/UnderShadow.h"
 
 #include "platform/Gl.h"
 #include "render/Camera.h"

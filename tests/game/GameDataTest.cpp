@@ -2,22 +2,21 @@
 // presentation data, over the game's own data and small fixtures. (The input configuration is the
 // driving controls', tested with the car.)
 
-#include "app/GameRules.h"
-#include "app/PresentationData.h"
+#include "game/GameRules.h"
+#include "game/PresentationData.h"
+#include "car/looks/CarParticles.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "net/ProtocolFields.h"
-#include "tests/engine/SceneTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-
-using namespace scene_test;
 
 namespace {
 
@@ -134,9 +133,9 @@ TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
     EXPECT_NE(dynamic_cast<CarSponsorDecal*>(sponsor.get()), nullptr);
     EXPECT_EQ(GetDecalFactoryMap()->Create(3), nullptr);
 
-    EXPECT_EQ(GetCarParticleType(1).material, "material.fx.dust");
-    EXPECT_TRUE(GetCarParticleType(1).spread);
-    EXPECT_FLOAT_EQ(GetCarParticleType(0).alphaRate, -0.8f);
+    EXPECT_EQ(GetParticleTypeSettings(1).material, "material.fx.dust");
+    EXPECT_TRUE(GetParticleTypeSettings(1).spread);
+    EXPECT_FLOAT_EQ(GetParticleTypeSettings(0).alphaRate, -0.8f);
     EXPECT_FLOAT_EQ(GetSurfaceParticleRatio(3, 0), 0.6f);   // gravel throws pebbles
     EXPECT_FLOAT_EQ(GetSurfaceParticleRatio(1, 0), 0.0f);   // road does not
     EXPECT_FLOAT_EQ(GetSurfaceParticleRatio(99, 0), 0.0f);
