@@ -6,8 +6,11 @@
 # {scenes, screens, tools} < app). Folders of one rank may include each other one way, never
 # both ways; within rank 6, game/ stands above ui/, car/, course/ and net/: it may include them,
 # none of them includes it. Tests, benchmarks and fuzz targets stand outside the order, but no
-# layer includes them. Prints "folder -> folder (includes), ..." for every layer, then each
-# violation, and exits 1 when there is one. Needs only bash, awk and git (or grep outside a checkout).
+# layer includes them. Inside the widget toolkit the widget base (ui/Widget.*) includes no window,
+# widget class or the window manager, and the window manager (ui/WindowManager.*) no concrete
+# widget: they reach those through virtual operations and small interfaces. Prints "folder ->
+# folder (includes), ..." for every layer, then each violation, and exits 1 when there is one.
+# Needs only bash, awk and git (or grep outside a checkout).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,8 +32,28 @@ list_includes() {
   fi
 }
 
+# The toolkit's own rule, checked before the layers.
+toolkit_problems=$(list_includes | awk '
+{
+    colon = index($0, ":")
+    path = substr($0, 1, colon - 1)
+    rest = substr($0, colon + 1)
+    colon = index(rest, ":")
+    line = substr(rest, 1, colon - 1)
+    target = substr(rest, colon + 1)
+    sub(/^[^"]*"/, "", target)
+    sub(/".*$/, "", target)
+    if (target !~ /^ui\//)
+        next
+    concrete = (target ~ /(Widget|Window)\.h$/ && target != "ui/Widget.h")
+    if (path ~ /^ui\/Widget\.(h|cpp)$/ && (concrete || target == "ui/WindowManager.h"))
+        printf "  %s:%s: the widget base includes \"%s\"\n", path, line, target
+    if (path ~ /^ui\/WindowManager\.(h|cpp)$/ && concrete && target != "ui/WindowWidget.h")
+        printf "  %s:%s: the window manager includes the concrete widget \"%s\"\n", path, line, target
+}')
+
 list_includes |
-awk -v ranks="$ranks" -v above="$above" '
+awk -v ranks="$ranks" -v above="$above" -v toolkit="$toolkit_problems" '
 BEGIN {
     n = split(ranks, pairs, " ")
     for (i = 1; i <= n; i++) {
@@ -95,6 +118,11 @@ END {
                 problems[++bad] = sprintf("%s and %s (rank %d) include each other", a, b, rank[a])
         }
     }
+    if (toolkit != "") {
+        print ""
+        print "Toolkit rule broken:"
+        print toolkit
+    }
     if (bad > 0) {
         print ""
         print "Layer order broken:"
@@ -102,5 +130,7 @@ END {
             print "  " problems[i]
         exit 1
     }
+    if (toolkit != "")
+        exit 1
     print "Layer order holds."
 }'

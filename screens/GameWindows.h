@@ -2,7 +2,8 @@
 // The window classes of the garage, lobby and community screens, the championships and quests,
 // the race camera and the culling tester, as the UI data names them. Each is a complete, empty
 // window (or widget) that the window manager loads from its definition; what each screen shows
-// and does grows in its class. Registered by RegisterWidgetsAndScenes (app/Registry.h).
+// and does grows in its class (the screens' issues fill them). Registered by
+// RegisterWidgetsAndScenes (app/Registry.h).
 
 #include "ui/WindowWidget.h"
 

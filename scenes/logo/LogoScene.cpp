@@ -1,4 +1,4 @@
-#include "scenes/LogoScene.h"
+#include "scenes/logo/LogoScene.h"
 
 #include "core/DataNode.h"
 #include "core/Error.h"
