@@ -30,6 +30,7 @@
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
 #include "scenes/ClientScene.h"
+#include "tools/resourcebuild/ResourceBuild.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>
@@ -141,6 +142,10 @@ bool Client::Init()
 
     // The random generator, with the same seed on every start.
     GlobalRandom().Seed(kRandomSeed);
+
+    // On a developer's machine the changed source assets are built into "Resource" before
+    // anything reads it; without "../Asset" or "mod" this does nothing.
+    RegisterResourceBuilders(true);
 
     // The client counts as active from here on; the resources are read under "Resource".
     active = true;
