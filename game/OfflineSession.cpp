@@ -1,5 +1,6 @@
 #include "game/OfflineSession.h"
 
+#include "car/CarGrade.h"
 #include "core/IdCatalog.h"
 #include "game/AiOpponents.h"
 #include "game/AiSeating.h"
@@ -26,7 +27,7 @@ std::uint32_t SelectedCarClass(const std::vector<OwnedCar>& cars, std::uint32_t 
         if (car.itemId == itemId && GetCarStat(static_cast<int>(car.carId), stat))
             return static_cast<std::uint32_t>(stat.carClass);
     }
-    return GameSession::kNoGrade;
+    return static_cast<std::uint32_t>(kNoCarGrade);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 // Records the race endings the session passes on.
-class EndingListener : public ClientSceneEvents {
+class EndingListener : public SessionListener, public RaceListener {
 public:
     void OnRaceEnding(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver, int,
                       const ByteList*) override

@@ -41,7 +41,13 @@ std::string Narrow(const char16_t* text)
 }
 
 // Records every event it hears as one line of text.
-class RecordingScene : public ClientSceneEvents {
+class RecordingScene : public SessionListener,
+                       public ConnectionListener,
+                       public GarageListener,
+                       public RoomListener,
+                       public RaceListener,
+                       public CommunityListener,
+                       public ProgressListener {
 public:
     void OnConnected() override { Add("OnConnected"); }
     void OnConnectFailed() override { Add("OnConnectFailed"); }
@@ -93,9 +99,9 @@ public:
     {
         Add("OnJumpResult " + std::to_string(jump.seat) + " " + std::to_string(jump.distance));
     }
-    void OnTimeSyncReply(std::uint32_t a, std::uint32_t b) override
+    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override
     {
-        Add("OnTimeSyncReply " + std::to_string(a) + " " + std::to_string(b));
+        Add("OnTimeSyncReply " + std::to_string(clientClock) + " " + std::to_string(serverClock));
     }
     void OnSlotRaceValue(int seat, int value) override
     {
@@ -106,9 +112,9 @@ public:
     {
         Add("OnPurchaseResult " + std::to_string(result) + " " + std::to_string(gift.mailId) + " " + std::to_string(value));
     }
-    void OnRecv1138(std::uint32_t a, std::uint32_t b) override
+    void OnRecv1138(std::uint32_t value, std::uint32_t smallValue) override
     {
-        Add("OnRecv1138 " + std::to_string(a) + " " + std::to_string(b));
+        Add("OnRecv1138 " + std::to_string(value) + " " + std::to_string(smallValue));
     }
     void OnRecv1164() override { Add("OnRecv1164"); }
     void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs) override
@@ -269,9 +275,9 @@ TEST_F(GameSessionTest, TheListenerFallsBackToTheNullSceneOnlyWhenItLeaves)
     EXPECT_EQ(session->GetListener(), &nullScene);
     session->OnConnectFailed();
     EXPECT_EQ(nullScene.Take(), std::vector<std::string>{"OnConnectFailed"});
-    // Without the null scene the session's own listener takes the events.
+    // Without the null scene nobody listens and the events go nowhere.
     session->RemoveListener(&nullScene);
-    EXPECT_NE(session->GetListener(), &nullScene);
+    EXPECT_EQ(session->GetListener(), nullptr);
     session->OnConnected();
     EXPECT_TRUE(nullScene.Take().empty());
 }
@@ -757,7 +763,7 @@ TEST(GameSessionMidnightTest, TheFirstMidnightFiringIsOneSecondEarly)
 
 TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStartsAfresh)
 {
-    struct StateScene : ClientSceneEvents {
+    struct StateScene : SessionListener, RaceListener {
         void OnCarStateUpdate(int seat, const CarSnapshot& state) override
         {
             delivered.push_back(std::to_string(seat) + ":" + std::to_string(state.stamp));
