@@ -22,7 +22,10 @@
 #include "core/Text.h"
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
+#include "game/OfflineSession.h"
+#include "game/RaceRewards.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
@@ -180,6 +183,9 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // Online team races need the team points from the start; offline races the game's rules.
+    LoadTeamPointTable();
+    SetOfflineRules(GetGameOfflineRules());
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
@@ -251,6 +257,9 @@ void Client::Shutdown()
     FreeClientConditions();
     SetCarStateSink(nullptr);
     SetNetEvents(nullptr);
+    // The offline player's progress (nothing unless a profile was loaded in this run).
+    SaveOfflinePlayer();
+    SetOfflineRules(nullptr);
     DestroyGameSession();
     if (nullScene) {
         nullScene->Release();

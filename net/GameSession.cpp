@@ -3,7 +3,10 @@
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "net/Network.h"
+#include "net/OfflineRules.h"
 #include "net/SessionTimers.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -411,4 +414,37 @@ void DestroyGameSession()
 {
     delete gGameSession;
     gGameSession = nullptr;
+}
+
+// Race reports -------------------------------------------------------------------------------------
+
+void GameSession::ReportLap(int lap, std::uint32_t time)
+{
+    if (IsObserver())
+        return;
+    if (!IsOffline()) {
+        SendLap(static_cast<std::uint8_t>(lap), time);
+        return;
+    }
+    if (GetGameMode() == kTimeAttackMode)
+        listeners.Race().OnRecv1158(time);
+    listeners.Race().OnLapUpdate(GetMySlot(), lap, time);
+    if (OfflineRules* rules = GetOfflineRules())
+        rules->OnOfflineLap(static_cast<std::int32_t>(time));
+}
+
+void GameSession::EndRace(int count, const int* seats, int driftScore, const Price& basePrice)
+{
+    count = std::clamp(count, 0, kDriverSlotCount);
+    if (!IsOffline()) {
+        if (IsObserver())
+            return;
+        std::uint8_t order[kDriverSlotCount] = {};
+        for (int i = 0; i < count; ++i)
+            order[i] = static_cast<std::uint8_t>(seats[i]);
+        SendRaceResult(count, order, static_cast<std::uint16_t>(std::clamp(driftScore, 0, 0xFFFF)), basePrice);
+        return;
+    }
+    if (OfflineRules* rules = GetOfflineRules())
+        rules->OnOfflineRaceEnd(count, seats, driftScore, basePrice);
 }

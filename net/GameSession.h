@@ -342,6 +342,7 @@ public:
     std::uint32_t GetGameMode() const { return room.GetGameMode(); }
 
     // Chat and community (CommunityModel) -------------------------------------------------------------
+    void LoadChatMacros() { community.LoadChatMacros(); }
     const char16_t* GetChatMacro(int n) const { return community.GetChatMacro(n); }
     const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }
     const std::list<ChatLine>& GetChatHistory() const { return community.GetChatHistory(); }
@@ -353,6 +354,29 @@ public:
     {
         return community.GetCommunityList(kind);
     }
+
+    // Race reports ------------------------------------------------------------------------------
+    // A lap of the local player (nothing for an observer): online to the server; offline the
+    // listener hears it (in time attack also as the best-run time) and the offline rules
+    // (net/OfflineRules.h) record it.
+    void ReportLap(int lap, std::uint32_t time);
+    // The race's finishing order (count seats): online the result goes to the server (not from
+    // an observer); offline the offline rules work out the results.
+    void EndRace(int count, const int* seats, int driftScore, const Price& basePrice);
+
+    // The offline profile's state (GarageModel, RoomModel) ---------------------------------------
+    void SetOwnedCars(const std::vector<OwnedCar>& cars) { garage.SetOwnedCars(cars); }
+    void SetOwnedParts(const std::vector<OwnedPart>& parts) { garage.SetOwnedParts(parts); }
+    void SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList)
+    {
+        garage.SetStaffAndDrivers(members, driverList);
+    }
+    void SelectCar(std::uint32_t itemId, std::uint32_t carGrade) { garage.SelectCar(itemId, carGrade); }
+    void SetItemList(const std::vector<ItemInfo>& items) { garage.SetItemList(items); }
+    // A course id beyond the table is ignored (logged; the course stays).
+    void SetCourse(std::uint32_t id) { room.SetCourse(static_cast<int>(id), room.GetStage(), static_cast<int>(room.GetLapCount())); }
+    std::uint32_t GetItemCounter() const { return garage.GetItemCounter(); }
+    void SetItemCounter(std::uint32_t next) { garage.SetItemCounter(next); }
 
     // Offline race settings (OfflineModel) --------------------------------------------------------------
     void SetAiCount(int n) { offline.SetAiCount(n); }

@@ -1,4 +1,7 @@
 #include "net/session/CommunityModel.h"
+#include <cstdlib>
+#include "core/Text.h"
+#include "core/StringTable.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -70,5 +73,26 @@ const std::map<std::uint32_t, CommunityMember>* CommunityModel::GetCommunityList
     case 1: return &mutes;
     case 2: return &clubMembers;
     default: return nullptr;
+    }
+}
+
+void CommunityModel::LoadChatMacros()
+{
+    const DataNode* root = GetDataRoot();
+    const DataNode* macros = root ? root->Find("macro.chat") : nullptr;
+    if (!macros) {
+        LogError("Can't find macro.g");
+        return;
+    }
+    for (const DataNode* macro = macros->FirstChild(); macro; macro = macro->Next()) {
+        const int number = std::atoi(macro->Name());
+        const char* key = macro->Value();
+        if (number < 1 || number > kChatMacroCount || !key) {
+            LogError("invalid chat macro; index=%d", number);
+            continue;
+        }
+        ChatMacro& entry = chatMacros[number - 1];
+        if (!entry.set)
+            SafeWcscpy(entry.text, ChatMacro::kTextSize, LookupString(key));
     }
 }

@@ -52,6 +52,10 @@ public:
     // the table all stay black.
     void LoadMessageColours();
 
+    // The default chat macros of the data node "macro.chat" ("Can't find macro.g" without it):
+    // each child "<number 1..8> <string key>" gives a macro not set by the server or the player
+    // the key's display text.
+    void LoadChatMacros();
     // Macro n's text (0..7); null (logged) for another n.
     const char16_t* GetChatMacro(int n) const;
     // The colour of a chat kind; null (logged) for a kind beyond the ten.

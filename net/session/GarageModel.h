@@ -82,6 +82,19 @@ public:
     // "Transfer.tmp": a download is written there and renamed to its name only when complete.
     void MakeTransferPath(char* out, std::size_t size) const;
 
+    // The offline profile's state.
+    void SetOwnedCars(const std::vector<OwnedCar>& cars) { ownedCars = cars; }
+    void SetOwnedParts(const std::vector<OwnedPart>& parts) { ownedParts = parts; }
+    void SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList);
+    // Selects the owned car of that item id with its car grade (0..5); an item id the garage
+    // does not hold selects none.
+    void SelectCar(std::uint32_t itemId, std::uint32_t carGrade);
+    // The unlocked shop items; the list counts as loaded.
+    void SetItemList(const std::vector<ItemInfo>& items);
+    // The offline item-id counter: the next item id to hand out.
+    std::uint32_t GetItemCounter() const { return itemCounter; }
+    void SetItemCounter(std::uint32_t next) { itemCounter = next; }
+
 private:
     void MakeReplayPath(char* out, std::size_t size, const char* name) const;
 
@@ -100,6 +113,7 @@ private:
     bool itemListLoaded = false;
     std::string shopName;
     std::uint32_t garageSlots = 0;
+    std::uint32_t itemCounter = 1;         // the next item id handed out offline
     std::vector<DriverInfo> drivers;
     std::uint32_t licenseLevel = 0;
     std::int64_t money = 0;

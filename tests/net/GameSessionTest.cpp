@@ -7,6 +7,7 @@
 #include "core/ResourceManager.h"
 #include "course/Course.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 #include "net/SessionTimers.h"
 #include "tests/support/LogCapture.h"
 
@@ -813,3 +814,61 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
     EXPECT_TRUE(log.Contains("received car update for ourselves; slotNum=0")) << log.All();
     session->RemoveListener(&scene);
 }
+
+namespace {
+
+// Offline rules that note what the session hands them.
+class NotingRules : public OfflineRules {
+public:
+    void OnOfflineLap(std::int32_t lapMs) override { notes.push_back("lap " + std::to_string(lapMs)); }
+    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) override
+    {
+        std::string note = "end " + std::to_string(count);
+        for (int i = 0; i < count; ++i)
+            note += " " + std::to_string(seats[i]);
+        notes.push_back(note + " drift " + std::to_string(driftScore) + " money " + std::to_string(basePrice.money));
+    }
+    std::vector<std::string> notes;
+};
+
+TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    session->StartOfflineRace();
+    // Without rules the listener still hears the lap.
+    session->ReportLap(1, 61000);
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnLapUpdate 0 1 61000"});
+    NotingRules rules;
+    SetOfflineRules(&rules);
+    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->ReportLap(2, 60500);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnRecv1158 60500", "OnLapUpdate 0 2 60500"}));
+    const int seats[] = {2, 0, 1};
+    Price base;
+    base.money = 700;
+    session->EndRace(3, seats, 40, base);
+    EXPECT_EQ(rules.notes, (std::vector<std::string>{"lap 60500", "end 3 2 0 1 drift 40 money 700"}));
+    SetOfflineRules(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, DefaultChatMacrosComeFromTheMacroData)
+{
+    session->LoadChatMacros();
+    // Without a string table the keys show.
+    EXPECT_EQ(Narrow(session->GetChatMacro(0)), "str_macro_hello");
+    EXPECT_EQ(Narrow(session->GetChatMacro(1)), "str_macro_bye");
+    EXPECT_EQ(Narrow(session->GetChatMacro(2)), "");
+    EXPECT_TRUE(log.Has("invalid chat macro; index=9"));
+    EXPECT_TRUE(log.Has("invalid chat macro; index=3"));
+    DestroyDataRoot();
+    session->LoadChatMacros();
+    EXPECT_TRUE(log.Has("Can't find macro.g"));
+    EXPECT_EQ(Narrow(session->GetChatMacro(0)), "str_macro_hello");
+}
+
+}  // namespace
