@@ -4,7 +4,6 @@
 #include "app/ErrorBox.h"
 #include "game/GameRules.h"
 #include "app/LauncherBridge.h"
-#include "app/OptionDefaults.h"
 #include "app/PlayerBindings.h"
 #include "game/PresentationData.h"
 #include "app/Registry.h"
@@ -15,6 +14,7 @@
 #include "core/DataNode.h"
 #include "core/Error.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "core/Pack.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
@@ -22,7 +22,10 @@
 #include "core/Text.h"
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
+#include "game/OfflineSession.h"
+#include "game/RaceRewards.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
@@ -37,23 +40,12 @@
 namespace {
 
 constexpr std::uint32_t kRandomSeed = 314159;
-constexpr const char kConfigFile[] = "clientconfig.g";
 constexpr int kMinimumWindowWidth = 640;
 constexpr int kMinimumWindowHeight = 480;
 constexpr const char kResourcePrefix[] = "Resource";
 constexpr const char16_t kWindowTitle[] = u" Tarvenne";
 
 Client* gClient = nullptr;
-
-int ConfigInt(const char* key)
-{
-    return GetConfigValue(key)->GetInt();
-}
-
-bool ConfigBool(const char* key)
-{
-    return GetConfigValue(key)->GetBool();
-}
 
 // One option's value as the configuration file spells it, read without changing its kind.
 std::string ConfigText(ConfigValue* value)
@@ -150,7 +142,7 @@ bool Client::Init()
     CreateResourceManager(kResourcePrefix);
 
     // The configuration: without a saved one, the graphics profile of this machine.
-    const bool loaded = LoadConfigFile(kConfigFile);
+    const bool loaded = LoadConfigFile(kConfigFileName);
     RegisterUserOptions();
     RegisterGraphicsOptions();
     configRegistered = true;
@@ -162,10 +154,10 @@ bool Client::Init()
     }
 
     // The string table of the language, then the window, the GL device and the engine.
-    const std::string language = GetConfigValue("language")->GetString();
+    const std::string language = GetOption(kOptionLanguage);
     if (!LoadLanguageStrings())
         return false;
-    if (language != GetConfigValue("language")->GetString())
+    if (language != GetOption(kOptionLanguage))
         chosenLanguage = language;
     if (!CreateMainWindow())
         return false;
@@ -191,6 +183,9 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // Online team races need the team points from the start; offline races the game's rules.
+    LoadTeamPointTable();
+    SetOfflineRules(GetGameOfflineRules());
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
@@ -223,16 +218,16 @@ bool Client::Init()
 
 bool Client::CreateMainWindow()
 {
-    displaySettings.windowWidth = ConfigInt("windowWidth");
-    displaySettings.windowHeight = ConfigInt("windowHeight");
+    displaySettings.windowWidth = GetOption(kOptionWindowWidth);
+    displaySettings.windowHeight = GetOption(kOptionWindowHeight);
     // The screens are laid out for no less: the display-mode list takes no narrower mode either.
     displaySettings.minimumWindowWidth = kMinimumWindowWidth;
     displaySettings.minimumWindowHeight = kMinimumWindowHeight;
-    displaySettings.displayFrequency = ConfigInt("displayFrequency");
-    displaySettings.fullscreen = ConfigBool("fullscreen");
-    displaySettings.useShaders = ConfigBool("useShaders");
-    displaySettings.fsaa = ConfigInt("fsaa");
-    displaySettings.vsync = ConfigBool("vsync");
+    displaySettings.displayFrequency = GetOption(kOptionDisplayFrequency);
+    displaySettings.fullscreen = GetOption(kOptionFullscreen);
+    displaySettings.useShaders = GetOption(kOptionUseShaders);
+    displaySettings.fsaa = GetOption(kOptionFsaa);
+    displaySettings.vsync = GetOption(kOptionVsync);
     // The audio reads "masterVolume", "musicVolume", "effectVolume" and "maxAudioChannels"
     // itself when engine start-up starts it.
     SetEnginePostWindowHook(&ApplyRenderOptions);
@@ -241,11 +236,11 @@ bool Client::CreateMainWindow()
     gRenderDevice->SetDisplaySettings(&displaySettings);
     const bool started = EngineStartUp(*gRenderDevice, kWindowTitle, dataRootDirectory.empty() ? nullptr : dataRootDirectory.c_str());
     // The device writes back what it had to fall back on; that is what gets saved.
-    GetConfigValue("windowWidth")->SetInt(displaySettings.windowWidth);
-    GetConfigValue("windowHeight")->SetInt(displaySettings.windowHeight);
-    GetConfigValue("fullscreen")->SetBool(displaySettings.fullscreen);
-    GetConfigValue("displayFrequency")->SetInt(displaySettings.displayFrequency);
-    GetConfigValue("useShaders")->SetBool(displaySettings.useShaders);
+    SetOption(kOptionWindowWidth, displaySettings.windowWidth);
+    SetOption(kOptionWindowHeight, displaySettings.windowHeight);
+    SetOption(kOptionFullscreen, displaySettings.fullscreen);
+    SetOption(kOptionDisplayFrequency, displaySettings.displayFrequency);
+    SetOption(kOptionUseShaders, displaySettings.useShaders);
     if (!started)
         return false;
 
@@ -262,6 +257,9 @@ void Client::Shutdown()
     FreeClientConditions();
     SetCarStateSink(nullptr);
     SetNetEvents(nullptr);
+    // The offline player's progress (nothing unless a profile was loaded in this run).
+    SaveOfflinePlayer();
+    SetOfflineRules(nullptr);
     DestroyGameSession();
     if (nullScene) {
         nullScene->Release();
@@ -299,8 +297,8 @@ void Client::Shutdown()
     if (configRegistered) {
         RestoreChosenLanguage();
         int error = 0;
-        if (save && !SaveConfigFile(kConfigFile, &error))
-            LogError("Cannot save %s: %s", kConfigFile, std::strerror(error));
+        if (save && !SaveConfigFile(kConfigFileName, &error))
+            LogError("Cannot save %s: %s", kConfigFileName, std::strerror(error));
         ClearConfigValues();
         SetConfigSnapshot(nullptr, 0);
         configRegistered = false;
@@ -321,7 +319,7 @@ void Client::Shutdown()
 void Client::RestoreChosenLanguage()
 {
     // Only while the run still uses the fallback: a language picked during the run stands.
-    ConfigValue* language = GetConfigValue("language");
+    ConfigValue* language = OptionValue(kOptionLanguage);
     if (!chosenLanguage.empty() && std::strcmp(language->GetString(), "english") == 0)
         language->SetString(chosenLanguage.c_str());
 }
@@ -343,11 +341,10 @@ void Client::RefreshConfigSnapshot()
     };
     // In the file's order: the keys sorted byte-wise.
     std::vector<std::pair<std::string, ConfigValue*>> values;
-    for (int i = 0; i < kUserOptionCount; ++i)
-        values.emplace_back(UserOptionKey(static_cast<UserOptionId>(i)), GetUserOption(static_cast<UserOptionId>(i)));
-    for (int i = 0; i < kGraphicsOptionCount; ++i)
-        values.emplace_back(GraphicsOptionKey(static_cast<GraphicsOptionId>(i)),
-                            GetGraphicsOption(static_cast<GraphicsOptionId>(i)));
+    const std::span<const OptionInfo> table = OptionTable();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].group != OptionGroup::kOther)
+            values.emplace_back(table[i].key, OptionValue(static_cast<int>(i)));
     std::sort(values.begin(), values.end());
     for (const auto& [key, value] : values)
         add(key.c_str(), value);
@@ -396,7 +393,7 @@ bool ApplyRenderOptions()
     // and textures as they load; "useShaders" and "fsaa" reach the device through its display
     // settings.
     if (gRenderDevice)
-        gRenderDevice->SetLowTextureQuality(GetConfigValue("textureQuality")->GetInt() < 1 ? 1 : 0);
+        gRenderDevice->SetLowTextureQuality(GetOption(kOptionTextureQuality) < 1 ? 1 : 0);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "app/CrashHandler.h"
 
+#include "core/ConfigValue.h"
 #include "platform/CrashFiles.h"
 #include "platform/CrashSignals.h"
 #include "platform/CrashSnapshot.h"

@@ -23,9 +23,6 @@
 
 struct CrashInfo;
 
-// The file the configuration is saved to; its snapshot is written by the crash path.
-constexpr const char* kConfigFileName = "clientconfig.g";
-
 class CrashHandler {
 public:
     using Callback = void (*)();

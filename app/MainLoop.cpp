@@ -6,8 +6,8 @@
 #include "app/ScreenshotKey.h"
 #include "car/DrivingControls.h"
 #include "core/Clock.h"
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "device/Audio.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
@@ -30,26 +30,7 @@ constexpr std::uintptr_t kScClose = 0xF060;
 
 bool IsKeyMessage(std::uint32_t message)
 {
-    switch (message) {
-    case kWmKeyDown:
-    case kWmKeyUp:
-    case kWmChar:
-    case kWmImeStartComposition:
-    case kWmImeEndComposition:
-    case kWmImeComposition:
-    case kWmImeSetContext:
-    case kWmImeNotify:
-    case kWmImeControl:
-    case kWmImeCompositionFull:
-    case kWmImeSelect:
-    case kWmImeChar:
-    case kWmImeRequest:
-    case kWmImeKeyDown:
-    case kWmImeKeyUp:
-        return true;
-    default:
-        return false;
-    }
+    return message == kWmKeyDown || message == kWmKeyUp || message == kWmChar || IsImeMessage(message);
 }
 
 bool IsMouseMessage(std::uint32_t message)
@@ -273,8 +254,8 @@ std::intptr_t Client::WindowProc(std::uint32_t message, std::uintptr_t wParam, s
         return 1;
     case kWmSizing:
         if (lParam != 0) {
-            KeepAspectRatio(static_cast<int>(wParam), *reinterpret_cast<SizingRect*>(lParam), GetConfigValue("windowWidth")->GetInt(),
-                            GetConfigValue("windowHeight")->GetInt());
+            KeepAspectRatio(static_cast<int>(wParam), *reinterpret_cast<SizingRect*>(lParam), GetOption(kOptionWindowWidth),
+                            GetOption(kOptionWindowHeight));
         }
         return 0;
     default:

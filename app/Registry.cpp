@@ -1,5 +1,6 @@
 #include "app/Registry.h"
 
+#include "app/Client.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
@@ -15,8 +16,6 @@
 #include "ui/GameWidgets.h"
 
 namespace {
-
-constexpr int kBuildRevision = 10005;
 
 struct WindowClassRow {
     const char* name;
@@ -62,7 +61,7 @@ const WindowClassRow kWindowClasses[] = {
     {"rewardWindow", &Make<RewardWindow>},
     {"roomMirrorPreview", &Make<RoomMirrorWidget>},
     {"userProfileWindow", &Make<UserProfileWindow>},
-    {"versionWindow", []() -> Widget* { return new VersionWindow(kBuildRevision); }},
+    {"versionWindow", []() -> Widget* { return new VersionWindow(Client::kBuildRevision); }},
     {"guideNoticeWindow", &Make<GuideNoticeWindow>},
     {"newCarListWindow", &Make<NewCarListWindow>},
     {"myCarListWindow", &Make<MyCarListWindow>},

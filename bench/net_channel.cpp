@@ -28,7 +28,7 @@ constexpr int kBatch = 1000;
 constexpr std::uint16_t kQuestInfo = 1135;
 const std::uint8_t kKey[kSessionKeySize] = {2, 7, 1, 8, 2, 8, 1, 8, 2, 8, 4, 5, 9, 0, 4, 5};
 
-class CountingScene final : public ClientSceneEvents {
+class CountingScene final : public SessionListener, public ProgressListener {
 public:
     void OnQuestInfo(int group, int item, int state) override
     {

@@ -32,7 +32,7 @@ constexpr int kPeers = 11;
 constexpr int kUdpPeers = 9;   // seats 1..9 by UDP; 10 and 11 through the relay
 constexpr std::uint32_t kStateEveryMs = 40;
 
-class AgeScene final : public ClientSceneEvents {
+class AgeScene final : public SessionListener, public RaceListener {
 public:
     void OnCarStateUpdate(int, const CarSnapshot& state) override
     {

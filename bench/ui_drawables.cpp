@@ -23,8 +23,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +37,6 @@ using ui_test::UiHooks;
 
 constexpr int kButtons = 100;
 constexpr int kLabels = 200;
-constexpr const char* kFolder = "bench_ui";
 
 const char* const kDefinitions = R"(
 image ( id frameLeftBottom, file Interface/frame.tex, x 0, y 20, width 12, height 12 )
@@ -59,11 +61,30 @@ button
         right_top frameRightTop
 )";
 
+// The run's resource folder (fonts linked from the system's, textures made by the tool), in the
+// system's temporary folder and removed when the run's scene goes.
+class ScratchFolder {
+public:
+    ScratchFolder()
+        : path((std::filesystem::temp_directory_path() / ("bench_ui_" + std::to_string(getpid()))).string())
+    {
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string path;
+};
+
 // Everything one benchmark run draws with: the UI definitions, the fonts, the textures and the
 // device (a context-less one for the counting table, the bench window's for llvmpipe).
 class Scene {
 public:
-    explicit Scene(bool llvmpipe) : previousDevice(gRenderDevice), fonts(kFolder)
+    explicit Scene(bool llvmpipe) : previousDevice(gRenderDevice), fonts(folder.path)
     {
         hooks.SetScreen(1024, 768);
         DataNode* root = hooks.Load(kDefinitions);
@@ -71,7 +92,7 @@ public:
             device = OpenBenchDevice<RenderDevice>(1024, 768);
             gRenderDevice = device;
             device->GetWindow()->MakeCurrent();
-            MakeUiTextures((std::string(kFolder) + "/Resource").c_str());
+            MakeUiTextures((folder.path + "/Resource").c_str());
         } else {
             ownDevice = std::make_unique<RenderDevice>();
             device = ownDevice.get();
@@ -157,6 +178,7 @@ private:
     }
 
     RenderDevice* previousDevice;
+    ScratchFolder folder;  // goes after the fonts read from it
     FontResources fonts;
     UiHooks hooks;
     std::unique_ptr<RenderDevice> ownDevice;

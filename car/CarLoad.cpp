@@ -10,11 +10,11 @@
 #include "car/PartCatalogue.h"
 #include "car/SurfaceSoundSet.h"
 #include "car/ToyChain.h"
-#include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "core/Units.h"
 #include "device/Sound.h"
 #include "render/Camera.h"
@@ -402,7 +402,7 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     int missingCount = 0;
 
     bodyNode = RefPtr<Node>::Adopt(LoadPartNode(data.bodyMesh, true));
-    const char* shape = DeclareConfigString("collisionShape", "mesh")->GetString();
+    const char* shape = GetOption(kOptionCollisionShape);
     if (std::strcmp(shape, "box") == 0 || (std::strcmp(shape, "mesh") == 0 && !bodyNode->GetPhysicsData()))
         bodyNode->MakeBodyPhysics(kBoxShape);
     else if (std::strcmp(shape, "capsule") == 0)

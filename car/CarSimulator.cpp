@@ -5,9 +5,9 @@
 #include "car/CarGround.h"
 #include "car/CarTyre.h"
 
-#include "core/ConfigValue.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "world/PhysicsActor.h"
 
 #include <algorithm>
@@ -23,7 +23,6 @@ constexpr float kBoostReferencePower = 300.0f;   // PS at which forced induction
 constexpr float kBlowOffThreshold = 1.5f;
 constexpr float kWornEngineDurability = 70.0f;   // percent below which the engine loses torque
 constexpr float kLimpTorqueShare = 0.1f;
-constexpr int kDefaultSteerAid = 1;
 constexpr float kGroundFrameMinLength = 1e-4f;   // m
 
 
@@ -111,7 +110,7 @@ void CarSimulator::ApplyTuning()
 {
     aids.aiDriving = 0;
     wear.lifespan = params->lifespan;
-    aids.steerAidLevel = DeclareConfigInt("steerAid", kDefaultSteerAid)->GetInt();
+    aids.steerAidLevel = GetOption(kOptionSteerAid);
     powerFactor = std::min(1.0f, params->GetMaxPower(nullptr) * kMetricHorsepower / kBoostReferencePower);
     blowOffThreshold = kBlowOffThreshold;
     boostPressure = boostOutput = 0.0f;

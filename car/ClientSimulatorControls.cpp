@@ -87,16 +87,9 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
 void ClientSimulator::ReadControls()
 {
     CarControls c;
-    c.steer = GetSteeringInput();
-    c.accel = GetRacingAxisValue(kAxisAccel);
-    c.brake = GetRacingAxisValue(kAxisBrake);
-    c.clutch = 1.0f - GetRacingAxisValue(kAxisClutch);
-    c.shiftUp = ConsumeActionPress(kButtonShiftUp) ? 1 : 0;
-    c.shiftDown = ConsumeActionPress(kButtonShiftDown) ? 1 : 0;
+    ReadDriverControls(c);
     c.reset = IsActionDown(kButtonReset) ? 1 : 0;
     c.horn = ConsumeActionPress(kButtonHorn) ? 1 : 0;
-    c.reverse = ConsumeActionPress(kButtonReverse) ? 1 : 0;
-    c.ebrake = IsActionDown(kButtonEbrake) ? 1 : 0;
     c.gear = kNoGearRequest;
     ApplyControls(c);
 }

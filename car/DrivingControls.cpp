@@ -1,11 +1,12 @@
 #include "car/DrivingControls.h"
 
 #include "car/BindingCapture.h"
-#include "core/ConfigValue.h"
+#include "car/CarControls.h"
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "core/SafeFile.h"
 #include "core/Units.h"
 #include "device/InputDevice.h"
@@ -29,7 +30,6 @@ constexpr float kResetStepSeconds = 5000.0f;                  // long enough for
 constexpr float kRacingSmoothRate = 7.0f;                     // units per second
 constexpr float kUiSmoothRate = 10.0f;
 constexpr float kResponseCurve = 0.35f;                       // linear share of the steering curve
-constexpr float kDefaultSteerSensitivity = 2.0f;
 constexpr float kFeedbackScale = 0.5f;
 constexpr int kDefaultFeedbackGain = 2;
 constexpr float kRacingSmoothValue = 30.0f;                   // "smooth" of steer, accel and brake
@@ -128,10 +128,6 @@ struct Controls {
     DataNode* appliedConfig = nullptr;
     const std::vector<Device*>* devices = nullptr;  // null: the input system's
     InputFlushCall flush = nullptr;
-    // The two configuration values read every step, looked up again after the registry is cleared.
-    ConfigValue* steerSensitivity = nullptr;
-    ConfigValue* axisControl = nullptr;
-    unsigned configGeneration = 0;
 };
 
 Controls gControls;
@@ -144,15 +140,6 @@ int BindingKind(const Device* device)
 }
 
 bool IsKindDisabled(const Device* device) { return gControls.kindDisabled[BindingKind(device)]; }
-
-void RefreshConfigValues()
-{
-    if (gControls.steerSensitivity && gControls.configGeneration == ConfigGeneration())
-        return;
-    gControls.steerSensitivity = DeclareConfigFloat("steerSensitivity", kDefaultSteerSensitivity);
-    gControls.axisControl = DeclareConfigString("axisControl", "unknown");
-    gControls.configGeneration = ConfigGeneration();
-}
 
 void ClearSets()
 {
@@ -367,7 +354,6 @@ void PollButtons(ButtonSet<N>& set, bool wholeCombo)
 template <int N>
 void PollActiveAxes(AxisSet<N>& set)
 {
-    ConfigValue* axisControl = gControls.axisControl;
     for (int a = 0; a < N; ++a) {
         AxisBinding* current = set.Active(a);
         for (int i = 0; i < set.count[a]; ++i) {
@@ -375,15 +361,15 @@ void PollActiveAxes(AxisSet<N>& set)
             if (IsKindDisabled(b.device))
                 continue;
             if (&b == current) {
-                if (std::strcmp(axisControl->GetString(), "unknown") == 0)
-                    axisControl->SetString(DeviceKindToName(BindingKind(b.device)));
+                if (std::strcmp(GetOption(kOptionAxisControl), "unknown") == 0)
+                    SetOption(kOptionAxisControl, DeviceKindToName(BindingKind(b.device)));
             } else if (std::fabs(b.out - b.restOut) > kTakeOverMotion) {
                 if (current) {
                     current->restOut = current->out;
                     current->device->StopForces();
                 }
                 set.active[a] = i;
-                axisControl->SetString(DeviceKindToName(BindingKind(b.device)));
+                SetOption(kOptionAxisControl, DeviceKindToName(BindingKind(b.device)));
                 break;
             }
         }
@@ -534,8 +520,7 @@ void ApplyInputConfig(const DataNode* tree)
             BindDevice(copy, device);
     }
     ResetAxes();
-    RefreshConfigValues();
-    const char* preferred = gControls.axisControl->GetString();
+    const char* preferred = GetOption(kOptionAxisControl);
     InitActiveAxisBindings(gControls.racingAxes, preferred);
     InitActiveAxisBindings(gControls.uiAxes, preferred);
 }
@@ -583,7 +568,6 @@ Device* GetControlsDevice(int index)
 
 bool PollInput()
 {
-    RefreshConfigValues();
     PollButtons(gControls.chat, true);
     if (!gControls.uiInputEnabled) {
         PollButtons(gControls.racingButtons, false);
@@ -597,8 +581,7 @@ bool PollInput()
 
 void UpdateAxes(float seconds, float /*extra*/)
 {
-    RefreshConfigValues();
-    const float sensitivity = gControls.steerSensitivity->GetFloat();
+    const float sensitivity = GetOption(kOptionSteerSensitivity);
     if (!gControls.uiInputEnabled) {
         auto& set = gControls.racingAxes;
         for (int a = 0; a < kRacingAxisCount; ++a) {
@@ -616,8 +599,7 @@ void UpdateAxes(float seconds, float /*extra*/)
 
 void ResetAxes()
 {
-    RefreshConfigValues();
-    const float sensitivity = gControls.steerSensitivity->GetFloat();
+    const float sensitivity = GetOption(kOptionSteerSensitivity);
     ResetAxisSet(gControls.racingAxes, true, sensitivity);
     ResetAxisSet(gControls.uiAxes, false, sensitivity);
 }
@@ -690,6 +672,18 @@ float GetRacingAxisValue(int axis)
 }
 
 float GetSteeringInput() { return GetRacingAxisValue(kAxisSteer) * kSteeringRange; }
+
+void ReadDriverControls(CarControls& controls)
+{
+    controls.steer = GetSteeringInput();
+    controls.accel = GetRacingAxisValue(kAxisAccel);
+    controls.brake = GetRacingAxisValue(kAxisBrake);
+    controls.clutch = 1.0f - GetRacingAxisValue(kAxisClutch);
+    controls.ebrake = IsActionDown(kButtonEbrake) ? 1 : 0;
+    controls.shiftUp = ConsumeActionPress(kButtonShiftUp) ? 1 : 0;
+    controls.shiftDown = ConsumeActionPress(kButtonShiftDown) ? 1 : 0;
+    controls.reverse = ConsumeActionPress(kButtonReverse) ? 1 : 0;
+}
 
 float GetUiAxisValue(int direction)
 {

@@ -46,6 +46,7 @@
 
 class DataNode;
 class Device;
+struct CarControls;
 
 constexpr char kInputConfigFile[] = "Resource/Data/racingConfig.g";
 constexpr char kInputBindingsFile[] = "input.g";
@@ -237,6 +238,10 @@ KeyCombo GetChatBindingCombo(int action);
 float GetRacingAxisValue(int axis);
 // The "steer" axis in radians: its value times 40 degrees.
 float GetSteeringInput();
+// The driver's part of a control record from the racing input: steering (GetSteeringInput),
+// throttle, brake, the clutch limit (1 - the clutch pedal), the handbrake held, and the presses
+// of shift up, shift down and reverse, each taken. The rest of the record stays as it was.
+void ReadDriverControls(CarControls& controls);
 float GetUiAxisValue(int direction);
 // The active binding's device is neither a keyboard nor a mouse.
 bool IsUiAxisAnalog(int direction);

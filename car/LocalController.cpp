@@ -99,14 +99,7 @@ CarControls LocalController::ReadRecord(std::uint32_t timeMs)
     c.resetTrackpoint = resetTrackpoint;
     c.gear = kNoGearRequest;
     if (!c.reset) {
-        c.steer = GetSteeringInput();
-        c.accel = GetRacingAxisValue(kAxisAccel);
-        c.brake = GetRacingAxisValue(kAxisBrake);
-        c.clutch = 1.0f - GetRacingAxisValue(kAxisClutch);
-        c.ebrake = IsActionDown(kButtonEbrake) ? 1 : 0;
-        c.shiftUp = ConsumeActionPress(kButtonShiftUp) ? 1 : 0;
-        c.shiftDown = ConsumeActionPress(kButtonShiftDown) ? 1 : 0;
-        c.reverse = ConsumeActionPress(kButtonReverse) ? 1 : 0;
+        ReadDriverControls(c);
         if (IsActionDown(kButtonGearR)) {
             c.gear = 0;
         } else {

@@ -8,7 +8,7 @@
 //
 //   std::uint8_t words[128];
 //   std::size_t length;
-//   Base64Decode(GetConfigValue("guideState")->GetString(), words, sizeof words, &length);
+//   Base64Decode(GetOption(kOptionGuideState), words, sizeof words, &length);
 
 #include <cstddef>
 #include <cstdint>

@@ -7,17 +7,23 @@
 // option defaults are declared; a declaration stores its default only into a value still unset,
 // so the file wins and is converted to the declared kind on first use:
 //
-//   LoadConfigFile("clientconfig.g");                       // 'fullscreen yes'
-//   ConfigValue* fullscreen = DeclareConfigBool("fullscreen", false);
+//   LoadConfigFile(kConfigFileName);                         // 'fullscreen yes'
+//   ConfigValue* fullscreen = DeclareConfigBool("fullscreen", true);
 //   if (fullscreen->GetBool()) ...                           // true; now a bool
-//   SaveConfigFile("clientconfig.g");                        // at shut-down
+//   SaveConfigFile(kConfigFileName);                         // at shut-down
 //
-// Handles returned by the registry stay valid until ClearConfigValues. Main thread only.
+// The program's own settings are declared and read through the catalogue of
+// core/OptionCatalogue.h, which holds every key with its type and default; this registry is
+// what stores them. Handles returned by the registry stay valid until ClearConfigValues. Main
+// thread only.
 
 #include <cstdint>
 #include <string>
 
 class DataNode;
+
+// The file the settings are read from at start-up and saved to at shut-down.
+constexpr const char kConfigFileName[] = "clientconfig.g";
 
 class ConfigValue {
 public:

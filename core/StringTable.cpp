@@ -4,6 +4,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "core/Text.h"
 
@@ -71,7 +72,7 @@ bool LoadStringTable(const char* fileName)
 
 bool LoadLanguageStringTable()
 {
-    ConfigValue* language = GetConfigValue("language");
+    ConfigValue* language = OptionValue(kOptionLanguage);
     const char* name = language->GetString();
     if (IsPlainName(name)) {
         char path[260];

@@ -1,16 +1,15 @@
 #include "course/Course.h"
 
-#include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "course/CourseTrack.h"
 #include "render/AnimationRegistry.h"
 #include "render/Material.h"
-#include "render/RenderDevice.h"
 
 #include <cstring>
 
@@ -102,11 +101,11 @@ void Course::Load(const DataNode* node)
     }
 
     roomMirrorMeshes.clear();
-    for (const char* file : RoomMirrorFiles(DeclareConfigInt("roomMirrorDetail", 1)->GetInt()))
+    for (const char* file : RoomMirrorFiles(GetOption(kOptionRoomMirrorDetail)))
         roomMirrorMeshes.push_back(InFolder(folder, file));
     coreMesh = InFolder(folder, kMergeCore);
     meshes.clear();
-    for (const char* file : MainFiles(DeclareConfigInt("graphicDetail", 1)->GetInt()))
+    for (const char* file : MainFiles(GetOption(kOptionGraphicDetail)))
         meshes.push_back(InFolder(folder, file));
 
     signals[0] = InFolder(folder, "Signal_G.nod");
@@ -130,8 +129,7 @@ void Course::Load(const DataNode* node)
         }
     }
 
-    // Sky and fog by the time of day the scene set before loading.
-    const bool night = gRenderDevice && gRenderDevice->IsNight();
+    // Sky and fog by the time of day set before loading.
     const DataNode* fogNode = node->FindChild("fog");
     skyName = node->GetString(night ? "sky.night" : "sky.day", "");
     if (fogNode)
@@ -247,13 +245,14 @@ CourseTrack* Course::CreateTrack(SceneEnv* env, bool reverse, bool withFog, Anim
     return track;
 }
 
-Course* CreateCourse(const char* path)
+Course* CreateCourse(const char* path, bool night)
 {
     DataNode* root = GetDataRoot();
     DataNode* node = root && path && *path ? root->Find(path) : nullptr;
     if (!node)
         return nullptr;
     auto* course = new Course();
+    course->SetNight(night);
     course->Load(node);
     return course;
 }

@@ -7,8 +7,8 @@
 // camera tour. It is read once and stays unchanged; a scene that shows it asks it for a
 // CourseTrack, which brings the meshes and the course objects into the scene's world:
 //
-//     gRenderDevice->SetNight(night);                    // Load picks sky and fog by it
-//     Course* course = CreateCourse("course.harbourLoop");
+//     gRenderDevice->SetNight(night);                    // the lightmaps' night variants
+//     Course* course = CreateCourse("course.harbourLoop", night);   // sky, fog and light by it
 //     CourseTrack* track = course->CreateTrack(env, reverse, fog, &animationManager);
 //     track->ApplyFog(farDistance);
 //     ...
@@ -79,8 +79,12 @@ public:
     Course& operator=(const Course&) = delete;
 
     // Fills the course from its data section; never fails as a whole (missing keys take their
-    // defaults). Reads the render device's night flag now (off without a device).
+    // defaults). Sky and fog are those of the time of day set before (SetNight).
     virtual void Load(const DataNode* node);
+    // Night or day: Load picks the sky and fog by it, and the course's tracks dim their light
+    // at night.
+    void SetNight(bool on) { night = on; }
+    bool IsNight() const { return night; }
 
     // A new track of this course in the scene's environment. Without fog the course's fog is
     // switched off for good. animations runs the course's animated objects and turning sky.
@@ -140,6 +144,7 @@ private:
     std::string skyBox;                       // stored as given
     std::string luminanceMap;                 // folder + "/" + "luminanceMap", or empty
     std::string mergeLess;                    // folder + "/Merge_less.nod"
+    bool night = false;                       // the time of day the course is loaded for
     std::string skyName;                      // "sky.day" or "sky.night"
     MiniMapInfo miniMap;
     int maxLaps = 1;
@@ -155,8 +160,9 @@ private:
     std::vector<OpeningCameraSequence> openingCameras[kOpeningCameraSlots];
 };
 
-// The course at the dotted path of the data root, loaded; null when the path is not there.
-Course* CreateCourse(const char* path);
+// The course at the dotted path of the data root, loaded for night or day; null when the path
+// is not there.
+Course* CreateCourse(const char* path, bool night = false);
 
 // Every course name of the ID catalog in id order, and the first of them loaded.
 class CourseList {

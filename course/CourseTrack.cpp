@@ -178,7 +178,7 @@ void CourseTrack::Build(SceneEnv* environment, const Course& course, bool dualMo
     LoadCameras();
     LoadSoundLocators();
     LoadSoundTriggers();
-    LoadLight();
+    LoadLight(course.IsNight());
     LoadSun();
 
     if (!course.GetDynamicMeshes().empty())
@@ -421,7 +421,7 @@ void CourseTrack::UpdateSounds(const Vector3& listener)
 
 // ---- Light and sun ----
 
-void CourseTrack::LoadLight()
+void CourseTrack::LoadLight(bool night)
 {
     const Light* courseLight = courseNode->GetLight(0);
     LightDesc desc;
@@ -436,7 +436,7 @@ void CourseTrack::LoadLight()
     // the next track of the course would otherwise find dimmed already.
     light = new Light();
     light->SetDesc(desc);
-    if (gRenderDevice && gRenderDevice->IsNight())
+    if (night)
         light->Scale(1.0f, 0.1f);
 }
 

@@ -158,7 +158,7 @@ private:
     void LoadCameras();
     void LoadSoundLocators();
     void LoadSoundTriggers();
-    void LoadLight();
+    void LoadLight(bool night);  // dimmed at night
     void LoadSun();
     void LoadDynamicObjects(const Course& course);
     void LoadAnimations(const Course& course);

@@ -1,8 +1,8 @@
 #include "device/Audio.h"
 
 #include "core/Clock.h"
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "device/AudioSystem.h"
 
 #include <algorithm>
@@ -22,13 +22,12 @@ constexpr FilterName kFilters[kAudioFilterCount] = {
     {"Phaser Filter", AudioEffect::Count},  // no device has a phaser
 };
 
-// The volume options. A value nobody declared yet counts as full volume, as the options'
-// defaults have it. A change is a value that differs from what the channels were last mixed with.
+// The volume options (declared with their defaults on first use, kept within 0..1). A change is a value that differs from what the channels were last mixed with.
 class ConfigVolumes final : public AudioVolumes {
 public:
-    float Master() override { return Read("masterVolume"); }
-    float Music() override { return Read("musicVolume"); }
-    float Effect() override { return Read("effectVolume"); }
+    float Master() override { return GetOption(kOptionMasterVolume); }
+    float Music() override { return GetOption(kOptionMusicVolume); }
+    float Effect() override { return GetOption(kOptionEffectVolume); }
     bool Changed() override { return Master() != applied[0] || Music() != applied[1] || Effect() != applied[2]; }
     void ClearChanged() override
     {
@@ -38,8 +37,6 @@ public:
     }
 
 private:
-    static float Read(const char* name) { return DeclareConfigFloat(name, 1.0f)->GetFloat(); }
-
     float applied[3] = {-1.0f, -1.0f, -1.0f};  // none yet: the first update mixes every channel
 };
 

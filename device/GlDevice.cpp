@@ -5,6 +5,7 @@
 #include "device/Cursor.h"
 #include "device/GlDeviceHooks.h"
 #include "platform/Gl.h"
+#include "platform/InputMethod.h"
 
 #include <chrono>
 #include <cstring>
@@ -334,4 +335,37 @@ void GlDevice::EndParameterRun()
 {
     parameterRun = false;
     knownFragmentParameters = 0;
+}
+
+void GlDevice::EnableIme(bool on)
+{
+    imeUseCount += on ? 1 : -1;
+    if (on && imeUseCount == 1)
+        GetInputMethod()->SetEnabled(true);
+    else if (!on && imeUseCount == 0)
+        GetInputMethod()->SetEnabled(false);
+    if (imeUseCount < 0) {
+        LogError("GlDevice: input method released more often than taken; count=%d", imeUseCount);
+        imeUseCount = 0;
+    }
+}
+
+bool GlDevice::GetImeConversionStatus(std::uint32_t& conversion, std::uint32_t& sentence)
+{
+    conversion = 0;
+    sentence = 0;
+    if (!GetInputMethod()->GetConversionStatus(conversion, sentence))
+        return false;
+    static const std::uint32_t kConversionFlags[] = {0x0001, 0x0020, 0x0200, 0x0800, 0x0008, 0x0040,
+                                                     0x0002, 0x0100, 0x0010, 0x0080, 0x0400};
+    static const std::uint32_t kSentenceFlags[] = {0x0004, 0x0008, 0x0001, 0x0002, 0x0010};
+    for (std::uint32_t flag : kConversionFlags) {
+        if (conversion & flag)
+            LogMessage(3, "0x%04x", flag);
+    }
+    for (std::uint32_t flag : kSentenceFlags) {
+        if (sentence & flag)
+            LogMessage(3, "0x%04x", flag);
+    }
+    return true;
 }

@@ -2,8 +2,8 @@
 // GlDevice: the engine's one OpenGL device, below the renderer.
 //
 // It owns the window and its GL context, the frame clock and frame-rate counter, the frame
-// statistics, the viewport and UI scale, the capability flags, the display modes and the cache of
-// GL state every draw goes through (the target enabled on each texture unit, the colours of
+// statistics, the viewport and UI scale, the capability flags, the display modes, the switch of
+// the system's input method that follows the window's text fields, and the cache of GL state every draw goes through (the target enabled on each texture unit, the colours of
 // light 0, the fragment-program parameters of a queue flush). It knows GL names only: textures,
 // programs and render targets are plain GL objects here. The renderer's resources (texture,
 // material, node and program caches) belong to the render device of the layer above, which is a
@@ -65,13 +65,6 @@ struct GlCapabilities {
 class GlDevice {
 public:
     static constexpr int kMaxTextureUnits = 8;
-
-    // How the world pass is drawing (read by the standard material).
-    enum PassMode {
-        kPassNormal = 0,
-        kPassDepthOnly = 1,
-        kPassHeadlight = 2,
-    };
 
     GlDevice();
     virtual ~GlDevice();
@@ -198,21 +191,15 @@ public:
     // Fragment parameter values sent to GL in this context since it was opened.
     std::uint64_t GetFragmentParameterWrites() const { return fragmentParameterWrites; }
 
-    // ---- Modes and flags ----
+    // ---- Input method ----
 
-    int GetPassMode() const { return passMode; }
-    void SetPassMode(int mode) { passMode = mode; }
-    // Debugging: the shadow pass draws the volumes in red through everything instead of
-    // marking the stencil.
-    bool IsShowingShadowVolumes() const { return showShadowVolumes; }
-    void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
-    bool IsNight() const { return night; }
-    void SetNight(bool on) { night = on; }
-    int GetLowTextureQuality() const { return lowTextureQuality; }
-    void SetLowTextureQuality(int low) { lowTextureQuality = low; }
-    // The number the next screenshot file is tried under (device/Screenshot.h).
-    int GetScreenshotCounter() const { return screenshotCounter; }
-    void SetScreenshotCounter(int counter) { screenshotCounter = counter; }
+    // Counts the fields that want composed text: the system's input method is switched on when
+    // the count becomes 1 and off when it becomes 0 (it starts off).
+    void EnableIme(bool on);
+    int GetImeUseCount() const { return imeUseCount; }
+    // The input method's conversion and sentence mode bits, each set bit logged at level 3;
+    // false when the system tells none.
+    bool GetImeConversionStatus(std::uint32_t& conversion, std::uint32_t& sentence);
 
 protected:
     // Binds the program pair of UI drawing (SetupUiDrawing, shader programs on). The device
@@ -245,11 +232,7 @@ private:
     std::int32_t fpsWindowFrames = 0;
     bool previousFrameHadGlError = false;
 
-    int passMode = kPassNormal;
-    bool night = false;
-    bool showShadowVolumes = false;
-    int lowTextureQuality = 0;
-    int screenshotCounter = 0;
+    int imeUseCount = 0;                 // fields holding the input method on
 
     unsigned whiteTexture = 0;
     unsigned unitTargets[kMaxTextureUnits] = {};   // target enabled on each unit, 0 = none

@@ -47,6 +47,28 @@ constexpr std::uint32_t kWmImeRequest = 648;
 constexpr std::uint32_t kWmImeKeyDown = 656;
 constexpr std::uint32_t kWmImeKeyUp = 657;
 
+// Whether message is one of the input method's above.
+constexpr bool IsImeMessage(std::uint32_t message)
+{
+    switch (message) {
+    case kWmImeStartComposition:
+    case kWmImeEndComposition:
+    case kWmImeComposition:
+    case kWmImeSetContext:
+    case kWmImeNotify:
+    case kWmImeControl:
+    case kWmImeCompositionFull:
+    case kWmImeSelect:
+    case kWmImeChar:
+    case kWmImeRequest:
+    case kWmImeKeyDown:
+    case kWmImeKeyUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The mouse; kWmMouseMove to kWmMouseWheel are one run of numbers.
 constexpr std::uint32_t kWmMouseMove = 0x0200;
 constexpr std::uint32_t kWmLButtonDown = 0x0201;

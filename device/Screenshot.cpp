@@ -15,7 +15,6 @@
 #include "core/Log.h"
 #include "core/SafeFile.h"
 #include "core/Text.h"
-#include "device/GlDevice.h"
 #include "platform/Gl.h"
 
 namespace {
@@ -130,13 +129,13 @@ int NextScreenshotNumber(const char* folder)
     return next;
 }
 
-void InitScreenshotCounter(GlDevice& device)
+int InitScreenshotCounter(int counter)
 {
     MakeDirectory(kScreenshotFolder);
-    device.SetScreenshotCounter(std::max(device.GetScreenshotCounter(), NextScreenshotNumber(kScreenshotFolder)));
+    return std::max(counter, NextScreenshotNumber(kScreenshotFolder));
 }
 
-bool SaveScreenshot(GlDevice& device, const std::int32_t* viewport, char* path, int pathSize)
+bool SaveScreenshot(int& counter, const std::int32_t* viewport, char* path, int pathSize)
 {
     int left = viewport[0], top = viewport[1], right = viewport[2], bottom = viewport[3];
     // A multiple of 4 pixels keeps each RGB row a multiple of 4 bytes.
@@ -158,12 +157,11 @@ bool SaveScreenshot(GlDevice& device, const std::int32_t* viewport, char* path, 
 
     // The name is taken exclusively: an existing file (of an earlier run, or another program)
     // moves the shot on to the next number.
-    int counter = device.GetScreenshotCounter();
     char name[kScreenshotNameSize];
     std::FILE* reserved = nullptr;
     for (int attempt = 0; attempt < kScreenshotNameAttempts && !reserved; ++attempt) {
         SafeSnprintf(name, sizeof name, "%s/tarvenne%03d.png", kScreenshotFolder, counter);
-        device.SetScreenshotCounter(++counter);
+        ++counter;
         reserved = std::fopen(name, "wx");
         if (!reserved && errno != EEXIST) {
             LogError("Cannot write PNG file %s: %s", name, std::strerror(errno));

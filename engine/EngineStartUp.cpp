@@ -215,7 +215,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
     RefPtr<Image> screenshotImage = RefPtr<Image>::Adopt(new Image);
     device.SetScreenshotImage(screenshotImage.Get());
-    InitScreenshotCounter(device);
+    device.SetScreenshotCounter(InitScreenshotCounter(device.GetScreenshotCounter()));
     if (!gFrameProfiler) {
         gFrameProfiler = new FrameProfiler();
         gFrameProfiler->Init();

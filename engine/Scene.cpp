@@ -5,7 +5,6 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "device/Cursor.h"
-#include "device/Screenshot.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
@@ -133,7 +132,7 @@ void Scene::Draw()
     if (multisample)
         gl.Disable(GL_MULTISAMPLE);
     if (screenshotRequest == 1) {
-        SaveScreenshot(*gRenderDevice, viewport);
+        gRenderDevice->SaveScreenshot(viewport);
         screenshotRequest = 0;
     }
 
@@ -153,7 +152,7 @@ void Scene::Draw()
         DrawOverUi();
     }
     if (screenshotRequest == 2) {
-        SaveScreenshot(*gRenderDevice, viewport);
+        gRenderDevice->SaveScreenshot(viewport);
         screenshotRequest = 0;
     }
 }

@@ -34,7 +34,12 @@ namespace {
 const std::uint8_t kKey[kSessionKeySize] = {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 42};
 
 // Counts what the session passes on, so every event's arguments are read.
-class RecordingScene final : public ClientSceneEvents {
+class RecordingScene final : public SessionListener,
+                             public ConnectionListener,
+                             public GarageListener,
+                             public RoomListener,
+                             public RaceListener,
+                             public ProgressListener {
 public:
     void OnPlayerInfo(const PlayerInfo& info) override { Note(info.name[0] + info.licenseLevel); }
     void OnCreatePlayerResult(const char16_t* name, bool accepted) override { Note(name[0] + accepted); }
@@ -51,7 +56,7 @@ public:
         for (const LicenseRecord& r : records)
             Note(r.missionId);
     }
-    void OnRecv1138(std::uint32_t a, std::uint32_t b) override { Note(a + b); }
+    void OnRecv1138(std::uint32_t value, std::uint32_t smallValue) override { Note(value + smallValue); }
     void OnRestartRace() override { Note(1); }
     // The room and the race.
     void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int owner, int own, int value) override

@@ -19,7 +19,7 @@
 
 namespace {
 
-class ReadingScene final : public ClientSceneEvents {
+class ReadingScene final : public SessionListener, public RaceListener {
 public:
     void OnCarStateUpdate(int seat, const CarSnapshot& state) override
     {

@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "net/Cipher.h"
-#include "net/GameSession.h"
+#include "net/NetEvents.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
 #include "net/RaceMessages.h"
@@ -14,45 +14,45 @@ namespace {
 
 // --- Rows: player messages -------------------------------------------------------------------
 
-bool OnChannelLoginResultRow(ClientChannelConn& connection, GameSession* session)
+bool OnChannelLoginResultRow(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint8_t result = 0;
     if (!DecodeChannelLoginResult(connection, result))
         return false;
-    return connection.AcceptLoginResult(result, session);
+    return connection.AcceptLoginResult(result, events);
 }
 
-bool OnPlayerInfoRow(ClientChannelConn& connection, GameSession* session)
+bool OnPlayerInfoRow(ClientChannelConn& connection, NetEvents* events)
 {
     PlayerInfo info;
     if (!DecodePlayerInfo(connection, info))
         return false;
-    if (session)
-        session->SetPlayerInfo(info);
+    if (events)
+        events->SetPlayerInfo(info);
     return true;
 }
 
-bool OnNewPlayerRow(ClientChannelConn& connection, GameSession* session)
+bool OnNewPlayerRow(ClientChannelConn& connection, NetEvents* events)
 {
     if (!DecodeNewPlayer(connection))
         return false;
-    if (session)
-        session->OnNewPlayer();
+    if (events)
+        events->OnNewPlayer();
     return true;
 }
 
-bool OnCreatePlayerResultRow(ClientChannelConn& connection, GameSession* session)
+bool OnCreatePlayerResultRow(ClientChannelConn& connection, NetEvents* events)
 {
     char16_t name[kPlayerNameSize];
     bool accepted = false;
     if (!DecodeCreatePlayerResult(connection, name, accepted))
         return false;
-    if (session)
-        session->OnCreatePlayerResult(name, accepted);
+    if (events)
+        events->OnCreatePlayerResult(name, accepted);
     return true;
 }
 
-bool OnUdpServerRow(ClientChannelConn& connection, GameSession*)
+bool OnUdpServerRow(ClientChannelConn& connection, NetEvents*)
 {
     NetAddress address;
     if (!DecodeUdpServer(connection, address))
@@ -64,300 +64,300 @@ bool OnUdpServerRow(ClientChannelConn& connection, GameSession*)
 
 // --- Rows: progress and file messages --------------------------------------------------------
 
-bool OnStateGroupsRow(ClientChannelConn& connection, GameSession* session)
+bool OnStateGroupsRow(ClientChannelConn& connection, NetEvents* events)
 {
     std::vector<StateGroupEntry> groups;
     if (!DecodeStateGroups(connection, groups))
         return false;
-    if (session)
-        session->SetStateGroups(groups);
+    if (events)
+        events->SetStateGroups(groups);
     return true;
 }
 
-bool OnQuestInfoRow(ClientChannelConn& connection, GameSession* session)
+bool OnQuestInfoRow(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint32_t group = 0, item = 0, state = 0;
     if (!DecodeQuestInfo(connection, group, item, state))
         return false;
-    if (session)
-        session->OnQuestInfo(static_cast<int>(group), static_cast<int>(item), static_cast<int>(state));
+    if (events)
+        events->OnQuestInfo(static_cast<int>(group), static_cast<int>(item), static_cast<int>(state));
     return true;
 }
 
-bool OnValue1138Row(ClientChannelConn& connection, GameSession* session)
+bool OnValue1138Row(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint32_t value = 0, small = 0;
     if (!DecodeValue1138(connection, value, small))
         return false;
-    if (session)
-        session->OnValue1138(value, small);
+    if (events)
+        events->OnValue1138(value, small);
     return true;
 }
 
-bool OnQuestUpdateRow(ClientChannelConn& connection, GameSession* session)
+bool OnQuestUpdateRow(ClientChannelConn& connection, NetEvents* events)
 {
     QuestKey key;
     int count = 0;
     RewardRecord rewards[kMaxRewards];
     if (!DecodeQuestUpdate(connection, key, count, rewards))
         return false;
-    if (session)
-        session->OnQuestUpdate(key, count, rewards);
+    if (events)
+        events->OnQuestUpdate(key, count, rewards);
     return true;
 }
 
-bool OnRewardsRow(ClientChannelConn& connection, GameSession* session)
+bool OnRewardsRow(ClientChannelConn& connection, NetEvents* events)
 {
     int count = 0;
     RewardRecord rewards[kMaxRewards];
     if (!DecodeRewards(connection, count, rewards))
         return false;
-    if (session)
-        session->OnRewardList(count, rewards);
+    if (events)
+        events->OnRewardList(count, rewards);
     return true;
 }
 
-bool OnLicenseRecordsRow(ClientChannelConn& connection, GameSession* session)
+bool OnLicenseRecordsRow(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint32_t category = 0;
     std::vector<LicenseRecord> records;
     if (!DecodeLicenseRecords(connection, category, records))
         return false;
-    if (session)
-        session->OnLicenseRecords(static_cast<int>(category), records);
+    if (events)
+        events->OnLicenseRecords(static_cast<int>(category), records);
     return true;
 }
 
-bool OnFileRequestRow(ClientChannelConn& connection, GameSession* session)
+bool OnFileRequestRow(ClientChannelConn& connection, NetEvents* events)
 {
     FileRequest request;
     if (!DecodeFileRequest(connection, request))
         return false;
-    if (session)
-        session->OnFileRequest(request);
+    if (events)
+        events->OnFileRequest(request);
     return true;
 }
 
-bool OnFileOfferRow(ClientChannelConn& connection, GameSession* session)
+bool OnFileOfferRow(ClientChannelConn& connection, NetEvents* events)
 {
     FileRequestEx offer;
     if (!DecodeFileOffer(connection, offer))
         return false;
-    if (session)
-        session->OnBestDownloadAnswer(offer);
+    if (events)
+        events->OnBestDownloadAnswer(offer);
     return true;
 }
 
-bool OnUploadFilesDoneRow(ClientChannelConn& connection, GameSession* session)
+bool OnUploadFilesDoneRow(ClientChannelConn& connection, NetEvents* events)
 {
     if (!DecodeUploadFilesDone(connection))
         return false;
-    if (session)
-        session->OnUploadFilesDone();
+    if (events)
+        events->OnUploadFilesDone();
     return true;
 }
 
 // --- Rows: seats and races ---------------------------------------------------------------------
 
-bool OnJoinChannelResultRow(ClientChannelConn& connection, GameSession* session)
+bool OnJoinChannelResultRow(ClientChannelConn& connection, NetEvents* events)
 {
     JoinChannelResult join;
     if (!DecodeJoinChannelResult(connection, join))
         return false;
-    if (session)
-        session->OnJoinChannelResult(join.result, join.room, join.ownerSeat, join.ownSeat, join.value);
+    if (events)
+        events->OnJoinChannelResult(join.result, join.room, join.ownerSeat, join.ownSeat, join.value);
     return true;
 }
 
-bool OnUserJoinedChannelRow(ClientChannelConn& connection, GameSession* session)
+bool OnUserJoinedChannelRow(ClientChannelConn& connection, NetEvents* events)
 {
     int mode = 0, seat = 0;
     RoomSlot slot;
     if (!DecodeUserJoinedChannel(connection, mode, seat, slot))
         return false;
-    if (session)
-        session->UserJoinedCh(mode, seat, slot);
+    if (events)
+        events->UserJoinedCh(mode, seat, slot);
     return true;
 }
 
-bool OnUserLeftChannelRow(ClientChannelConn& connection, GameSession* session)
+bool OnUserLeftChannelRow(ClientChannelConn& connection, NetEvents* events)
 {
     int seat = 0;
     if (!DecodeUserLeftChannel(connection, seat))
         return false;
-    if (session)
-        session->UserLeftCh(seat);
+    if (events)
+        events->UserLeftCh(seat);
     return true;
 }
 
-bool OnMatchStatusRow(ClientChannelConn& connection, GameSession* session)
+bool OnMatchStatusRow(ClientChannelConn& connection, NetEvents* events)
 {
     int status = 0;
     if (!DecodeMatchStatus(connection, status))
         return false;
-    if (session)
-        session->OnValue1046(status);
+    if (events)
+        events->OnValue1046(status);
     return true;
 }
 
-bool OnStartLoadingRow(ClientChannelConn& connection, GameSession* session)
+bool OnStartLoadingRow(ClientChannelConn& connection, NetEvents* events)
 {
     bool flag = false;
     if (!DecodeStartLoading(connection, flag))
         return false;
-    if (session)
-        session->OnStartLoading(flag);
+    if (events)
+        events->OnStartLoading(flag);
     return true;
 }
 
-bool OnBeginRaceRow(ClientChannelConn& connection, GameSession* session)
+bool OnBeginRaceRow(ClientChannelConn& connection, NetEvents* events)
 {
     RaceRecordList begin;
     if (!DecodeBeginRace(connection, begin))
         return false;
-    if (session)
-        session->OnBeginRace(begin.first, begin.second, begin.count, begin.records);
+    if (events)
+        events->OnBeginRace(begin.first, begin.second, begin.count, begin.records);
     return true;
 }
 
-bool OnEndRaceRow(ClientChannelConn& connection, GameSession* session)
+bool OnEndRaceRow(ClientChannelConn& connection, NetEvents* events)
 {
     if (!DecodeEndRace(connection))
         return false;
-    if (session)
-        session->OnEndRace();
+    if (events)
+        events->OnEndRace();
     return true;
 }
 
-bool OnCarStateRow(ClientChannelConn& connection, GameSession* session)
+bool OnCarStateRow(ClientChannelConn& connection, NetEvents* events)
 {
     int seat = 0;
     CarSnapshot state{};
     if (!DecodeCarState(connection, seat, state))
         return false;
-    if (session)
-        session->OnCarState(seat, state);
+    if (events)
+        events->OnCarState(seat, state);
     return true;
 }
 
-bool OnCarInputRow(ClientChannelConn& connection, GameSession* session)
+bool OnCarInputRow(ClientChannelConn& connection, NetEvents* events)
 {
     // Up to 99 records: too large for the stack of every frame's dispatch, kept for the run.
     static CarInputList inputs;
     if (!DecodeCarInput(connection, inputs))
         return false;
-    if (session)
-        session->OnCarInput(inputs.seat, inputs.count, inputs.inputs);
+    if (events)
+        events->OnCarInput(inputs.seat, inputs.count, inputs.inputs);
     return true;
 }
 
-bool OnLapUpdateRow(ClientChannelConn& connection, GameSession* session)
+bool OnLapUpdateRow(ClientChannelConn& connection, NetEvents* events)
 {
     int seat = 0, lap = 0;
     std::uint32_t time = 0;
     if (!DecodeLapUpdate(connection, seat, lap, time))
         return false;
-    if (session)
-        session->OnLapUpdate(seat, lap, time);
+    if (events)
+        events->OnLapUpdate(seat, lap, time);
     return true;
 }
 
-bool OnRaceEndingRow(ClientChannelConn& connection, GameSession* session)
+bool OnRaceEndingRow(ClientChannelConn& connection, NetEvents* events)
 {
     RaceEnding ending;
     if (!DecodeRaceEnding(connection, ending))
         return false;
-    if (session)
-        session->OnRaceEnding(ending);
+    if (events)
+        events->OnRaceEnding(ending);
     return true;
 }
 
-bool OnTimeSyncReplyRow(ClientChannelConn& connection, GameSession* session)
+bool OnTimeSyncReplyRow(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint32_t clientClock = 0, serverClock = 0;
     if (!DecodeTimeSyncReply(connection, clientClock, serverClock))
         return false;
-    if (session)
-        session->OnTimeSyncReply(clientClock, serverClock);
+    if (events)
+        events->OnTimeSyncReply(clientClock, serverClock);
     return true;
 }
 
-bool OnSeatRaceValueRow(ClientChannelConn& connection, GameSession* session)
+bool OnSeatRaceValueRow(ClientChannelConn& connection, NetEvents* events)
 {
     int seat = 0, viewed = 0;
     if (!DecodeSeatRaceValue(connection, seat, viewed))
         return false;
-    if (session)
-        session->OnSeatRaceValue(seat, viewed);
+    if (events)
+        events->OnSeatRaceValue(seat, viewed);
     return true;
 }
 
-bool OnSeatLoadedRow(ClientChannelConn& connection, GameSession* session)
+bool OnSeatLoadedRow(ClientChannelConn& connection, NetEvents* events)
 {
     int seat = 0;
     if (!DecodeSeatLoaded(connection, seat))
         return false;
-    if (session)
-        session->OnSeatLoaded(seat);
+    if (events)
+        events->OnSeatLoaded(seat);
     return true;
 }
 
-bool OnValue1158Row(ClientChannelConn& connection, GameSession* session)
+bool OnValue1158Row(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint32_t value = 0;
     if (!DecodeValue1158(connection, value))
         return false;
-    if (session)
-        session->OnValue1158(value);
+    if (events)
+        events->OnValue1158(value);
     return true;
 }
 
-bool OnBeginRaceWithRecordsRow(ClientChannelConn& connection, GameSession* session)
+bool OnBeginRaceWithRecordsRow(ClientChannelConn& connection, NetEvents* events)
 {
     RaceRecordList begin;
     if (!DecodeBeginRaceWithRecords(connection, begin))
         return false;
-    if (session)
-        session->OnBeginRaceWithRecords(begin.first, begin.second, begin.count, begin.records);
+    if (events)
+        events->OnBeginRaceWithRecords(begin.first, begin.second, begin.count, begin.records);
     return true;
 }
 
-bool OnSignal1164Row(ClientChannelConn& connection, GameSession* session)
+bool OnSignal1164Row(ClientChannelConn& connection, NetEvents* events)
 {
     if (!DecodeSignal1164(connection))
         return false;
-    if (session)
-        session->OnSignal1164();
+    if (events)
+        events->OnSignal1164();
     return true;
 }
 
-bool OnJumpRow(ClientChannelConn& connection, GameSession* session)
+bool OnJumpRow(ClientChannelConn& connection, NetEvents* events)
 {
     JumpResult jump;
     if (!DecodeJump(connection, jump))
         return false;
-    if (session)
-        session->OnJumpResult(jump);
+    if (events)
+        events->OnJumpResult(jump);
     return true;
 }
 
-bool OnBeginRaceShortRow(ClientChannelConn& connection, GameSession* session)
+bool OnBeginRaceShortRow(ClientChannelConn& connection, NetEvents* events)
 {
     std::uint32_t start = 0;
     if (!DecodeBeginRaceShort(connection, start))
         return false;
-    if (session)
-        session->OnBeginRaceShort(start);
+    if (events)
+        events->OnBeginRaceShort(start);
     return true;
 }
 
-bool OnBestRecordsRow(ClientChannelConn& connection, GameSession* session)
+bool OnBestRecordsRow(ClientChannelConn& connection, NetEvents* events)
 {
     RaceRecordList best;
     if (!DecodeBestRecords(connection, best))
         return false;
-    if (session)
-        session->OnBestRecords(best.first, best.count, best.records);
+    if (events)
+        events->OnBestRecords(best.first, best.count, best.records);
     return true;
 }
 
@@ -422,8 +422,8 @@ constexpr Table kTable = MakeTable();
 
 }  // namespace
 
-ClientChannelConn::ClientChannelConn(std::unique_ptr<Socket> s, ChannelReports* channelReports, GameSession* gameSession)
-    : Connection(std::move(s), kRecvBufferSize, kSendBufferSize), reports(channelReports), session(gameSession)
+ClientChannelConn::ClientChannelConn(std::unique_ptr<Socket> s, ChannelReports* channelReports, NetEvents* netEvents)
+    : Connection(std::move(s), kRecvBufferSize, kSendBufferSize), reports(channelReports), events(netEvents)
 {
 }
 
@@ -450,7 +450,7 @@ ClientChannelConn::Handler ClientChannelConn::FindHandler(std::uint16_t type)
     return kTable[static_cast<std::size_t>(index)];
 }
 
-bool ClientChannelConn::AcceptLoginResult(std::uint8_t result, GameSession* gameSession)
+bool ClientChannelConn::AcceptLoginResult(std::uint8_t result, NetEvents* netEvents)
 {
     if (result == 1) {
         if (loggedIn) {
@@ -464,8 +464,8 @@ bool ClientChannelConn::AcceptLoginResult(std::uint8_t result, GameSession* game
         WipeSessionKey();
         loggedIn = true;
     }
-    if (gameSession)
-        gameSession->OnChannelLoginResult(result);
+    if (netEvents)
+        netEvents->OnChannelLoginResult(result);
     return true;
 }
 
@@ -483,14 +483,14 @@ void ClientChannelConn::OnDisconnected()
 
 void ClientChannelConn::OnFileReceived()
 {
-    if (session)
-        session->OnBestFileReceived();
+    if (events)
+        events->OnBestFileReceived();
 }
 
 void ClientChannelConn::OnFileReceiveFailed()
 {
-    if (session)
-        session->OnBestFileFailed();
+    if (events)
+        events->OnBestFileFailed();
 }
 
 bool ClientChannelConn::ProcessPackets()
@@ -500,7 +500,7 @@ bool ClientChannelConn::ProcessPackets()
     std::uint16_t type;
     while (ReadPacketHeader(&length, &sequence, &type)) {
         const Handler handler = FindHandler(type);
-        const bool go = handler ? handler(*this, session) : HandleBuiltinPacket(type);
+        const bool go = handler ? handler(*this, events) : HandleBuiltinPacket(type);
         if (!go)
             return false;
     }

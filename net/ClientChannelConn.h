@@ -7,14 +7,15 @@
 // Rc4Cipher with the run's session key, installs it for both directions from the next byte on
 // and wipes the key: nothing needs it any more. From then on every packet the server sends goes
 // through one dispatch table, indexed by packet type: the row's decoder reads the body and only
-// a complete decode calls the game session's operation, so a bad body changes nothing and closes
+// a complete decode calls the matching operation of the network's events (net/NetEvents.h, the
+// game session), so a bad body changes nothing and closes
 // the connection. A type without a row closes the connection with one record naming the type.
 //
 //     ClientChannelConn* channel = ConnectChannelServer(userNumber, address, cookie);  // net/Network.h
 //
 // The account number and the cookie stay for the UDP registration; the cookie never reaches a
 // log record. Reports about the connection itself (connected, closed, the UDP server's address)
-// go to the facade through ChannelReports; the session gets the rest. Main thread only, from
+// go to the facade through ChannelReports; the events get the rest. Main thread only, from
 // the per-frame network update.
 
 #include "net/Connection.h"
@@ -22,7 +23,7 @@
 #include <cstdint>
 #include <memory>
 
-class GameSession;
+class NetEvents;
 
 // What the channel connection reports about itself; the facade implements it.
 class ChannelReports {
@@ -43,11 +44,11 @@ public:
     static constexpr int kTypeCount = 200;
 
     // One row of the dispatch table: decodes the framed packet and hands it on. False closes the
-    // connection. session may be null (nobody listens): the body is still read and checked.
-    using Handler = bool (*)(ClientChannelConn& connection, GameSession* session);
+    // connection. events may be null (nobody listens): the body is still read and checked.
+    using Handler = bool (*)(ClientChannelConn& connection, NetEvents* events);
 
-    // reports and session may be null.
-    ClientChannelConn(std::unique_ptr<Socket> socket, ChannelReports* reports, GameSession* session);
+    // reports and events may be null.
+    ClientChannelConn(std::unique_ptr<Socket> socket, ChannelReports* reports, NetEvents* events);
     ~ClientChannelConn() override;
 
     // Keeps the account number and the cookie and queues P_CHANNEL_LOGIN; it leaves once the
@@ -64,7 +65,7 @@ public:
 
     // The channel login result's work, for its row: reports the result and, for 1, switches the
     // stream to the session cipher and wipes the session key. False refuses a second acceptance.
-    bool AcceptLoginResult(std::uint8_t result, GameSession* session);
+    bool AcceptLoginResult(std::uint8_t result, NetEvents* events);
     ChannelReports* GetReports() const { return reports; }
 
 protected:
@@ -76,7 +77,7 @@ protected:
 
 private:
     ChannelReports* reports;
-    GameSession* session;
+    NetEvents* events;
     std::uint32_t userNumber = 0;
     std::uint32_t cookie = 0;
     bool loggedIn = false;

@@ -1,6 +1,9 @@
 #pragma once
-// NetEvents: what the network client tells the game session about its connections. The session
-// implements it and hands itself over with SetNetEvents (net/Network.h); every operation does
+// NetEvents: everything the network client tells the game session: the coming and going of its
+// connections, and every channel message the channel connection's dispatch has decoded. The
+// session implements it and hands itself over with SetNetEvents (net/Network.h); nothing in the
+// network client knows the session otherwise, so the calls run one way: the session sends
+// through net/Network.h, the network reports through this interface. Every operation does
 // nothing by default, so a listener overrides only what it wants.
 //
 //     class Session : public NetEvents {
@@ -8,14 +11,31 @@
 //     };
 //     SetNetEvents(&session);
 //
-// Called on the main thread, from inside UpdateNetwork.
+// The operations named after the session's own keep its names (SetPlayerInfo, UserJoinedCh).
+// Pointers and references passed in are valid only during the call. Called on the main thread,
+// from inside UpdateNetwork.
+
+#include "net/ProtocolRecords.h"
 
 #include <cstdint>
+#include <vector>
+
+struct CarControls;
+struct CarSnapshot;
+struct RaceEnding;
+
+// The room's seats as the racing peers need them: valid until the session changes them.
+struct RoomPeers {
+    std::uint32_t roomId = 0;          // 0: in no room
+    const RoomSlot* seats = nullptr;   // kRoomSlotCount seats; null: no room to greet
+    int ownSeat = 0;
+};
 
 class NetEvents {
 public:
     virtual ~NetEvents() = default;
 
+    // Connections ------------------------------------------------------------------------------
     // A connection's socket has connected.
     virtual void OnConnected() {}
     // A connection ended before its socket connected.
@@ -31,4 +51,60 @@ public:
     virtual void OnChannelServerClosed(bool /*logoutSent*/) {}
     // The UDP set-up after the channel login has ended (registered, given up or not used).
     virtual void OnNetworkReady() {}
+
+    // The room's seats for greeting the peers and placing their car states; an empty answer
+    // (no seats) greets and places nothing.
+    virtual RoomPeers GetRoomPeers() const { return RoomPeers(); }
+
+    // Player messages ----------------------------------------------------------------------------
+    virtual void OnChannelLoginResult(std::uint8_t /*result*/) {}
+    virtual void SetPlayerInfo(const PlayerInfo& /*info*/) {}
+    virtual void OnNewPlayer() {}
+    virtual void OnCreatePlayerResult(const char16_t* /*name*/, bool /*accepted*/) {}
+
+    // Progress and file messages ---------------------------------------------------------------
+    virtual void SetStateGroups(const std::vector<StateGroupEntry>& /*groups*/) {}
+    virtual void OnQuestInfo(int /*group*/, int /*item*/, int /*state*/) {}
+    virtual void OnValue1138(std::uint32_t /*value*/, std::uint32_t /*smallValue*/) {}
+    virtual void OnQuestUpdate(const QuestKey& /*key*/, int /*count*/, const RewardRecord* /*rewards*/) {}
+    virtual void OnRewardList(int /*count*/, const RewardRecord* /*rewards*/) {}
+    virtual void OnLicenseRecords(int /*category*/, const std::vector<LicenseRecord>& /*records*/) {}
+    virtual void OnFileRequest(const FileRequest& /*request*/) {}
+    virtual void OnBestDownloadAnswer(const FileRequestEx& /*answer*/) {}
+    virtual void OnUploadFilesDone() {}
+    // The end of a file reception the session started: complete, or failed.
+    virtual void OnBestFileReceived() {}
+    virtual void OnBestFileFailed() {}
+
+    // Room and race messages -----------------------------------------------------------------------
+    virtual void OnJoinChannelResult(std::uint8_t /*result*/, const ChannelInfo& /*room*/, int /*ownerSeat*/,
+                                     int /*ownSeat*/, int /*value*/)
+    {
+    }
+    virtual void UserJoinedCh(int /*mode*/, int /*seat*/, const RoomSlot& /*record*/) {}
+    virtual void UserLeftCh(int /*seat*/) {}
+    virtual void OnValue1046(int /*status*/) {}
+    virtual void OnStartLoading(bool /*flag*/) {}
+    virtual void OnBeginRace(std::uint32_t /*start*/, std::uint32_t /*time*/, int /*count*/,
+                             const RaceRecord* /*records*/)
+    {
+    }
+    virtual void OnBeginRaceWithRecords(std::uint32_t /*start*/, std::uint32_t /*time*/, int /*count*/,
+                                        const RaceRecord* /*records*/)
+    {
+    }
+    virtual void OnBeginRaceShort(std::uint32_t /*start*/) {}
+    virtual void OnEndRace() {}
+    // Another seat's car state, through the channel server or by UDP from that seat's peer.
+    virtual void OnCarState(int /*seat*/, const CarSnapshot& /*state*/) {}
+    virtual void OnCarInput(int /*seat*/, int /*count*/, const CarControls* /*inputs*/) {}
+    virtual void OnLapUpdate(int /*seat*/, int /*lap*/, std::uint32_t /*time*/) {}
+    virtual void OnRaceEnding(const RaceEnding& /*ending*/) {}
+    virtual void OnTimeSyncReply(std::uint32_t /*clientClock*/, std::uint32_t /*serverClock*/) {}
+    virtual void OnSeatRaceValue(int /*seat*/, int /*value*/) {}
+    virtual void OnSeatLoaded(int /*seat*/) {}
+    virtual void OnValue1158(std::uint32_t /*time*/) {}
+    virtual void OnSignal1164() {}
+    virtual void OnJumpResult(const JumpResult& /*jump*/) {}
+    virtual void OnBestRecords(std::uint32_t /*value*/, int /*count*/, const RaceRecord* /*records*/) {}
 };

@@ -1,12 +1,11 @@
 #include "net/Network.h"
 
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
 #include "net/ClientUdpConn.h"
-#include "net/GameSession.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
 #include "net/RaceMessages.h"
@@ -117,12 +116,18 @@ void DestroyUdpConnection()
     ClearGreetings();
 }
 
+// The room as the session describes it; no seats without a session.
+RoomPeers CurrentRoom()
+{
+    return gNet.events ? gNet.events->GetRoomPeers() : RoomPeers();
+}
+
 bool FacadeUdpPeers::IsSeatPeer(const NetAddress& sender)
 {
-    GameSession* session = GetGameSession();
-    if (!session || session->GetRoomId() == 0)
+    const RoomPeers room = CurrentRoom();
+    if (!room.seats || room.roomId == 0)
         return false;
-    const RoomSlot* slots = session->GetRoomSlots();
+    const RoomSlot* slots = room.seats;
     for (int seat = 0; seat < kRoomSlotCount; ++seat) {
         if (IsTakenSeat(slots[seat]) && IsSeatAddress(slots[seat], sender))
             return true;
@@ -363,7 +368,7 @@ ClientChannelConn* OpenChannelConnection(std::unique_ptr<Socket> socket, std::ui
         LogError("Already connected to channel server.");
         return gNet.channelConnection;
     }
-    auto* connection = new ClientChannelConn(std::move(socket), &gChannelReports, GetGameSession());
+    auto* connection = new ClientChannelConn(std::move(socket), &gChannelReports, gNet.events);
     gNet.channelConnection = connection;
     if (!connection->Login(userNumber, cookie)) {
         delete connection;
@@ -392,10 +397,10 @@ bool HasChannelConnection()
 void OpenUdpConnection(const NetAddress& address, std::uint32_t userNumber, std::uint32_t cookie)
 {
     DestroyUdpConnection();
-    const bool useUdp = DeclareConfigBool("useUDP", true)->GetBool();
+    const bool useUdp = GetOption(kOptionUseUdp);
     if (useUdp && address.port != 0) {
         NetAddress local;
-        local.port = static_cast<std::uint16_t>(DeclareConfigInt("udpPort", 0)->GetInt());
+        local.port = static_cast<std::uint16_t>(GetOption(kOptionUdpPort));
         if (std::unique_ptr<Socket> socket = Socket::OpenDatagram(&local)) {
             auto* udp = new ClientUdpConn(std::move(socket), &gUdpPeers);
             udp->SetServer(address, userNumber, cookie);
@@ -418,10 +423,10 @@ ClientUdpConn* GetUdpConnection()
 void GreetRoomPeers(std::uint32_t now)
 {
     ClientUdpConn* udp = gNet.udpConnection;
-    GameSession* session = GetGameSession();
-    if (!udp || udp->IsClosed() || !session)
+    const RoomPeers room = CurrentRoom();
+    if (!udp || udp->IsClosed() || !room.seats)
         return;
-    const std::uint32_t roomId = session->GetRoomId();
+    const std::uint32_t roomId = room.roomId;
     if (roomId != gNet.greetRoomId) {
         for (GreetEntry& entry : gNet.greetings)
             entry = GreetEntry();
@@ -429,8 +434,8 @@ void GreetRoomPeers(std::uint32_t now)
     }
     if (roomId == 0)
         return;
-    const RoomSlot* slots = session->GetRoomSlots();
-    const int own = session->GetMySlot();
+    const RoomSlot* slots = room.seats;
+    const int own = room.ownSeat;
     for (int seat = 0; seat < kRoomSlotCount; ++seat) {
         if (seat == own)
             continue;
@@ -453,14 +458,14 @@ void GreetRoomPeers(std::uint32_t now)
 
 void OnUdpGreetAck(const NetAddress& sender)
 {
-    GameSession* session = GetGameSession();
-    if (!session || session->GetRoomId() == 0)
+    const RoomPeers room = CurrentRoom();
+    if (!room.seats || room.roomId == 0)
         return;
-    const RoomSlot* slots = session->GetRoomSlots();
+    const RoomSlot* slots = room.seats;
     for (int seat = 0; seat < kRoomSlotCount; ++seat) {
         if (!IsTakenSeat(slots[seat]) || !IsSeatAddress(slots[seat], sender))
             continue;
-        if (seat == session->GetMySlot())
+        if (seat == room.ownSeat)
             LogError("OnUdpGreetAck: received P_UDP_GREET_ACK from ourselves?");
         else
             gNet.greetings[seat].state = 1;
@@ -469,14 +474,14 @@ void OnUdpGreetAck(const NetAddress& sender)
 
 void DeliverPeerCarState(const NetAddress& sender, const CarSnapshot& state)
 {
-    GameSession* session = GetGameSession();
-    if (!session)
+    const RoomPeers room = CurrentRoom();
+    if (!room.seats)
         return;
-    const RoomSlot* slots = session->GetRoomSlots();
+    const RoomSlot* slots = room.seats;
     // Only driver seats have cars, and the own car is never fed from outside.
     for (int seat = 0; seat < kDriverSlotCount; ++seat) {
-        if (seat != session->GetMySlot() && IsTakenSeat(slots[seat]) && IsSeatAddress(slots[seat], sender)) {
-            session->OnCarState(seat, state);
+        if (seat != room.ownSeat && IsTakenSeat(slots[seat]) && IsSeatAddress(slots[seat], sender)) {
+            gNet.events->OnCarState(seat, state);
             return;
         }
     }
@@ -485,11 +490,11 @@ void DeliverPeerCarState(const NetAddress& sender, const CarSnapshot& state)
 void SendPeerCarState(const CarSnapshot& state)
 {
     ClientChannelConn* channel = Channel();
-    GameSession* session = GetGameSession();
-    if (!channel || !session)
+    const RoomPeers room = CurrentRoom();
+    if (!channel || !room.seats)
         return;
-    const RoomSlot* slots = session->GetRoomSlots();
-    const int own = session->GetMySlot();
+    const RoomSlot* slots = room.seats;
+    const int own = room.ownSeat;
     ClientUdpConn* udp = gNet.udpConnection && !gNet.udpConnection->IsClosed() ? gNet.udpConnection : nullptr;
     std::uint32_t mask = 0;
     for (int seat = 0; seat < kRoomSlotCount; ++seat) {
@@ -571,13 +576,13 @@ void SetBindingNameReader(BindingNameReader reader)
 void BuildPlayerOptions(PlayerOptions& options)
 {
     options = PlayerOptions();
-    options.autoshift = DeclareConfigBool("autoshift", true)->GetBool() ? 1 : 0;
-    options.fullscreen = DeclareConfigBool("fullscreen", true)->GetBool() ? 1 : 0;
-    options.windowWidth = static_cast<std::uint32_t>(DeclareConfigInt("windowWidth", 1024)->GetInt());
-    options.windowHeight = static_cast<std::uint32_t>(DeclareConfigInt("windowHeight", 768)->GetInt());
-    options.reflectionLevel = static_cast<std::uint32_t>(DeclareConfigInt("reflectionLevel", 1)->GetInt());
-    options.shadowLevel = static_cast<std::uint32_t>(DeclareConfigInt("shadowLevel", 1)->GetInt());
-    const std::string device = DeclareConfigString("axisControl", "unknown")->GetString();
+    options.autoshift = GetOption(kOptionAutoshift) ? 1 : 0;
+    options.fullscreen = GetOption(kOptionFullscreen) ? 1 : 0;
+    options.windowWidth = static_cast<std::uint32_t>(GetOption(kOptionWindowWidth));
+    options.windowHeight = static_cast<std::uint32_t>(GetOption(kOptionWindowHeight));
+    options.reflectionLevel = static_cast<std::uint32_t>(GetOption(kOptionReflectionLevel));
+    options.shadowLevel = static_cast<std::uint32_t>(GetOption(kOptionShadowLevel));
+    const std::string device = GetOption(kOptionAxisControl);
     options.controllerKind = DeviceTypeFromName(device.c_str());
     if (gNet.bindingNameReader)
         gNet.bindingNameReader(device.c_str(), options.bindings);

@@ -6,7 +6,8 @@
 // Start-up calls StartNetwork once; the main loop calls UpdateNetwork once a frame with the
 // millisecond clock; shut-down calls DestroyNetwork. The login scene calls ConnectLoginServer;
 // the login server's hand-over arrives at ConnectChannelServer; the channel server's messages
-// reach the game session (GetGameSession) through the channel connection's dispatch.
+// reach the events (the game session) through the channel connection's dispatch. The network
+// never calls the session otherwise: it knows it only as NetEvents.
 //
 //     StartNetwork();
 //     SetNetEvents(&session);
@@ -54,7 +55,8 @@ void DestroyNetwork();
 // answer in time.
 void UpdateNetwork(std::uint32_t now);
 
-// Where the connections' reports go; null: nowhere.
+// Where the connections' reports, the channel messages and the room's seats come from; null:
+// nowhere. A channel connection keeps the events that were set when it opened.
 void SetNetEvents(NetEvents* events);
 
 // --- Connections ------------------------------------------------------------------------------

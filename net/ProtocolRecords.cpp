@@ -1,5 +1,7 @@
 #include "net/ProtocolRecords.h"
 
+#include "core/DataNode.h"
+#include "core/Log.h"
 #include "core/PacketBuffer.h"
 
 #include <algorithm>
@@ -256,6 +258,50 @@ void ReadOwnedPart(OwnedPart& part, PacketBuffer& buffer)
     part.parentId = buffer.ReadUint32();
     part.flag = buffer.ReadUint32();
     part.partState = buffer.ReadUint8();
+}
+
+void ItemInfo::SetCar(int carId, int unlockFlag)
+{
+    group = 0;
+    type = carId * 100;
+    code = carId;
+    flag = unlockFlag;
+}
+
+void ItemInfo::SetPart(int carId, int partType, int partId, int unlockFlag)
+{
+    group = 0;
+    type = carId * 100 + partType;
+    code = partId;
+    flag = unlockFlag;
+}
+
+bool ItemInfo::IsCar(int carId) const
+{
+    return group == 0 && type == carId * 100 && code == carId;
+}
+
+bool ItemInfo::IsPart(int carId, int partType, int partId) const
+{
+    return group == 0 && type == carId * 100 + partType && code == partId;
+}
+
+void ItemInfo::Save(DataNode* node) const
+{
+    node->SetInt("group", group);
+    node->SetInt("type", type);
+    node->SetInt("code", code);
+    node->SetInt("flag", flag);
+}
+
+void ItemInfo::Load(const DataNode* node)
+{
+    group = node->GetInt("group", -1);
+    type = node->GetInt("type", 0);
+    code = node->GetInt("code", 0);
+    flag = node->GetInt("flag", 0);
+    if (group == -1)
+        LogError("Invalid ItemInfo data");
 }
 
 void ReadItemInfo(ItemInfo& item, PacketBuffer& buffer)

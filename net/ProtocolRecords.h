@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+class DataNode;
 class PacketBuffer;
 
 // Text capacities of the wire records, terminator included.
@@ -211,12 +212,23 @@ struct OwnedPart {
     std::uint32_t partState = 0; // 0 fitted, 1 stored
 };
 
-// An unlocked shop item.
+// An unlocked shop item. A car unlock is group 0, type carId x 100, code carId; a part unlock is
+// group 0, type carId x 100 + partType, code partId. In a saved profile it is the keys group,
+// type, code and flag.
 struct ItemInfo {
     std::int32_t group = 0;
     std::int32_t type = 0;
     std::int32_t code = 0;
     std::int32_t flag = 0;
+
+    void SetCar(int carId, int unlockFlag);
+    void SetPart(int carId, int partType, int partId, int unlockFlag);
+    bool IsCar(int carId) const;
+    bool IsPart(int carId, int partType, int partId) const;
+    // Writes the four keys under node.
+    void Save(DataNode* node) const;
+    // Reads them; a missing group gives -1 and logs "Invalid ItemInfo data".
+    void Load(const DataNode* node);
 };
 
 // A hired staff member: 0 race queen, 1 driver, 2 engineer; a fresh record has no type (3).
@@ -327,6 +339,11 @@ struct RoomSlot {
     std::int32_t gridOrder = 0;      // starting place; after a race the finishing position
     std::uint32_t address = 0;       // the peer's IPv4 address, host-order value
     std::uint32_t port = 0;          // the peer's UDP port
+    // An offline AI opponent's seat (not on the wire).
+    std::int32_t aiPlayerId = -1;    // the catalog id of its AI player; -1 a player's seat
+    float skill = 1.0f;
+    float aggressiveness = 1.0f;
+    std::uint32_t carItemId = 0;     // the owned car's item id; 0 for an AI's car
 };
 
 // A reward: kind, reason and one word, then seven payload words (an amount, a level, an

@@ -8,7 +8,7 @@
 //     Price price;
 //     ComputeRepairCost(grade, damagePercent, price);     // money set, cash 0, flags kept
 //     GuideState guide;
-//     guide.SetFromText(GetConfigValue("guideState")->GetString());
+//     guide.SetFromText(GetOption(kOptionGuideState));
 //
 // Prices come from the data root's "reward.repairPrice" when it is there. Main thread only.
 

@@ -7,8 +7,8 @@
 #include "core/MappedFile.h"
 #include "core/ResourceManager.h"
 #include "device/RenderTarget.h"
+#include "device/Screenshot.h"
 #include "platform/Gl.h"
-#include "platform/InputMethod.h"
 #include "render/Fog.h"
 #include "render/Image.h"
 #include "render/ImageFile.h"
@@ -361,35 +361,7 @@ RenderTarget* RenderDevice::GetIconGlowTarget(int row, int column) const
     return iconGlowTargets[row][column];
 }
 
-void RenderDevice::EnableIme(bool on)
+bool RenderDevice::SaveScreenshot(const std::int32_t* viewport, char* path, int pathSize)
 {
-    imeUseCount += on ? 1 : -1;
-    if (on && imeUseCount == 1)
-        GetInputMethod()->SetEnabled(true);
-    else if (!on && imeUseCount == 0)
-        GetInputMethod()->SetEnabled(false);
-    if (imeUseCount < 0) {
-        LogError("RenderDevice: input method released more often than taken; count=%d", imeUseCount);
-        imeUseCount = 0;
-    }
-}
-
-bool RenderDevice::GetImeConversionStatus(std::uint32_t& conversion, std::uint32_t& sentence)
-{
-    conversion = 0;
-    sentence = 0;
-    if (!GetInputMethod()->GetConversionStatus(conversion, sentence))
-        return false;
-    static const std::uint32_t kConversionFlags[] = {0x0001, 0x0020, 0x0200, 0x0800, 0x0008, 0x0040,
-                                                     0x0002, 0x0100, 0x0010, 0x0080, 0x0400};
-    static const std::uint32_t kSentenceFlags[] = {0x0004, 0x0008, 0x0001, 0x0002, 0x0010};
-    for (std::uint32_t flag : kConversionFlags) {
-        if (conversion & flag)
-            LogMessage(3, "0x%04x", flag);
-    }
-    for (std::uint32_t flag : kSentenceFlags) {
-        if (sentence & flag)
-            LogMessage(3, "0x%04x", flag);
-    }
-    return true;
+    return ::SaveScreenshot(screenshotCounter, viewport, path, pathSize);
 }

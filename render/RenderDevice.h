@@ -53,6 +53,13 @@ public:
         kEngineProgramCount,
     };
 
+    // How the world pass is drawing (read by the standard material).
+    enum PassMode {
+        kPassNormal = 0,
+        kPassDepthOnly = 1,
+        kPassHeadlight = 2,
+    };
+
     // The icon-glow render targets: two rows of three, each kIconGlowWidth x kIconGlowHeight.
     static constexpr int kIconGlowRows = 2;
     static constexpr int kIconGlowColumns = 3;
@@ -158,6 +165,12 @@ public:
     // The image screenshots are read into (one reference held; null releases it).
     void SetScreenshotImage(Image* image);
     Image* GetScreenshotImage() const { return screenshotImage.Get(); }
+    // The number the next screenshot file is tried under (device/Screenshot.h).
+    int GetScreenshotCounter() const { return screenshotCounter; }
+    void SetScreenshotCounter(int counter) { screenshotCounter = counter; }
+    // Saves the viewport of the frame being drawn as the next numbered screenshot
+    // (device/Screenshot.h), counting on.
+    bool SaveScreenshot(const std::int32_t* viewport, char* path = nullptr, int pathSize = 0);
 
     // Makes the six icon-glow targets, 512 x 128 each. When any could not be made (those stay
     // null) it logs "Can't create render target for icon glow." once, after trying all six,
@@ -167,19 +180,24 @@ public:
     // The target of a row and column, or null.
     RenderTarget* GetIconGlowTarget(int row, int column) const;
 
+    // ---- Drawing state of the renderer ----
+
+    // The pass the world is drawn in (PassMode).
+    int GetPassMode() const { return passMode; }
+    void SetPassMode(int mode) { passMode = mode; }
+    // Debugging: the shadow pass draws the volumes in red through everything instead of
+    // marking the stencil.
+    bool IsShowingShadowVolumes() const { return showShadowVolumes; }
+    void SetShowShadowVolumes(bool on) { showShadowVolumes = on; }
+    // Night mode: lightmaps load their night variants (LoadLightmapTexture).
+    bool IsNight() const { return night; }
+    void SetNight(bool on) { night = on; }
+    // 1 while textures load at reduced size (the option "textureQuality" below 1).
+    int GetLowTextureQuality() const { return lowTextureQuality; }
+    void SetLowTextureQuality(int low) { lowTextureQuality = low; }
+
 protected:
     void UseUiProgram() override;
-
-public:
-    // ---- Input method ----
-
-    // Counts the fields that want composed text: the system's input method is switched on when
-    // the count becomes 1 and off when it becomes 0 (it starts off).
-    void EnableIme(bool on);
-    int GetImeUseCount() const { return imeUseCount; }
-    // The input method's conversion and sentence mode bits, each set bit logged at level 3;
-    // false when the system tells none.
-    bool GetImeConversionStatus(std::uint32_t& conversion, std::uint32_t& sentence);
 
 private:
     Node* NewSharedMeshNode(RefPtr<Mesh>& mesh, bool (*make)(Mesh&), Material* material);
@@ -202,7 +220,12 @@ private:
     RefPtr<Mesh> boxMesh;
     RefPtr<Image> screenshotImage;
     RenderTarget* iconGlowTargets[kIconGlowRows][kIconGlowColumns] = {};
-    int imeUseCount = 0;                   // fields holding the input method on
+
+    int passMode = kPassNormal;
+    bool night = false;
+    bool showShadowVolumes = false;
+    int lowTextureQuality = 0;
+    int screenshotCounter = 0;
 };
 
 // The device of the running program (null before start-up and after shut-down).

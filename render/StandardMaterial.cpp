@@ -1,9 +1,9 @@
 #include "render/StandardMaterial.h"
 
-#include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/Expression.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "core/Text.h"
 #include "platform/Gl.h"
 #include "render/Program.h"
@@ -239,12 +239,12 @@ void StandardMaterial::Load(const DataNode* node)
         return;
     std::string suffix;
     const bool shaders = UseShaders();
-    if (shaders && DeclareConfigBool("bumpMapping", true)->GetBool())
+    if (shaders && GetOption(kOptionBumpMapping))
         LoadComponent(node, "bump", "_B", nullptr, nullptr, suffix);
     LoadComponent(node, "diffuse", "_D", &diffuseStage, &diffuseColor, suffix);
     LoadComponent(node, "specular", "_S", &specularStage, &specularColor, suffix);
     LoadComponent(node, "emissive", "_E", &emissiveStage, &emissiveColor, suffix);
-    if (shaders && DeclareConfigBool("perPixelLighting", false)->GetBool())
+    if (shaders && GetOption(kOptionPerPixelLighting))
         suffix += "_FL";
 
     const float read = node->GetFloat("shininess", kDefaultShininess);

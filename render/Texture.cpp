@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/ConfigValue.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "platform/Gl.h"
 #include "render/Image.h"
@@ -22,7 +22,7 @@ bool IsPowerOfTwo(int v)
 // Read at every upload, so that a change in the options applies to the next texture loaded.
 bool TrilinearFiltering()
 {
-    return DeclareConfigBool("trilinearFiltering", true)->GetBool();
+    return GetOption(kOptionTrilinearFiltering);
 }
 
 // 1 when the device asks for the reduced texture quality.

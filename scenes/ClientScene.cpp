@@ -1,8 +1,8 @@
 #include "scenes/ClientScene.h"
 
 #include "car/DrivingControls.h"
-#include "core/ConfigValue.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
@@ -29,7 +29,7 @@ LauncherModeQuery gLauncherModeQuery = nullptr;
 
 int ClampMethodFlag()
 {
-    const char* method = GetConfigValue("clampMethod")->GetString();
+    const char* method = GetOption(kOptionClampMethod);
     return method && method[0] ? static_cast<unsigned char>(method[0]) : 'B';
 }
 
@@ -231,7 +231,7 @@ Widget* ClientScene::FindWidgetById(const char* id, const char* owner) const
 
 float ClientScene::GetFarClipDistance()
 {
-    return 400.0f + 600.0f * GetConfigValue("racingViewRange")->GetFloat();
+    return 400.0f + 600.0f * GetOption(kOptionRacingViewRange);
 }
 
 void ChangeScene(const char* name)

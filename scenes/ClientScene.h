@@ -1,14 +1,16 @@
 #pragma once
 // ClientScene: the base of every scene that lives beside the game session (logo, login, garage,
-// licence tests, race, replay). It is a Scene and a listener of the session's events
-// (net/ClientSceneEvents.h): a scene overrides only the events it cares about.
+// licence tests, race, replay). It is a Scene and a listener of the session
+// (net/session/SessionListeners.h): it hears the connection events itself, and a scene adds the
+// domain listeners it cares about (GarageListener, RoomListener, RaceListener,
+// CommunityListener, ProgressListener), overriding only the events it wants.
 //
 // A scene listens from its loading (OnLoad makes it the session's listener) until it is
 // destroyed (the destructor hands the role back, and the application's NullScene listens again).
 // A lost server connection ends in OnServerLost: back to the scene "login", or, when the player
 // asked to leave or in launcher mode, the quit message or OnDisconnected:
 //
-//     class GarageScene : public ClientScene {
+//     class GarageScene : public ClientScene, public GarageListener {
 //         void OnRecv1062(std::uint8_t result, ...) override { ... }
 //     };
 //
@@ -16,11 +18,11 @@
 // (SetClientQuitHook, SetLauncherModeQuery). Main thread only.
 
 #include "engine/Scene.h"
-#include "net/ClientSceneEvents.h"
+#include "net/session/SessionListeners.h"
 
 class Widget;
 
-class ClientScene : public Scene, public ClientSceneEvents {
+class ClientScene : public Scene, public SessionListener, public ConnectionListener {
 public:
     // The scene's clamp method is the first letter of the setting "clampMethod" ('B' when
     // unset); flags asks for a world (Scene::kPhysics) or none.

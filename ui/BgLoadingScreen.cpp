@@ -6,6 +6,7 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/OptionCatalogue.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
@@ -324,14 +325,14 @@ void BgLoadingScreen::BeginLoading(const std::string& fromScene, const std::stri
     char name[300];
     std::snprintf(name, sizeof name, "transition_%s_%d", key, count == 1 ? 1 : 2);
     expectedName = name;
-    expected = DeclareConfigInt(name, 10000);
-    next.expectedMs = expected ? expected->GetInt() : 10000;
+    expected = OptionMemberValue(kOptionTransitionTime, name);
+    next.expectedMs = expected ? expected->GetInt() : GetOption(kOptionTransitionTime);
 
     for (std::u16string& line : next.tips)
         line = u" ";
     MersenneTwister random;
     random.Seed(static_cast<std::uint32_t>(std::time(nullptr)));
-    const char* language = DeclareConfigString("language", "english")->GetString();
+    const char* language = GetOption(kOptionLanguage);
     DataNode* root = GetDataRoot();
     DataNode* tips = root ? root->FindPathf("tip.%s", language ? language : "") : nullptr;
     const int tipCount = tips ? tips->ChildCount() : 0;

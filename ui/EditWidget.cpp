@@ -75,28 +75,6 @@ DataNode* CopyAttribute(DataNode* node, const char* key)
 }
 
 
-// Whether the message is one of the input method's.
-bool IsImeMessage(std::uint32_t message)
-{
-    switch (message) {
-    case kWmImeStartComposition:
-    case kWmImeEndComposition:
-    case kWmImeComposition:
-    case kWmImeSetContext:
-    case kWmImeNotify:
-    case kWmImeControl:
-    case kWmImeCompositionFull:
-    case kWmImeSelect:
-    case kWmImeChar:
-    case kWmImeRequest:
-    case kWmImeKeyDown:
-    case kWmImeKeyUp:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void Trace(const char* text)
 {
     LogMessage(3, "%s", text);

@@ -18,7 +18,7 @@
 // SetMaxLength says otherwise); a surrogate pair is inserted, deleted and stepped over whole. The
 // field that has the focus (state 2) is the focused edit, which gets every key and input-method
 // message before the window manager's other receivers (GetFocusedEdit). While it has the focus
-// and takes composed text, the input method is on (RenderDevice::EnableIme): its composition
+// and takes composed text, the input method is on (GlDevice::EnableIme): its composition
 // stands in the text before the caret, drawn inverted, and its candidates fill the overlay
 // window "imeCandidateWin" with the list "imeCandidateList":
 //

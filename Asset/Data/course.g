@@ -2,6 +2,8 @@
 # resource folder and what the race reads: laps, sky and fog by time of day, the surfaces that
 # count for drift scoring, the licence grades allowed and the opening camera.
 harbourLoop
+    # The level of its reward bonus (reward.courseBonus).
+    difficulty 1
     folder Course/HarbourLoop
     icon icon.tex
     skyBox harbourSky
@@ -71,6 +73,8 @@ harbourLoop
                     y -3
                     z 2.5
 pineValley
+    # The level of its reward bonus (reward.courseBonus).
+    difficulty 2
     folder Course/PineValley
     icon icon.tex
     skyBox valleySky
@@ -104,6 +108,8 @@ pineValley
                 z 35
                 target middle
 nightCity
+    # The level of its reward bonus (reward.courseBonus).
+    difficulty 3
     folder Course/NightCity
     icon icon.tex
     skyBox citySky

@@ -2,3 +2,5 @@
 decal
     stripe
     numberPlate
+rocket
+    nitroShot

@@ -7,6 +7,8 @@ course
 # A car's name is the path of its node in the data.
 car
     101 car.sample
+    102 car.sampleTurbo
+    103 car.sampleGrip
 manufacturer
     1 tarvenne
     2 sorvanda
@@ -64,12 +66,14 @@ partType
 chassis
 tire
     1 sampleTire
+    2 sportTire
 rim
     1 sampleRim
 seat
 steering
 engine
     1 sampleEngine
+    2 sampleTurbo
 clutch
     1 sampleClutch
 transmission
@@ -92,6 +96,9 @@ skirt
 wing
 canard
 paint
+    1 pearlWhite
+    2 racingRed
+    3 midnightBlue
 forcedInduction
 revLimiter
 exhaust
@@ -109,9 +116,12 @@ roomMirror
     1 sampleRoomMirror
 dashboard
     1 sampleDashboard
+# Drivers are staff and the figure in the car at once; the first is the player's own.
 driver
-    1 sampleDriver
+    1 driver1
+    2 driver2
 rocket
+    1 nitroShot
 decal
     1 stripe
     2 numberPlate
@@ -123,12 +133,32 @@ spring
 wheel
 toy
     1 sampleToy
+# Driving licences, from the tutorial up.
 license
-    1 L1
-    2 L2
-    3 L3
-    4 L4
-    5 L5
+    0 tutorial
+    1 beginner
+    2 rookie
+    3 amateur
+    4 pro
+    5 master
+# Garage staff besides the drivers.
+raceQueen
+    1 queen1
+engineer
+    1 engineer1
+# The AI players of offline races.
+ai
+    1 aiKai
+    2 aiRin
+    3 aiJun
+    4 aiMara
+    5 aiTeo
+    6 aiLena
+    7 aiOskar
+    8 aiYuna
+    9 aiDario
+    10 aiSora
+    11 aiFinn
 sponsor
     1 blueWave
     2 redArrow

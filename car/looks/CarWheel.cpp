@@ -1,8 +1,8 @@
 #include "car/looks/CarWheel.h"
 
-#include "core/ConfigValue.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/OptionCatalogue.h"
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
 #include "render/NodeFileLoad.h"
@@ -17,7 +17,6 @@ constexpr const char* kArmLocators[4] = {"loc_armFL", "loc_armFR", "loc_armBL", 
 constexpr float kRimRadius = 0.2667f;                    // m: rim speeds are read at this radius
 constexpr float kBlurThresholds[4] = {60.0f, 120.0f, 180.0f, 240.0f};  // km/h
 constexpr float kBlurHold = 20.0f;                       // km/h either side of a threshold
-constexpr int kDefaultGraphicDetail = 1;
 constexpr int kHighRimDetail = 2;                        // "graphicDetail" from which the high rim shows
 
 Matrix4 AboutPivot(const Vector3& axis, float angle, const Vector3& pivot)
@@ -338,7 +337,7 @@ void Wheel::LoadRims(const RimFiles& files, float wheelDiameter)
 {
     if (!tyre)
         return;
-    const bool high = DeclareConfigInt("graphicDetail", kDefaultGraphicDetail)->GetInt() >= kHighRimDetail;
+    const bool high = GetOption(kOptionGraphicDetail) >= kHighRimDetail;
     RimNode* details[TireNode::kRimDetails] = {};
     for (int i = 0; i < TireNode::kRimDetails; ++i) {
         const std::string& mesh = i == 0 && high ? files.high : files.low;

@@ -1,7 +1,7 @@
 // The whole program, started as a player starts it. The Xvfb tests open the real window under
 // a real X server and close it as a window manager does; the others run headless.
 
-#include "app/OptionDefaults.h"
+#include "core/OptionCatalogue.h"
 #include "device/Screenshot.h"
 #include "tests/app/ProcessSupport.h"
 
@@ -46,11 +46,11 @@ void ExpectEveryDeclaredKeySorted(const fs::path& file)
     const std::vector<std::string> keys = ConfigKeys(file);
     EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
     const std::set<std::string> present(keys.begin(), keys.end());
-    for (int i = 0; i < kUserOptionCount; ++i)
-        EXPECT_EQ(present.count(UserOptionKey(static_cast<UserOptionId>(i))), 1u) << UserOptionKey(static_cast<UserOptionId>(i));
-    for (int i = 0; i < kGraphicsOptionCount; ++i)
-        EXPECT_EQ(present.count(GraphicsOptionKey(static_cast<GraphicsOptionId>(i))), 1u)
-            << GraphicsOptionKey(static_cast<GraphicsOptionId>(i));
+    for (const OptionInfo& option : OptionTable()) {
+        if (option.group != OptionGroup::kOther) {
+            EXPECT_EQ(present.count(option.key), 1u) << option.key;
+        }
+    }
 }
 
 void ExpectBannerFirst(const fs::path& log)

@@ -1,6 +1,5 @@
 #include "app/Client.h"
 #include "app/WindowTimers.h"
-#include "net/ClientSceneEvents.h"
 #include "net/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +35,7 @@ std::uint32_t FakeMilliseconds()
 }
 
 // Counts the timer events the session passes on to its listener.
-class TimerEvents : public ClientSceneEvents {
+class TimerEvents : public SessionListener, public GarageListener, public RoomListener {
 public:
     void OnDayPassed() override { ++days; }
     void OnTimer4() override { ++timer4; }

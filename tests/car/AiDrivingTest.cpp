@@ -6,13 +6,15 @@
 #include "car/AiController.h"
 #include "tools/carsupport/AiOval.h"
 #include "tools/carsupport/FlatRoad.h"
-#include "car/AiPlayers.h"
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
 #include "car/LocalAIController.h"
 #include "car/TrackRoute.h"
+#include "core/IdCatalog.h"
 #include "core/Random.h"
+#include "core/ResourceManager.h"
+#include "game/AiOpponents.h"
 #include "car/ReferenceLine.h"
 #include "platform/Physics.h"
 #include "world/ContactReport.h"
@@ -505,34 +507,40 @@ TEST_F(AiDrivingTest, TheDrivingStepDrawsOnlyWhileTheWorldDraws)
 
 TEST_F(AiDrivingTest, AiPlayersSetTheSkillsAndTheCarsRules)
 {
+    // The game's own AI players, by their catalogue ids.
+    CreateResourceManager(GAME_SOURCE_DIR "/Asset");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     ASSERT_TRUE(LoadAiPlayers());
-    ASSERT_EQ(GetAiPlayers().size(), 2u);
+    ASSERT_EQ(GetAiPlayerCount(), 11);
     struct Case {
-        int player;
+        int aiId;
         int difficulty;
-        float scale;
+        float skill;
         float latG, longG, aggressive, torque, grip, wear, area;
     };
     const Case cases[] = {
-        {0, 0, 1.0f, 0.95f, 0.9f, 0.7f, 1.0f, 1.0f, 1.0f, 1.0f},
-        {1, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.02f, 1.2f, 0.95f},
-        {1, 3, 2.0f, 1.0f, 1.0f, 1.0f, 1.3f * 2.0f * 1.06f, 1.02f * 2.0f * 1.06f, 1.2f, 0.95f},  // area not scaled
-        {0, 1, 1.0f, 0.95f, 0.9f, 0.7f, 0.92f, 0.92f, 1.0f, 1.0f},
-        {0, 2, 0.01f, 0.95f, 0.9f, 0.7f, 0.01f, 0.1f, 1.0f, 1.0f},  // the grip never below 0.1
+        {1, 0, 1.0f, 0.95f, 0.9f, 0.7f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {2, 0, 1.0f, 1.0f, 1.0f, 1.0f, 1.3f, 1.02f, 1.2f, 0.95f},
+        {2, 3, 2.0f, 1.0f, 1.0f, 1.0f, 1.3f * 2.0f * 1.06f, 1.02f * 2.0f * 1.06f, 1.2f, 0.95f},  // area not scaled
+        {1, 1, 1.0f, 0.95f, 0.9f, 0.7f, 0.92f, 0.92f, 1.0f, 1.0f},
+        {1, 2, 0.01f, 0.95f, 0.9f, 0.7f, 0.01f, 0.1f, 1.0f, 1.0f},  // the grip never below 0.1
     };
     for (const Case& c : cases) {
         Car& car = AddCar();
         AiController& ai = MakeAi(car, false);
-        ASSERT_TRUE(ApplyAiPlayerSetup(c.player, ai, c.scale, c.difficulty));
+        ASSERT_TRUE(ApplyAiPlayerSetup(c.aiId, ai, c.skill, GetQuickRaceDifficultyFactor(c.difficulty)));
         EXPECT_FLOAT_EQ(ai.GetAttemptLatG(), c.latG);
         EXPECT_FLOAT_EQ(ai.GetAttemptLongG(), c.longG);
         EXPECT_FLOAT_EQ(ai.GetAggressive(), c.aggressive);
-        EXPECT_NEAR(car.GetSimulator()->rules.ruleTorqueFactor, c.torque, 1e-5f) << c.player << " " << c.difficulty;
+        EXPECT_NEAR(car.GetSimulator()->rules.ruleTorqueFactor, c.torque, 1e-5f) << c.aiId << " " << c.difficulty;
         EXPECT_NEAR(car.GetSimulator()->rules.ruleGripFactor, c.grip, 1e-5f);
         EXPECT_NEAR(car.GetSimulator()->rules.ruleTireWearFactor, c.wear, 1e-5f);
         EXPECT_NEAR(car.GetSimulator()->areaFactor, c.area, 1e-5f);
     }
     AiController& none = MakeAi(AddCar(), false);
-    EXPECT_FALSE(ApplyAiPlayerSetup(2, none, 1.0f));
-    EXPECT_FALSE(ApplyAiPlayerSetup(-1, none, 1.0f));
+    EXPECT_FALSE(ApplyAiPlayerSetup(12, none, 1.0f, 1.0f));
+    EXPECT_FALSE(ApplyAiPlayerSetup(-1, none, 1.0f, 1.0f));
+    ClearAiPlayers();
+    IdCatalog::Clear();
+    DestroyResourceManager();
 }

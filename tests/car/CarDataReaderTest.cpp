@@ -101,7 +101,7 @@ TEST_F(SampleCarDataTest, DriverWeightAndDecalsGoToTheInstalledHalfOnly)
 {
     std::int32_t parts[kPartTypeCount];
     GetDefaultParts(kSampleCarId, parts);
-    parts[kPartDriver] = IdCatalog::IdOf("driver", "sampleDriver");
+    parts[kPartDriver] = IdCatalog::IdOf("driver", "driver1");
     DecalEntry decals[kDecalSlotCount] = {};
     const int stripe = IdCatalog::IdOf("decal", "stripe");
     const int plate = IdCatalog::IdOf("decal", "numberPlate");

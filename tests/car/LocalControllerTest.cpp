@@ -89,6 +89,30 @@ TEST_F(LocalControllerTest, APressActsOnceThoughFourRecordsAreWritten)
     EXPECT_EQ(Simulator().GetGear(), 2);
 }
 
+// The simulator's own reading of the racing input reads the driver's controls as the
+// controller's records do: the held throttle, and a press of shift up that acts once.
+TEST_F(LocalControllerTest, TheSimulatorReadsTheDriverControlsAsTheRecordsDo)
+{
+    Start(kControlRacing);
+    Simulator().aids.autoTransmission = 0;
+    keyboard.Hold("up");
+    keyboard.Tap("a");
+    PollInput();
+    UpdateAxes(1.0f, 0.0f);  // the keyboard's throttle has ramped up
+    Simulator().ReadControls();
+    EXPECT_EQ(Simulator().GetThrottleRequest(), 1.0f);
+    EXPECT_EQ(Simulator().GetPendingGear(), 2);
+    PollInput();
+    Simulator().ReadControls();
+    EXPECT_EQ(Simulator().GetPendingGear(), 2);
+    EXPECT_FALSE(ConsumeActionPress(kButtonShiftUp));
+    keyboard.Hold("up", false);
+    PollInput();
+    UpdateAxes(1.0f, 0.0f);
+    Simulator().ReadControls();
+    EXPECT_EQ(Simulator().GetThrottleRequest(), 0.0f);
+}
+
 TEST_F(LocalControllerTest, AResetRecordCarriesNoThrottleAndKeepsItsTrackPoint)
 {
     keyboard.Hold("up");

@@ -31,9 +31,9 @@ protected:
         DestroyDataRoot();
     }
 
-    static std::unique_ptr<Course> Load(const char* path)
+    static std::unique_ptr<Course> Load(const char* path, bool night = false)
     {
-        return std::unique_ptr<Course>(CreateCourse(path));
+        return std::unique_ptr<Course>(CreateCourse(path, night));
     }
 
     LogCapture log;
@@ -153,7 +153,7 @@ TEST_F(CourseDataTest, TheMeshListsFollowTheDetailSettings)
 
 TEST_F(CourseDataTest, SkyAndFogFollowTheNightFlag)
 {
-    // Without a device it is day.
+    // Unless asked for night it is day.
     std::unique_ptr<Course> day = Load("course.full");
     EXPECT_STREQ(day->GetSkyName(), "sunny");
     ASSERT_EQ(day->GetSkyElements().size(), 2u);
@@ -169,10 +169,13 @@ TEST_F(CourseDataTest, SkyAndFogFollowTheNightFlag)
     EXPECT_FLOAT_EQ(dayFog.density, 1.0f);
     EXPECT_FLOAT_EQ(dayFog.color[2], 0.7f);
 
+    // The course's own time of day decides, not the render device's night flag.
     RenderDevice device;
     device.SetNight(true);
     gRenderDevice = &device;
-    std::unique_ptr<Course> night = Load("course.full");
+    EXPECT_STREQ(Load("course.full")->GetSkyName(), "sunny");
+    std::unique_ptr<Course> night = Load("course.full", true);
+    EXPECT_TRUE(night->IsNight());
     EXPECT_STREQ(night->GetSkyName(), "starry");
     ASSERT_EQ(night->GetSkyElements().size(), 1u);
     EXPECT_EQ(night->GetSkyElements()[0].mesh, "Sky/Starry/stars.nod");
@@ -183,9 +186,7 @@ TEST_F(CourseDataTest, SkyAndFogFollowTheNightFlag)
     EXPECT_FLOAT_EQ(nightFog.start, 0.05f);
     EXPECT_FLOAT_EQ(nightFog.density, 0.5f);
     EXPECT_EQ(nightFog.color[0], 0.0f);
-    EXPECT_TRUE(Load("course.fogNightOnly")->GetFog().enabled);
-
-    device.SetNight(false);
+    EXPECT_TRUE(Load("course.fogNightOnly", true)->GetFog().enabled);
     EXPECT_FALSE(Load("course.fogNightOnly")->GetFog().enabled) << "fog without \"day\" is off by day";
 }
 

@@ -73,9 +73,9 @@ protected:
         GlTest::TearDown();
     }
 
-    void Build(const char* path, bool fog = true)
+    void Build(const char* path, bool fog = true, bool night = false)
     {
-        course.reset(CreateCourse(path));
+        course.reset(CreateCourse(path, night));
         ASSERT_NE(course, nullptr);
         track.reset(course->CreateTrack(env, false, fog, &animations));
     }
@@ -264,15 +264,17 @@ TEST_F(CourseTrackTest, TheLightComesFromTheCourseAndTheSunFollowsIt)
 
     // At night the light is dimmed to a tenth, its ambient kept; each track dims its own light,
     // not the course node's that the node cache hands the next track.
-    device->SetNight(true);
     for (int night = 0; night < 2; ++night) {
-        Build("course.fixture");
+        Build("course.fixture", true, true);
         EXPECT_NEAR(track->GetLight()->GetDiffuse()[0], 0.1f, 1e-6f) << night;
         EXPECT_NEAR(track->GetLight()->GetAmbient()[0], 0.4f, 1e-6f) << night;
     }
-    device->SetNight(false);
     Build("course.fixture");
     EXPECT_NEAR(track->GetLight()->GetDiffuse()[0], 1.0f, 1e-6f) << "by day after two night races";
+    device->SetNight(true);  // the render device's flag picks lightmaps only
+    Build("course.fixture");
+    EXPECT_NEAR(track->GetLight()->GetDiffuse()[0], 1.0f, 1e-6f) << "a day course with night lightmaps";
+    device->SetNight(false);
 }
 
 TEST_F(CourseTrackTest, WithoutALightTheDefaultOneIsUsedAndSaid)

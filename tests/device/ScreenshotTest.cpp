@@ -61,8 +61,10 @@ protected:
     {
         GlTestOf::SetUp();
         fs::remove_all(kScreenshotFolder);
-        device->SetScreenshotCounter(0);
+        counter = 0;
     }
+
+    int counter = 0;  // the number the next shot is tried under
 
     static void Touch(const std::string& name) { WriteBytes(std::string(kScreenshotFolder) + "/" + name, Bytes{1}); }
 
@@ -119,40 +121,40 @@ TEST_F(ScreenshotTest, NumberingGoesOnAfterTheFolder)
     }
     Touch("tarvenne500.jpg");  // another extension
     Touch("other900.png");     // without the word
-    InitScreenshotCounter(*device);
-    EXPECT_EQ(device->GetScreenshotCounter(), 12);
+    counter = InitScreenshotCounter(counter);
+    EXPECT_EQ(counter, 12);
 
     DrawPattern();
     const std::int32_t viewport[4] = {0, 768, 1024, 0};
     char path[260] = {};
-    ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
+    ASSERT_TRUE(SaveScreenshot(counter, viewport, path, sizeof path));
     EXPECT_STREQ(path, "Screen/tarvenne012.png");
-    ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
+    ASSERT_TRUE(SaveScreenshot(counter, viewport, path, sizeof path));
     EXPECT_STREQ(path, "Screen/tarvenne013.png");
-    EXPECT_EQ(device->GetScreenshotCounter(), 14);
+    EXPECT_EQ(counter, 14);
 
     // A name that exists is never overwritten: the shot takes the next one.
     Touch("tarvenne014.png");
     Touch("tarvenne015.png");
-    ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
+    ASSERT_TRUE(SaveScreenshot(counter, viewport, path, sizeof path));
     EXPECT_STREQ(path, "Screen/tarvenne016.png");
     EXPECT_EQ(ReadBytes("Screen/tarvenne014.png"), Bytes{1});
     EXPECT_FALSE(fs::exists("Screen/tarvenne016.png.tmp"));
 
     // The folder is made when missing; a word without digits counts as 0.
     fs::remove_all(kScreenshotFolder);
-    device->SetScreenshotCounter(0);
-    InitScreenshotCounter(*device);
+    counter = 0;
+    counter = InitScreenshotCounter(counter);
     EXPECT_TRUE(fs::is_directory(kScreenshotFolder));
-    EXPECT_EQ(device->GetScreenshotCounter(), 0);
+    EXPECT_EQ(counter, 0);
     Touch("tarvenneabc.png");
-    InitScreenshotCounter(*device);
-    EXPECT_EQ(device->GetScreenshotCounter(), 1);
+    counter = InitScreenshotCounter(counter);
+    EXPECT_EQ(counter, 1);
 }
 
 TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
 {
-    InitScreenshotCounter(*device);
+    counter = InitScreenshotCounter(counter);
     DrawPattern();
     std::vector<std::uint8_t> frame;
     ASSERT_TRUE(ReadFramebufferRgba(0, 0, 1024, 768, frame));
@@ -160,7 +162,7 @@ TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
     // 1022 pixels wide: cut to 1020, so each RGB row is a multiple of 4 bytes.
     const std::int32_t viewport[4] = {0, 768, 1022, 0};
     char path[260] = {};
-    ASSERT_TRUE(SaveScreenshot(*device, viewport, path, sizeof path));
+    ASSERT_TRUE(SaveScreenshot(counter, viewport, path, sizeof path));
     PngPicture shot;
     ASSERT_TRUE(shot.Load(path));
     ASSERT_EQ(shot.width, 1020);
@@ -177,7 +179,7 @@ TEST_F(ScreenshotTest, TheShotHoldsTheFrameBuffer)
 
     // A viewport 1024 wide keeps its width; one with an offset reads from there.
     const std::int32_t offset[4] = {100, 700, 1024, 50};
-    ASSERT_TRUE(SaveScreenshot(*device, offset, path, sizeof path));
+    ASSERT_TRUE(SaveScreenshot(counter, offset, path, sizeof path));
     ASSERT_TRUE(shot.Load(path));
     ASSERT_EQ(shot.width, 924);
     ASSERT_EQ(shot.height, 650);
@@ -191,12 +193,12 @@ TEST_F(ScreenshotTest, AFailedWriteIsLoggedNotFatal)
     // "Screen" is a file here: nothing can be created in it.
     WriteBytes(kScreenshotFolder, Bytes{1});
     LogCapture log;
-    InitScreenshotCounter(*device);
+    counter = InitScreenshotCounter(counter);
     DrawPattern();
     const std::int32_t viewport[4] = {0, 768, 1024, 0};
-    EXPECT_FALSE(SaveScreenshot(*device, viewport));
+    EXPECT_FALSE(SaveScreenshot(counter, viewport));
     EXPECT_TRUE(log.Contains("Cannot write PNG file Screen/tarvenne000.png")) << log.All();
     const std::int32_t empty[4] = {0, 768, 3, 0};
-    EXPECT_FALSE(SaveScreenshot(*device, empty));
+    EXPECT_FALSE(SaveScreenshot(counter, empty));
     std::remove(kScreenshotFolder);
 }

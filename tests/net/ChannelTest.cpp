@@ -46,7 +46,11 @@ std::string Narrow(const char16_t* text)
 }
 
 // Every event the session passes on, as one line of text each.
-class RecordingScene : public ClientSceneEvents {
+class RecordingScene : public SessionListener,
+                       public ConnectionListener,
+                       public GarageListener,
+                       public RaceListener,
+                       public ProgressListener {
 public:
     void OnConnected() override { Add("OnConnected"); }
     void OnConnectFailed() override { Add("OnConnectFailed"); }
@@ -65,9 +69,9 @@ public:
     {
         Add("OnCreatePlayerResult " + Narrow(name) + " " + std::to_string(accepted));
     }
-    void OnRecv1138(std::uint32_t a, std::uint32_t b) override
+    void OnRecv1138(std::uint32_t value, std::uint32_t smallValue) override
     {
-        Add("OnRecv1138 " + std::to_string(a) + " " + std::to_string(b));
+        Add("OnRecv1138 " + std::to_string(value) + " " + std::to_string(smallValue));
     }
     void OnQuestInfo(int group, int item, int state) override
     {

@@ -7,6 +7,7 @@
 #include "core/ResourceManager.h"
 #include "course/Course.h"
 #include "net/GameSession.h"
+#include "net/OfflineRules.h"
 #include "net/SessionTimers.h"
 #include "tests/support/LogCapture.h"
 
@@ -40,7 +41,13 @@ std::string Narrow(const char16_t* text)
 }
 
 // Records every event it hears as one line of text.
-class RecordingScene : public ClientSceneEvents {
+class RecordingScene : public SessionListener,
+                       public ConnectionListener,
+                       public GarageListener,
+                       public RoomListener,
+                       public RaceListener,
+                       public CommunityListener,
+                       public ProgressListener {
 public:
     void OnConnected() override { Add("OnConnected"); }
     void OnConnectFailed() override { Add("OnConnectFailed"); }
@@ -92,9 +99,9 @@ public:
     {
         Add("OnJumpResult " + std::to_string(jump.seat) + " " + std::to_string(jump.distance));
     }
-    void OnTimeSyncReply(std::uint32_t a, std::uint32_t b) override
+    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override
     {
-        Add("OnTimeSyncReply " + std::to_string(a) + " " + std::to_string(b));
+        Add("OnTimeSyncReply " + std::to_string(clientClock) + " " + std::to_string(serverClock));
     }
     void OnSlotRaceValue(int seat, int value) override
     {
@@ -105,9 +112,9 @@ public:
     {
         Add("OnPurchaseResult " + std::to_string(result) + " " + std::to_string(gift.mailId) + " " + std::to_string(value));
     }
-    void OnRecv1138(std::uint32_t a, std::uint32_t b) override
+    void OnRecv1138(std::uint32_t value, std::uint32_t smallValue) override
     {
-        Add("OnRecv1138 " + std::to_string(a) + " " + std::to_string(b));
+        Add("OnRecv1138 " + std::to_string(value) + " " + std::to_string(smallValue));
     }
     void OnRecv1164() override { Add("OnRecv1164"); }
     void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs) override
@@ -268,9 +275,9 @@ TEST_F(GameSessionTest, TheListenerFallsBackToTheNullSceneOnlyWhenItLeaves)
     EXPECT_EQ(session->GetListener(), &nullScene);
     session->OnConnectFailed();
     EXPECT_EQ(nullScene.Take(), std::vector<std::string>{"OnConnectFailed"});
-    // Without the null scene the session's own listener takes the events.
+    // Without the null scene nobody listens and the events go nowhere.
     session->RemoveListener(&nullScene);
-    EXPECT_NE(session->GetListener(), &nullScene);
+    EXPECT_EQ(session->GetListener(), nullptr);
     session->OnConnected();
     EXPECT_TRUE(nullScene.Take().empty());
 }
@@ -642,7 +649,7 @@ TEST_F(GameSessionTest, OfflineAndExit)
     EXPECT_EQ(Narrow(session->GetRoomTitle()), "Offline Race");
     EXPECT_TRUE(session->IsRoomOwner());
     EXPECT_EQ(session->GetDrivingAids().autoshift, 1);
-    EXPECT_EQ(session->GetDrivingAids().abs, 0);
+    EXPECT_EQ(session->GetDrivingAids().abs, 1);  // never set: the option's default
     EXPECT_EQ(session->GetDrivingAids().steerAid, 2);
     EXPECT_FLOAT_EQ(session->GetDrivingAids().steerSensitivity, 1.25f);
     EXPECT_TRUE(session->GetGuideState().Bits().Test(0));
@@ -756,7 +763,7 @@ TEST(GameSessionMidnightTest, TheFirstMidnightFiringIsOneSecondEarly)
 
 TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStartsAfresh)
 {
-    struct StateScene : ClientSceneEvents {
+    struct StateScene : SessionListener, RaceListener {
         void OnCarStateUpdate(int seat, const CarSnapshot& state) override
         {
             delivered.push_back(std::to_string(seat) + ":" + std::to_string(state.stamp));
@@ -807,3 +814,61 @@ TEST_F(GameSessionTest, CarStatesMoveACarOnlyWhenNewerUntilTheSeatOrTheRaceStart
     EXPECT_TRUE(log.Contains("received car update for ourselves; slotNum=0")) << log.All();
     session->RemoveListener(&scene);
 }
+
+namespace {
+
+// Offline rules that note what the session hands them.
+class NotingRules : public OfflineRules {
+public:
+    void OnOfflineLap(std::int32_t lapMs) override { notes.push_back("lap " + std::to_string(lapMs)); }
+    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) override
+    {
+        std::string note = "end " + std::to_string(count);
+        for (int i = 0; i < count; ++i)
+            note += " " + std::to_string(seats[i]);
+        notes.push_back(note + " drift " + std::to_string(driftScore) + " money " + std::to_string(basePrice.money));
+    }
+    std::vector<std::string> notes;
+};
+
+TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    session->StartOfflineRace();
+    // Without rules the listener still hears the lap.
+    session->ReportLap(1, 61000);
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnLapUpdate 0 1 61000"});
+    NotingRules rules;
+    SetOfflineRules(&rules);
+    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->ReportLap(2, 60500);
+    EXPECT_EQ(scene.Take(), (std::vector<std::string>{"OnRecv1158 60500", "OnLapUpdate 0 2 60500"}));
+    const int seats[] = {2, 0, 1};
+    Price base;
+    base.money = 700;
+    session->EndRace(3, seats, 40, base);
+    EXPECT_EQ(rules.notes, (std::vector<std::string>{"lap 60500", "end 3 2 0 1 drift 40 money 700"}));
+    SetOfflineRules(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameSessionTest, DefaultChatMacrosComeFromTheMacroData)
+{
+    session->LoadChatMacros();
+    // Without a string table the keys show.
+    EXPECT_EQ(Narrow(session->GetChatMacro(0)), "str_macro_hello");
+    EXPECT_EQ(Narrow(session->GetChatMacro(1)), "str_macro_bye");
+    EXPECT_EQ(Narrow(session->GetChatMacro(2)), "");
+    EXPECT_TRUE(log.Has("invalid chat macro; index=9"));
+    EXPECT_TRUE(log.Has("invalid chat macro; index=3"));
+    DestroyDataRoot();
+    session->LoadChatMacros();
+    EXPECT_TRUE(log.Has("Can't find macro.g"));
+    EXPECT_EQ(Narrow(session->GetChatMacro(0)), "str_macro_hello");
+}
+
+}  // namespace

@@ -129,7 +129,7 @@ std::string Narrowed(const char16_t* text)
     return out;
 }
 
-class RecordingScene : public ClientSceneEvents {
+class RecordingScene : public SessionListener, public ConnectionListener, public RoomListener, public RaceListener {
 public:
     void OnServerLost() override { Add("OnServerLost"); }
     void OnLoginComplete() override { Add("OnLoginComplete"); }

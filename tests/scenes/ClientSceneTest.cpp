@@ -64,6 +64,13 @@ public:
     int disconnects = 0;
 };
 
+// A scene that also listens to the garage domain and nothing else beyond the connection.
+class DayCountingScene : public ClientScene, public GarageListener {
+public:
+    void OnDayPassed() override { ++days; }
+    int days = 0;
+};
+
 class ClientSceneTest : public ::testing::Test {
 protected:
     ClientSceneTest()
@@ -113,6 +120,25 @@ TEST_F(ClientSceneTest, ALoadedSceneListensUntilItIsDestroyed)
     login->Release();
     EXPECT_EQ(session->GetListener(), garage);
     garage->Release();
+    EXPECT_EQ(session->GetListener(), nullScene);
+}
+
+TEST_F(ClientSceneTest, ASceneThatAddsADomainHearsItBesideTheConnection)
+{
+    DataNode definition;
+    const char* text = "garage\n    id newGarage\n";
+    ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
+    auto* scene = new DayCountingScene();
+    scene->Load(definition.FirstChild(), manager.GetWindowManager());
+    session->OnMidnight();
+    EXPECT_EQ(scene->days, 1);
+    // Race events find no race listener in it and go nowhere; the connection domain is the base's.
+    session->OnEndRace();
+    session->OnLoginServerClosed(false);
+    EXPECT_EQ(manager.GetPendingScene(), "login");
+    scene->Release();
+    // Gone, the scene hears nothing more: the null scene does not count days.
+    session->OnMidnight();
     EXPECT_EQ(session->GetListener(), nullScene);
 }
 
@@ -194,9 +220,12 @@ TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
     EXPECT_FALSE(scene->HandleCancel(5));
     EXPECT_EQ(scene->GetChatEdit(), nullptr);
 
+    GetConfigValue("racingViewRange")->SetFloat(0.0f);
     EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 400.0f);
     GetConfigValue("racingViewRange")->SetFloat(0.5f);
     EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 700.0f);
+    GetConfigValue("racingViewRange")->SetFloat(4.0f);  // beyond the option's range of 0..1
+    EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 1000.0f);
     scene->Release();
     SetWidgetFactoryMap(nullptr);
 }

@@ -38,7 +38,9 @@ protected:
         // it: make this context current and load them again.
         ASSERT_TRUE(device->GetWindow()->MakeCurrent());
         ASSERT_TRUE(device->CheckCapabilities());
-        device->SetLowTextureQuality(0);
+        // The renderer's texture-quality flag, where the device has one (a render device).
+        if constexpr (requires(Device& d) { d.SetLowTextureQuality(0); })
+            device->SetLowTextureQuality(0);
         while (gl.GetError() != GL_NO_ERROR) {
         }
     }

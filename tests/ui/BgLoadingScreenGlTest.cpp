@@ -6,6 +6,7 @@
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
@@ -49,7 +50,8 @@ protected:
         fs::create_directories("Resource/Data");
         std::ofstream("Resource/Data/tip.g", std::ios::trunc)
             << "english\n    tip\n        \"first line\"\n        \"second line\"\n"
-               "    tip\n        one\n        two\n        three\n        four\n";
+               "    tip\n        one\n        two\n        three\n        four\n"
+               "korean\n    tip\n        \"korean tip\"\n";
         std::ofstream("Resource/Data/warn.g", std::ios::trunc) << "str_warn1 \"Take a break\"\n";
         // The pictures and the text face the loader reads.
         fs::create_directories("Resource/Interface/LoadingIMG");
@@ -64,7 +66,7 @@ protected:
         fs::create_symlink("/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "Resource/Font/h2gtre.ttf", error);
         CreateDataRoot("Resource/Data");
         LoadStringTable("Data/warn.g");
-        DeclareConfigString("language", "english")->SetString("english");
+        SetOption(kOptionLanguage, "english");
         BgLoadingScreen::ResetTransitionCounts();
     }
     void TearDown() override
@@ -106,6 +108,19 @@ TEST_F(BgLoadingScreenGlTest, EachLoadGetsItsTransitionTipsWarningAndPicture)
     loading.BeginLoading("A", "B");
     EXPECT_EQ(loading.GetRecord().warning, u"");
     loading.EndLoading();
+}
+
+// A run that never set "language" shows the tips of the option's default language, as the
+// string table does.
+TEST_F(BgLoadingScreenGlTest, WithoutALanguageSetTheTipsAreThoseOfTheDefaultLanguage)
+{
+    ClearConfigValues();
+    BgLoadingScreen loading(device->GetWindow());
+    loading.BeginLoading("A", "B");
+    EXPECT_EQ(loading.GetRecord().tips[0], u"korean tip");
+    EXPECT_EQ(loading.GetRecord().tips[1], u" ");
+    loading.EndLoading();
+    EXPECT_STREQ(GetOption(kOptionLanguage), "korean");
 }
 
 TEST_F(BgLoadingScreenGlTest, TheLoaderDrawsWhileLoadingStopsAtTheEndAndTheTimeGoesToThatLoad)

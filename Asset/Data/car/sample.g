@@ -9,6 +9,9 @@ nation norland
 icon icon.tex
 dynamicTexture sample.tex
 lifespan 1000
+# The shop price; parts priced in percent are a share of it. Default parts cost nothing.
+money 20000
+cash 10
 fuelConsumption 1.0
 body
     mesh body.nod
@@ -197,13 +200,18 @@ dashboard
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
 muffler
     sampleMuffler
+        money 50%
+        cash 50%
         mesh muffler.nod
         texture muffler.tex
 horn
     sampleHorn
+        money 12.5%
+        refund 0
         sound sampleHorn
 toy
     sampleToy
+        money 300
         toy
             mesh toy.nod
             mass 0.1
@@ -223,9 +231,18 @@ toy
                 d 1
             damp 0.1
             twistK 0.5
+# Paints of the body; an AI opponent's car gets one of the unlocked ones at random.
+paint
+    pearlWhite
+        money 500
+    racingRed
+        money 800
+    midnightBlue
+        money 1200
+        locked true
 # The driver figure, installed with a driver from the staff (whose weight the car then carries).
 driver
-    sampleDriver
+    driver1
         mesh driver.nod
 # Where decals sit: per part that carries them ("body", or the installed part's name), the
 # placement node of each location.

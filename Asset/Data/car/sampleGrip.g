@@ -1,0 +1,251 @@
+# The sample car on sports tyres that grip better; everything else is the sample's. Its node is
+# "car.sampleGrip".
+folder Car/Sample
+manufacturer tarvenne
+nation norland
+icon icon.tex
+dynamicTexture sample.tex
+lifespan 1000
+# The shop price; parts priced in percent are a share of it. Default parts cost nothing.
+money 22000
+cash 12
+fuelConsumption 1.0
+body
+    mesh body.nod
+    mass 1150
+    frontLoadRatio 55
+    cgHeight 0.5
+    aeroCd 0.30
+    downforceCd 0.10
+    aeroHeight 0.7
+    frontalArea 2.0
+    inertia
+        x 2000
+        y 500
+        z 2200
+    engineLocation F
+    driveType RWD
+    rollCenterBack 0
+    camber
+        front 0
+        back 0
+# Where the parts' own textures go in the car's 256 x 256 texture (rows from the top, on the
+# 4 x 4 grid); the body's paint panel fills the lower half.
+textureLayout
+    body
+        left 0
+        top 128
+        right 256
+        bottom 256
+    headlight
+        left 0
+        top 0
+        right 64
+        bottom 64
+    taillight
+        left 64
+        top 0
+        right 128
+        bottom 64
+    muffler
+        left 128
+        top 0
+        right 192
+        bottom 64
+defaultParts
+    engine sampleEngine
+    clutch sampleClutch
+    transmission sampleGearbox
+    suspension sampleSuspension
+    tire sportTire
+    rim sampleRim
+    brake sampleBrake
+    headlight sampleHeadlight
+    taillight sampleTaillight
+    roomMirror sampleRoomMirror
+    dashboard sampleDashboard
+clutch
+    sampleClutch
+        torqueX 1
+        shiftTimeX 1
+transmission
+    sampleGearbox
+        mass 0
+        shiftTime 0.2
+        differentialRatio 4.0
+        drivelineFric
+            point
+                rpm 0
+                value 12
+            point
+                rpm 400
+                value 52
+            point
+                rpm 1400
+                value 130
+        gears
+            gear
+                step 0
+                ratio -3.2
+            gear
+                step 1
+                ratio 3.5
+            gear
+                step 2
+                ratio 2.2
+            gear
+                step 3
+                ratio 1.5
+            gear
+                step 4
+                ratio 1.1
+            gear
+                step 5
+                ratio 0.7
+suspension
+    sampleSuspension
+        front
+            springCoeff 40000
+            dampBound 2000
+            dampRebound 4000
+            maxDisp 0.25
+            hubMesh hub.nod
+        back
+            springCoeff 30000
+            dampBound 2000
+            dampRebound 4000
+            maxDisp 0.25
+            hubMesh hub.nod
+tire
+    sportTire
+        front
+            mesh tire.nod
+            mass 20
+            inertia 0.1
+            radius 0.3
+            latFriction 1.6
+            longFriction 1.6
+            orgWheelDiameter 16
+            wheelDiameter 16
+            aspectRatio 55
+            optimumSA 0.15
+            optimumSR 0.1
+            loadInfluLongFriction -30
+            loadInfluLatFriction -30
+            absSR 0.1
+            absOffSR 0.5
+            newPeriod 10
+            goodPeriod 10
+            weakPeriod 10
+            goodFriction 1.1
+            weakFriction 0.9
+            badFriction 0.8
+        back
+            mesh tire.nod
+            mass 20
+            inertia 0.1
+            radius 0.3
+            latFriction 1.6
+            longFriction 1.6
+            orgWheelDiameter 16
+            wheelDiameter 16
+            aspectRatio 55
+            optimumSA 0.15
+            optimumSR 0.1
+            loadInfluLongFriction -30
+            loadInfluLatFriction -30
+            absSR 0.1
+            absOffSR 0.5
+            newPeriod 10
+            goodPeriod 10
+            weakPeriod 10
+            goodFriction 1.1
+            weakFriction 0.9
+            badFriction 0.8
+rim
+    sampleRim
+        meshBase rim
+        diameter 16
+brake
+    sampleBrake
+        discMesh disc.nod
+        heatedDiscMesh discHeated.nod
+        caliperFLMesh caliper.nod
+        torque 3000
+        frontBias 60
+        eBrake 3000
+headlight
+    sampleHeadlight
+        mesh headlight.nod
+        litMesh headlightLit.nod
+        texture headlight.tex
+        concealTime 0
+taillight
+    sampleTaillight
+        mesh taillight.nod
+        litMesh taillightLit.nod
+        brakeMesh taillightBrake.nod
+        texture taillight.tex
+roomMirror
+    sampleRoomMirror
+        mask mirrorMask.tex
+        decoration mirrorDecoration.tex
+dashboard
+    sampleDashboard
+        file dashboard.nod
+# Parts the car can take besides its defaults: twin tail pipes (their mouths "loc_boost1" and
+# "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
+muffler
+    sampleMuffler
+        money 50%
+        cash 50%
+        mesh muffler.nod
+        texture muffler.tex
+horn
+    sampleHorn
+        money 12.5%
+        refund 0
+        sound sampleHorn
+toy
+    sampleToy
+        money 300
+        toy
+            mesh toy.nod
+            mass 0.1
+            inertia
+                x 1
+                y 1
+                z 1
+            damp 0.2
+            angDamp 0.2
+        chain
+            mesh chain.nod
+            mass 0.02
+            length 0.01
+            count 3
+            spring
+                k 50
+                d 1
+            damp 0.1
+            twistK 0.5
+# Paints of the body; an AI opponent's car gets one of the unlocked ones at random.
+paint
+    pearlWhite
+        money 500
+    racingRed
+        money 800
+    midnightBlue
+        money 1200
+        locked true
+# The driver figure, installed with a driver from the staff (whose weight the car then carries).
+driver
+    driver1
+        mesh driver.nod
+# Where decals sit: per part that carries them ("body", or the installed part's name), the
+# placement node of each location.
+decal
+    body
+        left decalBodyLeft.nod
+        right decalBodyRight.nod
+    sampleHeadlight
+        left decalHeadlightLeft.nod

@@ -1,0 +1,92 @@
+#pragma once
+// The offline player profile: in offline play the player's whole state lives in one scrambled
+// .g file, "save/player.g" (name, licence, money, garage slots, owned cars and parts, staff and
+// drivers, unlocked shop items, progress digits, offline race settings, best laps and medals).
+//
+// OfflineProfile reads the file into a ProfileData (what the game session takes) and the
+// ProfileTables (best laps, medals), and writes them back. It keeps the tree it loaded: a save
+// rewrites the keys it owns in that tree and writes it through the safe writer, so the keys it
+// does not own (name, course, channelType, eventStatus, playerInfoStat) keep what the file held,
+// even when the file has gone meanwhile.
+//
+//     OfflineProfile profile;
+//     if (!profile.Exists()) profile.Create(u"Racer", counter);
+//     ProfileData data;
+//     if (profile.Load(data, GetProfileTables())) ... hand data to the session ...
+//     ... after a race, a purchase, at shut-down:
+//     profile.Save(data, GetProfileTables());      // nothing before a load ran to its end
+//
+// A file that exists but does not parse is set aside as "<path>.bad" (one log line) and the
+// player starts anew: it is never overwritten. Lists whose count disagrees with their entries,
+// item ids beyond the stored counter and out-of-range table entries are mended or refused, each
+// with one log line. Main thread only.
+
+#include "net/ProtocolRecords.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DataNode;
+class ProfileTables;
+
+// The default place of the profile.
+constexpr const char kOfflineProfilePath[] = "save/player.g";
+// State-group items 1..199 are saved.
+constexpr int kStateGroupItems = 199;
+// A staff name keeps at most 31 characters.
+constexpr int kStaffNameChars = kStaffNameSize - 1;
+
+// What the profile gives the game session and takes back from it.
+struct ProfileData {
+    PlayerInfo info;                    // name, licence id, money, slots, event status, statistics
+    std::uint32_t courseId = 1;
+    std::uint32_t gameMode = 1;         // 1 race, 2 time attack
+    std::vector<OwnedCar> cars;
+    std::vector<OwnedPart> parts;
+    std::vector<StaffItem> staff;
+    std::vector<DriverInfo> drivers;
+    std::uint32_t currentCar = 0;       // item id of the selected car
+    std::uint32_t itemCounter = 1;      // the next item id to hand out
+    std::vector<StateGroupEntry> stateGroups;   // group g at index g
+    std::int32_t numAis = 3;
+    std::int32_t difficulty = 2;
+    std::int32_t aiCarLimit = 1;
+    bool hasItemList = false;           // the file has "unlock"
+    std::vector<ItemInfo> items;
+};
+
+class OfflineProfile {
+public:
+    explicit OfflineProfile(std::string path = kOfflineProfilePath);
+    ~OfflineProfile();
+    OfflineProfile(const OfflineProfile&) = delete;
+    OfflineProfile& operator=(const OfflineProfile&) = delete;
+
+    const std::string& GetPath() const { return path; }
+    bool Exists() const;
+
+    // Writes a new player's file (creating its folder): the name, licence "tutorial", money 1000,
+    // three garage slots and the player as the one installed driver, with the skills of
+    // "staff.driver1". itemCounter becomes the next free item id.
+    bool Create(const char16_t* name, std::uint32_t& itemCounter);
+    // Fills data and tables from the file; false when there is none (or it was set aside).
+    bool Load(ProfileData& data, ProfileTables& tables);
+    // Writes data and tables into the tree kept since the load; false before a load ran to its
+    // end, or when the write failed.
+    bool Save(const ProfileData& data, const ProfileTables& tables);
+    bool IsLoaded() const { return loaded; }
+
+    // The steps, each on a tree (tests, tools, the benchmark).
+    static void ReadTree(const DataNode& tree, ProfileData& data, ProfileTables& tables);
+    static void WriteTree(DataNode& tree, const ProfileData& data, const ProfileTables& tables);
+
+private:
+    std::string path;
+    std::unique_ptr<DataNode> tree;   // the file as loaded, rewritten by each save
+    bool loaded = false;
+};
+
+// The process's profile (the game session's glue and the logo scene use it).
+OfflineProfile& GetOfflineProfile();

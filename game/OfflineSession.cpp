@@ -1,0 +1,276 @@
+#include "game/OfflineSession.h"
+
+#include "car/CarGrade.h"
+#include "core/IdCatalog.h"
+#include "game/AiOpponents.h"
+#include "game/AiSeating.h"
+#include "game/CarStats.h"
+#include "game/OfflineProfile.h"
+#include "game/ProfileTables.h"
+#include "game/RaceRewards.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "net/GameSession.h"
+#include "net/OfflineRules.h"
+#include "net/RaceMessages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+std::uint32_t SelectedCarClass(const std::vector<OwnedCar>& cars, std::uint32_t itemId)
+{
+    for (const OwnedCar& car : cars) {
+        CarStat stat;
+        if (car.itemId == itemId && GetCarStat(static_cast<int>(car.carId), stat))
+            return static_cast<std::uint32_t>(stat.carClass);
+    }
+    return static_cast<std::uint32_t>(kNoCarGrade);
+}
+
+}  // namespace
+
+bool CreateOfflinePlayer(const char16_t* name)
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return false;
+    std::uint32_t counter = 1;
+    const bool created = GetOfflineProfile().Create(name, counter);
+    session->SetItemCounter(counter);
+    return created;
+}
+
+bool LoadOfflinePlayer()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return false;
+    session->StartOfflineRace();
+    session->LoadChatMacros();
+    LoadRewardTables();
+    ProfileData data;
+    if (!GetOfflineProfile().Load(data, GetProfileTables()))
+        return false;
+    session->SetStateGroups(data.stateGroups);
+    session->SetCourse(data.courseId);
+    session->SetGameMode(data.gameMode);
+    session->SetPlayerInfo(data.info);
+    session->SetOwnedCars(data.cars);
+    session->SetOwnedParts(data.parts);
+    session->SetStaffAndDrivers(data.staff, data.drivers);
+    session->SelectCar(data.currentCar, SelectedCarClass(data.cars, data.currentCar));
+    session->SetItemCounter(data.itemCounter);
+    session->SetAiCount(data.numAis);
+    session->SetAiDifficulty(data.difficulty);
+    session->SetAiCarLimit(data.aiCarLimit);
+    if (data.hasItemList)
+        session->SetItemList(data.items);
+    LoadAiPlayers();
+    return true;
+}
+
+bool SaveOfflinePlayer()
+{
+    GameSession* session = GetGameSession();
+    OfflineProfile& profile = GetOfflineProfile();
+    if (!session || !profile.IsLoaded())
+        return false;
+    ProfileData data;
+    data.info.money = static_cast<std::uint32_t>(std::clamp<std::int64_t>(session->GetMoney(), 0, std::numeric_limits<std::int32_t>::max()));
+    data.info.licenseLevel = session->GetLicenseLevel();
+    data.info.garageSlots = session->GetExtraGarageSlots();
+    data.currentCar = session->GetSelectedCarItemId();
+    data.itemCounter = session->GetItemCounter();
+    data.cars = session->GetOwnedCars();
+    data.parts = session->GetOwnedParts();
+    data.staff = session->GetStaffList();
+    data.drivers = session->GetDrivers();
+    const int groups = session->GetStateGroupCount();
+    data.stateGroups.resize(static_cast<std::size_t>(groups));
+    for (int g = 0; g < groups; ++g) {
+        StateGroupEntry& entry = data.stateGroups[static_cast<std::size_t>(g)];
+        entry.groupId = static_cast<std::uint32_t>(g);
+        for (int n = 1; n <= kStateGroupItems; ++n) {
+            const int digit = session->GetGroupState(g, n);
+            if (digit != 0)
+                entry.SetState(n, digit);
+        }
+    }
+    data.numAis = static_cast<std::int32_t>(session->GetAiCount());
+    data.difficulty = static_cast<std::int32_t>(session->GetAiDifficulty());
+    data.aiCarLimit = static_cast<std::int32_t>(session->GetAiCarLimit());
+    data.items = session->GetShopItems();
+    return profile.Save(data, GetProfileTables());
+}
+
+void SeatAiOpponents()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const RoomSlot player = session->GetRoomSlots()[0];
+    for (int seat = 1; seat < kRoomSlotCount; ++seat)
+        session->UserLeftCh(seat);
+    const std::vector<RoomSlot> seats =
+        ChooseAiCar(player, static_cast<int>(session->GetAiCount()), static_cast<int>(session->GetAiCarLimit()));
+    for (std::size_t k = 0; k < seats.size(); ++k) {
+        RoomSlot seat = seats[k];
+        seat.state = kSlotTaken;
+        session->UserJoinedCh(1, static_cast<int>(k) + 1, seat);
+    }
+}
+
+namespace {
+
+// The game mode of an offline quick race, which may end in a jackpot present.
+constexpr std::uint32_t kQuickRaceMode = 3;
+
+// The installed driver's record, or null.
+const DriverInfo* InstalledDriver(const GameSession& session)
+{
+    for (const StaffItem& member : session.GetStaffList()) {
+        if (member.staffType != 1 || !member.isInstalled)
+            continue;
+        for (const DriverInfo& driver : session.GetDrivers())
+            if (driver.driverId == member.itemId)
+                return &driver;
+    }
+    return nullptr;
+}
+
+// The attraction of every installed staff member's driver record.
+std::int32_t TotalAttraction(const GameSession& session)
+{
+    std::int64_t total = 0;
+    for (const StaffItem& member : session.GetStaffList()) {
+        if (!member.isInstalled)
+            continue;
+        for (const DriverInfo& driver : session.GetDrivers())
+            if (driver.driverId == member.itemId)
+                total += driver.attraction;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+float SessionAiDifficultyFactor()
+{
+    const GameSession* session = GetGameSession();
+    if (!session || session->GetGameMode() != kQuickRaceMode)
+        return 1.0f;
+    return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
+}
+
+void GiveOfflineRewards(std::vector<RewardRecord>& rewards)
+{
+    GameSession* session = GetGameSession();
+    if (!session || rewards.empty())
+        return;
+    std::vector<OwnedCar> cars = session->GetOwnedCars();
+    std::vector<OwnedPart> parts = session->GetOwnedParts();
+    std::uint32_t next = session->GetItemCounter();
+    for (RewardRecord& reward : rewards) {
+        std::int32_t* p = reward.payload;
+        switch (reward.kind) {
+        case 1:
+            session->AddMoney(p[0]);
+            break;
+        case 3:
+            p[1] = static_cast<std::int32_t>(next++);
+            cars.push_back(OwnedCar{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
+                                    static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3])});
+            break;
+        case 4:
+            p[0] = static_cast<std::int32_t>(next++);
+            parts.push_back(OwnedPart{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
+                                      static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3]),
+                                      static_cast<std::uint32_t>(p[4]), static_cast<std::uint32_t>(p[5]),
+                                      static_cast<std::uint32_t>(p[6])});
+            break;
+        default:
+            break;
+        }
+    }
+    session->SetOwnedCars(cars);
+    session->SetOwnedParts(parts);
+    session->SetItemCounter(next);
+    session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
+}
+
+void RecordOfflineLap(std::int32_t lapMs)
+{
+    GameSession* session = GetGameSession();
+    if (!session || !session->IsOffline() || session->IsObserver())
+        return;
+    GetProfileTables().RecordClassBestLap(static_cast<int>(session->GetSelectedCarGrade()),
+                                          static_cast<int>(session->GetCourseId()),
+                                          ClassBestLap{static_cast<std::int32_t>(session->GetSelectedCarId()), lapMs});
+}
+
+void EndOfflineRace(int count, const int* seats, int driftScore, const Price& basePrice)
+{
+    GameSession* session = GetGameSession();
+    if (!session || !session->IsOffline() || !seats)
+        return;
+    RaceEnding ending;
+    ending.count = std::clamp(count, 0, kDriverSlotCount);
+    const int mySeat = session->GetMySlot();
+    const int laps = static_cast<int>(session->GetLapCount());
+    int myPosition = -1;
+    for (int i = 0; i < ending.count; ++i) {
+        RaceReward& reward = ending.rewards[i];
+        if (seats[i] == mySeat) {
+            myPosition = i;
+            CalcRacePoints(reward, static_cast<int>(session->GetCourseId()), session->GetStage(), laps, ending.count, i,
+                           laps, static_cast<int>(session->GetSelectedCarGrade()), session->GetSelectedCarItemId() != 0,
+                           driftScore, basePrice, session->GetRoomFlagA());
+        }
+        reward.slot = seats[i];
+    }
+    if (const DriverInfo* installed = InstalledDriver(*session)) {
+        ending.driver = *installed;
+        const std::int32_t gain = myPosition >= 0 ? ending.rewards[myPosition].driverExp : 0;
+        const std::int32_t level = ending.driver.level;
+        const std::int64_t experience = static_cast<std::int64_t>(ending.driver.experience) + gain;
+        if (level < kMaxDriverLevel && myPosition >= 0 &&
+            DriverExpForLevel(level + 1) - DriverExpForLevel(level) < experience) {
+            ending.driver.level = level + 1;
+            ending.levelUps[myPosition] = true;
+        }
+        // The gain is kept with or without a new level.
+        ending.driver.experience = static_cast<std::int32_t>(std::min<std::int64_t>(experience, std::numeric_limits<std::int32_t>::max()));
+    }
+    ending.stats = session->GetPlayerStats();
+    session->OnRaceEnding(ending);
+    if (session->GetGameMode() == kQuickRaceMode && GlobalRandom().RandomInt(1, 20) == 1) {
+        std::vector<RewardRecord> rewards;
+        DrawJackpot(rewards, TotalAttraction(*session));
+        GiveOfflineRewards(rewards);
+    }
+    if (!SaveOfflinePlayer())
+        LogError("OfflineSession: progress not saved after the race; file=%s", GetOfflineProfile().GetPath().c_str());
+}
+
+namespace {
+
+class GameOfflineRules : public OfflineRules {
+public:
+    void OnOfflineLap(std::int32_t lapMs) override { RecordOfflineLap(lapMs); }
+    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) override
+    {
+        EndOfflineRace(count, seats, driftScore, basePrice);
+    }
+};
+
+GameOfflineRules gOfflineRules;
+
+}  // namespace
+
+OfflineRules* GetGameOfflineRules()
+{
+    return &gOfflineRules;
+}

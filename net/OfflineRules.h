@@ -1,0 +1,28 @@
+#pragma once
+// OfflineRules: the game rules the session's offline answers follow. In offline play the session
+// answers the race's reports itself, and the answers need the reward rules, the best-lap table
+// and the profile, which live above the network layer (game/). The application installs the
+// game's implementation at start-up; without one the session answers with what it holds alone.
+//
+//     SetOfflineRules(&rules);            // the application, once
+//     GetGameSession()->ReportLap(lap, time);   // offline: the rules record the lap
+//
+// Main thread only.
+
+#include "net/ProtocolFields.h"
+
+#include <cstdint>
+
+class OfflineRules {
+public:
+    virtual ~OfflineRules() = default;
+    // The local player finished a lap of an offline race.
+    virtual void OnOfflineLap(std::int32_t lapMs) = 0;
+    // An offline race ended: count seats in finishing order, the player's drift score and the
+    // price of the race's base car.
+    virtual void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) = 0;
+};
+
+// Null uninstalls.
+void SetOfflineRules(OfflineRules* rules);
+OfflineRules* GetOfflineRules();

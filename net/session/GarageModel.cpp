@@ -1,0 +1,175 @@
+#include "net/session/GarageModel.h"
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/OptionCatalogue.h"
+#include "core/Text.h"
+#include "net/session/WideCopy.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kSaveFolder = "save";
+constexpr const char* kReplayExtension = "qvr";
+constexpr const char* kTransferFileName = "Transfer.tmp";
+// The requested file that the server may ask for, whatever kind 0 or 1 it names.
+constexpr const char* kTimeAttackLastName = "TimeAttack-Last.qvr";
+
+// Whether a name can be one folder under "save" as it is: not empty, not "." or "..", and without
+// a separator, a drive colon or a control character.
+bool IsSafeFolderName(const char* name)
+{
+    if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (const char* c = name; *c; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == ':')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void GarageModel::SetPlayerInfo(const PlayerInfo& info)
+{
+    CopyWide(playerName, info.name);
+    // The whole name: the buffer holds 16 units of any kind in UTF-8, so nothing is cut.
+    const bool converted = WideToUtf8(loginId, sizeof loginId, playerName);
+    CopyWide(introduction, info.introduction);
+    playerId = info.playerId;
+    licenseLevel = info.licenseLevel;
+    money = info.money;
+    cash = info.cash;
+    eventStatus = info.eventStatus;
+    selectedCarItemId = 0;
+    garageSlots = info.garageSlots;
+    playerStats = info.stats;
+    // The name comes from the server and names a folder on the disk: only as one plain folder.
+    if (converted && IsSafeFolderName(loginId)) {
+        std::memcpy(replayFolder, loginId, sizeof replayFolder);
+    } else {
+        SafeSnprintf(replayFolder, sizeof replayFolder, "player%u", playerId);
+        LogWarning("GameSession: player name is no folder name; replay folder=%s", replayFolder);
+    }
+}
+
+void GarageModel::SetPlayerName(const char16_t* name)
+{
+    CopyWide(playerName, name);
+}
+
+std::uint32_t GarageModel::GetNextLicenseLevel() const
+{
+    return licenseLevel >= kTopLicenseLevel ? kTopLicenseLevel : licenseLevel + 1;
+}
+
+void GarageModel::PassDay()
+{
+    for (StaffItem& member : staff) {
+        if (member.expirations > 0)
+            --member.expirations;
+    }
+}
+
+void GarageModel::AddMoney(std::int64_t amount)
+{
+    money += amount;
+}
+
+void GarageModel::SpendMoney(std::int64_t amount)
+{
+    if (amount > money) {
+        LogError("GameSession: spending more money than held; money=%lld amount=%lld", static_cast<long long>(money),
+                 static_cast<long long>(amount));
+        money = 0;
+        return;
+    }
+    money -= amount;
+}
+
+void GarageModel::SpendCash(std::int64_t amount)
+{
+    if (amount > cash) {
+        LogError("GameSession: spending more cash than held; cash=%lld amount=%lld", static_cast<long long>(cash),
+                 static_cast<long long>(amount));
+        cash = 0;
+        return;
+    }
+    cash -= amount;
+}
+
+void GarageModel::LoadDrivingAids()
+{
+    drivingAids.autoshift = GetOption(kOptionAutoshift) ? 1 : 0;
+    drivingAids.abs = GetOption(kOptionAbs) ? 1 : 0;
+    drivingAids.tractionControl = GetOption(kOptionTractionControl);
+    drivingAids.stabilityControl = GetOption(kOptionStabilityControl) ? 1 : 0;
+    drivingAids.autoReverse = GetOption(kOptionAutoReverse) ? 1 : 0;
+    drivingAids.steerSensitivity = GetOption(kOptionSteerSensitivity);
+    drivingAids.steerAid = GetOption(kOptionSteerAid);
+    guideState.SetFromText(GetOption(kOptionGuideState));
+}
+
+void GarageModel::MakeReplayPath(char* out, std::size_t size, const char* name) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s", kSaveFolder, replayFolder, name);
+}
+
+bool GarageModel::MakeSaveFolder() const
+{
+    MakeDirectory(kSaveFolder);
+    char folder[kMaxPath];
+    SafeSnprintf(folder, sizeof folder, "%s/%s", kSaveFolder, replayFolder);
+    return MakeDirectory(folder);
+}
+
+void GarageModel::MakeTimeAttackLastPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, kTimeAttackLastName);
+}
+
+void GarageModel::MakeMyBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-MyBest", bestCourseId,
+                 carId, kReplayExtension);
+}
+
+void GarageModel::MakeCarBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-CarBest", bestCourseId,
+                 carId, kReplayExtension);
+}
+
+void GarageModel::MakeTransferPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, kTransferFileName);
+}
+
+void GarageModel::SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList)
+{
+    staff = members;
+    drivers = driverList;
+}
+
+void GarageModel::SelectCar(std::uint32_t itemId, std::uint32_t carGrade)
+{
+    selectedCarItemId = 0;
+    selectedCarId = 0;
+    selectedCarGrade = kNoCarGrade;
+    for (const OwnedCar& car : ownedCars) {
+        if (itemId == 0 || car.itemId != itemId)
+            continue;
+        selectedCarItemId = car.itemId;
+        selectedCarId = car.carId;
+        selectedCarGrade = carGrade < static_cast<std::uint32_t>(kNoCarGrade) ? carGrade : kNoCarGrade;
+        return;
+    }
+}
+
+void GarageModel::SetItemList(const std::vector<ItemInfo>& items)
+{
+    itemList = items;
+    itemListLoaded = true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// OfflineModel: whether the game runs without servers, and the settings of an offline race
+// (how many AI opponents, how hard they drive, which cars they may take). The game session
+// holds one (net/GameSession.h); the offline race screens set it and the race reads it.
+//
+//     offline.Start();
+//     offline.SetAiCount(5);      // 0..11, clamped
+//
+// Main thread only.
+
+#include <cstdint>
+
+class OfflineModel {
+public:
+    static constexpr int kMaxAiCount = 11;
+
+    bool IsOffline() const { return offline; }
+    // Offline for the rest of the run.
+    void Start() { offline = true; }
+
+    void SetAiCount(int n);          // 0..11
+    void SetAiDifficulty(int n);     // 1..3
+    void SetAiCarLimit(int n);       // 1..4
+    std::uint32_t GetAiCount() const { return aiCount; }
+    std::uint32_t GetAiDifficulty() const { return aiDifficulty; }
+    std::uint32_t GetAiCarLimit() const { return aiCarLimit; }
+
+private:
+    bool offline = false;
+    std::uint32_t aiCount = 1;        // opponents
+    std::uint32_t aiDifficulty = 2;   // 1 easy .. 3 hard
+    std::uint32_t aiCarLimit = 2;     // 1..4
+};

@@ -1,0 +1,94 @@
+#include "net/session/ProgressModel.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+
+ProgressModel::ProgressModel()
+{
+    const int groups = IdCatalog::MaxId("stateGroup") + 1;
+    stateGroups.resize(static_cast<std::size_t>(groups));
+    for (int g = 0; g < groups; ++g)
+        stateGroups[static_cast<std::size_t>(g)].groupId = static_cast<std::uint32_t>(g);
+}
+
+int ProgressModel::GetGroupState(int group, int n) const
+{
+    if (group < 0 || group >= GetStateGroupCount()) {
+        LogError("GameSession: no such state group; group=%d", group);
+        return 0;
+    }
+    return stateGroups[static_cast<std::size_t>(group)].GetState(n);
+}
+
+void ProgressModel::SetStateGroups(const std::vector<StateGroupEntry>& groups)
+{
+    for (const StateGroupEntry& entry : groups) {
+        if (entry.groupId >= stateGroups.size()) {
+            LogError("GameSession: state group out of range; group=%u count=%d", entry.groupId, GetStateGroupCount());
+            continue;
+        }
+        stateGroups[entry.groupId].digits = entry.digits;
+    }
+}
+
+void ProgressModel::AddRewards(int count, const RewardRecord* rewards)
+{
+    for (int n = 0; n < count; ++n) {
+        if (rewards[n].reason == kPresentRewardKind)
+            presentRewards.push_back(rewards[n]);
+    }
+}
+
+bool ProgressModel::HasPendingRewards(int kind) const
+{
+    if (kind == kPresentRewardKind)
+        return !presentRewards.empty();
+    if (kind == kMissionRewardKind)
+        return !missionRewards.empty();
+    return false;
+}
+
+int ProgressModel::GetLicenseMissionCategory() const
+{
+    constexpr int kDefaultCategory = 2;
+    constexpr int kUnknownLicense = 6;
+    const char* mission = IdCatalog::NameOf("mission", static_cast<int>(licenseMission));
+    DataNode* root = GetDataRoot();
+    const DataNode* node = mission && root ? root->Find(mission) : nullptr;
+    if (!node)
+        return kDefaultCategory;
+    const int id = IdCatalog::IdOf("license", node->GetString("category", "beginner"));
+    return id < 0 ? kUnknownLicense : id;
+}
+
+bool ProgressModel::IsCategory(int category)
+{
+    if (category >= 0 && category < kLicenseCategoryCount)
+        return true;
+    LogError("GameSession: no such licence category; category=%d", category);
+    return false;
+}
+
+bool ProgressModel::NeedsLicenseRefresh(int category) const
+{
+    return IsCategory(category) && licenseRecords[category].refreshNeeded;
+}
+
+bool ProgressModel::SetLicenseRecords(int category, const std::vector<LicenseRecord>& records)
+{
+    if (!IsCategory(category))
+        return false;
+    LicenseRecordList& list = licenseRecords[category];
+    if (list.refreshNeeded) {
+        list.records = records;
+        list.refreshNeeded = false;
+    }
+    return true;
+}
+
+const std::vector<LicenseRecord>* ProgressModel::GetLicenseRecords(int category) const
+{
+    return IsCategory(category) ? &licenseRecords[category].records : nullptr;
+}

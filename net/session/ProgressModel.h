@@ -1,0 +1,78 @@
+#pragma once
+// ProgressModel: the player's progress as the session knows it: the state groups (quest and
+// event states, one digit per item), quest marks, the rewards waiting for the garage, the
+// licence mission being driven and the licence test records by category. The game session holds
+// one (net/GameSession.h), tells it what the servers send and tells the progress listeners after.
+//
+//     progress.SetStateGroups(groups);          // channel packet 1134, the offline profile
+//     int state = progress.GetGroupState(3, 2);
+//
+// The state groups are sized from the ID catalog's "stateGroup" at creation. Main thread only.
+
+#include "net/ProtocolRecords.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+// A licence category's test times.
+struct LicenseRecordList {
+    bool refreshNeeded = true;
+    std::vector<LicenseRecord> records;
+};
+
+class ProgressModel {
+public:
+    static constexpr int kLicenseCategoryCount = 6;
+    // Reward kinds.
+    static constexpr int kMissionRewardKind = 2;
+    static constexpr int kPresentRewardKind = 19;
+
+    // One state group per id of the catalog's "stateGroup".
+    ProgressModel();
+
+    // Digit n (1-based) of state group g; 0 past its end and (logged) for a group that is none.
+    int GetGroupState(int group, int n) const;
+    int GetStateGroupCount() const { return static_cast<int>(stateGroups.size()); }
+    // Each entry's digits replace those of its group; an entry of a group beyond the table is
+    // logged and dropped.
+    void SetStateGroups(const std::vector<StateGroupEntry>& groups);
+    bool HasQuestMarks() const { return !questMarks.empty(); }
+
+    // The presents among the rewards (reason 19) wait for the garage.
+    void AddRewards(int count, const RewardRecord* rewards);
+    // 19 presents waiting, 2 mission rewards waiting; false for other kinds.
+    bool HasPendingRewards(int kind) const;
+
+    void SetLicenseMission(std::uint32_t mission) { licenseMission = mission; }
+    std::uint32_t GetLicenseMission() const { return licenseMission; }
+    void SetLicenseViewDemo(bool on) { licenseViewDemo = on; }
+    bool GetLicenseViewDemo() const { return licenseViewDemo; }
+    // The licence id of the category of the licence mission's data; 2 without mission or data.
+    int GetLicenseMissionCategory() const;
+    // Whether a category still waits for its records; false (logged) beyond the six.
+    bool NeedsLicenseRefresh(int category) const;
+    // A category waiting for its records takes these. False (logged) for a category beyond the
+    // six.
+    bool SetLicenseRecords(int category, const std::vector<LicenseRecord>& records);
+    // The records of a category; null (logged) for a category beyond the six.
+    const std::vector<LicenseRecord>* GetLicenseRecords(int category) const;
+
+private:
+    static bool IsCategory(int category);
+
+    std::vector<StateGroupEntry> stateGroups;   // group g at index g
+    std::set<std::uint32_t> questMarks;         // item << 16 | group
+    std::vector<RewardRecord> presentRewards;
+    std::vector<RewardRecord> missionRewards;
+    std::vector<RewardRecord> championshipRewards;
+    std::uint32_t licenseMission = 0;
+    bool licenseViewDemo = false;
+    LicenseRecordList licenseRecords[kLicenseCategoryCount];
+    std::vector<LicenseRecord> licenseBest[kLicenseCategoryCount];
+    struct {
+        std::int32_t id = -1;
+        std::uint32_t raceIndex = 0;
+        bool active = false;
+    } championship;
+};

@@ -1,0 +1,275 @@
+#include "net/session/RaceModel.h"
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "net/Network.h"
+#include "net/session/GarageModel.h"
+#include "net/session/OfflineModel.h"
+#include "net/session/RoomModel.h"
+#include "net/session/SessionListeners.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Sizes and values of a file answer without a file.
+constexpr std::uint32_t kNoFileError = 1;
+constexpr std::uint32_t kNoFileSize = 0xFFFFFFFFu;
+
+}  // namespace
+
+RaceModel::RaceModel(const GarageModel& playerModel, const RoomModel& roomModel, const OfflineModel& offlineModel,
+                     SessionListeners& sessionListeners)
+    : player(playerModel), room(roomModel), offline(offlineModel), listeners(sessionListeners)
+{
+}
+
+// Loading ------------------------------------------------------------------------------------------
+
+bool RaceModel::IsSlotLoaded(int seat) const
+{
+    return room.IsSeat(seat, "IsSlotLoaded") && slotLoaded[seat] != 0;
+}
+
+void RaceModel::ClearLoadedSeats()
+{
+    std::fill(std::begin(slotLoaded), std::end(slotLoaded), std::uint8_t{0});
+}
+
+// Car states ---------------------------------------------------------------------------------------
+
+bool RaceModel::AcceptCarState(int seat, std::uint32_t stamp)
+{
+    // Datagrams arrive late, twice or out of order; the server's relay may overtake them. Only a
+    // newer state moves the car (the stamps are compared across their wrap).
+    if (hasCarStamp[seat] && static_cast<std::int32_t>(stamp - lastCarStamp[seat]) <= 0) {
+        ++droppedCarStates;
+        return false;
+    }
+    hasCarStamp[seat] = true;
+    lastCarStamp[seat] = stamp;
+    return true;
+}
+
+void RaceModel::ClearSeat(int seat)
+{
+    hasCarStamp[seat] = false;
+    slotLoaded[seat] = 0;
+}
+
+void RaceModel::ResetCarStamps()
+{
+    std::fill(std::begin(hasCarStamp), std::end(hasCarStamp), false);
+}
+
+// Files --------------------------------------------------------------------------------------------
+
+void RaceModel::OnFileRequest(const FileRequest& request)
+{
+    FileRequestEx answer;
+    answer.request = request;
+    answer.error = kNoFileError;
+    answer.fileSize = 0;
+    if (request.kind > 1) {
+        SendFileOffer(answer);
+        return;
+    }
+    char path[kMaxPath];
+    player.MakeTimeAttackLastPath(path, sizeof path);
+    LogInfo("Server requested file: path=%s", path);
+    // The race scene may still write the file now.
+    listeners.Race().OnFileRequested(request);
+
+    const std::int32_t size = GetFileSize32(path);
+    std::FILE* file = nullptr;
+    if (size < 0) {
+        answer.fileSize = kNoFileSize;
+    } else {
+        file = std::fopen(ResolvePath(path).c_str(), "rb");
+        if (!file) {
+            LogError("Failed to open file: path=%s", path);
+        } else {
+            answer.error = 0;
+            answer.fileSize = static_cast<std::uint32_t>(size);
+        }
+    }
+    if (!SendFileOffer(answer)) {
+        if (file)
+            std::fclose(file);
+        return;
+    }
+    if (file)
+        SendFileToServer(file, static_cast<std::uint32_t>(size));
+}
+
+void RaceModel::UploadFiles()
+{
+    LogInfo("UploadFiles");
+    if (!offline.IsOffline()) {
+        SendUploadFiles();
+        return;
+    }
+    LogInfo("OnUploadFilesDone");
+    listeners.Race().OnUploadFilesDone();
+}
+
+void RaceModel::OnUploadFilesDone()
+{
+    LogInfo("OnUploadFilesDone");
+    listeners.Race().OnUploadFilesDone();
+}
+
+void RaceModel::StartBestDownloads()
+{
+    if (offline.IsOffline()) {
+        listeners.Race().OnRestartRace();
+        return;
+    }
+    const bool timeAttack = room.GetGameMode() == RoomModel::kTimeAttackMode;
+    pendingBestDownloads[0] = timeAttack;
+    pendingBestDownloads[1] = timeAttack;
+    downloadAsked = false;
+    RequestNextBestDownload();
+}
+
+void RaceModel::AbandonBestDownloads()
+{
+    if (downloadAsked || downloadRunning || pendingBestDownloads[0] || pendingBestDownloads[1])
+        ReleaseBestDownloads();
+}
+
+void RaceModel::ReleaseBestDownloads()
+{
+    pendingBestDownloads[0] = false;
+    pendingBestDownloads[1] = false;
+    downloadAsked = false;
+    downloadRunning = false;
+    listeners.Race().OnRestartRace();
+}
+
+void RaceModel::RequestNextBestDownload()
+{
+    // Each pass clears one flag or waits for an answer, so this ends after at most two asks.
+    for (;;) {
+        int kind = 0;
+        while (kind < kBestRunKinds && !pendingBestDownloads[kind])
+            ++kind;
+        if (kind == kBestRunKinds) {
+            downloadAsked = false;
+            listeners.Race().OnRestartRace();
+            return;
+        }
+        if (!HasChannelConnection()) {
+            LogWarning("GameSession: no channel connection for the best runs");
+            ReleaseBestDownloads();
+            return;
+        }
+        const int mySlot = room.GetMySlot();
+        const RoomSlot* seat = mySlot >= 0 && mySlot < kRoomSlotCount ? &room.GetRoomSlots()[mySlot] : nullptr;
+        const int carId = seat ? static_cast<int>(seat->carId) : 0;
+        const std::uint32_t courseId = room.GetCourseId();
+        char path[kMaxPath];
+        if (kind == 0)
+            player.MakeMyBestReplayPath(path, sizeof path, static_cast<int>(courseId), carId);
+        else
+            player.MakeCarBestReplayPath(path, sizeof path, static_cast<int>(courseId), carId);
+        bestRunPaths[kind] = path;
+
+        FileRequest request;
+        request.kind = static_cast<std::uint32_t>(kind);
+        request.courseId = courseId;
+        request.carId = static_cast<std::uint32_t>(carId);
+        request.value = static_cast<std::uint32_t>(GetFileSize32(path));
+        downloadAsked = true;
+        downloadAskedKind = kind;
+        if (SendFileRequest(request))
+            return;
+        // The request could not leave: that run is skipped.
+        downloadAsked = false;
+        pendingBestDownloads[kind] = false;
+    }
+}
+
+void RaceModel::OnBestDownloadAnswer(const FileRequestEx& answer)
+{
+    const std::uint32_t kind = answer.request.kind;
+    if (downloadRunning) {
+        // The running download keeps its file; this one is not started.
+        LogError("GameSession: file offer during a download refused; kind=%u size=%u", kind, answer.fileSize);
+        return;
+    }
+    if (!downloadAsked || kind != static_cast<std::uint32_t>(downloadAskedKind)) {
+        LogError("GameSession: unasked file offer refused; kind=%u size=%u", kind, answer.fileSize);
+        if (answer.error == 0)
+            AbortFileFromServer();
+        return;
+    }
+    downloadAsked = false;
+    if (answer.error != 0) {
+        pendingBestDownloads[kind] = false;
+        RequestNextBestDownload();
+        return;
+    }
+    if (answer.fileSize > kMaxDownloadSize) {
+        LogError("GameSession: file offer too large; kind=%u size=%u max=%u", kind, answer.fileSize, kMaxDownloadSize);
+        AbortFileFromServer();
+        pendingBestDownloads[kind] = false;
+        RequestNextBestDownload();
+        return;
+    }
+    char path[kMaxPath];
+    player.MakeTransferPath(path, sizeof path);
+    player.MakeSaveFolder();
+    std::FILE* file = std::fopen(ResolvePath(path).c_str(), "wb");
+    if (!file) {
+        LogError("Failed to open file: path=%s", path);
+        AbortFileFromServer();
+        pendingBestDownloads[kind] = false;
+        RequestNextBestDownload();
+        return;
+    }
+    // Set before the reception starts: an empty file completes inside ReceiveFileFromServer.
+    downloadRunning = true;
+    downloadRunningKind = static_cast<int>(kind);
+    if (!ReceiveFileFromServer(file, answer.fileSize)) {
+        std::fclose(file);
+        OnBestFileFailed();
+    }
+}
+
+void RaceModel::OnBestFileReceived()
+{
+    if (!downloadRunning)
+        return;
+    downloadRunning = false;
+    const int kind = downloadRunningKind;
+    pendingBestDownloads[kind] = false;
+    char from[kMaxPath];
+    player.MakeTransferPath(from, sizeof from);
+    const std::string& to = bestRunPaths[kind];
+    LogInfo("Renaming file: %s -> %s", from, to.c_str());
+    if (!RenameFile(from, to.c_str()))
+        RemoveFile(from);
+    RequestNextBestDownload();
+}
+
+void RaceModel::OnBestFileFailed()
+{
+    if (!downloadRunning)
+        return;
+    downloadRunning = false;
+    const int kind = downloadRunningKind;
+    pendingBestDownloads[kind] = false;
+    LogError("GameSession: best run download failed; kind=%d", kind);
+    char path[kMaxPath];
+    player.MakeTransferPath(path, sizeof path);
+    if (FileExists(path))
+        RemoveFile(path);
+    RequestNextBestDownload();
+}
+
+bool RaceModel::IsBestDownloadPending(int kind) const
+{
+    return kind >= 0 && kind < kBestRunKinds && pendingBestDownloads[kind];
+}

@@ -1,0 +1,201 @@
+// The offline profile handed to the game session and back, the AI field seated in its room, and
+// the end of an offline race, over data/rules.
+
+#include "game/OfflineSession.h"
+
+#include "RulesTestSupport.h"
+#include "core/ConfigValue.h"
+#include "core/Random.h"
+#include "game/AiOpponents.h"
+#include "game/CarStats.h"
+#include "game/OfflineProfile.h"
+#include "game/ProfileTables.h"
+#include "game/RaceRewards.h"
+#include "net/GameSession.h"
+#include "net/OfflineRules.h"
+
+#include <filesystem>
+
+namespace {
+
+// Records the race endings the session passes on.
+class EndingListener : public SessionListener, public RaceListener {
+public:
+    void OnRaceEnding(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver, int,
+                      const ByteList*) override
+    {
+        ++endings;
+        this->count = count;
+        std::copy(results, results + count, this->results);
+        std::copy(levelUps, levelUps + count, this->levelUps);
+        this->driver = driver;
+    }
+    int endings = 0;
+    int count = 0;
+    RaceReward results[kDriverSlotCount];
+    bool levelUps[kDriverSlotCount] = {};
+    DriverInfo driver;
+};
+
+class OfflineSessionTest : public RulesDataTest {
+protected:
+    OfflineSessionTest()
+    {
+        std::filesystem::remove_all("save");
+        CreateGameSession(nullptr, 0);
+        GetGameSession()->SetListener(&listener);
+        GetProfileTables().Clear();
+        SetCarStat(101, CarStat{0, 100});
+        SetCarStat(102, CarStat{1, 120});
+        SetCarStat(103, CarStat{1, 125});
+    }
+    ~OfflineSessionTest() override
+    {
+        DestroyGameSession();
+        GetProfileTables().Clear();
+        GetRewardTables() = RewardTables();
+        ClearAiPlayers();
+        ClearCarStats();
+        // The session's offline start read the driving settings into configuration values.
+        ClearConfigValues();
+        std::filesystem::remove_all("save");
+    }
+    EndingListener listener;
+};
+
+TEST_F(OfflineSessionTest, ANewPlayerLoadsIntoTheSession)
+{
+    EXPECT_FALSE(LoadOfflinePlayer());   // no profile yet
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    GameSession& session = *GetGameSession();
+    EXPECT_EQ(session.GetItemCounter(), 2u);
+    ASSERT_TRUE(LoadOfflinePlayer());
+    EXPECT_TRUE(session.IsOffline());
+    EXPECT_EQ(std::u16string(session.GetPlayerName()), u"Racer");
+    EXPECT_EQ(session.GetLicenseLevel(), 0u);
+    EXPECT_EQ(session.GetMoney(), 1000);
+    EXPECT_EQ(session.GetAiCount(), 3u);
+    EXPECT_EQ(session.GetAiDifficulty(), 2u);
+    EXPECT_EQ(session.GetAiCarLimit(), 1u);
+    EXPECT_EQ(session.GetCourseId(), 1u);
+    ASSERT_EQ(session.GetStaffList().size(), 1u);
+    EXPECT_EQ(session.GetDrivers()[0].attraction, 17);
+    EXPECT_EQ(GetAiPlayerCount(), 3);
+    EXPECT_FALSE(GetRewardTables().basePoint.empty());
+}
+
+TEST_F(OfflineSessionTest, ProgressIsSavedAndComesBack)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    session.AddMoney(500);
+    session.SetOwnedCars({OwnedCar{102, 2, 0, 0}});
+    session.SelectCar(2, 1);
+    session.SetItemCounter(3);
+    session.SetAiCount(5);
+    GetProfileTables().SetChampionshipRaceMedal(2, 1, 3);
+    ASSERT_TRUE(SaveOfflinePlayer());
+
+    DestroyGameSession();
+    GetProfileTables().Clear();
+    CreateGameSession(nullptr, 0);
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& again = *GetGameSession();
+    EXPECT_EQ(again.GetMoney(), 1500);
+    EXPECT_EQ(again.GetSelectedCarItemId(), 2u);
+    EXPECT_EQ(again.GetSelectedCarId(), 102u);
+    EXPECT_EQ(again.GetSelectedCarGrade(), 1u);   // from the car's statistics
+    EXPECT_EQ(again.GetItemCounter(), 3u);
+    EXPECT_EQ(again.GetAiCount(), 5u);
+    EXPECT_EQ(GetProfileTables().GetChampionshipRaceMedal(2, 1), 3);
+}
+
+TEST_F(OfflineSessionTest, TheAiFieldTakesSeatsOneOnward)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    session.SetAiCount(2);
+    RoomSlot player;
+    player.state = kSlotTaken;
+    player.carId = 102;
+    session.UserJoinedCh(1, 0, player);
+    SeatAiOpponents();
+    const RoomSlot* slots = session.GetRoomSlots();
+    EXPECT_EQ(slots[1].state, kSlotTaken);
+    EXPECT_EQ(slots[2].state, kSlotTaken);
+    EXPECT_EQ(slots[3].state, kSlotOpen);
+    EXPECT_EQ(slots[1].carId, 102u);   // car limit 1
+    EXPECT_NE(slots[1].aiPlayerId, slots[2].aiPlayerId);
+    EXPECT_GE(slots[1].aiPlayerId, 1);
+
+    // Their cars race with the quick race's difficulty only in a quick race.
+    session.SetAiDifficulty(3);
+    EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.0f);
+    session.SetGameMode(3);
+    EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 1.3f);
+    session.SetAiDifficulty(1);
+    EXPECT_FLOAT_EQ(SessionAiDifficultyFactor(), 0.8f);
+}
+
+TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    session.SetOwnedCars({OwnedCar{101, 2, 0, 0}});
+    session.SelectCar(2, 0);
+    // Through the session, as the race scene ends it.
+    SetOfflineRules(GetGameOfflineRules());
+    const int seats[] = {0, 1, 2, 3};
+    session.EndRace(4, seats, 0, Price());
+    ASSERT_EQ(listener.endings, 1);
+    ASSERT_EQ(listener.count, 4);
+    EXPECT_EQ(listener.results[0].slot, 0);
+    EXPECT_EQ(listener.results[0].basePoint, 20);   // the winner of four: key 9
+    EXPECT_GT(listener.results[0].points, 0);
+    EXPECT_EQ(listener.results[1].slot, 1);
+    EXPECT_EQ(listener.results[1].points, 0);
+    // Experience 0 + half the points against the 200 the second level needs.
+    const int gain = listener.results[0].driverExp;
+    EXPECT_EQ(listener.driver.experience, gain);
+    EXPECT_EQ(listener.levelUps[0], gain > 200);
+    // Saved: the file holds the session's state after the race.
+    DataNode file("file");
+    ASSERT_TRUE(file.LoadFile("save/player.g"));
+    EXPECT_EQ(file.GetInt("cars.count", 0), 1);
+
+    // The lap of the selected car's class on the room's course.
+    session.ReportLap(1, 61000);
+    SetOfflineRules(nullptr);
+    ClassBestLap laps[kBestLapRanks];
+    GetProfileTables().GetClassBestLaps(0, 1, laps);
+    EXPECT_EQ(laps[0].lapTime, 61000);
+    EXPECT_EQ(laps[0].carId, 101);
+}
+
+TEST_F(OfflineSessionTest, AJackpotGivesMoneyACarAndPartsWithNewItemIds)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    GlobalRandom().Seed(5);
+    std::vector<RewardRecord> rewards;
+    DrawJackpot(rewards, 3.0);   // seed 1: money 100, car.alpha with a paint, a rocket
+    ASSERT_EQ(rewards.size(), 4u);
+    GiveOfflineRewards(rewards);
+    EXPECT_EQ(session.GetMoney(), 1000 + 300);
+    ASSERT_EQ(session.GetOwnedCars().size(), 1u);
+    EXPECT_EQ(session.GetOwnedCars()[0].carId, 102u);
+    EXPECT_EQ(session.GetOwnedCars()[0].itemId, 2u);
+    ASSERT_EQ(session.GetOwnedParts().size(), 2u);
+    EXPECT_EQ(session.GetOwnedParts()[0].itemId, 3u);
+    EXPECT_EQ(session.GetOwnedParts()[0].partType, 21u);
+    EXPECT_EQ(session.GetOwnedParts()[1].partType, 36u);
+    EXPECT_EQ(session.GetOwnedParts()[1].flag, 3u);   // three shots
+    EXPECT_EQ(session.GetItemCounter(), 5u);
+    EXPECT_TRUE(session.HasPendingRewards(19));
+}
+
+}  // namespace

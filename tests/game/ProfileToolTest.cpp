@@ -1,0 +1,54 @@
+// The profile tool as a process: a new profile written with the run directory's data, printed
+// back unscrambled; a name the game would refuse is refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+// Runs the tool with arguments; its standard output and exit status.
+std::string RunTool(const std::string& arguments, int& status)
+{
+    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " GAME_RUN_DIR "/Resource " + arguments + " 2>/dev/null";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return output;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int raw = pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return output;
+}
+
+TEST(ProfileToolTest, WritesANewProfileAndShowsItUnscrambled)
+{
+    std::filesystem::remove_all("toolsave");
+    int status = -1;
+    RunTool("new Racer toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    const std::string text = RunTool("show toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(text.find("name Racer"), std::string::npos) << text;
+    EXPECT_NE(text.find("license tutorial"), std::string::npos) << text;
+    EXPECT_NE(text.find("concentration 12"), std::string::npos) << text;   // driver1's
+
+    RunTool("new R2D2 toolsave/other.g", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists("toolsave/other.g"));
+    RunTool("show toolsave/missing.g", status);
+    EXPECT_EQ(status, 1);
+    RunTool("", status);
+    EXPECT_EQ(status, 2);
+    std::filesystem::remove_all("toolsave");
+}
+
+}  // namespace

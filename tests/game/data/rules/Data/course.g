@@ -1,0 +1,6 @@
+first
+    difficulty 1
+second
+    difficulty 2
+lucky
+    random

@@ -1,0 +1,2 @@
+rocket
+    boost

@@ -1,0 +1,2 @@
+chip
+    money 4000

@@ -1,0 +1,4 @@
+default_rocket boost
+boost
+    money 1500
+    repeat 3

@@ -1,0 +1,3 @@
+wet
+    money 999
+    cash 1

@@ -1,0 +1,5 @@
+tutorialQuest.sub
+    subQuest
+tutorialQuest.firstRace
+    rewardCondition
+        car car.alpha
