@@ -24,6 +24,7 @@
 #include <vector>
 
 class CrashHandler;
+class Device;
 class LauncherBridge;
 class NullScene;
 
@@ -126,6 +127,7 @@ private:
     std::string chosenLanguage;
 
     std::uint32_t frameCount = 0;
+    std::vector<Device*> inputDevices;  // the input system's devices, gathered each frame
     bool firstFrameReported = false;
     std::uint32_t lastSnapshotMs = 0;
     std::string lastSnapshot;

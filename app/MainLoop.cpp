@@ -3,6 +3,8 @@
 #include "app/Client.h"
 #include "net/GameSession.h"
 #include "app/LauncherBridge.h"
+#include "app/ScreenshotKey.h"
+#include "car/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
@@ -116,6 +118,14 @@ void Client::TickFrame()
     SceneManager* sceneManager = GetSceneManager();
     if (sceneManager)
         sceneManager->Update(now);
+    // The player's screenshot key: the scene on screen saves its next whole frame.
+    if (Scene* scene = sceneManager ? sceneManager->GetCurrentScene() : nullptr) {
+        inputDevices.clear();
+        for (int i = 0; i < GetInputDeviceCount(); ++i)
+            inputDevices.push_back(GetInputDevice(i));
+        if (TakeScreenshotKeyPress(GetInputConfig(), inputDevices))
+            scene->RequestScreenshot(2);
+    }
     // The audio's update runs here, after the scenes and before the network.
     UpdateAudio();
     UpdateNetwork(now);

@@ -15,7 +15,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
 #include <thread>
 
 using namespace process_test;
@@ -24,6 +28,35 @@ namespace {
 
 constexpr const char kFirstFrame[] = "Client: first frame drawn; scene=logo";
 constexpr const char kBareFirstFrame[] = "BareWindow: first frame drawn";
+
+// Whether this machine has any sound output OpenAL could open: a sound card, or a PulseAudio or
+// PipeWire server. The same test as scripts/play.sh.
+bool HasSoundOutput()
+{
+    std::ifstream cards("/proc/asound/cards");
+    std::string line;
+    while (std::getline(cards, line)) {
+        if (line.find_first_of("0123456789") != std::string::npos)
+            return true;
+    }
+    if (std::getenv("PULSE_SERVER"))
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string dir = runtime ? runtime : "/run/user/" + std::to_string(::getuid());
+    std::error_code error;
+    return fs::exists(dir + "/pulse/native", error) || fs::exists(dir + "/pipewire-0", error);
+}
+
+// The environment the game gets from scripts/play.sh: its X window, and, on a machine without
+// sound output, OpenAL's null device, so that the logo movies play (silently) as a player sees
+// them and their cost is in the figures. ALSOFT_DRIVERS set by the caller is kept.
+std::vector<std::string> GameEnvironment()
+{
+    std::vector<std::string> environment = {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"};
+    if (!std::getenv("ALSOFT_DRIVERS") && !HasSoundOutput())
+        environment.push_back("ALSOFT_DRIVERS=null");
+    return environment;
+}
 
 // Starts the game in a fresh run directory (the saved settings of the run before stay, as on a
 // player's machine), waits for the first frame, idles, closes the window.
@@ -38,7 +71,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
     double idleCpu = 0;
     double idleFrames = 0;
     for (auto _ : state) {
-        GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+        GameProcess game(run, GameEnvironment());
         const auto firstFrame = game.WaitForLine(kFirstFrame, std::chrono::seconds(60));
         if (!firstFrame) {
             state.SkipWithError("no first frame");
@@ -64,7 +97,7 @@ void BM_StartToFirstFrame(benchmark::State& state)
 // The game's time to its first frame, its window then closed; nothing when it drew none.
 std::optional<double> GameFirstFrameSeconds(const fs::path& run)
 {
-    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    GameProcess game(run, GameEnvironment());
     const auto firstFrame = game.WaitForLine(kFirstFrame, std::chrono::seconds(60));
     if (!firstFrame)
         return std::nullopt;

@@ -3,14 +3,18 @@
 //
 // BM_PairedDecode: ours and libsquish decoding the same blocks into a kept buffer, alternating in
 // the same iterations (bench/Paired.h); "ratio" is our CPU time over libsquish's. Run with
-// --benchmark_filter=Paired --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true
-// and OMP_NUM_THREADS=1: Debian's libsquish spreads a picture over OpenMP threads, which the
-// thread CPU clock would not see.
+// --benchmark_filter=Paired --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true.
+// Debian's libsquish spreads a picture over OpenMP threads, which the thread CPU clock would not
+// see and whose spinning slows the measuring thread. OpenMP reads OMP_NUM_THREADS when its library
+// loads, before main: without it the program starts itself again with OMP_NUM_THREADS=1 (one
+// given by the caller is kept).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "render/Image.h"
 
@@ -111,4 +115,18 @@ BENCHMARK_CAPTURE(Encode, Dxt5, IF_DXT5)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Dxt1, IF_DXT1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, Dxt5, IF_DXT5)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!std::getenv("OMP_NUM_THREADS")) {
+        setenv("OMP_NUM_THREADS", "1", 1);
+        execv("/proc/self/exe", argv);
+        std::perror("bench_render_dxt: cannot start again with OMP_NUM_THREADS=1");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

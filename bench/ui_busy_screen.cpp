@@ -15,10 +15,13 @@
 // MouseMove: 10,000 pointer moves over the screen through SceneManager::OnMouse (hover tracking
 // and routing), per event.
 // RenderGlow: one glow pass of a button into the small targets on llvmpipe, with the glow program.
+// HoveredButtonFrame: a frame on llvmpipe with one button lit by the pointer or as the keyboard
+// anchor, after its first lit frame, beside the unlit screen ("glow_ms").
 #include "bench/AllocationCount.h"
 #include "bench/BenchDevice.h"
 #include "core/DataNode.h"
 #include "device/InputEvent.h"
+#include "device/InputSystem.h"
 #include "render/RenderDevice.h"
 #include "device/RenderTarget.h"
 #include "engine/SceneManager.h"
@@ -115,8 +118,8 @@ std::string WindowDefinition(int index, int x, int y)
     for (int i = 0; i < 10; ++i) {
         std::snprintf(line, sizeof line,
                       "    button ( id b%d_%d, bounds ( x %d, y %d, width 110, height 22 ), text \"Button %02d\","
-                      " background ( tiledImage ( ref windowFrame ) ) )\n",
-                      index, i, 8 + (i % 2) * 120, 8 + (i / 2) * 26, i);
+                      " anchor ( r %d, c %d ), onSelect glow, background ( tiledImage ( ref windowFrame ) ) )\n",
+                      index, i, 8 + (i % 2) * 120, 8 + (i / 2) * 26, i, i / 2, i % 2);
         text += line;
     }
     for (int i = 0; i < 10; ++i) {
@@ -380,7 +383,89 @@ void RenderGlowPass(benchmark::State& state)
     device->DestroyProgramCache();
 }
 
+// A frame of the busy screen on llvmpipe with one button lit, after its first lit frame: none
+// (0), the pointer over it (1), or it the keyboard anchor (2). glFinish is inside the timing: the
+// glow's passes are GPU work. "glow_ms" is the time over the unlit screen's.
+void HoveredButtonFrame(benchmark::State& state)
+{
+    RenderDevice* device = OpenBenchDevice<RenderDevice>(1024, 768);
+    if (!device) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    auto screen = std::make_unique<BusyScreen>(true);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directory_symlink(fs::path(GAME_SOURCE_DIR) / "Asset/Shader", fs::path(kFolder) / "Resource/Shader", error);
+    device->GetDisplaySettings().useShaders = true;
+    device->CheckCapabilities();
+    device->CreateProgramCache();
+    device->LoadEnginePrograms();
+    device->CreateIconGlowTargets();
+    // The buttons learn at their loading whether they can glow: load the screen again, as the
+    // game loads its scenes after start-up made the targets.
+    screen.reset();
+    screen = std::make_unique<BusyScreen>(true);
+    WindowManager* windows = screen->Scenes().GetWindowManager();
+    auto* button = dynamic_cast<ButtonWidget*>(windows->FindWidget("b0_0"));
+    if (!screen->ready || !button || !device->GetGlowProgram() || !CanGlow(false)) {
+        state.SkipWithError("no button, glow program or glow targets");
+        return;
+    }
+    std::uint32_t now = 1000;
+    for (int i = 0; i < 3; ++i) {
+        screen->Frame(now += 16);
+        gl.Finish();
+    }
+    const auto timeFrames = [&](int count) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            screen->Frame(now += 16);
+            gl.Finish();
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / count;
+    };
+    const double unlit = timeFrames(20);
+    const int mode = static_cast<int>(state.range(0));
+    if (mode == 1) {
+        float x = 0.0f, y = 0.0f;
+        button->LocalToScreen(x, y);
+        InputEvent move;
+        move.type = InputEvent::kMove;
+        move.x = x + button->GetWidth() / 2.0f;
+        move.y = y + button->GetHeight() / 2.0f;
+        screen->Scenes().OnMouse(move);
+    } else if (mode == 2) {
+        // The keyboard's anchor: its cell of the window's grid, in its selected state, lit by
+        // its "onSelect glow".
+        SetControllerNavigation(true);
+        button->SetAnchorIndex(0);
+        button->SetStateDirect(Widget::kStateOver);
+    }
+    const double firstLit = timeFrames(1);  // the first lit frame renders the glow
+    state.counters["first_lit_ms"] = firstLit;
+    double lit = 0.0;
+    int frames = 0;
+    const unsigned rendersBefore = GetGlowRenderCount();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        screen->Frame(now += 16);
+        gl.Finish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        lit += seconds * 1000.0;
+        ++frames;
+    }
+    state.counters["glow_ms"] = frames > 0 ? lit / frames - unlit : 0.0;
+    state.counters["glow_renders_per_frame"] =
+        frames > 0 ? static_cast<double>(GetGlowRenderCount() - rendersBefore) / frames : 0.0;
+    SetControllerNavigation(false);
+    device->DestroyIconGlowTargets();
+    device->DestroyProgramCache();
+}
+
 BENCHMARK(Frame)->ArgName("llvmpipe")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HoveredButtonFrame)->ArgName("lit")->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(MouseMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderGlowPass)->Unit(benchmark::kMillisecond);
 

@@ -24,6 +24,8 @@ constexpr float kRollingResistance = 0.011f;      // N per N of load
 constexpr float kMinRollingImpulse = 0.001f;      // N s below which the plain resistance applies
 constexpr float kNonDrivenWheelDamping = 10.0f;   // a free wheel's acceleration is divided by this
 constexpr float kFullSlidingSpeed = 1.0f;         // m/s of sliding for the full tyre force
+constexpr float kSideStopShare = 0.5f;            // of the side force that stops a wheel's side slide in a step
+constexpr float kSideStopSpeed = 2.0f;            // m/s of rolling below which that limit holds
 constexpr float kRearTractionMinShare = 0.8f;     // lateral grip a mode-2 spinning rear wheel keeps
 constexpr float kSteeringFeedbackGain = 0.0001f;  // per N of front lateral force
 constexpr float kFrontRollCenterShare = -0.3f;    // of rollCenterBack for the front wheels
@@ -203,6 +205,15 @@ void ClientSimulator::ComputeForces(CarForces& f)
         if (sliding < kFullSlidingSpeed) {
             longForce *= sliding;
             latForce *= sliding;
+        }
+        // At walking pace a spinning or locked wheel slides fast along its tread while its side
+        // slide is tiny: the side force, scaled by the whole slide, would push the contact point
+        // past still within one step and the next step back (a shimmy at rest). The side force
+        // stops at half of what brings this wheel's share of the car to no side slide in one step
+        // (below 2 m/s; faster, the side slide of any real slip angle is far beyond the limit).
+        if (std::fabs(contactVelocity[i].y) < kSideStopSpeed) {
+            const float sideStop = kSideStopShare * (frame.mass / 4.0f) * std::fabs(slideLat) / dt;
+            latForce = std::clamp(latForce, -sideStop, sideStop);
         }
         f.longForce[i] = tyreLongForce[i] = longForce;
         f.latForce[i] = latForce;

@@ -7,7 +7,9 @@ void LoadSurfaceParams(SurfaceTable& table, const DataNode* root)
 {
     const DataNode* surfaces = root ? root->FindChild("surface") : nullptr;
     if (!surfaces) {
-        LogError("SurfaceParams: no surface data; path=surface");
+        if (!table.missingReported)
+            LogError("SurfaceParams: no surface data; path=surface");
+        table.missingReported = true;
         return;
     }
     for (int i = 0; i < kSurfaceCount; ++i) {

@@ -27,6 +27,7 @@ struct SurfaceParams {
 
 struct SurfaceTable {
     SurfaceParams entries[kSurfaceCount];
+    bool missingReported = false;  // "no surface data" has been logged for this table
 
     // The entry of a surface value; values outside 0..9 read entry 0.
     const SurfaceParams& operator[](std::int32_t surface) const
@@ -37,5 +38,6 @@ struct SurfaceTable {
 
 // For each surface whose "surface.<name>" node exists: resistive, resistiveVel, friction,
 // bumpHeight and bumpWidth (0 when missing). A missing node leaves its entry as it was; a root
-// without "surface" logs one line.
+// without "surface" logs one line, the first time for this table only (a car reloads its table on
+// every tuning).
 void LoadSurfaceParams(SurfaceTable& table, const DataNode* root);

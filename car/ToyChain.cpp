@@ -75,7 +75,10 @@ void Body::Integrate(float dt)
     velocity = velocity + dv;
 
     // The turn of this step: the angular velocity over dt, and half of what the step's angular
-    // acceleration adds over it.
+    // acceleration adds over it. Both factors are angles of this step (rad/s x s), consistent
+    // with the joints, which read point velocities from angularVelocity in rad/s: turning by the
+    // angular velocity itself each step (and by alpha x dt / 2) would spin the toy 200 times faster
+    // than its joints believe it turns at the 5 ms step.
     const Vector3 omegaBody = inverse.RotateVector(angularVelocity);
     orientation = orientation * Quaternion::FromRotationVector(omegaBody * dt) *
                   Quaternion::FromRotationVector(alphaBody * (0.5f * dt * dt));

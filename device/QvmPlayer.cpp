@@ -64,6 +64,11 @@ bool QvmPlayer::OpenStreams()
     }
     decoder.Flush();
 
+    // Without a sound output the pictures play on their own.
+    if (!GetMovieAudioDevice()) {
+        LogInfo("QvmPlayer: no sound output; the movie plays silently");
+        return true;
+    }
     audio.reset(CreateAudioPlayer(&header->audioFormat));
     if (!audio)
         return false;

@@ -65,7 +65,7 @@ private:
     bool OpenStreams();
 
     VideoDecoder decoder;
-    std::unique_ptr<AudioPlayer> audio;   // null when no movie is open
+    std::unique_ptr<AudioPlayer> audio;   // null when no movie is open, or without a sound output
     const MovieHeader* header = nullptr; // the start of the mapped file
     const unsigned char* data = nullptr; // the mapped file
     std::size_t size = 0;

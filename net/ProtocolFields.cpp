@@ -316,13 +316,15 @@ void WriteWideField(PacketBuffer& buffer, const char16_t* text, std::size_t capa
         buffer.SetError();
         return;
     }
-    buffer.WriteUint16(static_cast<std::uint16_t>(length));
-    std::uint8_t* at = buffer.Reserve(static_cast<std::uint32_t>(2 * length));
+    // Whole or not at all: one reservation for the count and the text together.
+    std::uint8_t* at = buffer.Reserve(static_cast<std::uint32_t>(2 + 2 * length));
     if (!at)
         return;
+    at[0] = static_cast<std::uint8_t>(length);
+    at[1] = static_cast<std::uint8_t>(length >> 8);
     for (std::size_t i = 0; i < length; ++i) {
-        at[2 * i] = static_cast<std::uint8_t>(text[i]);
-        at[2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
+        at[2 + 2 * i] = static_cast<std::uint8_t>(text[i]);
+        at[2 + 2 * i + 1] = static_cast<std::uint8_t>(text[i] >> 8);
     }
 }
 
@@ -333,9 +335,13 @@ void WriteNarrowField(PacketBuffer& buffer, const char* text, std::size_t capaci
         buffer.SetError();
         return;
     }
-    buffer.WriteUint16(static_cast<std::uint16_t>(length));
-    if (std::uint8_t* at = buffer.Reserve(static_cast<std::uint32_t>(length)); at && length > 0)
-        std::memcpy(at, text, length);
+    std::uint8_t* at = buffer.Reserve(static_cast<std::uint32_t>(2 + length));
+    if (!at)
+        return;
+    at[0] = static_cast<std::uint8_t>(length);
+    at[1] = static_cast<std::uint8_t>(length >> 8);
+    if (length > 0)
+        std::memcpy(at + 2, text, length);
 }
 
 void SetNameFilter(NameFilter filter)

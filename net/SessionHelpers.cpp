@@ -159,3 +159,15 @@ void GuideState::SetFromText(const char* text)
             bits.Set(static_cast<std::uint32_t>(32 * w + bit), ((word >> bit) & 1u) != 0);
     }
 }
+
+const char* LocationStringKey(std::uint32_t location)
+{
+    switch (location) {
+    case 0:
+        return "lobby_garage";
+    case 1:
+        return "lobby_race_room";
+    default:
+        return "";
+    }
+}

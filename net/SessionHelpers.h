@@ -15,6 +15,8 @@
 #include "core/BitSet.h"
 #include "net/ProtocolFields.h"
 
+#include <cstdint>
+
 struct PlayerInfoStat;
 
 // The repair price of a car of grade at full damage: "reward.repairPrice.<grade name>", or the
@@ -28,6 +30,10 @@ void ComputeRepairCost(int grade, float damagePercent, Price& price);
 // The part type name that carries the decal location ("body" or a name of the ID catalog type
 // "partType" found in the location's name), or null.
 const char* GetDecalLocationPartType(int decalLocationId);
+
+// The string key of a lobby location the session names in its chat lines: 0 "lobby_garage", 1
+// "lobby_race_room", any other location "" (the caller shows no lobby name).
+const char* LocationStringKey(std::uint32_t location);
 
 // How often the letters 'c', 'd', 'e' and 'b' stand among the ten result letters.
 void CountLastTenResults(const PlayerInfoStat& stat, int& c, int& d, int& e, int& b);

@@ -6,9 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
 cd build/run
-# A machine with no sound output at all (no sound card, no PulseAudio or PipeWire): the game
-# would run without audio and pass over the logo movies, whose player needs a sound device.
-# OpenAL's null device lets them play, silently.
+# A machine with no sound output at all (no sound card, no PulseAudio or PipeWire): OpenAL's null
+# device gives the game's sound system a device to run against (silently), as the tests do. The
+# game runs without one too: its sound is then off and the logo movies play without sound.
 runtime="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}"
 if [ -z "${ALSOFT_DRIVERS:-}" ] && ! grep -q '[0-9]' /proc/asound/cards 2>/dev/null &&
    [ -z "${PULSE_SERVER:-}" ] && [ ! -S "$runtime/pulse/native" ] && [ ! -S "$runtime/pipewire-0" ]; then

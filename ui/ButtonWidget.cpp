@@ -212,14 +212,13 @@ void ButtonWidget::DrawContent()
             Draw(overDrawable ? overDrawable : base, r);
             break;
         case kHighlightGlow:
-            // Rendered again every frame; without the targets the base image stands for it.
-            glowDirty = 1;
+            // Rendered once and kept while the picture stays; without the targets the base image
+            // stands for it.
             if (!DrawGlow(*this, bounds, true))
                 Draw(base, r);
             break;
         case kHighlightBlink: {
             if (blinkPhase < kBlinkPeriodMs / 2) {
-                glowDirty = 1;
                 if (!DrawGlow(*this, bounds, true))
                     Draw(base, r);
             } else {

@@ -197,7 +197,11 @@ void ComboWidget::OpenDropDown()
 bool ComboWidget::HandleMouse(const InputEvent& event)
 {
     if (event.type == InputEvent::kButtonDown && event.button == InputEvent::kLeft) {
-        OpenDropDown();
+        // The press that has just closed the drop-down (a click on the combo while it is open)
+        // only closes it.
+        WindowManager* manager = GetUiWindowManager();
+        if (!manager || manager->GetPopupClosedByClick() != dropDown)
+            OpenDropDown();
         return true;
     }
     return false;

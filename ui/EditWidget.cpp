@@ -10,6 +10,7 @@
 #include "render/RenderDevice.h"
 #include "ui/BorderDrawable.h"
 #include "ui/KeyMessage.h"
+#include "ui/LineBreak.h"
 #include "ui/ListWidget.h"
 #include "ui/TextFocus.h"
 #include "ui/UiContext.h"
@@ -379,18 +380,37 @@ void EditWidget::LayOutLines(LineLayout& out) const
     out.xOf.assign(static_cast<std::size_t>(length) + 1, 0.0f);
     int line = 0;
     float x = 0.0f;
+    int lineStart = 0;
+    int paragraphEnd = -1;  // the line feed (or the end) after lineStart
     for (int i = 0; i < length; ++i) {
         if (text[i] == u'\n') {
             out.lineOf[i] = line;
             out.xOf[i] = x;
             ++line;
             x = 0.0f;
+            lineStart = i + 1;
             continue;
         }
         const float advance = AdvanceAt(i);
-        if (x > 0.0f && advance > 0.0f && x + advance > wrapWidth) {
+        // A blank may hang past the edge; anything else that does not fit starts a new line,
+        // after the last blank (or beside East Asian text) when the line has one, and the start
+        // of its word moves down with it.
+        if (x > 0.0f && advance > 0.0f && x + advance > wrapWidth && !IsLineBlank(text[i])) {
+            if (paragraphEnd < i) {
+                paragraphEnd = i;
+                while (paragraphEnd < length && text[paragraphEnd] != u'\n')
+                    ++paragraphEnd;
+            }
+            const LineBreak cut = FindLineBreak(text.data() + lineStart, paragraphEnd - lineStart, i - lineStart);
+            const int next = std::min(lineStart + cut.next, i);
             ++line;
             x = 0.0f;
+            for (int j = next; j < i; ++j) {
+                out.lineOf[j] = line;
+                out.xOf[j] = x;
+                x += AdvanceAt(j);
+            }
+            lineStart = next;
         }
         out.lineOf[i] = line;
         out.xOf[i] = x;

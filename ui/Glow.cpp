@@ -15,6 +15,8 @@ constexpr int kBlurRounds = 10;
 // The glow program's vertex parameter: one texel step along the axis being blurred.
 constexpr GLuint kTexelStepParameter = 4;
 
+unsigned gRenderCount = 0;
+
 struct GlowTargets {
     RenderTarget* a = nullptr;
     RenderTarget* b = nullptr;
@@ -43,6 +45,26 @@ void DrawTargetQuad(RenderTarget* source, float width, float height)
 }
 
 }  // namespace
+
+Glowable::~Glowable()
+{
+    for (KeptGlow& kept : keptGlow) {
+        if (kept.texture && gl.DeleteTextures) {
+            // Quads already batched with the copy are drawn first; the device forgets the name
+            // before GL may hand it out again.
+            if (gRenderDevice && gRenderDevice->GetTextureUnitCount() > 0) {
+                FlushUiBatch();
+                gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, 0);
+            }
+            gl.DeleteTextures(1, &kept.texture);
+        }
+    }
+}
+
+unsigned GetGlowRenderCount()
+{
+    return gRenderCount;
+}
 
 bool CanGlow(bool large)
 {
@@ -117,17 +139,53 @@ bool RenderGlow(Glowable& widget, bool large)
     gl.MatrixMode(GL_MODELVIEW);
     gl.PopMatrix();
     gl.PopAttrib();
+    ++gRenderCount;
     return true;
 }
+
+namespace {
+
+// Copies target C into the widget's own texture (made on first use); false when it cannot.
+bool KeepGlow(Glowable::KeptGlow& kept, RenderTarget* c)
+{
+    const int width = RenderTarget::GetWidth(c);
+    const int height = RenderTarget::GetHeight(c);
+    if (!gl.GenTextures || !gl.CopyTexSubImage2D || width <= 0 || height <= 0)
+        return false;
+    FlushUiBatch();
+    if (!kept.texture) {
+        gl.GenTextures(1, &kept.texture);
+        BindUiTexture(kept.texture);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    if (!RenderTarget::Bind(c))
+        return false;
+    BindUiTexture(kept.texture);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    RenderTarget::Bind(nullptr);
+    return true;
+}
+
+}  // namespace
 
 bool DrawGlow(Glowable& widget, const Rect& bounds, bool large)
 {
     GlowTargets targets;
     if (!GetTargets(large, targets))
         return false;
-    if (widget.IsGlowDirty()) {
-        RenderGlow(widget, large);
+    Glowable::KeptGlow& kept = widget.keptGlow[large ? kGlowLarge : kGlowSmall];
+    unsigned texture = kept.texture;
+    if (widget.IsGlowDirty() || !kept.texture || kept.width != bounds.Width() || kept.height != bounds.Height()) {
+        // Without a copy of its own the widget shows the targets' picture (drawn this frame).
+        texture = RenderGlow(widget, large) && KeepGlow(kept, targets.c) ? kept.texture
+                                                                          : RenderTarget::GetTextureName(targets.c);
         widget.ClearGlowDirty();
+        kept.width = bounds.Width();
+        kept.height = bounds.Height();
     }
     const float width = static_cast<float>(RenderTarget::GetWidth(targets.c)) * gRenderDevice->GetUiScaleX();
     const float height = static_cast<float>(RenderTarget::GetHeight(targets.c)) * gRenderDevice->GetUiScaleY();
@@ -138,7 +196,7 @@ bool DrawGlow(Glowable& widget, const Rect& bounds, bool large)
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     BeginUiDrawing(1);
     gl.BlendFunc(GL_ONE, GL_ONE);
-    BindUiTexture(RenderTarget::GetTextureName(targets.c));
+    BindUiTexture(texture);
     DrawUiTexturedQuad(x, y, x + width, y + height, kU, kV, kWhite);
     gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     return true;

@@ -10,6 +10,7 @@
 #include "render/Font.h"
 #include "ui/BorderDrawable.h"
 #include "ui/CompositeDrawable.h"
+#include "ui/LineBreak.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/TextDrawable.h"
 #include "ui/UiDrawing.h"
@@ -433,20 +434,26 @@ int ListWidget::SetWrappedText(int row, int column, const char16_t* text)
     for (;;) {
         const std::size_t end = all.find(u'\n', start);
         std::u16string rest = all.substr(start, end == std::u16string::npos ? end : end - start);
-        // Cut at characters, at least one a row, so every line ends.
+        // Break between words (East Asian text between characters), at least one unit a row,
+        // so every line ends.
+        bool ended = false;
         while (font && width > 0.0f && !rest.empty()) {
             const int index = font->HitTest(rest.c_str(), width, nullptr);
             if (index < 0 || index >= static_cast<int>(rest.size()))
                 break;
-            const std::size_t cut = static_cast<std::size_t>(std::max(index, 1));
-            if (cut >= rest.size())
+            const LineBreak cut = FindLineBreak(rest.data(), static_cast<int>(rest.size()), index);
+            if (cut.next >= static_cast<int>(rest.size()) && cut.end >= static_cast<int>(rest.size()))
                 break;
-            SetCellText(row + used, column, rest.substr(0, cut).c_str());
-            rest.erase(0, cut);
+            SetCellText(row + used, column, rest.substr(0, static_cast<std::size_t>(cut.end)).c_str());
+            rest.erase(0, static_cast<std::size_t>(cut.next));
+            ++used;
+            // Only the blanks of the break were left: the line ends in this row.
+            ended = rest.empty();
+        }
+        if (!ended) {
+            SetCellText(row + used, column, rest.c_str());
             ++used;
         }
-        SetCellText(row + used, column, rest.c_str());
-        ++used;
         if (end == std::u16string::npos)
             break;
         start = end + 1;
@@ -784,7 +791,8 @@ bool ListWidget::HandleMenuMouse(const InputEvent& event)
 {
     const int row = RowAt(event.y);
     if (row >= 0 && SelectRow(row)) {
-        if (event.type == InputEvent::kButtonUp)
+        // Only a left button-up chooses the row; the other buttons merely point.
+        if (event.type == InputEvent::kButtonUp && event.button == InputEvent::kLeft)
             FireAction();
     } else {
         selected = -1;

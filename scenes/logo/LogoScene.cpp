@@ -54,6 +54,11 @@ void LogoScene::OnLoad(DataNode* definition)
 
 void LogoScene::CloseMovie()
 {
+    // The movie's texture leaves the widget with it: a skipped or ended movie leaves nothing on
+    // the screen.
+    if (movieBtn && movieTexture)
+        movieBtn->SetBackground(nullptr);
+    movieTexture = 0;
     if (!player)
         return;
     player->Close();
@@ -64,7 +69,7 @@ void LogoScene::CloseMovie()
 bool LogoScene::OpenMovie(const char* path)
 {
     CloseMovie();
-    // Without a sound device the player refuses the movie, and the scene passes over it.
+    // Without a sound device the movie plays silently.
     SetMovieAudioOutput(GetAudioDevice(), kMovieVoice);
     player = std::make_unique<QvmPlayer>();
     if (!player->Open(path)) {

@@ -16,8 +16,9 @@
 //                  button ( id movieBtn, bounds ( ... ), action ( skip ) ) )
 //
 // The movie's sound streams through the sound system's device on its last voice; without a
-// device (the game runs silent) the player refuses the movies and they are passed over. After
-// the movies the scene stays as it is (the way on into the game comes with the game's own
+// device (the game runs silent) the movies play without sound. When a movie ends or is skipped
+// its texture leaves "movieBtn", so nothing of it stays on the screen. After the movies the
+// scene stays as it is (the way on into the game comes with the game's own
 // scenes). A movie that cannot be opened is logged and skipped. Main thread only.
 
 #include "scenes/ClientScene.h"

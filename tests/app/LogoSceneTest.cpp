@@ -90,6 +90,7 @@ TEST_F(LogoSceneTest, TheMoviesPlayOneAfterTheOtherOnTheClock)
     manager->Update(second + kFrames * kFrameMs);
     EXPECT_EQ(logo->GetStep(), LogoScene::kStepOver);
     EXPECT_FALSE(logo->IsMoviePlaying());
+    EXPECT_EQ(logo->GetMovieWidget()->GetBackground(), nullptr);
     // The scene stays.
     manager->Update(second + 10000);
     EXPECT_EQ(manager->GetCurrentScene(), logo);
@@ -146,6 +147,8 @@ TEST_F(LogoSceneTest, AKeyOrAClickOrSkipEndsTheMoviesOnce)
         }
         EXPECT_EQ(logo->GetStep(), LogoScene::kStepOver);
         EXPECT_FALSE(logo->IsMoviePlaying());
+        // Nothing of the movie stays on the screen.
+        EXPECT_EQ(logo->GetMovieWidget()->GetBackground(), nullptr);
         for (std::uint32_t t = c.at + 100; t < c.at + 6000; t += 500)
             manager->Update(t);
         EXPECT_EQ(logo->GetStep(), LogoScene::kStepOver);
@@ -153,18 +156,24 @@ TEST_F(LogoSceneTest, AKeyOrAClickOrSkipEndsTheMoviesOnce)
     }
 }
 
-TEST_F(LogoSceneTest, WithoutASoundDeviceTheMoviesArePassedOver)
+TEST_F(LogoSceneTest, WithoutASoundDeviceTheMoviesPlaySilently)
 {
     StopAudio();
     LogoScene* logo = Logo();
     ASSERT_NE(logo, nullptr);
     manager->Update(900);
-    EXPECT_FALSE(logo->IsMoviePlaying());
-    EXPECT_TRUE(log.Has("QvmPlayer::Open(Media/qvg.qvm) failed!")) << log.All();
-    manager->Update(2000);
-    EXPECT_TRUE(log.Has("QvmPlayer::Open(Media/sor.qvm) failed!")) << log.All();
-    manager->Update(3000);
-    EXPECT_EQ(logo->GetStep(), LogoScene::kStepOver);
+    ASSERT_TRUE(logo->IsMoviePlaying()) << log.All();
+    EXPECT_EQ(logo->GetStep(), LogoScene::kStepFirst);
+    manager->Update(900 + 100);
+    EXPECT_EQ(logo->GetCurrentFrame(), 2);
+    // On to the second on the clock, as with sound.
+    const std::uint32_t second = 900 + kFrames * kFrameMs + 16;
+    manager->Update(second - 16);
+    manager->Update(second);
+    EXPECT_EQ(logo->GetStep(), LogoScene::kStepSecond);
+    EXPECT_TRUE(logo->IsMoviePlaying());
+    EXPECT_FALSE(log.Has("failed")) << log.All();
+    EXPECT_TRUE(log.Has("QvmPlayer: no sound output; the movie plays silently")) << log.All();
 }
 
 }  // namespace

@@ -207,5 +207,10 @@ bool CloseWindowByTitle(const char* title);
 // The pixels of the top-level window with that title as 0xRRGGBB values, rows top-down; false
 // when there is no such window or it cannot be read.
 bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels, int& width, int& height);
+// Sends a key press and release (an X keysym) to the top-level window with that title, as
+// the X server delivers typing; false when there is no such window or key.
+bool SendKeyByTitle(const char* title, unsigned long keysym);
+unsigned long PrintScreenKeysym();
+unsigned long SpaceKeysym();
 
 }  // namespace process_test

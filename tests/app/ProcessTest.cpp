@@ -159,6 +159,70 @@ TEST(ProcessXvfbTest, TheLogoSceneShowsTheVersionInItsCorner)
     }
 }
 
+// Pixels of the window picture (0xRRGGBB, rows top-down) in the box that are not dark.
+int LitPixels(const std::vector<std::uint32_t>& pixels, int width, int left, int top, int right, int bottom)
+{
+    int lit = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            lit += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
+        }
+    }
+    return lit;
+}
+
+TEST(ProcessXvfbTest, AKeySkipsTheLogoMoviesWithoutATraceAndPrintScreenSavesTheScreen)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (the app_xvfb test)";
+    const fs::path run = MakeRunDirectory("skipAndShot");
+    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout)) << "no first frame of the logo";
+    // The movie box of the logo scene (640 x 480 at 192, 144 from the top), a little inside.
+    const int left = 200, top = 152, right = 824, bottom = 616;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    int playing = 0;
+    for (int attempt = 0; attempt < 60 && playing < 1000; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
+        ASSERT_EQ(width, 1024);
+        playing = LitPixels(pixels, width, left, top, right, bottom);
+    }
+    ASSERT_GE(playing, 1000) << "the first movie never showed";
+
+    // A key during the movie: it ends at once, and nothing of it stays.
+    ASSERT_TRUE(SendKeyByTitle(" Tarvenne", SpaceKeysym()));
+    int residue = -1;
+    for (int attempt = 0; attempt < 20 && residue != 0; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
+        residue = LitPixels(pixels, width, left, top, right, bottom);
+    }
+    EXPECT_EQ(residue, 0) << "the movie's last frame stays";
+    // And stays gone, with the logo screen's version still drawn in its corner.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
+    EXPECT_EQ(LitPixels(pixels, width, left, top, right, bottom), 0);
+    EXPECT_GT(LitPixels(pixels, width, 872, height - 28, 1016, height - 8), 20);
+
+    // Print Screen, the key of the "screenShot" binding: the next free file in "Screen".
+    ASSERT_TRUE(SendKeyByTitle(" Tarvenne", PrintScreenKeysym()));
+    const fs::path shot = run / "Screen" / "tarvenne000.png";
+    for (int attempt = 0; attempt < 50 && !fs::exists(shot); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fs::exists(shot));
+    EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0u, 1000u);
+    EXPECT_FALSE(fs::exists(run / "Screen" / "tarvenne001.png"));
+
+    ASSERT_TRUE(CloseWindowByTitle(" Tarvenne"));
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
 TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)
 {
     const fs::path run = MakeRunDirectory("terminated");

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 
@@ -100,6 +101,44 @@ bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels,
     }
     XCloseDisplay(display);
     return captured;
+}
+
+bool SendKeyByTitle(const char* title, unsigned long keysym)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = FindByTitle(display, title);
+    const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
+    bool sent = window != 0 && code != 0;
+    for (int type : {KeyPress, KeyRelease}) {
+        if (!sent)
+            break;
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.display = display;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.subwindow = None;
+        event.xkey.time = CurrentTime;
+        event.xkey.x = event.xkey.y = event.xkey.x_root = event.xkey.y_root = 1;
+        event.xkey.keycode = code;
+        event.xkey.same_screen = True;
+        sent = XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
+        XFlush(display);
+    }
+    XCloseDisplay(display);
+    return sent;
+}
+
+unsigned long PrintScreenKeysym()
+{
+    return XK_Print;
+}
+
+unsigned long SpaceKeysym()
+{
+    return XK_space;
 }
 
 }  // namespace process_test

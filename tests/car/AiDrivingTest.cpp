@@ -453,8 +453,10 @@ TEST_F(AiDrivingTest, TheStrongerCarPassesTheOtherWithinThreeLaps)
 {
     ASSERT_NE(BuildAiOval(*env), nullptr);
     GlobalRandom().Seed(2718);
-    Car& leader = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f});
-    Car& chaser = AddCar(Vector3{kOvalRadius, -65.0f, 0.0f});
+    // A rolling start at 10 m/s: the test is about passing, not about two launches side by side
+    // (from standstill the chaser meets the leader in the first corner and stays behind it).
+    Car& leader = AddCar(Vector3{kOvalRadius, -50.0f, 0.0f}, 10.0f);
+    Car& chaser = AddCar(Vector3{kOvalRadius, -65.0f, 0.0f}, 10.0f);
     chaser.GetSimulator()->rules.ruleTorqueFactor = 1.3f;
     line = OvalLine(env, *leader.GetParams());
     AiController& first = MakeAi(leader);

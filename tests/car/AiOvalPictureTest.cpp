@@ -72,6 +72,47 @@ TEST(AiOvalPicture, ColoursTheLineBySpeedAndDrawsThePaths)
         EXPECT_EQ(at(c.point), c.colour) << c.point.x << ", " << c.point.y;
 }
 
+TEST(AiOvalPicture, LapsAreTimedAtTheStartLineAndShownInTheLegend)
+{
+    // A car going round at 0.5 m per 0.1 s sample on a line of the start straight: it starts on
+    // the start line, leaves, comes back twice (the track is faked by a jump back south).
+    std::vector<Vector3> path;
+    const auto drive = [&](float from, float to) {
+        for (float y = from; y <= to; y += 0.5f)
+            path.push_back(Vector3{kOvalRadius, y, 0.0f});
+    };
+    drive(-50.0f, 0.0f);     // 10 s
+    drive(-60.0f, 0.0f);     // back 10 m before the line: it crosses 2 s after that
+    drive(-70.0f, 0.0f);
+    const std::vector<float> laps = OvalLapTimes(path, 0.1f);
+    ASSERT_EQ(laps.size(), 2u);
+    EXPECT_NEAR(laps[0], 10.1f + 2.0f, 0.06f);
+    EXPECT_NEAR(laps[1], 12.1f + 4.0f - 2.0f, 0.06f);
+    // Starting behind the line, the part before the first crossing is no lap.
+    std::vector<Vector3> behind(path.begin() + 21, path.end());
+    EXPECT_EQ(OvalLapTimes(behind, 0.1f).size(), 1u);
+    EXPECT_TRUE(OvalLapTimes({}, 0.1f).empty());
+
+    // The legend and the scale's speeds are written in white in the infield, the lap lines in the
+    // car's colour.
+    OvalRace race;
+    race.line = {PointWithSpeed(Vector3{kOvalRadius, 0.0f, 0.0f}, 20.0f),
+                 PointWithSpeed(Vector3{-kOvalRadius, 0.0f, 0.0f}, 40.0f)};
+    race.paths = {{}, {}};
+    race.lapTimes = {{30.5f, 29.75f}, {}};
+    int width = 0, height = 0;
+    const std::vector<unsigned char> rgba = DrawOvalPicture(race, width, height);
+    int white = 0, yellow = 0, green = 0;
+    for (std::size_t p = 0; p < rgba.size(); p += 4) {
+        white += rgba[p] == 255 && rgba[p + 1] == 255 && rgba[p + 2] == 255;
+        yellow += rgba[p] == 255 && rgba[p + 1] == 220 && rgba[p + 2] == 0;
+        green += rgba[p] == 40 && rgba[p + 1] == 230 && rgba[p + 2] == 60;
+    }
+    EXPECT_GT(white, 500);   // "main line: ..." and the two speeds
+    EXPECT_GT(yellow, 300);  // "car 1" and two laps
+    EXPECT_GT(green, 150);   // "car 2 ..." and "no whole lap"
+}
+
 TEST_F(AiOvalPictureTest, AShortRaceIsDrawnToAFile)
 {
     OvalRace race;

@@ -185,6 +185,15 @@ TEST_F(CarDataFilesTest, EverySurfaceCarriesAWheel)
     LoadSurfaceParams(table, &empty);
     EXPECT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(table[kSurfaceGrass].friction, 0.7f);
+    // Tuning again (every ApplyTuning reloads the table) says nothing more for the same car.
+    LoadSurfaceParams(table, &empty);
+    LoadSurfaceParams(table, nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_EQ(table[kSurfaceGrass].friction, 0.7f);
+    // Another car's table says it once for itself.
+    SurfaceTable other;
+    LoadSurfaceParams(other, &empty);
+    EXPECT_EQ(log.Errors().size(), 2u);
 }
 
 TEST_F(CarDataFilesTest, SimulationSettingsHoldTheVariantValues)

@@ -72,6 +72,53 @@ TEST_F(CarRoadTest, DroppedCarSettlesOnItsSpringsAndComesToRest)
     EXPECT_NEAR(car.GetPosition().z, 0.0f, 0.05f);
 }
 
+// A car left alone from standstill: no pedals, wheel straight.
+class StandStillScript : public DrivingScript {
+public:
+    const char* GetName() const override { return "standstill"; }
+    float GetDuration() const override { return 3.0f; }
+    float GetStartSpeed() const override { return 0.0f; }
+    ScriptControls Drive(float, const RoadCar&, bool&) override { return {}; }
+};
+
+// At walking pace a wheel that spins or stands slides along its tread far faster than sideways;
+// the side force must not overshoot the side slide and reverse every step (a shimmy at rest, up
+// to 0.74 g each way in a launch).
+TEST_F(CarRoadTest, AtWalkingPaceTheSideForceDoesNotReverseEveryStep)
+{
+    const CarPhysicsParams params = SampleParams();
+    StandStillScript standStill;
+    std::unique_ptr<DrivingScript> launch = CreateDrivingScript("launch");
+    ASSERT_NE(launch, nullptr);
+    for (DrivingScript* script : {static_cast<DrivingScript*>(&standStill), launch.get()}) {
+        SCOPED_TRACE(script->GetName());
+        std::vector<TraceSample> trace;
+        ASSERT_TRUE(RunDrivingScript(*script, params, trace));
+        int slow = 0;
+        float worst = 0.0f;
+        float worstAt = 0.0f;
+        int flips = 0;
+        float previous = 0.0f;
+        for (const TraceSample& sample : trace) {
+            if (sample.speed >= 2.0f)
+                break;
+            if (std::fabs(sample.steering) > 1e-3f)
+                continue;
+            ++slow;
+            if (std::fabs(sample.latG) > worst) {
+                worst = std::fabs(sample.latG);
+                worstAt = sample.time;
+            }
+            if (std::fabs(sample.latG) > 0.01f && sample.latG * previous < 0.0f)
+                ++flips;
+            previous = sample.latG;
+        }
+        EXPECT_GT(slow, 50);
+        EXPECT_LT(worst, 0.05f) << "at " << worstAt << " s";
+        EXPECT_LT(flips, 3);
+    }
+}
+
 TEST_F(CarRoadTest, LaunchReachesHundredAndTopSpeed)
 {
     const std::vector<TraceSample> trace = Run("launch", SampleParams());

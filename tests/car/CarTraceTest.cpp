@@ -82,4 +82,59 @@ TEST_F(CarTraceTest, PlotDrawsTheCurvesOnAWhiteGround)
     EXPECT_GT(blue, 3 * 200);  // speed, rpm and gear lines across the panels
 }
 
+// Each script plots what it tests: a trace whose car only turns (steady speed, steering and side
+// g rising, sideways path) leaves the launch's panels flat, but not the skidpad's or the lane
+// change's.
+TEST_F(CarTraceTest, EachScriptPlotsWhatItTests)
+{
+    std::vector<TraceSample> trace(200);
+    for (int i = 0; i < 200; ++i) {
+        TraceSample& s = trace[std::size_t(i)];
+        s = TraceSample{};
+        s.time = float(i + 1) * 0.05f;
+        s.speed = 15.0f;
+        s.rpm = 3000.0f;
+        s.gear = 3;
+        s.steering = 0.002f * float(i);
+        s.latG = -0.004f * float(i);
+        for (int w = 0; w < kWheelCount; ++w)
+            s.slipAngle[w] = -0.0005f * float(i);
+        s.x = -0.02f * float(i);
+        s.y = 0.75f * float(i);
+    }
+    const int w = 320, h = 240;
+    // The rows that hold a pixel of the single curves' colour: a flat curve holds one.
+    const auto curveRows = [&](const std::vector<unsigned char>& pixels) {
+        std::set<int> rows;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &pixels[(std::size_t(y) * w + std::size_t(x)) * 4];
+                if (p[0] == 20 && p[1] == 60 && p[2] == 160)
+                    rows.insert(y);
+            }
+        }
+        return rows.size();
+    };
+    const std::size_t launch = curveRows(PlotTrace(trace, w, h, "launch"));
+    const std::size_t skidpad = curveRows(PlotTrace(trace, w, h, "skidpad"));
+    const std::size_t lanechange = curveRows(PlotTrace(trace, w, h, "lanechange"));
+    EXPECT_LE(launch, 3u);       // speed, rpm and gear: three flat lines
+    EXPECT_GT(skidpad, 40u);     // side g and steering climb across their panels
+    EXPECT_GT(lanechange, 40u);  // the path, the heading, the steering and the side g
+}
+
+TEST(TraceSummaryTest, ARunThatNeverReachesHundredSaysSo)
+{
+    TraceSummary summary;
+    summary.samples = 9251;
+    summary.duration = 46.26f;
+    summary.topSpeed = 20.26f;
+    summary.topGearReached = 2;
+    EXPECT_EQ(FormatTraceSummary("skidpad", summary),
+              "skidpad: 9251 steps, 46.26 s; top speed 20.26 m/s in gear 2; never reaches 100 km/h");
+    summary.time100 = 9.5f;
+    EXPECT_EQ(FormatTraceSummary("launch", summary),
+              "launch: 9251 steps, 46.26 s; top speed 20.26 m/s in gear 2; 0-100 km/h 9.50 s");
+}
+
 }  // namespace

@@ -172,4 +172,27 @@ TEST_F(ToyChainTest, AToyHungAtItsCentreStaysFiniteOverALongRun)
         EXPECT_TRUE(IsFinite(toy.GetLink(i)->position)) << i;
 }
 
+// A body turning at 0.5 rad/s turns half a radian in a second of 5 ms steps (the turn of a step
+// is the angular velocity times dt), and a constant torque's turn follows alpha t^2 / 2.
+TEST(ToyBodyTest, ItTurnsAsFastAsItsAngularVelocitySays)
+{
+    const struct {
+        Vector3 spin;
+        Vector3 torque;
+        float angle;  // about z after 1 s
+    } cases[] = {{Vector3{0.0f, 0.0f, 0.5f}, Vector3{}, 0.5f}, {Vector3{}, Vector3{0.0f, 0.0f, 0.8f}, 0.4f}};
+    for (const auto& c : cases) {
+        Body body;
+        ASSERT_TRUE(body.SetMass(1.0f, Vector3{1.0f, 1.0f, 1.0f}));
+        body.angularVelocity = c.spin;
+        for (int step = 0; step < 200; ++step) {
+            body.force = Vector3{};
+            body.torque = c.torque;
+            body.Integrate(0.005f);
+        }
+        const Vector3 x = body.orientation.RotateVector(Vector3{1.0f, 0.0f, 0.0f});
+        EXPECT_NEAR(std::atan2(x.y, x.x), c.angle, 0.01f);
+    }
+}
+
 }  // namespace

@@ -89,11 +89,21 @@ TEST_F(MoviePlayer, OpensThroughTheResourceManager)
     DestroyResourceManager();
 }
 
-TEST_F(MoviePlayer, WithoutSoundOutputTheMovieDoesNotOpen)
+TEST_F(MoviePlayer, WithoutSoundOutputTheMoviePlaysSilently)
 {
     SetMovieAudioOutput(nullptr, 0);
     QvmPlayer player;
-    EXPECT_FALSE(player.Open(movie.data(), movie.size()));
+    LogCapture log;
+    ASSERT_TRUE(player.Open(movie.data(), movie.size()));
+    EXPECT_NE(player.Header(), nullptr);
+    EXPECT_EQ(player.Audio(), nullptr);
+    EXPECT_TRUE(log.Has("QvmPlayer: no sound output; the movie plays silently")) << log.All();
+    // Its pictures decode and rewind as with sound.
+    EXPECT_TRUE(player.Rewind());
+    EXPECT_TRUE(player.DecodeFrame(0));
+    EXPECT_TRUE(player.DecodeFrame(1));
+    EXPECT_NE(player.Picture(), nullptr);
+    player.Close();
     EXPECT_EQ(player.Header(), nullptr);
 }
 

@@ -90,10 +90,15 @@ TEST(TextFieldTest, AFieldWithoutTerminatorSendsItsWholeCapacity)
                                                 0, 0, 4, 0, '1', '2', '3', '4'};
     EXPECT_EQ(Bytes(buffer), expected);
 
-    // No room: nothing but the error flag.
-    PacketBuffer tiny(3);
+    // No room for the whole text: nothing but the error flag, not even the count.
+    PacketBuffer tiny(7);
     WriteWideField(tiny, full, 3);
     EXPECT_TRUE(tiny.HasError());
+    EXPECT_EQ(tiny.UnreadSize(), 0u);
+    PacketBuffer narrowTiny(5);
+    WriteNarrowField(narrowTiny, narrow, 4);
+    EXPECT_TRUE(narrowTiny.HasError());
+    EXPECT_EQ(narrowTiny.UnreadSize(), 0u);
 }
 
 bool RefuseBadWords(const char16_t* text)

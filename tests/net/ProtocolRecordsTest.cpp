@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -576,6 +577,101 @@ TEST(RecordFixtureTest, EveryFixtureCutShortFailsCleanly)
             Holder cut(fixture.bytes, size);
             fixture.decode(cut.buffer);
             EXPECT_TRUE(cut.buffer.HasError()) << fixture.name << " cut to " << size;
+        }
+    }
+}
+
+// Every fixed-size text field an encoder sends, in a buffer of each size up to the exact one: the
+// exact size takes the whole record; any smaller one sets the flag and never holds a count without
+// all of its text (a cut falls between fields, never inside a text field).
+TEST(EncoderTest, ATextFieldIsWrittenWholeOrNotAtAllInEveryBufferSize)
+{
+    struct Span {
+        std::size_t start;
+        std::size_t length;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(PacketBuffer&)> write;
+        std::vector<std::uint8_t> expected;
+        std::vector<Span> texts;
+    };
+    StaffItem staff;
+    std::memcpy(staff.name, u"abcde", sizeof u"abcde");
+    staff.staffType = 1;
+    staff.staffId = 2;
+    staff.itemId = 3;
+    staff.expirations = 4;
+
+    ChannelSettings settings;
+    settings.privateRoom = 1;
+    settings.roomFlagA = 1;
+    std::memcpy(settings.title, u"Room", sizeof u"Room");
+    std::memcpy(settings.password, u"pw", sizeof u"pw");
+    Wire channel;
+    channel.U8(0x24).WStr(u"Room").U8(0).U8(0).U8(0).WStr(u"pw").U8(0).U8(0).U8(0).U8(0);
+    channel.U16(0).U16(0).U8(0).U16(0).U16(0).U8(0).U8(0).U16(0);
+
+    RoomSlot slot;
+    slot.state = kSlotTakenQuiet;
+    std::memcpy(slot.name, u"Kim", sizeof u"Kim");
+    slot.address = 0x0100007F;
+    slot.port = 7000;
+    slot.gridOrder = 2;
+
+    PlayerOptions options;
+    std::strcpy(options.bindings[0], "keyboard1");
+    std::strcpy(options.bindings[1], "pad");
+    Wire optionsWire;
+    optionsWire.U8(0).U16(0).U16(0).U8(0).U8(0).U8(0);
+    const std::size_t bindingsAt = optionsWire.bytes.size();
+    optionsWire.Str("keyboard1").Str("pad");
+    std::vector<Span> bindingSpans = {{bindingsAt, 11}, {bindingsAt + 11, 5}};
+    for (int n = 2; n < kPlayerOptionBindings; ++n) {
+        bindingSpans.push_back({optionsWire.bytes.size(), 2});
+        optionsWire.Str("");
+    }
+    // The option values are whatever a fresh record holds: take them from its own encoding.
+    const auto fresh = [&](PacketBuffer& out) { WritePlayerOptions(options, out); };
+
+    const Case cases[] = {
+        {"staff item", [&](PacketBuffer& out) { WriteStaffItem(staff, out); },
+         Wire().WStr(u"abcde").U8(1).U8(2).U32(3).U16(4).U8(0).U8(0).bytes, {{0, 12}}},
+        {"channel settings", [&](PacketBuffer& out) { WriteChannelSettings(settings, out); }, channel.bytes,
+         {{1, 10}, {14, 6}}},
+        {"room slot", [&](PacketBuffer& out) { WriteRoomSlot(slot, out); },
+         Wire().U8(kSlotTakenQuiet).WStr(u"Kim").U8(0).U32(0x0100007F).U16(7000).U8(2).bytes, {{1, 8}}},
+        {"player options", fresh, {}, bindingSpans},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketBuffer roomy(4096);
+        c.write(roomy);
+        ASSERT_FALSE(roomy.HasError());
+        const std::vector<std::uint8_t> whole = Written(roomy);
+        if (!c.expected.empty()) {
+            ASSERT_EQ(whole.size(), c.expected.size());
+            EXPECT_EQ(whole, c.expected);
+        } else {
+            ASSERT_EQ(whole.size(), optionsWire.bytes.size());
+            const auto from = static_cast<std::ptrdiff_t>(bindingsAt);
+            EXPECT_TRUE(std::equal(whole.begin() + from, whole.end(), optionsWire.bytes.begin() + from));
+        }
+        PacketBuffer exact(static_cast<std::uint32_t>(whole.size()));
+        c.write(exact);
+        EXPECT_FALSE(exact.HasError());
+        EXPECT_EQ(Written(exact), whole);
+        for (std::size_t size = 0; size < whole.size(); ++size) {
+            SCOPED_TRACE("buffer of " + std::to_string(size) + " bytes");
+            PacketBuffer small(static_cast<std::uint32_t>(size));
+            c.write(small);
+            EXPECT_TRUE(small.HasError());
+            const std::vector<std::uint8_t> got = Written(small);
+            ASSERT_LE(got.size(), size);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin()));
+            for (const Span& text : c.texts)
+                EXPECT_FALSE(got.size() > text.start && got.size() < text.start + text.length)
+                    << "a text field at " << text.start << " cut after " << got.size() - text.start << " bytes";
         }
     }
 }

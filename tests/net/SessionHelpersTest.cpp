@@ -175,4 +175,14 @@ TEST(GuideStateTest, ATextOfAnyLengthStaysInsideTheBuffer)
     EXPECT_TRUE(guide.Bits().IsFull());
 }
 
+TEST(LocationStringKeyTest, TheTwoLobbiesHaveKeysAndOtherLocationsNone)
+{
+    const struct {
+        std::uint32_t location;
+        const char* key;
+    } cases[] = {{0, "lobby_garage"}, {1, "lobby_race_room"}, {2, ""}, {0xFFFFFFFFu, ""}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(LocationStringKey(c.location), c.key) << c.location;
+}
+
 }  // namespace

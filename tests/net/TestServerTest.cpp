@@ -59,6 +59,57 @@ std::vector<std::uint8_t> Challenge(TestServer& server)
     return got;
 }
 
+// Runs the test server to its exit with the arguments; its error output.
+std::string ErrorOutputOfRun(const std::vector<std::string>& extra, int& status)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {};
+    std::vector<std::string> arguments = {TESTSERVER_PATH, "--accounts", TESTSERVER_ACCOUNTS};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, TESTSERVER_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string text;
+    if (spawned == 0) {
+        char chunk[256];
+        for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<std::size_t>(n));
+        waitpid(child, &status, 0);
+    }
+    close(pipeFds[0]);
+    return text;
+}
+
+TEST(TestServerTest, APortInUseIsNamed)
+{
+    TestServer first;
+    ASSERT_TRUE(first.IsRunning());
+    const struct {
+        const char* option;
+        const char* name;
+        std::uint16_t port;
+    } cases[] = {{"--login", "login", first.LoginPort()},
+                 {"--channel", "channel", first.ChannelPort()},
+                 {"--udp", "udp", first.UdpPort()}};
+    for (const auto& c : cases) {
+        int status = 0;
+        const std::string error = ErrorOutputOfRun({c.option, std::to_string(c.port)}, status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        const std::string expected = std::string("testserver: cannot open the ") + c.name + " port " +
+                                     std::to_string(c.port) + ";";
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+}
+
 TEST(TestServerTest, AnswersEveryCommand)
 {
     TestServer server;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -445,6 +447,30 @@ TEST_F(EditWidgetGlTest, TheConversionModePicksTheIndicatorAndMovesTheText)
     EXPECT_EQ(GetImeMode(), EditWidget::kImeNative);
     ime.conversion = 0;
     RefreshImeMode();
+}
+
+// A multi-line field wraps between words: the caret at the end of a long text stands after the
+// last line's words, and that line starts at a word.
+TEST_F(EditWidgetGlTest, AMultiLineFieldWrapsBetweenWords)
+{
+    EditWidget* edit = Make("    multiline\n");
+    const std::u16string text = u"Tab shows the widget gallery and enter chooses its highlighted row";
+    edit->SetText(text.c_str());
+    Font* font = edit->GetFont();
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(edit->GetCaret(), static_cast<int>(text.size()));
+    const float caretX = edit->GetCaretX();
+    // The words of the last line, measured: some tail of the text after a blank is as wide.
+    bool startsAtAWord = false;
+    for (std::size_t blank = text.find(u' '); blank != std::u16string::npos; blank = text.find(u' ', blank + 1)) {
+        float size[2];
+        font->MeasureText(size, text.substr(blank + 1).c_str());
+        startsAtAWord = startsAtAWord || std::fabs(size[0] - caretX) < 0.5f;
+    }
+    float whole[2];
+    font->MeasureText(whole, text.c_str());
+    EXPECT_LT(caretX, whole[0]);  // it did wrap
+    EXPECT_TRUE(startsAtAWord) << caretX;
 }
 
 }  // namespace

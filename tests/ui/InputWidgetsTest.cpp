@@ -101,6 +101,26 @@ combo ( id cam, bounds ( x 100, y 400, width 160, height 20 ), font default,
     EXPECT_EQ(manager->GetPopup(), nullptr);
 }
 
+TEST_F(InputWidgetsTest, AClickOnTheComboClosesItsOpenDropDownAndOnlyThat)
+{
+    auto* combo = Make<ComboWidget>("combo ( bounds ( x 100, y 400, width 160, height 20 ), font default, text ( a, b, c ) )\n");
+    window.SetBounds(0, 0, 1024, 768);
+    WindowManager* manager = hooks.GetWindowManager();
+    manager->OpenWindow(&window);
+    manager->Draw();
+    // A click opens it, the next click on the combo closes it, the one after opens it again.
+    const bool open[] = {true, false, true};
+    for (bool expected : open) {
+        manager->OnMouse(Mouse(InputEvent::kButtonDown, 110, 410));
+        manager->OnMouse(Mouse(InputEvent::kButtonUp, 110, 410));
+        EXPECT_EQ(manager->GetPopup() == combo->GetDropDown(), expected);
+        EXPECT_EQ(manager->GetPopupClosedByClick(), nullptr);  // only while its press is handled
+        manager->Draw();
+    }
+    manager->ClosePopup();
+    manager->CloseWindow(&window);
+}
+
 TEST_F(InputWidgetsTest, AComboNearTheBottomOpensAboveAndGoesWithItsDropDown)
 {
     auto* combo = Make<ComboWidget>("combo ( bounds ( x 100, y 10, width 160, height 20 ), font default, text ( a, b, c, d ) )\n");

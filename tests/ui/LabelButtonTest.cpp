@@ -401,9 +401,15 @@ TEST_F(TooltipTest, ALongTipWrapsToTheScenesWidthInItsOwnFontAndFitsItsRows)
             font->MeasureText(size, tip->GetCellText(row, 0));
             EXPECT_LE(size[0], inner) << row;
             if (row + 1 < tip->GetRowCount()) {
-                EXPECT_GT(size[0], inner * 0.75f) << row;  // rows are filled before they wrap
+                // Rows are filled before they wrap: with the next row's first word a row reaches the width.
+                const std::u16string next = tip->GetCellText(row + 1, 0);
+                const std::u16string longer = tip->GetCellText(row, 0) + (u" " + next.substr(0, next.find(u' ')));
+                float wider[2];
+                font->MeasureText(wider, longer.c_str());
+                EXPECT_GT(wider[0], inner * 0.95f) << row;  // the hit test measures glyph edges
             }
-            joined += tip->GetCellText(row, 0);
+            // Rows break between words: one blank each put back gives the tip.
+            joined += (row ? u" " : u"") + std::u16string(tip->GetCellText(row, 0));
         }
         EXPECT_EQ(joined, u"A tip much longer than two hundred units of the small font, so that it wraps into rows");
         // Fitted: as wide as its widest row, as high as its rows.

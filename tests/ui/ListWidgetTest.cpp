@@ -218,6 +218,24 @@ TEST_F(ListWidgetTest, AutoWrapKeepsEachColumnsPiecesInItsColumnAndScrollingStay
     EXPECT_TRUE(log.Contains("cell out of range")) << log.All();
 }
 
+TEST_F(ListWidgetTest, AutoWrapBreaksBetweenWordsNeverInsideOne)
+{
+    ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 90, height 200 ), wrap auto )\n");
+    const std::u16string sentence = u"Tab shows the widget gallery and enter chooses its row";
+    list->AddItem(sentence.c_str());
+    ASSERT_GT(list->GetRowCount(), 2);
+    std::u16string joined;
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        const std::u16string text = list->GetCellText(row, 0);
+        EXPECT_FALSE(text.empty()) << row;
+        EXPECT_NE(text.front(), u' ') << row;
+        EXPECT_NE(text.back(), u' ') << row;
+        joined += (row ? u" " : u"") + text;
+    }
+    // Every row holds whole words: put back together with one blank between rows, it is the text.
+    EXPECT_EQ(joined, sentence);
+}
+
 TEST_F(ListWidgetTest, AFullListWithAutoWrapStillEndsAndKeepsItsLimit)
 {
     ListWidget* list = Make("list ( font default, bounds ( x 0, y 0, width 40, height 100 ), wrap auto, maxSize 3 )\n");

@@ -131,6 +131,29 @@ TEST_F(MenuPriceTest, AMenuShowsItsVisibleItemsAndSendsTheChosenOnesAction)
     menu->SetActionTarget(nullptr);
 }
 
+TEST_F(MenuPriceTest, OnlyALeftButtonUpOverARowChoosesIt)
+{
+    auto* menu = Make<PopupMenuWindow>(kMenu);
+    menu->Popup(100, 500);
+    WindowManager* manager = hooks.GetWindowManager();
+    ListWidget* list = menu->GetList();
+    // The first row, in the list's own coordinates (as its window hands events on).
+    const float x = 10;
+    const float y = list->GetBounds().max.y - list->GetRowHeight() * 0.5f;
+    // The right and middle buttons point at the row and choose nothing.
+    for (int button : {static_cast<int>(InputEvent::kRight), static_cast<int>(InputEvent::kMiddle)}) {
+        list->HandleMouse(Mouse(InputEvent::kButtonDown, x, y, button));
+        list->HandleMouse(Mouse(InputEvent::kButtonUp, x, y, button));
+        EXPECT_TRUE(hooks.actions.empty()) << button;
+        EXPECT_EQ(manager->GetPopup(), menu) << button;
+        EXPECT_EQ(list->GetSelectedIndex(), 0) << button;
+    }
+    list->HandleMouse(Mouse(InputEvent::kButtonDown, x, y));
+    list->HandleMouse(Mouse(InputEvent::kButtonUp, x, y));
+    EXPECT_EQ(hooks.actions, std::vector<std::string>{"pickA"});
+    EXPECT_EQ(manager->GetPopup(), nullptr);
+}
+
 TEST_F(MenuPriceTest, AMenuDeletedWhileOpenLeavesNoPopupBehind)
 {
     auto* menu = Make<PopupMenuWindow>(kMenu);

@@ -249,4 +249,67 @@ window
     EXPECT_GT(brightest, 3 * 150);  // the sharp grey text on top of its blur
 }
 
+// A lit button's glow is rendered once and drawn from its kept copy in the frames after; again
+// only when its text or size changed or the pointer enters it anew, whatever other glows the
+// shared targets made since.
+TEST_F(GlowGlTest, AGlowIsRenderedOnceAndKeptUntilItsPictureOrOwnerChanges)
+{
+    ASSERT_TRUE(fonts.opened);
+    DataNode* root = hooks.Load(R"(
+window
+    id w
+    popup modeless
+    bounds ( x 0, y 0, width 400, height 200 )
+    button ( id first, bounds ( x 10, y 10, width 120, height 40 ), text ONE, font default, onSelect glow )
+    button ( id second, bounds ( x 200, y 10, width 120, height 40 ), text TWO, font default, anchor ( r 0, c 0 ), onSelect glow )
+)");
+    WindowWidget* window = Load(root->FirstChild());
+    ButtonWidget* first = nullptr;
+    ButtonWidget* second = nullptr;
+    window->RequireChild("first", first);
+    window->RequireChild("second", second);
+    ASSERT_TRUE(first->IsGlowEnabled());
+    WindowManager* manager = hooks.GetWindowManager();
+    manager->Draw();
+    const auto pointAt = [&](float x, float y) {
+        InputEvent move;
+        move.type = InputEvent::kMove;
+        move.x = x;
+        move.y = y;
+        manager->OnMouse(move);
+    };
+    const auto rendersOver = [&](int frames) {
+        const unsigned before = GetGlowRenderCount();
+        for (int i = 0; i < frames; ++i)
+            manager->Draw();
+        return GetGlowRenderCount() - before;
+    };
+    EXPECT_EQ(rendersOver(5), 0u);  // nothing lit
+    pointAt(50, 30);                // over the first
+    EXPECT_EQ(rendersOver(10), 1u);
+    first->SetText(u"UNO");
+    EXPECT_EQ(rendersOver(10), 1u);
+    first->SetBounds(10, 10, 150, 50);
+    EXPECT_EQ(rendersOver(10), 1u);
+    // The second lights up; the first, entered again, renders once.
+    pointAt(250, 30);
+    EXPECT_EQ(rendersOver(10), 1u);
+    pointAt(50, 30);
+    EXPECT_EQ(rendersOver(10), 1u);
+
+    // As the keyboard's anchor (the "onSelect glow" highlight) it is not rendered every frame
+    // either.
+    pointAt(390, 190);
+    second->SetAnchorIndex(0);  // its cell in the window's grid
+    second->SetStateDirect(Widget::kStateOver);
+    EXPECT_EQ(rendersOver(10), 1u);
+    // Both lit at once (the pointer over the first, the second the anchor), each from its own
+    // copy: nothing is rendered frame after frame.
+    pointAt(50, 30);
+    second->SetStateDirect(Widget::kStateOver);
+    rendersOver(1);
+    EXPECT_EQ(rendersOver(10), 0u);
+    second->SetStateDirect(Widget::kStateNormal);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "device/Screenshot.h"
 #include "game/RaceWorld.h"
+#include "tools/PlotFont.h"
 #include "tools/carsupport/AiOval.h"
 #include "tools/carsupport/RoadCar.h"
 #include "tools/carsupport/SampleCar.h"
@@ -13,7 +14,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -28,6 +31,9 @@ constexpr unsigned char kGrass[3] = {38, 66, 38};
 constexpr unsigned char kRoad[3] = {92, 92, 92};
 constexpr unsigned char kWall[3] = {235, 235, 235};
 constexpr unsigned char kCarColours[2][3] = {{255, 220, 0}, {40, 230, 60}};
+constexpr unsigned char kLabel[3] = {255, 255, 255};
+constexpr float kStartLineY = -50.0f;          // m: where the first car starts
+constexpr int kTextScale = 2;                  // pixels per font cell
 
 float HalfWidthOfPicture() { return kOvalRadius + kOvalHalfWidth + kOvalPictureMargin; }
 float HalfHeightOfPicture() { return 0.5f * kOvalStraight + kOvalRadius + kOvalHalfWidth + kOvalPictureMargin; }
@@ -80,6 +86,11 @@ public:
             for (int dx = -r; dx <= r; ++dx)
                 if (float(dx * dx + dy * dy) <= radius * radius)
                     Put(int(std::lround(column)) + dx, int(std::lround(row)) + dy, rgb);
+    }
+    // Text with its lower-left corner at (column, row).
+    void Text(int column, int row, const std::string& text, const unsigned char rgb[3])
+    {
+        DrawPlotText(column, row, text.c_str(), kTextScale, [&](int x, int y) { Put(x, y, rgb); });
     }
     void Segment(float c0, float r0, float c1, float r1, float halfWidth, const unsigned char rgb[3])
     {
@@ -146,7 +157,29 @@ bool RunOvalRace(int ms, OvalRace& race)
             for (int i = 0; i < world.GetCarCount(); ++i)
                 race.paths[std::size_t(i)].push_back(world.GetCar(i)->GetEntity()->GetPosition());
     }
+    for (const std::vector<Vector3>& path : race.paths)
+        race.lapTimes.push_back(OvalLapTimes(path, float(kSampleMs) * 0.001f));
     return true;
+}
+
+std::vector<float> OvalLapTimes(const std::vector<Vector3>& path, float sampleSeconds)
+{
+    std::vector<float> crossings;
+    if (!path.empty() && path.front().x > 0.0f && std::fabs(path.front().y - kStartLineY) < 0.5f)
+        crossings.push_back(0.0f);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        const Vector3& from = path[i - 1];
+        const Vector3& to = path[i];
+        if (to.x > 0.0f && from.y < kStartLineY && to.y >= kStartLineY) {
+            // Between the two samples, where the line was crossed.
+            const float share = (kStartLineY - from.y) / (to.y - from.y);
+            crossings.push_back((float(i - 1) + share) * sampleSeconds);
+        }
+    }
+    std::vector<float> laps;
+    for (std::size_t i = 1; i < crossings.size(); ++i)
+        laps.push_back(crossings[i] - crossings[i - 1]);
+    return laps;
 }
 
 void OvalPicturePixel(const Vector3& point, int& column, int& row)
@@ -212,6 +245,36 @@ std::vector<unsigned char> DrawOvalPicture(const OvalRace& race, int& width, int
             PixelOf(path[i - 1], c0, r0);
             PixelOf(path[i], c1, r1);
             canvas.Segment(c0, r0, c1, r1, kPathHalfWidth, rgb);
+        }
+    }
+    // The scale's ends and the legend, in the infield.
+    const int lineHeight = (kPlotGlyphHeight + 3) * kTextScale;
+    char text[64];
+    float c = 0.0f, r = 0.0f;
+    PixelOf(Vector3{-4.0f, scaleHalf, 0.0f}, c, r);
+    std::snprintf(text, sizeof text, "target %.0f m/s", double(fastest));
+    canvas.Text(int(c), int(r) + 6, text, kLabel);
+    PixelOf(Vector3{-4.0f, -scaleHalf, 0.0f}, c, r);
+    std::snprintf(text, sizeof text, "target %.0f m/s", double(slowest));
+    canvas.Text(int(c), int(r) - 6 - kPlotGlyphHeight * kTextScale, text, kLabel);
+    float left = 0.0f, top = 0.0f;
+    PixelOf(Vector3{-(kOvalRadius - kOvalHalfWidth) + 3.0f, 0.5f * kOvalStraight + 0.5f * kOvalRadius, 0.0f}, left, top);
+    int row = int(top);
+    canvas.Text(int(left), row, "main line: dots by target speed", kLabel);
+    for (std::size_t car = 0; car < race.paths.size(); ++car) {
+        row -= 2 * lineHeight;
+        std::snprintf(text, sizeof text, car == 0 ? "car %zu" : "car %zu 1.3x torque", car + 1);
+        canvas.Text(int(left), row, text, kCarColours[car % 2]);
+        const std::vector<float> none;
+        const std::vector<float>& laps = car < race.lapTimes.size() ? race.lapTimes[car] : none;
+        if (laps.empty()) {
+            row -= lineHeight;
+            canvas.Text(int(left), row, "no whole lap", kCarColours[car % 2]);
+        }
+        for (std::size_t lap = 0; lap < laps.size(); ++lap) {
+            row -= lineHeight;
+            std::snprintf(text, sizeof text, "lap %zu %.2f s", lap + 1, double(laps[lap]));
+            canvas.Text(int(left), row, text, kCarColours[car % 2]);
         }
     }
     return std::move(canvas.pixels);

@@ -1,8 +1,9 @@
 #pragma once
 // The AI oval picture: two AI cars race on the test oval (the second with 1.3 times the torque,
 // starting 15 m behind the first) and the oval is drawn from above: road and walls, the main
-// line as dots coloured by target speed (blue slowest, red fastest), and each car's path (car 1
-// yellow, car 2 green).
+// line as dots coloured by target speed (blue slowest, red fastest) with its scale in the infield
+// (slowest and fastest target speed written at its ends), each car's path (car 1 yellow, car 2
+// green), and a legend naming the cars with their lap times.
 //
 //   OvalRace race;
 //   if (RunOvalRace(60000, race)) {
@@ -23,6 +24,7 @@ class RaceWorld;
 struct OvalRace {
     ReferenceLine line;                        // the main line both cars drove
     std::vector<std::vector<Vector3>> paths;   // per car, its position every 50 ms
+    std::vector<std::vector<float>> lapTimes;  // per car, its whole laps in s (OvalLapTimes)
     int resets = 0;                            // times a car was put back on the course
 };
 
@@ -39,6 +41,11 @@ bool RunOvalRace(int ms, OvalRace& race);
 
 // The picture as width x height RGBA pixels, rows bottom-up (y up in the world is up in it).
 std::vector<unsigned char> DrawOvalPicture(const OvalRace& race, int& width, int& height);
+// The whole laps of a path sampled every sampleSeconds: the times between its crossings of the
+// start line (y = -50 m on the start straight, x > 0, northwards); a path that starts on the line
+// counts its start as a crossing. The part before the first crossing is not a lap.
+std::vector<float> OvalLapTimes(const std::vector<Vector3>& path, float sampleSeconds);
+
 // Where the world point lands in the picture (column, row counted from the bottom).
 void OvalPicturePixel(const Vector3& point, int& column, int& row);
 // The colour of a target speed between the line's slowest and fastest: blue to red.

@@ -4,6 +4,7 @@
 #include "tools/carsupport/SampleCar.h"
 
 #include "core/Log.h"
+#include "tools/PlotFont.h"
 #include "core/SafeFile.h"
 #include "device/Screenshot.h"
 
@@ -17,15 +18,13 @@ namespace {
 constexpr float kHundredKmh = 100.0f / 3.6f;  // m/s
 constexpr int kPlotWidth = 960;
 constexpr int kPlotHeight = 760;
-constexpr int kPanelCount = 4;
 constexpr int kMarginLeft = 64;
 constexpr int kMarginRight = 16;
 constexpr int kMarginBottom = 40;
 constexpr int kMarginTop = 12;
 constexpr int kPanelGap = 14;
 constexpr int kGlyphScale = 2;               // pixels per font cell
-constexpr int kGlyphWidth = 3;
-constexpr int kGlyphHeight = 5;
+constexpr int kGlyphHeight = kPlotGlyphHeight;
 
 struct Rgb {
     unsigned char r, g, b;
@@ -37,25 +36,6 @@ constexpr Rgb kGrid{225, 225, 225};
 constexpr Rgb kText{40, 40, 40};
 constexpr Rgb kLine{20, 60, 160};
 constexpr Rgb kWheelColours[kWheelCount] = {{215, 40, 40}, {240, 150, 20}, {40, 90, 220}, {30, 160, 60}};
-
-// A 3 x 5 font for the plot's labels: rows top to bottom, '#' set.
-struct Glyph {
-    char c;
-    const char* rows;  // 15 characters
-};
-
-constexpr Glyph kGlyphs[] = {
-    {'0', "####.##.##.####"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..#.##..####"},
-    {'4', "#.##.####..#..#"}, {'5', "####..###..####"}, {'6', "####..####.####"}, {'7', "###..#..#.#..#."},
-    {'8', "####.#####.####"}, {'9', "####.####..####"}, {'a', ".#.#.#####.##.#"}, {'b', "##.#.###.#.###."},
-    {'c', "####..#..#..###"}, {'d', "##.#.##.##.###."}, {'e', "####..##.#..###"}, {'f', "####..##.#..#.."},
-    {'g', "####..#.##.####"}, {'h', "#.##.#####.##.#"}, {'i', "###.#..#..#.###"}, {'j', "..#..#..##.####"},
-    {'k', "#.##.###.#.##.#"}, {'l', "#..#..#..#..###"}, {'m', "#.########.##.#"}, {'n', "##.#.##.##.##.#"},
-    {'o', "####.##.##.####"}, {'p', "####.#####..#.."}, {'q', "####.##.####..#"}, {'r', "##.#.###.#.##.#"},
-    {'s', "####..###..####"}, {'t', "###.#..#..#..#."}, {'u', "#.##.##.##.####"}, {'v', "#.##.##.##.#.#."},
-    {'w', "#.##.########.#"}, {'x', "#.##.#.#.#.##.#"}, {'y', "#.##.#.#..#..#."}, {'z', "###..#.#.#..###"},
-    {'.', ".............#."}, {'/', "..#..#.#.#..#.."}, {'-', "......###......"}, {':', "....#.....#...."},
-};
 
 class Canvas {
 public:
@@ -95,28 +75,7 @@ public:
     // Text with its lower-left corner at (x, y).
     void Text(int x, int y, const char* text, Rgb c)
     {
-        for (const char* p = text; *p; ++p, x += (kGlyphWidth + 1) * kGlyphScale) {
-            const char ch = char(std::tolower(static_cast<unsigned char>(*p)));
-            const Glyph* glyph = nullptr;
-            for (const Glyph& g : kGlyphs) {
-                if (g.c == ch)
-                    glyph = &g;
-            }
-            if (!glyph)
-                continue;
-            const std::size_t length = std::strlen(glyph->rows);
-            for (int row = 0; row < kGlyphHeight; ++row) {
-                for (int column = 0; column < kGlyphWidth; ++column) {
-                    const std::size_t index = std::size_t(row * kGlyphWidth + column);
-                    if (index >= length || glyph->rows[index] != '#')
-                        continue;
-                    for (int sy = 0; sy < kGlyphScale; ++sy) {
-                        for (int sx = 0; sx < kGlyphScale; ++sx)
-                            Put(x + column * kGlyphScale + sx, y + (kGlyphHeight - 1 - row) * kGlyphScale + sy, c);
-                    }
-                }
-            }
-        }
+        DrawPlotText(x, y, text, kGlyphScale, [&](int px, int py) { Put(px, py, c); });
     }
 
     int width;
@@ -124,12 +83,56 @@ public:
     std::vector<unsigned char> pixels;
 };
 
+// One curve of a panel: a value of each sample (for the wheel index when the panel has four).
+using SampleValue = float (*)(const TraceSample&, int wheel);
+
 struct Panel {
     const char* title;
     float low;
     float high;
     float gridStep;
+    SampleValue value;
+    bool perWheel;  // four curves, one per wheel, in the wheel colours
 };
+
+// The range of value over the trace, widened to whole grid steps around it (at least one step).
+void FitRange(const std::vector<TraceSample>& trace, SampleValue value, bool perWheel, float step, float& low,
+              float& high)
+{
+    low = 0.0f;
+    high = step;
+    for (const TraceSample& s : trace) {
+        for (int i = 0; i < (perWheel ? kWheelCount : 1); ++i) {
+            const float v = value(s, i);
+            if (std::isfinite(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+    }
+    low = std::floor(low / step) * step;
+    high = std::ceil(high / step) * step;
+    if (high - low < step)
+        high = low + step;
+}
+
+// The heading of the car's travel in degrees (0 along +y, + to the left), from the positions
+// before and after each sample.
+std::vector<float> Headings(const std::vector<TraceSample>& trace)
+{
+    std::vector<float> headings(trace.size(), 0.0f);
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        const TraceSample& from = trace[i > 0 ? i - 1 : i];
+        const TraceSample& to = trace[i + 1 < trace.size() ? i + 1 : i];
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        headings[i] = dx == 0.0f && dy == 0.0f ? (i > 0 ? headings[i - 1] : 0.0f)
+                                               : std::atan2(-dx, dy) * 180.0f / 3.14159265f;
+    }
+    return headings;
+}
+
+constexpr float kDegrees = 180.0f / 3.14159265f;
 
 }  // namespace
 
@@ -156,7 +159,8 @@ std::string FormatTraceCsv(const std::vector<TraceSample>& trace)
     return text;
 }
 
-std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int width, int height)
+std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int width, int height,
+                                     const char* scriptName)
 {
     Canvas canvas(width, height);
     float duration = 1.0f;
@@ -167,23 +171,58 @@ std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int 
         topSpeed = std::max(topSpeed, s.speed);
         topGear = std::max(topGear, s.gear);
     }
+    const std::string script = scriptName ? scriptName : "";
+    // The heading is not a field of the samples: the lane change's panel reads it from here.
+    static thread_local std::vector<float> headings;
+    static thread_local const TraceSample* headingBase = nullptr;
+    headings = Headings(trace);
+    headingBase = trace.empty() ? nullptr : trace.data();
+
+    std::vector<Panel> panels;
     const float speedTop = std::ceil(topSpeed / 10.0f) * 10.0f;
-    const Panel panels[kPanelCount] = {
-        {"speed m/s", 0.0f, speedTop, 10.0f},
-        {"rpm", 0.0f, 8000.0f, 1000.0f},
-        {"gear", 0.0f, float(topGear + 1), 1.0f},
-        {"slip ratio", -1.0f, 1.0f, 0.5f},
-    };
+    const Panel speed{"speed m/s", 0.0f, speedTop, 10.0f, [](const TraceSample& s, int) { return s.speed; }, false};
+    if (script == "skidpad") {
+        // Round the circle: how much side grip at what speed, and the steering it took.
+        panels = {speed,
+                  {"lateral g", 0, 0, 0.25f, [](const TraceSample& s, int) { return s.latG; }, false},
+                  {"steer deg", 0, 0, 5.0f, [](const TraceSample& s, int) { return s.steering * kDegrees; }, false},
+                  {"slip angle deg", 0, 0, 2.0f, [](const TraceSample& s, int i) { return s.slipAngle[i] * kDegrees; },
+                   true}};
+    } else if (script == "lanechange") {
+        // The manoeuvre itself: the path across the road, the heading, the steering and the side g.
+        panels = {{"path across m", 0, 0, 1.0f, [](const TraceSample& s, int) { return s.x; }, false},
+                  {"heading deg", 0, 0, 2.0f,
+                   [](const TraceSample& s, int) {
+                       const std::size_t i = headingBase ? std::size_t(&s - headingBase) : 0;
+                       return i < headings.size() ? headings[i] : 0.0f;
+                   },
+                   false},
+                  {"steer deg", 0, 0, 2.0f, [](const TraceSample& s, int) { return s.steering * kDegrees; }, false},
+                  {"lateral g", 0, 0, 0.25f, [](const TraceSample& s, int) { return s.latG; }, false}};
+    } else {
+        // Launch and brake: the speed, the engine and the gearbox, and the wheels' slip.
+        panels = {speed,
+                  {"rpm", 0.0f, 8000.0f, 1000.0f, [](const TraceSample& s, int) { return s.rpm; }, false},
+                  {"gear", 0.0f, float(topGear + 1), 1.0f, [](const TraceSample& s, int) { return float(s.gear); },
+                   false},
+                  {"slip ratio", -1.0f, 1.0f, 0.5f, [](const TraceSample& s, int i) { return s.slipRatio[i]; }, true}};
+    }
+    for (Panel& panel : panels) {
+        if (panel.low == 0.0f && panel.high == 0.0f)
+            FitRange(trace, panel.value, panel.perWheel, panel.gridStep, panel.low, panel.high);
+    }
+
+    const int panelCount = int(panels.size());
     const int plotLeft = kMarginLeft;
     const int plotRight = width - kMarginRight;
-    const int panelHeight = (height - kMarginBottom - kMarginTop - (kPanelCount - 1) * kPanelGap) / kPanelCount;
+    const int panelHeight = (height - kMarginBottom - kMarginTop - (panelCount - 1) * kPanelGap) / panelCount;
     auto xOf = [&](float t) { return plotLeft + int(std::lround(t / duration * float(plotRight - plotLeft))); };
     const float timeStep = duration > 30.0f ? 10.0f : duration > 10.0f ? 5.0f : 1.0f;
     char label[32];
-    for (int k = 0; k < kPanelCount; ++k) {
-        const Panel& panel = panels[k];
+    for (int k = 0; k < panelCount; ++k) {
+        const Panel& panel = panels[std::size_t(k)];
         // Panel 0 on top: its bottom is highest.
-        const int bottom = kMarginBottom + (kPanelCount - 1 - k) * (panelHeight + kPanelGap);
+        const int bottom = kMarginBottom + (panelCount - 1 - k) * (panelHeight + kPanelGap);
         const int top = bottom + panelHeight;
         auto yOf = [&](float v) {
             const float u = std::clamp((v - panel.low) / (panel.high - panel.low), 0.0f, 1.0f);
@@ -203,12 +242,12 @@ std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int 
         canvas.Text(4, bottom, label, kText);
         canvas.Text(plotLeft + 6, top - kGlyphHeight * kGlyphScale - 4, panel.title, kText);
 
-        auto plot = [&](auto value, Rgb colour) {
+        auto plot = [&](int wheel, Rgb colour) {
             int lastX = 0, lastY = 0;
             bool first = true;
             for (const TraceSample& s : trace) {
                 const int x = xOf(s.time);
-                const int y = yOf(value(s));
+                const int y = yOf(panel.value(s, wheel));
                 if (!first)
                     canvas.Line(lastX, lastY, x, y, colour);
                 lastX = x;
@@ -216,18 +255,14 @@ std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int 
                 first = false;
             }
         };
-        switch (k) {
-        case 0: plot([](const TraceSample& s) { return s.speed; }, kLine); break;
-        case 1: plot([](const TraceSample& s) { return s.rpm; }, kLine); break;
-        case 2: plot([](const TraceSample& s) { return float(s.gear); }, kLine); break;
-        default: {
-            static const char* const kNames[kWheelCount] = {"fl", "fr", "rl", "rr"};
-            for (int i = 0; i < kWheelCount; ++i) {
-                plot([i](const TraceSample& s) { return s.slipRatio[i]; }, kWheelColours[i]);
-                canvas.Text(plotRight - 4 * 28 + i * 28, top - kGlyphHeight * kGlyphScale - 4, kNames[i], kWheelColours[i]);
-            }
-            break;
+        if (!panel.perWheel) {
+            plot(0, kLine);
+            continue;
         }
+        static const char* const kNames[kWheelCount] = {"fl", "fr", "rl", "rr"};
+        for (int i = 0; i < kWheelCount; ++i) {
+            plot(i, kWheelColours[i]);
+            canvas.Text(plotRight - 4 * 28 + i * 28, top - kGlyphHeight * kGlyphScale - 4, kNames[i], kWheelColours[i]);
         }
     }
     for (float t = 0.0f; t <= duration + 1e-3f; t += timeStep) {
@@ -235,7 +270,23 @@ std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int 
         canvas.Text(xOf(t) - 4, kMarginBottom - 16, label, kText);
     }
     canvas.Text(plotRight - 7 * 8, 4, "time s", kText);
+    headings.clear();
+    headingBase = nullptr;
     return std::move(canvas.pixels);
+}
+
+std::string FormatTraceSummary(const char* scriptName, const TraceSummary& summary)
+{
+    char line[256];
+    char hundred[48];
+    if (summary.time100 >= 0.0f)
+        std::snprintf(hundred, sizeof hundred, "0-100 km/h %.2f s", double(summary.time100));
+    else
+        std::snprintf(hundred, sizeof hundred, "never reaches 100 km/h");
+    std::snprintf(line, sizeof line, "%s: %d steps, %.2f s; top speed %.2f m/s in gear %d; %s", scriptName,
+                  summary.samples, double(summary.duration), double(summary.topSpeed), summary.topGearReached,
+                  hundred);
+    return line;
 }
 
 bool RunCarTrace(const char* scriptName, const char* directory, TraceSummary* summary)
@@ -257,7 +308,7 @@ bool RunCarTrace(const char* scriptName, const char* directory, TraceSummary* su
     const std::string csv = FormatTraceCsv(trace);
     if (!WriteFileReplacing(csvPath.c_str(), csv.data(), csv.size()))
         return false;
-    const std::vector<unsigned char> picture = PlotTrace(trace, kPlotWidth, kPlotHeight);
+    const std::vector<unsigned char> picture = PlotTrace(trace, kPlotWidth, kPlotHeight, script->GetName());
     if (!WriteRgbaPngFile(pngPath.c_str(), kPlotWidth, kPlotHeight, picture.data()))
         return false;
     if (summary) {

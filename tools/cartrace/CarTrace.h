@@ -4,7 +4,10 @@
 //
 // CSV columns: time (s), speed (m/s), rpm, gear, throttle, brake, steer (rad), then per wheel
 // (FL, FR, RL, RR) slip ratio, slip angle (rad) and load (N), then lateral and longitudinal g.
-// The plot stacks four panels over time: speed, rpm, gear, and the four wheels' slip ratios.
+// The plot stacks four panels over time, of what the script tests: for "launch" and "brake" the
+// speed, rpm, gear and the four wheels' slip ratios; for "skidpad" the speed, lateral g, steering
+// and the four wheels' slip angles; for "lanechange" the path across the road, the heading, the
+// steering and the lateral g.
 //
 //   TraceSummary summary;
 //   if (RunCarTrace("launch", "out", &summary)) ...   // out/launch.csv, out/launch.png
@@ -32,5 +35,10 @@ bool RunCarTrace(const char* scriptName, const char* directory, TraceSummary* su
 
 // The CSV text of a trace (header line first).
 std::string FormatTraceCsv(const std::vector<TraceSample>& trace);
-// The plot as width x height RGBA pixels, rows bottom-up.
-std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int width, int height);
+// The plot of the named script's trace (another name: the launch's panels) as width x height RGBA
+// pixels, rows bottom-up.
+std::vector<unsigned char> PlotTrace(const std::vector<TraceSample>& trace, int width, int height,
+                                     const char* scriptName = "launch");
+// The one-line summary car_trace prints: steps, duration, top speed and gear, and the 0-100 km/h
+// time, or "never reaches 100 km/h".
+std::string FormatTraceSummary(const char* scriptName, const TraceSummary& summary);

@@ -35,6 +35,8 @@ namespace {
 constexpr const char* kUiDefinitions = "ui.client";
 constexpr const char* kStringTable = "Data/string/english.g";
 
+// A pointer position as the command line gives it: window pixels from the top-left corner, as in
+// the screenshots. The toolkit counts y from the bottom; MouseEvent turns it over.
 struct Point {
     float x = 0;
     float y = 0;
@@ -74,6 +76,9 @@ int ParseKey(const char* text)
     }
     return std::atoi(text);
 }
+
+// The window's height, for turning the command line's top-down y over.
+int gWindowHeight = 768;
 
 bool ParsePoint(const char* text, Point& point)
 {
@@ -122,6 +127,7 @@ bool ParseOptions(int argc, char** argv, Options& options)
             return false;
         }
     }
+    gWindowHeight = options.height;
     return options.frames >= 1 && options.frameMs >= 0 && options.width > 0 && options.height > 0;
 }
 
@@ -141,7 +147,7 @@ InputEvent MouseEvent(InputEvent::Type type, const Point& at, InputEvent::Button
     InputEvent event;
     event.type = type;
     event.x = at.x;
-    event.y = at.y;
+    event.y = static_cast<float>(gWindowHeight) - at.y;
     event.button = type == InputEvent::kMove ? InputEvent::kNoButton : button;
     event.clickCount = type == InputEvent::kMove ? 0 : 1;
     event.leftDown = type == InputEvent::kButtonDown && button == InputEvent::kLeft;
@@ -201,19 +207,31 @@ void DriveAnchors(SceneManager& manager, int key)
     LogInfo("ui_demo: active anchor; id=%s", active ? active->GetId().c_str() : "(none)");
 }
 
+// Names the widget under the pointer after a pointer step, so that a script can tell what it hit.
+void ReportHover(SceneManager& manager, const Step& step)
+{
+    const WindowManager* windows = manager.GetWindowManager();
+    const Widget* hovered = windows ? windows->GetHovered() : nullptr;
+    LogInfo("ui_demo: pointer; at=%g,%g widget=%s", step.at.x, step.at.y,
+            hovered ? hovered->GetId().c_str() : "(none)");
+}
+
 void Play(SceneManager& manager, const Step& step)
 {
     switch (step.kind) {
     case Step::kMove:
         manager.OnMouse(MouseEvent(InputEvent::kMove, step.at));
+        ReportHover(manager, step);
         break;
     case Step::kClick:
         manager.OnMouse(MouseEvent(InputEvent::kButtonDown, step.at));
         manager.OnMouse(MouseEvent(InputEvent::kButtonUp, step.at));
+        ReportHover(manager, step);
         break;
     case Step::kRightClick:
         manager.OnMouse(MouseEvent(InputEvent::kButtonDown, step.at, InputEvent::kRight));
         manager.OnMouse(MouseEvent(InputEvent::kButtonUp, step.at, InputEvent::kRight));
+        ReportHover(manager, step);
         break;
     case Step::kKey:
         SetVirtualKeyDown(step.key, true);
@@ -316,6 +334,8 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
     EngineShutDown(device);
     gRenderDevice = nullptr;
     DestroyResourceManager();
+    if (shown)
+        LogInfo("ui_demo: done");
     return shown;
 }
 
@@ -329,7 +349,8 @@ int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame)
                      "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]\n"
                      "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--right-click X,Y] [--key VK]\n"
                      "          [--text UTF8] ...\n"
-                     "          [--loading-frame FILE.png]\n",
+                     "          [--loading-frame FILE.png]\n"
+                     "X,Y are window pixels from the top-left corner, as in the screenshots.\n",
                      argc > 0 ? argv[0] : "ui_demo");
         return 2;
     }

@@ -10,7 +10,8 @@
 // links this registers the game's window classes and scenes (RunUiDemo's registration); a window
 // class of the scene's definition that nobody registered is shown as a plain window (each is
 // named on the log), and a scene name nobody registered is shown as a plain scene. Positions are
-// in the scene's UI units (origin at the lower left). The input options are played in the order
+// window pixels from the top-left corner, as in the screenshots (the demo turns them over into
+// the toolkit's units, whose origin is at the lower left). The input options are played in the order
 // given, one per frame from the second frame on, through the scene manager as the window
 // procedure sends them: the pointer moves, clicks (press and release, of the left or the right
 // button), a key goes down and up, the text's characters arrive. A key is a virtual-key number or one of "up", "down", "left",

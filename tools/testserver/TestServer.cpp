@@ -57,18 +57,26 @@ bool TestServer::Start()
         }
     }
 
+    // Each port that cannot be opened is named (the socket layer's log line before this one has
+    // the system's reason; most often another program, or another test server, holds the port).
+    const auto refused = [](const char* name, std::uint16_t port) {
+        std::fprintf(stderr, "testserver: cannot open the %s port %u; is it in use?\n", name, port);
+        return false;
+    };
     NetAddress at;
     at.ip = 0x7F000001u;
     at.port = options.loginPort;
     loginListener = Socket::Listen(at);
+    if (!loginListener)
+        return refused("login", at.port);
     at.port = options.channelPort;
     channelListener = Socket::Listen(at);
+    if (!channelListener)
+        return refused("channel", at.port);
     at.port = options.udpPort;
     udpSocket = Socket::OpenDatagram(&at);
-    if (!loginListener || !channelListener || !udpSocket) {
-        std::fprintf(stderr, "testserver: cannot open the ports\n");
-        return false;
-    }
+    if (!udpSocket)
+        return refused("udp", at.port);
     char line[128];
     std::snprintf(line, sizeof line, "ready login=%u channel=%u udp=%u", loginListener->LocalAddress().port,
                   channelListener->LocalAddress().port, udpSocket->LocalAddress().port);

@@ -38,8 +38,7 @@ int main(int argc, char** argv)
     DestroyDataRoot();
     if (!ok)
         return 1;
-    std::printf("%s: %d steps, %.2f s; top speed %.2f m/s in gear %d; 0-100 km/h %.2f s\n%s\n%s\n", argv[1],
-                summary.samples, double(summary.duration), double(summary.topSpeed), summary.topGearReached,
-                double(summary.time100), summary.csvPath.c_str(), summary.pngPath.c_str());
+    std::printf("%s\n%s\n%s\n", FormatTraceSummary(argv[1], summary).c_str(), summary.csvPath.c_str(),
+                summary.pngPath.c_str());
     return 0;
 }
