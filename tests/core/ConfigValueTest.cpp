@@ -148,14 +148,17 @@ TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(logs.Lines().empty());
     EXPECT_EQ(error, ENOENT);  // the reason reaches the caller, who names the file
 
+    // A name so long that no temporary name beside it fits (255 bytes a name).
+    const std::string kept = std::string(250, 'k') + ".g";
+    WriteFile(kept.c_str(), "x 7\r\n");
+    EXPECT_FALSE(SaveConfigFile(kept.c_str(), &error));
+    EXPECT_EQ(error, ENAMETOOLONG);
+    EXPECT_EQ(ReadFile(kept.c_str()), "x 7\r\n");
+    std::remove(kept.c_str());
     WriteFile("kept.g", "x 7\r\n");
-    ASSERT_EQ(mkdir("kept.g.tmp", 0755) == 0 || access("kept.g.tmp", F_OK) == 0, true);
-    EXPECT_FALSE(SaveConfigFile("kept.g", &error));  // the temporary name is taken by a directory
-    EXPECT_EQ(error, EISDIR);
-    EXPECT_EQ(ReadFile("kept.g"), "x 7\r\n");
-    rmdir("kept.g.tmp");
     EXPECT_TRUE(SaveConfigFile("kept.g", &error));
     EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadFile("kept.g"), "x 1\r\n");
 }
 
 TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)
