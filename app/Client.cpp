@@ -2,11 +2,11 @@
 
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
-#include "app/GameRules.h"
+#include "game/GameRules.h"
 #include "app/LauncherBridge.h"
 #include "app/OptionDefaults.h"
 #include "app/PlayerBindings.h"
-#include "app/PresentationData.h"
+#include "game/PresentationData.h"
 #include "app/Registry.h"
 #include "car/CarStateSink.h"
 #include "car/DrivingControls.h"
@@ -27,6 +27,7 @@
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
 #include "scenes/ClientScene.h"
+#include "tools/resourcebuild/ResourceBuild.h"
 #include "ui/KeyMessage.h"
 
 #include <algorithm>
@@ -138,6 +139,10 @@ bool Client::Init()
 
     // The random generator, with the same seed on every start.
     GlobalRandom().Seed(kRandomSeed);
+
+    // On a developer's machine the changed source assets are built into "Resource" before
+    // anything reads it; without "../Asset" or "mod" this does nothing.
+    RegisterResourceBuilders(true);
 
     // The client counts as active from here on; the resources are read under "Resource".
     active = true;

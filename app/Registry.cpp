@@ -1,13 +1,16 @@
 #include "app/Registry.h"
 
-#include "app/GameWindows.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
-#include "scenes/GameSceneWindows.h"
 #include "scenes/GameScenes.h"
+#include "scenes/debug/DebugWindow.h"
+#include "scenes/hud/HudWindows.h"
+#include "scenes/race/RaceWindows.h"
+#include "scenes/replay/ReplayWindows.h"
+#include "screens/GameWindows.h"
 #include "ui/ClassFactory.h"
 #include "ui/GameWidgets.h"
 
@@ -59,7 +62,7 @@ const WindowClassRow kWindowClasses[] = {
     {"rewardWindow", &Make<RewardWindow>},
     {"roomMirrorPreview", &Make<RoomMirrorWidget>},
     {"userProfileWindow", &Make<UserProfileWindow>},
-    {"versionWindow", &Make<VersionWindow<kBuildRevision>>},
+    {"versionWindow", []() -> Widget* { return new VersionWindow(kBuildRevision); }},
     {"guideNoticeWindow", &Make<GuideNoticeWindow>},
     {"newCarListWindow", &Make<NewCarListWindow>},
     {"myCarListWindow", &Make<MyCarListWindow>},

@@ -15,17 +15,21 @@
 
 class SceneManager;
 
-// The program's version in the version window: "Ver. 1.0.005" for build 10005.
-template <int Build>
+// The program's version in the version window's label "version": "Ver. 1.0.005" for build
+// 10005. A definition without the label is refused (Widget::RequireChild).
 class VersionWindow : public WindowWidget {
 public:
+    explicit VersionWindow(int build) : build(build) {}
     void Eval(DataNode* node) override
     {
         WindowWidget::Eval(node);
         LabelWidget* version = nullptr;
         RequireChild("version", version);
-        version->SetTextF(u"Ver. %d.%d.%003d", Build / 10000, Build / 1000 % 10, Build % 1000);
+        version->SetTextF(u"Ver. %d.%d.%003d", build / 10000, build / 1000 % 10, build % 1000);
     }
+
+private:
+    int build;
 };
 
 // The names the game's window classes and scenes are registered under, in registration order.

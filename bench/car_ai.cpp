@@ -5,13 +5,13 @@
 // memory; and eight cars loading their lines from the course's reference replay file.
 
 #include "car/AiController.h"
-#include "car/AiOval.h"
+#include "tools/carsupport/AiOval.h"
 #include "car/Car.h"
 #include "car/CarPhysicsParams.h"
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
-#include "car/RoadCar.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/RoadCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/ResourceManager.h"
 #include "core/SafeFile.h"

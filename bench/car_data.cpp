@@ -3,7 +3,7 @@
 // look-ups), as garage screens and races do for every car they show or run.
 
 #include "car/CarPhysicsData.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"

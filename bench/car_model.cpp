@@ -3,9 +3,9 @@
 // with the physics engine, split into forces, the physics step and the cars' steps with their
 // ground rays.
 
-#include "car/FlatRoad.h"
-#include "car/RoadCar.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "tools/carsupport/RoadCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/DataRoot.h"
 #include "tests/car/StandInBody.h"
 #include "world/PhysicsActor.h"

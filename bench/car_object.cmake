@@ -4,4 +4,6 @@ target_link_libraries(bench_car_object PRIVATE course_tools)
 target_compile_definitions(bench_car_object PRIVATE GAME_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # The shipped sample car is read from the run directory's resources, which the build makes first.
 target_compile_definitions(bench_car_object PRIVATE GAME_RUN_DIR="${GAME_RUN_DIR}")
-add_dependencies(bench_car_object resources course_meshes car_resources)
+add_dependencies(bench_car_object resources car_resources)
+# The sample car, the test road and the oval come from the car harnesses.
+target_link_libraries(bench_car_object PRIVATE carsupport)

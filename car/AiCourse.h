@@ -3,7 +3,7 @@
 // orientation of its marker, the course's lap list and whether the course section runs in jump
 // mode. The race scene fills one from its course (the pit locators, the track data) and hands it
 // to every AI controller (AiController::SetCourse); the record must outlive them. The test oval
-// builds its own (OvalCourse in AiOval.h).
+// builds its own (OvalCourse in tools/carsupport/AiOval.h).
 //
 //   AiCourse course;
 //   course.pitBoxes.push_back({boxPosition, markerOrientation});   // car number 1, 2, ...

@@ -9,6 +9,7 @@
 #include "car/ClientSimulator.h"
 #include "core/MathCurve.h"
 #include "core/Random.h"
+#include "core/Units.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
@@ -234,13 +235,7 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
     } else {
         simulator->ComputeForces(forces);
     }
-    if (!forces.atRest && controlMode != kControlHeld) {
-        actor->AddForce(forces.force);
-        actor->AddTorque(forces.torque);
-    } else {
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
-    }
+    ApplyCarForces(*actor, forces, controlMode == kControlHeld);
 }
 
 int AiController::Step(std::uint32_t, int stepMs, SceneEnv* stepWorld)
@@ -677,7 +672,7 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
     const ReferencePoint& n = mainLine[nearIndex];
     float vT = n.targetSpeed;
     if (std::fabs(lateralOffset) > 0.5f && Sign(lateralOffset) == Sign(steerPoint.turnAngle))
-        vT = 0.99f * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * 9.8f));
+        vT = 0.99f * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * kRoundedGravity));
     const float excess = speed - vT;
     const float ratio = vT != 0.0f ? std::fabs(speed / vT) : 1e9f;
     // 16. Steering corrections.

@@ -12,12 +12,12 @@
 #include "render/Image.h"
 #include "render/Node.h"
 #include "render/Texture.h"
-#include "world/CarLights.h"
-#include "world/CarParticles.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarLights.h"
+#include "car/looks/CarParticles.h"
+#include "car/looks/CarWheel.h"
 #include "world/Entity.h"
-#include "world/SkidMarks.h"
-#include "world/UnderShadow.h"
+#include "car/looks/SkidMarks.h"
+#include "car/looks/UnderShadow.h"
 
 #include <cstring>
 

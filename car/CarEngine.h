@@ -9,12 +9,11 @@
 //   float friction = LimitedEngineFriction(params.frictionCoeff, rpm, engineSpeed, inertia);
 
 #include "core/MathUtil.h"
+#include "core/Units.h"  // kRpmToRadPerSec, kRadPerSecToRpm
 
 #include <algorithm>
 #include <cmath>
 
-constexpr float kRpmToRadPerSec = kTwoPi / 60.0f;   // rad/s per rpm
-constexpr float kRadPerSecToRpm = 60.0f / kTwoPi;   // rpm per rad/s
 constexpr float kTorqueBelowCurve = 100.0f;         // N m below the first curve point
 constexpr float kEngineFrictionBase = 10.0f;        // N m of friction at standstill
 constexpr float kEngineFrictionStopTime = 0.005f;   // s: friction may stop the engine within this

@@ -6,7 +6,7 @@
 // Step reads it after the physics step to turn the wheels and the engine.
 //
 //   simulator.ComputeForces(forces);
-//   if (!forces.atRest) { actor->AddForce(forces.force); actor->AddTorque(forces.torque); }
+//   ApplyCarForces(*actor, forces, held);
 //   env->StepPhysics();
 //   simulator.Step(0.005f, forces, env);
 
@@ -14,6 +14,8 @@
 #include "core/Vector.h"
 
 #include <cstdint>
+
+class PhysicsActor;
 
 constexpr int kForceReservedWords = 13;
 constexpr int kForcePresentationWords = 4;
@@ -51,3 +53,7 @@ struct CarForces {
     float presentation[kForcePresentationWords];  // ForcePresentationWord
     std::uint8_t atRest;              // the car stands still: nothing to apply
 };
+
+// Gives the step's force and torque to the car's actor; a car at rest, or one its controller
+// holds, is stopped instead (no velocity, no spin). True when the forces were applied.
+bool ApplyCarForces(PhysicsActor& actor, const CarForces& forces, bool held = false);

@@ -15,6 +15,7 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/Units.h"
 #include "device/Sound.h"
 #include "render/Camera.h"
 #include "render/Image.h"
@@ -26,12 +27,12 @@
 #include "render/NodePhysicsData.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
-#include "world/CarLights.h"
-#include "world/CarParticles.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarLights.h"
+#include "car/looks/CarParticles.h"
+#include "car/looks/CarWheel.h"
 #include "world/Entity.h"
-#include "world/SkidMarks.h"
-#include "world/UnderShadow.h"
+#include "car/looks/SkidMarks.h"
+#include "car/looks/UnderShadow.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,7 +41,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultSmokeFactor = 25.0f;   // particles per second per smoking wheel
 constexpr int kSkidFullLevel = 28;             // four wheels at level 7
 constexpr int kSlipFullLevel = 7;

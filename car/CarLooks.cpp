@@ -13,14 +13,14 @@
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
 #include "render/Node.h"
-#include "world/CarLights.h"
-#include "world/CarParticles.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarLights.h"
+#include "car/looks/CarParticles.h"
+#include "car/looks/CarWheel.h"
 #include "world/ContactReport.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
-#include "world/SkidMarks.h"
-#include "world/UnderShadow.h"
+#include "car/looks/SkidMarks.h"
+#include "car/looks/UnderShadow.h"
 
 #include <algorithm>
 #include <cstring>

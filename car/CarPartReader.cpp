@@ -8,6 +8,7 @@
 
 #include "core/DataNode.h"
 #include "core/Text.h"
+#include "core/Units.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,7 +22,6 @@ constexpr float kDefaultEngineFriction = 0.007f;  // N m per rpm
 constexpr float kGearInertia = 0.005f;            // kg m^2 each gear and the driveline turn
 constexpr float kTyreInertiaScale = 5.0f;
 constexpr float kDefaultConcealAngle = 30.0f;     // degrees
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultDampingShare = 0.1f;      // anti-roll damping per stiffness
 
 // A part section and the two blocks it reads between.

@@ -5,6 +5,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "core/Units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@
 
 namespace {
 
-constexpr float kStandardGravity = 9.80665f;   // m/s^2, the weight of the mass at rest
-constexpr float kEstimateGravity = 9.8f;        // m/s^2, the estimates' g
 constexpr float kHalfAirDensity = 0.645f;       // kg/m^3, half the air density the estimates use
 constexpr float kFrictionAtLoadBonus = 0.2f;    // grip gained by a lightly loaded tyre
 constexpr float kFrictionLossPerNewton = 0.05f / 1000.0f;  // grip lost per newton of load
@@ -246,7 +245,7 @@ float CarPhysicsParams::GetTractionLimit() const
 
 float CarPhysicsParams::EstimateAccelTime() const
 {
-    const float limit = GetTractionLimit() * kEstimateGravity;
+    const float limit = GetTractionLimit() * kRoundedGravity;
     int bestRpmInt = 0;
     const float bestTorque = GetMaxNetTorque(&bestRpmInt);
     const float bestRpm = float(bestRpmInt);
@@ -267,9 +266,9 @@ float CarPhysicsParams::EstimateAccelTime() const
             rpm = v / kEstimateTyreRadius * wheelToRpm * final * gearRatio[gear];
         }
         const float net = GetTorque(rpm, 1.0f) - EngineFrictionTorque(frictionCoeff, rpm);
-        float accel = net * final * gearRatio[gear] * kEstimateTyreRadius / carMass * kEstimateGravity;
+        float accel = net * final * gearRatio[gear] * kEstimateTyreRadius / carMass * kRoundedGravity;
         if (gear == 1 && rpm < bestRpm)
-            accel = kEstimateTyreRadius * final * bestTorque * gearRatio[1] / carMass * kEstimateGravity;
+            accel = kEstimateTyreRadius * final * bestTorque * gearRatio[1] / carMass * kRoundedGravity;
         const float usable = std::clamp(kAccelEfficiency * accel, 0.0f, limit);
         // A car that cannot gain speed in a band never reaches 100 km/h.
         if (!(usable > 0.0f))
@@ -304,12 +303,12 @@ float CarPhysicsParams::ComputeCorneringG(float weight, float transfer) const
     const float mu = (tire[2].latFriction + tire[0].latFriction) * 0.5f + kFrictionAtLoadBonus;
     const float inner = (0.5f * weight - transfer) * (mu - (0.25f * weight - 0.5f * transfer) * kFrictionLossPerNewton);
     const float outer = (0.5f * weight + transfer) * (mu - (0.25f * weight + 0.5f * transfer) * kFrictionLossPerNewton);
-    return (inner + outer) / GetMass() / kEstimateGravity;
+    return (inner + outer) / GetMass() / kRoundedGravity;
 }
 
 float CarPhysicsParams::GetMaxLateralG(float speed) const
 {
-    const float weight = GetMass() * kEstimateGravity + GetDownforce(speed);
+    const float weight = GetMass() * kRoundedGravity + GetDownforce(speed);
     const float transfer = tire[0].latFriction * weight * cgHeight / (bodySize.y * 0.5f);
     return ComputeCorneringG(weight, transfer);
 }

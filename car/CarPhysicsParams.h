@@ -18,6 +18,7 @@
 // says rad/s; `shiftTime` in milliseconds. Wheels: 0 front-left, 1 front-right, 2 rear-left,
 // 3 rear-right. Axes: x right, y forward, z up.
 
+#include "car/CarGrade.h"  // kCarGradeCount
 #include "car/CarPhysicsData.h"
 #include "core/Vector.h"
 
@@ -29,7 +30,6 @@ class DataNode;
 constexpr int kWheelCount = 4;
 constexpr int kRpmCurveNameLength = 52;
 constexpr int kCompoundFactorCount = 5;
-constexpr int kCarGradeCount = 6;
 
 // Indices of CarPhysicsParams::compoundFactor.
 enum CompoundFactor {

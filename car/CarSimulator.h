@@ -9,8 +9,7 @@
 //
 //   simulator.SetThrottle(t); simulator.SetBrake(b); simulator.SetSteering(angle);
 //   simulator.ComputeForces(forces);                 // before the physics step
-//   if (!forces.atRest) { actor->AddForce(forces.force); actor->AddTorque(forces.torque); }
-//   else                { actor->SetLinearVelocity({}); actor->SetAngularVelocity({}); }
+//   ApplyCarForces(*actor, forces);                  // or stops a car at rest (CarForces.h)
 //   env->StepPhysics();
 //   simulator.Step(stepMs / 1000.0f, forces, env);   // wheels, rays, engine, gears, wear
 //

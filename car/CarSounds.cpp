@@ -7,13 +7,13 @@
 #include "car/ClientSimulator.h"
 #include "car/SurfaceSoundSet.h"
 #include "core/MathCurve.h"
+#include "core/Units.h"
 #include "device/Sound.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr float kRadPerSecToRpm = 60.0f / 6.2831855f;
 constexpr float kMainRateRpm = 6000.0f;      // rpm at which the main loop plays at its own rate
 constexpr float kMainRate = 22050.0f;        // Hz
 constexpr int kMainLeastRate = 4000;         // Hz

@@ -8,6 +8,7 @@
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/Units.h"
 #include "world/ContactReport.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr std::uint32_t kBackfireSeed = 314159;    // every simulator draws the same sequence
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDamageSpeedScale = 0.04f * 3.6f;  // damage per sqrt(N/kg), in km/h terms
 constexpr float kDamageOffset = 2.0f;
 constexpr int kMaxMediumHits = 5;                  // the medium hit that starts to cost

@@ -3,6 +3,8 @@
 
 #include "car/ClientSimulator.h"
 
+#include "core/Units.h"
+
 #include "car/CarEngine.h"
 #include "car/DrivingControls.h"
 
@@ -11,10 +13,8 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kAidMaxAngle = 30.0f * kDegreesToRadians;  // the aid never steers further
 constexpr float kOptimumSlipMargin = 1.05f;                // of the front tyres' optimum slip angle
-constexpr float kCurveGravity = 9.8f;                      // m/s^2
 constexpr float kCurveRadiusMargin = 1.2f;                 // the curve the aid allows is this much wider
 constexpr float kCurveWheelbaseFactor = 1.3f;
 constexpr float kPartialAidShare = 0.9f;                   // level 2 keeps this much of the window's lean
@@ -111,7 +111,7 @@ float ClientSimulator::SteeringWindow(float& lo, float& hi) const
 
     const float speed = frame.velocity.Length();
     const float lateralG = params->GetMaxLateralG(speed);
-    const float radius = lateralG > 0.0f ? speed * speed / (lateralG * kCurveGravity) / kCurveRadiusMargin : 0.0f;
+    const float radius = lateralG > 0.0f ? speed * speed / (lateralG * kRoundedGravity) / kCurveRadiusMargin : 0.0f;
     if (radius != 0.0f && std::isfinite(radius)) {
         const float theta = std::atan(kCurveWheelbaseFactor * params->wheelbase / radius);
         if (std::fabs(hi) < std::fabs(lo))

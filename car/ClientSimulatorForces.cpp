@@ -5,6 +5,8 @@
 
 #include "car/ClientSimulator.h"
 
+#include "core/Units.h"
+
 #include "car/CarAero.h"
 #include "car/CarBrake.h"
 #include "car/CarClutch.h"
@@ -18,8 +20,6 @@
 
 namespace {
 
-constexpr float kStandardGravity = 9.80665f;      // m/s^2
-constexpr float kAccelGravity = 9.8f;             // m/s^2 of the g readings
 constexpr float kRollingResistance = 0.011f;      // N per N of load
 constexpr float kMinRollingImpulse = 0.001f;      // N s below which the plain resistance applies
 constexpr float kNonDrivenWheelDamping = 10.0f;   // a free wheel's acceleration is divided by this
@@ -393,7 +393,7 @@ void ClientSimulator::ComputeForces(CarForces& f)
 
     // 19. The accelerations the force gives, in g.
     const Vector3 bodyForce = frame.ToBody(f.force);
-    const float weight = p.GetMass() * kAccelGravity;
+    const float weight = p.GetMass() * kRoundedGravity;
     f.latAccelG = weight > 0.0f ? bodyForce.x / weight : 0.0f;
     f.longAccelG = weight > 0.0f ? bodyForce.y / weight : 0.0f;
 }

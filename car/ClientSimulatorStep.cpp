@@ -6,6 +6,8 @@
 
 #include "car/ClientSimulator.h"
 
+#include "core/Units.h"
+
 #include "car/BumpProfile.h"
 #include "car/CarClutch.h"
 #include "car/CarEngine.h"
@@ -28,7 +30,6 @@ constexpr float kShortBumpPeriod = 159.0f;      // m
 constexpr float kShortBumpHeight = 0.02f;       // m
 constexpr float kBumpPeriodScale = 10.0f;
 constexpr float kFrontFrictionFeedback = 0.15f; // per front wheel on the ground
-constexpr float kAccelGravity = 9.8f;           // m/s^2
 constexpr float kBoostRate = 2.0f;              // 1/s the boost pressure follows the engine
 constexpr float kBoostBase = 0.7f;              // share of the boost response without power
 constexpr float kBoostOutputScale = 0.01f * 0.05f;
@@ -195,7 +196,7 @@ void ClientSimulator::Step(float seconds, CarForces& forces, CarGround& ground)
 
     // The acceleration in g over the step and the boost, for the presentation.
     const Vector3 worldVelocity = frame.ToWorld(frame.velocity);
-    forceCopy.presentation[kForceAccelG] = dt > 0.0f ? (worldVelocity - previousVelocity).Length() / dt / kAccelGravity : 0.0f;
+    forceCopy.presentation[kForceAccelG] = dt > 0.0f ? (worldVelocity - previousVelocity).Length() / dt / kRoundedGravity : 0.0f;
     forceCopy.presentation[1] = 0.0f;
     forceCopy.presentation[kForceBoostPressure] = boostPressure;
     forceCopy.presentation[kForceBoostOutput] = boostOutput;

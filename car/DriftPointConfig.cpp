@@ -3,14 +3,13 @@
 #include "car/CarSimulator.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/Units.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kPercent = 0.01f;
 constexpr float kDefaultMinAngle = 0.2f;       // degrees
 constexpr float kDefaultMinSideVelRate = 0.3f; // percent

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/SafeFile.h"
+#include "core/Units.h"
 #include "device/InputDevice.h"
 #include "device/InputNames.h"
 #include "device/InputSystem.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kSteeringRange = 40.0f * kDegreesToRadians;  // rad at a "steer" value of 1
 constexpr float kDeviceAxisScale = 0.0001f;                   // device axes run -10000 .. 10000
 constexpr float kMouseSpeedScale = 0.001f;                    // of the "speed" key

@@ -8,6 +8,7 @@
 #include "car/ClientSimulator.h"
 #include "car/DrivingControls.h"
 #include "core/PacketBuffer.h"
+#include "core/Units.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 
@@ -23,7 +24,6 @@ constexpr float kSpeedLimitBrake = 110.0f;      // km/h: at least half brake abo
 constexpr float kSpeedLimitBrakeValue = 0.5f;
 constexpr int kPitTractionMode = 2;
 constexpr float kAligningFullSpeed = 3.0f;      // m/s: the aligning torque is whole from here
-constexpr float kRadPerSecToRpm = 60.0f / 6.2831854f;
 constexpr float kEngineVibrationPeriod = 100000.0f;  // ms x rpm
 constexpr float kEngineVibrationMagnitude = 500.0f;  // x 1/rpm
 
@@ -195,16 +195,12 @@ void LocalController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     simulator->ComputeForces(forces);
     Entity* entity = car->GetEntity();
     PhysicsActor* actor = entity->GetActor();
-    if (!forces.atRest && controlMode != kControlHeld) {
-        actor->AddForce(forces.force);
-        actor->AddTorque(forces.torque);
+    if (ApplyCarForces(*actor, forces, controlMode == kControlHeld)) {
         const float mass = actor->GetMass();
         predictedVelocity = actor->GetLinearVelocity() +
                             (mass > 0.0f ? forces.force * (float(stepMs) * kMsToSeconds / mass) : Vector3{});
         predictedAngularVelocity = actor->GetAngularVelocity();
     } else {
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
         predictedVelocity = predictedAngularVelocity = Vector3{};
     }
     entity->SetVelocity(predictedVelocity);

@@ -2,6 +2,7 @@
 
 #include "car/CarPhysicsParams.h"
 #include "core/BezierSpline.h"
+#include "core/Units.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr float kGravity = 9.8f;
 constexpr float kPi = 3.14159265358979f;
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
 constexpr float kLoopCloseDistanceSq = 25.0f;   // m^2 around the first point
@@ -123,7 +123,7 @@ void ReadGround(ReferenceLine& line, SceneEnv* env)
         point.crestSpeed = kLineNotComputed;
         if (i > 2 && i + 2 < count) {
             point.verticalRadius = LineVerticalRadius(line, i - 1, i, i + 1);
-            point.crestSpeed = point.verticalRadius != 0.0f ? std::sqrt(point.verticalRadius * kGravity) : 0.0f;
+            point.crestSpeed = point.verticalRadius != 0.0f ? std::sqrt(point.verticalRadius * kRoundedGravity) : 0.0f;
         }
     }
 }
@@ -227,15 +227,15 @@ float LineVerticalRadius(const ReferenceLine& line, std::size_t i, std::size_t j
 float LineLimits::LongCap(float v, const ReferencePoint& point) const
 {
     const float downforce = params->GetDownforce(v);
-    const float ratio = downforce / (mass * kGravity);
-    const float load = (downforce / kGravity + mass) * 10.0f * 0.25f * 1.01f;
+    const float ratio = downforce / (mass * kRoundedGravity);
+    const float load = (downforce / kRoundedGravity + mass) * 10.0f * 0.25f * 1.01f;
     const float mu = params->GetLongFrictionAtLoad(0, load);
-    return mu * kGravity * brakeEff * longSkill * (1.0f + ratio) * point.tiltCos;
+    return mu * kRoundedGravity * brakeEff * longSkill * (1.0f + ratio) * point.tiltCos;
 }
 
 float LineLimits::LatCap(float v, const ReferencePoint& point) const
 {
-    return params->GetMaxLateralG(v) * gripScale * kGravity * latSkill * point.tiltCos;
+    return params->GetMaxLateralG(v) * gripScale * kRoundedGravity * latSkill * point.tiltCos;
 }
 
 LineLimits ComputeLineLimits(const CarPhysicsParams& params, float gripFactor, float latSkill, float longSkill)
@@ -243,7 +243,7 @@ LineLimits ComputeLineLimits(const CarPhysicsParams& params, float gripFactor, f
     LineLimits limits;
     limits.params = &params;
     limits.mass = params.GetMass();
-    const float weight = limits.mass * kGravity;
+    const float weight = limits.mass * kRoundedGravity;
     const float halfWidth = params.bodySize.y * 0.5f;
     const float transfer = halfWidth != 0.0f ? params.tire[0].latFriction * weight * params.cgHeight / halfWidth : 0.0f;
     const float g0 = params.ComputeCorneringG(weight, transfer);
@@ -285,7 +285,7 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
         if (Vector3::Dot(Vector3::Cross(UnitOrZero(d1), kUp), UnitOrZero(d2)) < 0.0f)
             angle = -angle;
         point.turnAngle = angle;
-        point.targetSpeed = SpeedFromRadius(r, limits.latSkill * limits.latStatic * kGravity * point.tiltCos);
+        point.targetSpeed = SpeedFromRadius(r, limits.latSkill * limits.latStatic * kRoundedGravity * point.tiltCos);
         point.radius = std::fabs(r);
     }
     // With the downforce at that speed, and the help of a banked turn.
@@ -331,7 +331,7 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
         const float lc = limits.LongCap(vn, point);
         const float share = latCap != 0.0f ? std::clamp(std::fabs(lat) / std::fabs(latCap), 0.0f, 1.0f) : 1.0f;
         const float total = lc + share * (latCap - lc);
-        point.lateralG = lat / kGravity;
+        point.lateralG = lat / kRoundedGravity;
         if (need < 0.0f && need * need + lat * lat > total * total) {
             const float b = total >= lat ? 0.5f * std::sqrt(total * total - lat * lat) : 0.0f;
             const float v = vn + b * d / vn;
@@ -361,7 +361,7 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
         if (vn < vi && d > 0.0f) {
             const float need = vi * (vn - vi) / d;
             const float lc = limits.LongCap(vn, point);
-            const float lat = point.lateralG * kGravity;
+            const float lat = point.lateralG * kRoundedGravity;
             // No braking grip is left over a turn taken at its limit: the speed stays.
             if (lc * lc > lat * lat) {
                 const float cap = std::sqrt(lc * lc - lat * lat);
@@ -372,7 +372,7 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
                 }
             }
         }
-        point.lateralG = point.radius != 0.0f ? point.targetSpeed * point.targetSpeed / point.radius / kGravity : 0.0f;
+        point.lateralG = point.radius != 0.0f ? point.targetSpeed * point.targetSpeed / point.radius / kRoundedGravity : 0.0f;
         if (drawing) {
             const float v = point.targetSpeed;
             env->AddDebugLine(point.Position(), point.Position() + Vector3{0.0f, 0.0f, 1.0f},

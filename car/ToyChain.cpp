@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "core/Matrix.h"
+#include "core/Units.h"
 #include "render/Camera.h"
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr float kToyGravity = 9.8f;          // m/s^2
 constexpr float kMaxAngularSpeedSquared = 1.0f;
 constexpr float kFirstLinkShare = 0.9f;      // of a segment: the first link hangs closer
 constexpr float kLeashLengths = 2.0f;        // rope lengths past which the toy snaps back
@@ -59,7 +59,7 @@ bool Body::SetMass(float newMass, const Vector3& newInertia)
 
 void Body::ClearForces()
 {
-    force = Vector3{0.0f, 0.0f, -kToyGravity * mass};
+    force = Vector3{0.0f, 0.0f, -kRoundedGravity * mass};
     torque = Vector3{};
 }
 

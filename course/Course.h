@@ -20,7 +20,7 @@
 
 #include "core/Quaternion.h"
 #include "core/Vector.h"
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "course/OpeningCamera.h"
 
 #include <cstdint>

@@ -2,7 +2,9 @@
 
 #include "core/Log.h"
 #include "core/MappedFile.h"
+#include "core/SafeFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -21,7 +23,140 @@ void WriteU32(unsigned char* p, std::uint32_t value)
         p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+std::uint16_t ReadU16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+// The RIFF chunk walk of a WAVE file: position is the next chunk header.
+struct RiffCursor {
+    const unsigned char* file;
+    std::size_t size;
+    std::size_t position;
+};
+
+// Moves cursor onto the first data byte of the next chunk named id; *chunkSize its size.
+bool FindRiffChunk(RiffCursor& cursor, const char id[4], std::uint32_t* chunkSize)
+{
+    while (cursor.size - cursor.position >= 8) {
+        const unsigned char* header = cursor.file + cursor.position;
+        const std::uint32_t size = ReadU32(header + 4);
+        const std::size_t remaining = cursor.size - cursor.position - 8;
+        if (size > remaining) {
+            LogError("bad chunk size; chunk=%u mm->len=%zu", size, remaining);
+            return false;
+        }
+        cursor.position += 8;
+        if (std::memcmp(header, id, 4) == 0) {
+            *chunkSize = size;
+            return true;
+        }
+        // An odd-sized chunk is followed by one pad byte, which the size does not count.
+        cursor.position += std::min<std::size_t>(std::size_t(size) + (size & 1u), remaining);
+    }
+    return false;
+}
+
 }  // namespace
+
+void SoundFile::SetDefaults()
+{
+    *this = SoundFile();
+}
+
+bool SoundFile::Write(const char* path) const
+{
+    SafeFileWriter out(path);
+    if (!out.IsOpen()) {
+        LogError("Failed to open file for write; path=%s", out.TempName());
+        return false;
+    }
+    unsigned char header[kHeaderSize];
+    WriteSoundFileHeader(header, rate, bitsPerSample, channels, length);
+    header[5] = format;
+    if (!out.Write(header, sizeof header)) {
+        LogError("Failed to write sound header; path=%s", out.TempName());
+        return false;
+    }
+    if (length > 0 && (!data || !out.Write(data, length))) {
+        LogError("Failed to write sound data; path=%s", out.TempName());
+        return false;
+    }
+    if (!out.Commit()) {
+        LogError("Failed to close sound file; path=%s", out.TempName());
+        return false;
+    }
+    return true;
+}
+
+bool ReadWaveFile(const unsigned char* file, std::size_t size, SoundFile& sound)
+{
+    if (!file || size < 12) {
+        LogError("failed to read RIFF header");
+        return false;
+    }
+    if (std::memcmp(file, "RIFF", 4) != 0) {
+        LogError("file is not a RIFF file");
+        return false;
+    }
+    const std::uint32_t riffSize = ReadU32(file + 4);
+    if (riffSize > size - 8) {
+        LogError("invalid RIFF header size; expected=%zu header=%u", size - 8, riffSize);
+        return false;
+    }
+    if (std::memcmp(file + 8, "WAVE", 4) != 0) {
+        LogError("file is not a WAVE file");
+        return false;
+    }
+    RiffCursor cursor{file, size, 12};
+    std::uint32_t formatSize = 0;
+    if (!FindRiffChunk(cursor, "fmt ", &formatSize)) {
+        LogError("failed to find 'fmt ' chunk");
+        return false;
+    }
+    if (formatSize < 16) {
+        LogError("'fmt ' chunk is too small");
+        return false;
+    }
+    const unsigned char* format = file + cursor.position;
+    const int formatTag = ReadU16(format);
+    const int channels = ReadU16(format + 2);
+    const std::uint32_t rate = ReadU32(format + 4);
+    const int bits = ReadU16(format + 14);
+    if (formatTag != 1) {
+        LogError("unsupported WAVE format; format=%d", formatTag);
+        return false;
+    }
+    if (bits != 8 && bits != 16) {
+        LogError("unsupported sample bits; bits=%d", bits);
+        return false;
+    }
+    if (channels != 1 && channels != 2) {
+        LogError("unsupported sample channels; channels=%d", channels);
+        return false;
+    }
+    if (rate == 0) {
+        LogError("unsupported sample rate; rate=%u", rate);
+        return false;
+    }
+    cursor.position += std::min<std::size_t>(std::size_t(formatSize) + (formatSize & 1u), size - cursor.position);
+    std::uint32_t dataSize = 0;
+    if (!FindRiffChunk(cursor, "data", &dataSize)) {
+        LogError("failed to find 'data' chunk");
+        return false;
+    }
+    if (dataSize % std::uint32_t(bits / 8 * channels) != 0) {
+        LogError("invalid 'data' chunk size");
+        return false;
+    }
+    sound.format = 0;
+    sound.rate = rate;
+    sound.bitsPerSample = static_cast<std::uint8_t>(bits);
+    sound.channels = static_cast<std::uint8_t>(channels);
+    sound.length = dataSize;
+    sound.data = file + cursor.position;
+    return true;
+}
 
 bool SoundFile::Read(const MappedView* file)
 {

@@ -12,6 +12,9 @@
 //     MappedView* view = GetResourceManager()->OpenMapped("Sound/horn.snd");
 //     SoundFile sound;
 //     if (view && sound.Read(view)) Upload(sound.data, sound.length, sound.rate, ...);
+//
+// The resource build makes them from RIFF/WAVE sources (ReadWaveFile) and writes them with
+// Write, which replaces a file only by a complete one.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,8 @@ class SoundFile {
 public:
     static constexpr std::uint8_t kVersion = 0;
     static constexpr std::size_t kHeaderSize = 16;
+    // Raised whenever what Write produces changes, so the resource build makes every sound anew.
+    static constexpr int kGeneration = 0;
 
     // Format 0, 11025 Hz, 8 bits, one channel, no data.
     SoundFile() = default;
@@ -31,6 +36,11 @@ public:
     // the record is then left as it was.
     bool Read(const MappedView* file);
     bool Read(const unsigned char* bytes, std::size_t size);
+    // Format 0, 11025 Hz, 8 bits, one channel, no data.
+    void SetDefaults();
+    // Writes the header and length bytes from data through "<path>.tmp" and a rename. False
+    // after one log line; the file at path is then as it was.
+    bool Write(const char* path) const;
 
     std::uint8_t format = 0;               // 0: PCM
     std::uint32_t rate = 11025;            // samples per second
@@ -43,3 +53,9 @@ public:
 // The bytes of a sound file holding the given PCM data (tools and tests write these).
 void WriteSoundFileHeader(unsigned char header[SoundFile::kHeaderSize], std::uint32_t rate, int bitsPerSample,
                           int channels, std::uint32_t length);
+
+// Reads a whole RIFF/WAVE file held in memory: linear PCM, 8 or 16 bits, one or two channels.
+// Chunks before, between and after "fmt " and "data" are skipped (with their pad byte when odd
+// sized). On success sound holds format 0, the file's rate, bits and channels, and data/length
+// the "data" chunk, pointing into file. False after one log line; sound is then unchanged.
+bool ReadWaveFile(const unsigned char* file, std::size_t size, SoundFile& sound);

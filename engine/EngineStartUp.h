@@ -9,9 +9,8 @@
 // the ID catalog ("Data/id.g"), the fonts of the data entry "font", the scene manager with the
 // material and widget factory maps, the input devices, the audio (silent when there is no
 // output), the material class "standard" and the built-in widget classes, the engine's shader
-// programs, the icon-glow render targets, the screenshot counter and the built-in textures
-// "<white>" and "<lineGradation>". Steps of the engine that are added later (the profiler) have
-// their places marked in EngineStartUp.cpp.
+// programs, the icon-glow render targets, the screenshot counter, the frame profiler and the
+// built-in textures "<white>" and "<lineGradation>". Shut-down takes the profiler down first.
 //
 //     gRenderDevice = new RenderDevice();
 //     gRenderDevice->SetDisplaySettings(&settings);

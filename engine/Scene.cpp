@@ -4,10 +4,8 @@
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
-#include "core/StringTable.h"
 #include "device/Cursor.h"
 #include "device/Screenshot.h"
-#include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Camera.h"
@@ -17,20 +15,11 @@
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
 #include "ui/ClassFactory.h"
-#include "ui/ColorPicker.h"
-#include "ui/GaugeWidgets.h"
-#include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
-#include "ui/ListWidget.h"
-#include "ui/NumberSlider.h"
-#include "ui/PopupMenuWindow.h"
-#include "ui/PriceWidget.h"
-#include "ui/ProgressWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -41,8 +30,6 @@ constexpr float kFarPlane = 1000.0f;
 constexpr int kDefaultDimension = 100;       // a "dimension" value that is missing
 constexpr float kDefaultRestitution = 0.0f;
 constexpr const char kWhiteLightmap[] = "Common/white.tex";
-constexpr int kVkR = 'R';
-constexpr int kVkG = 'G';
 
 // GL calls need the device's window and context; scenes made in tests without one skip them.
 bool HasGl()
@@ -72,9 +59,10 @@ float ChildFloat(DataNode* node, const char* key)
 
 }  // namespace
 
-Scene::Scene(int)
+Scene::Scene(int flags) : clampMethod(flags & kClampMethodMask)
 {
-    env = SceneEnv::Create(kDefaultRestitution);
+    if (flags & kPhysics)
+        env = SceneEnv::Create(kDefaultRestitution);
     if (env) {
         // Light falling from (+1, +1, +1) towards the origin.
         LightDesc desc;
@@ -197,6 +185,7 @@ void Scene::Update(std::uint32_t now)
     if (elapsed > kMaxFrameTimeMs)
         elapsed = kMaxFrameTimeMs;
     lastUpdateTime = now;
+    lastElapsedMs = elapsed;
 
     if (!sequences.empty())
         PlayCameraSequences(now);
@@ -415,103 +404,4 @@ void Scene::SetCamera(Camera* camera)
         return;
     camera->SetProjection(Matrix4::Perspective(kFieldOfView, ViewportAspect(), kNearPlane, kFarPlane));
     mainCamera = camera;
-}
-
-DebugScene::DebugScene()
-{
-    clearColor = true;
-}
-
-bool DebugScene::OnAction(Widget*, DataNode* action)
-{
-    if (!action || !windowManager)
-        return false;
-    if (std::strcmp(action->Name(), "openModal") == 0)
-        return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
-    if (std::strcmp(action->Name(), "closeModal") == 0) {
-        windowManager->CloseTopModal();
-        return true;
-    }
-    if (std::strcmp(action->Name(), "popupMenu") == 0) {
-        // A list's right click: the named menu opens with its top-left corner at the pointer.
-        const char* name = action->ChildName(0, "");
-        auto* menu = dynamic_cast<PopupMenuWindow*>(windowManager->FindWindow(name));
-        if (!menu) {
-            LogError("DebugScene: no popup menu of that name; name=%s", name);
-            return false;
-        }
-        // The list writes where it was clicked into the action; the pointer serves otherwise.
-        const InputEvent& mouse = windowManager->GetLastMouse();
-        menu->Popup(action->GetFloat("x", mouse.x), action->GetFloat("y", mouse.y));
-        return true;
-    }
-    LogInfo("DebugScene: action not handled; action=%s", action->Name());
-    return false;
-}
-
-void DebugScene::OnLoad(DataNode* definition)
-{
-    Scene::OnLoad(definition);
-    WindowWidget* window = windowManager ? windowManager->FindWindow("navWin") : nullptr;
-    auto* list = window ? dynamic_cast<ListWidget*>(window->FindWidget("navList")) : nullptr;
-    if (!list)
-        return;
-    std::u16string closed;
-    ExpandStringVariables(&closed, "${str_nav_row_off}");
-    const int row = list->FindRow(closed.c_str(), 0);
-    if (row >= 0)
-        list->SetRowEnabled(row, false);
-}
-
-bool DebugScene::OnKey(const KeyMessage& message)
-{
-    if (message.message != kWmKeyDown)
-        return false;
-    if (message.wParam == static_cast<std::uintptr_t>(kVkG) && windowManager) {
-        WindowWidget* gallery = windowManager->FindWindow("galleryWin");
-        if (!gallery) {
-            LogError("DebugScene: no gallery window; name=galleryWin");
-            return false;
-        }
-        if (windowManager->IsWindowOpen(gallery) || windowManager->IsPending(gallery)) {
-            windowManager->CloseWindow(gallery);
-        } else {
-            FillGallery(*gallery);
-            windowManager->OpenWindow(gallery);
-        }
-        return true;
-    }
-    if (message.wParam != static_cast<std::uintptr_t>(kVkR))
-        return false;
-    if (SceneManager* manager = GetSceneManager())
-        manager->ShowScene("debug", false);
-    return true;
-}
-
-void DebugScene::FillGallery(WindowWidget& gallery)
-{
-    if (auto* time = dynamic_cast<ImageTimeWidget*>(gallery.FindWidget("galleryTime")))
-        time->SetTime(83456);
-    if (auto* price = dynamic_cast<PriceWidget*>(gallery.FindWidget("galleryPrice"))) {
-        price->SetMoney(1234567);
-        price->SetCash(5000);
-    }
-    if (auto* gauge = dynamic_cast<GaugeWidget*>(gallery.FindWidget("galleryGauge")))
-        gauge->SetValue(70.0f);
-    if (auto* over = dynamic_cast<Gauge2Widget*>(gallery.FindWidget("galleryGaugeOver")))
-        over->SetValues(40.0f, 60.0f, false);
-    if (auto* under = dynamic_cast<Gauge2Widget*>(gallery.FindWidget("galleryGaugeUnder")))
-        under->SetValues(60.0f, 40.0f, false);
-    if (auto* slider = dynamic_cast<NumberSlider*>(gallery.FindWidget("gallerySlider"))) {
-        slider->SetRange(0.0f, 255.0f);
-        slider->value = 160.0f;
-    }
-    if (auto* scrub = dynamic_cast<ScrubWidget*>(gallery.FindWidget("galleryScrub")))
-        scrub->SetValue(0.3f);
-    if (auto* progress = dynamic_cast<ProgressWidget*>(gallery.FindWidget("galleryProgress"))) {
-        progress->SetTotal(3);
-        progress->SetCurrent(1);
-    }
-    if (auto* swatch = dynamic_cast<ColorSwatch*>(gallery.FindWidget("gallerySwatch")))
-        swatch->SetColor(Vector4(0.9f, 0.3f, 0.1f, 0.5f));  // half see-through: its triangle shows
 }

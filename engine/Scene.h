@@ -55,8 +55,14 @@ class Scene : public RefObject {
 public:
     // Longest physics time one frame may advance, milliseconds.
     static constexpr std::uint32_t kMaxFrameTimeMs = 100;
+    // The constructor's flags: the low byte is the scene's clamp method (a letter; 0 none), and
+    // kPhysics asks for a 3-D world with its physics (models, light, shadows, entities). A scene
+    // without it draws only its windows.
+    static constexpr int kNoWorld = 0;
+    static constexpr int kPhysics = 0x100;
+    static constexpr int kClampMethodMask = 0xFF;
 
-    explicit Scene(int flags = 0);
+    explicit Scene(int flags = kNoWorld);
     ~Scene() override;
 
     // Draws the frame (presenting it is the scene manager's work).
@@ -101,8 +107,11 @@ public:
     DataNode* GetTooltipDefinition() const { return tooltip; }
     // 1: a screenshot after the 3-D pass, 2: after the UI pass; 0 none.
     void RequestScreenshot(int when) { screenshotRequest = when; }
-    // The scene's world with its physics; null when no physics SDK runs.
+    // The scene's world with its physics; null when the scene asked for none (kPhysics) or no
+    // physics SDK runs.
     SceneEnv* GetEnvironment() const { return env; }
+    // The clamp method letter of the constructor's flags; 0 when none was given.
+    int GetClampMethod() const { return clampMethod; }
 
 protected:
     // Reads the children of a definition (or of a "camera" entry).
@@ -124,23 +133,8 @@ protected:
     std::vector<CameraSequence> sequences;
     int carId = 0;                   // "car" of the "render" entry (ID catalog type "car")
     std::uint32_t lastUpdateTime = 0;  // 0: none yet
+    std::uint32_t lastElapsedMs = 0;   // what the last Update advanced, at most kMaxFrameTimeMs
     int screenshotRequest = 0;
     DataNode* tooltip = nullptr;     // "tooltip" of the definition; not owned
-};
-
-// The "debug" scene: a grey screen for trying windows out; R reloads it from its definition and
-// G opens or closes the widget gallery "galleryWin". Its windows' actions "openModal <window>"
-// and "closeModal" open a registered window as modal and close the front modal window;
-// "popupMenu <window>" opens that popup menu at the pointer. The sample list "navList" of
-// "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
-// code, not by data.
-class DebugScene : public Scene {
-public:
-    DebugScene();
-    bool OnKey(const KeyMessage& message) override;
-    bool OnAction(Widget* source, DataNode* action) override;
-    void OnLoad(DataNode* definition) override;
-    // The gallery's values that only code sets: the lap time, the price, the meters, the slider
-    // and the scrub. Widgets it does not find are skipped.
-    static void FillGallery(WindowWidget& gallery);
+    int clampMethod = 0;
 };

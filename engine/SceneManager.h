@@ -1,8 +1,10 @@
 #pragma once
 // SceneManager: the one object that knows which scene is on screen.
 //
-// It owns the scene registry (scene factories by name), the current scene, the window manager
-// and the animation manager. Each frame the main loop gives it the absolute engine time
+// It owns the scene registry (scene factories by name), the current scene and the widget
+// toolkit's runtime (ui/UiContext.h: the window and animation managers, the widgets updated each
+// frame, the timed events and the UI definitions by id), whose questions about the scene it
+// answers (WidgetHost). Each frame the main loop gives it the absolute engine time
 // (Update) and, while the window is not minimised, lets it switch scenes or draw (Render):
 //
 //     sceneManager->ShowScene("newGarage", false);   // switched by the next Render, behind the
@@ -14,13 +16,12 @@
 // Ctrl+- are the manager's own debug keys. The UI definitions are indexed by their "id"
 // (BuildIdRegistry) so that any part of the program can fetch a definition (GetById).
 //
-// Widgets ask for per-frame updates (AddUpdatedWidget) and delayed actions (AddTimedEvent), at
-// most 256 of each; they reach the manager through the widget hooks it installs for its lifetime
-// (ui/WidgetHooks.h), and a widget that is destroyed makes it forget every update, timed event and
-// window-manager pointer of it (ForgetWidget). One instance, made by engine start-up and reached
-// through GetSceneManager. Main thread only.
+// The toolkit operations below (updated widgets, timed events, the id registry, Tab navigation)
+// are the context's, reached through the manager for its callers. One instance, made by engine
+// start-up and reached through GetSceneManager. Main thread only.
 
 #include "ui/ClassFactory.h"
+#include "ui/UiContext.h"
 
 #include <cstdint>
 #include <map>
@@ -36,15 +37,15 @@ class WindowManager;
 struct InputEvent;
 struct KeyMessage;
 
-class SceneManager {
+class SceneManager : private WidgetHost {
 public:
-    static constexpr int MAX_UPDATED_WIDGETS = 256;
-    static constexpr int MAX_TIMED_EVENTS = 256;
+    static constexpr int MAX_UPDATED_WIDGETS = UiContext::MAX_UPDATED_WIDGETS;
+    static constexpr int MAX_TIMED_EVENTS = UiContext::MAX_TIMED_EVENTS;
 
     using SceneRegistry = FactoryMap<Scene>;
 
     SceneManager();
-    ~SceneManager();
+    ~SceneManager() override;
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
@@ -59,37 +60,38 @@ public:
     // After the device changed the UI scale.
     void OnResize();
     // An action that bubbled past every window goes to the current scene.
-    bool DispatchAction(Widget* source, DataNode* action);
+    bool DispatchAction(Widget* source, DataNode* action) override;
 
     Scene* GetCurrentScene() const { return currentScene; }
-    WindowManager* GetWindowManager() const { return windowManager; }
-    AnimationManager* GetAnimationManager() const { return animationManager; }
+    UiContext& GetUiContext() { return ui; }
+    WindowManager* GetWindowManager() const { return ui.GetWindowManager(); }
+    AnimationManager* GetAnimationManager() const { return ui.GetAnimationManager(); }
     SceneRegistry& GetSceneRegistry() { return sceneRegistry; }
     BgLoadingScreen* GetLoadingScreen() const { return loadingScreen; }
     const std::string& GetPendingScene() const { return pendingScene; }
 
-    void AddUpdatedWidget(Widget* widget);
-    void RemoveUpdatedWidget(Widget* widget);
-    int GetUpdatedWidgetCount() const { return updatedWidgetCount; }
+    void AddUpdatedWidget(Widget* widget) { ui.AddUpdatedWidget(widget); }
+    void RemoveUpdatedWidget(Widget* widget) { ui.RemoveUpdatedWidget(widget); }
+    int GetUpdatedWidgetCount() const { return ui.GetUpdatedWidgetCount(); }
     // Runs the children of action after delayMs, on widget (or, without one, the scene).
-    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action);
+    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action) { ui.AddTimedEvent(widget, delayMs, action); }
     // Drops the first pending event of widget.
-    void RemoveTimedEvent(Widget* widget);
-    int GetTimedEventCount() const { return timedEventCount; }
-    // Everything the manager keeps of a widget that is being destroyed.
-    void ForgetWidget(Widget* widget);
+    void RemoveTimedEvent(Widget* widget) { ui.RemoveTimedEvent(widget); }
+    int GetTimedEventCount() const { return ui.GetTimedEventCount(); }
+    // Everything the toolkit keeps of a widget that is being destroyed.
+    void ForgetWidget(Widget* widget) { ui.ForgetWidget(widget); }
 
     // While set, every mouse and key message is consumed unrouted.
     void SetIgnoreInput(bool ignore) { ignoreInput = ignore; }
     bool IsIgnoringInput() const { return ignoreInput; }
-    void SetTabNavigation(bool on) { tabNavigation = on; }
-    bool IsTabNavigation() const { return tabNavigation; }
+    void SetTabNavigation(bool on) { ui.SetTabNavigation(on); }
+    bool IsTabNavigation() const { return ui.IsTabNavigation(); }
 
     // Indexes the children of root by their "id"; the first of a duplicate id wins.
-    void BuildIdRegistry(DataNode* root);
+    void BuildIdRegistry(DataNode* root) { ui.BuildIdRegistry(root); }
     // The definition registered under id (kind is what the caller expects; ids are unique
     // across kinds). Null, logged, before BuildIdRegistry.
-    DataNode* GetById(const char* kind, const char* id) const;
+    DataNode* GetById(const char* kind, const char* id) const { return ui.GetById(kind, id); }
 
     // Ctrl+=: the frame profiler's switch.
     bool IsProfilerOn() const { return profilerOn; }
@@ -98,39 +100,22 @@ public:
     std::uint32_t GetLastUpdateTime() const { return lastUpdateTime; }
 
 private:
-    class WidgetHookTable;
-
-    struct TimedEvent {
-        Widget* widget = nullptr;        // may be null: the scene handles it
-        std::int32_t remainingMs = 0;
-        DataNode* action = nullptr;      // owned copy
-    };
+    // What the toolkit asks of the current scene.
+    bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override;
+    DataNode* GetTooltipDefinition() override;
 
     void PerformSwitch();
-    void RemoveTimedEventAt(int index);
 
     SceneRegistry sceneRegistry;
     Scene* currentScene = nullptr;           // one reference held
-    WindowManager* windowManager = nullptr;  // owned
-    AnimationManager* animationManager = nullptr;  // owned
-    DataNode* uiRoot = nullptr;              // not owned
-    std::map<std::string, DataNode*, std::less<>> idRegistry;  // definitions, not owned
+    UiContext ui{this};                      // installed for the widgets while this lives
     std::uint32_t lastUpdateTime = 0;
     bool switchNow = true;
-    int updatedWidgetCount = 0;
-    Widget* updatedWidgets[MAX_UPDATED_WIDGETS] = {};
-    int timedEventCount = 0;
-    TimedEvent timedEvents[MAX_TIMED_EVENTS];
     bool ignoreInput = false;
-    bool tabNavigation = true;
     std::string pendingScene;
     BgLoadingScreen* loadingScreen = nullptr;  // owned; made by the first request
     bool profilerOn = false;
-    bool idRegistryBuilt = false;
     bool drewLastFrame = false;
-    Widget* runningEventWidget = nullptr;    // the widget of the timed event being run; null
-                                             // once it is destroyed
-    WidgetHookTable* widgetHooks = nullptr;  // owned; installed for the widgets while this lives
 };
 
 // The scene manager of the running program; null outside engine start-up and shut-down.

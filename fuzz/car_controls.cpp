@@ -8,7 +8,7 @@
 #include "car/CarInputCodec.h"
 #include "car/ClientSimulator.h"
 #include "car/DrivingControls.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/DataNode.h"
 #include "core/PacketBuffer.h"
 #include "device/InputDevice.h"

@@ -5,7 +5,7 @@
 #include "car/CarPhysicsParams.h"
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 
 #include <cmath>
 #include <cstddef>

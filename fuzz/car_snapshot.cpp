@@ -4,7 +4,7 @@
 
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "tests/car/StandInBody.h"
 #include "world/PhysicsActor.h"
 

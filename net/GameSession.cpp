@@ -1,6 +1,6 @@
 #include "net/GameSession.h"
 
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"

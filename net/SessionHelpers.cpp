@@ -1,7 +1,7 @@
 #include "net/SessionHelpers.h"
 
 #include "core/Base64.h"
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"

@@ -3,7 +3,7 @@
 // scene share: the repair price of a damaged car, the part type a decal location belongs to, the
 // result letters of a player's last ten races, and the tutorial guide state (a 128-bit set kept
 // as base64 text in the setting "guideState"). The digits of the state groups are
-// StateGroupEntry's (net/ProtocolRecords.h); the car grade names are core/CarGrade.h.
+// StateGroupEntry's (net/ProtocolRecords.h); the car grade names are car/CarGrade.h.
 //
 //     Price price;
 //     ComputeRepairCost(grade, damagePercent, price);     // money set, cash 0, flags kept

@@ -20,6 +20,8 @@
 // Conventions of this layer: quaternions are stored (x, y, z, w); 3x3 matrices are row-major
 // (row r, column c at m[r * 3 + c]); units are metres, kilograms, seconds and radians.
 
+#include "core/Units.h"
+
 #include <cstdint>
 
 class PhysicsStream;
@@ -254,7 +256,7 @@ struct PhysicsMaterial {
 };
 
 struct PhysicsSceneDesc {
-    PhysicsVec3 gravity{0, 0, -9.80665f};   // m/s^2
+    PhysicsVec3 gravity{0, 0, -kStandardGravity};   // m/s^2
     bool collisionDetection = true;         // false: nothing in the scene ever collides
     PhysicsContactReport* contactReport = nullptr;
 };

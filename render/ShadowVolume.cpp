@@ -9,8 +9,10 @@
 
 namespace {
 
-constexpr std::size_t kEdgeVertexA = 4;   // u16
-constexpr std::size_t kEdgeVertexB = 8;   // u16
+constexpr std::size_t kEdgeState = 0;    // u8: 1 twin, 2 shared, 3 open (0 from older builds: shared)
+constexpr std::uint8_t kEdgeStateTwin = 1;
+constexpr std::size_t kEdgeVertexA = 4;   // u32
+constexpr std::size_t kEdgeVertexB = 8;   // u32
 constexpr std::size_t kEdgeNormal1 = 12;  // three floats
 constexpr std::size_t kEdgeNormal2 = 24;  // three floats
 constexpr std::uint32_t kPositionBytes = 16;
@@ -52,19 +54,26 @@ bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCou
         LogError("ShadowVolume: more vertices than 16-bit indices hold; vertexCount=%u", pairs);
         return false;
     }
-    std::vector<ShadowEdge> read(edgeCount);
+    std::vector<ShadowEdge> read;
+    read.reserve(edgeCount);
     for (std::uint32_t e = 0; e < edgeCount; ++e) {
         const std::uint8_t* record = data.edgeBlock + std::size_t(e) * ShadowVolume::kEdgeBytes;
-        ShadowEdge& edge = read[e];
-        std::memcpy(&edge.a, record + kEdgeVertexA, sizeof edge.a);
-        std::memcpy(&edge.b, record + kEdgeVertexB, sizeof edge.b);
-        edge.normal1 = ReadVector(record + kEdgeNormal1);
-        edge.normal2 = ReadVector(record + kEdgeNormal2);
-        if (edge.a >= pairs || edge.b >= pairs) {
-            LogError("ShadowVolume: edge vertex out of range; edge=%u a=%u b=%u vertexCount=%u", e, edge.a, edge.b,
-                     pairs);
+        // A twin repeats an edge stored earlier the other way round: drawn once, from that one.
+        if (record[kEdgeState] == kEdgeStateTwin)
+            continue;
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::memcpy(&a, record + kEdgeVertexA, sizeof a);
+        std::memcpy(&b, record + kEdgeVertexB, sizeof b);
+        if (a >= pairs || b >= pairs) {
+            LogError("ShadowVolume: edge vertex out of range; edge=%u a=%u b=%u vertexCount=%u", e, a, b, pairs);
             return false;
         }
+        ShadowEdge& edge = read.emplace_back();
+        edge.a = std::uint16_t(a);
+        edge.b = std::uint16_t(b);
+        edge.normal1 = ReadVector(record + kEdgeNormal1);
+        edge.normal2 = ReadVector(record + kEdgeNormal2);
     }
     *vertexCount = pairs;
     edges = std::move(read);

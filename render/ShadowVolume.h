@@ -12,7 +12,9 @@
 //     volume->Draw(lightDirectionInNodeSpace);
 //
 // The block holds the n vertices (w = 1) and then their n partners (w = 0); vertex i is index
-// i, its partner index i + n; indices are 16-bit, so n is at most 32,768.
+// i, its partner index i + n; indices are 16-bit, so n is at most 32,768. Each 36-byte edge
+// record holds a state byte (1: the twin of an earlier record, not drawn; 2: shared by two
+// faces; 3: open), the two vertex indices (u32 at bytes 4 and 8) and the two face normals.
 //
 // Light directions point towards the light. The shadow-volume program keeps a vertex with w = 1
 // and sends its partner to infinity away from the light, so the side quads reach from the
@@ -43,8 +45,9 @@ struct ShadowEdge {
     Vector3 normal2;  // of the second
 };
 
-// Reads the blocks: *vertexCount = the vertex pairs, edges = every whole edge record. False
-// (logged) when the pairs do not fit 16-bit indices or an edge names a vertex outside the block.
+// Reads the blocks: *vertexCount = the vertex pairs, edges = every whole edge record but the
+// twins (state 1), which repeat an edge stored before them. False (logged) when the pairs do not
+// fit 16-bit indices or an edge names a vertex outside the block.
 bool ReadShadowVolumeData(const ShadowVolumeData& data, std::uint32_t* vertexCount, std::vector<ShadowEdge>& edges);
 
 class ShadowVolume : public RefObject {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -106,6 +107,7 @@ bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::v
         const Vector3& n1 = normals[std::size_t(sides[0].triangle)];
         const Vector3& n2 = normals[std::size_t(sides[1].triangle)];
         std::uint8_t record[ShadowVolume::kEdgeBytes] = {};
+        record[0] = kShadowEdgeShared;
         const std::uint16_t a16 = std::uint16_t(a), b16 = std::uint16_t(b);
         std::memcpy(record + kEdgeVertexA, &a16, sizeof a16);
         std::memcpy(record + kEdgeVertexB, &b16, sizeof b16);
@@ -122,6 +124,141 @@ bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::v
         PutFloats(out.vertexBlock.data() + 16 * (n + i), {p.x, p.y, p.z, 0.0f});
     }
     out.edgeBlock = std::move(edgeBlock);
+    return true;
+}
+
+namespace {
+
+// A directed edge between two positions, compared exactly, as the hash key of the twin search.
+struct PositionEdge {
+    float a[3];
+    float b[3];
+    bool operator==(const PositionEdge& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+struct PositionEdgeHash {
+    std::size_t operator()(const PositionEdge& e) const
+    {
+        std::uint32_t words[6];
+        std::memcpy(words, &e, sizeof words);
+        std::size_t h = 1469598103934665603ull;
+        for (std::uint32_t w : words)
+            h = (h ^ w) * 1099511628211ull;
+        return h;
+    }
+};
+
+PositionEdge MakeEdge(const Vector3& a, const Vector3& b)
+{
+    // +0 and -0 are the same place: compare them as equal.
+    auto clean = [](float v) { return v == 0.0f ? 0.0f : v; };
+    return PositionEdge{{clean(a.x), clean(a.y), clean(a.z)}, {clean(b.x), clean(b.y), clean(b.z)}};
+}
+
+void PutEdgeRecord(std::uint8_t* record, std::uint8_t state, std::uint32_t a, std::uint32_t b, const Vector3& n1,
+                   const Vector3& n2)
+{
+    record[0] = state;
+    std::memcpy(record + kEdgeVertexA, &a, sizeof a);
+    std::memcpy(record + kEdgeVertexB, &b, sizeof b);
+    PutFloats(record + kEdgeNormal1, {n1.x, n1.y, n1.z});
+    PutFloats(record + kEdgeNormal2, {n2.x, n2.y, n2.z});
+}
+
+}  // namespace
+
+bool BuildShadowEdgeRecords(const std::vector<Vector3>& positions, const std::vector<std::uint32_t>& indices,
+                            const char* source, ShadowVolumeBlocks& out)
+{
+    out.vertexBlock.clear();
+    out.edgeBlock.clear();
+    const std::size_t vertexCount = positions.size();
+    if (vertexCount > ShadowVolume::kMaxVertexPairs) {
+        LogError("Shadow volume has more vertices than 16-bit indices hold; vertices=%zu src=%s", vertexCount, source);
+        return false;
+    }
+    const std::size_t triangleCount = indices.size() / 3;
+    for (std::uint32_t index : indices) {
+        if (index >= vertexCount) {
+            LogError("Shadow volume index out of range; index=%u vertices=%zu src=%s", index, vertexCount, source);
+            return false;
+        }
+    }
+    auto corner = [&](std::size_t t, int k) -> const Vector3& { return positions[indices[3 * t + std::size_t(k)]]; };
+
+    std::vector<Vector3> normals(triangleCount);
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        const Vector3& v0 = corner(t, 0);
+        const Vector3& v1 = corner(t, 1);
+        const Vector3& v2 = corner(t, 2);
+        const Vector3 cross = Vector3::Cross(v1 - v0, v2 - v0);
+        if (cross.IsNonZero()) {
+            normals[t] = cross.Normalized();
+        } else {
+            LogError("Can't get normal of the face while building shadow volume; v0=(%f,%f,%f) v1=(%f,%f,%f) "
+                     "v2=(%f,%f,%f) src=%s",
+                     v0.x, v0.y, v0.z, v1.x, v1.y, v1.z, v2.x, v2.y, v2.z, source);
+        }
+    }
+
+    // Every corner's edge by its two positions, in triangle order, for the twin search.
+    std::unordered_map<PositionEdge, std::vector<std::uint32_t>, PositionEdgeHash> edgesByPosition;
+    edgesByPosition.reserve(indices.size());
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        for (int k = 0; k < 3; ++k)
+            edgesByPosition[MakeEdge(corner(t, k), corner(t, (k + 1) % 3))].push_back(std::uint32_t(3 * t + k));
+    }
+
+    std::vector<std::uint8_t> state(indices.size(), 0);
+    out.edgeBlock.assign(indices.size() * ShadowVolume::kEdgeBytes, 0);
+    for (std::size_t t = 0; t < triangleCount; ++t) {
+        for (int k = 0; k < 3; ++k) {
+            const std::size_t record = 3 * t + std::size_t(k);
+            if (state[record] == kShadowEdgeTwin)
+                continue;
+            const std::uint32_t a = indices[record];
+            const std::uint32_t b = indices[3 * t + std::size_t((k + 1) % 3)];
+            // The first later triangle running the same positions the other way, not yet taken.
+            std::size_t twin = SIZE_MAX;
+            const auto found = edgesByPosition.find(MakeEdge(positions[b], positions[a]));
+            if (found != edgesByPosition.end()) {
+                for (std::uint32_t candidate : found->second) {
+                    if (candidate / 3 > t && state[candidate] == 0) {
+                        twin = candidate;
+                        break;
+                    }
+                }
+            }
+            const Vector3& normal = normals[t];
+            if (twin == SIZE_MAX) {
+                state[record] = kShadowEdgeOpen;
+                PutEdgeRecord(&out.edgeBlock[record * ShadowVolume::kEdgeBytes], kShadowEdgeOpen, a, b, normal,
+                              -normal);
+                continue;
+            }
+            const Vector3& twinNormal = normals[twin / 3];
+            if (!twinNormal.IsNonZero()) {
+                const Vector3& v0 = corner(t, 0);
+                const Vector3& v1 = corner(t, 1);
+                const Vector3& v2 = corner(t, 2);
+                LogError("Can't find store edge while building shadow volume; v0=(%f,%f,%f) v1=(%f,%f,%f) "
+                         "v2=(%f,%f,%f) src=%s",
+                         v0.x, v0.y, v0.z, v1.x, v1.y, v1.z, v2.x, v2.y, v2.z, source);
+                continue;
+            }
+            state[record] = kShadowEdgeShared;
+            state[twin] = kShadowEdgeTwin;
+            PutEdgeRecord(&out.edgeBlock[record * ShadowVolume::kEdgeBytes], kShadowEdgeShared, a, b, normal, twinNormal);
+            PutEdgeRecord(&out.edgeBlock[twin * ShadowVolume::kEdgeBytes], kShadowEdgeTwin, b, a, twinNormal, normal);
+        }
+    }
+
+    out.vertexBlock.assign(vertexCount * ShadowVolume::kVertexPairBytes, 0);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const Vector3& p = positions[i];
+        PutFloats(out.vertexBlock.data() + 16 * i, {p.x, p.y, p.z, 1.0f});
+        PutFloats(out.vertexBlock.data() + 16 * (vertexCount + i), {p.x, p.y, p.z, 0.0f});
+    }
     return true;
 }
 

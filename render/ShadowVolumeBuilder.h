@@ -36,5 +36,24 @@ struct ShadowVolumeBlocks {
 bool BuildShadowVolumeBlocks(const std::vector<Vector3>& positions, const std::vector<std::uint16_t>& triangles,
                              ShadowVolumeBlocks& out);
 
+// The shadow blocks of a sub node as the mesh build writes them into node files: positions
+// as given (not welded; one vertex pair each) and one edge record per triangle corner, for the
+// edge from that corner to the next, in its state:
+//   2  the edge is shared: the first later triangle running the same two positions the other
+//      way is its twin; the record holds this face's normal, then the twin's;
+//   1  the twin of an edge stored earlier (vertices and normals swapped), which ShadowVolume
+//      skips: the edge is drawn once, from its state-2 record;
+//   3  an open edge (no twin): this face's normal and its negation, so it always casts.
+// indices: three per triangle into positions. A degenerate triangle (no normal) and a twin
+// that is degenerate are logged with source and the build goes on. False (logged, out empty)
+// with more positions than 16-bit indices hold in pairs, or an index outside positions.
+bool BuildShadowEdgeRecords(const std::vector<Vector3>& positions, const std::vector<std::uint32_t>& indices,
+                            const char* source, ShadowVolumeBlocks& out);
+
+// Edge record states of the node file's shadow block.
+constexpr std::uint8_t kShadowEdgeTwin = 1;
+constexpr std::uint8_t kShadowEdgeShared = 2;
+constexpr std::uint8_t kShadowEdgeOpen = 3;
+
 // The box from -halfExtents to +halfExtents around centre: 8 corners, 12 triangles, 18 edges.
 bool BuildBoxShadowVolumeBlocks(const Vector3& centre, const Vector3& halfExtents, ShadowVolumeBlocks& out);

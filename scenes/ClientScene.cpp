@@ -1,14 +1,28 @@
 #include "scenes/ClientScene.h"
 
+#include "car/DrivingControls.h"
 #include "core/ConfigValue.h"
 #include "core/Log.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
+#include "ui/AnchorGrid.h"
+#include "ui/EditWidget.h"
+#include "ui/TextFocus.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 namespace {
+
+// A menu direction counts from this value of its axis; held from the frame before it repeats
+// only once the axis is full again (after each move the axis starts from 0).
+constexpr float kMenuAxisThreshold = 0.2f;
+constexpr float kMenuAxisRepeat = 1.0f;
+// The menu commands: the twelve UI actions of the driving controls.
+constexpr int kMenuNextTab = kUiNextTab;
+constexpr int kMenuPreviousTab = kUiPrevTab;
+constexpr int kMenuCancel = kUiMainMenu;
+constexpr int kMenuCommandCount = kUiActionCount;
 
 ClientQuitHook gQuitHook = nullptr;
 LauncherModeQuery gLauncherModeQuery = nullptr;
@@ -16,7 +30,7 @@ LauncherModeQuery gLauncherModeQuery = nullptr;
 int ClampMethodFlag()
 {
     const char* method = GetConfigValue("clampMethod")->GetString();
-    return method && method[0] ? method[0] : 'B';
+    return method && method[0] ? static_cast<unsigned char>(method[0]) : 'B';
 }
 
 void PostQuit(int exitCode)
@@ -29,7 +43,7 @@ void PostQuit(int exitCode)
 
 }  // namespace
 
-ClientScene::ClientScene() : Scene(ClampMethodFlag())
+ClientScene::ClientScene(int flags) : Scene((flags & ~kClampMethodMask) | ClampMethodFlag())
 {
 }
 
@@ -43,10 +57,15 @@ void ClientScene::OnLoad(DataNode* definition)
 {
     Scene::OnLoad(definition);
     BecomeListener();
+    PollInput();
+    EnableUiInput(true);
 }
 
 bool ClientScene::UpdateInput()
 {
+    PollInput();
+    if (IsUiInputEnabled())
+        UpdateAxes(static_cast<float>(lastElapsedMs) * 0.001f, 0.0f);
     return UpdateMenuInput();
 }
 
@@ -58,8 +77,84 @@ void ClientScene::BecomeListener()
 
 bool ClientScene::UpdateMenuInput()
 {
-    // The controllers' menu navigation moves the toolkit's keyboard anchors and pages its tabbed
-    // windows; without anchors there is nothing to move, and nothing is consumed here.
+    Widget* chat = GetChatEdit();
+    Widget* textHolder = GetTextFocus();
+
+    // 1. A pad's first command opens the chat input while nothing takes text.
+    if (!textHolder && chat) {
+        const bool open = IsControllerNavigation() && ConsumeUiActionPress(kMenuNextTab);
+        SetControllerNavigation(false);
+        if (open) {
+            FocusChatEdit(0);
+            return true;
+        }
+    }
+
+    // 2. The menu directions and commands move and press the keyboard anchors. While a text field
+    // has the focus the keyboard is the field's: Return, Delete and the arrows edit its text.
+    if (IsUiInputEnabled() && windowManager && !textHolder) {
+        if (!windowManager->RestoreAnchor()) {
+            // Said when a menu key or direction finds no grid to act on, once until a usable grid
+            // comes back: a screen without keyboard navigation is quiet until someone tries.
+            bool tried = false;
+            for (int direction = 0; direction < kMenuDirectionCount; ++direction)
+                tried = GetUiAxisValue(direction) > kMenuAxisThreshold || tried;
+            for (int command = 0; command < kMenuCommandCount; ++command)
+                tried = ConsumeUiActionPress(command) || tried;
+            if (tried && !anchorLost) {
+                LogError("failed to validate anchor!");
+                anchorLost = true;
+            }
+        } else if (AnchorGrid* grid = windowManager->GetActiveGrid(); grid && grid->HasEntries()) {
+            anchorLost = false;
+            // The widgets treat what follows as keyboard navigation, not as the pointer's.
+            SetControllerNavigation(true);
+            bool acted = false;
+            float values[kMenuDirectionCount];
+            bool wasHeld[kMenuDirectionCount];
+            for (int direction = 0; direction < kMenuDirectionCount; ++direction) {
+                values[direction] = GetUiAxisValue(direction);
+                wasHeld[direction] = menuAxisHeld[direction];
+                menuAxisHeld[direction] = values[direction] > kMenuAxisThreshold;
+            }
+            for (int direction = 0; direction < kMenuDirectionCount && !acted; ++direction) {
+                if (values[direction] <= kMenuAxisThreshold)
+                    continue;
+                acted = true;
+                if (wasHeld[direction] && values[direction] < kMenuAxisRepeat)
+                    break;
+                grid->Navigate(direction);
+                ResetUiAxis(direction);
+            }
+            if (!acted && ConsumeUiActionPress(kMenuNextTab)) {
+                grid->Navigate(AnchorGrid::kNextTab);
+                acted = true;
+            }
+            if (!acted && ConsumeUiActionPress(kMenuPreviousTab)) {
+                grid->Navigate(AnchorGrid::kPreviousTab);
+                acted = true;
+            }
+            for (int command = kMenuPreviousTab + 1; command < kMenuCommandCount && !acted; ++command) {
+                if (!ConsumeUiActionPress(command))
+                    continue;
+                acted = true;
+                if (!AnchorCommand(command - 2))
+                    HandleCancel(command);
+            }
+            SetControllerNavigation(false);
+            if (!acted)
+                return false;
+        }
+    }
+
+    // 3. While the chat input holds the text, cancel leaves it and the first commands send it.
+    if (chat && IsTextFocus(chat)) {
+        if (ConsumeUiActionPress(kMenuCancel))
+            HandleCancel(kMenuCancel);
+        else if (ConsumeUiActionPress(kMenuNextTab) || ConsumeUiActionPress(kMenuPreviousTab) ||
+                 ConsumeUiActionPress(kUiCheckPopup))
+            FocusChatEdit(0);
+    }
     return true;
 }
 
@@ -68,16 +163,40 @@ Widget* ClientScene::GetChatEdit()
     return nullptr;
 }
 
-bool ClientScene::HandleCancel(int)
+bool ClientScene::HandleCancel(int command)
 {
-    // Only an open modal window swallows a command, and the window manager opens none yet.
-    return false;
+    if (!windowManager || !windowManager->HasModal())
+        return false;
+    // An open modal window swallows every command; cancel closes it.
+    if (command == kMenuCancel)
+        windowManager->CloseTopModal();
+    return true;
 }
 
-void ClientScene::FocusChatEdit(int)
+void ClientScene::FocusChatEdit(int mode)
 {
-    // Sending, focusing and the slash start act on the chat input through the toolkit's edit
-    // widget and keyboard anchors, which the window manager does not offer yet.
+    auto* edit = dynamic_cast<EditWidget*>(GetChatEdit());
+    if (!edit || !windowManager)
+        return;
+    const bool focused = edit->GetState() == Widget::kStatePushed;
+    if (mode == 0 && focused) {
+        // Sending: the edit's own action sends the text; the keyboard anchor goes back where it was.
+        edit->FireAction();
+        windowManager->SetActiveAnchor(nullptr, nullptr);
+        if (windowManager->RestoreAnchor()) {
+            Widget* anchor = windowManager->GetActiveAnchor();
+            if (anchor && anchor->GetAction())
+                anchor->FireAction();
+        }
+    } else if (mode == 0) {
+        edit->SetState(Widget::kStatePushed);
+        windowManager->SetActiveAnchor(edit, nullptr);
+    } else if (mode == 1 && !focused) {
+        edit->SetText(u"/");
+        edit->SetState(Widget::kStatePushed);
+        edit->MoveCaretToEnd();
+        windowManager->SetActiveAnchor(edit, nullptr);
+    }
 }
 
 void ClientScene::OnServerLost()

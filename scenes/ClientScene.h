@@ -22,13 +22,15 @@ class Widget;
 
 class ClientScene : public Scene, public ClientSceneEvents {
 public:
-    // The scene's flag is the first letter of the setting "clampMethod" ('B' when unset).
-    ClientScene();
+    // The scene's clamp method is the first letter of the setting "clampMethod" ('B' when
+    // unset); flags asks for a world (Scene::kPhysics) or none.
+    explicit ClientScene(int flags = kNoWorld);
     ~ClientScene() override;
 
-    // Loading makes the scene the session's listener.
+    // Loading makes the scene the session's listener and turns the controls to the menus.
     void OnLoad(DataNode* definition) override;
-    // Each frame after Update: the menu navigation of the game controllers.
+    // Each frame after Update: polls the driving controls, then the menu navigation by keys and
+    // game controllers (UpdateMenuInput).
     bool UpdateInput() override;
 
     // The scene's chat input; none by default.
@@ -36,7 +38,8 @@ public:
     // A menu command (5 cancel) while a modal window is open: cancel closes the topmost one, and
     // an open modal window swallows every command. False when no modal window is open.
     virtual bool HandleCancel(int command);
-    // Mode 0 sends or focuses the chat input, mode 1 starts a slash command.
+    // Mode 0 sends the chat input's text when it has the focus (its action), giving the keyboard
+    // anchor back, or focuses it; mode 1 on an unfocused input starts a slash command ("/").
     virtual void FocusChatEdit(int mode);
 
     // Outside launcher mode back to "login"; the quit message when the player asked to leave;
@@ -46,6 +49,14 @@ public:
     void Quit() override;
 
     void BecomeListener();
+    // The menu input of one frame, while the controls are on the menus and no text field has the
+    // focus: a usable keyboard grid is restored ("failed to validate anchor!" when a menu key finds
+    // none, once until one is usable again), then the four menu directions move the anchor (from
+    // 0.2 of their axis; a held direction repeats at a full axis), the first two commands page
+    // the tabs, and the others press, delete or query the anchor (AnchorCommand) or, when it
+    // does not take them, go to HandleCancel. A pad's first command opens the chat input, and
+    // while the chat input holds the text, cancel and the first three commands act on it. False
+    // when the grid had nothing to do this frame.
     bool UpdateMenuInput();
     // The widget of that id among the window manager's windows; null, logged, for a null id
     // ("No widget Id for <owner>.") or an id that names nothing ("<owner> with wrong widget
@@ -53,6 +64,10 @@ public:
     Widget* FindWidgetById(const char* id, const char* owner) const;
     // How far the race view reaches: 400 + 600 x "racingViewRange" metres.
     static float GetFarClipDistance();
+
+private:
+    bool menuAxisHeld[4] = {};   // each menu direction was beyond its threshold last frame
+    bool anchorLost = false;     // a menu key found no usable keyboard grid, and that was logged
 };
 
 // The scene that listens while no other does; the application makes it and hands it to the

@@ -5,8 +5,8 @@
 #include "device/InputSystem.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/TabbedWindowWidget.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -492,4 +492,15 @@ bool AnchorCommand(int command)
         return true;
     default: return active && active->GetState() == Widget::kStatePushed;
     }
+}
+
+Widget* AnchorGrid::GetOwnerWidget() const
+{
+    return owner;
+}
+
+void AnchorGrid::FocusOwnerOn(Widget* widget)
+{
+    if (owner)
+        owner->SetFocusChild(widget);
 }

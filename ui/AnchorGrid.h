@@ -120,6 +120,10 @@ public:
     void Escape();
 
     WindowWidget* GetOwner() const { return owner; }
+    // The owner as a plain widget, and making widget its focus child: the widget base's way to
+    // the owner window.
+    Widget* GetOwnerWidget() const;
+    void FocusOwnerOn(Widget* widget);
     AnchorGrid* GetParent() const { return parent; }
     const std::vector<AnchorGrid*>& GetChildren() const { return children; }
     int GetLevel() const { return level; }
@@ -128,6 +132,8 @@ public:
     const Rect& GetEscapeBounds() const { return escapeBounds; }
     DataNode* GetEscape() const { return escape; }
     int GetCellCount() const { return static_cast<int>(cells.size()); }
+    // Whether any cell, ordinary or shared, holds a widget.
+    bool HasEntries() const { return !cells.empty() || !sharedCells.empty(); }
     // The shared placeholder FindCell gives for a cell that exists but cannot be used.
     static Widget* GetBlockedWidget();
     // Frees the placeholder (at shut-down); the next use makes a new one.

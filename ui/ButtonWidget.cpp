@@ -4,14 +4,14 @@
 #include "core/Log.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
-#include "render/RenderDevice.h"
 #include "platform/Gl.h"
+#include "render/RenderDevice.h"
 #include "ui/BorderDrawable.h"
 #include "ui/ImageDrawable.h"
 #include "ui/KeyMessage.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
 
 #include <cstdlib>
 #include <cstring>

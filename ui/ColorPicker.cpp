@@ -9,8 +9,8 @@
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/NumberSlider.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ void ColorPicker::PixelUnder(float x, float y, int& pixelX, int& pixelY) const
     GetParentOrigin(ox, oy);
     // The UI projection puts the virtual screen's left and bottom edges on the viewport's.
     int left = 0, top = 0, right = 0, bottom = 0;
-    WidgetHooks* hooks = GetWidgetHooks();
+    UiContext* hooks = GetUiContext();
     if (!hooks || !hooks->GetVirtualScreen(left, top, right, bottom))
         left = bottom = 0;
     const float ux = ox + x - static_cast<float>(left);

@@ -5,8 +5,8 @@
 #include "device/InputEvent.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
-#include "ui/WidgetHooks.h"
+#include "ui/UiContext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,10 +11,11 @@
 #include "ui/BorderDrawable.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
+#include "ui/TextFocus.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -25,7 +26,6 @@
 
 namespace {
 
-EditWidget* gFocusedEdit = nullptr;
 int gImeMode = EditWidget::kImeEnglish;
 
 constexpr const char* kCandidateWindow = "imeCandidateWin";
@@ -105,7 +105,8 @@ void Trace(const char* text)
 
 EditWidget* GetFocusedEdit()
 {
-    return gFocusedEdit;
+    // Only an edit field takes the text focus.
+    return static_cast<EditWidget*>(GetTextFocus());
 }
 
 int GetImeMode()
@@ -142,8 +143,8 @@ EditWidget::EditWidget() : text(kDefaultCapacity, u'\0')
 
 EditWidget::~EditWidget()
 {
-    if (gFocusedEdit == this)
-        gFocusedEdit = nullptr;
+    if (IsTextFocus(this))
+        SetTextFocus(nullptr);
     if (imeEnabledByMe) {
         imeEnabledByMe = false;
         EnableIme(false);
@@ -153,7 +154,7 @@ EditWidget::~EditWidget()
         if (list->imeOwner == this)
             list->imeOwner = nullptr;
     }
-    if (WidgetHooks* hooks = GetWidgetHooks())
+    if (UiContext* hooks = GetUiContext())
         hooks->RemoveUpdatedWidget(this);
     delete typeAction;
     delete commitAction;
@@ -653,6 +654,14 @@ void EditWidget::SetCaretFromPoint(float x, float y)
     caret = best;
     ScrollToCaret(0.1f);
     blinkMs = 0;
+}
+
+void EditWidget::OnLeave()
+{
+    const bool focused = state == kStatePushed && IsTextFocus(this);
+    Widget::OnLeave();
+    if (focused)
+        state = kStatePushed;
 }
 
 // ---- Keys ----
@@ -1232,13 +1241,13 @@ bool EditWidget::OnStateChanged(int oldState)
     if (state == kStatePushed && !candidatesShown && !GetImeCompositionText().empty())
         GetInputMethod()->Notify(kImeNotifyCompositionStr, kImeCompositionComplete);
     if (state == kStatePushed) {
-        gFocusedEdit = this;
+        SetTextFocus(this);
         focusedOnce = true;
-    } else if (gFocusedEdit == this) {
-        gFocusedEdit = nullptr;
+    } else if (IsTextFocus(this)) {
+        SetTextFocus(nullptr);
     }
     if (!candidatesShown) {
-        WidgetHooks* hooks = GetWidgetHooks();
+        UiContext* hooks = GetUiContext();
         if (state == kStatePushed) {
             if (hooks)
                 hooks->AddUpdatedWidget(this);

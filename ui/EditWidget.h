@@ -63,6 +63,9 @@ public:
     void RefreshMetrics() override;
     void Update(std::uint32_t elapsedMs) override;
     bool HandleAnchorMove(int columnStep, int rowStep) override;
+    // The pointer leaving a focused field takes neither its focus nor its highlight: it goes on
+    // taking keys until a click elsewhere or the keyboard moves the focus.
+    void OnLeave() override;
     int GetCursor() const override { return 7; }
 
     // Replaces the text (at most capacity - 1 units are kept, a pair never split) and puts the

@@ -4,7 +4,7 @@
 #include "render/Camera.h"
 #include "render/EffectNode.h"
 #include "render/EffectSystem.h"
-#include "ui/WidgetHooks.h"
+#include "ui/UiContext.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
@@ -22,7 +22,7 @@ EffectWidget::EffectWidget()
 
 EffectWidget::~EffectWidget()
 {
-    if (WidgetHooks* hooks = GetWidgetHooks())
+    if (UiContext* hooks = GetUiContext())
         hooks->RemoveUpdatedWidget(this);
     // The widget's own effect animation hands its emitter back to the system: it goes first.
     delete animation;
@@ -50,7 +50,7 @@ void EffectWidget::Create(float x0, float y0, float x1, float y1)
     // An empty rectangle has no projection: nothing of it reaches the screen anyway.
     if (x1 > x0 && y1 > y0)
         ownCamera->SetProjection(Matrix4::Ortho(x0, x1, y0, y1, 1.0f, 1000.0f));
-    if (WidgetHooks* hooks = GetWidgetHooks())
+    if (UiContext* hooks = GetUiContext())
         hooks->AddUpdatedWidget(this);
 }
 

@@ -5,10 +5,10 @@
 #include "render/AnimationManager.h"
 #include "ui/BorderDrawable.h"
 #include "ui/ImageDrawable.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 //     image ( file "Interface/sample.tex"  x 0  y 0  width 32  height 32  rotate 90  flip vertical )
 //     tiledImage ( left_bottom frameLB  bottom frameB ...  variableCol center  variableRow "**." )
 //
-// The tiles of a tiled image are image definitions named by id (SceneManager::GetById).
+// The tiles of a tiled image are image definitions named by id (UiContext::GetById).
 
 #include "ui/WidgetDrawable.h"
 

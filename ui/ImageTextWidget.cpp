@@ -4,9 +4,9 @@
 #include "core/Log.h"
 #include "core/Text.h"
 #include "ui/ImageDrawable.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,9 +7,9 @@
 #include "ui/ImageDrawable.h"
 #include "ui/ListWidget.h"
 #include "ui/TextDrawable.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <algorithm>
@@ -219,7 +219,7 @@ void LabelWidget::OnEnter()
     }
     // On the screen: moved left (or right, up, down) until it fits.
     int left = 0, top = 0, right = 0, bottom = 0;
-    WidgetHooks* hooks = GetWidgetHooks();
+    UiContext* hooks = GetUiContext();
     if (hooks && hooks->GetVirtualScreen(left, top, right, bottom)) {
         if (x + tw > static_cast<float>(right))
             x = static_cast<float>(right) - tw;
@@ -252,13 +252,13 @@ void LabelWidget::LeaveTooltip()
     if (WindowManager* manager = GetUiWindowManager())
         manager->HideTooltip(tooltip);
     tooltip->SetVisible(false);
-    if (WidgetHooks* hooks = GetWidgetHooks())
+    if (UiContext* hooks = GetUiContext())
         hooks->RemoveTimedEvent(this);
 }
 
 void LabelWidget::CreateTooltip(DataNode* backgroundNode)
 {
-    WidgetHooks* hooks = GetWidgetHooks();
+    UiContext* hooks = GetUiContext();
     DataNode* definition = hooks ? hooks->GetTooltipDefinition() : nullptr;
     if (!definition)
         return;
@@ -292,7 +292,7 @@ void LabelWidget::SetTooltipText(const char16_t* text, bool clear, bool fit)
         return;
     if (clear) {
         tooltip->Clear();
-        WidgetHooks* hooks = GetWidgetHooks();
+        UiContext* hooks = GetUiContext();
         DataNode* definition = hooks ? hooks->GetTooltipDefinition() : nullptr;
         const float pixels = definition ? definition->GetFloat("width", kTooltipWidthPixels) : kTooltipWidthPixels;
         const Rect& b = tooltip->GetBounds();

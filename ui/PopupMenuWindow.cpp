@@ -3,8 +3,8 @@
 #include "core/DataNode.h"
 #include "core/StringTable.h"
 #include "ui/ListWidget.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <cstring>

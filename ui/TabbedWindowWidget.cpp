@@ -8,9 +8,9 @@
 #include "ui/ButtonWidget.h"
 #include "ui/ImageDrawable.h"
 #include "ui/TextDrawable.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <cstdlib>

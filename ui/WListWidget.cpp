@@ -5,8 +5,8 @@
 #include "device/InputEvent.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <cstring>

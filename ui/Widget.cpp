@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/Text.h"
+#include "core/Units.h"
 #include "device/InputEvent.h"
 #include "device/InputSystem.h"
 #include "device/Sound.h"
@@ -16,12 +17,11 @@
 #include "ui/AnchorGrid.h"
 #include "ui/BorderDrawable.h"
 #include "ui/ImageDrawable.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
-#include "ui/WindowManager.h"
-#include "ui/WindowWidget.h"
+#include "ui/WindowServices.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr int kCursorArrow = 4;
 
 struct NamedCode {
@@ -114,7 +112,7 @@ Widget::Widget() : border(new BorderDrawable())
 
 Widget::~Widget()
 {
-    if (WidgetHooks* hooks = GetWidgetHooks())
+    if (UiContext* hooks = GetUiContext())
         hooks->ForgetWidget(this);
     delete action;
     delete enteredAction;
@@ -162,7 +160,7 @@ void Widget::Eval(DataNode* node)
 
     // 3. A hinge is applied once every window of the scene exists.
     if (DataNode* hingeNode = GetWidgetAttribute(node, "hinge")) {
-        if (WindowManager* manager = GetUiWindowManager())
+        if (WindowServices* manager = GetUiWindowServices())
             manager->RegisterHinge(hingeNode, this);
     }
 
@@ -328,7 +326,7 @@ void Widget::AddChild(Widget*, bool)
 void Widget::OnEnter()
 {
     if (!IsControllerNavigation() && anchorIndex != -1) {
-        if (WindowManager* manager = GetUiWindowManager())
+        if (WindowServices* manager = GetUiWindowServices())
             manager->SetActiveAnchor(this, nullptr);
     } else {
         state = kStateOver;
@@ -339,7 +337,7 @@ void Widget::OnEnter()
 
 void Widget::OnLeave()
 {
-    WindowManager* manager = GetUiWindowManager();
+    WindowServices* manager = GetUiWindowServices();
     const bool navigating = IsControllerNavigation();
     if (hinge && !navigating) {
         // The widget stays highlighted while the pointer is over its hinge area.
@@ -358,11 +356,11 @@ void Widget::OnLeave()
             return;
         if (manager) {
             AnchorGrid* activating = manager->GetActivatingGrid();
-            if (target == manager->GetActivatingAnchor() || (activating && activating->GetOwner() == target) ||
+            if (target == manager->GetActivatingAnchor() || (activating && activating->GetOwnerWidget() == target) ||
                 manager->GetActivatingAnchor() == this || activating == FindOwningGrid())
                 return;
         }
-    } else if (IsWindow() && manager && manager->IsPending(static_cast<WindowWidget*>(this))) {
+    } else if (IsWindow() && manager && manager->IsPending(this)) {
         return;
     }
     if (leavedAction)
@@ -395,7 +393,7 @@ Widget* Widget::HitTest(const InputEvent& event)
         return nullptr;
     if (event.type == InputEvent::kButtonDown) {
         if (anchorIndex != -1) {
-            if (WindowManager* manager = GetUiWindowManager())
+            if (WindowServices* manager = GetUiWindowServices())
                 manager->SetActiveAnchor(this, nullptr);
         } else {
             SetState(kStatePushed);
@@ -484,7 +482,7 @@ void Widget::GetScreenRect(int rect[4]) const
     LocalToScreen(ax, ay);
     float sx = 1.0f, sy = 1.0f;
     int left = 0, top = 0, right = 0, bottom = 0;
-    WidgetHooks* hooks = GetWidgetHooks();
+    UiContext* hooks = GetUiContext();
     if (gRenderDevice && hooks && hooks->GetVirtualScreen(left, top, right, bottom) && right != left && top != bottom) {
         const std::int32_t* viewport = gRenderDevice->GetViewport();
         sx = static_cast<float>(viewport[2] - viewport[0]) / static_cast<float>(right - left);
@@ -643,8 +641,8 @@ bool Widget::SetState(int newState)
 AnchorGrid* Widget::FindAnchorGrid() const
 {
     for (const Widget* w = this; w; w = w->parent) {
-        if (w->HasAnchorGrid())
-            return static_cast<const WindowWidget*>(w)->GetAnchorGrid();
+        if (AnchorGrid* grid = w->GetAnchorGrid())
+            return grid;
     }
     return nullptr;
 }
@@ -657,7 +655,7 @@ AnchorGrid* Widget::FindOwningGrid() const
 void Widget::FocusInOwningGrid()
 {
     if (AnchorGrid* grid = FindOwningGrid())
-        grid->GetOwner()->SetFocusChild(this);
+        grid->FocusOwnerOn(this);
 }
 
 void Widget::SetHinge(DataNode* node)
@@ -675,7 +673,7 @@ void Widget::SetHinge(DataNode* node)
     if (!target)
         return;
     const char* gridName = target->GetString("anchorNode", "");
-    WindowManager* manager = GetUiWindowManager();
+    WindowServices* manager = GetUiWindowServices();
     AnchorGrid* grid = manager ? manager->FindAnchorNode(gridName) : nullptr;
     if (!grid) {
         LogError("Widget: hinge target has no anchor grid; id=%s anchorNode=%s", id.c_str(), gridName);
@@ -684,7 +682,7 @@ void Widget::SetHinge(DataNode* node)
     if (DataNode* anchor = target->FindChild("anchor"))
         hinge->target = grid->GetAnchorAt(anchor->GetInt("r", -1), anchor->GetInt("c", -1), false);
     else
-        hinge->target = grid->GetOwner();
+        hinge->target = grid->GetOwnerWidget();
 }
 
 void Widget::StopAnimation()
@@ -746,7 +744,7 @@ bool Widget::BubbleAction(Widget* source, DataNode* actionNode)
         if (w->HandleAction(source, actionNode))
             return true;
     }
-    WidgetHooks* hooks = GetWidgetHooks();
+    UiContext* hooks = GetUiContext();
     return hooks ? hooks->DispatchAction(source, actionNode) : false;
 }
 
@@ -785,19 +783,19 @@ void Widget::SplitActionArgs(DataNode* actionNode, std::string& a0, std::string&
 
 void Widget::CaptureMouse()
 {
-    if (WindowManager* manager = GetUiWindowManager())
+    if (WindowServices* manager = GetUiWindowServices())
         manager->AddCapture(this);
 }
 
 void Widget::ReleaseMouse()
 {
-    if (WindowManager* manager = GetUiWindowManager())
+    if (WindowServices* manager = GetUiWindowServices())
         manager->RemoveCapture(this);
 }
 
 bool Widget::PushClip(float left, float bottom, float right, float top)
 {
-    WindowManager* manager = GetUiWindowManager();
+    WindowServices* manager = GetUiWindowServices();
     if (!manager)
         return false;
     float ax = 0.0f, ay = 0.0f;
@@ -810,7 +808,7 @@ bool Widget::PushClip(float left, float bottom, float right, float top)
 
 void Widget::PopClip()
 {
-    if (WindowManager* manager = GetUiWindowManager())
+    if (WindowServices* manager = GetUiWindowServices())
         manager->PopClipRect();
 }
 

@@ -25,8 +25,9 @@
 //     widget->SendAction("buy car1");                     // the scene gets "buy" with child "car1"
 //
 // The class is abstract: every concrete widget says in OnStateChanged whether a change of its
-// highlight state concerns its parent. Destroying a widget makes the scene manager forget it
-// (update list, timed events, hover). Main thread only.
+// highlight state concerns its parent. Destroying a widget makes the toolkit's context forget it
+// (update list, timed events, hover; ui/UiContext.h). The base knows the window manager only as
+// WindowServices and windows only through virtual operations. Main thread only.
 
 #include "core/Error.h"
 #include "core/MathGeometry.h"
@@ -104,7 +105,7 @@ public:
     virtual void DrawContent() {}
     virtual void Layout() {}
     virtual void RefreshMetrics() {}
-    // Per-frame update with the elapsed milliseconds, for widgets in the scene manager's list.
+    // Per-frame update with the elapsed milliseconds, for widgets in the toolkit context's list.
     virtual void Update(std::uint32_t elapsedMs);
     virtual void OnChildFocused(Widget* child);
     virtual void AddChild(Widget* child, bool front);
@@ -123,6 +124,8 @@ public:
     virtual bool Contains(const Widget* widget) const { return widget == this; }
     virtual bool IsWindow() const { return false; }
     virtual bool HasAnchorGrid() const { return false; }
+    // The widget's own keyboard grid (windows with an "anchorNode"); null for the base.
+    virtual AnchorGrid* GetAnchorGrid() const { return nullptr; }
     virtual bool IsAnimationFinished() const;
     virtual bool IsPressed() const { return false; }
     virtual void SetVisible(bool shown) { visible = shown; }

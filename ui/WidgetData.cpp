@@ -2,8 +2,8 @@
 
 #include "core/DataNode.h"
 #include "core/Log.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetDrawable.h"
-#include "ui/WidgetHooks.h"
 
 #include <string>
 

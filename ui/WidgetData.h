@@ -16,7 +16,7 @@
 //     ParseColor("#FF000080", rgba);                      // (1, 0, 0, 128/255)
 //     WidgetDrawable* background = CreateDrawable(GetWidgetAttribute(node, "background"));
 //
-// Definitions are found through the scene manager's id registry (ui/WidgetHooks.h).
+// Definitions are found through the toolkit context's id registry (ui/UiContext.h).
 
 #include <string_view>
 

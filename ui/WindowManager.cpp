@@ -1,6 +1,7 @@
 #include "ui/WindowManager.h"
 
 #include "core/DataNode.h"
+#include "core/Error.h"
 #include "core/Log.h"
 #include "device/Cursor.h"
 #include "device/InputSystem.h"
@@ -9,10 +10,9 @@
 #include "render/RenderDevice.h"
 #include "render/UiBatch.h"
 #include "ui/AnchorGrid.h"
-#include "ui/EditWidget.h"
 #include "ui/KeyMessage.h"
-#include "ui/ListWidget.h"
-#include "ui/WidgetHooks.h"
+#include "ui/TextFocus.h"
+#include "ui/UiContext.h"
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
@@ -151,7 +151,22 @@ bool WindowManager::LoadTopLevelWindow(DataNode* node, WindowWidget* window)
         LogError("same window '%s' exists.", id);
         return false;
     }
-    window->Eval(definition);
+    // A definition that lacks a child its class requires refuses the window, not the program:
+    // it leaves the registry and the caller deletes it.
+    try {
+        window->Eval(definition);
+    } catch (const Error& error) {
+        LogError("%s; window=%s", error.Message(), id);
+        if (overlay == window)
+            overlay = nullptr;
+        for (auto it = windows.begin(); it != windows.end();) {
+            if (it->second == window)
+                it = windows.erase(it);
+            else
+                ++it;
+        }
+        return false;
+    }
     if (ref)
         window->SetName(id);
     switch (window->GetPopupMode()) {
@@ -383,7 +398,7 @@ bool WindowManager::IsGenuineOpen(const WindowWidget* window) const
     return window && Holds(genuineWindows, window);
 }
 
-bool WindowManager::IsPending(const WindowWidget* window) const
+bool WindowManager::IsPending(const Widget* window) const
 {
     return window && Holds(pendingWindows, window);
 }
@@ -393,7 +408,7 @@ bool WindowManager::IsClosing(const WindowWidget* window) const
     return window && Holds(closingWindows, window);
 }
 
-void WindowManager::HideTooltip(ListWidget* t)
+void WindowManager::HideTooltip(Widget* t)
 {
     if (!t || t == tooltip)
         tooltip = nullptr;
@@ -568,6 +583,7 @@ void WindowManager::Clear()
     activeAnchor = nullptr;
     activatingGrid = nullptr;
     activatingAnchor = nullptr;
+    SetTextFocus(nullptr);
     UpdateHover(nullptr, nullptr);
     hoveredWindow = nullptr;
     hoveredWidget = nullptr;
@@ -729,7 +745,7 @@ bool WindowManager::UpdateHover(WindowWidget* window, const InputEvent* event)
             }
             if (picked != activeAnchor)
                 picked->SetStateDirect(Widget::kStateOver);
-            if (old && old != activeAnchor) {
+            if (old && old != activeAnchor && !IsTextFocus(old)) {
                 bool keepState = false;
                 if (old->IsWindow()) {
                     const AnchorGrid* oldGrid = old->FindAnchorGrid();
@@ -743,7 +759,8 @@ bool WindowManager::UpdateHover(WindowWidget* window, const InputEvent* event)
         if (picked && !cursorControl)
             SetCursor(picked->GetCursor());
         if (oldLeaves && old) {
-            if (old != activeAnchor)
+            // The focused text field keeps its state: it still takes the keys.
+            if (old != activeAnchor && !IsTextFocus(old))
                 old->SetStateDirect(Widget::kStateNormal);
             old->OnLeave();
             oldLeft = true;
@@ -765,8 +782,9 @@ bool WindowManager::UpdateHover(WindowWidget* window, const InputEvent* event)
     }
     hoveredWindow = window;
     if (window) {
+        // Entering a window does not take the keyboard anchor from the focused text field.
         AnchorGrid* grid = window->GetAnchorGrid();
-        if (grid)
+        if (grid && !IsTextFocus(activeAnchor))
             SetActiveAnchor(grid->FindEntryWidget(AnchorGrid::kNoDirection), nullptr);
         else
             window->OnEnter();
@@ -842,8 +860,8 @@ bool WindowManager::DispatchMouse(const InputEvent& event)
 bool WindowManager::HandleKey(const KeyMessage& message)
 {
     // The focused edit field hears every key and input-method message first.
-    if (EditWidget* edit = GetFocusedEdit()) {
-        if (edit->HandleKey(message))
+    if (Widget* field = GetTextFocus()) {
+        if (field->HandleKey(message))
             return true;
     }
     if (overlay && overlay->IsShown()) {
@@ -859,8 +877,13 @@ void WindowManager::SetFocus(WindowWidget* window)
         return;
     WindowWidget* old = focusWindow;
     focusWindow = window;
-    if (old && !(activatingGrid && activatingGrid->GetOwner() == old))
-        old->SetState(Widget::kStateNormal);
+    // The old window keeps its state when the grid being activated is its own, or when the
+    // focused text field is the window or inside it.
+    if (!old || (activatingGrid && activatingGrid->GetOwner() == old))
+        return;
+    if (Widget* field = GetTextFocus(); field && field->IsSelfOrDescendantOf(old))
+        return;
+    old->SetState(Widget::kStateNormal);
 }
 
 void WindowManager::Unlist(const Widget* widget)

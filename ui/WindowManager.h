@@ -2,9 +2,9 @@
 // WindowManager: the windows of the current scene: which are open, in which order they draw,
 // which one gets the mouse and the keyboard, and which widget is highlighted.
 //
-// The scene manager owns the one window manager for the whole run and calls it for drawing,
-// mouse and key events, viewport changes and scene switches; widgets reach it through the widget
-// hooks (GetUiWindowManager). A scene registers its top-level windows from its definition
+// The toolkit's context (ui/UiContext.h) owns the one window manager for the whole run; the scene
+// manager calls it for drawing, mouse and key events, viewport changes and scene switches, and
+// widgets reach it through the context (GetUiWindowManager, or the widget base's WindowServices). A scene registers its top-level windows from its definition
 // (LoadTopLevelWindow), each under its unique "id"; a window whose "popup" says so is opened at
 // once, the others wait until the game opens them:
 //
@@ -22,12 +22,14 @@
 // and so is every widget shared through "ref" children (the instance registry).
 //
 // Mouse events go first to the widgets that captured the mouse (a pressed button, a dragged
-// window), then to the overlay, the popup and the open windows, front to back; keys go to the
-// window with the keyboard focus. Positions are UI units of the current scene, y up. Main
-// thread only.
+// window), then to the overlay, the popup and the open windows, front to back; keys go first to
+// the focused text field (ui/TextFocus.h), then to the window with the keyboard focus. The focused
+// text field keeps its focus and highlight while the pointer leaves it or enters another window;
+// a scene switch lets it go. Positions are UI units of the current scene, y up. Main thread only.
 
 #include "core/MathGeometry.h"
 #include "device/InputEvent.h"
+#include "ui/WindowServices.h"
 
 #include <deque>
 #include <map>
@@ -36,12 +38,11 @@
 
 class AnchorGrid;
 class DataNode;
-class ListWidget;
 class Widget;
 class WindowWidget;
 struct KeyMessage;
 
-class WindowManager {
+class WindowManager : public WindowServices {
 public:
     WindowManager() = default;
     virtual ~WindowManager();
@@ -58,8 +59,9 @@ public:
     // shared definition it stands for), evaluates it and opens it as its "popup" mode says.
     // A window whose id contains "imeCandidateWin" becomes the overlay instead. False, logged,
     // when the node has no id ("top level window should have id."), the id is taken ("same
-    // window '%s' exists.") or the "ref" names nothing ("'%s' reference '%s' not found"); the
-    // caller then still owns the window and nothing of it stays registered.
+    // window '%s' exists.") or the "ref" names nothing ("'%s' reference '%s' not found"), and
+    // when the window's class misses a child it requires ("Could not find widget '<child>';
+    // window=<id>"); the caller then still owns the window and nothing of it stays registered.
     bool LoadTopLevelWindow(DataNode* node, WindowWidget* window);
     // The first registered window, in name order, that holds a widget of that id; else the
     // overlay's.
@@ -69,12 +71,12 @@ public:
     Widget* FindInstance(const std::string& group, const std::string& name) const;
     // Keeps a copy of a "hinge" node for widget; ApplyHinges applies them once every window of
     // the scene exists, so that targets can name the grids of any window.
-    void RegisterHinge(DataNode* hinge, Widget* widget);
+    void RegisterHinge(DataNode* hinge, Widget* widget) override;
     void ApplyHinges();
     // The anchor grids by their window's id.
     void RegisterAnchorNode(AnchorGrid* grid);
     void UnregisterAnchorNode(AnchorGrid* grid);
-    AnchorGrid* FindAnchorNode(const char* name) const;
+    AnchorGrid* FindAnchorNode(const char* name) const override;
 
     // ---- Opening and closing ----
 
@@ -102,7 +104,7 @@ public:
     // Open in the modeless list.
     bool IsWindowOpen(const WindowWidget* window) const;
     bool IsGenuineOpen(const WindowWidget* window) const;
-    bool IsPending(const WindowWidget* window) const;
+    bool IsPending(const Widget* window) const override;
     bool IsClosing(const WindowWidget* window) const;
     bool HasModal() const { return !modalWindows.empty(); }
     // The lists, front (topmost, or for pending the newest) first.
@@ -111,10 +113,10 @@ public:
     const std::vector<WindowWidget*>& GetGenuineWindows() const { return genuineWindows; }
     const std::vector<WindowWidget*>& GetPendingWindows() const { return pendingWindows; }
     const std::vector<WindowWidget*>& GetClosingWindows() const { return closingWindows; }
-    void ShowTooltip(ListWidget* list) { tooltip = list; }
+    void ShowTooltip(Widget* list) { tooltip = list; }
     // Stops showing t (null: whatever is shown).
-    void HideTooltip(ListWidget* t);
-    ListWidget* GetTooltip() const { return tooltip; }
+    void HideTooltip(Widget* t);
+    Widget* GetTooltip() const { return tooltip; }
     WindowWidget* GetOverlay() const { return overlay; }
 
     // ---- Input, focus and keyboard anchors ----
@@ -127,7 +129,7 @@ public:
     // The hover and the widgets again with the last mouse event (the screen changed under a
     // still pointer).
     void RefreshMouse();
-    const InputEvent& GetLastMouse() const { return lastMouse; }
+    const InputEvent& GetLastMouse() const override { return lastMouse; }
     // The top-level window with the keyboard focus; the old one gets state 0.
     void SetFocus(WindowWidget* window);
     WindowWidget* GetFocus() const { return focusWindow; }
@@ -138,8 +140,8 @@ public:
     // captures, popup, tooltip, overlay, anchors, registrations, list membership).
     void ForgetHover(Widget* widget);
     // Widgets that take every mouse event first (not added twice).
-    void AddCapture(Widget* widget);
-    void RemoveCapture(Widget* widget);
+    void AddCapture(Widget* widget) override;
+    void RemoveCapture(Widget* widget) override;
     void ClearCaptures() { captureList.clear(); }
     const std::vector<Widget*>& GetCaptures() const { return captureList; }
     // No keyboard or controller navigation under way and no active anchor in state 2.
@@ -150,12 +152,12 @@ public:
 
     void SetAnchorGrid(AnchorGrid* grid);
     // Makes widget the active anchor (its grid, or the one given) and the focus of its window.
-    void SetActiveAnchor(Widget* widget, AnchorGrid* grid);
+    void SetActiveAnchor(Widget* widget, AnchorGrid* grid) override;
     Widget* GetActiveAnchor() const { return activeAnchor; }
     AnchorGrid* GetActiveGrid() const { return activeGrid; }
     // What SetAnchorGrid and SetActiveAnchor are making active while they run (null otherwise).
-    AnchorGrid* GetActivatingGrid() const { return activatingGrid; }
-    Widget* GetActivatingAnchor() const { return activatingAnchor; }
+    AnchorGrid* GetActivatingGrid() const override { return activatingGrid; }
+    Widget* GetActivatingAnchor() const override { return activatingAnchor; }
     // True when the active grid can still be used, or an older one could be made active again.
     bool RestoreAnchor();
     // The anchor "anchor" ( r, c ) of the grid named by "anchorNode" (or of the active grid)
@@ -174,8 +176,8 @@ public:
     void RefreshAllMetrics();
     // Clips drawing to r (UI units) within the current clip; false (nothing pushed) when nothing
     // of it would be visible, and the caller must then not pop.
-    bool PushClipRect(const Rect& r);
-    void PopClipRect();
+    bool PushClipRect(const Rect& r) override;
+    void PopClipRect() override;
     int GetClipDepth() const { return static_cast<int>(clipStack.size()); }
 
     // At every scene switch: forgets focus, captures, hover and anchors, deletes the windows of
@@ -200,7 +202,7 @@ private:
 
     std::map<std::string, WindowWidget*> windows;          // registered top-level windows; owned
     std::map<std::string, std::map<std::string, Widget*>> instances;  // "ref" widgets; owned
-    ListWidget* tooltip = nullptr;                         // not owned
+    Widget* tooltip = nullptr;                             // not owned
     WindowWidget* popup = nullptr;                         // not owned
     WindowWidget* popupClosedByClick = nullptr;
     std::vector<WindowWidget*> genuineWindows;             // front first

@@ -9,8 +9,8 @@
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
 #include "ui/KeyMessage.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetData.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <algorithm>
@@ -313,7 +313,7 @@ bool WindowWidget::HandleMouse(const InputEvent& event)
             float x = event.x - dragOffsetX;
             float y = event.y - dragOffsetY;
             int left = 0, top = 0, right = 0, bottom = 0;
-            WidgetHooks* hooks = GetWidgetHooks();
+            UiContext* hooks = GetUiContext();
             if (hooks && hooks->GetVirtualScreen(left, top, right, bottom)) {
                 // A dragged window stays on the screen; one larger than the screen keeps its
                 // left or bottom edge on the screen's.
@@ -380,7 +380,7 @@ bool WindowWidget::HandleKey(const KeyMessage& message)
 {
     if (focusChild && focusChild->GetState() != kStateNormal && focusChild->HandleKey(message))
         return true;
-    WidgetHooks* hooks = GetWidgetHooks();
+    UiContext* hooks = GetUiContext();
     const bool tabNavigation = hooks ? hooks->IsTabNavigation() : true;
     if (tabNavigation && message.message == kWmKeyDown && message.wParam == static_cast<std::uintptr_t>(kVkTab)) {
         MoveFocus(IsVirtualKeyDown(kVkShift) ? -1 : 1);

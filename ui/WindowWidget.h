@@ -120,7 +120,7 @@ public:
     const std::vector<Widget*>& GetChildren() const { return drawList; }
     Widget* GetFocusChild() const { return focusChild; }
     Widget* GetDefaultFocusChild() const { return defaultFocusChild; }
-    AnchorGrid* GetAnchorGrid() const { return anchorGrid; }
+    AnchorGrid* GetAnchorGrid() const override { return anchorGrid; }
     int GetPopupMode() const { return popupMode; }
     void SetPopupMode(int mode) { popupMode = mode; }
     DataNode* GetOnOpen() const { return onOpen; }

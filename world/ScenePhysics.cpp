@@ -4,6 +4,7 @@
 #include "world/PhysicsActor.h"
 
 #include "core/Log.h"
+#include "core/Units.h"
 #include "platform/Physics.h"
 #include "render/FrameProfiler.h"
 #include "render/MeshShape.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kGravity = -9.80665f;                // m/s^2 along z
 constexpr float kMaxAngularVelocity = 7.0f;          // rad/s, every body's limit
 constexpr std::uint32_t kContactReportFlags = kNotifyOnStartTouch | kNotifyOnEndTouch | kNotifyOnTouch;
 constexpr const char* kEmptyZone = " -- empty -- ";
@@ -95,7 +95,7 @@ bool ScenePhysics::Create(float restitution)
         return false;
     }
     PhysicsSceneDesc desc;
-    desc.gravity = PhysicsVec3{0, 0, kGravity};
+    desc.gravity = PhysicsVec3{0, 0, -kStandardGravity};
     desc.contactReport = &contactReport;
     scene = sdk->CreateScene(desc);
     desc.contactReport = nullptr;

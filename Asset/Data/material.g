@@ -1,6 +1,6 @@
 # Materials by dotted path ("material.course.road"): the standard class, its colours and
 # textures, the render layer, and for the mesh build whether its meshes collide ("collidable",
-# with the driving "surface") or are left out ("hidden").
+# with the driving "surface"), are left out ("hidden") or cast the node's stencil shadow ("shadow").
 track
     # The markers of the course objects: gates (finish for checkpoints, pit for pit-lane gates),
     # sound locators and sound trigger lines.
@@ -144,6 +144,7 @@ car
     body
         class standard
         diffuse ( color ( r 0.72, g 0.1, b 0.08 ) )
+        shadow
     bodyRoof
         class standard
         diffuse ( color ( r 0.62, g 0.08, b 0.06 ) )

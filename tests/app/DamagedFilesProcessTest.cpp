@@ -266,6 +266,22 @@ const BadFile kBadFiles[] = {
          ExpectOnlyKnownActions(run / "input.g");
          EXPECT_NE(ReadBytes(run / "input.g").find("button h"), std::string::npos);
      }},
+    {"a window without a child it needs", "Data/ui.g",
+     [](const fs::path& run) {
+         // The logo's version window loses the label it writes the version into.
+         std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+         const std::size_t window = ui.find("id versionWin");
+         ASSERT_NE(window, std::string::npos);
+         const std::size_t label = ui.find("id version\n", window);
+         ASSERT_NE(label, std::string::npos);
+         ui.replace(label, 10, "id versionText");
+         WriteBytes(run / "Resource/Data/ui.g", ui);
+     },
+     "Could not find widget 'version'; window=versionWin",
+     [](const fs::path& run) {
+         // One line, and the frames went on: the logo's first frame was drawn after it.
+         EXPECT_EQ(LogCount(run, "Could not find widget"), 1);
+     }},
     {"a shader that is a FIFO", "Shader/Basic.vp", [](const fs::path& run) { MakeFifo(run / "Resource/Shader/Basic.vp"); },
      "FileSystem: not a regular file, refused; path=Resource/Shader/Basic.vp", nullptr},
     {"a font that is a FIFO", "Font/DejaVuSans.ttf",

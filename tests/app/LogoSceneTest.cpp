@@ -9,7 +9,7 @@
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "platform/AudioDevice.h"
-#include "scenes/LogoScene.h"
+#include "scenes/logo/LogoScene.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/KeyMessage.h"

@@ -4,8 +4,8 @@
 #include "RaceTestSupport.h"
 
 #include "car/AiController.h"
-#include "car/AiOval.h"
-#include "car/FlatRoad.h"
+#include "tools/carsupport/AiOval.h"
+#include "tools/carsupport/FlatRoad.h"
 #include "car/AiPlayers.h"
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"

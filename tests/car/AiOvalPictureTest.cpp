@@ -3,7 +3,7 @@
 
 #include "CarTestSupport.h"
 
-#include "car/AiOval.h"
+#include "tools/carsupport/AiOval.h"
 #include "tools/aioval/AiOvalPicture.h"
 
 #include <gtest/gtest.h>

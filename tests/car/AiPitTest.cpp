@@ -6,7 +6,7 @@
 #include "RaceTestSupport.h"
 
 #include "car/AiController.h"
-#include "car/AiOval.h"
+#include "tools/carsupport/AiOval.h"
 #include "car/ClientSimulator.h"
 #include "car/ReferenceLine.h"
 #include "core/Random.h"

@@ -5,8 +5,8 @@
 #include "RaceTestSupport.h"
 
 #include "car/AiController.h"
-#include "car/AiOval.h"
-#include "car/FlatRoad.h"
+#include "tools/carsupport/AiOval.h"
+#include "tools/carsupport/FlatRoad.h"
 #include "car/ReferenceLine.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "device/Audio.h"
@@ -25,12 +25,12 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tools/coursegen/VrtWriter.h"
 #include "car/ClientSimulator.h"
-#include "car/FlatRoad.h"
-#include "world/CarParticles.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "car/looks/CarParticles.h"
 #include "world/ContactReport.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarWheel.h"
 
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "car/CarPhysicsData.h"
 #include "car/PartCatalogue.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/MathUtil.h"
 #include "core/ResourceManager.h"
 #include "render/Material.h"

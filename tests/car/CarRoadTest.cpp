@@ -3,9 +3,9 @@
 
 #include "CarTestSupport.h"
 
-#include "car/DrivingScript.h"
-#include "car/FlatRoad.h"
-#include "car/RoadCar.h"
+#include "tools/carsupport/DrivingScript.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "tools/carsupport/RoadCar.h"
 #include "platform/Physics.h"
 #include "world/Entity.h"
 

@@ -7,7 +7,7 @@
 
 #include "car/CarPhysicsParams.h"
 #include "car/ClientSimulator.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "tests/support/LogCapture.h"

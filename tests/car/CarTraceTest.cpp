@@ -1,7 +1,11 @@
-// The trace tool's run: the "launch" script written as CSV and PNG.
+// The trace tool's run: the "launch" script written as CSV and PNG, its CSV byte for byte the
+// committed one (tests/car/fixtures/car_trace_launch.csv.gz). A change of the car's forces that is
+// meant to change the trace re-records it, from the build directory's tests/car/work:
+//     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='CarTraceTest.*'
 
 #include "CarTestSupport.h"
 
+#include "tests/support/GoldenStream.h"
 #include "tools/cartrace/CarTrace.h"
 
 #include <algorithm>
@@ -44,6 +48,8 @@ TEST_F(CarTraceTest, LaunchIsWrittenAsCsvAndPlot)
     // The last row: 60 s; 7 columns, 3 per wheel, then the two accelerations.
     EXPECT_EQ(last.rfind("60.000,", 0), 0u) << last;
     EXPECT_EQ(std::count(last.begin(), last.end(), ','), 20);
+
+    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/car_trace_launch.csv.gz", ReadFile(summary.csvPath)));
 
     const std::string png = ReadFile(summary.pngPath);
     ASSERT_GT(png.size(), 1000u);

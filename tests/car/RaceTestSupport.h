@@ -5,8 +5,8 @@
 #include "CarTestSupport.h"
 
 #include "car/Car.h"
-#include "car/FlatRoad.h"
-#include "car/RoadCar.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "tools/carsupport/RoadCar.h"
 #include "core/Matrix.h"
 #include "world/Entity.h"
 

@@ -6,7 +6,7 @@
 #include "ReplayFixtures.h"
 
 #include "car/AiController.h"
-#include "car/AiOval.h"
+#include "tools/carsupport/AiOval.h"
 #include "car/ReferenceLine.h"
 #include "core/BezierSpline.h"
 #include "core/Random.h"

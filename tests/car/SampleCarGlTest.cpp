@@ -11,7 +11,7 @@
 #include "car/CarPhysicsData.h"
 #include "car/CarPhysicsParams.h"
 #include "car/PartCatalogue.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "car/ToyChain.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -26,8 +26,8 @@
 #include "render/Node.h"
 #include "render/RenderQueue.h"
 #include "tests/render/RenderTestSupport.h"
-#include "world/CarLights.h"
-#include "world/CarWheel.h"
+#include "car/looks/CarLights.h"
+#include "car/looks/CarWheel.h"
 
 #include <gtest/gtest.h>
 

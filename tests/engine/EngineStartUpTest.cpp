@@ -6,6 +6,7 @@
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "scenes/debug/DebugScene.h"
 #include "world/SceneEnv.h"
 #include "platform/Gl.h"
 #include "render/Material.h"
@@ -23,6 +24,12 @@ namespace {
 
 constexpr const char kResourceDir[] = TEST_SOURCE_DIR "/data/Resource";
 constexpr const char kDataDir[] = TEST_SOURCE_DIR "/data/Resource/Data";
+
+// A scene that asks for a 3-D world, so its "render" entries become entities.
+class WorldScene : public Scene {
+public:
+    WorldScene() : Scene(kPhysics) {}
+};
 
 // A device with a small window, and the resource manager its start-up reads "Data/id.g" through.
 class EngineStartUpTest : public ::testing::Test {
@@ -206,8 +213,8 @@ TEST_F(SceneGlTest, AModelThatCannotBeReadShowsThePlaceholderInTheWorld)
     };
     ASSERT_TRUE(EngineStartUp(device, u" Tarvenne", kDataDir));
     SceneManager* manager = GetSceneManager();
-    RegisterClass<Scene>(manager->GetSceneRegistry(), "model");
-    RegisterClass<Scene>(manager->GetSceneRegistry(), "broken");
+    RegisterClass<WorldScene>(manager->GetSceneRegistry(), "model");
+    RegisterClass<WorldScene>(manager->GetSceneRegistry(), "broken");
     manager->BuildIdRegistry(GetDataRoot()->Find("ui.client"));
 
     for (const Case& c : cases) {

@@ -9,7 +9,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "ui/BgLoadingScreen.h"
 #include "ui/LabelWidget.h"
-#include "ui/WidgetHooks.h"
+#include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -462,11 +462,11 @@ TEST_F(SceneManagerTest, ActionsPastTheTopWindowReachTheScene)
     EXPECT_EQ(Current()->actions, (std::vector<std::string>{"closeModal"}));
 }
 
-// The widget toolkit reaches the manager only through the hooks it installs.
-TEST_F(SceneManagerTest, TheWidgetHooksAnswerForTheManagerAndItsCurrentScene)
+// The widget toolkit reaches the manager only through the context it installs.
+TEST_F(SceneManagerTest, TheToolkitContextAnswersForTheManagerAndItsCurrentScene)
 {
-    WidgetHooks* hooks = GetWidgetHooks();
-    ASSERT_NE(hooks, nullptr);
+    UiContext* hooks = GetUiContext();
+    ASSERT_EQ(hooks, &manager.GetUiContext());
     int left = -1, top = -1, right = -1, bottom = -1;
     EXPECT_FALSE(hooks->GetVirtualScreen(left, top, right, bottom));  // no scene yet
     SwitchNow("garage");

@@ -1,7 +1,7 @@
 // Car grades, repair prices, decal location part types, the last-ten counts, state group digits
 // and the guide state.
 
-#include "core/CarGrade.h"
+#include "car/CarGrade.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"

@@ -1,11 +1,12 @@
 #include "PhysicsTestSupport.h"
 
+#include "core/Units.h"
+
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-constexpr float kGravity = 9.80665f;
 
 float Length(const PhysicsVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
@@ -36,9 +37,9 @@ TEST_F(PhysicsSceneTest, DroppedSphereFallsAsGravitySays)
     ASSERT_NE(ball, nullptr);
     Step(200);
     // Half g t^2 after one second; the step-wise integration lands within 0.5 % of it.
-    float expected = 10.0f - 0.5f * kGravity;
+    float expected = 10.0f - 0.5f * kStandardGravity;
     EXPECT_NEAR(ball->GetGlobalPosition().z, expected, 0.005f * expected);
-    EXPECT_NEAR(ball->GetLinearVelocity().z, -kGravity, 0.01f);
+    EXPECT_NEAR(ball->GetLinearVelocity().z, -kStandardGravity, 0.01f);
 }
 
 TEST_F(PhysicsSceneTest, ScenesWithoutCollisionDetectionNeverCollide)
@@ -66,8 +67,8 @@ TEST_F(PhysicsSceneTest, ScenesWithoutCollisionDetectionNeverCollide)
     for (int i = 0; i < 200; ++i)
         effects->Simulate(0.005f);
     // Both fall freely through the ground and through each other.
-    EXPECT_NEAR(lower->GetGlobalPosition().z, 0.5f - 0.5f * kGravity, 0.05f);
-    EXPECT_NEAR(upper->GetGlobalPosition().z, 1.5f - 0.5f * kGravity, 0.05f);
+    EXPECT_NEAR(lower->GetGlobalPosition().z, 0.5f - 0.5f * kStandardGravity, 0.05f);
+    EXPECT_NEAR(upper->GetGlobalPosition().z, 1.5f - 0.5f * kStandardGravity, 0.05f);
     sdk->ReleaseScene(effects);
 }
 
@@ -94,8 +95,8 @@ TEST_F(PhysicsSceneTest, RestingBoxReportsStartThenTouchWithItsWeight)
     EXPECT_EQ(e.actor1, ground);
     // The normal points from the ground to the box, and the ground carries the box's weight.
     EXPECT_NEAR(e.lastNormal.z, 1.0f, 1e-3f);
-    EXPECT_NEAR(e.force.z, mass * kGravity, 0.05f * mass * kGravity);
-    EXPECT_NEAR(Length(e.force), mass * kGravity, 0.05f * mass * kGravity);
+    EXPECT_NEAR(e.force.z, mass * kStandardGravity, 0.05f * mass * kStandardGravity);
+    EXPECT_NEAR(Length(e.force), mass * kStandardGravity, 0.05f * mass * kStandardGravity);
     EXPECT_GE(e.pointCount, 1);
 
     // Lifting the box away ends the contact with one end event and no force.
@@ -166,7 +167,7 @@ TEST_F(PhysicsSceneTest, GroupChangeActsFromTheNextStep)
     box->GetShape(0)->SetGroup(2);
     EXPECT_EQ(box->GetShape(0)->GetGroup(), 2u);
     Step(1);
-    EXPECT_NEAR(box->GetLinearVelocity().z, -kGravity * 0.005f, 1e-4f);
+    EXPECT_NEAR(box->GetLinearVelocity().z, -kStandardGravity * 0.005f, 1e-4f);
 
     // A box falling in the ignored group is caught once it changes to a colliding group.
     RigidActor* faller = AddDynamic(PoseAt(3, 3, 3), BoxShape(0.5f, 0.5f, 0.5f, 2));
@@ -198,7 +199,7 @@ TEST_F(PhysicsSceneTest, FrictionCombinesAsTheAverage)
     Step(20);
     box->SetLinearVelocity({5, 0, 0});
     Step(60);  // 0.3 s
-    EXPECT_NEAR(box->GetLinearVelocity().x, 5.0f - 0.5f * kGravity * 0.3f, 0.1f);
+    EXPECT_NEAR(box->GetLinearVelocity().x, 5.0f - 0.5f * kStandardGravity * 0.3f, 0.1f);
 }
 
 TEST_F(PhysicsSceneTest, RestitutionCombinesAsTheAverage)
@@ -309,7 +310,7 @@ TEST_F(PhysicsSceneTest, TeleportLeavesNoStaleContacts)
     box->SetLinearVelocity({0, 0, 0});
     Step(1);
     // One step of free fall from the new place: no push from the old contact.
-    EXPECT_NEAR(box->GetGlobalPosition().z, 10.0f - kGravity * 0.005f * 0.005f, 1e-5f);
+    EXPECT_NEAR(box->GetGlobalPosition().z, 10.0f - kStandardGravity * 0.005f * 0.005f, 1e-5f);
     EXPECT_NEAR(box->GetGlobalPosition().x, 20.0f, 1e-6f);
 }
 

@@ -1,6 +1,7 @@
 // The client scene base: it listens to the game session from its loading until it is destroyed,
 // decides what a lost server means, and finds widgets by id.
 
+#include "car/DrivingControls.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "device/InputSystem.h"
@@ -9,9 +10,13 @@
 #include "render/Font.h"
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"
+#include "tests/car/ControlsTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"
+#include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -36,6 +41,21 @@ bool LauncherAnswered()
 {
     return gLauncher;
 }
+
+// A garage-like scene with a chat input that notes the actions no window took.
+class MenuScene : public ClientScene {
+public:
+    Widget* GetChatEdit() override { return FindWidgetById("chatEdit", "menuScene"); }
+    bool OnAction(Widget*, DataNode* action) override
+    {
+        std::string text = action->NameString();
+        if (DataNode* first = action->FirstChild())
+            text += " " + first->NameString();
+        actions.push_back(text);
+        return true;
+    }
+    std::vector<std::string> actions;
+};
 
 // A scene that notes when its OnDisconnected runs.
 class DisconnectScene : public ClientScene {
@@ -63,6 +83,8 @@ protected:
         SetClientQuitHook(nullptr);
         SetLauncherModeQuery(nullptr);
         SetSceneManager(nullptr);
+        // The manager goes before the settings its loading screen holds on to.
+        managerOwner.reset();
         DestroyGameSession();
         nullScene->Release();
         ClearConfigValues();
@@ -71,7 +93,8 @@ protected:
     }
 
     LogCapture log;
-    SceneManager manager;
+    std::unique_ptr<SceneManager> managerOwner = std::make_unique<SceneManager>();
+    SceneManager& manager = *managerOwner;
     GameSession* session = nullptr;
     NullScene* nullScene = nullptr;
 };
@@ -188,6 +211,198 @@ TEST_F(ClientSceneTest, ChangeSceneAsksTheSceneManager)
     SetSceneManager(nullptr);
     ChangeScene("racing");
     EXPECT_TRUE(log.Has("ChangeScene: no scene manager; scene=racing")) << log.All();
+}
+
+// The menu input of a client scene: the driving controls' menu directions and commands move and
+// press the keyboard anchors of its windows, cancel closes a modal window, and the chat input is
+// focused, started with "/" and sent.
+class ClientSceneMenuTest : public ClientSceneTest {
+protected:
+    static constexpr char kBindings[] = R"(version 3
+top
+    keyboard
+        inc up
+down
+    keyboard
+        inc down
+left
+    keyboard
+        inc left
+right
+    keyboard
+        inc right
+nextTab
+    keyboard
+        button tab
+selConfirm
+    keyboard
+        button return
+mainMenu
+    keyboard
+        button escape
+stat
+    keyboard
+        button s
+)";
+    static constexpr char kScene[] = R"(scene
+    id menus
+    window
+        id menu
+        popup modeless
+        anchorNode ( )
+        bounds ( x 0, y 0, width 300, height 200 )
+        button ( id first, anchor ( r 0, c 0 ), action ( pick first ), bounds ( x 0, y 150, width 100, height 30 ) )
+        button ( id second, anchor ( r 1, c 0 ), action ( pick second ), bounds ( x 0, y 100, width 100, height 30 ) )
+        button ( id third, anchor ( r 2, c 0 ), action ( pick third ), bounds ( x 0, y 50, width 100, height 30 ) )
+    window
+        id ask
+        popup no
+        anchorNode ( )
+        bounds ( x 400, y 0, width 200, height 100 )
+        button ( id yes, anchor ( r 0, c 0 ), action ( answer yes ), bounds ( x 0, y 0, width 100, height 30 ) )
+    window
+        id chat
+        popup modeless
+        bounds ( x 0, y 300, width 300, height 40 )
+        edit ( id chatEdit, action ( say ), bounds ( x 0, y 0, width 300, height 22 ) )
+)";
+
+    ClientSceneMenuTest()
+    {
+        controls_test::WriteFile("Resource/Data/racingConfig.g", kBindings);
+        EXPECT_TRUE(LoadInputConfig());
+        RegisterWidgetClasses(classes);
+        SetWidgetFactoryMap(&classes);
+        // The scene is the manager's current one, so that its windows' actions reach it.
+        definition.ParseBuffer(kScene, std::strlen(kScene));
+        RegisterClass<MenuScene>(manager.GetSceneRegistry(), "menus");
+        manager.BuildIdRegistry(&definition);
+        manager.ShowScene("menus", true);
+        manager.Render();
+        scene = dynamic_cast<MenuScene*>(manager.GetCurrentScene());
+        EXPECT_NE(scene, nullptr);
+        windows()->Draw();
+    }
+    ~ClientSceneMenuTest() override { SetWidgetFactoryMap(nullptr); }
+
+    WindowManager* windows() { return manager.GetWindowManager(); }
+    Widget* Find(const char* id) { return windows()->FindWidget(id); }
+    // One frame of ms milliseconds: the scene's update, then its input.
+    bool Frame(std::uint32_t ms = 30)
+    {
+        now += ms;
+        scene->Update(now);
+        return scene->UpdateInput();
+    }
+    // A key held for one frame and let go before the next.
+    void Tap(const char* key)
+    {
+        controls.keyboard.Tap(key);
+        Frame();
+    }
+
+    controls_test::ControlsScope controls;
+    WidgetFactoryMap classes;
+    DataNode definition;
+    MenuScene* scene = nullptr;
+    std::uint32_t now = 1000;
+};
+
+TEST_F(ClientSceneMenuTest, TheMenuDirectionsMoveTheAnchorAndConfirmPressesIt)
+{
+    EXPECT_TRUE(IsUiInputEnabled());   // a loaded client scene's controls are on the menus
+    ASSERT_EQ(windows()->GetActiveAnchor(), Find("first"));
+    EXPECT_FALSE(Frame());   // nothing held: the grid has nothing to do
+    controls.keyboard.Hold("down");
+    Frame();
+    EXPECT_EQ(windows()->GetActiveAnchor(), Find("second"));
+    // Held on, the direction waits for a full axis before it repeats.
+    Frame();
+    EXPECT_EQ(windows()->GetActiveAnchor(), Find("second"));
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(windows()->GetActiveAnchor(), Find("third"));
+    controls.keyboard.Hold("down", false);
+    Frame();
+    controls.keyboard.Hold("up");
+    Frame();
+    controls.keyboard.Hold("up", false);
+    EXPECT_EQ(windows()->GetActiveAnchor(), Find("second"));
+    EXPECT_FALSE(IsControllerNavigation());   // only while the menu input acts
+
+    Tap("return");
+    EXPECT_EQ(scene->actions, (std::vector<std::string>{"pick second"}));
+}
+
+TEST_F(ClientSceneMenuTest, CancelClosesTheModalWindowAndAnOpenModalSwallowsTheOtherCommands)
+{
+    // No modal window: cancel is not swallowed.
+    EXPECT_FALSE(scene->HandleCancel(5));
+    windows()->OpenModalByName("ask");
+    windows()->Draw();
+    ASSERT_TRUE(windows()->HasModal());
+    ASSERT_EQ(windows()->GetActiveAnchor(), Find("yes"));
+    // "stat" is not the anchor's: the modal swallows it and stays.
+    EXPECT_TRUE(scene->HandleCancel(kUiStat));
+    Tap("s");
+    EXPECT_TRUE(windows()->IsModalOpenByName("ask"));
+    Tap("escape");
+    EXPECT_FALSE(windows()->HasModal());
+    EXPECT_TRUE(scene->actions.empty());
+}
+
+TEST_F(ClientSceneMenuTest, AMenuKeyWithoutAUsableGridIsSaidOnce)
+{
+    windows()->CloseWindow(windows()->FindWindow("menu"));
+    windows()->Draw();
+    log.Clear();
+    Frame();
+    Frame();
+    EXPECT_EQ(log.Count("failed to validate anchor!"), 0) << log.All();   // nobody tried
+    Tap("return");
+    Tap("s");
+    EXPECT_EQ(log.Count("failed to validate anchor!"), 1) << log.All();
+}
+
+TEST_F(ClientSceneMenuTest, TheChatInputIsFocusedStartedWithASlashAndSent)
+{
+    auto* chat = dynamic_cast<EditWidget*>(Find("chatEdit"));
+    ASSERT_NE(chat, nullptr);
+    // Mode 1 starts a slash command: "/" with the caret after it.
+    scene->FocusChatEdit(1);
+    EXPECT_EQ(std::u16string(chat->GetText()), u"/");
+    EXPECT_EQ(chat->GetCaret(), 1);
+    EXPECT_TRUE(chat->GetAnchor() < 0 || chat->GetAnchor() == chat->GetCaret());   // no selection
+    EXPECT_EQ(GetFocusedEdit(), chat);
+    EXPECT_EQ(windows()->GetActiveAnchor(), chat);
+    // Mode 1 on the focused input does nothing.
+    chat->SetText(u"/who");
+    scene->FocusChatEdit(1);
+    EXPECT_EQ(std::u16string(chat->GetText()), u"/who");
+
+    // While it holds the text, the menu keys are the field's: the grid's anchor stays.
+    controls.keyboard.Hold("down");
+    Frame();
+    Frame();
+    controls.keyboard.Hold("down", false);
+    EXPECT_EQ(windows()->GetActiveAnchor(), chat);
+
+    // Mode 0 on the focused input sends it (its action) and gives the anchor back to the grid,
+    // whose anchor then acts.
+    scene->FocusChatEdit(0);
+    EXPECT_EQ(scene->actions, (std::vector<std::string>{"say", "pick first"}));
+    EXPECT_EQ(GetFocusedEdit(), nullptr);
+    EXPECT_EQ(windows()->GetActiveGrid()->GetOwner(), windows()->FindWindow("menu"));
+    // Mode 0 on the unfocused input focuses it.
+    scene->FocusChatEdit(0);
+    EXPECT_EQ(GetFocusedEdit(), chat);
+    EXPECT_EQ(windows()->GetActiveAnchor(), chat);
+    // Cancel while it holds the text goes to HandleCancel (no modal: nothing closes); the first
+    // command sends it.
+    Tap("escape");
+    EXPECT_EQ(GetFocusedEdit(), chat);
+    Tap("tab");
+    EXPECT_EQ(scene->actions, (std::vector<std::string>{"say", "pick first", "say", "pick first"}));
 }
 
 }  // namespace

@@ -25,12 +25,20 @@ std::string ReadAll(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The folder's build script is written by hand beside the exports.
+bool IsBuildScript(const fs::path& path)
+{
+    return path.filename() == "resource.g";
+}
+
 // Every file of generated equals its committed namesake, and nothing committed is missing.
 void ExpectSameFiles(const fs::path& generated, const fs::path& committed)
 {
     std::size_t count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(committed)) {
         const fs::path name = entry.path().filename();
+        if (IsBuildScript(name))
+            continue;
         ASSERT_TRUE(fs::exists(generated / name)) << name << " is committed but no longer generated";
         EXPECT_TRUE(ReadAll(generated / name) == ReadAll(entry.path()))
             << name << " differs from what the generator writes: run \"coursegen exports <repository root>\"";
@@ -63,6 +71,8 @@ TEST(CourseGenTest, TheCourseStaysSmall)
     std::size_t triangles = 0;
     for (const char* folder : {"Asset/Course/HarbourLoop", "Asset/Sky/ClearNoon"}) {
         for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / folder)) {
+            if (IsBuildScript(entry.path()))
+                continue;
             bytes += entry.file_size();
             const std::string text = ReadAll(entry.path());
             TextNodeRecord record;

@@ -7,6 +7,7 @@
 #include "render/MeshShape.h"
 #include "render/NodeFile.h"
 #include "render/VertexFormat.h"
+#include "tests/platform/PhysicsTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ constexpr const char* kMaterials = R"(material
     paint
     helper
         hidden
+    body
+        shadow
 )";
 
 // One triangle of material index m (a square's half, facing up).
@@ -179,6 +182,58 @@ TEST_F(MeshBuildTest, RefusalsSayWhatAndWhere)
         for (const std::string& line : c.lines)
             EXPECT_TRUE(log.Has(line)) << line << "\n" << log.All();
     }
+}
+
+// The cooked data of a collidable material without a surface loads into Bullet, and a ray down
+// onto the triangle hits it where the export put it.
+class CookedMeshRayTest : public PhysicsSceneTest {};
+
+TEST_F(CookedMeshRayTest, ARayHitsTheCookedTriangle)
+{
+    DataNode data("Data");
+    ASSERT_TRUE(data.ParseText(kMaterials));
+    MeshSourceBuilder builder(&data);
+    NodeRecord record;
+    const std::string text = Export(3, {"material.plain"}, {Triangle(0)});
+    ASSERT_TRUE(builder.Build(text.data(), text.size(), "test.vrt", record));
+    ASSERT_EQ(record.groups[0].physics.shapes.size(), 1u);
+    const PhysicsShapeDesc& cooked = record.groups[0].physics.shapes[0];
+    EXPECT_EQ(cooked.flag, 0u) << "no surface: unknown";
+    MemoryStream stream(std::vector<std::uint8_t>(cooked.data, cooked.data + cooked.dataSize));
+    TriangleMesh* mesh = sdk->CreateTriangleMesh(stream);
+    ASSERT_NE(mesh, nullptr);
+    ActorShapeDesc shape;
+    shape.type = PhysicsShapeType::TriangleMesh;
+    shape.triangleMesh = mesh;
+    RigidActor* ground = AddStatic(PoseAt(0, 0, 0), shape);
+    ASSERT_NE(ground, nullptr);
+    PhysicsRayHit hit{};
+    EXPECT_EQ(scene->RaycastClosestShape({0.2f, 0.2f, 5}, {0, 0, -1}, kAllShapes, 0xFFFFFFFFu, 100, &hit),
+              ground->GetShape(0));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_EQ(scene->RaycastClosestShape({0.9f, 0.9f, 5}, {0, 0, -1}, kAllShapes, 0xFFFFFFFFu, 100, &hit), nullptr)
+        << "outside the triangle";
+    scene->ReleaseActor(ground);
+    sdk->ReleaseTriangleMesh(mesh);
+}
+
+TEST_F(MeshBuildTest, MeshesOfShadowMaterialsMakeTheShadowVolume)
+{
+    ASSERT_TRUE(Build(Export(3, {"material.body", "material.paint"}, {Triangle(0), Triangle(1), Triangle(0)})));
+    const ShadowVolumeData& shadow = record.groups[0].shadowData;
+    // The two body triangles: their vertices one after the other, a record per corner.
+    EXPECT_EQ(shadow.vertexBlockBytes, 6u * ShadowVolume::kVertexPairBytes);
+    EXPECT_EQ(shadow.edgeBlockBytes, 6u * ShadowVolume::kEdgeBytes);
+    ASSERT_NE(shadow.edgeBlock, nullptr);
+    EXPECT_EQ(shadow.edgeBlock[0], kShadowEdgeOpen) << "the two run their edges the same way: no twins";
+    std::uint32_t secondFirst = 0;
+    std::memcpy(&secondFirst, shadow.edgeBlock + 3 * ShadowVolume::kEdgeBytes + 4, 4);
+    EXPECT_EQ(secondFirst, 3u) << "the second mesh's indices come after the first's vertices";
+    EXPECT_TRUE(log.Has("Created shadow volume: edges[6], vertices[6]; src=test.vrt")) << log.All();
+
+    ASSERT_TRUE(Build(Export(3, {"material.paint"}, {Triangle(0)})));
+    EXPECT_EQ(record.groups[0].shadowData.edgeBlockBytes, 0u);
+    EXPECT_EQ(record.groups[0].shadowData.vertexBlock, nullptr);
 }
 
 TEST_F(MeshBuildTest, TheFileIsWrittenOnlyWhenTheWholeSourceBuilds)

@@ -272,9 +272,11 @@ TEST_F(AnchorGridTest, ClearingTheGridOfTheActiveAnchorLeavesNoActiveAnchor)
 {
     Load(kGrids);
     manager()->SetActiveAnchor(Find("main", "e"), nullptr);
+    EXPECT_TRUE(Window("main")->GetAnchorGrid()->HasEntries());
     Window("main")->GetAnchorGrid()->Clear();
     EXPECT_EQ(manager()->GetActiveAnchor(), nullptr);
     EXPECT_EQ(Window("main")->GetAnchorGrid()->FindCell(0, false), nullptr);
+    EXPECT_FALSE(Window("main")->GetAnchorGrid()->HasEntries());
 }
 
 TEST_F(AnchorGridTest, ADeletedCoupledGridLeavesNoLinkBehind)

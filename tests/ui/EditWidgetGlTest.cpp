@@ -448,3 +448,141 @@ TEST_F(EditWidgetGlTest, TheConversionModePicksTheIndicatorAndMovesTheText)
 }
 
 }  // namespace
+
+// The focus of an edit field stays where a click put it, whatever the pointer does afterwards.
+class EditFocusGlTest : public EditWidgetGlTest {
+protected:
+    void TearDown() override
+    {
+        // The manager's windows, with their fields, go before the input method is counted.
+        if (WindowWidget* form = manager()->FindWindow("form"))
+            form->SetPersistent(false);
+        manager()->Clear();
+        EditWidgetGlTest::TearDown();
+    }
+    // Loads the windows of text into the window manager and opens them.
+    void LoadWindows(const char* text)
+    {
+        DataNode* root = hooks.Load(text);
+        for (DataNode* node = root->FirstChild(); node; node = node->Next()) {
+            auto* made = new WindowWidget();
+            if (!manager()->LoadTopLevelWindow(node, made))
+                delete made;
+        }
+        manager()->Draw();
+    }
+    EditWidget* Field(const char* window, const char* id)
+    {
+        WindowWidget* found = manager()->FindWindow(window);
+        return found ? dynamic_cast<EditWidget*>(found->FindWidget(id)) : nullptr;
+    }
+    void Click(float x, float y)
+    {
+        manager()->OnMouse(Mouse(InputEvent::kMove, x, y));
+        manager()->OnMouse(Mouse(InputEvent::kButtonDown, x, y));
+        manager()->OnMouse(Mouse(InputEvent::kButtonUp, x, y));
+    }
+    void TypeThroughManager(const std::u16string& text)
+    {
+        for (char16_t c : text)
+            manager()->HandleKey(Key(kWmChar, c));
+    }
+    WindowManager* manager() { return hooks.GetWindowManager(); }
+};
+
+TEST_F(EditFocusGlTest, AClickedFieldKeepsTypingAfterThePointerLeavesIt)
+{
+    LoadWindows(R"(
+window
+    id form
+    popup modeless
+    bounds ( x 100, y 300, width 300, height 60 )
+    edit ( id name, font default, bounds ( x 10, y 10, width 200, height 22 ) )
+)");
+    EditWidget* field = Field("form", "name");
+    ASSERT_NE(field, nullptr);
+    Click(150, 320);
+    ASSERT_EQ(GetFocusedEdit(), field);
+    // Off the field, then off the window altogether.
+    manager()->OnMouse(Mouse(InputEvent::kMove, 380, 350));
+    manager()->OnMouse(Mouse(InputEvent::kMove, 900, 700));
+    EXPECT_EQ(field->GetState(), Widget::kStatePushed);
+    TypeThroughManager(u"Hello");
+    EXPECT_EQ(Text(field), u"Hello");
+    EXPECT_EQ(GetFocusedEdit(), field);
+}
+
+TEST_F(EditFocusGlTest, EnteringAWindowWithAGridLeavesTheFocusedFieldTheAnchor)
+{
+    LoadWindows(R"(
+window
+    id form
+    popup modeless
+    anchorNode ( )
+    bounds ( x 100, y 300, width 300, height 60 )
+    edit ( id name, font default, anchor ( r 0, c 0 ), bounds ( x 10, y 10, width 200, height 22 ) )
+window
+    id side
+    popup modeless
+    anchorNode ( )
+    bounds ( x 600, y 300, width 200, height 60 )
+    button ( id ok, anchor ( r 0, c 0 ), bounds ( x 10, y 10, width 100, height 30 ) )
+)");
+    EditWidget* field = Field("form", "name");
+    ASSERT_NE(field, nullptr);
+    Click(150, 320);
+    ASSERT_EQ(GetFocusedEdit(), field);
+    ASSERT_EQ(manager()->GetActiveAnchor(), field);
+    // The bare area of the other window: its grid's entry does not take the anchor.
+    manager()->OnMouse(Mouse(InputEvent::kMove, 780, 350));
+    manager()->OnMouse(Mouse(InputEvent::kMove, 790, 355));
+    EXPECT_EQ(manager()->GetHoveredWindow(), manager()->FindWindow("side"));
+    EXPECT_EQ(manager()->GetActiveAnchor(), field);
+    TypeThroughManager(u"Hello");
+    EXPECT_EQ(Text(field), u"Hello");
+}
+
+TEST_F(EditFocusGlTest, AnotherWindowTakingTheFocusLeavesTheFieldsWindowItsState)
+{
+    LoadWindows(R"(
+window
+    id form
+    popup modeless
+    bounds ( x 100, y 300, width 300, height 60 )
+    edit ( id name, font default, bounds ( x 10, y 10, width 200, height 22 ) )
+window
+    id other
+    popup modeless
+    bounds ( x 600, y 300, width 200, height 60 )
+)");
+    EditWidget* field = Field("form", "name");
+    ASSERT_NE(field, nullptr);
+    Click(150, 320);
+    WindowWidget* form = manager()->FindWindow("form");
+    ASSERT_NE(form->GetState(), Widget::kStateNormal);
+    const int formState = form->GetState();
+    manager()->SetFocus(manager()->FindWindow("other"));
+    EXPECT_EQ(form->GetState(), formState);
+    EXPECT_EQ(field->GetState(), Widget::kStatePushed);
+    TypeThroughManager(u"Hi");
+    EXPECT_EQ(Text(field), u"Hi");
+}
+
+TEST_F(EditFocusGlTest, ASceneSwitchLetsTheFocusedFieldGo)
+{
+    LoadWindows(R"(
+window
+    id form
+    popup modeless
+    bounds ( x 100, y 300, width 300, height 60 )
+    edit ( id name, font default, bounds ( x 10, y 10, width 200, height 22 ) )
+)");
+    WindowWidget* form = manager()->FindWindow("form");
+    form->SetPersistent(true);   // it survives the switch, its field with it
+    Click(150, 320);
+    ASSERT_EQ(GetFocusedEdit(), Field("form", "name"));
+    manager()->Clear();
+    EXPECT_EQ(GetFocusedEdit(), nullptr);
+    EXPECT_FALSE(manager()->HandleKey(Key(kWmChar, u'x')));
+    EXPECT_EQ(Text(Field("form", "name")), u"");
+}

@@ -11,7 +11,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "device/RenderTarget.h"
-#include "engine/Scene.h"
+#include "scenes/debug/DebugScene.h"
 #include "platform/Gl.h"
 #include "render/Image.h"
 #include "render/RenderDevice.h"

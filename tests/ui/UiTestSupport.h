@@ -19,8 +19,8 @@
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
 #include "render/Font.h"
+#include "ui/UiContext.h"
 #include "ui/Widget.h"
-#include "ui/WidgetHooks.h"
 #include "ui/WindowManager.h"
 
 #include <cstring>
@@ -352,17 +352,12 @@ inline InputEvent Mouse(InputEvent::Type type, float x, float y, int button = In
     return event;
 }
 
-// The scene manager's side of the widget hooks for widgets under test; installed while it lives.
-class UiHooks : public WidgetHooks {
+// The toolkit's runtime for widgets under test, with the scene's side of it (WidgetHost)
+// answered by the test: installed as the current context while it lives.
+class UiHooks : public WidgetHost {
 public:
-    UiHooks() { SetWidgetHooks(this); }
-    ~UiHooks() override
-    {
-        // The windows and shared widgets go while the hooks still answer for them.
-        windowManager.reset();
-        if (GetWidgetHooks() == this)
-            SetWidgetHooks(nullptr);
-    }
+    UiHooks() { context.BuildIdRegistry(root.get()); }
+    ~UiHooks() override = default;
     UiHooks(const UiHooks&) = delete;
     UiHooks& operator=(const UiHooks&) = delete;
 
@@ -372,12 +367,9 @@ public:
     {
         root = std::make_unique<DataNode>("ui");
         root->ParseBuffer(text.data(), text.size());
-        ids.clear();
         DataNode* indexed = container ? root->FindChild(container) : root.get();
-        for (DataNode* child = indexed ? indexed->FirstChild() : nullptr; child; child = child->Next()) {
-            if (const char* id = child->GetString("id", nullptr))
-                ids.emplace(id, child);
-        }
+        DataNode empty("ui");
+        context.BuildIdRegistry(indexed ? indexed : &empty);
         return root.get();
     }
     DataNode* Root() const { return root.get(); }
@@ -388,11 +380,20 @@ public:
         screenHeight = height;
     }
 
-    DataNode* GetById(const char*, const char* id) override
+    UiContext& Context() { return context; }
+    DataNode* GetById(const char* kind, const char* id) { return context.GetById(kind, id); }
+    void AddUpdatedWidget(Widget* widget) { context.AddUpdatedWidget(widget); }
+    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action)
     {
-        auto it = ids.find(id ? id : "");
-        return it == ids.end() ? nullptr : it->second;
+        context.AddTimedEvent(widget, delayMs, action);
     }
+    // Lets elapsedMs pass: each event whose delay falls below 0 delivers its action's children to
+    // its widget, as the scene manager does.
+    void RunTimedEvents(std::int32_t elapsedMs) { context.RunTimedEvents(static_cast<std::uint32_t>(elapsedMs)); }
+    void SetTabNavigation(bool on) { context.SetTabNavigation(on); }
+    WindowManager* GetWindowManager() { return context.GetWindowManager(); }
+    AnimationManager* GetAnimationManager() { return context.GetAnimationManager(); }
+
     bool DispatchAction(Widget* source, DataNode* action) override
     {
         std::string text = action ? action->NameString() : std::string();
@@ -401,57 +402,6 @@ public:
         actions.push_back(text);
         sources.push_back(source);
         return sceneHandles;
-    }
-    void AddUpdatedWidget(Widget* widget) override { updated.push_back(widget); }
-    void RemoveUpdatedWidget(Widget* widget) override { std::erase(updated, widget); }
-    void AddTimedEvent(Widget* widget, std::int32_t delayMs, DataNode* action) override
-    {
-        timed.push_back(widget);
-        events.push_back({widget, delayMs, std::shared_ptr<DataNode>(action ? action->Clone() : nullptr)});
-    }
-    void RemoveTimedEvent(Widget* widget) override
-    {
-        for (auto it = timed.begin(); it != timed.end(); ++it) {
-            if (*it == widget) {
-                timed.erase(it);
-                break;
-            }
-        }
-        for (auto it = events.begin(); it != events.end(); ++it) {
-            if (it->widget == widget) {
-                events.erase(it);
-                return;
-            }
-        }
-    }
-    void ForgetWidget(Widget* widget) override
-    {
-        std::erase(updated, widget);
-        std::erase(timed, widget);
-        std::erase_if(events, [widget](const TimedEvent& event) { return event.widget == widget; });
-        forgotten.push_back(widget);
-        if (windowManager)
-            windowManager->ForgetHover(widget);
-    }
-    // Lets elapsedMs pass: each event whose delay falls below 0 delivers its action's children to
-    // its widget, as the scene manager does.
-    void RunTimedEvents(std::int32_t elapsedMs)
-    {
-        std::vector<TimedEvent> due;
-        for (auto it = events.begin(); it != events.end();) {
-            it->remainingMs -= elapsedMs;
-            if (it->remainingMs < 0) {
-                due.push_back(*it);
-                std::erase(timed, it->widget);
-                it = events.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (TimedEvent& event : due) {
-            for (DataNode* child = event.action ? event.action->FirstChild() : nullptr; child; child = child->Next())
-                event.widget->HandleAction(event.widget, child);
-        }
     }
     bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
     {
@@ -464,32 +414,23 @@ public:
         return true;
     }
     DataNode* GetTooltipDefinition() override { return tooltipDefinition; }
-    bool IsTabNavigation() override { return tabNavigation; }
-    WindowManager* GetWindowManager() override { return windowManager.get(); }
-    AnimationManager* GetAnimationManager() override { return &animationManager; }
 
     std::vector<std::string> actions;     // "name firstChild" of each action that reached the scene
     std::vector<Widget*> sources;
-    std::vector<Widget*> updated;
-    std::vector<Widget*> timed;
-    std::vector<Widget*> forgotten;
-    struct TimedEvent {
-        Widget* widget;
-        std::int32_t remainingMs;
-        std::shared_ptr<DataNode> action;
-    };
-    std::vector<TimedEvent> events;
     bool sceneHandles = true;
-    bool tabNavigation = true;
     DataNode* tooltipDefinition = nullptr;   // the scene's "tooltip" node
 
 private:
-    std::unique_ptr<DataNode> root;
-    std::map<std::string, DataNode*> ids;
-    AnimationManager animationManager;
-    std::unique_ptr<WindowManager> windowManager = std::make_unique<WindowManager>();
+    std::unique_ptr<DataNode> root = std::make_unique<DataNode>("ui");
     int screenWidth = 0;
     int screenHeight = 0;
+    // Last: its windows go while the rest still answers for them.
+    UiContext context{this};
+
+public:
+    // The widgets updated each frame and the pending timed events, as the context keeps them.
+    const std::vector<Widget*>& updated = context.GetUpdatedWidgets();
+    const std::vector<UiContext::TimedEvent>& events = context.GetTimedEvents();
 };
 
 // A resource directory "<folder>/Resource" with the game's font faces (linked from the system's

@@ -438,10 +438,10 @@ TEST_F(WidgetTest, ActionsGoUpThroughTheAncestorsToTheScene)
     button->DispatchAction(nullptr);
     EXPECT_EQ(hooks.actions.back(), "");
 
-    // Without hooks the walk ends unhandled at the top.
-    SetWidgetHooks(nullptr);
+    // Without a toolkit context the walk ends unhandled at the top.
+    SetUiContext(nullptr);
     EXPECT_FALSE(button->BubbleAction(button, nullptr));
-    SetWidgetHooks(&hooks);
+    SetUiContext(&hooks.Context());
 }
 
 TEST_F(WidgetTest, ListenersGetEveryChildOfACopy)
@@ -472,16 +472,18 @@ TEST(SplitActionArgsTest, TheWordAndUpToThreeArguments)
     EXPECT_EQ(a1, "-");  // missing arguments are left alone
 }
 
-TEST_F(WidgetTest, DestroyingAWidgetMakesTheHooksForgetIt)
+TEST_F(WidgetTest, DestroyingAWidgetMakesTheToolkitForgetIt)
 {
     auto* widget = new QuietWidget();
-    const auto address = reinterpret_cast<std::uintptr_t>(widget);
     hooks.AddUpdatedWidget(widget);
+    auto action = std::make_unique<DataNode>("a");
+    action->ParseText("tooltip\n");
+    hooks.AddTimedEvent(widget, 10, action.get());
+    hooks.AddTimedEvent(widget, 20, action.get());
     hooks.GetWindowManager()->SetHovered(widget);
     hooks.GetWindowManager()->AddCapture(widget);
     delete widget;
-    ASSERT_EQ(hooks.forgotten.size(), 1u);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(hooks.forgotten[0]), address);
+    EXPECT_TRUE(hooks.events.empty());
     EXPECT_TRUE(hooks.updated.empty());
     EXPECT_EQ(hooks.GetWindowManager()->GetHovered(), nullptr);
     EXPECT_TRUE(hooks.GetWindowManager()->GetCaptures().empty());

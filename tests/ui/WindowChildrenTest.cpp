@@ -294,7 +294,7 @@ TEST_F(WindowChildrenTest, TabMovesTheFocusAmongChildrenThatTakeIt)
     EXPECT_EQ(window->GetFocusChild(), c);
 
     // Without Tab navigation the key is not the window's.
-    hooks.tabNavigation = false;
+    hooks.SetTabNavigation(false);
     EXPECT_FALSE(window->HandleKey(Tab()));
     EXPECT_EQ(window->GetFocusChild(), c);
 }

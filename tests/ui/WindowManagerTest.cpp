@@ -51,6 +51,18 @@ public:
     std::function<void(const InputEvent&)> onMouse;
 };
 
+// A window whose class needs a label "title" among its children.
+class TitledWindow : public WindowWidget {
+public:
+    void Eval(DataNode* node) override
+    {
+        WindowWidget::Eval(node);
+        LabelWidget* title = nullptr;
+        RequireChild("title", title);
+        title->SetTextF(u"%d", 1);
+    }
+};
+
 // An animation of a fixed length, a test stand-in for the widget animation classes.
 class TimedAnimation : public Animation {
 public:
@@ -76,6 +88,7 @@ protected:
     {
         RegisterWidgetClasses(map);
         RegisterClass<ProbeWindow>(map, "probe");
+        RegisterClass<TitledWindow>(map, "titled");
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
         hooks.GetAnimationManager()->RegisterClass("timed", []() -> Animation* { return new TimedAnimation(); });
@@ -480,6 +493,30 @@ window
     SetControllerNavigation(false);
     EXPECT_EQ(manager()->GetActiveAnchor(), second);
     EXPECT_EQ(first->GetState(), Widget::kStateOver);
+}
+
+TEST_F(WindowManagerTest, AWindowWithoutAChildItsClassNeedsIsRefusedWithOneLine)
+{
+    Load(R"(
+titled
+    id needy
+    popup modeless
+    bounds ( x 0, y 0, width 100, height 40 )
+    label ( id other, hinge ( bounds ( x 0, y 0, width 10, height 10 ) ) )
+    window ( id inner, anchorNode ( ), button ( id b, anchor ( r 0, c 0 ) ) )
+)");
+    EXPECT_EQ(log.Count("Could not find widget 'title'; window=needy"), 1) << log.All();
+    EXPECT_EQ(manager()->FindWindow("needy"), nullptr);
+    EXPECT_EQ(manager()->FindAnchorNode("inner"), nullptr);
+    // The next frame runs, and the name is free for a definition that has the child.
+    manager()->ApplyHinges();
+    manager()->Draw();
+    manager()->OnMouse(Mouse(InputEvent::kMove, 5, 5));
+    Load("titled ( id needy, popup modeless, label ( id title ) )\n");
+    manager()->Draw();
+    WindowWidget* loaded = Window("needy");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(manager()->IsWindowOpen(loaded));
 }
 
 TEST_F(WindowManagerTest, RestoreAnchorGoesBackToTheNewestGridWhoseWindowIsStillShown)

@@ -1,5 +1,7 @@
 #include "WorldTestSupport.h"
 
+#include "core/Units.h"
+
 #include "render/Font.h"
 #include "render/FrameProfiler.h"
 
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr float kGravity = 9.80665f;
 
 TEST_F(WorldTest, AFrameRunsTheStepsItsTimeNeeds)
 {
@@ -61,8 +62,8 @@ TEST_F(WorldTest, EffectsSceneBodiesNeverCollide)
     upper->SetPosition(Vector3{0, 0, 1.5f});
     EXPECT_EQ(lower->GetMainActor()->GetShape(0)->GetGroup(), 1u);
     Frame(1000);
-    EXPECT_NEAR(lower->GetPosition().z, 0.5f - 0.5f * kGravity, 0.05f);
-    EXPECT_NEAR(upper->GetPosition().z, 1.5f - 0.5f * kGravity, 0.05f);
+    EXPECT_NEAR(lower->GetPosition().z, 0.5f - 0.5f * kStandardGravity, 0.05f);
+    EXPECT_NEAR(upper->GetPosition().z, 1.5f - 0.5f * kStandardGravity, 0.05f);
     // Nor do ray casts see them.
     RaycastHit hit;
     EXPECT_FALSE(env->Raycast(Vector3{0, 0, 10}, Vector3{0, 0, -1}, 100, &hit));
@@ -95,7 +96,7 @@ TEST_F(WorldTest, RestingBoxReportsOnePairWithItsWeight)
     EXPECT_EQ(pair.entityB, ground);
     // Sign convention: the normal pushes entity A (the box) away from B, i.e. up.
     EXPECT_NEAR(pair.normal.z, 1.0f, 1e-3f);
-    EXPECT_NEAR(pair.normalForce, 3.0f * kGravity, 0.05f * 3.0f * kGravity);
+    EXPECT_NEAR(pair.normalForce, 3.0f * kStandardGravity, 0.05f * 3.0f * kStandardGravity);
     EXPECT_NEAR(pair.point.z, 0.0f, 0.02f);
     ASSERT_FALSE(box->GetContacts().empty());
     EXPECT_NEAR(box->GetContacts()[0].normal.z, 1.0f, 1e-3f);

@@ -1,19 +1,15 @@
 #include "tools/aioval/AiOvalPicture.h"
 
-#include "car/AiController.h"
-#include "car/AiOval.h"
 #include "car/Car.h"
-#include "car/CarController.h"
 #include "car/CarPhysicsParams.h"
-#include "car/ClientSimulator.h"
 #include "car/Replay.h"
-#include "car/RoadCar.h"
-#include "car/SampleCar.h"
 #include "core/Log.h"
-#include "core/Matrix.h"
 #include "device/Screenshot.h"
+#include "game/RaceWorld.h"
+#include "tools/carsupport/AiOval.h"
+#include "tools/carsupport/RoadCar.h"
+#include "tools/carsupport/SampleCar.h"
 #include "world/Entity.h"
-#include "world/SceneEnv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +17,7 @@
 
 namespace {
 
-constexpr int kStepMs = 5;
+constexpr int kStepMs = kRaceStepMs;
 constexpr int kSampleMs = 50;
 constexpr float kChaserTorque = 1.3f;
 constexpr float kChaserBehind = 15.0f;        // m
@@ -62,21 +58,6 @@ ReferenceLine CentrelineLine(SceneEnv* env, const CarPhysicsParams& params)
     if (ExtractLapLine(replay, 1, line))
         PrepareReferenceLine(line, ComputeLineLimits(params, 1.0f, 1.0f, 1.0f), env, false);
     return line;
-}
-
-std::unique_ptr<Car> MakeCar(SceneEnv& env, const CarPhysicsParams& params, const Vector3& at)
-{
-    auto car = std::make_unique<Car>();
-    car->SetParams(params);
-    Entity* entity = env.CreateEntity(kEntityDynamic);
-    if (!entity)
-        return nullptr;
-    AddBodyBox(*entity, params);
-    car->AttachToEntity(entity);
-    car->PlaceAt(&env, kPlaceExact, at, Quaternion::Identity(), Vector3{}, Vector3{});
-    if (!car->GetSimulator())
-        return nullptr;
-    return car;
 }
 
 class Canvas {
@@ -123,62 +104,49 @@ void PixelOf(const Vector3& point, float& column, float& row)
 
 }  // namespace
 
+bool StartOvalRace(RaceWorld& world)
+{
+    CarPhysicsParams params;
+    BuildSampleCarParams(params);
+    RaceCourse course;
+    course.buildTrack = [](SceneEnv& env) { return BuildAiOval(env) != nullptr; };
+    course.mainLine = [params](SceneEnv& env) { return CentrelineLine(&env, params); };
+    std::vector<RacerSetup> racers(2);
+    for (int i = 0; i < 2; ++i) {
+        course.grid.push_back({Vector3{kOvalRadius, -50.0f - kChaserBehind * float(i), 0.0f}, Quaternion::Identity()});
+        racers[std::size_t(i)].params = params;
+        racers[std::size_t(i)].control = kRacerAi;
+        racers[std::size_t(i)].startSlot = i;
+        racers[std::size_t(i)].makeBody = [](Entity& entity, const CarPhysicsParams& carParams) { AddBodyBox(entity, carParams); };
+    }
+    racers[1].torqueFactor = kChaserTorque;
+    if (!world.Start(course, std::move(racers)))
+        return false;
+    if (world.GetMainLine().size() < 2) {
+        LogError("AiOvalPicture: the centreline gave no line; points=%zu", world.GetMainLine().size());
+        world.Stop();
+        return false;
+    }
+    return true;
+}
+
 bool RunOvalRace(int ms, OvalRace& race)
 {
     race = OvalRace{};
-    SceneEnv* env = SceneEnv::Create(0.0f);
-    if (!env) {
-        LogError("AiOvalPicture: no physics world");
+    RaceWorld world;
+    if (!StartOvalRace(world))
         return false;
+    race.line = world.GetMainLine();
+    race.paths.resize(std::size_t(world.GetCarCount()));
+    for (int t = 0; t < ms; t += kStepMs) {
+        world.Advance(kStepMs);
+        for (int i = 0; i < world.GetCarCount(); ++i)
+            race.resets += world.GetController(i)->ConsumeFlag() ? 1 : 0;
+        if (t % kSampleMs == 0)
+            for (int i = 0; i < world.GetCarCount(); ++i)
+                race.paths[std::size_t(i)].push_back(world.GetCar(i)->GetEntity()->GetPosition());
     }
-    env->SetPhysicsStep(kStepMs);
-    CarPhysicsParams params;
-    BuildSampleCarParams(params);
-    bool ok = BuildAiOval(*env) != nullptr;
-    if (ok)
-        race.line = CentrelineLine(env, params);
-    if (ok && race.line.size() < 2) {
-        LogError("AiOvalPicture: the centreline gave no line; points=%zu", race.line.size());
-        ok = false;
-    }
-    std::vector<std::unique_ptr<Car>> cars;
-    std::vector<std::unique_ptr<AiController>> ais;
-    std::vector<CarController*> list;
-    for (int i = 0; ok && i < 2; ++i) {
-        cars.push_back(MakeCar(*env, params, Vector3{kOvalRadius, -50.0f - kChaserBehind * float(i), 0.0f}));
-        if (!cars.back()) {
-            LogError("AiOvalPicture: a car could not be placed; car=%d", i + 1);
-            ok = false;
-            break;
-        }
-        ais.push_back(std::make_unique<AiController>());
-        ais.back()->SetCar(cars.back().get());
-        ais.back()->SetWorld(env);
-        ais.back()->SetMainLine(race.line);
-        list.push_back(ais.back().get());
-    }
-    if (ok) {
-        cars[1]->GetSimulator()->rules.ruleTorqueFactor = kChaserTorque;
-        race.paths.resize(cars.size());
-        for (auto& ai : ais) {
-            for (auto& car : cars)
-                ai->OtherCars().push_back(car.get());
-            ai->SetControlMode(kControlRacing);
-        }
-        for (int t = 0; t < ms; t += kStepMs) {
-            RunRaceFrame(*env, list.data(), int(list.size()), kStepMs, nullptr);
-            env->InterpolateEntities();
-            for (auto& ai : ais)
-                race.resets += ai->ConsumeFlag() ? 1 : 0;
-            if (t % kSampleMs == 0)
-                for (std::size_t i = 0; i < cars.size(); ++i)
-                    race.paths[i].push_back(cars[i]->GetEntity()->GetPosition());
-        }
-    }
-    ais.clear();
-    cars.clear();
-    SceneEnv::Destroy(env);
-    return ok;
+    return true;
 }
 
 void OvalPicturePixel(const Vector3& point, int& column, int& row)

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+class RaceWorld;
+
 struct OvalRace {
     ReferenceLine line;                        // the main line both cars drove
     std::vector<std::vector<Vector3>> paths;   // per car, its position every 50 ms
@@ -26,6 +28,10 @@ struct OvalRace {
 
 constexpr float kOvalPicturePixelsPerMetre = 4.0f;
 constexpr float kOvalPictureMargin = 10.0f;    // m around the oval's outer walls
+
+// The oval's race (the main line, both cars on their slots, their AI drivers) in world; false,
+// after a log line, when it cannot be made.
+bool StartOvalRace(RaceWorld& world);
 
 // Races the two cars for ms of simulated time; false, after a log line, when the oval, the
 // cars or the line cannot be made.

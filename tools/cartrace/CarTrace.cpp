@@ -1,7 +1,7 @@
 #include "tools/cartrace/CarTrace.h"
 
-#include "car/RoadCar.h"
-#include "car/SampleCar.h"
+#include "tools/carsupport/RoadCar.h"
+#include "tools/carsupport/SampleCar.h"
 
 #include "core/Log.h"
 #include "core/SafeFile.h"

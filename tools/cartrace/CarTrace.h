@@ -11,7 +11,7 @@
 //
 // The physics SDK and the data root (surfaces, carphysics) must exist.
 
-#include "car/DrivingScript.h"
+#include "tools/carsupport/DrivingScript.h"
 
 #include <string>
 #include <vector>

@@ -122,11 +122,12 @@ void FaceDirection(int face, float s, float t, float& x, float& y, float& z)
     }
 }
 
-bool SaveSky(const std::string& path)
+// The six faces, each a picture of its own named by the pattern's "%s".
+bool SaveSky(const std::string& pattern)
 {
-    Image faces[kCubeFaces];
+    static const char* const kFaceNames[kCubeFaces] = {"posx", "negx", "posy", "negy", "posz", "negz"};
     for (int f = 0; f < kCubeFaces; ++f) {
-        Image& face = faces[f];
+        Image face;
         face.Init(kSkyFaceSize, kSkyFaceSize, 1, 1, IF_RGB);
         std::uint8_t* texels = face.GetLevelData(0);
         for (int row = 0; row < kSkyFaceSize; ++row) {
@@ -143,19 +144,12 @@ bool SaveSky(const std::string& path)
                 texel[2] = Byte(colour.r);
             }
         }
-        face.info.mipFilter = IFT_LINEAR;
-        face.GenerateMipmaps(false);
+        std::string path = pattern;
+        path.replace(path.find("%s"), 2, kFaceNames[f]);
+        if (!face.SavePng(path.c_str()))
+            return false;
     }
-    ImageInfo cube = faces[0].info;
-    cube.faces = kCubeFaces;
-    cube.clamp = IC_EDGE;
-    const std::size_t chain = faces[0].GetChainSize();
-    std::string block;
-    block.reserve(chain * kCubeFaces);
-    for (const Image& face : faces)
-        block.append(reinterpret_cast<const char*>(face.GetFaceData(0)), chain);
-    cube.data = reinterpret_cast<std::uint8_t*>(block.data());
-    return cube.SaveTex(path.c_str());
+    return true;
 }
 
 // Value noise on a lattice that wraps every period cells across, from a fixed integer hash.
@@ -204,9 +198,7 @@ bool SaveClouds(const std::string& path)
             texel[3] = Byte(cover * 0.9f);
         }
     }
-    image.info.mipFilter = IFT_LINEAR;
-    image.GenerateMipmaps(false);
-    return image.info.SaveTex(path.c_str());
+    return image.SaveTga(path.c_str());
 }
 
 }  // namespace
@@ -218,10 +210,10 @@ bool WriteClearNoonSky(const std::string& folder)
     return dome && clouds;
 }
 
-bool DrawClearNoonTextures(const std::string& resourceDirectory)
+bool DrawClearNoonTextures(const std::string& assetDirectory)
 {
-    const std::string sky = resourceDirectory + "/Sky";
+    const std::string sky = assetDirectory + "/Sky";
     const std::string folder = sky + "/ClearNoon";
-    return MakeDirectory(sky.c_str()) && MakeDirectory(folder.c_str()) && SaveSky(folder + "/sky.tex") &&
-           SaveClouds(folder + "/clouds.tex");
+    return MakeDirectory(sky.c_str()) && MakeDirectory(folder.c_str()) && SaveSky(folder + "/sky_%s.png") &&
+           SaveClouds(folder + "/clouds.tga");
 }

@@ -548,7 +548,5 @@ bool DrawHarbourLoopIcon(const std::string& path)
             texel[0] = texel[1] = texel[2] = 240;
         }
     }
-    image.info.mipFilter = IFT_LINEAR;
-    image.GenerateMipmaps(false);
-    return image.info.SaveTex(path.c_str());
+    return image.SavePng(path.c_str());
 }

@@ -36,5 +36,6 @@ void CentreAt(float s, Vector3* position, Vector3* direction);
 
 // Writes every export of the course into folder; false (logged) when a file cannot be written.
 bool WriteHarbourLoop(const std::string& folder);
-// Draws the course's icon (the oval seen from above) as a texture file.
+// Draws the course's icon (the oval seen from above) as a PNG picture, the source of the
+// texture "icon.tex" ("Asset/Course/HarbourLoop/resource.g").
 bool DrawHarbourLoopIcon(const std::string& path);

@@ -12,6 +12,7 @@
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "scenes/debug/DebugScene.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
 #include "ui/AnchorGrid.h"

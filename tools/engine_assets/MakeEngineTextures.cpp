@@ -1,11 +1,14 @@
-// make_engine_textures: writes the textures the engine itself loads by name into a resource
-// directory: "Temp/SkyBox.tex", the environment cube map reflective materials see before a scene
-// renders its own, and "Common/white.tex", the course lightmap of a scene without a course.
+// make_engine_textures: writes the pictures of the textures the engine itself loads by name into
+// a source asset directory, for the resource build to make into "Temp/SkyBox.tex", the
+// environment cube map reflective materials see before a scene renders its own (six faces
+// "Temp/SkyBox_posx.png" ... "Temp/SkyBox_negz.png"), and "Common/white.tex", the course lightmap
+// of a scene without a course ("Common/white.png"). The build scripts beside them keep the
+// texture settings: rgb, the full mip chain, the cube map clamped to its edges.
 //
-//     make_engine_textures build/run/Resource
+//     make_engine_textures build/Asset
 //
 // The sky box is a six-face cube map of a clear day in the world's axes (z up): a blue zenith
-// fading to a pale horizon, and grey-brown ground below it, with its full mip chain. Each face's
+// fading to a pale horizon, and grey-brown ground below it. Each face's
 // texel is coloured by the direction it stands for, worked out as OpenGL addresses cube faces,
 // so the picture is seamless whatever face a reflection vector falls on.
 
@@ -62,13 +65,11 @@ std::uint8_t Byte(float v)
     return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
 
-bool SaveSkyBox(const std::string& path)
+bool SaveSkyBox(const std::string& pattern)
 {
-    // Each face is made as a 2-D image with its mip chain, then the six are laid one after
-    // another as the cube's pixel block (each face holds its full chain).
-    Image faces[kCubeFaces];
+    static const char* const kFaceNames[kCubeFaces] = {"posx", "negx", "posy", "negy", "posz", "negz"};
     for (int f = 0; f < kCubeFaces; ++f) {
-        Image& face = faces[f];
+        Image face;
         face.Init(kSkyFaceSize, kSkyFaceSize, 1, 1, IF_RGB);
         std::uint8_t* texels = face.GetLevelData(0);
         for (int row = 0; row < kSkyFaceSize; ++row) {
@@ -85,19 +86,12 @@ bool SaveSkyBox(const std::string& path)
                 texel[2] = Byte(color.r);
             }
         }
-        face.info.mipFilter = IFT_LINEAR;
-        face.GenerateMipmaps(false);
+        std::string path = pattern;
+        path.replace(path.find("%s"), 2, kFaceNames[f]);
+        if (!face.SavePng(path.c_str()))
+            return false;
     }
-    ImageInfo cube = faces[0].info;
-    cube.faces = kCubeFaces;
-    cube.clamp = IC_EDGE;
-    const std::size_t chain = faces[0].GetChainSize();
-    std::string block;
-    block.reserve(chain * kCubeFaces);
-    for (const Image& face : faces)
-        block.append(reinterpret_cast<const char*>(face.GetFaceData(0)), chain);
-    cube.data = reinterpret_cast<std::uint8_t*>(block.data());
-    return cube.SaveTex(path.c_str());
+    return true;
 }
 
 bool SaveWhite(const std::string& path)
@@ -105,9 +99,7 @@ bool SaveWhite(const std::string& path)
     Image white;
     white.Init(kWhiteSize, kWhiteSize, 1, 1, IF_RGB);
     std::fill(white.GetLevelData(0), white.GetLevelData(0) + kWhiteSize * kWhiteSize * 3, std::uint8_t{255});
-    white.info.mipFilter = IFT_LINEAR;
-    white.GenerateMipmaps(false);
-    return white.info.SaveTex(path.c_str());
+    return white.SavePng(path.c_str());
 }
 
 bool MakeDirectories(const std::string& root)
@@ -121,13 +113,13 @@ bool MakeDirectories(const std::string& root)
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resource directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <source asset directory>\n", argv[0]);
         return 2;
     }
     AddLogHandler(new DebugLogHandler(LOG_INFO));
     const std::string root = argv[1];
-    const bool ok = MakeDirectories(root) && SaveSkyBox(root + "/Temp/SkyBox.tex") &&
-                    SaveWhite(root + "/Common/white.tex");
+    const bool ok = MakeDirectories(root) && SaveSkyBox(root + "/Temp/SkyBox_%s.png") &&
+                    SaveWhite(root + "/Common/white.png");
     RemoveLogHandlers();
     return ok ? 0 : 1;
 }

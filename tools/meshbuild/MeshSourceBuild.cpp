@@ -239,11 +239,45 @@ void MeshSourceBuilder::CompactMaterials(SubNode& node, MeshGroupRecord& group)
     group.meshes = std::move(meshes);
 }
 
+void MeshSourceBuilder::BuildShadowVolume(const SubNode& node, MeshGroupRecord& group)
+{
+    // The casting meshes' vertices one after the other, each mesh's indices shifted past the
+    // vertices before it.
+    std::vector<Vector3> positions;
+    std::vector<std::uint32_t> indices;
+    for (const TextMeshRecord& mesh : node.meshes) {
+        const std::size_t material = static_cast<std::size_t>(mesh.materialIndex);
+        const DataNode* data = material < node.materials.size() ? FindMaterial(node.materials[material].materialName)
+                                                                : nullptr;
+        if (!data || !data->FindChild("shadow"))
+            continue;
+        const std::uint32_t base = static_cast<std::uint32_t>(positions.size());
+        for (std::uint32_t v = 0; v < mesh.vertexCount; ++v) {
+            float p[3];
+            std::memcpy(p, mesh.vertices.data() + std::size_t(v) * mesh.stride, sizeof p);
+            positions.emplace_back(p[0], p[1], p[2]);
+        }
+        for (std::uint16_t index : mesh.indices)
+            indices.push_back(base + index);
+    }
+    if (indices.empty())
+        return;
+    ShadowVolumeBlocks& blocks = shadowBlocks.emplace_back();
+    if (!BuildShadowEdgeRecords(positions, indices, source, blocks)) {
+        shadowBlocks.pop_back();  // logged with the source; the node goes without a shadow
+        return;
+    }
+    LogInfo("Created shadow volume: edges[%d], vertices[%d]; src=%s", int(indices.size()), int(positions.size()),
+            source);
+    group.shadowData = blocks.View();
+}
+
 bool MeshSourceBuilder::Build(const void* text, std::size_t size, const char* sourcePath, NodeRecord& out)
 {
     out.Clear();
     subNodes.clear();
     cookedData.clear();
+    shadowBlocks.clear();
     source = sourcePath ? sourcePath : "";
 
     TextReader reader(text, size);
@@ -305,6 +339,8 @@ bool MeshSourceBuilder::Build(const void* text, std::size_t size, const char* so
         return false;
     }
 
+    for (std::size_t i = 0; i < subNodes.size(); ++i)
+        BuildShadowVolume(subNodes[i], out.groups[i]);
     for (std::size_t i = 0; i < subNodes.size(); ++i)
         CompactMaterials(subNodes[i], out.groups[i]);
     return true;

@@ -4,7 +4,7 @@
 //
 // Besides copying the geometry it does what the game should not do at load time: it lays the
 // vertices out as the node file keeps them, fills the tangent space of textured meshes, cooks
-// the collision meshes, drops the meshes whose material is hidden and merges duplicate materials.
+// the collision meshes, builds the edges of the shadow volume, drops the meshes whose material is hidden and merges duplicate materials.
 // A source material name is a dotted path into the source data tree (the "Data" directory beside
 // the sources); its node steers the build:
 //
@@ -15,14 +15,18 @@
 //             surface road        # ... of this driving surface ("unknown" without the key)
 //         helper
 //             hidden              # its meshes are not written
+//     car
+//         body
+//             shadow              # its meshes cast the node's stencil shadow
 //
 //     DataNode* data = ...;                                      // the source data tree
 //     BuildMeshFile("Asset/Course/A/MergeCore.vrt", "Resource/Course/A/MergeCore.nod", data);
 //
-// Every failure is logged with the source path and leaves the previous output as it was. Shadow
-// volumes and the up-to-date bookkeeping belong to the resource build, which runs this command.
+// Every failure is logged with the source path and leaves the previous output as it was. The
+// up-to-date bookkeeping belongs to the resource build, which runs this command.
 
 #include "render/NodeFile.h"
+#include "render/ShadowVolumeBuilder.h"
 #include "render/TextNodeFile.h"
 
 #include <cstddef>
@@ -33,6 +37,10 @@
 
 class DataNode;
 class TextReader;
+
+// The generation of the node files this build writes; raise it whenever they change, so the
+// resource build makes every mesh anew.
+constexpr int kMeshFileGeneration = 12;
 
 class MeshSourceBuilder {
 public:
@@ -62,6 +70,8 @@ private:
     // Adds a triangle-mesh shape per mesh of a collidable material; false when one will not cook.
     bool CookTriangleMeshes(const SubNode& node, MeshGroupRecord& group);
     void CompactMaterials(SubNode& node, MeshGroupRecord& group);
+    // The shadow volume of the meshes whose material casts a shadow; none without such meshes.
+    void BuildShadowVolume(const SubNode& node, MeshGroupRecord& group);
     // The record group of a sub node's geometry (materials and meshes pointing into node).
     static void FillGroup(SubNode& node, MeshGroupRecord& group);
     const DataNode* FindMaterial(const std::string& name) const;
@@ -71,6 +81,7 @@ private:
     const char* source = "";
     std::deque<SubNode> subNodes;                      // stable addresses for the record's pointers
     std::deque<std::vector<std::uint8_t>> cookedData;  // the cooked shapes' bytes
+    std::deque<ShadowVolumeBlocks> shadowBlocks;       // the groups' shadow data
 };
 
 // The "mesh" command for one file: reads sourcePath, builds it and writes destinationPath

@@ -278,9 +278,13 @@ bool MakeFolders(const std::string& path)
     return MakeDirectory(path.c_str());
 }
 
-bool Save(const Image& image, const std::string& path)
+// The picture as a `.tex` file, or (as the resource build's source) as a TGA file beside where the
+// `.tex` would go.
+bool Save(const Image& image, const std::string& path, bool asSource)
 {
-    return image.info.SaveTex(path.c_str());
+    if (!asSource)
+        return image.info.SaveTex(path.c_str());
+    return image.SaveTga((path.substr(0, path.size() - 4) + ".tga").c_str());
 }
 
 }  // namespace
@@ -501,7 +505,7 @@ void DrawCurrencyImage(Image& image, bool cash)
     Paint(image, kIconSize, kIconSize, cash ? &CashColor : &MoneyColor);
 }
 
-bool MakeUiTextures(const char* resourceDirectory)
+bool MakeUiTextures(const char* resourceDirectory, bool asSources)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
     const std::string folder = root + "/Interface";
@@ -517,12 +521,12 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawButtonImage(button);
     Image ime;
     DrawImeImage(ime);
-    if (!Save(frame, folder + "/frame.tex") || !Save(sample, folder + "/sample.tex") ||
-        !Save(button, folder + "/button.tex") || !Save(ime, folder + "/ime.tex"))
+    if (!Save(frame, folder + "/frame.tex", asSources) || !Save(sample, folder + "/sample.tex", asSources) ||
+        !Save(button, folder + "/button.tex", asSources) || !Save(ime, folder + "/ime.tex", asSources))
         return false;
     Image toggle;
     DrawToggleImage(toggle);
-    if (!Save(toggle, folder + "/toggle.tex"))
+    if (!Save(toggle, folder + "/toggle.tex", asSources))
         return false;
     Image digits;
     DrawDigitsImage(digits);
@@ -532,14 +536,14 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawCurrencyImage(money, false);
     Image cash;
     DrawCurrencyImage(cash, true);
-    if (!Save(digits, folder + "/digits.tex") || !Save(check, folder + "/check.tex") ||
-        !Save(money, folder + "/money.tex") || !Save(cash, folder + "/cash.tex"))
+    if (!Save(digits, folder + "/digits.tex", asSources) || !Save(check, folder + "/check.tex", asSources) ||
+        !Save(money, folder + "/money.tex", asSources) || !Save(cash, folder + "/cash.tex", asSources))
         return false;
     const char* const arrows[4] = {"uparrow", "downarrow", "leftarrow", "rightarrow"};
     for (int direction = 0; direction < 4; ++direction) {
         Image arrow;
         DrawArrowImage(arrow, direction);
-        if (!Save(arrow, folder + "/" + arrows[direction] + ".tex"))
+        if (!Save(arrow, folder + "/" + arrows[direction] + ".tex", asSources))
             return false;
     }
     if (!MakeFolders(folder + "/LoadingIMG")) {
@@ -549,14 +553,15 @@ bool MakeUiTextures(const char* resourceDirectory)
     for (int i = 0; i < 3; ++i) {
         Image loading;
         DrawLoadingImage(loading, i);
-        if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex"))
+        if (!Save(loading, folder + "/LoadingIMG/0" + std::to_string(i) + ".tex", asSources))
             return false;
     }
     Image colorPicker;
     DrawColorPickerImage(colorPicker);
     Image sliderArrow;
     DrawSliderArrowImage(sliderArrow);
-    if (!Save(colorPicker, folder + "/ui_colorpicker.tex") || !Save(sliderArrow, folder + "/SliderArrow.tex"))
+    if (!Save(colorPicker, folder + "/ui_colorpicker.tex", asSources) ||
+        !Save(sliderArrow, folder + "/SliderArrow.tex", asSources))
         return false;
     const std::string emotions = folder + "/Emotion";
     if (!MakeFolders(emotions)) {
@@ -567,7 +572,7 @@ bool MakeUiTextures(const char* resourceDirectory)
     DrawEmotionImage(smile, true);
     Image frown;
     DrawEmotionImage(frown, false);
-    return Save(smile, emotions + "/smile.tex") && Save(frown, emotions + "/frown.tex");
+    return Save(smile, emotions + "/smile.tex", asSources) && Save(frown, emotions + "/frown.tex", asSources);
 }
 
 namespace {

@@ -33,6 +33,7 @@
 //   rim pointing up from the bottom edge, its tip over the middle.
 //
 //     MakeUiTextures("build/run/Resource");     // writes them all under "Interface/"
+//     MakeUiTextures("build/Asset", true);      // TGA sources for the resource build instead
 //
 // Pixels are stored as the engine uploads them: B, G, R, A, the picture's bottom row first.
 
@@ -57,4 +58,4 @@ void DrawColorPickerImage(Image& image);
 void DrawSliderArrowImage(Image& image);
 // Writes every picture above under a resource directory (the folders are made when missing);
 // false after a log line.
-bool MakeUiTextures(const char* resourceDirectory);
+bool MakeUiTextures(const char* resourceDirectory, bool asSources = false);

@@ -1,8 +1,8 @@
 // coursegen: the generator of the first course and its sky.
 //
 //     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt
-//     coursegen textures <resource directory>  # Sky/ClearNoon/sky.tex, clouds.tex,
-//                                             # Course/HarbourLoop/icon.tex (run by the build)
+//     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
+//                                             # Course/HarbourLoop/icon.png (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -41,7 +41,7 @@ bool MakeDirectories(const std::string& root, std::initializer_list<const char*>
 int main(int argc, char** argv)
 {
     if (argc != 3 || (std::strcmp(argv[1], "exports") != 0 && std::strcmp(argv[1], "textures") != 0)) {
-        std::fprintf(stderr, "usage: coursegen exports <repository root> | coursegen textures <resource directory>\n");
+        std::fprintf(stderr, "usage: coursegen exports <repository root> | coursegen textures <asset directory>\n");
         return 2;
     }
     AddLogHandler(new ConsoleLog());
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
              WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
-             DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.tex");
+             DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png");
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;

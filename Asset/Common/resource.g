@@ -1,0 +1,4 @@
+# The lightmap of a scene without a course, drawn by make_engine_textures.
+texture
+    src white.png
+    format rgb

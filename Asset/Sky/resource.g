@@ -1,0 +1,2 @@
+subDir
+    src ClearNoon

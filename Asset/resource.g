@@ -1,0 +1,18 @@
+# The source assets the resource build makes into "Resource": one folder per line below, each
+# with its own build script.
+subDir
+    src Font
+subDir
+    src Car
+subDir
+    src Course
+subDir
+    src Sky
+subDir
+    src Media
+subDir
+    src Temp
+subDir
+    src Common
+subDir
+    src Interface

@@ -1,0 +1,493 @@
+#include "car/looks/CarWheel.h"
+
+#include "core/ConfigValue.h"
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "render/Material.h"
+#include "render/MeshDrawable.h"
+#include "render/NodeFileLoad.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kWheelLocators[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
+constexpr const char* kArmLocators[4] = {"loc_armFL", "loc_armFR", "loc_armBL", "loc_armBR"};
+constexpr float kRimRadius = 0.2667f;                    // m: rim speeds are read at this radius
+constexpr float kBlurThresholds[4] = {60.0f, 120.0f, 180.0f, 240.0f};  // km/h
+constexpr float kBlurHold = 20.0f;                       // km/h either side of a threshold
+constexpr int kDefaultGraphicDetail = 1;
+constexpr int kHighRimDetail = 2;                        // "graphicDetail" from which the high rim shows
+
+Matrix4 AboutPivot(const Vector3& axis, float angle, const Vector3& pivot)
+{
+    return Matrix4::Translation(pivot) * Matrix4::FromAxisAngle(axis, angle) * Matrix4::Translation(-pivot);
+}
+
+// The child of self at the index child has among other's children, or null.
+Node* Counterpart(const Node& other, const Node* child, const Node& self)
+{
+    if (!child)
+        return nullptr;
+    for (int i = 0; i < other.GetChildCount() && i < self.GetChildCount(); ++i) {
+        if (other.GetChild(i) == child)
+            return self.GetChild(i);
+    }
+    return nullptr;
+}
+
+bool IsChildOf(const Node& parent, const Node* child)
+{
+    for (int i = 0; i < parent.GetChildCount(); ++i) {
+        if (parent.GetChild(i) == child)
+            return true;
+    }
+    return false;
+}
+
+void Hold(Node*& slot, Node* node)
+{
+    if (node)
+        node->AddRef();
+    if (slot)
+        slot->Release();
+    slot = node;
+}
+
+// Gives every drawable of the subtree its own material with texture as diffuse texture.
+void SetDiffuseTextureRecursive(Node* node, const char* texture)
+{
+    CloneNodeMaterials(node);
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        if (Material* material = node->GetMesh(i)->GetMaterial())
+            material->SetDiffuseTexture(texture);
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        SetDiffuseTextureRecursive(node->GetChild(i), texture);
+}
+
+void CloneMaterialsRecursive(Node* node)
+{
+    CloneNodeMaterials(node);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        CloneMaterialsRecursive(node->GetChild(i));
+}
+
+void SetAlphaRecursive(Node* node, float alpha)
+{
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        if (Material* material = node->GetMesh(i)->GetMaterial())
+            material->SetAlpha(alpha);
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        SetAlphaRecursive(node->GetChild(i), alpha);
+}
+
+}  // namespace
+
+int RimBlurLevel(float angularSpeed, int current)
+{
+    const float speed = std::fabs(angularSpeed) * kRimRadius * 3.6f;
+    int level = 0;
+    while (level < 4 && speed >= kBlurThresholds[level])
+        ++level;
+    if (level == current - 1 && speed > kBlurThresholds[level] - kBlurHold)
+        return current;
+    if (level == current + 1 && speed < kBlurThresholds[current] + kBlurHold)
+        return current;
+    return level;
+}
+
+// ---- RimNode ----
+
+Node* RimNode::CreateInstance() const
+{
+    return new RimNode;
+}
+
+void RimNode::CopyFrom(const Node& other)
+{
+    Node::CopyFrom(other);
+    if (const auto* rim = dynamic_cast<const RimNode*>(&other))
+        fittedDiameter = rim->fittedDiameter;
+}
+
+void RimNode::FitDiameter(float rimDiameter, float wheelDiameter)
+{
+    (void)rimDiameter;
+    fittedDiameter = wheelDiameter;
+}
+
+// ---- TireNode ----
+
+TireNode::~TireNode()
+{
+    for (RimNode*& rim : rims) {
+        if (rim)
+            rim->Release();
+        rim = nullptr;
+    }
+    Hold(disc, nullptr);
+    Hold(glowDisc, nullptr);
+}
+
+Node* TireNode::CreateInstance() const
+{
+    return new TireNode;
+}
+
+void TireNode::CopyFrom(const Node& other)
+{
+    Node::CopyFrom(other);
+    const auto* source = dynamic_cast<const TireNode*>(&other);
+    if (!source)
+        return;
+    for (int i = 0; i < kRimDetails; ++i) {
+        Node* own = Counterpart(other, source->rims[i], *this);
+        RimNode* rim = own ? dynamic_cast<RimNode*>(own) : source->rims[i];
+        if (rim)
+            rim->AddRef();
+        if (rims[i])
+            rims[i]->Release();
+        rims[i] = rim;
+    }
+    Hold(disc, Counterpart(other, source->disc, *this));
+    Hold(glowDisc, Counterpart(other, source->glowDisc, *this));
+    detail = source->detail;
+    glow = source->glow;
+    rimDiameter = source->rimDiameter;
+}
+
+void TireNode::FitRim(float oldDiameter, float newDiameter)
+{
+    (void)oldDiameter;
+    rimDiameter = newDiameter;
+}
+
+void TireNode::SetRims(RimNode* const details[kRimDetails], bool front)
+{
+    for (RimNode*& rim : rims) {
+        if (rim && IsChildOf(*this, rim))
+            RemoveChild(rim);
+        if (rim)
+            rim->Release();
+        rim = nullptr;
+    }
+    const Locator* target = FindLocator(front ? "loc_rimF" : "loc_rimB");
+    for (int i = 0; i < kRimDetails; ++i) {
+        RimNode* rim = details[i];
+        rims[i] = rim;
+        if (!rim)
+            continue;
+        rim->AddRef();
+        if (rim->GetFittedDiameter() != rimDiameter)
+            continue;
+        if (rim->GetLocatorCount() == 0) {
+            LogError("Rim(detail %d) is missing ConnPoint(0)", i);
+            rim->AlignToLocator(nullptr, target);
+        } else {
+            rim->AlignToLocator(&rim->GetLocator(0), target);
+        }
+        rim->SetVisible(i == 0);
+        AddChild(rim);
+    }
+    detail = 0;
+}
+
+void TireNode::ShowDetail(int value)
+{
+    if (value < 0 || value >= kRimDetails)
+        return;
+    if (rims[detail])
+        rims[detail]->SetVisible(false);
+    detail = value;
+    if (rims[detail])
+        rims[detail]->SetVisible(true);
+}
+
+void TireNode::ReplaceAttached(Node*& slot, Node* node, bool front)
+{
+    if (slot && IsChildOf(*this, slot))
+        RemoveChild(slot);
+    Hold(slot, node);
+    if (!node)
+        return;
+    const Locator* target = FindLocator(front ? "loc_fl" : "loc_bl");
+    if (node->GetLocatorCount() == 0) {
+        LogError("Disc is missing ConnPoint(0)");
+        node->AlignToLocator(nullptr, target);
+    } else {
+        node->AlignToLocator(&node->GetLocator(0), target);
+    }
+    AddChild(node);
+}
+
+void TireNode::SetDisc(Node* node, bool front)
+{
+    ReplaceAttached(disc, node, front);
+}
+
+void TireNode::SetGlowDisc(Node* node, bool front)
+{
+    ReplaceAttached(glowDisc, node, front);
+    if (glowDisc) {
+        CloneMaterialsRecursive(glowDisc);
+        SetGlow(0.0f);
+    }
+}
+
+void TireNode::SetGlow(float g)
+{
+    glow = g;
+    if (!glowDisc)
+        return;
+    glowDisc->SetVisible(g > 0.0f);
+    if (g > 0.0f)
+        SetAlphaRecursive(glowDisc, g * g);
+}
+
+// ---- Wheel ----
+
+Wheel::Wheel(int wheelPosition) : position(std::clamp(wheelPosition, 0, 3)) {}
+
+Wheel::~Wheel()
+{
+    Node* held = tyre;
+    Hold(held, nullptr);
+    tyre = nullptr;
+    Hold(caliper, nullptr);
+    Hold(hub, nullptr);
+    for (Arm& arm : arms)
+        arm.node->Release();
+}
+
+Node* Wheel::CreateInstance() const
+{
+    return new Wheel(position);
+}
+
+void Wheel::CopyFrom(const Node& other)
+{
+    Node::CopyFrom(other);
+    const auto* source = dynamic_cast<const Wheel*>(&other);
+    if (!source)
+        return;
+    baseSteer = source->baseSteer;
+    baseCamber = source->baseCamber;
+    steerAngle = source->steerAngle;
+    restCompression = source->restCompression;
+    maxTravel = source->maxTravel;
+    baseMatrix = source->baseMatrix;
+    attachPoint = source->attachPoint;
+    pivot = source->pivot;
+    Node* ownTyre = tyre;
+    Hold(ownTyre, dynamic_cast<TireNode*>(Counterpart(other, source->tyre, *this)));
+    tyre = static_cast<TireNode*>(ownTyre);
+    Hold(caliper, Counterpart(other, source->caliper, *this));
+    Hold(hub, Counterpart(other, source->hub, *this));
+    // The arms hang on the body, whose own copy carries copies of them: a copied wheel moves none.
+    body = nullptr;
+}
+
+void Wheel::SetHeld(Node*& slot, Node* node)
+{
+    if (slot && IsChildOf(*this, slot))
+        RemoveChild(slot);
+    Hold(slot, node);
+    if (node)
+        AddChild(node);
+}
+
+void Wheel::SetTyre(TireNode* value)
+{
+    RimNode* keptRims[TireNode::kRimDetails] = {};
+    Node* keptDisc = nullptr;
+    Node* keptGlow = nullptr;
+    if (tyre) {
+        for (int i = 0; i < TireNode::kRimDetails; ++i) {
+            keptRims[i] = tyre->GetRim(i);
+            if (keptRims[i])
+                keptRims[i]->AddRef();
+        }
+        Hold(keptDisc, tyre->GetDisc());
+        Hold(keptGlow, tyre->GetGlowDisc());
+    }
+    Node* held = tyre;
+    SetHeld(held, value);
+    tyre = value;
+    if (tyre) {
+        tyre->SetMarked(true);
+        pivot = tyre->GetMeshBounds().Center();
+        if (keptRims[0] || keptRims[1] || keptRims[2] || keptRims[3] || keptRims[4])
+            tyre->SetRims(keptRims, IsFront());
+        if (keptDisc)
+            tyre->SetDisc(keptDisc, IsFront());
+        if (keptGlow)
+            tyre->SetGlowDisc(keptGlow, IsFront());
+    }
+    for (RimNode* rim : keptRims) {
+        if (rim)
+            rim->Release();
+    }
+    Hold(keptDisc, nullptr);
+    Hold(keptGlow, nullptr);
+}
+
+void Wheel::LoadRims(const RimFiles& files, float wheelDiameter)
+{
+    if (!tyre)
+        return;
+    const bool high = DeclareConfigInt("graphicDetail", kDefaultGraphicDetail)->GetInt() >= kHighRimDetail;
+    RimNode* details[TireNode::kRimDetails] = {};
+    for (int i = 0; i < TireNode::kRimDetails; ++i) {
+        const std::string& mesh = i == 0 && high ? files.high : files.low;
+        const std::string* texture = i == 0 ? (high ? nullptr : &files.lowTexture) : &files.blur[i - 1];
+        if (mesh.empty())
+            continue;
+        auto* rim = new RimNode;
+        LoadNodeInto(*rim, mesh.c_str());
+        if (rim->IsPlaceholder()) {
+            rim->Release();
+            continue;
+        }
+        rim->FitDiameter(files.diameter, wheelDiameter);
+        if (texture && !texture->empty())
+            SetDiffuseTextureRecursive(rim, texture->c_str());
+        details[i] = rim;
+    }
+    tyre->SetRims(details, IsFront());
+    for (RimNode* rim : details) {
+        if (rim)
+            rim->Release();
+    }
+}
+
+void Wheel::SetDisc(Node* node)
+{
+    if (tyre)
+        tyre->SetDisc(node, IsFront());
+}
+
+void Wheel::SetGlowDisc(Node* node)
+{
+    if (tyre)
+        tyre->SetGlowDisc(node, IsFront());
+}
+
+void Wheel::SetCaliper(Node* node)
+{
+    SetHeld(caliper, node);
+}
+
+void Wheel::SetHub(Node* node)
+{
+    SetHeld(hub, node);
+}
+
+void Wheel::AddArm(Node* node)
+{
+    if (!node)
+        return;
+    node->AddRef();
+    Arm arm;
+    arm.node = node;
+    arms.push_back(arm);
+}
+
+void Wheel::SetSuspension(float rest, float travel)
+{
+    restCompression = rest;
+    maxTravel = travel;
+}
+
+void Wheel::AttachToBody(Node* bodyNode)
+{
+    body = bodyNode;
+    const Locator* target = body ? body->FindLocator(kWheelLocators[position]) : nullptr;
+    const Locator* connection = tyre ? tyre->FindLocator(ConnectionName()) : nullptr;
+    AlignToLocator(connection, target);
+    if (caliper) {
+        if (caliper->GetLocatorCount() > 0)
+            caliper->AlignToLocator(&caliper->GetLocator(0), connection);
+        else
+            LogError("no locator for caliper at wheel pos %d", position);
+    }
+    if (hub) {
+        if (const Locator* own = hub->FindLocator(ConnectionName())) {
+            hub->AlignToLocator(own, connection);
+            if (IsRight()) {
+                const Vector3 at = connection ? connection->transform.GetTranslation() : Vector3{};
+                hub->RotateAboutPivot(kPi, Vector3{1.0f, 0.0f, 0.0f}, at);
+            }
+        } else {
+            LogError("no locator for hub at wheel pos %d", position);
+        }
+    }
+    attachPoint = target ? target->transform.GetTranslation() : Vector3{};
+    baseMatrix = GetLocalTransform();
+    const Locator* armTarget = body ? body->FindLocator(kArmLocators[position]) : nullptr;
+    for (Arm& arm : arms) {
+        const Locator* own = arm.node->FindLocator(IsFront() ? "loc_armFL" : "loc_armBL");
+        arm.node->AlignToLocator(own, armTarget);
+        arm.base = arm.node->GetLocalTransform();
+        arm.pivot = own ? own->transform.GetTranslation() : Vector3{};
+        if (body)
+            body->AddChild(arm.node);
+    }
+}
+
+void Wheel::SetBaseAngles(float steer, float camber)
+{
+    baseSteer = steer;
+    baseCamber = camber;
+}
+
+void Wheel::Update(const WheelPose& pose)
+{
+    steerAngle = baseSteer + (IsFront() ? pose.steering : 0.0f);
+
+    const float travel = std::clamp(pose.compression, 0.0f, maxTravel);
+    const float d = travel - restCompression;
+    float lean = std::atan(2.0f * d);
+    float shift = 0.5f - 0.5f * std::cos(lean);
+    lean *= 0.3f;
+    shift += 0.1f * std::sin(lean);
+    if (IsRight())
+        shift = -shift;
+
+    const char* hubName = IsFront() ? "loc_hubF" : "loc_hubB";
+    const Locator* hubLocator = hub ? hub->FindLocator(hubName) : nullptr;
+    const Vector3 steerPivot =
+        hubLocator ? hub->GetLocalTransform().TransformPoint(hubLocator->transform.GetTranslation()) : pivot;
+    Matrix4 m = Matrix4::MultiplyAffine(baseMatrix, AboutPivot(Vector3{0.0f, 0.0f, 1.0f}, steerAngle, steerPivot));
+    m = Matrix4::MultiplyAffine(m, AboutPivot(Vector3{0.0f, -1.0f, 0.0f}, baseCamber - lean, pivot));
+    SetLocalTransform(Matrix4::MultiplyAffine(Matrix4::Translation(Vector3{shift, 0.0f, d}), m));
+
+    if (tyre) {
+        tyre->SetRotationAboutPivot(pose.spinAngle, Vector3{IsRight() ? 1.0f : -1.0f, 0.0f, 0.0f}, pivot);
+        const int level = RimBlurLevel(pose.angularSpeed, tyre->GetDetail());
+        if (level != tyre->GetDetail())
+            tyre->ShowDetail(level);
+        tyre->SetGlow(pose.brakeGlow);
+    }
+
+    if (arms.empty() || !body)
+        return;
+    const Locator* armLocator = body->FindLocator(kArmLocators[position]);
+    const Vector3 a = armLocator ? armLocator->transform.GetTranslation() : Vector3{};
+    const Vector3 h = hubLocator ? hubLocator->transform.GetTranslation() : Vector3{};
+    const float reach = (a - h).Length();
+    float swing = reach > 0.0f ? std::atan(d / reach) : 0.0f;
+    for (Arm& arm : arms) {
+        arm.node->SetLocalTransform(arm.base);
+        if (IsRight()) {
+            swing = -swing;
+            arm.node->SetLocalTransform(Matrix4::MultiplyAffine(arm.base, Matrix4::Scaling(Vector3{-1.0f, 1.0f, 1.0f})));
+        }
+        arm.node->SetLocalTransform(Matrix4::MultiplyAffine(arm.node->GetLocalTransform(),
+                                                            AboutPivot(Vector3{0.0f, 1.0f, 0.0f}, swing, arm.pivot)));
+        if (IsRight())
+            swing = -swing;
+    }
+}

@@ -1,0 +1,223 @@
+#include "scenes/logo/LogoScene.h"
+
+#include "core/DataNode.h"
+#include "core/Error.h"
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "device/Audio.h"
+#include "device/AudioPlayer.h"
+#include "device/InputEvent.h"
+#include "device/QvmPlayer.h"
+#include "render/RenderDevice.h"
+#include "platform/AudioDevice.h"
+#include "platform/Gl.h"
+#include "render/Texture.h"
+#include "ui/ImageDrawable.h"
+#include "ui/KeyMessage.h"
+#include "ui/Widget.h"
+#include "ui/WindowManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kMovieWidgetId = "movieBtn";
+// The movie's sound streams on the last voice of the sound system's device.
+constexpr int kMovieVoice = AudioDevice::kVoiceCount - 1;
+
+bool CanUpload()
+{
+    return gRenderDevice && gRenderDevice->GetWindow() && gl.TexSubImage2D;
+}
+
+}  // namespace
+
+LogoScene::LogoScene() = default;
+
+LogoScene::~LogoScene()
+{
+    CloseMovie();
+}
+
+void LogoScene::OnLoad(DataNode* definition)
+{
+    ClientScene::OnLoad(definition);
+    clearColor = true;
+    if (CanUpload())
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    movieBtn = windowManager ? windowManager->FindWidget(kMovieWidgetId) : nullptr;
+    if (!movieBtn)
+        throw Error("Could not find widget '%s'", kMovieWidgetId);
+    windowManager->SetActiveAnchor(movieBtn, nullptr);
+}
+
+void LogoScene::CloseMovie()
+{
+    if (!player)
+        return;
+    player->Close();
+    player.reset();
+    SetMovieAudioOutput(nullptr, 0);
+}
+
+bool LogoScene::OpenMovie(const char* path)
+{
+    CloseMovie();
+    // Without a sound device the player refuses the movie, and the scene passes over it.
+    SetMovieAudioOutput(GetAudioDevice(), kMovieVoice);
+    player = std::make_unique<QvmPlayer>();
+    if (!player->Open(path)) {
+        LogError("QvmPlayer::Open(%s) failed!", path);
+        player.reset();
+        SetMovieAudioOutput(nullptr, 0);
+        return false;
+    }
+    // A header of under a millisecond per frame would divide by zero below.
+    frameDuration = std::max<std::uint32_t>(1, player->FrameDuration() / 1000);
+    movieWidth = 0;
+    movieHeight = 0;
+    player->GetFrameSize(movieWidth, movieHeight);
+    movieTexture = 0;
+    if (CanUpload() && movieWidth > 0 && movieHeight > 0) {
+        int textureWidth = static_cast<int>(movieWidth);
+        int textureHeight = static_cast<int>(movieHeight);
+        if (!gRenderDevice->GetCapabilities().nonPowerOfTwoTextures) {
+            textureWidth = NextPowerOfTwo(textureWidth);
+            textureHeight = NextPowerOfTwo(textureHeight);
+        }
+        auto* texture = new Texture();
+        texture->CreateEmpty(textureWidth, textureHeight);
+        movieTexture = texture->GetGlName();
+        // Exactly the part the frame fills, the decoded picture's first row at the top.
+        const Rect region(0.0f, static_cast<float>(textureHeight) - static_cast<float>(movieHeight),
+                          static_cast<float>(movieWidth), static_cast<float>(textureHeight));
+        auto* drawable = new ImageDrawable();
+        drawable->SetImage(texture, &region, 0, ImageDrawable::kFlipVertical, 1.0f);
+        movieBtn->SetBackground(drawable);
+        drawable->Release();
+        texture->Release();
+    }
+    // The widget takes the movie's aspect ratio, centred in its present box.
+    if (movieWidth > 0 && movieHeight > 0) {
+        const float sx = gRenderDevice && gRenderDevice->GetUiScaleX() > 0.0f ? gRenderDevice->GetUiScaleX() : 1.0f;
+        const float sy = gRenderDevice && gRenderDevice->GetUiScaleY() > 0.0f ? gRenderDevice->GetUiScaleY() : 1.0f;
+        const float aspect = static_cast<float>(movieWidth) / static_cast<float>(movieHeight);
+        const Rect box = movieBtn->GetBounds();
+        const float bw = box.Width() / sx;
+        const float bh = box.Height() / sy;
+        if (bw > 0.0f && bh > 0.0f) {
+            const float ratio = bw / bh;
+            const float fw = aspect < ratio ? bh * aspect : bw;
+            const float fh = aspect <= ratio ? bh : bw / aspect;
+            const float left = box.min.x + (bw - fw) * 0.5f * sx;
+            const float bottom = box.min.y + (bh - fh) * 0.5f * sy;
+            movieBtn->SetBounds(left, bottom, left + fw * sx, bottom + fh * sy);
+        }
+    }
+    player->Rewind();
+    return true;
+}
+
+void LogoScene::Advance()
+{
+    switch (step) {
+    case kStepNone:
+        step = kStepFirst;
+        // A movie that cannot be played is passed over: the next update goes on.
+        if (!OpenMovie(kFirstMovie))
+            finished = true;
+        break;
+    case kStepFirst:
+        step = kStepSecond;
+        if (!OpenMovie(kSecondMovie))
+            finished = true;
+        break;
+    case kStepSecond:
+        step = kStepOver;
+        CloseMovie();
+        break;
+    default:
+        CloseMovie();
+        break;
+    }
+}
+
+void LogoScene::UploadPicture()
+{
+    if (!movieTexture || !CanUpload() || !player->Picture())
+        return;
+    gRenderDevice->BindTexture(GL_TEXTURE0, GL_TEXTURE_2D, movieTexture);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(movieWidth), static_cast<GLsizei>(movieHeight),
+                     GL_BGR, GL_UNSIGNED_BYTE, player->Picture());
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void LogoScene::Update(std::uint32_t now)
+{
+    lastUpdateTime = now;
+    if (finished && step != kStepOver && now - startTime > kFirstMovieDelayMs) {
+        currentFrame = -1;
+        startTime = 0;
+        finished = false;
+        Advance();
+    }
+    if (step <= 0 || !player)
+        return;
+    if (startTime == 0)
+        startTime = now;
+    const std::uint32_t frames = player->FrameCount();
+    if (frames == 0) {
+        finished = true;
+        startTime = 0;
+        return;
+    }
+    // An update late enough to pass the last frame ends the movie there.
+    const std::uint32_t due = (now - startTime) / frameDuration;
+    const int index = static_cast<int>(std::min(due, frames - 1));
+    if (index == currentFrame)
+        return;
+    for (int frame = currentFrame + 1; frame <= index; ++frame)
+        player->DecodeFrame(frame);
+    UploadPicture();
+    if (static_cast<std::uint32_t>(index) + 1 == frames) {
+        startTime = 0;
+        finished = true;
+    }
+    currentFrame = index;
+}
+
+bool LogoScene::OnMouse(const InputEvent& event)
+{
+    if (event.type == InputEvent::kButtonDown && step != kStepOver) {
+        step = kStepOver;
+        Advance();
+    }
+    return true;
+}
+
+bool LogoScene::OnKey(const KeyMessage& message)
+{
+    if (message.message == kWmKeyDown && step != kStepOver) {
+        step = kStepOver;
+        Advance();
+    }
+    return true;
+}
+
+bool LogoScene::OnAction(Widget*, DataNode* action)
+{
+    const char* name = action ? action->Name() : "";
+    if (std::strcmp(name, "skip") == 0) {
+        step = kStepOver;
+        Advance();
+        return true;
+    }
+    if (std::strcmp(name, "closeModal") == 0) {
+        if (windowManager)
+            windowManager->CloseTopModal();
+        return true;
+    }
+    return false;
+}
