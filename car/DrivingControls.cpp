@@ -128,6 +128,7 @@ struct Controls {
     DataNode* appliedConfig = nullptr;
     const std::vector<Device*>* devices = nullptr;  // null: the input system's
     InputFlushCall flush = nullptr;
+    bool bindingsLeftAlone = false;  // the player's file could not be read: never saved over
 };
 
 Controls gControls;
@@ -460,7 +461,18 @@ bool LoadInputConfig()
     gControls.defaultConfig = defaults;
 
     auto* player = new DataNode("__none__");
-    if (FileExists(kInputBindingsFile)) {
+    // A bindings file that is there but cannot be opened (no read permission; a device or FIFO,
+    // refused by the reader with its own line) is the player's: it is named, kept as it is, and
+    // the defaults the session runs on are not saved over it.
+    gControls.bindingsLeftAlone = false;
+    int readError = 0;
+    bool refused = false;
+    if (IsUnreadableFile(kInputBindingsFile, &readError, &refused)) {
+        if (!refused)
+            LogError("DrivingControls: bindings file cannot be read, left as it is and not saved; file=%s reason=%s",
+                     kInputBindingsFile, std::strerror(readError));
+        gControls.bindingsLeftAlone = true;
+    } else if (readError == 0) {
         DataTextReport report;
         const bool read = player->LoadFile(kInputBindingsFile, &report);
         if (read && !report.damaged && !HasWholeVersion(player)) {
@@ -532,7 +544,7 @@ bool SaveInputConfig(int* errorCode)
 {
     if (errorCode)
         *errorCode = 0;
-    if (!gControls.appliedConfig)
+    if (!gControls.appliedConfig || gControls.bindingsLeftAlone)
         return true;
     const std::string text = FormatDocument(gControls.appliedConfig);
     return WriteFileReplacing(kInputBindingsFile, text.data(), text.size(), errorCode);

@@ -7,6 +7,9 @@
 #include "core/Text.h"
 
 #include <cerrno>
+#include <cstring>
+#include <set>
+#include <string>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -254,10 +257,35 @@ ConfigValue* DeclareConfigString(const char* name, const char* defaultValue)
     return value;
 }
 
+namespace {
+
+// Settings files that are there but could not be read: the player's file stays as it is, so
+// the defaults the session runs on are not saved over it.
+std::set<std::string>& FilesLeftAlone()
+{
+    static std::set<std::string> files;
+    return files;
+}
+
+}  // namespace
+
 bool LoadConfigFile(const char* fileName)
 {
     long long size = 0;
-    if (!fileName || !FindFile(fileName, &size))
+    if (!fileName)
+        return false;
+    FilesLeftAlone().erase(fileName);
+    int readError = 0;
+    bool refused = false;
+    if (IsUnreadableFile(fileName, &readError, &refused)) {
+        // Something is there but it cannot be opened: say why (unless the reader did), keep it.
+        if (!refused)
+            LogError("Config: settings file cannot be read, left as it is and not saved; file=%s reason=%s", fileName,
+                     std::strerror(readError));
+        FilesLeftAlone().insert(fileName);
+        return false;
+    }
+    if (!FindFile(fileName, &size))
         return false;
     if (size == 0)
         return true;  // an empty file holds no settings; it cannot be mapped, but it is not bad
@@ -292,6 +320,11 @@ bool SaveConfigFile(const char* fileName, int* errorCode)
         *errorCode = EINVAL;
     if (!fileName)
         return false;
+    if (FilesLeftAlone().count(fileName)) {
+        if (errorCode)
+            *errorCode = 0;
+        return true;  // said at the load: the player's file is not replaced by defaults
+    }
     DataNode root;
     for (auto& [name, value] : TheRegistry()) {
         DataNode* entry = new DataNode(name.c_str());

@@ -76,7 +76,10 @@ ConfigValue* DeclareConfigString(const char* name, const char* defaultValue);
 // logged by the reader) or is damaged: a parse error, or a text cut short by a zero or 0xFF byte.
 // Nothing of a damaged file is taken, so the defaults stay; the file is kept as "<fileName>.bad"
 // before they can be saved over it, and one line says why ("Config: unreadable settings replaced
-// by the defaults; file=%s reason=line %d: %s kept=%s").
+// by the defaults; file=%s reason=line %d: %s kept=%s"). A file that is there but cannot be opened
+// (no read permission; a device or FIFO, refused by the reader) is left alone: one line says so
+// ("Config: settings file cannot be read, left as it is and not saved; file=%s reason=%s" unless
+// the reader already refused it), and SaveConfigFile of that name then writes nothing.
 bool LoadConfigFile(const char* fileName);
 // Every child of node that has a value becomes a text value of the child's name; nested children
 // are ignored and later entries of a name overwrite earlier ones.
@@ -84,7 +87,7 @@ void LoadConfigFromNode(const DataNode* node);
 // Writes every value, one 'name value' line each in byte order of the names, through
 // "<fileName>.tmp" renamed over the file; every value becomes a text. False (logged) on failure,
 // leaving an existing file as it was; errorCode, when given, receives the system's code for the
-// failure (0 on success).
+// failure (0 on success). A file the last LoadConfigFile could not read is not written (true).
 bool SaveConfigFile(const char* fileName, int* errorCode = nullptr);
 // Deletes every value; handles become invalid.
 void ClearConfigValues();

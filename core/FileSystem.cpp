@@ -297,6 +297,18 @@ std::string ResolvePath(const char* path)
 
 // --- Reading ------------------------------------------------------------------------------
 
+bool IsUnreadableFile(const char* path, int* error, bool* refused)
+{
+    const ReadableFile file = OpenFileForReading(ResolvePath(path).c_str());
+    if (file.descriptor >= 0)
+        ::close(file.descriptor);
+    if (error)
+        *error = file.error;
+    if (refused)
+        *refused = file.refused;
+    return file.descriptor < 0 && (file.refused || (file.error != 0 && file.error != ENOENT));
+}
+
 ReadableFile OpenFileForReading(const char* path)
 {
     ReadableFile file;

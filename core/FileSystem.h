@@ -82,6 +82,11 @@ std::FILE* OpenFileStreamForReading(const char* path, bool* refused = nullptr);
 
 // --- Files and directories -----------------------------------------------------------
 
+// True when something is at path (resolved as above; a link counts) but it cannot be opened for
+// reading: no read permission, or no regular file (refused, logged by the reader: *refused set).
+// *error receives the system's code of the open (0 when it opened, ENOENT when nothing is there).
+bool IsUnreadableFile(const char* path, int* error, bool* refused);
+
 // True when the file or directory can be read.
 bool FileExists(const char* path);
 // True when the file exists and every component of its absolute path has exactly this letter case.
@@ -100,9 +105,11 @@ bool RenameFile(const char* from, const char* to);
 // Copies source to destination through the safe writer: the destination is replaced only by a
 // complete, checked copy, and no ".tmp" file is left behind.
 bool SafeCopyFile(const char* source, const char* destination);
-// Keeps a damaged file the program is about to replace with defaults: copied to "<path>.bad"
-// (an older copy replaced), or renamed there when no copy can be written. The name it is kept
-// under, or an empty text when neither worked (logged).
+// Keeps a damaged file the program is about to replace with defaults: copied to "<path>.bad",
+// or renamed there when no copy can be written. Earlier copies are kept too, moved one place up
+// to "<path>.bad1" .. "<path>.bad4" (kKeptDamagedCopies in all, the oldest dropped). The name it
+// is kept under, or an empty text when neither worked (logged).
+constexpr int kKeptDamagedCopies = 5;
 std::string KeepDamagedFile(const char* path);
 
 // One entry of a directory listing.

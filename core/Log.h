@@ -10,6 +10,7 @@
 // Logging is off (records are dropped) until the first AddLogHandler and after RemoveLogHandlers.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 
 enum LogLevel {
@@ -20,6 +21,14 @@ enum LogLevel {
 
 // Longest text of one record, the line end included.
 constexpr int kLogRecordSize = 1024;
+// Records one log site (one place in the code) writes a second to the handlers that keep to
+// that share (the log file); more in the same second are counted, and the next record of that
+// site after the second (or the end of logging) is preceded there by "Log: %d more like this
+// left out: <the last of them>". A flood of one kind of record (a stranger's datagrams, say) thus
+// costs the log file a few lines a second. Other handlers (standard output, tests) get every record.
+constexpr int kLogRecordsPerSecond = 100;
+// Largest size of a log file: past it one line says so and later records are left out.
+constexpr std::size_t kLogFileLimit = 16u * 1024u * 1024u;
 
 // A sink of finished records. The logger owns every handler it is given.
 class LogHandler {
@@ -29,6 +38,8 @@ public:
 
     // Delivers one finished record; text always ends in "\n".
     virtual void Write(int level, const char* file, int line, const char* text) = 0;
+    // True for a handler that gets at most a log site's share of records a second (below).
+    virtual bool KeepsToShare() const { return false; }
 
     int threshold;  // a record of level L reaches this handler when L <= threshold
 };
@@ -40,18 +51,25 @@ public:
     void Write(int level, const char* file, int line, const char* text) override;
 };
 
-// Writes records to a file emptied when the handler is made, flushing after each record.
-// A file that cannot be created leaves the handler silent.
+// Writes records to a file emptied when the handler is made, flushing after each record, up to
+// limit bytes ("The log reached its limit of %zu bytes: later records are left out"). The name
+// is opened without following a link and only a regular file is written: a link, FIFO or device
+// in its place is left alone (one line on standard error). A file that cannot be created leaves
+// the handler silent.
 class FileLogHandler : public LogHandler {
 public:
-    FileLogHandler(const char* fileName, int threshold);
+    FileLogHandler(const char* fileName, int threshold, std::size_t limit = kLogFileLimit);
     ~FileLogHandler() override;
     void Write(int level, const char* file, int line, const char* text) override;
+    bool KeepsToShare() const override { return true; }
 
     bool IsOpen() const { return file != nullptr; }
 
 private:
-    std::FILE* file;   // null when the open failed
+    std::FILE* file;          // null when the open failed
+    std::size_t limit;        // bytes the file may hold
+    std::size_t written = 0;  // bytes written so far
+    bool full = false;        // the limit was reached and said
 };
 
 // Begins a record: enters the logger's lock and stores level, file and line.
@@ -64,6 +82,8 @@ void LogVPrintf(const char* format, va_list args);
 void AddLogHandler(LogHandler* handler);
 // Deletes every handler and switches logging off.
 void RemoveLogHandlers();
+// A log site's share of records a second (kLogRecordsPerSecond at the start; 0: no limit).
+void SetLogRecordsPerSecond(int records);
 
 // One whole record in one call.
 void LogMessage(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -5,7 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +71,47 @@ int RenameReplacing(const char* from, const char* to)
     return std::rename(from, to) == 0 ? 0 : errno;
 }
 
+// True when path's directory, all links resolved, lies in the current (run) directory or below.
+bool InsideRunDirectory(const std::string& path)
+{
+    char here[PATH_MAX];
+    char there[PATH_MAX];
+    if (!::realpath(".", here) || !::realpath(GetDirectoryName(path.c_str()).c_str(), there))
+        return false;
+    const std::size_t length = std::strlen(here);
+    if (std::strcmp(here, "/") == 0)
+        return true;
+    return std::strncmp(here, there, length) == 0 && (there[length] == 0 || there[length] == '/');
+}
+
+// Creates the temporary file beside target, exclusively and never through a link: "<target>.tmp"
+// when that name is free or holds a stale regular file (a save that died before its rename),
+// else a fresh "<target>.tmp.<pid>.<n>" (something else, a link say, is left alone). The
+// descriptor, or -1 with errno set; name receives the name used.
+int CreateTemporary(const std::string& target, std::string& name)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    name = target + ".tmp";
+    int fd = ::open(name.c_str(), kFlags, 0666);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    struct stat status;
+    if (::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) && ::unlink(name.c_str()) == 0) {
+        fd = ::open(name.c_str(), kFlags, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    for (int n = 1; n <= 100; ++n) {
+        name = target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(n);
+        fd = ::open(name.c_str(), kFlags, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    name = target + ".tmp";
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 SafeFileWriter::SafeFileWriter(const char* path)
@@ -76,28 +120,44 @@ SafeFileWriter::SafeFileWriter(const char* path)
         error = EINVAL;
         return;
     }
-    target = FollowLinks(ResolvePath(path), error);
+    const std::string named = ResolvePath(path);
+    target = FollowLinks(named, error);
     temporary = target + ".tmp";
     if (error != 0)
         return;
-    // An existing file keeps its permissions; one that nobody may write is not replaced.
+    // Only regular files are replaced: a device, FIFO, socket or directory (named or reached
+    // through a link) stays as it is. A link of one of the program's own files (a relative name)
+    // may not lead out of the run directory.
     struct stat status;
-    const bool exists = ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    const bool present = ::stat(target.c_str(), &status) == 0;
+    if (present && !S_ISREG(status.st_mode)) {
+        Refuse("not a regular file", path);
+        return;
+    }
+    if (target != named && !IsAbsolutePath(path) && !InsideRunDirectory(target)) {
+        Refuse("link leads out of the run directory", path);
+        return;
+    }
+    // An existing file keeps its permissions; one that nobody may write is not replaced.
+    const bool exists = present;
     if (exists && ((status.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         error = EACCES;
         return;
     }
-    // The temporary name may be a link to a device (tests use /dev/full): it is followed.
-    file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    file = CreateTemporary(target, temporary);
     if (file < 0) {
         error = errno;
         return;
     }
-    if (exists && ::fchmod(file, status.st_mode & 07777) != 0) {
-        struct stat made;
-        if (::fstat(file, &made) == 0 && S_ISREG(made.st_mode))
-            Fail(errno);
-    }
+    if (exists && ::fchmod(file, status.st_mode & 07777) != 0)
+        Fail(errno);
+}
+
+void SafeFileWriter::Refuse(const char* reason, const char* path)
+{
+    error = EPERM;
+    refused = true;
+    LogError("SafeFile: %s, refused; path=%s", reason, path);
 }
 
 SafeFileWriter::~SafeFileWriter()
@@ -148,9 +208,7 @@ bool SafeFileWriter::Commit()
     if (file < 0)
         return false;
     Flush();
-    // Only regular files reach a disk; a device (a test's /dev/full) has nothing to sync.
-    struct stat status;
-    if (Good() && ::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && ::fsync(file) != 0)
+    if (Good() && ::fsync(file) != 0)
         Fail(errno);
     if (::close(file) != 0)
         Fail(errno);
@@ -185,8 +243,10 @@ bool WriteFileReplacing(const char* path, const void* data, std::size_t size, in
 {
     SafeFileWriter out(path);
     bool written = false;
-    if (!out.IsOpen())
-        LogError("Cannot open file %s for writing", out.TempName());
+    if (!out.IsOpen()) {
+        if (!out.Refused())
+            LogError("Cannot open file %s for writing", out.TempName());
+    }
     else if (!out.Write(data, size) || !out.Commit())
         LogError("Cannot write file %s", out.TempName());
     else
@@ -255,7 +315,17 @@ std::string KeepDamagedFile(const char* path)
 {
     if (!path || !*path)
         return "";
-    const std::string kept = std::string(path) + ".bad";
+    // Earlier copies move one place up (".bad" -> ".bad1" -> ... ), the oldest dropped, so that
+    // a second damaged file never replaces the first copy, which may hold the player's work.
+    const std::string base = std::string(path) + ".bad";
+    auto name = [&base](int n) { return n == 0 ? base : base + std::to_string(n); };
+    struct stat status;
+    for (int n = kKeptDamagedCopies - 2; n >= 0; --n) {
+        const std::string from = ResolvePath(name(n).c_str());
+        if (::lstat(from.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            RenameFile(name(n).c_str(), name(n + 1).c_str());
+    }
+    const std::string kept = name(0);
     if (SafeCopyFile(path, kept.c_str()) || RenameFile(path, kept.c_str()))
         return kept;
     return "";

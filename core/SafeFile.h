@@ -5,8 +5,14 @@
 // (platform/CrashFiles.h).
 //
 // The bytes go to "<path>.tmp" beside the target (both resolved as core/FileSystem.h resolves
-// every path). A target that is a symbolic link is written through: the file the link points to
-// is replaced and the link stays. The new file keeps the permissions of the one it replaces, and
+// every path), created exclusively and never through a link: when that name is taken by
+// anything but a stale regular file (a link, say), a fresh "<path>.tmp.<pid>.<n>" is used and
+// the other object is left alone. A target that is a symbolic link to a regular file is written
+// through: the file the link points to is replaced and the link stays. Only regular files are
+// written: a target that is (or whose link leads to) a device, FIFO, socket or directory is
+// refused, and so is a link of a relative name (the program's own files) that leads out of the
+// run directory; each refusal logs "SafeFile: <reason>, refused; path=%s" (EPERM, Refused()).
+// The new file keeps the permissions of the one it replaces, and
 // a file that nobody may write (mode 444) is not replaced at all (EACCES). Every write is checked; Commit flushes the data to the disk, closes the file and
 // only then renames it over the target in one step. Whatever fails on the way (the open, a
 // write, the flush, the close, the rename) or a writer dropped without Commit removes the
@@ -22,7 +28,7 @@
 //     out.Write(pixels, size);
 //     if (!out.Commit()) { LogError("Cannot write file %s (%s)", out.TempName(), out.ErrorText()); ... }
 //
-// The writer logs nothing itself except a rename that fails ("Failed to rename: %s -> %s (%s)",
+// The writer logs nothing itself except a refusal (above) and a rename that fails ("Failed to rename: %s -> %s (%s)",
 // the temporary and the target name): its callers say in their own words what could not be
 // written. Small writes are gathered in a buffer of kSafeFileBufferSize bytes. One thread at a
 // time.
@@ -58,20 +64,25 @@ public:
     const char* ErrorText() const;
     const char* TempName() const { return temporary.c_str(); }
     const char* TargetName() const { return target.c_str(); }
+    // The target was refused (not a regular file, or a link out of the run directory): already logged.
+    bool Refused() const { return refused; }
 
 private:
     bool Flush();
     void Fail(int code);
+    void Refuse(const char* reason, const char* path);
 
     std::string target;                 // resolved path of the file being replaced, links followed
-    std::string temporary;              // target + ".tmp"
+    std::string temporary;              // target + ".tmp" (or a fresh name when that is taken)
     int file = -1;                      // descriptor of the temporary file; -1 when closed
     int error = 0;                      // errno of the first failure, 0 while all is well
     std::unique_ptr<char[]> buffer;     // kSafeFileBufferSize bytes, made by the first small write
     std::size_t buffered = 0;           // bytes waiting in buffer
+    bool refused = false;               // the target was refused (logged)
 };
 
-// Writes size bytes to path through the writer above. Logs "Cannot open file %s for writing" or
+// Writes size bytes to path through the writer above. Logs (unless the writer refused the target
+// and said so) "Cannot open file %s for writing" or
 // "Cannot write file %s" (the temporary name) and returns false on failure; errorCode, when
 // given, receives the system's code for it (0 on success).
 bool WriteFileReplacing(const char* path, const void* data, std::size_t size, int* errorCode = nullptr);

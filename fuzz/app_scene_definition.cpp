@@ -7,6 +7,7 @@
 #include "core/Error.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "render/Font.h"
 #include "ui/ClassFactory.h"
 #include "ui/LabelWidget.h"
 #include "ui/ScrollWidgets.h"
@@ -29,6 +30,9 @@ struct Setup {
         SetSceneManager(&manager);
         RegisterGameClasses(manager);
     }
+    // The fonts the definitions named are made once and shared; they go with the run, as the
+    // client's shut-down lets them go.
+    ~Setup() { ShutdownFonts(); }
     WidgetFactoryMap widgets;
     SceneManager manager;
 };

@@ -1,2 +1,2 @@
 # The sample car comes from the car harnesses.
-target_link_libraries(fuzz_car_reference_line PRIVATE carsupport)
+target_link_libraries(${target} PRIVATE carsupport)

@@ -89,7 +89,13 @@ public:
         for (int n = 0; n < count; ++n)
             Note(inputs[n].time);
     }
-    void OnJumpResult(const JumpResult& jump) override { Note(jump.seat + static_cast<std::uint32_t>(jump.distance)); }
+    void OnJumpResult(const JumpResult& jump) override
+    {
+        // The distance's bits: any float the wire can carry, negative or huge, is read without a conversion.
+        std::uint32_t bits;
+        std::memcpy(&bits, &jump.distance, sizeof bits);
+        Note(jump.seat + bits);
+    }
     void OnServerLost() override { Note(2); }
 
     void Note(std::uint32_t value) { sum += value; }

@@ -1,2 +1,2 @@
 # The mesh build is a library of its own beside the movie tools.
-target_link_libraries(fuzz_tools_meshbuild PRIVATE mesh_tools)
+target_link_libraries(${target} PRIVATE mesh_tools)

@@ -51,6 +51,11 @@ bool ClientUdpConn::SendCarStateUpdate(const NetAddress& to, const CarSnapshot& 
     return SendTo(to);
 }
 
+bool ClientUdpConn::IsKnownSender(const NetAddress& sender) const
+{
+    return sender == server || (peers && peers->IsSeatPeer(sender));
+}
+
 void ClientUdpConn::ProcessDatagrams(std::uint32_t now)
 {
     if (udpState == 0 && (!registerScheduled || static_cast<std::int32_t>(now - nextRegisterTime) >= 0)) {

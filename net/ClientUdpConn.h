@@ -70,6 +70,8 @@ public:
 protected:
     // Registration, the receive loop and the keep-alive.
     void ProcessDatagrams(std::uint32_t now) override;
+    // The server and the seats' peers; anyone else is a stranger.
+    bool IsKnownSender(const NetAddress& sender) const override;
     void OnClose() override;
 
 private:

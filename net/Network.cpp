@@ -209,7 +209,10 @@ void FacadeLoginReports::OnPasswordResult(std::uint8_t result)
 
 void FacadeLoginReports::OnChannelServerInfo(std::uint32_t userNumber, const NetAddress& address, std::uint32_t cookie)
 {
-    ConnectChannelServer(userNumber, address, cookie);
+    // A hand-over the socket layer refuses at once (logged there) is a failed connection, as a
+    // connection refused later is.
+    if (!ConnectChannelServer(userNumber, address, cookie) && gNet.events)
+        gNet.events->OnConnectFailed();
 }
 
 bool FacadeLoginReports::ReadLauncherBlock(std::uint8_t* block)

@@ -16,7 +16,7 @@ void PutLittle16(std::uint8_t* at, std::uint16_t value)
 
 UdpConn::UdpConn(std::unique_ptr<Socket> s)
     : socket(std::move(s)),
-      recvBuffer(std::make_unique<PacketBuffer>(kBufferSize)),
+      recvBuffer(std::make_unique<PacketBuffer>(kBufferSize + 1)),
       sendBuffer(std::make_unique<PacketBuffer>(kBufferSize))
 {
 }
@@ -64,39 +64,54 @@ bool UdpConn::SendTo(const NetAddress& to)
 bool UdpConn::Receive(std::uint16_t& length, std::uint32_t& sequence, std::uint16_t& type, NetAddress& sender)
 {
     framed = false;
-    if (datagramsThisPump >= kMaxDatagramsPerPump)
-        return false;
-    recvBuffer->Clear();
-    recvBuffer->ClearError();
-    // One byte more than a datagram may have, so that a longer one shows.
-    std::uint8_t* at = recvBuffer->Reserve(kBufferSize);
-    if (!at)
-        return false;
-    recvBuffer->Clear();
-    const int got = socket->RecvFrom(at, static_cast<int>(kBufferSize), &sender);
-    if (got <= 0)
-        return false;
-    char text[NetAddress::kTextSize];
-    if (got < static_cast<int>(kHeaderSize)) {
-        LogError("Not enough data received; len=%d from=%s", got, sender.Format(text));
-        return false;
+    // Malformed datagrams, and well-formed ones from strangers, are dropped or passed on within a
+    // larger share of their own, so that junk never crowds the server's answers out of a pump.
+    while (datagramsThisPump < kMaxDatagramsPerPump && strangersThisPump < kMaxStrangersPerPump) {
+        recvBuffer->Clear();
+        recvBuffer->ClearError();
+        // One byte more than a datagram may have, so that a longer one shows.
+        std::uint8_t* at = recvBuffer->Reserve(kBufferSize + 1);
+        if (!at)
+            return false;
+        recvBuffer->Clear();
+        const int got = socket->RecvFrom(at, static_cast<int>(kBufferSize + 1), &sender);
+        if (got <= 0)
+            return false;
+        char text[NetAddress::kTextSize];
+        if (got < static_cast<int>(kHeaderSize)) {
+            LogError("Not enough data received; len=%d from=%s", got, sender.Format(text));
+            ++strangersThisPump;
+            continue;
+        }
+        if (got > static_cast<int>(kBufferSize)) {
+            LogError("Too much data received; len=%d from=%s", got, sender.Format(text));
+            ++strangersThisPump;
+            continue;
+        }
+        recvBuffer->Reserve(static_cast<std::uint32_t>(got));
+        length = recvBuffer->ReadUint16();
+        sequence = recvBuffer->ReadUint32();
+        type = recvBuffer->ReadUint16();
+        if (recvBuffer->HasError()) {
+            LogError("UdpConn: recv buffer error after unpacking header");
+            ++strangersThisPump;
+            continue;
+        }
+        if (length != got) {
+            LogError("UdpConn: Bad header, length mismatch: recv=%d hdr.length=%d from=%s", got, length,
+                     sender.Format(text));
+            ++strangersThisPump;
+            continue;
+        }
+        recvType = type;
+        framed = true;
+        if (IsKnownSender(sender))
+            ++datagramsThisPump;
+        else
+            ++strangersThisPump;
+        return true;
     }
-    recvBuffer->Reserve(static_cast<std::uint32_t>(got));
-    length = recvBuffer->ReadUint16();
-    sequence = recvBuffer->ReadUint32();
-    type = recvBuffer->ReadUint16();
-    if (recvBuffer->HasError()) {
-        LogError("UdpConn: recv buffer error after unpacking header");
-        return false;
-    }
-    if (length != got) {
-        LogError("UdpConn: Bad header, length mismatch: recv=%d hdr.length=%d from=%s", got, length, sender.Format(text));
-        return false;
-    }
-    recvType = type;
-    framed = true;
-    ++datagramsThisPump;
-    return true;
+    return false;
 }
 
 PacketBuffer& UdpConn::BeginRecv(std::uint16_t expected)
@@ -124,6 +139,7 @@ bool UdpConn::EndRecv()
 bool UdpConn::Update(std::uint32_t now)
 {
     datagramsThisPump = 0;
+    strangersThisPump = 0;
     if (!closed)
         ProcessDatagrams(now);
     if (closed)

@@ -12,9 +12,11 @@
 //         PacketBuffer& in = BeginRecv(type);  ...reads...;  if (!EndRecv()) ...drop...;
 //     }
 //
-// Malformed datagrams are logged and dropped; they never close the connection. At most
-// kMaxDatagramsPerPump are taken a pump, so a flood cannot stall a frame; the rest wait for the
-// next pump. Both buffers are reused for every datagram: nothing is allocated per datagram.
+// Malformed datagrams (fewer than 8 bytes, more than 3,072, a length field that disagrees) are
+// logged and dropped, and the pump reads on: they never close the connection nor end the pump.
+// At most kMaxDatagramsPerPump well-formed datagrams from known senders (IsKnownSender) are taken
+// a pump, and at most kMaxStrangersPerPump malformed ones or ones from strangers, so a flood
+// cannot stall a frame and junk cannot crowd out the server; the rest wait for the next pump. Both buffers are reused for every datagram: nothing is allocated per datagram.
 // Close marks the connection closed (OnClose tells the owner) and the next Update deletes it;
 // the owner never touches it after that Update. Main thread only.
 
@@ -29,6 +31,7 @@ public:
     static constexpr std::uint32_t kHeaderSize = 8;
     static constexpr std::uint32_t kBufferSize = 3072;
     static constexpr int kMaxDatagramsPerPump = 10;
+    static constexpr int kMaxStrangersPerPump = 256;
 
     explicit UdpConn(std::unique_ptr<Socket> socket);
     virtual ~UdpConn();
@@ -40,8 +43,8 @@ public:
     // Finishes the datagram begun last and sends it. False without one, when it overran the
     // buffer, or when the socket did not take all of it.
     bool SendTo(const NetAddress& to);
-    // Takes the next waiting datagram and frames it. False when none waits, the pump's share is
-    // taken, or the datagram was malformed (logged): the caller's loop ends for this pump.
+    // Takes the next well-formed waiting datagram and frames it, dropping malformed ones on the
+    // way (logged). False when none waits or the pump's share is taken: the caller's loop ends.
     bool Receive(std::uint16_t& length, std::uint32_t& sequence, std::uint16_t& type, NetAddress& sender);
     // The receive buffer at the body of the datagram taken last; a missing datagram or another
     // type is logged, and the reads go on.
@@ -63,12 +66,16 @@ public:
 protected:
     virtual void ProcessDatagrams(std::uint32_t now) = 0;
     virtual void OnClose() {}
+    // Whether a well-formed datagram's sender is one the connection talks with (counted in the
+    // pump's share of kMaxDatagramsPerPump); anyone else's count in the strangers' share.
+    virtual bool IsKnownSender(const NetAddress&) const { return true; }
 
 private:
     std::unique_ptr<Socket> socket;
     std::unique_ptr<PacketBuffer> recvBuffer;
     std::unique_ptr<PacketBuffer> sendBuffer;
     int datagramsThisPump = 0;
+    int strangersThisPump = 0;
     std::uint32_t sendSequence = 1;
     std::uint8_t* sendHeader = nullptr;   // datagram being written, or null
     bool framed = false;                  // a received datagram is being read

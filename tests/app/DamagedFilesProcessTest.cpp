@@ -185,7 +185,8 @@ const BadFile kBadFiles[] = {
      [](const fs::path& run) { ExpectKept(run, "clientconfig.g", "windowWidth 800\r\nlanguage \"kor"); }},
     {"settings that are a FIFO", {}, [](const fs::path& run) { MakeFifo(run / "clientconfig.g"); },
      "FileSystem: not a regular file, refused; path=clientconfig.g",
-     [](const fs::path& run) { EXPECT_TRUE(fs::is_regular_file(run / "clientconfig.g")); }},
+     // The player's FIFO is left as it is: the defaults are not saved over it.
+     [](const fs::path& run) { EXPECT_TRUE(fs::is_fifo(run / "clientconfig.g")); }},
     {"read-only settings", {},
      [](const fs::path& run) {
          WriteBytes(run / "clientconfig.g", kPlayerConfig);
@@ -242,10 +243,7 @@ const BadFile kBadFiles[] = {
      }},
     {"bindings that are a FIFO", {}, [](const fs::path& run) { MakeFifo(run / "input.g"); },
      "FileSystem: not a regular file, refused; path=input.g",
-     [](const fs::path& run) {
-         EXPECT_TRUE(fs::is_regular_file(run / "input.g"));
-         ExpectDefaultBindings(run);
-     }},
+     [](const fs::path& run) { EXPECT_TRUE(fs::is_fifo(run / "input.g")); }},
     {"the language's strings missing", "Data/string/korean.g",
      [](const fs::path& run) { WriteBytes(run / "clientconfig.g", kPlayerConfig); }, nullptr,
      [](const fs::path& run) {
@@ -320,13 +318,15 @@ TEST_P(BadFileTest, TheGameStartsSaysWhichFileAndStartsAgainFromWhatItSaved)
         bad.check(run);
 
     // What the first run saved starts the second, and the copies kept aside stay as they are.
-    const std::string keptConfig = ReadBytes(run / "clientconfig.g.bad");
-    const std::string keptBindings = ReadBytes(run / "input.g.bad");
-    const std::string savedConfig = ReadBytes(run / "clientconfig.g");
+    // (A FIFO left in place of a file is never read here: it would wait for a writer.)
+    auto read = [](const fs::path& path) { return fs::is_fifo(path) ? std::string("FIFO") : ReadBytes(path); };
+    const std::string keptConfig = read(run / "clientconfig.g.bad");
+    const std::string keptBindings = read(run / "input.g.bad");
+    const std::string savedConfig = read(run / "clientconfig.g");
     RunOnce(run, "second start");
-    EXPECT_EQ(ReadBytes(run / "clientconfig.g.bad"), keptConfig);
-    EXPECT_EQ(ReadBytes(run / "input.g.bad"), keptBindings);
-    EXPECT_EQ(ReadBytes(run / "clientconfig.g"), savedConfig);
+    EXPECT_EQ(read(run / "clientconfig.g.bad"), keptConfig);
+    EXPECT_EQ(read(run / "input.g.bad"), keptBindings);
+    EXPECT_EQ(read(run / "clientconfig.g"), savedConfig);
     if (bad.check)
         bad.check(run);
 }

@@ -278,23 +278,21 @@ TEST(ReplayWriteTest, WrittenFileReplacesTheOldOneOnlyWhenComplete)
     EXPECT_EQ(ReadFileBytes("replays/old.qvr"), WriteReplayBytes(FixtureInfo(1), Users({0}), frames));
     EXPECT_FALSE(FileExists("replays/old.qvr.tmp"));
 
-    // A replay that cannot be put in place leaves what was there: here the target is a directory.
+    // A target that is a directory is refused at once and left as it was.
     std::filesystem::create_directories("replays/taken.qvr/inside");
     LogCapture log;
-    file = ReplayFile::OpenWrite("replays/taken.qvr");
-    ASSERT_NE(file, nullptr);
-    file->WriteHeader();
-    EXPECT_FALSE(ReplayFile::Close(file));
-    EXPECT_TRUE(log.HasPrefix("ReplayFile: replay not written; path=replays/taken.qvr")) << log.All();
+    EXPECT_EQ(ReplayFile::OpenWrite("replays/taken.qvr"), nullptr);
+    EXPECT_TRUE(log.Has("SafeFile: not a regular file, refused; path=replays/taken.qvr")) << log.All();
     EXPECT_TRUE(std::filesystem::is_directory("replays/taken.qvr/inside"));
     EXPECT_FALSE(FileExists("replays/taken.qvr.tmp"));
 
-    // One whose temporary file cannot be made is refused at once, the old file kept.
-    std::filesystem::create_directories("replays/kept.qvr.tmp");
-    std::ofstream("replays/kept.qvr") << "kept";
-    EXPECT_EQ(ReplayFile::OpenWrite("replays/kept.qvr"), nullptr);
-    EXPECT_TRUE(log.HasPrefix("ReplayFile: cannot create replay; path=replays/kept.qvr")) << log.All();
-    EXPECT_EQ(ReadFileBytes("replays/kept.qvr").size(), 4u);
+    // One whose temporary file cannot be made (no name beside it fits in 255 bytes) is refused
+    // at once, the old file kept.
+    const std::string kept = "replays/" + std::string(248, 'k') + ".qvr";
+    std::ofstream(kept) << "kept";
+    EXPECT_EQ(ReplayFile::OpenWrite(kept.c_str()), nullptr);
+    EXPECT_TRUE(log.HasPrefix("ReplayFile: cannot create replay; path=" + kept)) << log.All();
+    EXPECT_EQ(ReadFileBytes(kept.c_str()).size(), 4u);
 
     // A replay dropped without Close is not written; a directory that does not exist is refused.
     file = ReplayFile::OpenWrite("replays/dropped.qvr");

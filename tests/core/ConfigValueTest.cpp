@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +141,45 @@ TEST_F(ConfigValueTest, SavedFileIsSortedByteWiseWithCrLfAndQuotedEmptyValues)
     EXPECT_EQ(GetConfigValue("volume")->GetFloat(), 0.5f);
 }
 
+// A settings file that is there but cannot be read is the player's: it is named with the reason
+// and not saved over with the defaults. Run in a child as an ordinary user (the superuser reads
+// every file); the child's exit code tells what it saw.
+TEST_F(ConfigValueTest, UnreadableFileIsNamedAndNeverSavedOver)
+{
+    WriteFile("unreadable.g", "x 7\r\n");
+    ASSERT_EQ(chmod("unreadable.g", 0200), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        int code = 0;
+        {
+            LogCapture log;
+            DeclareConfigInt("x", 1);
+            if (LoadConfigFile("unreadable.g"))
+                code |= 1;
+            if (log.Lines().size() != 1 ||
+                log.Lines()[0] != "Config: settings file cannot be read, left as it is and not saved; "
+                                  "file=unreadable.g reason=Permission denied")
+                code |= 2;
+            int error = -1;
+            if (!SaveConfigFile("unreadable.g", &error) || error != 0)
+                code |= 4;
+            if (log.Lines().size() != 1)
+                code |= 8;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 loaded, 2 not one line naming it, 4 save failed, 8 save logged";
+    chmod("unreadable.g", 0644);
+    EXPECT_EQ(ReadFile("unreadable.g"), "x 7\r\n");
+    std::remove("unreadable.g");
+}
+
 TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
 {
     DeclareConfigInt("x", 1);
@@ -148,14 +188,17 @@ TEST_F(ConfigValueTest, FailedSaveKeepsTheOldFile)
     EXPECT_FALSE(logs.Lines().empty());
     EXPECT_EQ(error, ENOENT);  // the reason reaches the caller, who names the file
 
+    // A name so long that no temporary name beside it fits (255 bytes a name).
+    const std::string kept = std::string(250, 'k') + ".g";
+    WriteFile(kept.c_str(), "x 7\r\n");
+    EXPECT_FALSE(SaveConfigFile(kept.c_str(), &error));
+    EXPECT_EQ(error, ENAMETOOLONG);
+    EXPECT_EQ(ReadFile(kept.c_str()), "x 7\r\n");
+    std::remove(kept.c_str());
     WriteFile("kept.g", "x 7\r\n");
-    ASSERT_EQ(mkdir("kept.g.tmp", 0755) == 0 || access("kept.g.tmp", F_OK) == 0, true);
-    EXPECT_FALSE(SaveConfigFile("kept.g", &error));  // the temporary name is taken by a directory
-    EXPECT_EQ(error, EISDIR);
-    EXPECT_EQ(ReadFile("kept.g"), "x 7\r\n");
-    rmdir("kept.g.tmp");
     EXPECT_TRUE(SaveConfigFile("kept.g", &error));
     EXPECT_EQ(error, 0);
+    EXPECT_EQ(ReadFile("kept.g"), "x 1\r\n");
 }
 
 TEST_F(ConfigValueTest, MissingEmptyAndMalformedFiles)

@@ -5,6 +5,7 @@
 #include "core/DataScramble.h"
 
 #include "DataTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -400,9 +401,11 @@ TEST(DataWriterTest, SaveThatCannotWriteItsDataFailsAndKeepsTheOldFile)
     WriteBytes(target, kPrevious);
     // Every write into the temporary file fails as on a full disk.
     unlink((target + ".tmp").c_str());
-    ASSERT_EQ(symlink("/dev/full", (target + ".tmp").c_str()), 0);
     std::unique_ptr<DataNode> doc(SampleDocument());
-    EXPECT_FALSE(doc->SaveFile(target.c_str(), true));
+    {
+        FileSizeLimit full;
+        EXPECT_FALSE(doc->SaveFile(target.c_str(), true));
+    }
     EXPECT_EQ(ReadBytes(target), kPrevious);
     EXPECT_TRUE(NoTemporaryLeft(directory));
     EXPECT_TRUE(logs.Contains("Cannot write file full/save.g.tmp"));
@@ -413,18 +416,22 @@ TEST(DataWriterTest, SaveThatCannotOpenItsTemporaryFileFailsAndKeepsTheOldFile)
     datatest::LogCapture logs;
     const std::string directory = "blocked";
     mkdir(directory.c_str(), 0755);
-    const std::string target = directory + "/save.g";
+    // A name so long (252 bytes) that no temporary name beside it fits in the 255 bytes a name may have.
+    const std::string target = directory + "/" + std::string(250, 's') + ".g";
     WriteBytes(target, kPrevious);
-    mkdir((target + ".tmp").c_str(), 0755);
     std::unique_ptr<DataNode> doc(SampleDocument());
     EXPECT_FALSE(doc->SaveFile(target.c_str()));
     EXPECT_EQ(ReadBytes(target), kPrevious);
-    EXPECT_TRUE(logs.Contains("Cannot open file blocked/save.g.tmp for writing"));
-    rmdir((target + ".tmp").c_str());
+    EXPECT_TRUE(logs.Contains("Cannot open file " + target + ".tmp for writing")) << logs.All();
+    EXPECT_TRUE(NoTemporaryLeft(directory));
 
-    // And once the way is clear the save replaces the file.
-    EXPECT_TRUE(doc->SaveFile(target.c_str()));
-    EXPECT_EQ(ReadBytes(target), "laps 5\r\n");
+    // A folder in the way of the temporary name is left alone: the save takes a fresh name.
+    const std::string shorter = directory + "/save.g";
+    WriteBytes(shorter, kPrevious);
+    mkdir((shorter + ".tmp").c_str(), 0755);
+    EXPECT_TRUE(doc->SaveFile(shorter.c_str()));
+    EXPECT_EQ(ReadBytes(shorter), "laps 5\r\n");
+    rmdir((shorter + ".tmp").c_str());
     EXPECT_TRUE(NoTemporaryLeft(directory));
 }
 

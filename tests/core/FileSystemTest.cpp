@@ -7,6 +7,7 @@
 #include "core/ResourceManager.h"
 
 #include "DataTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -238,9 +239,11 @@ TEST(FileSystemTest, SafeCopyReplacesOnlyWithACompleteCopy)
     EXPECT_FALSE(FileExists((dir + "/target.tmp").c_str()));
 
     // A full disk: the target stays.
-    ASSERT_EQ(symlink("/dev/full", (dir + "/target.tmp").c_str()), 0);
     WriteBytes(dir + "/source", "different");
-    EXPECT_FALSE(SafeCopyFile((dir + "/source").c_str(), (dir + "/target").c_str()));
+    {
+        FileSizeLimit full;
+        EXPECT_FALSE(SafeCopyFile((dir + "/source").c_str(), (dir + "/target").c_str()));
+    }
     EXPECT_TRUE(logs.Contains("failed to write file: copy/target"));
     EXPECT_EQ(ReadBytes(dir + "/target"), big);
     EXPECT_FALSE(FileExists((dir + "/target.tmp").c_str()));

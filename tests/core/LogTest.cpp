@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,11 +24,16 @@ public:
         std::string text;
     };
 
-    RecordingHandler(int threshold, std::vector<Record>* out) : LogHandler(threshold), out(out) {}
+    RecordingHandler(int threshold, std::vector<Record>* out, bool share = false)
+        : LogHandler(threshold), out(out), share(share)
+    {
+    }
     void Write(int level, const char*, int, const char* text) override { out->push_back({level, text}); }
+    bool KeepsToShare() const override { return share; }
 
 private:
     std::vector<Record>* out;
+    bool share;
 };
 
 std::vector<std::string> ReadLines(const char* path)
@@ -37,7 +47,11 @@ std::vector<std::string> ReadLines(const char* path)
 
 class LogTest : public ::testing::Test {
 protected:
-    void TearDown() override { RemoveLogHandlers(); }
+    void TearDown() override
+    {
+        RemoveLogHandlers();
+        SetLogRecordsPerSecond(kLogRecordsPerSecond);
+    }
 };
 
 TEST_F(LogTest, RecordsReachHandlersWhoseThresholdAdmitsTheirLevel)
@@ -114,8 +128,104 @@ TEST_F(LogTest, UnwritableFileLeavesTheHandlerSilent)
     LogError("goes nowhere");
 }
 
+// One place in the code that logs, always called through the pointer so that no copy of it is
+// made: every call is the same site.
+__attribute__((noinline)) void FloodOnce(int n)
+{
+    LogError("unknown datagram; n=%d", n);
+    __asm__ volatile("" ::: "memory");  // not a tail call: the logger sees this function as the site
+}
+void (*volatile flood)(int) = FloodOnce;
+
+// A flood from one place in the code costs a few lines a second; other places are not held back.
+TEST_F(LogTest, OneSiteWritesItsShareASecondToTheFileAndCountsTheRest)
+{
+    std::vector<RecordingHandler::Record> records, everything;
+    AddLogHandler(new RecordingHandler(14, &records, true));
+    AddLogHandler(new RecordingHandler(14, &everything));
+    for (int n = 0; n < 1000; ++n)
+        flood(n);
+    LogWarning("another place");
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kLogRecordsPerSecond) + 1);
+    EXPECT_EQ(records[0].text, "unknown datagram; n=0\n");
+    EXPECT_EQ(records.back().text, "another place\n");
+    EXPECT_EQ(everything.size(), 1001u);   // a handler that takes everything misses nothing
+    // After the second the next record comes with the count of those left out and the last of them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1050));
+    flood(5000);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kLogRecordsPerSecond) + 3) << records[records.size() - 2].text << records.back().text;
+    EXPECT_EQ(records[records.size() - 2].text,
+              "Log: " + std::to_string(1000 - kLogRecordsPerSecond) + " more like this left out: unknown datagram; n=999\n");
+    EXPECT_EQ(records[records.size() - 2].level, LOG_ERROR);
+    EXPECT_EQ(records.back().text, "unknown datagram; n=5000\n");
+}
+
+TEST_F(LogTest, LeftOutRecordsAreCountedWhenLoggingEnds)
+{
+    SetLogRecordsPerSecond(2);
+    AddLogHandler(new FileLogHandler("counted.log", 2));
+    for (int n = 0; n < 5; ++n)
+        LogError("again %d", n);
+    RemoveLogHandlers();
+    EXPECT_EQ(ReadLines("counted.log"),
+              (std::vector<std::string>{"again 0", "again 1", "Log: 3 more like this left out: again 4"}));
+}
+
+// The file never grows past its limit, and says where it stopped.
+TEST_F(LogTest, FileStopsAtItsLimitWithOneLine)
+{
+    SetLogRecordsPerSecond(0);
+    AddLogHandler(new FileLogHandler("limited.log", 2, 1000));
+    for (int n = 0; n < 1000; ++n)
+        LogError("record %04d of a flood of many", n);
+    RemoveLogHandlers();
+    const std::vector<std::string> lines = ReadLines("limited.log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "The log reached its limit of 1000 bytes: later records are left out");
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        EXPECT_EQ(lines[i], "record " + std::string(4 - std::to_string(i).size(), '0') + std::to_string(i) + " of a flood of many");
+        bytes += lines[i].size() + 1;
+    }
+    EXPECT_LE(bytes, 1000u);
+    EXPECT_GT(bytes, 1000u - 40u);
+}
+
+// The log never writes through a link nor into a FIFO or device named like it.
+TEST_F(LogTest, FileThatIsNoRegularFileIsLeftAlone)
+{
+    const std::string outside = std::string("/tmp/log-outside-") + std::to_string(getpid());
+    {
+        std::ofstream out(outside);
+        out << "someone else's\n";
+    }
+    unlink("linked.log");
+    unlink("fifo.log");
+    ASSERT_EQ(symlink(outside.c_str(), "linked.log"), 0);
+    ASSERT_EQ(mkfifo("fifo.log", 0644), 0);
+    for (const char* name : {"linked.log", "fifo.log"}) {
+        SCOPED_TRACE(name);
+        auto* handler = new FileLogHandler(name, 2);
+        EXPECT_FALSE(handler->IsOpen());
+        AddLogHandler(handler);
+        LogError("goes nowhere");
+        RemoveLogHandlers();
+    }
+    EXPECT_EQ(ReadLines(outside.c_str()), (std::vector<std::string>{"someone else's"}));
+    struct stat status;
+    ASSERT_EQ(lstat("linked.log", &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(lstat("fifo.log", &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    unlink("linked.log");
+    unlink("fifo.log");
+    std::remove(outside.c_str());
+}
+
 TEST_F(LogTest, RecordsOfSeveralThreadsComeOutWhole)
 {
+    // Every record of the one site is wanted here.
+    SetLogRecordsPerSecond(0);
     AddLogHandler(new FileLogHandler("threads.log", 2));
     constexpr int kThreads = 4;
     constexpr int kRecords = 10000;

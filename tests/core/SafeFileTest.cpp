@@ -2,7 +2,10 @@
 
 #include "core/SafeFile.h"
 
+#include "core/FileSystem.h"
+
 #include "DataTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -87,7 +91,7 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
 {
     struct Case {
         const char* name;
-        bool diskFull;     // the temporary name leads to /dev/full
+        bool diskFull;     // every write fails as on a full disk
         const char* line;  // the whole-buffer form's log line; "%s" is the temporary name
         bool (*run)(const std::string& target);
     };
@@ -102,7 +106,7 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
              for (int i = 0; i < 8; ++i)
                  ok = out.Write(block.data(), block.size()) && ok;
              EXPECT_FALSE(ok);
-             EXPECT_EQ(out.ErrorCode(), ENOSPC);
+             EXPECT_EQ(out.ErrorCode(), EFBIG);
              return out.Commit();
          }},
         {"disk full, seen only at Commit", true, nullptr,
@@ -123,10 +127,11 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
         LogCapture log;
         const std::string target = FreshTarget("full");
         const std::string temporary = target + ".tmp";
-        if (c.diskFull) {
-            ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
-        }
+        std::unique_ptr<FileSizeLimit> full;
+        if (c.diskFull)
+            full = std::make_unique<FileSizeLimit>();
         EXPECT_FALSE(c.run(target));
+        full.reset();
         EXPECT_EQ(ReadBytes(target), kOld);
         EXPECT_FALSE(Exists(temporary));
         if (c.line) {
@@ -136,18 +141,151 @@ TEST(SafeFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary)
         }
     }
 
-    // A temporary name that cannot be created.
+    // A temporary name that cannot be created: its folder is not there.
     LogCapture log;
-    const std::string target = FreshTarget("blocked");
-    ASSERT_EQ(mkdir((target + ".tmp").c_str(), 0755), 0);
-    SafeFileWriter out(target.c_str());
+    SafeFileWriter out("missing/target");
     EXPECT_FALSE(out.IsOpen());
     EXPECT_FALSE(out.Write("new", 3));
     EXPECT_FALSE(out.Commit());
     EXPECT_STRNE(out.ErrorText(), "");
-    EXPECT_FALSE(WriteFileReplacing(target.c_str(), "new", 3));
-    EXPECT_EQ(log.Count("Cannot open file blocked/target.tmp for writing"), 1) << log.All();
-    EXPECT_EQ(ReadBytes(target), kOld);
+    EXPECT_FALSE(WriteFileReplacing("missing/target", "new", 3));
+    EXPECT_EQ(log.Count("Cannot open file missing/target.tmp for writing"), 1) << log.All();
+}
+
+// What the type and bytes of a path are, links not followed ("link:<target>", "fifo",
+// "file:<bytes>", "dir", "device", "none").
+std::string Describe(const std::string& path)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return "none";
+    if (S_ISLNK(status.st_mode)) {
+        char target[512] = {};
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        return "link:" + std::string(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+    }
+    if (S_ISFIFO(status.st_mode))
+        return "fifo";
+    if (S_ISDIR(status.st_mode))
+        return "dir";
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return "device";
+    return "file:" + ReadBytes(path);
+}
+
+// Only regular files are written, and a program's own file never reaches out of the run
+// directory through a link: whatever the name leads to stays as it was, with one line.
+TEST(SafeFileTest, ATargetThatIsNoRegularFileOrLeadsOutsideIsRefused)
+{
+    const std::string outside = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                                "/safefile-outside-" + std::to_string(getpid());
+    struct Case {
+        const char* name;
+        std::string linkTo;      // "settings" in "refused" is a link to this; empty: prepare() makes it
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to a FIFO", "fifo", "not a regular file"},
+        {"a link to a device", "/dev/null", "not a regular file"},
+        {"a link to a folder", "folder", "not a regular file"},
+        {"a link to a file outside the run directory", outside, "link leads out of the run directory"},
+        {"a link to a link to a file outside", "hop", "link leads out of the run directory"},
+        {"a FIFO itself", "", "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshTarget("refused");
+        WriteBytes(outside, kOld);
+        ASSERT_EQ(mkfifo("refused/fifo", 0644), 0);
+        ASSERT_EQ(mkdir("refused/folder", 0755), 0);
+        ASSERT_EQ(symlink(outside.c_str(), "refused/hop"), 0);
+        if (c.linkTo.empty()) {
+            ASSERT_EQ(mkfifo("refused/settings", 0644), 0);
+        } else {
+            ASSERT_EQ(symlink(c.linkTo.c_str(), "refused/settings"), 0);
+        }
+        const std::string before = Describe("refused/settings");
+        LogCapture log;
+        int error = 0;
+        EXPECT_FALSE(WriteFileReplacing("refused/settings", "new", 3, &error));
+        EXPECT_EQ(error, EPERM);
+        ASSERT_EQ(log.Lines().size(), 1u) << log.All();
+        EXPECT_EQ(log.Lines()[0], std::string("SafeFile: ") + c.reason + ", refused; path=refused/settings");
+        EXPECT_EQ(Describe("refused/settings"), before);
+        EXPECT_EQ(Describe("refused/fifo"), "fifo");
+        EXPECT_EQ(Describe("refused/folder"), "dir");
+        EXPECT_EQ(Describe("/dev/null"), "device");
+        EXPECT_EQ(Describe(outside), "file:" + kOld);
+        EXPECT_EQ(Describe("refused/fifo.tmp"), "none");
+        EXPECT_EQ(Describe("/dev/null.tmp"), "none");
+        EXPECT_EQ(Describe(outside + ".tmp"), "none");
+    }
+    // An absolute name is the caller's choice (a tool's output): a link there may go anywhere.
+    FreshTarget("refused");
+    WriteBytes(outside, kOld);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(symlink(outside.c_str(), "refused/settings"), 0);
+    LogCapture log;
+    EXPECT_TRUE(WriteFileReplacing((std::string(here) + "/refused/settings").c_str(), "new", 3)) << log.All();
+    EXPECT_EQ(Describe(outside), "file:new");
+    std::remove(outside.c_str());
+}
+
+// The temporary file is made fresh, never through what already holds its name.
+TEST(SafeFileTest, AnExistingTemporaryNameIsNeverWrittenThrough)
+{
+    const std::string outside = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                                "/safefile-tmp-outside-" + std::to_string(getpid());
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::string& outside);
+        std::string after;   // what "linked/target.tmp" is afterwards
+    };
+    const Case cases[] = {
+        {"a link to a file outside", [](const std::string& o) { ASSERT_EQ(symlink(o.c_str(), "linked/target.tmp"), 0); },
+         "link:" + outside},
+        {"a link to a device", [](const std::string&) { ASSERT_EQ(symlink("/dev/null", "linked/target.tmp"), 0); },
+         "link:/dev/null"},
+        {"a folder", [](const std::string&) { ASSERT_EQ(mkdir("linked/target.tmp", 0755), 0); }, "dir"},
+        {"a stale file of a save that died", [](const std::string&) { WriteBytes("linked/target.tmp", "half"); },
+         "none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = FreshTarget("linked");
+        WriteBytes(outside, kOld);
+        c.prepare(outside);
+        LogCapture log;
+        EXPECT_TRUE(WriteFileReplacing(target.c_str(), "new", 3)) << log.All();
+        EXPECT_EQ(Describe(target), "file:new");
+        EXPECT_EQ(Describe(outside), "file:" + kOld);
+        EXPECT_EQ(Describe("linked/target.tmp"), c.after);
+        EXPECT_TRUE(log.Lines().empty()) << log.All();
+        // No fresh temporary name is left behind either.
+        const std::string listing = "ls linked | grep -c tmp. > linked-count; true";
+        ASSERT_EQ(std::system(listing.c_str()), 0);
+        EXPECT_EQ(ReadBytes("linked-count"), "0\n");
+    }
+    std::remove(outside.c_str());
+}
+
+// A second damaged file never replaces the first one's copy: earlier copies move up a place.
+TEST(SafeFileTest, DamagedCopiesAreKeptOldestDroppedLast)
+{
+    FreshTarget("damaged");
+    LogCapture log;
+    for (int n = 1; n <= kKeptDamagedCopies + 1; ++n) {
+        WriteBytes("damaged/settings", "copy " + std::to_string(n));
+        EXPECT_EQ(KeepDamagedFile("damaged/settings"), "damaged/settings.bad");
+    }
+    // The newest under ".bad", then ".bad1", ...; the first copy is the one dropped.
+    const int last = kKeptDamagedCopies + 1;
+    EXPECT_EQ(ReadBytes("damaged/settings.bad"), "copy " + std::to_string(last));
+    for (int k = 1; k < kKeptDamagedCopies; ++k)
+        EXPECT_EQ(ReadBytes("damaged/settings.bad" + std::to_string(k)), "copy " + std::to_string(last - k));
+    EXPECT_FALSE(Exists("damaged/settings.bad" + std::to_string(kKeptDamagedCopies)));
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
 }
 
 // A player's file may be a link into another folder, or kept read-only on purpose: a save goes
@@ -220,11 +358,13 @@ TEST(SafeFileTest, ASaveKeepsLinksAndPermissions)
 
     // The code of a full disk reaches the caller as well.
     FreshTarget("fullCode");
-    ASSERT_EQ(symlink("/dev/full", "fullCode/target.tmp"), 0);
     LogCapture log;
     int error = 0;
-    EXPECT_FALSE(WriteFileReplacing("fullCode/target", "new", 3, &error));
-    EXPECT_EQ(error, ENOSPC);
+    {
+        FileSizeLimit full;
+        EXPECT_FALSE(WriteFileReplacing("fullCode/target", "new", 3, &error));
+    }
+    EXPECT_EQ(error, EFBIG);
 }
 
 // A process that dies after writing and before the rename leaves the old file: the new bytes

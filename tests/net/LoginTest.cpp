@@ -408,6 +408,18 @@ TEST_F(LoginTest, ConnectionRefusedIsAFailedConnect)
     EXPECT_FALSE(IsLoginConnecting());
 }
 
+// A hand-over to an address the socket layer refuses at once (a broadcast address) is a failed
+// connection too, not silence after the log-out.
+TEST_F(LoginTest, HandOverRefusedAtOnceIsAFailedConnect)
+{
+    ASSERT_TRUE(server.Command("handover to=255.255.255.255:7000"));
+    ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return events.Has("connect failed"); })) << events.All() << log.All();
+    EXPECT_EQ(GetChannelConnection(), nullptr);
+    EXPECT_EQ(events.events, (std::vector<std::string>{"connected", "challenge 1", "result 1", "connect failed"}))
+        << events.All();
+}
+
 TEST_F(LoginTest, DestroyNetworkReportsNothing)
 {
     LogIn();

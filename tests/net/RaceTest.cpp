@@ -474,6 +474,11 @@ TEST_F(RaceTest, DatagramFramingRules)
         {"another type, empty", Header(8, P_UDP_GREET), {"1173:8"}, {true}, "UdpConn: BeginRecv: bad type=1173 expected=1172"},
         {"another type with a body", Header(10, P_UDP_GREET) + "0000", {"1173:10"}, {false},
          "UdpConn: consumed wrong amount of data; delta=2"},
+        // Longer than any datagram may be, its header claiming the largest length.
+        {"5,000 bytes saying 3,072", Header(3072, P_UDP_KEEP_ALIVE) + std::string(2 * (5000 - 8), '0'), {}, {},
+         "Too much data received; len=3073"},
+        {"3,072 bytes saying so", Header(3072, P_UDP_KEEP_ALIVE) + std::string(2 * (3072 - 8), '0'), {"1172:3072"},
+         {false}, "UdpConn: consumed wrong amount of data; delta=3064"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -501,6 +506,64 @@ TEST_F(RaceTest, DatagramFramingRules)
 }
 
 // --- Registration ------------------------------------------------------------------------------------
+
+// A stranger's junk, a few datagrams for each frame and a backlog before the answer, neither
+// ends the pump early nor hides the server's acknowledgement behind it.
+TEST_F(RaceTest, StrangersJunkDoesNotStarveTheRegistration)
+{
+    ASSERT_TRUE(server.Command("udp ack=off"));
+    ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
+    ASSERT_TRUE(PumpUntil([] { return GetUdpConnection() != nullptr; })) << log.All();
+    ASSERT_FALSE(server.Await("udp type=1170", pump).empty()) << server.All();
+    NetAddress local{0x7F000001u, 0};
+    std::unique_ptr<Socket> stranger = Socket::OpenDatagram(&local);
+    ASSERT_NE(stranger, nullptr);
+    const NetAddress client{0x7F000001u, UdpPort()};
+    const std::uint8_t junk[3] = {1, 2, 3};
+    for (int n = 0; n < 200; ++n)
+        stranger->SendTo(junk, sizeof junk, client);
+    ASSERT_TRUE(server.Command("udp ack=on"));
+    now += 1000;   // the second registration, answered this time
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (int n = 0; n < 5; ++n)
+                stranger->SendTo(junk, sizeof junk, client);
+            return GetUdpConnection() && GetUdpConnection()->IsRegistered();
+        },
+        3000))
+        << server.All();
+    EXPECT_FALSE(log.Contains("udp connection is disabled"));
+}
+
+// Well-formed datagrams of an unknown type from a stranger, by the thousand, leave error.log small.
+TEST_F(RaceTest, UnknownDatagramsByTheThousandKeepTheLogSmall)
+{
+    const std::string file = "flood-error.log";
+    AddLogHandler(new FileLogHandler(file.c_str(), 2));
+    LogIn();
+    ASSERT_NE(GetUdpConnection(), nullptr);
+    NetAddress local{0x7F000001u, 0};
+    std::unique_ptr<Socket> stranger = Socket::OpenDatagram(&local);
+    ASSERT_NE(stranger, nullptr);
+    const NetAddress client{0x7F000001u, UdpPort()};
+    Body datagram;
+    datagram.U16(8).U32(1).U16(4321);
+    const std::vector<std::uint8_t> bytes = datagram.bytes;
+    for (int n = 0; n < 10000; ++n) {
+        stranger->SendTo(bytes.data(), static_cast<int>(bytes.size()), client);
+        if (n % 50 == 49)
+            Frame();
+    }
+    PumpFor(50);
+    EXPECT_TRUE(log.Contains("UdpConn: unhandled packet; type=4321")) << log.All().substr(0, 2000);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::fseek(in, 0, SEEK_END);
+    const long size = std::ftell(in);
+    std::fclose(in);
+    EXPECT_LT(size, 100 * 1024);
+    EXPECT_GT(size, 0);
+}
 
 TEST_F(RaceTest, UnansweredRegistrationGivesUpAfterSixTries)
 {

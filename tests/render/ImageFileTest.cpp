@@ -10,6 +10,7 @@
 #include "core/Error.h"
 #include "render/Image.h"
 #include "TestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -448,8 +449,10 @@ TEST(ImageFile, FailedWritesAreReported)
         LogCapture log;
         WriteBytes(file, Bytes{4, 5, 6});
         const std::string temporary = std::string(file) + ".tmp";
-        ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
-        EXPECT_FALSE(image.Save(file));
+        {
+            FileSizeLimit full;
+            EXPECT_FALSE(image.Save(file));
+        }
         EXPECT_EQ(log.Lines().size(), 1u) << log.All();
         EXPECT_EQ(ReadBytes(file), (Bytes{4, 5, 6}));
         EXPECT_FALSE(PathExists(temporary));

@@ -428,8 +428,8 @@ bool TestServer::OnLogin(Stream& stream, std::string& facts, const std::uint8_t*
     cookie.expires = GetMilliseconds() + kCookieLifeMs;
     cookies.push_back(cookie);
     std::vector<std::uint8_t> info;
-    PutU32(info, 0x7F000001u);
-    PutU16(info, channelListener->LocalAddress().port);
+    PutU32(info, handOverIp);
+    PutU16(info, handOverPort != 0 ? handOverPort : channelListener->LocalAddress().port);
     PutU32(info, cookie.userNumber);
     PutU32(info, cookie.value);
     QueuePacket(stream, kChannelServerInfo, info);
@@ -730,9 +730,20 @@ void TestServer::RegisterCommands()
         forcedResult = static_cast<int>(value);
         return "";
     };
-    commands["handover"] = [this, has](const Arguments&, const std::vector<std::string>& words) -> std::string {
+    commands["handover"] = [this, has](const Arguments& args, const std::vector<std::string>& words) -> std::string {
+        auto to = args.find("to");
+        if (to != args.end()) {
+            unsigned a, b, c, d, port;
+            char end;
+            if (std::sscanf(to->second.c_str(), "%u.%u.%u.%u:%u%c", &a, &b, &c, &d, &port, &end) != 5 || a > 255 ||
+                b > 255 || c > 255 || d > 255 || port > 65535)
+                return "to=A.B.C.D:PORT needed";
+            handOverIp = (a << 24) | (b << 16) | (c << 8) | d;
+            handOverPort = static_cast<std::uint16_t>(port);
+            return "";
+        }
         if (!has(words, "on") && !has(words, "off"))
-            return "off or on needed";
+            return "off, on or to= needed";
         handOver = has(words, "on");
         return "";
     };

@@ -60,6 +60,7 @@
 //   challenge status=S     status of the next challenges (1: go on).
 //   result value=R | result auto      the next password results (auto: 1 or 2 by the password).
 //   handover off|on        whether a password result of 1 is followed by the hand-over.
+//   handover to=A.B.C.D:P  the address the hand-over names (port 0: the channel port).
 //   udp ack=off|on         whether P_UDP_REGISTER is acknowledged.
 // The channel part (conn= as above; texts in names are escaped as in reports: %XX for a byte):
 //   newplayer accept|refuse           how the next P_CREATE_PLAYERs are answered.
@@ -340,6 +341,8 @@ private:
     std::uint8_t challengeStatus = 1;
     int forcedResult = -1;  // -1: by the password
     bool handOver = true;
+    std::uint32_t handOverIp = 0x7F000001u;   // what the hand-over names
+    std::uint16_t handOverPort = 0;           // 0: the channel port
     bool udpAck = true;
     std::uint32_t udpSequence = 1;
     bool acceptNewPlayers = true;

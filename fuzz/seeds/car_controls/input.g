@@ -1,0 +1,3 @@
+version 3
+steer { key "LEFT" }
+throttle { key "UP" }

@@ -1,0 +1,2 @@
+name "value"
+list { 1 2 3 }
