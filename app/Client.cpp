@@ -197,7 +197,8 @@ bool Client::Init()
     InitPresentationData();
 
     // Window classes, scenes, UI definitions and the first scene; the quests' conditions.
-    RegisterWidgetsAndScenes();
+    if (!RegisterWidgetsAndScenes())
+        return false;
     if (!LoadClientConditions())
         return false;
 

@@ -133,12 +133,12 @@ void RegisterGameClasses(SceneManager& sceneManager)
         ClassFactory::Register(sceneManager.GetSceneRegistry(), row.name, row.create);
 }
 
-void RegisterWidgetsAndScenes()
+bool RegisterWidgetsAndScenes()
 {
     SceneManager* sceneManager = GetSceneManager();
     if (!sceneManager) {
         LogError("RegisterWidgetsAndScenes: no scene manager");
-        return;
+        return false;
     }
     RegisterGameClasses(*sceneManager);
     DataNode* root = GetDataRoot();
@@ -146,5 +146,10 @@ void RegisterWidgetsAndScenes()
     if (!definitions)
         LogError("Can't find UI definitions; path=%s", "ui.client");
     sceneManager->BuildIdRegistry(definitions);
+    if (!sceneManager->GetById("scene", "logo")) {
+        LogError("Can't find the first scene's definition; id=%s file=%s", "logo", "Data/ui.g");
+        return false;
+    }
     sceneManager->ShowScene("logo", true);
+    return true;
 }

@@ -38,5 +38,7 @@ std::vector<std::string> GetSceneNames();
 
 // Adds the window classes to the widget factory map and the scenes to sceneManager's registry.
 void RegisterGameClasses(SceneManager& sceneManager);
-// RegisterGameClasses, the id registry from "ui.client", and the request for "logo".
-void RegisterWidgetsAndScenes();
+// RegisterGameClasses, the id registry from "ui.client", and the request for "logo". False,
+// after a log line, when there is no scene manager or no definition of "logo": nothing would
+// ever be drawn, and start-up must end.
+bool RegisterWidgetsAndScenes();

@@ -181,8 +181,17 @@ bool Font::Open(FT_LibraryRec_* library, float scale)
 void Font::SetPixelScale(float scale)
 {
     ForgetKerning();  // kerning is measured in pixels of the size
+    // A size from the data that is negative or absurd once scaled would ask FreeType for
+    // glyphs thousands of pixels wide (a texture page each): it is refused for a usual size.
     const float product = size * scale;
-    pixelSize = static_cast<int>(product);
+    if (!(product >= static_cast<float>(kMinPixelSize) && product < static_cast<float>(kMaxPixelSize + 1))) {
+        LogError("Font %s: size %.10g (%.10g pixels) is outside %d-%d pixels; using %d.", name.c_str(),
+                 static_cast<double>(size), static_cast<double>(product), kMinPixelSize, kMaxPixelSize,
+                 kDefaultPixelSize);
+        pixelSize = kDefaultPixelSize;
+    } else {
+        pixelSize = static_cast<int>(product);
+    }
     if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         LogError("Failed to set pixel size of font %s.", file.c_str());
     if (fallbackFace && FT_Set_Pixel_Sizes(fallbackFace, 0, static_cast<FT_UInt>(pixelSize)) != 0)

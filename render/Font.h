@@ -67,6 +67,10 @@ class Font : public RefObject {
 public:
     static constexpr int kBucketCount = 256;
     static constexpr int kPageSize = 512;  // texels on a side of a glyph page
+    // Pixel sizes a font may have after scaling; one outside them is drawn at the default.
+    static constexpr int kMinPixelSize = 4;
+    static constexpr int kMaxPixelSize = 256;
+    static constexpr int kDefaultPixelSize = 16;
     static constexpr const char* kFallbackFile = "Font/h2gtre.ttf";
 
     Font();

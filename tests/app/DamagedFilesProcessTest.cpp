@@ -340,4 +340,27 @@ INSTANTIATE_TEST_SUITE_P(ProcessTest, BadFileTest, ::testing::ValuesIn(kBadFiles
                              return name;
                          });
 
+// Without the logo scene's definition nothing could ever be drawn: the program says so, shows
+// its fatal error message (a line in the log without a display) and ends by itself.
+TEST(FatalStartTest, UiDefinitionsWithoutTheLogoSceneEndTheProgram)
+{
+    const fs::path run = MakeRunDirectoryOpening("bad_no_logo_scene", "Data/ui.g");
+    std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+    const std::string definition = "    scene\n        id logo\n";
+    const std::size_t logo = ui.find(definition);
+    ASSERT_NE(logo, std::string::npos);
+    ui.replace(logo, definition.size(), "    scene\n        id lost\n");
+    WriteBytes(run / "Resource/Data/ui.g", ui);
+
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status) << "the program did not end";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_TRUE(LogHas(run, "Can't find the first scene's definition; id=logo file=Data/ui.g"))
+        << ReadBytes(run / "error.log");
+    EXPECT_TRUE(LogHas(run, "Can't initialize program.")) << ReadBytes(run / "error.log");
+    EXPECT_FALSE(LogHas(run, kFirstFrame));
+}
+
 }  // namespace

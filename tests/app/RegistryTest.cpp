@@ -118,7 +118,7 @@ TEST_F(RegistryTest, TheVersionWindowShowsTheBuildVersion)
 TEST_F(RegistryTest, StartUpIndexesUiClientAndTheFirstFrameShowsTheLogoWithoutLoadingScreen)
 {
     CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-    RegisterWidgetsAndScenes();
+    EXPECT_TRUE(RegisterWidgetsAndScenes());
     DataNode* logo = manager->GetById("scene", "logo");
     ASSERT_NE(logo, nullptr);
     for (const std::string& name : GetSceneNames())
@@ -226,12 +226,14 @@ TEST_F(GameDataRegistryTest, LogoThenDebugThenLogoAgain)
 TEST_F(RegistryTest, WithoutUiDefinitionsEveryLookUpIsEmpty)
 {
     CreateDataRoot(TEST_SOURCE_DIR "/data/empty");
-    RegisterWidgetsAndScenes();
+    // Without the first scene nothing would ever be drawn: start-up is told to end.
+    EXPECT_FALSE(RegisterWidgetsAndScenes());
     EXPECT_TRUE(log.Has("Can't find UI definitions; path=ui.client"));
+    EXPECT_TRUE(log.Has("Can't find the first scene's definition; id=logo file=Data/ui.g"));
     EXPECT_EQ(manager->GetById("scene", "logo"), nullptr);
+    EXPECT_EQ(manager->GetPendingScene(), "");
     manager->Render();
     EXPECT_EQ(manager->GetCurrentScene(), nullptr);
-    EXPECT_TRUE(log.Has("SceneManager: scene has no definition; name=logo"));
 }
 
 }  // namespace

@@ -230,6 +230,47 @@ TEST_F(FontTest, MetricsComeFromThePrimaryFace)
     big->Release();
 }
 
+// Sizes from the data outside 4-256 pixels are refused with a line naming the font and the
+// size, and the font draws at the default pixel size (at one unit per pixel here).
+TEST_F(FontTest, SizeOutsideTheSaneRangeFallsBackToTheDefault)
+{
+    struct Case {
+        const char* size;
+        int pixels;  // the pixel size used
+        bool refused;
+    };
+    const Case cases[] = {{"-11", 16, true}, {"0", 16, true},   {"3", 16, true},      {"4", 4, false},
+                          {"256", 256, false}, {"257", 16, true}, {"1000000", 16, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        MakeResources(false, std::string("odd\n    file Font/DejaVuSans.ttf\n    size ") + c.size + "\n");
+        ASSERT_TRUE(InitFonts());
+        Font* font = GetFont("odd");
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetPixelSize(), c.pixels);
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Errors())
+            if (line.find("Font odd: size") != std::string::npos)
+                lines.push_back(line);
+        if (c.refused) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(std::string("size ") + c.size + " "), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        const Glyph* glyph = font->GetGlyph(u'M');
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_GT(glyph->height, 0.5f * c.pixels);
+        EXPECT_LE(glyph->height, 1.5f * c.pixels);
+        EXPECT_LE(glyph->width, 1.5f * c.pixels);
+        font->Release();
+        ShutdownFonts();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        log.Clear();
+    }
+}
+
 TEST_F(FontTest, RegistryFailures)
 {
     MakeResources(true, kFonts + std::string("broken\n    file Font/none.ttf\n    size 12\n"
