@@ -23,7 +23,8 @@ void CheckRead(const ShadowVolumeData& data, bool mustRead)
             std::abort();
         return;
     }
-    if (vertexCount > ShadowVolume::kMaxVertexPairs || edges.size() != data.edgeBlockBytes / ShadowVolume::kEdgeBytes)
+    // Twin records are skipped, so at most one edge comes from each record.
+    if (vertexCount > ShadowVolume::kMaxVertexPairs || edges.size() > data.edgeBlockBytes / ShadowVolume::kEdgeBytes)
         std::abort();
     for (const ShadowEdge& edge : edges) {
         if (edge.a >= vertexCount || edge.b >= vertexCount)
