@@ -206,6 +206,24 @@ int GetPartRepeat(int partType, int partId)
     return node->GetInt("repeat", 0);
 }
 
+namespace {
+
+// The catalogued ids of a part type, in order, whose part name keep accepts.
+template <typename Keep>
+void CollectPartIds(const char* type, std::vector<int>& ids, Keep keep)
+{
+    std::vector<int> all;
+    IdCatalog::GetIds(type, all);
+    std::sort(all.begin(), all.end());
+    for (int id : all) {
+        const char* part = IdCatalog::NameOf(type, id);
+        if (part && keep(part))
+            ids.push_back(id);
+    }
+}
+
+}  // namespace
+
 void GetAvailableParts(int carId, int partType, std::vector<int>& ids)
 {
     const char* car = CarName(carId);
@@ -217,15 +235,10 @@ void GetAvailableParts(int carId, int partType, std::vector<int>& ids)
     const DataNode* root = Root();
     if (!type || !root)
         return;
-    std::vector<int> all;
-    IdCatalog::GetIds(type, all);
-    std::sort(all.begin(), all.end());
-    for (int id : all) {
-        const char* part = IdCatalog::NameOf(type, id);
-        if (part && (root->FindPathf("%s.%s.%s", car, type, part) || root->FindPathf("%s.globalParts.%s.%s", car, type, part) ||
-                     root->FindPathf("globalParts.%s.%s", type, part)))
-            ids.push_back(id);
-    }
+    CollectPartIds(type, ids, [&](const char* part) {
+        return root->FindPathf("%s.%s.%s", car, type, part) || root->FindPathf("%s.globalParts.%s.%s", car, type, part) ||
+               root->FindPathf("globalParts.%s.%s", type, part);
+    });
 }
 
 void GetGlobalParts(int partType, std::vector<int>& ids)
@@ -234,14 +247,7 @@ void GetGlobalParts(int partType, std::vector<int>& ids)
     const DataNode* root = Root();
     if (!type || !root)
         return;
-    std::vector<int> all;
-    IdCatalog::GetIds(type, all);
-    std::sort(all.begin(), all.end());
-    for (int id : all) {
-        const char* part = IdCatalog::NameOf(type, id);
-        if (part && root->FindPathf("globalParts.%s.%s", type, part))
-            ids.push_back(id);
-    }
+    CollectPartIds(type, ids, [&](const char* part) { return root->FindPathf("globalParts.%s.%s", type, part) != nullptr; });
 }
 
 void CollectIds(const DataNode* node, const char* catalogType, std::vector<int>& ids, bool includeLocked,
