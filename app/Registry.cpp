@@ -1,9 +1,12 @@
 #include "app/Registry.h"
 
+#include <string_view>
+
 #include "app/Client.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "scenes/GameScenes.h"
@@ -150,6 +153,19 @@ bool RegisterWidgetsAndScenes()
         LogError("Can't find the first scene's definition; id=%s file=%s", "logo", "Data/ui.g");
         return false;
     }
-    sceneManager->ShowScene("logo", true);
+    sceneManager->ShowScene(FirstSceneName(*sceneManager), true);
     return true;
+}
+
+const char* FirstSceneName(SceneManager& sceneManager)
+{
+    // A developer's start: "startScene" "debug" opens the debug scene instead of the logo
+    // (every other value keeps the logo, the way a player comes in).
+    const char* wanted = GetOption(kOptionStartScene);
+    if (wanted && std::string_view(wanted) == "debug") {
+        if (sceneManager.GetById("scene", "debug"))
+            return "debug";
+        LogWarning("Can't find the debug scene's definition; starting with the logo");
+    }
+    return "logo";
 }

@@ -42,3 +42,6 @@ void RegisterGameClasses(SceneManager& sceneManager);
 // after a log line, when there is no scene manager or no definition of "logo": nothing would
 // ever be drawn, and start-up must end.
 bool RegisterWidgetsAndScenes();
+// The scene start-up shows first: "debug" when the setting "startScene" says so and the UI
+// definitions have it, else "logo".
+const char* FirstSceneName(SceneManager& sceneManager);

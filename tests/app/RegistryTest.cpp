@@ -1,4 +1,6 @@
 #include "app/Registry.h"
+
+#include "core/OptionCatalogue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Error.h"
@@ -221,6 +223,23 @@ TEST_F(GameDataRegistryTest, LogoThenDebugThenLogoAgain)
     EXPECT_NE(manager->GetWindowManager()->FindWindow("versionWin"), nullptr);
     EXPECT_EQ(manager->GetWindowManager()->FindWindow("toolWin"), nullptr);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+TEST_F(RegistryTest, TheStartSceneSettingOpensTheDebugSceneOnlyWhenItSaysDebug)
+{
+    CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+    struct Case {
+        const char* setting;
+        const char* first;
+    };
+    for (const Case& c : {Case{"debug", "debug"}, Case{"login", "logo"}, Case{"", "logo"},
+                          Case{"DEBUG", "logo"}, Case{"racing", "logo"}}) {
+        SCOPED_TRACE(c.setting);
+        SetOption(kOptionStartScene, c.setting);
+        EXPECT_TRUE(RegisterWidgetsAndScenes());
+        EXPECT_EQ(manager->GetPendingScene(), c.first);
+    }
+    ResetOption(kOptionStartScene.index);
 }
 
 TEST_F(RegistryTest, WithoutUiDefinitionsEveryLookUpIsEmpty)
