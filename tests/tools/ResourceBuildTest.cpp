@@ -243,6 +243,14 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
         {"wrong letter case", "file\n    src A.txt\n", "File '", "out/A.txt"},
         {"unparsable script", "file\n    src \"a.txt\n", "Resource build script does not parse; path=", "out/a.txt"},
         {"no script at the top", nullptr, "No resource.g file in directory: ", nullptr},
+        {"a pattern naming nothing", "file\n    src *.none\n", "Resource build pattern names no file; cmd=file src=*.none",
+         nullptr},
+        {"a pattern in another letter case", "file\n    src *.TXT\n",
+         "Resource build pattern names no file; cmd=file src=*.TXT", "out/a.txt"},
+        {"a pattern up and out", "file\n    src ../*.txt\n",
+         "Resource build refuses a path outside its folders; cmd=file src=../*.txt", nullptr},
+        {"a pattern in a missing folder", "file\n    src gone/*.txt\n",
+         "Resource build pattern names no file; cmd=file src=gone/*.txt", nullptr},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +269,52 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
         if (c.notMade)
             EXPECT_FALSE(Exists(c.notMade)) << c.notMade;
     }
+}
+
+// Patterns: each file built once, by the command that names it outright or else by the first
+// pattern naming it; the scripts, hidden files and what no pattern names are left alone; a file
+// added later is built without a word in the script.
+TEST_F(ResourceBuildTest, APatternBuildsEachFileItNamesOnce)
+{
+    Put("resource.g",
+        "data\n    src **/*.g\nfile\n    src sub/*.t?t\nfile\n    src **/*\nfile\n    src keep.g\n");
+    Put("keep.g", "key 1\n");           // named outright: copied, not rewritten
+    Put("top.g", "key  2 # note\n");    // the data command's own layout
+    Put("sub/b.g", "b 1\n");
+    Put("sub/deeper/c.g", "c 1\n");
+    Put("sub/deeper/resource.g", "x\n");  // a build script: nobody's source
+    Put("sub/a.txt", "a");
+    Put("sub/a.text", "a");              // "?" is one character
+    Put("notes.md", "n");
+    Put(".hidden.g", "h 1\n");
+    Put("sub/.cache", "h");
+    ASSERT_TRUE(Build());
+    std::set<std::string> built;
+    for (const auto& entry : fs::recursive_directory_iterator(output)) {
+        const std::string name = fs::relative(entry.path(), output).string();
+        if (entry.is_regular_file() && name != "versions.g" && name != "resource_build.lock")
+            built.insert(name);
+    }
+    EXPECT_EQ(built, (std::set<std::string>{"keep.g", "top.g", "sub/b.g", "sub/deeper/c.g", "sub/a.txt", "sub/a.text",
+                                            "notes.md"}));
+    EXPECT_EQ(summary.built, 7);
+    auto read = [&](const char* name) {
+        std::ifstream in(fs::path(output) / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("keep.g"), "key 1\n");  // the file command's copy
+    EXPECT_NE(read("top.g"), "key  2 # note\n");  // the data command's writing
+    DataNode top;
+    ASSERT_TRUE(top.LoadFile((fs::path(output) / "top.g").c_str()));
+    EXPECT_EQ(top.GetInt("key", 0), 2);
+
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(summary.built, 0);
+    EXPECT_EQ(summary.upToDate, 7);
+    Put("sub/deeper/new.g", "n 1\n");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(summary.built, 1);
+    EXPECT_TRUE(Exists("out/sub/deeper/new.g"));
 }
 
 TEST_F(ResourceBuildTest, TheWrongLetterCaseIsNamedAsMissing)

@@ -73,6 +73,104 @@ const BuildCommand* FindCommand(const BuildOptions& options, const char* name, c
     return nullptr;
 }
 
+// True when src names files by a pattern rather than one file by its name.
+bool IsSourcePattern(const char* src)
+{
+    return std::strpbrk(src, "*?") != nullptr;
+}
+
+// Glob matching of a relative path, letter case exact: "*" any run of characters within one
+// name, "?" one character, and a "**/" piece any number of folders, none included.
+bool MatchesPattern(const char* pattern, const char* path)
+{
+    for (;;) {
+        if (pattern[0] == '*' && pattern[1] == '*' && pattern[2] == '/') {
+            for (const char* rest = path;; ++rest) {
+                if ((rest == path || rest[-1] == '/') && MatchesPattern(pattern + 3, rest))
+                    return true;
+                if (!*rest)
+                    return false;
+            }
+        }
+        if (*pattern == '*') {
+            for (const char* rest = path;; ++rest) {
+                if (MatchesPattern(pattern + 1, rest))
+                    return true;
+                if (!*rest || *rest == '/')
+                    return false;
+            }
+        }
+        if (!*pattern || !*path)
+            return !*pattern && !*path;
+        if (*path == '/' ? *pattern != '/' : (*pattern != '?' && *pattern != *path))
+            return false;
+        ++pattern;
+        ++path;
+    }
+}
+
+// The build scripts of a folder are never anybody's source.
+bool IsScriptName(const char* name)
+{
+    return std::strcmp(name, kScriptName) == 0 || std::strcmp(name, kOldScriptName) == 0;
+}
+
+// The files below folder (relative to root) that the pattern names, in name order; the folders
+// are followed down when the pattern holds "**". Hidden entries (a leading ".") and the build
+// scripts are left out.
+void ListMatchingFiles(const std::string& root, const std::string& folder, const std::string& pattern, bool deep,
+                       int depth, std::vector<std::string>& matches)
+{
+    const std::string path = folder.empty() ? root : JoinPath(root.c_str(), folder.c_str());
+    DirectoryIterator* listing = OpenDirectory(path.c_str());
+    if (!listing)
+        return;
+    std::vector<std::string> folders;
+    DirectoryEntry entry;
+    while (listing->Next(entry)) {
+        if (entry.name[0] == '.')
+            continue;
+        const std::string relative = folder.empty() ? std::string(entry.name) : folder + "/" + entry.name;
+        if (!entry.isFile)
+            folders.push_back(relative);
+        else if (!IsScriptName(entry.name) && MatchesPattern(pattern.c_str(), relative.c_str()))
+            matches.push_back(relative);
+    }
+    listing->Close();
+    if (!deep || depth + 1 >= kMaxBuildDepth)
+        return;
+    for (const std::string& sub : folders)
+        ListMatchingFiles(root, sub, pattern, deep, depth + 1, matches);
+}
+
+// The files a pattern names below the script's folder: listing starts in the deepest folder the
+// pattern spells out in full.
+std::vector<std::string> ExpandSourcePattern(const std::string& directory, const char* src)
+{
+    std::string pattern = src;
+    BackslashesToSlashes(pattern);
+    while (pattern.compare(0, 2, "./") == 0)
+        pattern.erase(0, 2);
+    std::string fixed;
+    const std::size_t wild = pattern.find_first_of("*?");
+    const std::size_t slash = pattern.rfind('/', wild);
+    if (slash != std::string::npos)
+        fixed = pattern.substr(0, slash);
+    std::vector<std::string> matches;
+    ListMatchingFiles(directory, fixed, pattern, pattern.find("**") != std::string::npos, 0, matches);
+    return matches;
+}
+
+// A source named in a script, as the pattern listing spells it.
+std::string NormalizedSource(const char* src)
+{
+    std::string name = src;
+    BackslashesToSlashes(name);
+    while (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    return name;
+}
+
 bool MakeDirectories(const char* path)
 {
     if (FileExists(path))
@@ -245,6 +343,22 @@ bool RecordSources(const BuildCommand& command, BuildContext& context, std::set<
 void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const char* destinationDirectory,
                       std::set<std::string>* usedSources, int depth);
 
+// One command of a script on one source: its registry entry, the used-sources record, the build.
+void RunScriptCommand(BuildContext& context, const DataNode& command, const char* src, int kind,
+                      std::set<std::string>* usedSources, const DataNode* oldScript)
+{
+    BuildOptions& options = context.options;
+    const BuildCommand* entry = FindCommand(options, command.Name(), src);
+    if (!entry) {
+        LogError("failed to optimize; cmd=%s src=%s", command.Name(), src);
+        CountResult(options, kind, BuildResult::Failed);
+        return;
+    }
+    if (usedSources && !RecordSources(*entry, context, *usedSources, oldScript))
+        return;
+    CountResult(options, kind, RunCommand(*entry, context, src));
+}
+
 void BuildSubDirectory(BuildContext& context, std::set<std::string>* usedSources, int depth)
 {
     const char* src = context.command->GetString("src", nullptr);
@@ -321,6 +435,15 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
         return;
     }
 
+    // A pattern covers the files no command of the script names outright and no earlier
+    // pattern has covered: each file is built once, by the command that names it most closely.
+    std::set<std::string> claimed;
+    for (const DataNode* command = script.FirstChild(); command; command = command->Next()) {
+        const char* src = command->GetString("src", nullptr);
+        if (src && std::strcmp(command->Name(), "subDir") != 0 && !IsSourcePattern(src))
+            claimed.insert(NormalizedSource(src));
+    }
+
     for (const DataNode* command = script.FirstChild(); command; command = command->Next()) {
         context.command = command;
         const char* name = command->Name();
@@ -341,15 +464,26 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
             CountResult(options, kind, BuildResult::Failed);
             continue;
         }
-        const BuildCommand* entry = FindCommand(options, name, src);
-        if (!entry) {
-            LogError("failed to optimize; cmd=%s src=%s", name, src);
+        if (!IsSourcePattern(src)) {
+            RunScriptCommand(context, *command, src, kind, usedSources, oldScript.get());
+            continue;
+        }
+        const std::vector<std::string> matches = ExpandSourcePattern(context.sourceDirectory, src);
+        if (matches.empty()) {
+            LogError("Resource build pattern names no file; cmd=%s src=%s dir=%s", name, src, sourceDirectory);
             CountResult(options, kind, BuildResult::Failed);
             continue;
         }
-        if (usedSources && !RecordSources(*entry, context, *usedSources, oldScript.get()))
-            continue;
-        CountResult(options, kind, RunCommand(*entry, context, src));
+        // Each file is built by a copy of the command that names it.
+        for (const std::string& match : matches) {
+            if (!claimed.insert(match).second)
+                continue;
+            std::unique_ptr<DataNode> single(command->Clone());
+            single->SetString("src", match.c_str());
+            context.command = single.get();
+            RunScriptCommand(context, *single, match.c_str(), kind, usedSources, oldScript.get());
+        }
+        context.command = command;
     }
 }
 
