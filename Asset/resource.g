@@ -1,6 +1,10 @@
 # The source assets the resource build makes into "Resource": one folder per line below, each
 # with its own build script.
 subDir
+    src Data
+subDir
+    src Shader
+subDir
     src Font
 subDir
     src Car
@@ -8,6 +12,8 @@ subDir
     src Course
 subDir
     src Sky
+subDir
+    src Sound
 subDir
     src Media
 subDir

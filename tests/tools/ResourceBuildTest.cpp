@@ -537,14 +537,39 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
     EXPECT_EQ(RunProgram("--fast " + source + " " + output, out), 2);
 }
 
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The project's own assets, as the build links them beside the run directory, built into a
-// folder of the test's: every mesh export becomes its node file, every font is copied, the logo
-// movies are converted, the engine's own textures are made, the interface's
-// pictures and cursors, and a
-// second build finds everything up to date.
+// folder of the test's: every file the build made before the resource build took over all of
+// it. Every data table and shader program is copied as it stands, every font and mesh export
+// is there, the logo movies are converted, the engine's, the interface's and the sample car's
+// pictures are made, the car's sounds and the cursors; and a second build finds everything up
+// to date.
 TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
     std::set<std::string> expected;
+    std::set<std::string> copies;
+    const fs::path assets = fs::path(GAME_SOURCE_DIR) / "Asset";
+    for (const char* folder : {"Data", "Shader"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
+            const std::string name = fs::relative(entry.path(), assets).string();
+            if (entry.is_regular_file() && entry.path().filename() != "resource.g")
+                copies.insert(name);
+        }
+    }
+    ASSERT_GT(copies.size(), 80u);
+    expected = copies;
+    for (const char* picture : {"sample", "headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2",
+                                "rim_B3", "icon", "screen", "mirrorMask", "mirrorDecoration"})
+        expected.insert(std::string("Car/Sample/") + picture + ".tex");
+    for (const char* sound : {"engine", "engineLow", "engineHigh", "horn", "wind", "gearShift", "backfire1", "backfire2",
+                              "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",
+                              "spinRoad", "spinGrass", "spinSand"})
+        expected.insert(std::string("Sound/Car/") + sound + ".snd");
     for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -580,6 +605,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
             built.insert(name);
     }
     EXPECT_EQ(built, expected);
+    for (const std::string& name : copies)
+        EXPECT_TRUE(ReadAll(fs::path(output) / name) == ReadAll(assets / name)) << name;
     ASSERT_EQ(RunProgram(arguments, out), 0);
     EXPECT_EQ(out, "built 0, up to date " + std::to_string(expected.size()) + ", failed 0\n");
 }
@@ -590,9 +617,12 @@ TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
 {
     std::string out;
     const std::string reference = (root / "reference").string();
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunProgram(std::string(GAME_ASSET_LINK_DIR) + " " + reference, out), 0);
-    for (int delayMs : {50, 200, 500}) {
-        SCOPED_TRACE(delayMs);
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // Killed early, half-way and late in what a whole build took here.
+    for (const auto delay : {whole / 10, whole / 2, whole * 9 / 10}) {
+        SCOPED_TRACE(delay.count());
         fs::remove_all(output);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -604,7 +634,7 @@ TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

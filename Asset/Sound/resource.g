@@ -1,0 +1,3 @@
+# The sounds, a folder each.
+subDir
+    src Car
