@@ -251,6 +251,8 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
          "Resource build refuses a path outside its folders; cmd=file src=../*.txt", nullptr},
         {"a pattern in a missing folder", "file\n    src gone/*.txt\n",
          "Resource build pattern names no file; cmd=file src=gone/*.txt", nullptr},
+        {"a pattern with two '**'", "file\n    src **/x/**/*.txt\n",
+         "Resource build pattern holds more than one '**'; cmd=file src=**/x/**/*.txt", nullptr},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,8 +268,9 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
         EXPECT_GE(summary.failed, 1);
         EXPECT_EQ(summary.built, 0);
         EXPECT_TRUE(log.HasPrefix(c.line)) << log.All();
-        if (c.notMade)
+        if (c.notMade) {
             EXPECT_FALSE(Exists(c.notMade)) << c.notMade;
+        }
     }
 }
 
@@ -276,8 +279,7 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
 // added later is built without a word in the script.
 TEST_F(ResourceBuildTest, APatternBuildsEachFileItNamesOnce)
 {
-    Put("resource.g",
-        "data\n    src **/*.g\nfile\n    src sub/*.t?t\nfile\n    src **/*\nfile\n    src keep.g\n");
+    Put("resource.g", "data\n    src **/*.g\nfile\n    src s*/*.t?t\nfile\n    src **/*\nfile\n    src keep.g\n");
     Put("keep.g", "key 1\n");           // named outright: copied, not rewritten
     Put("top.g", "key  2 # note\n");    // the data command's own layout
     Put("sub/b.g", "b 1\n");

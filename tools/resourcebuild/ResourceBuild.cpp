@@ -79,34 +79,53 @@ bool IsSourcePattern(const char* src)
     return std::strpbrk(src, "*?") != nullptr;
 }
 
-// Glob matching of a relative path, letter case exact: "*" any run of characters within one
-// name, "?" one character, and a "**/" piece any number of folders, none included.
-bool MatchesPattern(const char* pattern, const char* path)
+// One name against one piece of a pattern, letter case exact: "*" any run of characters, "?"
+// one. On a mismatch the match takes up again after the last "*" only, so no name costs more
+// than its length times the piece's.
+bool MatchesName(const char* pattern, const char* name)
 {
-    for (;;) {
-        if (pattern[0] == '*' && pattern[1] == '*' && pattern[2] == '/') {
-            for (const char* rest = path;; ++rest) {
-                if ((rest == path || rest[-1] == '/') && MatchesPattern(pattern + 3, rest))
-                    return true;
-                if (!*rest)
-                    return false;
-            }
-        }
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
         if (*pattern == '*') {
-            for (const char* rest = path;; ++rest) {
-                if (MatchesPattern(pattern + 1, rest))
-                    return true;
-                if (!*rest || *rest == '/')
-                    return false;
-            }
-        }
-        if (!*pattern || !*path)
-            return !*pattern && !*path;
-        if (*path == '/' ? *pattern != '/' : (*pattern != '?' && *pattern != *path))
+            star = pattern++;
+            resume = name;
+        } else if (*pattern && (*pattern == '?' || *pattern == *name)) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
             return false;
-        ++pattern;
-        ++path;
+        }
     }
+    while (*pattern == '*')
+        ++pattern;
+    return !*pattern;
+}
+
+// A relative path's pieces against the pattern's, from piece p and i on: a "**" piece stands
+// for any number of folders, none included (a pattern holds one at most).
+bool MatchesPieces(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string>& path,
+                   std::size_t i)
+{
+    if (p == pattern.size())
+        return i == path.size();
+    if (pattern[p] == "**") {
+        for (std::size_t j = i; j <= path.size(); ++j) {
+            if (MatchesPieces(pattern, p + 1, path, j))
+                return true;
+        }
+        return false;
+    }
+    return i < path.size() && MatchesName(pattern[p].c_str(), path[i].c_str()) &&
+           MatchesPieces(pattern, p + 1, path, i + 1);
+}
+
+bool MatchesPattern(const std::vector<std::string>& pattern, const std::string& path)
+{
+    return MatchesPieces(pattern, 0, PathComponents(path.c_str()), 0);
 }
 
 // The build scripts of a folder are never anybody's source.
@@ -118,8 +137,8 @@ bool IsScriptName(const char* name)
 // The files below folder (relative to root) that the pattern names, in name order; the folders
 // are followed down when the pattern holds "**". Hidden entries (a leading ".") and the build
 // scripts are left out.
-void ListMatchingFiles(const std::string& root, const std::string& folder, const std::string& pattern, bool deep,
-                       int depth, std::vector<std::string>& matches)
+void ListMatchingFiles(const std::string& root, const std::string& folder, const std::vector<std::string>& pattern,
+                       bool deep, int depth, std::vector<std::string>& matches)
 {
     const std::string path = folder.empty() ? root : JoinPath(root.c_str(), folder.c_str());
     DirectoryIterator* listing = OpenDirectory(path.c_str());
@@ -133,7 +152,7 @@ void ListMatchingFiles(const std::string& root, const std::string& folder, const
         const std::string relative = folder.empty() ? std::string(entry.name) : folder + "/" + entry.name;
         if (!entry.isFile)
             folders.push_back(relative);
-        else if (!IsScriptName(entry.name) && MatchesPattern(pattern.c_str(), relative.c_str()))
+        else if (!IsScriptName(entry.name) && MatchesPattern(pattern, relative))
             matches.push_back(relative);
     }
     listing->Close();
@@ -143,22 +162,39 @@ void ListMatchingFiles(const std::string& root, const std::string& folder, const
         ListMatchingFiles(root, sub, pattern, deep, depth + 1, matches);
 }
 
-// The files a pattern names below the script's folder: listing starts in the deepest folder the
-// pattern spells out in full.
-std::vector<std::string> ExpandSourcePattern(const std::string& directory, const char* src)
+// The pieces of a pattern ("." and empty ones left out); false when more than one is "**".
+bool PatternPieces(const char* src, std::vector<std::string>& pattern, bool& deep)
 {
-    std::string pattern = src;
-    BackslashesToSlashes(pattern);
-    while (pattern.compare(0, 2, "./") == 0)
-        pattern.erase(0, 2);
+    deep = false;
+    for (const std::string& piece : PathComponents(src)) {
+        if (piece.empty() || piece == ".")
+            continue;
+        if (piece == "**") {
+            if (deep)
+                return false;
+            deep = true;
+        }
+        pattern.push_back(piece);
+    }
+    return true;
+}
+
+// The files a pattern names below the script's folder, listing from the deepest folder the
+// pattern spells out in full. False (nothing listed) for a pattern with more than one "**".
+bool ExpandSourcePattern(const std::string& directory, const char* src, std::vector<std::string>& matches)
+{
+    std::vector<std::string> pattern;
+    bool deep = false;
+    if (!PatternPieces(src, pattern, deep))
+        return false;
     std::string fixed;
-    const std::size_t wild = pattern.find_first_of("*?");
-    const std::size_t slash = pattern.rfind('/', wild);
-    if (slash != std::string::npos)
-        fixed = pattern.substr(0, slash);
-    std::vector<std::string> matches;
-    ListMatchingFiles(directory, fixed, pattern, pattern.find("**") != std::string::npos, 0, matches);
-    return matches;
+    std::size_t spelled = 0;
+    for (; spelled < pattern.size() && pattern[spelled].find_first_of("*?") == std::string::npos; ++spelled)
+        fixed = fixed.empty() ? pattern[spelled] : fixed + "/" + pattern[spelled];
+    // Folders are listed further down when a piece before the file name's is a pattern.
+    deep = deep || pattern.size() - spelled > 1;
+    ListMatchingFiles(directory, fixed, pattern, deep, 0, matches);
+    return true;
 }
 
 // A source named in a script, as the pattern listing spells it.
@@ -468,7 +504,13 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
             RunScriptCommand(context, *command, src, kind, usedSources, oldScript.get());
             continue;
         }
-        const std::vector<std::string> matches = ExpandSourcePattern(context.sourceDirectory, src);
+        std::vector<std::string> matches;
+        if (!ExpandSourcePattern(context.sourceDirectory, src, matches)) {
+            LogError("Resource build pattern holds more than one '**'; cmd=%s src=%s dir=%s", name, src,
+                     sourceDirectory);
+            CountResult(options, kind, BuildResult::Failed);
+            continue;
+        }
         if (matches.empty()) {
             LogError("Resource build pattern names no file; cmd=%s src=%s dir=%s", name, src, sourceDirectory);
             CountResult(options, kind, BuildResult::Failed);
@@ -631,6 +673,13 @@ BuildOptions::BuildOptions()
         storedGeneration[kind] = -1;
         kindFailed[kind] = false;
     }
+}
+
+bool MatchesSourcePattern(const char* pattern, const char* path)
+{
+    std::vector<std::string> pieces;
+    bool deep = false;
+    return PatternPieces(pattern, pieces, deep) && MatchesPattern(pieces, path);
 }
 
 bool IsPathInsideRoot(const char* path)

@@ -145,6 +145,10 @@ bool IsUpToDate(int kind, BuildContext& context, const char* sourcePath, const c
 // A relative path that stays under its root: not empty, not absolute, no ".." component.
 bool IsPathInsideRoot(const char* path);
 
+// Whether a "src" pattern names a path relative to its script's folder, as the build matches
+// them; false for a pattern with more than one "**" piece, which the build refuses.
+bool MatchesSourcePattern(const char* pattern, const char* path);
+
 // Appends one command that reads its "src" and writes what it alone knows.
 void AddResourceBuildCommand(BuildOptions& options, const char* name, const char* extension,
                              BuildResult (*build)(BuildContext&));
