@@ -6,6 +6,7 @@
 
 #include "core/DataNode.h"
 #include "core/DataSchema.h"
+#include "render/Image.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -609,6 +610,18 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     EXPECT_EQ(built, expected);
     for (const std::string& name : copies)
         EXPECT_TRUE(ReadAll(fs::path(output) / name) == ReadAll(assets / name)) << name;
+    // The car's pictures as the car takes them: one level of rgba, with the mip filter the chain
+    // it builds for its own picture gets.
+    for (const std::string& name : expected) {
+        if (name.rfind("Car/Sample/", 0) != 0 || fs::path(name).extension() != ".tex")
+            continue;
+        const std::string file = ReadAll(fs::path(output) / name);
+        ImageInfo info;
+        ASSERT_TRUE(info.ParseTex(file.data(), file.size(), name.c_str())) << name;
+        EXPECT_EQ(info.format, IF_RGBA) << name;
+        EXPECT_EQ(info.levels, 1) << name;
+        EXPECT_EQ(info.mipFilter, IFT_LINEAR) << name;
+    }
     ASSERT_EQ(RunProgram(arguments, out), 0);
     EXPECT_EQ(out, "built 0, up to date " + std::to_string(expected.size()) + ", failed 0\n");
 }
