@@ -320,6 +320,21 @@ TEST_F(ResourceBuildTest, APatternBuildsEachFileItNamesOnce)
     EXPECT_TRUE(Exists("out/sub/deeper/new.g"));
 }
 
+// Links back up the tree are not followed: two of them in every folder would otherwise make
+// the listing of a "**" pattern endless.
+TEST_F(ResourceBuildTest, APatternDoesNotFollowALinkBackUp)
+{
+    Put("resource.g", "file\n    src **/*.txt\n");
+    Put("a/b.txt", "b");
+    fs::create_directory_symlink(root / "src", root / "src" / "a" / "up");
+    fs::create_directory_symlink(root / "src" / "a", root / "src" / "a" / "again");
+    LogCapture log;
+    ASSERT_TRUE(Build()) << log.All();
+    EXPECT_EQ(summary.built, 1);
+    EXPECT_TRUE(Exists("out/a/b.txt"));
+    EXPECT_TRUE(log.HasPrefix("Resource build skips a folder loop; path=")) << log.All();
+}
+
 TEST_F(ResourceBuildTest, TheWrongLetterCaseIsNamedAsMissing)
 {
     Put("resource.g", "file\n    src readme.TXT\n");

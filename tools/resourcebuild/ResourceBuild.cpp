@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,16 +135,30 @@ bool IsScriptName(const char* name)
     return std::strcmp(name, kScriptName) == 0 || std::strcmp(name, kOldScriptName) == 0;
 }
 
+// A folder as the file system knows it, whatever the links on the way to it.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+};
+
 // The files below folder (relative to root) that the pattern names, in name order; the folders
-// are followed down when the pattern holds "**". Hidden entries (a leading ".") and the build
-// scripts are left out.
+// are followed down when deep. Hidden entries (a leading ".") and the build scripts are left
+// out; a missing folder names nothing, and a link back to a folder above is not followed.
 void ListMatchingFiles(const std::string& root, const std::string& folder, const std::vector<std::string>& pattern,
-                       bool deep, int depth, std::vector<std::string>& matches)
+                       bool deep, std::vector<FolderId>& ancestors, std::vector<std::string>& matches)
 {
     const std::string path = folder.empty() ? root : JoinPath(root.c_str(), folder.c_str());
-    DirectoryIterator* listing = OpenDirectory(path.c_str());
-    if (!listing)
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return;
+    for (const FolderId& id : ancestors) {
+        if (id.device == status.st_dev && id.inode == status.st_ino) {
+            LogError("Resource build skips a folder loop; path=%s", path.c_str());
+            return;
+        }
+    }
+    ancestors.push_back({status.st_dev, status.st_ino});
+    DirectoryIterator* listing = OpenDirectory(path.c_str());
     std::vector<std::string> folders;
     DirectoryEntry entry;
     while (listing->Next(entry)) {
@@ -156,10 +171,11 @@ void ListMatchingFiles(const std::string& root, const std::string& folder, const
             matches.push_back(relative);
     }
     listing->Close();
-    if (!deep || depth + 1 >= kMaxBuildDepth)
-        return;
-    for (const std::string& sub : folders)
-        ListMatchingFiles(root, sub, pattern, deep, depth + 1, matches);
+    if (deep && int(ancestors.size()) < kMaxBuildDepth) {
+        for (const std::string& sub : folders)
+            ListMatchingFiles(root, sub, pattern, deep, ancestors, matches);
+    }
+    ancestors.pop_back();
 }
 
 // The pieces of a pattern ("." and empty ones left out); false when more than one is "**".
@@ -193,7 +209,8 @@ bool ExpandSourcePattern(const std::string& directory, const char* src, std::vec
         fixed = fixed.empty() ? pattern[spelled] : fixed + "/" + pattern[spelled];
     // Folders are listed further down when a piece before the file name's is a pattern.
     deep = deep || pattern.size() - spelled > 1;
-    ListMatchingFiles(directory, fixed, pattern, deep, 0, matches);
+    std::vector<FolderId> ancestors;
+    ListMatchingFiles(directory, fixed, pattern, deep, ancestors, matches);
     return true;
 }
 
