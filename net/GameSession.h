@@ -463,6 +463,10 @@ public:
     // id) is InstallPart; their SetSeatPart is this.
     void ChangePart(std::uint32_t partType, std::uint32_t partId) { garage.ChangePart(partType, partId); }
     void SetSeatPart(std::uint32_t partType, std::uint32_t partId) { garage.ChangePart(partType, partId); }
+    void ChangePart(std::uint32_t carItemId, std::uint32_t partType, std::uint32_t partId)
+    {
+        garage.InstallPart(carItemId, partType, partId);
+    }
     void GetPartsOfType(std::uint32_t partType, std::vector<OwnedPart>& list) const
     {
         garage.GetPartsOfType(partType, list);

@@ -475,4 +475,69 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
     ASSERT_NE(GetChannelConnection(), nullptr) << log.All();
 }
 
+TEST_F(GarageTest, TheServersGarageVerbsReachTheModel)
+{
+    LogIn();
+    // Alice's garage arrived with her player info.
+    ASSERT_TRUE(PumpUntil([&] { return session->GetStaffList().size() == 2; })) << log.All() << server.All();
+    EXPECT_EQ(session->GetOwnedParts().size(), 5u);
+    ASSERT_TRUE(server.Command("ownedparts page=1 last=1 count=3 type=36 id=2 flag=4 item=700"));
+    ASSERT_TRUE(server.Command("staffupdate list=1:2:12:5,0:1:13:9"));
+    Barrier();
+    EXPECT_EQ(session->GetOwnedParts().size(), 3u);
+    EXPECT_EQ(session->CountOwnedParts(36, 2), 12u);
+    EXPECT_EQ(session->GetStaffList().size(), 4u);
+    ASSERT_NE(session->GetStaffAttributes(12), nullptr);
+    EXPECT_EQ(session->GetStaffAttributes(12)->level, 2);
+    EXPECT_NE(session->GetStaffAttributes(110), nullptr);   // driver1 keeps his record
+    ASSERT_TRUE(server.Command("ownedparts count=171"));
+    ASSERT_TRUE(PumpUntil([] { return GetChannelConnection() == nullptr; })) << log.All();
+    EXPECT_TRUE(log.Contains("too many parts for P_OWNED_PARTS; num=171")) << log.All();
+    DestroyNetwork();
+    scene.events.clear();
+    LogIn();
+    ASSERT_TRUE(server.Command("seatpart seat=14 type=36 id=1")) << server.All();
+    ASSERT_TRUE(PumpUntil([] { return GetChannelConnection() == nullptr; })) << log.All();
+    EXPECT_TRUE(log.Contains("bad seat part for P_SEAT_PART; seat=14")) << log.All();
+}
+
+TEST_F(GarageTest, DriversInstalledAndUsedUp)
+{
+    LogIn();
+    Body list;
+    list.U8(3).Staff("driver1", 1, 1, 11, 0, false, true).Staff("driver2", 1, 2, 12, 1, true, false);
+    list.Staff("queen1", 0, 1, 13, 1, true, false);
+    list.U8(2).Driver(11, 3).Driver(12, 4);
+    Send(P_STAFF_LIST, list);
+    Barrier();
+    // Installing the installed driver sends nothing; the other one is one P_INSTALL_STAFF.
+    session->InstallStaff(1, 2);
+    session->InstallStaff(1, 1);
+    EXPECT_FALSE(server.Await("packet port=channel type=1091 body=010B000000", pump).empty()) << server.All();
+    session->InstallStaff(1, 2);
+    EXPECT_FALSE(server.Await("packet port=channel type=1091 body=010C000000", pump).empty()) << server.All();
+    Barrier();
+    EXPECT_EQ(server.Reports("packet port=channel type=1091").size(), 2u);
+
+    // driver2's and the queen's last race: both leave (each a P_REMOVE_STAFF) and driver1, the
+    // permanent one, is installed again.
+    session->ConsumeStaffRaces();
+    EXPECT_EQ(session->GetInstalledDriverId(), 1);
+    EXPECT_EQ(session->GetStaffList().size(), 1u);
+    EXPECT_EQ(session->GetStaffAttributes(12), nullptr);
+    EXPECT_FALSE(server.Await("packet port=channel type=1091 body=010B000000", pump).empty()) << server.All();
+    EXPECT_FALSE(server.Await("packet port=channel type=1083", pump).empty()) << server.All();
+    EXPECT_FALSE(server.Await("packet port=channel type=1083", pump).empty()) << server.All();
+    // A permanent driver's contract ending keeps him.
+    session->ConsumeStaffRaces();
+    EXPECT_EQ(session->GetInstalledDriverId(), 1);
+    EXPECT_EQ(session->GetStaffList().size(), 1u);
+
+    // A renewal answered with another code changes nothing and is still told.
+    const IdPair entry{11, 30};
+    session->OnRenewStaffResult(0, 1, &entry);
+    EXPECT_EQ(session->FindStaff(1, 1)->expirations, 0);
+    EXPECT_TRUE(scene.Has("OnRecv1086 0 1")) << scene.All();
+}
+
 }  // namespace
