@@ -540,4 +540,40 @@ TEST_F(GarageTest, DriversInstalledAndUsedUp)
     EXPECT_TRUE(scene.Has("OnRecv1086 0 1")) << scene.All();
 }
 
+TEST_F(GarageTest, InARoomTheOwnSeatTakesTheSelectedCarAndTheSeatsTheirParts)
+{
+    LogIn();
+    ASSERT_TRUE(PumpUntil([&] { return session->GetStaffList().size() == 2; })) << log.All();
+    Send(P_OWNED_CARS, Body().U8(2).Car(101, 100).Car(102, 200));
+    Body parts;
+    parts.U8(1).U8(1).U16(2);
+    parts.Part(300, 101, 21, 2, 100, 0, 0);                      // a paint on car 100
+    parts.Part(301, 101, 37, 1, 100, (101u << 16) | 1, 0);        // a decal on its "bodyLeft"
+    Send(P_OWNED_PARTS, parts);
+    ASSERT_TRUE(server.Command("seat seat=2 room=7"));
+    ASSERT_TRUE(PumpUntil([&] { return session->IsInRoom(); })) << log.All() << server.All();
+    Barrier();
+    session->SelectCar(200, 0);
+    session->SelectCar(100, 0);
+    const RoomSlot& own = session->GetRoomSlots()[2];
+    EXPECT_EQ(own.carId, 101u);
+    EXPECT_EQ(own.ownedCar, 1u);
+    EXPECT_EQ(own.parts[21], 2u);
+    EXPECT_EQ(own.decals[1].decalId, 1u);
+    session->SelectBasicCar(102);
+    EXPECT_EQ(own.carId, 102u);
+    EXPECT_EQ(own.ownedCar, 0u);
+    EXPECT_EQ(own.decals[1].decalId, 0u);
+    EXPECT_EQ(session->GetSelectedCarItemId(), 0u);
+
+    // Another seat's part, by the server.
+    ASSERT_TRUE(server.Command("seatpart seat=5 type=38 id=3"));
+    Barrier();
+    EXPECT_EQ(session->GetRoomSlots()[5].parts[38], 3u);
+    // Only the global types are changed per seat.
+    session->ChangePart(14, 2);
+    EXPECT_TRUE(log.Contains("Cannot change part")) << log.All();
+    EXPECT_EQ(own.parts[14], 0u);
+}
+
 }  // namespace
