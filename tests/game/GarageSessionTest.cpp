@@ -35,6 +35,22 @@ public:
         bought.push_back(result == 0 ? itemId : 0);
     }
     void OnStaffData(std::uint8_t, int count, const StaffItem*) override { hired += count; }
+    void OnRecv1077(int kind, int value) override { slots.push_back(kind * 100 + value); }
+    void OnPurchaseResult(std::uint8_t result, const MailItem& gift, int carId) override
+    {
+        gifts.push_back(std::to_string(result) + " " + std::to_string(carId));
+        giftTitle = gift.title[0];
+        giftReceiver = gift.secondName[0];
+    }
+    void OnShopItems(const std::vector<ItemInfo>& items, const char* shop) override
+    {
+        shops.push_back(std::string(shop) + " " + std::to_string(items.size()));
+    }
+    std::vector<int> slots;
+    std::vector<std::string> gifts;
+    char16_t giftTitle = 0;
+    char16_t giftReceiver = 0;
+    std::vector<std::string> shops;
     std::vector<std::size_t> partsChanged;
     std::vector<std::uint32_t> bought;
     int hired = 0;
@@ -321,6 +337,36 @@ TEST_F(GarageSessionTest, StaffHiredOfflineWithSkillsFromTheData)
     queen.expirations = 2;
     session->HireStaff(1, &queen);
     EXPECT_EQ(session->GetTotalAttraction(), 5 + 4);
+}
+
+TEST_F(GarageSessionTest, OtherOfflineRequestsAnswerAtOnce)
+{
+    session->BuyGarageSlot();
+    session->BuyGarageSlot();
+    EXPECT_EQ(events.slots, (std::vector<int>{1, 2}));
+    EXPECT_EQ(session->GetExtraGarageSlots(), 2u);
+
+    session->PresentCar(u"Bob", u"Hi", u"A car for you", 102, 0, 0);
+    ASSERT_EQ(events.gifts.size(), 1u);
+    EXPECT_EQ(events.gifts[0].rfind("0 102", 0), 0u);
+    EXPECT_EQ(events.giftReceiver, u'B');
+    EXPECT_EQ(events.giftTitle, u'H');
+
+    // The shops get the list the profile loaded; asking does not empty it.
+    std::vector<ItemInfo> items(2);
+    items[0].SetCar(102, 0);
+    items[1].SetPart(kSampleCar, static_cast<int>(kBonnet), 2, 0);
+    session->SetItemList(items);
+    session->RequestItemList("partShop");
+    EXPECT_EQ(events.shops.back(), "partShop 2");
+    EXPECT_EQ(session->GetShopItems().size(), 2u);
+    EXPECT_FALSE(session->IsPartLocked(kSampleCar, kBonnet, 2));
+
+    // A fee is paid only from money that covers it.
+    session->AddMoney(100);
+    EXPECT_TRUE(session->PayFee(100));
+    EXPECT_FALSE(session->PayFee(101));
+    EXPECT_EQ(session->GetMoney(), 100);
 }
 
 }  // namespace
