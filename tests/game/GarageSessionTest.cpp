@@ -146,7 +146,24 @@ TEST_F(GarageSessionTest, BuyingTheFirstCarWithAPaintSelectsItWithItsStatistics)
     ASSERT_NE(stat, nullptr);
     EXPECT_EQ(stat->carClass, 3);
     EXPECT_EQ(stat->itemId, 12u);
-    EXPECT_TRUE(log.Errors().empty()) << log.All();
+
+    // The owned car's CarSpec is the garage's setup of it; one part replaced previews a change.
+    const CarSpec owned(12, true);
+    ASSERT_TRUE(owned.Loaded());
+    EXPECT_EQ(owned.carId, static_cast<int>(kSampleCar));
+    EXPECT_EQ(owned.itemId, 12u);
+    EXPECT_EQ(owned.grade, 228);
+    const CarSpec bare(kSampleCar, false);
+    ASSERT_TRUE(bare.Loaded());
+    EXPECT_EQ(bare.minGrade, static_cast<int>(228 - 228 * 350.0 / 1000.0));
+    EXPECT_EQ(bare.maxGrade, static_cast<int>(228 + 228 * 75.0 / 1000.0));
+    EXPECT_EQ(bare.engine, 1);
+    EXPECT_EQ(bare.baseInch, 16);
+    EXPECT_FALSE(bare.locked);
+    EXPECT_EQ(bare.torqueInt, static_cast<int>(bare.torque + 0.5f));
+    EXPECT_FALSE(CarSpec(999, true).Loaded());
+    EXPECT_TRUE(log.Contains("CarSpec: no such owned car; itemId=999")) << log.All();
+    EXPECT_FALSE(CarSpec(0, false).Loaded());
 }
 
 TEST_F(GarageSessionTest, RemovingTheSelectedFirstCarSelectsTheSecondAndTheLastStays)
@@ -337,6 +354,18 @@ TEST_F(GarageSessionTest, StaffHiredOfflineWithSkillsFromTheData)
     queen.expirations = 2;
     session->HireStaff(1, &queen);
     EXPECT_EQ(session->GetTotalAttraction(), 5 + 4);
+
+    // The race's result for the installed driver: a level of 0 is refused.
+    DriverInfo grown = *session->GetStaffAttributes(6);
+    grown.level = 2;
+    grown.experience = 250;
+    session->UpdateInstalledDriver(grown);
+    EXPECT_EQ(session->GetInstalledDriverInfo()->level, 2);
+    EXPECT_EQ(session->GetInstalledDriverInfo()->driverId, 6);
+    grown.level = 0;
+    session->UpdateInstalledDriver(grown);
+    EXPECT_EQ(session->GetInstalledDriverInfo()->level, 2);
+    EXPECT_TRUE(log.Contains("Cannot find current driver or the receved driver level is 0")) << log.All();
 }
 
 TEST_F(GarageSessionTest, OtherOfflineRequestsAnswerAtOnce)

@@ -453,8 +453,9 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
         const std::string line =
             server.Await("packet port=channel type=" + std::to_string(row.type), pump);
         ASSERT_FALSE(line.empty()) << log.All() << server.All();
-        if (!row.body.empty())
+        if (!row.body.empty()) {
             EXPECT_NE(line.find("body=" + row.body), std::string::npos) << line;
+        }
     }
     // The repair's class is the repaired car's; the fee checks the money first.
     EXPECT_FALSE(session->PayFee(1));
