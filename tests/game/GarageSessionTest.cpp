@@ -301,9 +301,11 @@ TEST_F(GarageSessionTest, OwnedPartsOverThreePages)
         {505, kSampleCar, kDecal, 1, car, 144, 0},   // no such decal location
     };
     const OwnedPart page3[] = {{506, kSampleCar, kPaint, 3, car, 0, 0}};
+    ClearOwnedCarStats();
     session->OnOwnedParts(1, false, 2, page1);
     session->OnOwnedParts(2, false, 4, page2);
     EXPECT_TRUE(events.partsChanged.empty());
+    EXPECT_EQ(FindOwnedCarStat(car), nullptr);   // the statistics wait for the last page
     session->OnOwnedParts(3, true, 1, page3);
     ASSERT_EQ(events.partsChanged, std::vector<std::size_t>{3});
     EXPECT_EQ(Part(500)->partType, kBonnet);   // page 1 emptied the list first
