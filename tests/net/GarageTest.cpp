@@ -469,9 +469,19 @@ TEST_F(GarageTest, EachRequestSendsItsMessage)
     std::vector<OwnedPart> many(179, bought);
     session->BuyParts(101, 179, many.data());
     EXPECT_TRUE(log.Contains("too many parts for one purchase; count=179")) << log.All();
+    std::vector<IdPair> renewals(257, renewal);
+    session->RenewStaff(257, renewals.data());
+    EXPECT_TRUE(log.Contains("too many records for P_RENEW_STAFF; num=257")) << log.All();
+    rules.staffDigest = true;
+    std::vector<StaffItem> crowd(42, hire);
+    for (StaffItem& member : crowd)
+        std::fill(member.name, member.name + kStaffNameSize - 1, u'x');
+    session->HireStaff(42, crowd.data());
+    EXPECT_TRUE(log.Contains("too many records for P_HIRE_STAFF; num=42")) << log.All();
     Barrier();
     EXPECT_EQ(server.Reports("packet port=channel type=1061").size(), 1u);
     EXPECT_EQ(server.Reports("packet port=channel type=1081").size(), 1u);
+    EXPECT_EQ(server.Reports("packet port=channel type=1085").size(), 1u);
     EXPECT_EQ(server.Reports("packet port=channel type=1074").size(), 2u);
     ASSERT_NE(GetChannelConnection(), nullptr) << log.All();
 }
