@@ -587,4 +587,55 @@ TEST_F(GarageTest, InARoomTheOwnSeatTakesTheSelectedCarAndTheSeatsTheirParts)
     EXPECT_EQ(own.parts[14], 0u);
 }
 
+// Offline every garage request with an offline answer of its own answers here: even with a
+// channel connection open, nothing reaches the server.
+TEST_F(GarageTest, OfflineRequestsLeaveTheConnectionUntouched)
+{
+    FixedDigestRules rules;
+    SetGarageRules(&rules);
+    LogIn();
+    ASSERT_TRUE(PumpUntil([&] { return session->GetStaffList().size() == 2; })) << log.All();
+    session->StartOfflineRace();
+    session->SetItemCounter(500);
+    StaffItem hire;
+    hire.staffType = 0;
+    hire.staffId = 1;
+    const OwnedPart part{0, 101, 14, 1, 100, 0, 1};
+    const IdPair renewal{111, 30};
+    DrivingAids aids;
+    const std::function<void()> requests[] = {
+        [&] { session->BuyCar(102, 0, 0); },
+        [&] { session->PresentCar(u"bob", u"t", u"m", 102, 0, 0); },
+        [&] { session->BuyParts(101, 1, &part); },
+        [&] { session->RepairCar(100); },
+        [&] { session->ReportCarWear(100, 5); },
+        [&] { session->BuyGarageSlot(); },
+        [&] { session->PayFee(0); },
+        [&] { session->RequestItemList("shop"); },
+        [&] { session->SetDrivingAids(aids); },
+        [&] { session->HireStaff(1, &hire); },
+        [&] { session->RenewStaff(1, &renewal); },
+        [&] { session->InstallStaff(1, 1); },
+        [&] { session->RemoveStaff(hire); },
+        [&] { session->SellCar(500); },
+    };
+    // The driving aids the login sent have reached the server.
+    ASSERT_FALSE(server.Await("packet port=channel type=1118", pump).empty());
+    const std::size_t aidsBefore = server.Reports("packet port=channel type=1118").size();
+    for (const auto& request : requests)
+        request();
+    Barrier();
+    for (int type : {1061, 1063, 1065, 1070, 1074, 1076, 1078, 1080, 1081, 1083, 1085, 1089, 1091}) {
+        EXPECT_TRUE(server.Reports("packet port=channel type=" + std::to_string(type)).empty()) << type;
+    }
+    EXPECT_EQ(server.Reports("packet port=channel type=1118").size(), aidsBefore);
+    EXPECT_EQ(session->GetOwnedCarCount(), 1);   // bought, then sold
+    EXPECT_EQ(session->GetExtraGarageSlots(), 1u);
+    EXPECT_NE(session->FindPartItem(14, 1), 0u);
+    EXPECT_TRUE(scene.Has("OnRecv1086 7 1")) << scene.All();
+    EXPECT_TRUE(scene.Has("OnStaffData 0 1")) << scene.All();
+    EXPECT_TRUE(scene.Has("OnShopItems 0 shop")) << scene.All();
+    EXPECT_TRUE(scene.Has("OnRepairResult 0 100")) << scene.All();
+}
+
 }  // namespace
