@@ -308,8 +308,8 @@ void RaceProgress::UpdateRanking()
 {
     if (ended)
         return;
-    std::vector<int> sorted;
-    sorted.reserve(racers.size());
+    std::vector<int>& sorted = sortScratch;
+    sorted.clear();
     for (int i = 0; i < int(racers.size()); ++i) {
         auto at = sorted.begin();
         for (; at != sorted.end(); ++at)
@@ -317,7 +317,7 @@ void RaceProgress::UpdateRanking()
                 break;
         sorted.insert(at, i);
     }
-    order = sorted;
+    order.swap(sorted);
     for (int p = 0; p < int(order.size()); ++p) {
         RacerProgress& racer = racers[std::size_t(order[std::size_t(p)])];
         const bool improved = racer.rank > p;

@@ -162,6 +162,7 @@ private:
     RaceProgressEvents* events = nullptr;
     std::vector<RacerProgress> racers;
     std::vector<int> order;                 // indexes into racers, by rank
+    std::vector<int> sortScratch;           // UpdateRanking's, kept so a frame allocates nothing
     std::vector<Timing> timing;             // by checkpoints passed
     std::vector<Trackpoint*> passed;        // scratch of TrackProgress
     BestLapBoard board;
