@@ -431,13 +431,15 @@ void GameSession::ReportLoaded()
         SendLoaded();
         return;
     }
+    // Empty records: a listener may read them whatever the count says.
+    const RaceRecord none[kDriverSlotCount] = {};
     const Course* course = GetCourseOfId(static_cast<int>(GetCourseId()));
     if (course && course->IsJumpMode())
         listeners.Race().OnBeginRaceShort(0);
     else if (GetGameMode() == kTimeAttackMode)
-        listeners.Race().OnBeginRaceWithRecords(0, 0, 0, nullptr);
+        listeners.Race().OnBeginRaceWithRecords(0, 0, 0, none);
     else
-        listeners.Race().OnBeginRace(0, 0, 0, nullptr);
+        listeners.Race().OnBeginRace(0, 0, 0, none);
 }
 
 void GameSession::MakeReplayFileName(char* out, std::size_t size) const
