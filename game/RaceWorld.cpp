@@ -286,12 +286,16 @@ Quaternion HeadingOf(const Matrix4& frame)
 
 std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count)
 {
+    return CourseGrid(track.GetCourseNode(), track.IsReverse(), count);
+}
+
+std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count)
+{
     std::vector<GridSlot> grid(std::size_t(std::max(count, 0)));
     std::vector<bool> found(grid.size(), false);
-    Node* node = track.GetCourseNode();
     for (int n = 0; n < count; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, track.IsReverse() ? "rGrid%02d" : "Grid%02d", n + 1);
+        std::snprintf(name, sizeof name, reverse ? "rGrid%02d" : "Grid%02d", n + 1);
         const Locator* locator = node ? node->FindLocator(name) : nullptr;
         if (!locator) {
             LogError("RaceWorld: missing grid locator; name=%s", name);

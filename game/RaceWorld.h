@@ -36,6 +36,7 @@ class Car;
 class Course;
 class CourseTrack;
 class Entity;
+class Node;
 class RaceWorld;
 class SceneEnv;
 class TrackpointSet;
@@ -108,6 +109,8 @@ constexpr float kMissingGridStep = 8.0f;
 constexpr float kCarBodyBottom = 0.3f;   // m
 void AddCarBodyBox(Entity& entity, const CarPhysicsParams& params);
 std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count);
+// The same from the locators of a course node (null: every slot at the origin, logged).
+std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count);
 // The controllers' routes of a course track: both gate sets, each starting at its lap end.
 void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes);
 // One lap along the gate centres from the lap line (the first next of each gate), as a recorded

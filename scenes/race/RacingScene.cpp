@@ -1,5 +1,6 @@
 #include "scenes/race/RacingScene.h"
 
+#include "car/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/DataRoot.h"
@@ -75,6 +76,8 @@ RacingScene::~RacingScene()
 void RacingScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    ResetAxes();
+    EnableUiInput(false);
     GameSession* session = GetGameSession();
     online = session && !session->IsOffline();
     if (session) {
@@ -170,6 +173,21 @@ void RacingScene::Update(std::uint32_t now)
 {
     flow.Update(now);
     animations.Update(now);
+}
+
+bool RacingScene::UpdateInput()
+{
+    const std::uint32_t now = GetMilliseconds();
+    const std::uint32_t elapsed = lastInputTime ? now - lastInputTime : 0;
+    lastInputTime = now;
+    PollInput();
+    if (!IsUiInputEnabled()) {
+        UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        // The race's own keys: the screenshot binding saves the next whole frame.
+        if (ConsumeActionPress(kButtonScreenShot))
+            RequestScreenshot(2);
+    }
+    return false;
 }
 
 std::int32_t RacingScene::GetSimulatedTime() const

@@ -35,6 +35,8 @@ public:
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;
+    // The racing bindings: the driving axes follow the devices each frame (the menus get none).
+    bool UpdateInput() override;
 
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
@@ -115,6 +117,7 @@ private:
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;
+    std::uint32_t lastInputTime = 0;   // device ms of the last input update
     std::int32_t lastResultsMs = 0;
     std::string datedReplayPath;
     std::string tempReplayPath;

@@ -13,6 +13,8 @@
 #include "car/CarSnapshot.h"
 #include "car/ClientSimulator.h"
 #include "core/DataRoot.h"
+#include "render/Locator.h"
+#include "render/Node.h"
 #include "game/RaceWorld.h"
 #include "tests/support/GoldenStream.h"
 #include "tests/support/LogCapture.h"
@@ -309,6 +311,36 @@ TEST_F(RaceWorldTest, ARefusedFrameIsDroppedAndTheClockStays)
     controller->inputIn = true;
     EXPECT_EQ(race.RunFrame(20), 4) << "the dropped frame is not run later";
     EXPECT_EQ(race.GetEnv()->GetClock(), clock + 20);
+}
+
+TEST_F(RaceWorldTest, AMissingGridPlaceStandsEightMetresBehindTheOneBefore)
+{
+    // Grid01 at the origin and Grid03 10 m on, both facing +x; Grid02 and Grid04 are missing.
+    auto place = [](const char* name, float x) {
+        Locator locator;
+        locator.name = name;
+        locator.transform = Matrix4::Identity();
+        locator.transform.SetColumn(0, Vector3(0, -1, 0));
+        locator.transform.SetColumn(1, Vector3(1, 0, 0));
+        locator.transform.SetTranslation(Vector3(x, 0, 0));
+        locator.inverse = locator.transform.InverseAffine();
+        return locator;
+    };
+    Node node;
+    node.SetLocators({place("Grid01", 0.0f), place("Grid03", 10.0f)});
+    LogCapture log;
+    const std::vector<GridSlot> grid = CourseGrid(&node, false, 4);
+    ASSERT_EQ(grid.size(), 4u);
+    EXPECT_TRUE(log.Has("RaceWorld: missing grid locator; name=Grid02")) << log.All();
+    EXPECT_TRUE(log.Has("RaceWorld: missing grid locator; name=Grid04")) << log.All();
+    EXPECT_NEAR(grid[1].position.x, -8.0f, 1e-4f);
+    EXPECT_NEAR(grid[3].position.x, 2.0f, 1e-4f);
+    // A car on a slot faces along the locator's y axis.
+    const Vector3 forward = grid[2].orientation.RotateVector(Vector3(0, 1, 0));
+    EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
+    // No course node: every slot at the origin.
+    EXPECT_EQ(CourseGrid(nullptr, false, 2)[1].position.x, 0.0f);
 }
 
 }  // namespace
