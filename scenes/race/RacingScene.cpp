@@ -388,16 +388,23 @@ void RacingScene::OnLapUpdate(int seat, int lap, std::uint32_t time)
     race->OnLapUpdate(seat, lap, std::int32_t(time));
 }
 
+// States and inputs for a seat without a car come many times a second: said once per seat and race.
 void RacingScene::OnCarStateUpdate(int seat, const CarSnapshot&)
 {
-    if (!race->HasRacer(seat))
+    const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
+    if (!race->HasRacer(seat) && (emptyStateLogged & bit) == 0) {
+        emptyStateLogged |= bit;
         LogError("received car update for empty slot; slotNum=%d", seat);
+    }
 }
 
 void RacingScene::OnCarInput(int seat, int, const CarControls*)
 {
-    if (!race->HasRacer(seat))
+    const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
+    if (!race->HasRacer(seat) && (emptyInputLogged & bit) == 0) {
+        emptyInputLogged |= bit;
         LogError("received car input for empty slot; slotNum=%d", seat);
+    }
 }
 
 void RacingScene::OnUserLeftChannel(int seat)

@@ -118,6 +118,8 @@ private:
     int viewSlot = 0;
     int lapCount = 3;
     std::uint32_t lastInputTime = 0;   // device ms of the last input update
+    std::uint32_t emptyStateLogged = 0;   // seats whose states for no car were logged
+    std::uint32_t emptyInputLogged = 0;
     std::int32_t lastResultsMs = 0;
     std::string datedReplayPath;
     std::string tempReplayPath;

@@ -166,6 +166,27 @@ TEST_F(RaceProgressTest, LapsFinalLapFinishAndGaps)
     EXPECT_EQ(progress.GetBestLaps().times[0], 10000);
 }
 
+TEST_F(RaceProgressTest, InATeamRaceThePlayerIsFinishedOnceEveryTeamMateIs)
+{
+    RaceProgress progress;
+    Recorder events(progress);
+    progress.SetEvents(&events);
+    progress.Setup(&set, 1, 0, 0, 2);
+    progress.AddRacer(0, 0);
+    progress.AddRacer(1, 1);
+    progress.AddRacer(2, 0);
+    for (RacerProgress& racer : progress.Racers())
+        racer.lap = 1;
+    progress.OnLapUpdate(0, 1, 60000);   // the player finishes first
+    EXPECT_TRUE(progress.Find(0)->Finished());
+    EXPECT_FALSE(progress.IsLocalFinished()) << "a team-mate is still racing";
+    progress.LapCompleted(1, 1, 61000);  // an opponent
+    EXPECT_FALSE(progress.IsLocalFinished());
+    progress.LapCompleted(2, 1, 62000);  // the team-mate
+    EXPECT_TRUE(progress.IsLocalFinished());
+    EXPECT_EQ(progress.GetFinishDeadline(), 62000 + 15000);
+}
+
 TEST_F(RaceProgressTest, TheRankingComparesByItsCriteriaInOrder)
 {
     RaceProgress progress;
