@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "game/AiOpponents.h"
 #include "game/OfflineSession.h"
+#include "game/RaceRewards.h"
 #include "net/GameSession.h"
 
 #include <vector>
@@ -41,10 +42,12 @@ bool SetupQuickRace()
     if (!session->IsOffline())
         session->StartOfflineRace();
     session->SetGameMode(kQuickRaceMode);
-    // Without a loaded profile (a developer's start in the debug scene) the AI players come from
-    // the data and three of them race.
+    // Without a loaded profile (a developer's start in the debug scene) the AI players and the
+    // reward tables come from the data and three opponents race.
     if (GetAiPlayerCount() == 0)
         LoadAiPlayers();
+    if (GetRewardTables().courseBonus.empty())
+        LoadRewardTables();
     if (session->GetAiCount() == 0)
         session->SetAiCount(kQuickRaceDefaultOpponents);
     session->UserJoinedCh(1, 0, seat);
