@@ -7,6 +7,7 @@
 
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
+#include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
@@ -208,6 +209,24 @@ TEST_F(RaceSimTest, ALeavingRacerGoesAndTheRaceRunsOn)
     EXPECT_EQ(race->Progress().Find(3), nullptr);
     for (int t = 0; t < 3000; t += 20)
         EXPECT_GT(race->Simulate(20), 0);
+}
+
+TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
+{
+    for (const char* spec : {"sound.start", "sound.countdown", "sound.gasWarning"}) {
+        const DataNode* node = GetDataRoot()->Find(spec);
+        ASSERT_NE(node, nullptr) << spec;
+        const char* asset = node->FindFirstChildAt("assets") ? node->FindFirstChildAt("assets")->Name() : "";
+        EXPECT_TRUE(FileExists((std::string(GAME_RUN_DIR "/Resource/") + asset).c_str())) << spec << " " << asset;
+    }
+    for (const char* language : {"english", "korean"}) {
+        for (const char* key : {"behind_leader", "behind_fore", "ahead_back"}) {
+            const std::string path = std::string("string.") + language + "." + key;
+            const char* text = GetDataRoot()->GetString(path.c_str(), nullptr);
+            ASSERT_NE(text, nullptr) << path;
+            EXPECT_NE(std::string(text).find("%.3f"), std::string::npos) << path << ": one seconds value";
+        }
+    }
 }
 
 }  // namespace
