@@ -13,6 +13,9 @@
 #include "core/IdCatalog.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
+#include "device/Audio.h"
+#include "device/Sound.h"
+#include "platform/AudioDevice.h"
 #include "course/Course.h"
 #include "world/ScenePhysics.h"
 #include "render/AnimationManager.h"
@@ -213,6 +216,22 @@ TEST_F(RaceSimTest, ALeavingRacerGoesAndTheRaceRunsOn)
 
 TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
 {
+    // The countdown's and the start's tones are heard (on a loopback device, as a player would).
+    constexpr int kRate = 44100;
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
+    for (const char* spec : {"sound.countdown", "sound.start", "sound.gasWarning"}) {
+        Sound::PlayOnce(spec);
+        std::vector<float> out(std::size_t(kRate / 5) * 2);
+        ASSERT_TRUE(GetAudioDevice()->Render(out.data(), int(out.size() / 2)));
+        double energy = 0.0;
+        for (float sample : out)
+            energy += double(sample) * double(sample);
+        EXPECT_GT(energy, 1.0) << spec;
+        std::vector<float> rest(std::size_t(kRate) * 2);
+        GetAudioDevice()->Render(rest.data(), int(rest.size() / 2));   // let it end
+    }
+    StopAudio();
+
     for (const char* spec : {"sound.start", "sound.countdown", "sound.gasWarning"}) {
         const DataNode* node = GetDataRoot()->Find(spec);
         ASSERT_NE(node, nullptr) << spec;
