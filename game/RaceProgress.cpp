@@ -433,3 +433,19 @@ void RaceProgress::CheckWrongWay(RacerProgress& racer, std::int32_t t)
     if (events)
         events->OnWrongWay(false);
 }
+
+int RaceProgress::PitGhostChange(RacerProgress& racer) const
+{
+    if (!set || racer.trackpoint < 0 || racer.trackpoint >= set->GetCount())
+        return 0;
+    const bool pit = set->GetGate(racer.trackpoint)->pit;
+    if (pit && !racer.inPitLane) {
+        racer.inPitLane = true;
+        return 1;
+    }
+    if (!pit && racer.inPitLane) {
+        racer.inPitLane = false;
+        return -1;
+    }
+    return 0;
+}

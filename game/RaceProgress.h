@@ -29,6 +29,9 @@ constexpr int kRaceFinishWaitMs = 15000;     // a finished player waits so long 
 constexpr int kWrongWayResetMs = 5000;       // driving the wrong way so long puts the car back
 constexpr float kWrongWayAngle = 2.094395f;  // rad (120 degrees)
 constexpr float kWrongWaySpeed = 1.0f;       // m/s: slower clears the hint
+constexpr int kPitGhostMs = 36000000;        // a car in the pit lane is a ghost so long
+constexpr float kGhostEndDistance = 25.0f;   // m: a ghost ends only with no other car this near
+constexpr int kGhostFadeMs = 2000;
 
 // The progress of one racer (the progress fields of the race's racer record).
 struct RacerProgress {
@@ -49,6 +52,7 @@ struct RacerProgress {
     std::int32_t totalTime = 0;  // ms of the completed laps
     int rank = 0;                // position, 0-based
     std::int32_t finishTime = 0; // total time at the finish; 0 while racing
+    bool inPitLane = false;      // the car was made a ghost for the pit lane
     bool Finished() const { return finishTime > 0; }
 };
 
@@ -129,6 +133,10 @@ public:
     bool HasDistances() const;
     // The viewed racer's wrong-way check at simulated time t.
     void CheckWrongWay(RacerProgress& racer, std::int32_t t);
+    // Pit-lane ghosts (racers other than the viewed one): +1 when the racer's gate is a pit gate
+    // and it was not in the pit lane (its car becomes a ghost for kPitGhostMs), -1 when it left
+    // the pit lane (the ghost ends), 0 otherwise.
+    int PitGhostChange(RacerProgress& racer) const;
 
     RacerProgress* Find(int slot);
     const RacerProgress* Find(int slot) const;

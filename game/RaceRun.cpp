@@ -120,6 +120,7 @@ int RaceRun::Simulate(int frameMs)
     if (!started && raceStart >= 0 && raceStart < env->GetSimulatedTime() + env->GetPhysicsStep())
         StartRacers(env->GetSimulatedTime());
     const int steps = world.RunFrame(frameMs);
+    EndGhosts();
     if (autopilotDue) {
         autopilotDue = false;
         SetAutopilot();
@@ -160,8 +161,17 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         velocities[std::size_t(index)] = racer->velocity;
         if (raceMode) {
             progress.TrackProgress(*racer, std::int32_t(timeMs));
+            racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));
+            // The other cars pass through everything while in the pit lane.
+            if (racer->slot != viewSlot) {
+                const int change = progress.PitGhostChange(*racer);
+                if (change > 0)
+                    car->SetGhostMode(true, kPitGhostMs);
+                else if (change < 0)
+                    car->SetGhostMode(false, 0);
+            }
         }
     }
     if (replay && raceMode && timeMs % kReplayIntervalMs == 0 && car && racer) {
@@ -300,4 +310,20 @@ void RaceRun::OnResetCar(int slot, int gate)
     }
     if (owner)
         owner->OnResetCar(slot, gate);
+}
+
+void RaceRun::EndGhosts()
+{
+    const int count = world.GetCarCount();
+    for (int i = 0; i < count; ++i) {
+        Car* car = world.GetCar(i);
+        if (!car || !car->IsGhostTimeOver())
+            continue;
+        const Vector3 at = positions[std::size_t(i)];
+        bool near = false;
+        for (int k = 0; k < count && !near; ++k)
+            near = k != i && Vector3::DistanceSquared(at, positions[std::size_t(k)]) < kGhostEndDistance * kGhostEndDistance;
+        if (!near)
+            car->SetGhostMode(false, kGhostFadeMs);
+    }
 }

@@ -112,6 +112,8 @@ public:
 
 private:
     void StartRacers(std::int32_t t);
+    // A ghost whose time ran out becomes solid again once no other car is within 25 m.
+    void EndGhosts();
     void UpdateAssists();
 
     RaceWorld world;

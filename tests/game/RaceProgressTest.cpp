@@ -187,6 +187,26 @@ TEST_F(RaceProgressTest, InATeamRaceThePlayerIsFinishedOnceEveryTeamMateIs)
     EXPECT_EQ(progress.GetFinishDeadline(), 62000 + 15000);
 }
 
+TEST_F(RaceProgressTest, ACarIsAGhostWhileItsGateLiesInThePitLane)
+{
+    // The loop with its second gate in the pit lane.
+    std::vector<Locator> locators = SquareLoop();
+    locators[1].attributes[3] = "1";
+    Node pitNode;
+    pitNode.SetLocators(std::move(locators));
+    TrackpointSet pitSet;
+    pitSet.Load(pitNode, "trackpoint", GateMaterials{});
+    RaceProgress progress;
+    progress.Setup(&pitSet, 3, 0, 0, 1);
+    RacerProgress& racer = progress.AddRacer(4);
+    std::vector<int> changes;
+    for (int gate : {0, 1, 1, 2, 2, 1, 0}) {
+        racer.trackpoint = gate;
+        changes.push_back(progress.PitGhostChange(racer));
+    }
+    EXPECT_EQ(changes, (std::vector<int>{0, 1, 0, -1, 0, 1, -1}));
+}
+
 TEST_F(RaceProgressTest, TheRankingComparesByItsCriteriaInOrder)
 {
     RaceProgress progress;
