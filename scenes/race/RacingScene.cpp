@@ -225,9 +225,11 @@ void RacingScene::UpdateCamera(int frameMs)
 
 // --- The flow's requests --------------------------------------------------------------------------
 
-void RacingScene::SendTimeSync(std::uint32_t nowMs)
+void RacingScene::SendTimeSync(std::uint32_t)
 {
-    ::SendTimeSync(nowMs);
+    // The request carries the millisecond clock the replies are measured with, not the
+    // device's frame clock.
+    ::SendTimeSync(GetMilliseconds());
 }
 
 void RacingScene::OnTransfer()
