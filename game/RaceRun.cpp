@@ -7,6 +7,7 @@
 #include "car/LocalAIController.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
+#include "core/Random.h"
 #include "course/CourseTrack.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -36,6 +37,11 @@ bool RaceRun::Start(RaceRunSetup setup)
 {
     Stop();
     tables = AssistTables::Read(GetDataRoot());
+    driver = setup.driver;
+    fatigueRate = setup.fatigueRate;
+    // The day's mood of the local player's driver.
+    if (setup.localSlot >= 0)
+        driver.RollMood(GlobalRandom());
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
     raceMode = setup.raceMode;
@@ -219,8 +225,10 @@ void RaceRun::UpdateAssists()
             leader = &racer;
     const bool leaderFound = local->rank > 0 && leader && leader != local;
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
+    if (fatigueRate > 0)
+        driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
     const LocalAssists assists =
-        ComputeLocalAssists(tables, int(progress.Racers().size()), local->rank, leaderGap, leaderFound, DriverAbilities{});
+        ComputeLocalAssists(tables, int(progress.Racers().size()), local->rank, leaderGap, leaderFound, driver);
     car->GetSimulator()->extraArea = assists.frontalArea;
     car->GetSimulator()->rules.ruleTireWearFactor = assists.tyreWear;
     car->GetSimulator()->rules.ruleTorqueFactor = 1.0f;

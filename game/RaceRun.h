@@ -40,6 +40,9 @@ struct RaceRunSetup {
     bool carsCollide = true;           // the room's option byte A
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
+    DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
+    // Strength the driver loses a frame (0 until the car data gives it).
+    std::int32_t fatigueRate = 0;
 };
 
 class RaceRun : public RaceStepHooks, public RaceProgressEvents {
@@ -83,6 +86,7 @@ public:
     std::int32_t GetSimulatedTime() const;
     bool HasStarted() const { return started; }
     const std::vector<float>& GetSlipStream() const { return slip; }
+    const DriverAbilities& GetDriver() const { return driver; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
 
@@ -120,6 +124,8 @@ private:
     RaceProgress progress;
     RaceProgressEvents* owner = nullptr;
     AssistTables tables;
+    DriverAbilities driver;
+    std::int32_t fatigueRate = 0;
     TrackRoutes routes;
     AiCourse aiCourse;
     std::vector<std::unique_ptr<CarController>> autopilots;   // by racer index; the local one only

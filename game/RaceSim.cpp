@@ -12,6 +12,9 @@
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 class RaceRunSim final : public RaceSim {
@@ -57,6 +60,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.carsCollide = setup.carsCollide;
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
+    std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     std::vector<ReplayUser> users;
     CarPhysicsParams firstParams;
     bool haveParams = false;

@@ -50,6 +50,9 @@ struct RaceSimSetup {
     bool localAutopilot = false;
     bool pictures = true;                // load the cars' pictures (needs the GL device)
     std::string replayPath;              // the recording; empty: none
+    // The installed driver's abilities (DriverAbilities order: 3 strength .. 9 attraction); the
+    // day's mood is rolled on them at the start.
+    std::int32_t driverAbilities[10] = {};
     std::vector<RaceSimRacer> racers;
 };
 

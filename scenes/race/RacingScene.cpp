@@ -143,6 +143,19 @@ bool RacingScene::BuildRace()
     setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
     setup.localAutopilot = gLocalAutopilot;
     setup.replayPath = tempReplayPath;
+    // The installed driver's abilities.
+    for (const StaffItem& member : session->GetStaffList()) {
+        if (member.staffType != 1 || !member.isInstalled)
+            continue;
+        for (const DriverInfo& driver : session->GetDrivers()) {
+            if (driver.driverId != member.itemId)
+                continue;
+            const std::int32_t abilities[10] = {driver.driverId, driver.level, driver.experience, driver.strength,
+                                                driver.concentration, driver.stamina, driver.condition, driver.spirit,
+                                                driver.intelligence, driver.attraction};
+            std::copy(std::begin(abilities), std::end(abilities), std::begin(setup.driverAbilities));
+        }
+    }
     for (int s = 0; s < kDriverSlotCount; ++s) {
         const RoomSlot& seat = slots[s];
         if (seat.state != kSlotTaken)
