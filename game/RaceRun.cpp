@@ -39,6 +39,9 @@ bool RaceRun::Start(RaceRunSetup setup)
     tables = AssistTables::Read(GetDataRoot());
     driver = setup.driver;
     fatigueRate = setup.fatigueRate;
+    boosterRefill = BoosterRefill{};
+    boosterAmount = 0;
+    boosterRate = 0;
     // The day's mood of the local player's driver.
     if (setup.localSlot >= 0)
         driver.RollMood(GlobalRandom());
@@ -132,7 +135,7 @@ int RaceRun::Simulate(int frameMs)
         SetAutopilot();
     }
     progress.UpdateRanking();
-    UpdateAssists();
+    UpdateAssists(frameMs);
     return steps;
 }
 
@@ -199,7 +202,7 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         StartRacers(next);
 }
 
-void RaceRun::UpdateAssists()
+void RaceRun::UpdateAssists(int frameMs)
 {
     const RacerProgress* local = progress.Find(localSlot);
     if (!local || !started || !progress.HasDistances())
@@ -225,6 +228,11 @@ void RaceRun::UpdateAssists()
             leader = &racer;
     const bool leaderFound = local->rank > 0 && leader && leader != local;
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
+    // The booster refills by the distance to the leader.
+    boosterRate = tables.RefillRate(leaderGap);
+    if (!tables.boosterRefill.empty())
+        boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), boosterAmount, kBoosterStandInCapacity,
+                          GetSimulatedTime());
     if (fatigueRate > 0)
         driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
     const LocalAssists assists =

@@ -28,6 +28,7 @@
 #include <vector>
 
 constexpr int kReplayIntervalMs = 100;   // a replay frame every so many ms of simulated time
+constexpr int kBoosterStandInCapacity = 10000;   // ms of boost the stand-in booster holds
 
 struct RaceRunSetup {
     RaceCourse course;                 // a data course (its grid comes from CourseGrid) or a built one
@@ -87,6 +88,10 @@ public:
     bool HasStarted() const { return started; }
     const std::vector<float>& GetSlipStream() const { return slip; }
     const DriverAbilities& GetDriver() const { return driver; }
+    // The local player's booster until the booster proper comes: its amount (ms of boost) grows
+    // by the refill table while it waits, up to kBoosterStandInCapacity.
+    int GetBoosterAmount() const { return boosterAmount; }
+    int GetBoosterRefillRate() const { return boosterRate; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
 
@@ -118,7 +123,7 @@ private:
     void StartRacers(std::int32_t t);
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
-    void UpdateAssists();
+    void UpdateAssists(int frameMs);
 
     RaceWorld world;
     RaceProgress progress;
@@ -126,6 +131,9 @@ private:
     AssistTables tables;
     DriverAbilities driver;
     std::int32_t fatigueRate = 0;
+    BoosterRefill boosterRefill;
+    int boosterAmount = 0;                                    // ms of boost
+    int boosterRate = 0;                                      // ms per second, of the last frame
     TrackRoutes routes;
     AiCourse aiCourse;
     std::vector<std::unique_ptr<CarController>> autopilots;   // by racer index; the local one only

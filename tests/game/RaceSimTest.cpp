@@ -5,6 +5,11 @@
 
 #include "game/RaceSim.h"
 
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "game/RaceRun.h"
+#include "world/Entity.h"
+
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
 #include "core/DataNode.h"
@@ -17,6 +22,7 @@
 #include "device/Sound.h"
 #include "platform/AudioDevice.h"
 #include "course/Course.h"
+#include "course/CourseTrack.h"
 #include "world/ScenePhysics.h"
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
@@ -212,6 +218,44 @@ TEST_F(RaceSimTest, ALeavingRacerGoesAndTheRaceRunsOn)
     EXPECT_EQ(race->Progress().Find(3), nullptr);
     for (int t = 0; t < 3000; t += 20)
         EXPECT_GT(race->Simulate(20), 0);
+}
+
+TEST_F(RaceSimTest, ThePlayersBoosterRefillsByTheGapToTheLeader)
+{
+    RaceRunSetup setup;
+    setup.course.course = course.get();
+    setup.course.animations = &animations;
+    setup.course.gridFromTrack = 3;
+    setup.localSlot = 0;
+    setup.viewSlot = 0;
+    setup.localAutopilot = true;
+    CarPhysicsParams params;
+    for (int slot = 0; slot < 3; ++slot) {
+        auto data = std::make_unique<CarPhysicsData>();
+        data->LoadDefault(kSampleCar);
+        auto car = std::make_unique<Car>();
+        ASSERT_TRUE(car->CreateForSimulation(data->installed));
+        RacerSetup racer;
+        racer.slot = slot;
+        racer.startSlot = slot;
+        racer.params = params = *car->GetParams();
+        racer.car = std::move(car);
+        racer.makeBody = [](Entity& entity, const CarPhysicsParams& p) { AddCarBodyBox(entity, p); };
+        setup.racers.push_back(std::move(racer));
+    }
+    RaceRun run;
+    setup.course.mainLine = [&run, params](SceneEnv& env) {
+        return GateCentreLine(run.World().GetTrack()->GetTrackpoints(false), params, env);
+    };
+    ASSERT_TRUE(run.Start(std::move(setup)));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 20000; t += 20)
+        run.Simulate(20);
+    // The data's table: 0.5 s a second within 100 m of the leader, 1.0 within 300 m, 1.5 beyond.
+    const int rate = run.GetBoosterRefillRate();
+    EXPECT_TRUE(rate == 500 || rate == 1000 || rate == 1500) << rate;
+    EXPECT_GE(run.GetBoosterAmount(), 500 * 19);
+    EXPECT_LE(run.GetBoosterAmount(), kBoosterStandInCapacity);
 }
 
 TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
