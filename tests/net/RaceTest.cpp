@@ -720,6 +720,9 @@ TEST_F(RaceTest, KeepAliveOnlyAfterThirtySecondsOfServerSilenceWhateverPeersSend
     PumpFor(100);
     EXPECT_TRUE(server.Reports("udp type=1172").empty());
     now = registered + 30001;
+    // The keep-alive's arrival is awaited (a loaded machine may take longer than a few frames);
+    // then a little more time shows that it came once.
+    EXPECT_FALSE(server.Await("udp type=1172", pump).empty()) << server.All();
     PumpFor(100);
     EXPECT_EQ(server.Reports("udp type=1172").size(), 1u) << server.All();
 }
