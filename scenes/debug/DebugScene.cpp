@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kVkR = 'R';
 constexpr int kVkG = 'G';
+constexpr int kVkE = 'E';
+constexpr int kVkC = 'C';
 
 }  // namespace
 
@@ -90,10 +92,29 @@ bool DebugScene::OnKey(const KeyMessage& message)
         }
         return true;
     }
+    // E: the data editor; C: the culling tester.
+    if (message.wParam == static_cast<std::uintptr_t>(kVkE))
+        return ToggleWindow("dataEditorWin");
+    if (message.wParam == static_cast<std::uintptr_t>(kVkC))
+        return ToggleWindow("cullingWin");
     if (message.wParam != static_cast<std::uintptr_t>(kVkR))
         return false;
     if (SceneManager* manager = GetSceneManager())
         manager->ShowScene("debug", false);
+    return true;
+}
+
+bool DebugScene::ToggleWindow(const char* name)
+{
+    WindowWidget* window = windowManager ? windowManager->FindWindow(name) : nullptr;
+    if (!window) {
+        LogError("DebugScene: no window of that name; name=%s", name);
+        return false;
+    }
+    if (windowManager->IsWindowOpen(window) || windowManager->IsPending(window))
+        windowManager->CloseWindow(window);
+    else
+        windowManager->OpenWindow(window);
     return true;
 }
 

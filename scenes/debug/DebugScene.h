@@ -1,6 +1,7 @@
 #pragma once
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition and
-// G opens or closes the widget gallery "galleryWin". Its windows' actions "openModal <window>"
+// G opens or closes the widget gallery "galleryWin", E the data editor "dataEditorWin" and C the
+// culling tester's window "cullingWin". Its windows' actions "openModal <window>"
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer. The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
@@ -19,4 +20,8 @@ public:
     // The gallery's values that only code sets: the lap time, the price, the meters, the slider
     // and the scrub. Widgets it does not find are skipped.
     static void FillGallery(WindowWidget& gallery);
+
+private:
+    // Opens the named window, or closes it when it is open; false when there is none.
+    bool ToggleWindow(const char* name);
 };
