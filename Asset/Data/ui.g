@@ -1425,7 +1425,6 @@ client
         # window with its scroll bar, Save, Revert and a status line.
         dataEditorWindow
             id dataEditorWin
-            popup modeless
             movable
             bounds ( x 8, y 40, width 640, height 680 )
             background ( color "#C8C8C8F0" )
@@ -1438,6 +1437,8 @@ client
             list
                 id editorFiles
                 bounds ( x 8, y 440, width 200, height 200 )
+                clickCount 1
+                selectedColor "#2040C0FF"
                 margin ( x 4, y 2 )
                 rowHeight 20
                 font default_small
@@ -1493,6 +1494,8 @@ client
             list
                 id fileList
                 bounds ( x 8, y 44, width 324, height 288 )
+                clickCount 1
+                selectedColor "#2040C0FF"
                 margin ( x 4, y 2 )
                 rowHeight 18
                 font default_small
@@ -1513,7 +1516,6 @@ client
         # them.
         window
             id cullingWin
-            popup modeless
             movable
             bounds ( x 660, y 40, width 340, height 300 )
             background ( color "#202830F0" )

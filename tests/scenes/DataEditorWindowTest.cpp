@@ -60,7 +60,11 @@ protected:
     {
         ClassFactory::Register(map, "attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>);
         // The game's own schema, as the data root holds it.
-        EXPECT_TRUE(gameSchema.LoadFile(GAME_SOURCE_DIR "/Asset/Data/type.g"));
+        // As the data root holds it: the file's node "type", its types as children.
+        auto* type = new DataNode("type");
+        EXPECT_TRUE(type->LoadFile(GAME_SOURCE_DIR "/Asset/Data/type.g"));
+        type->SetName("type");
+        gameSchema.AppendChild(type);
         SetSchemaRoot(&gameSchema);
         InitSchema();
         fs::remove_all("src");

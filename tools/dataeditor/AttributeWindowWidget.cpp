@@ -113,7 +113,7 @@ void AttributeWindowWidget::DrawContent()
 {
     if (actionDepth == 0)
         FlushRetired();
-    if (!PushClip(0.0f, 0.0f, GetWidth(), GetHeight()))
+    if (!PushClip(0.0f, 0.0f, 0.0f, 0.0f))
         return;
     WindowWidget::DrawContent();
     PopClip();
