@@ -5,15 +5,21 @@
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer. The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
-// code, not by data. A scene of windows only, without a 3-D world.
+// code, not by data. A scene of windows only; the culling window gets a small world of its own.
 
 #include "engine/Scene.h"
 
+class Camera;
+class SceneEnv;
 class WindowWidget;
 
 class DebugScene : public Scene {
 public:
     DebugScene();
+    // The culling tester's world and cameras go, its views first.
+    ~DebugScene() override;
+    // Turns the culling tester's tested camera.
+    void Update(std::uint32_t now) override;
     bool OnKey(const KeyMessage& message) override;
     bool OnAction(Widget* source, DataNode* action) override;
     void OnLoad(DataNode* definition) override;
@@ -24,4 +30,14 @@ public:
 private:
     // Opens the named window, or closes it when it is open; false when there is none.
     bool ToggleWindow(const char* name);
+    // The culling window's world, made the first time it opens: a ring of the sample car's
+    // parts, a tested camera at the centre and a viewing camera above; false without a device.
+    bool SetUpCullingTester();
+    void ForgetCullingTester();
+
+    SceneEnv* cullingWorld = nullptr;  // owned
+    Camera* testedCamera = nullptr;    // one reference
+    Camera* viewingCamera = nullptr;   // one reference
+    float testedAngle = 0.0f;          // radians about the vertical
+    std::uint32_t lastTurn = 0;
 };

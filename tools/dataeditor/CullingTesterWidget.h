@@ -17,6 +17,7 @@
 
 #include "core/RefPtr.h"
 #include "core/Vector.h"
+#include "ui/CameraViewList.h"
 #include "ui/EnvironmentWidget.h"
 
 #include <utility>
@@ -25,7 +26,7 @@
 class Camera;
 class SceneEnv;
 
-class CullingTesterWidget : public EnvironmentWidget {
+class CullingTesterWidget : public EnvironmentWidget, public CameraViewList {
 public:
     struct View {
         Camera* camera;
@@ -39,10 +40,11 @@ public:
     void DrawContent() override;
 
     // A null environment means the widget's own. The first view becomes the selected one.
-    void AddView(Camera* camera, SceneEnv* environment);
+    void AddView(Camera* camera, SceneEnv* environment) override;
     // Forgets every view of that camera (of that environment when camera is null); the
     // selection stays on the view it showed, or falls back to the first one left.
-    void RemoveView(Camera* camera, SceneEnv* environment = nullptr);
+    void RemoveView(Camera* camera, SceneEnv* environment) override;
+    void RemoveView(Camera* camera) { RemoveView(camera, nullptr); }
     void SelectView(int index);
     int GetSelectedView() const { return selectedView; }
     const std::vector<View>& GetViews() const { return views; }
