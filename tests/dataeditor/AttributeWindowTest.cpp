@@ -3,11 +3,14 @@
 // resource file dialog a file row opens.
 
 #include "tests/dataeditor/DataEditorTestSupport.h"
+#include "device/GlDeviceHooks.h"
+#include "render/RenderDevice.h"
 #include "tools/dataeditor/ResourceFileDialog.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ComboWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/ListWidget.h"
+#include "ui/NumberSlider.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -224,24 +227,74 @@ TEST_F(AttributeWindowTest, AClassThatDoesNotResolveShowsBadData)
     EXPECT_NE(RowWidget<LabelWidget>(u"Bad Data"), nullptr);
 }
 
-TEST_F(AttributeWindowTest, RowsFollowTheirPixelSizesFromTheTopOfTheWindow)
+// The device sees a virtual screen of scale times its pixels.
+class ScaledScreen : public GlDeviceHooks {
+public:
+    explicit ScaledScreen(int scale) : scale(scale) {}
+    bool HasSceneManager() override { return true; }
+    bool GetVirtualScreen(int& left, int& top, int& right, int& bottom) override
+    {
+        left = 0, top = 768 * scale, right = 1024 * scale, bottom = 0;
+        return true;
+    }
+    int scale;
+};
+
+TEST_F(AttributeWindowTest, RowsFollowTheirPixelSizesTimesTheUiScaleFromTheTopOfTheWindow)
 {
-    DataNode data("p");
-    data.ParseText("x 1\ny 2");
-    ASSERT_TRUE(Push(&data, "Point", "Point"));
-    const std::vector<Widget*>& rows = window->GetRowWidgets();
-    ASSERT_EQ(rows.size(), 5u);  // header; label and edit for x; label and edit for y
-    auto bounds = [&](int i) {
-        const Rect& r = rows[static_cast<std::size_t>(i)]->GetBounds();
-        return std::vector<float>{r.min.x, r.min.y, r.max.x, r.max.y};
-    };
-    // The window is 600 high: the header from 570 to 595, each label row 20 high and 3 apart.
-    EXPECT_EQ(bounds(0), (std::vector<float>{10, 570, 153, 595}));
-    EXPECT_EQ(bounds(1), (std::vector<float>{20, 547, 110, 567}));
-    EXPECT_EQ(bounds(2), (std::vector<float>{60, 521, 220, 544}));
-    EXPECT_EQ(bounds(3), (std::vector<float>{20, 498, 110, 518}));
-    EXPECT_EQ(bounds(4), (std::vector<float>{60, 472, 220, 495}));
-    EXPECT_FLOAT_EQ(window->ContentExtent(), 600.0f - 469.0f + 5.0f);
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        RenderDevice device;
+        ScaledScreen screen(scale);
+        device.SetHooks(&screen);
+        device.SetViewportSize(1024, 768);
+        gRenderDevice = &device;
+        DataNode data("p");
+        data.ParseText("x 1\ny 2");
+        window->ClearEdits();
+        ASSERT_TRUE(Push(&data, "Point", "Point"));
+        const std::vector<Widget*>& rows = window->GetRowWidgets();
+        ASSERT_EQ(rows.size(), 5u);  // header; label and edit for x; label and edit for y
+        auto bounds = [&](int i) {
+            const Rect& r = rows[static_cast<std::size_t>(i)]->GetBounds();
+            return std::vector<float>{r.min.x, r.min.y, r.max.x, r.max.y};
+        };
+        // The window is 600 units high; the first row starts 5 pixels below its top.
+        const float s = static_cast<float>(scale);
+        const float top = 600.0f - 5.0f * s;
+        EXPECT_EQ(bounds(0), (std::vector<float>{10 * s, top - 25 * s, 153 * s, top}));
+        EXPECT_EQ(bounds(1), (std::vector<float>{20 * s, top - 48 * s, 110 * s, top - 28 * s}));
+        EXPECT_EQ(bounds(2), (std::vector<float>{60 * s, top - 74 * s, 220 * s, top - 51 * s}));
+        EXPECT_EQ(bounds(3), (std::vector<float>{20 * s, top - 97 * s, 110 * s, top - 77 * s}));
+        EXPECT_EQ(bounds(4), (std::vector<float>{60 * s, top - 123 * s, 220 * s, top - 100 * s}));
+        EXPECT_FLOAT_EQ(window->ContentExtent(), 136.0f * s);
+        window->ClearEdits();
+        gRenderDevice = nullptr;
+    }
+}
+
+TEST_F(AttributeWindowTest, SliderAndSideButtonRowsSitBesideTheirEdits)
+{
+    DataNode data("thing");
+    data.ParseText("raw 1\ncount 2\nratio 0.5\nlocked x\nimage a.tex");
+    window->SetBounds(0.0f, 0.0f, 400.0f, 2000.0f);
+    ASSERT_TRUE(Push(&data, "Thing"));
+    auto* ratio = View<SliderAttribute>(1);
+    ASSERT_NE(ratio, nullptr);
+    const Rect& slider = ratio->GetSlider()->GetBounds();
+    const Rect& edit = ratio->GetEdit()->GetBounds();
+    EXPECT_FLOAT_EQ(slider.max.x - slider.min.x, 140.0f);
+    EXPECT_FLOAT_EQ(slider.max.y - slider.min.y, 16.0f);
+    EXPECT_FLOAT_EQ(edit.min.x, 206.0f);
+    EXPECT_FLOAT_EQ(edit.max.x, 256.0f);
+    EXPECT_FLOAT_EQ(edit.min.y, slider.min.y);
+    EXPECT_FLOAT_EQ(edit.max.y - edit.min.y, 23.0f);
+    auto* image = View<FileAttribute>();
+    const Rect& dots = image->GetButton()->GetBounds();
+    const Rect& path = image->GetEdit()->GetBounds();
+    EXPECT_FLOAT_EQ(dots.min.x, 223.0f);
+    EXPECT_FLOAT_EQ(dots.max.x, 243.0f);
+    EXPECT_FLOAT_EQ(dots.min.y, path.min.y + 2.0f);  // y + 5 with y three below the edit
 }
 
 // ---- The resource file dialog ----
