@@ -163,6 +163,29 @@ TEST_F(AttributeWindowTest, AddingToAListOpensTheNewItemAndUpShowsTheListOnIt)
     EXPECT_EQ(data.FindAll("tags[]").size(), 2u);
 }
 
+TEST_F(AttributeWindowTest, AnInlineListLaysItsItemsOutInPlaceWithAddAndDel)
+{
+    DataNode data("thing");
+    data.ParseText("raw 1\ncount 2\nratio 0.5\nlocked x\nmarks ( x 1, y 1 )\nmarks ( x 2, y 2 )");
+    ASSERT_TRUE(Push(&data, "Thing"));
+    auto* marks = View<RepeatableAttribute>(1);
+    ASSERT_NE(marks, nullptr);
+    EXPECT_TRUE(marks->IsInline());
+    ASSERT_NE(RowWidget<LabelWidget>(u"#1"), nullptr);
+    // Each item's fields, indented by 10 under the list's label.
+    const float labelX = RowWidget<LabelWidget>(u"marks")->GetBounds().min.x;
+    EXPECT_FLOAT_EQ(RowWidget<LabelWidget>(u"#0")->GetBounds().min.x, labelX + 10.0f);
+    Fire(ButtonAfter(u"marks", u"Add"));
+    EXPECT_EQ(data.FindAll("marks[]").size(), 3u);
+    ASSERT_NE(RowWidget<LabelWidget>(u"#2"), nullptr);
+    Fire(ButtonAfter(u"#0", u"Del"));
+    const std::vector<DataNode*> left = data.FindAll("marks[]");
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_STREQ(left[0]->GetString("x", ""), "2");
+    EXPECT_EQ(RowWidget<LabelWidget>(u"#2"), nullptr);
+    EXPECT_TRUE(Has("attrModified"));
+}
+
 TEST_F(AttributeWindowTest, ACopiedMapEntryGoesLastAndDeletingTheLastLeavesAnEmptyCombo)
 {
     DataNode data("thing");

@@ -63,6 +63,7 @@ inline constexpr const char* kSchema = R"(type
             field ( name ratio, type unit, ui ( slider ) )
             field ( name spot, type Point, optional, ui ( inline ) )
             field ( name locked, type string, readonly )
+            field ( name marks, type Point, optional, repeatable, ui ( inline ) )
     Garage
         struct
             field ( name vehicle, type Vehicle, repeatable )

@@ -78,6 +78,7 @@ TEST_F(DataViewsTest, EachFieldGetsTheRowItsSchemaEntryChooses)
                          "x:TextAttribute",
                          "y:TextAttribute",
                          "locked:TextAttribute",
+                         "marks:RepeatableAttribute",    // inline: its items' rows are its own
                      }));
     // Hidden, list-kind and untyped fields get no row; nothing of that is logged (the slider's
     // arrow picture, which this folder lacks, may be).
