@@ -273,6 +273,14 @@ bool DataEditorWindow::Save()
         SetStatus("Cannot find " + path);
         return false;
     }
+    // Someone else wrote the file since it was read: a save would lose that, so it waits for a
+    // revert.
+    std::string onDisk;
+    if (!ReadWholeFile(real.string(), onDisk) || onDisk != entry.original) {
+        LogError("DataEditorWindow: the file changed since it was read, not saved; path=%s", path.c_str());
+        SetStatus("Changed on disk: Revert first");
+        return false;
+    }
     DataNode pristine(entry.path);
     pristine.ParseBuffer(entry.original.data(), entry.original.size());
     const std::string text =

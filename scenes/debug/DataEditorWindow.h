@@ -16,7 +16,8 @@
 //
 // A save goes through the safe writer to the file's real path (the target of a link), keeps the
 // file's line ends, and changes only the lines of what was edited: the text is the file's own
-// text with the changed lines of the document put in. The attribute window's stack of edits is
+// text with the changed lines of the document put in. A file that changed on disk since it was
+// read is not overwritten (Revert reads it again). The attribute window's stack of edits is
 // emptied before a document it shows is replaced or freed. Main thread only.
 
 #include "ui/WindowWidget.h"

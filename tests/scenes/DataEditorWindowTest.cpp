@@ -211,6 +211,29 @@ TEST_F(DataEditorWindowTest, RevertEmptiesTheEditsFirstAndReadsTheFileAgain)
     EXPECT_TRUE(log.HasPrefix("DataEditorWindow: cannot load the data file; path=src/missing.g")) << log.All();
 }
 
+TEST_F(DataEditorWindowTest, AFileChangedOnDiskSinceItWasReadIsNotOverwritten)
+{
+    ASSERT_TRUE(editor->OpenFile(0));
+    Fire(Button(u"Edit"));
+    SliderAttribute* laps = Slider("maxLaps");
+    ASSERT_NE(laps, nullptr);
+    laps->GetSlider()->value = 7.0f;
+    Fire(laps->GetSlider());
+    std::ofstream("src/course.g", std::ios::app) << "# added by someone else\n";
+    const std::string theirs = ReadText("src/course.g");
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(ReadText("src/course.g"), theirs);
+    EXPECT_TRUE(editor->GetFiles()[0].modified);
+    EXPECT_TRUE(log.HasPrefix("DataEditorWindow: the file changed since it was read, not saved")) << log.All();
+    // After a revert the file's new text is the base.
+    EXPECT_TRUE(editor->Revert());
+    Fire(Button(u"Edit"));
+    Slider("maxLaps")->GetSlider()->value = 7.0f;
+    Fire(Slider("maxLaps")->GetSlider());
+    EXPECT_TRUE(editor->Save());
+    EXPECT_EQ(ChangedLines(theirs, ReadText("src/course.g")), (std::vector<std::string>{"    maxLaps 3|    maxLaps 7"}));
+}
+
 TEST(DataEditorMergeTest, TheFilesOwnLinesStandWhereTheDocumentDidNotChange)
 {
     // The writer would put the list on one line with other spacing and end lines with CR LF.
