@@ -599,8 +599,9 @@ bool AttributeWindowWidget::HandleMouse(const InputEvent& event)
 
 bool AttributeWindowWidget::HandleAction(Widget* source, DataNode* action)
 {
-    if (source && (source == nextButton || source == prevButton) && source->IsEnabled()) {
-        NavigateSibling(source == nextButton);
+    if (source && (source == nextButton || source == prevButton)) {
+        if (source->IsEnabled())
+            NavigateSibling(source == nextButton);
         return true;
     }
     const char* word = action ? action->Name() : "";

@@ -177,6 +177,12 @@ void ResourceFileDialog::ChooseFile(const std::string& name)
     receiver->HandleAction(this, &action);
 }
 
+void ResourceFileDialog::Hide()
+{
+    target = nullptr;
+    WindowWidget::Hide();
+}
+
 bool ResourceFileDialog::HandleAction(Widget* source, DataNode* action)
 {
     if (source && source == list) {

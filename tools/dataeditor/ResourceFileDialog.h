@@ -33,6 +33,8 @@ public:
     // The window, then its list, folder combo and kind combo (each may be missing).
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
+    // Closed, the dialog forgets its target: the row that opened it may be rebuilt meanwhile.
+    void Hide() override;
 
     // The directory's files with that extension ("*": all), and its directories, appended.
     virtual void ListFileNames(const std::string& directory, const char* extension, std::vector<std::string>& names);
