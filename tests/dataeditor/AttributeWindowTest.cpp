@@ -242,6 +242,20 @@ TEST_F(AttributeWindowTest, AClassChangeKeepsEveryDeclaredFieldAddsDefaultsAndDr
     EXPECT_EQ(JoinChildrenText(vehicle), "class truck, wheel 1, wheel 2, tag t, load 10");
 }
 
+TEST_F(AttributeWindowTest, TheClassOfReadOnlyDataIsShownNotChanged)
+{
+    DataNode data("box");
+    data.ParseText("class a");
+    ASSERT_TRUE(Push(&data, "Sealed"));
+    auto* selector = View<ClassAttribute>();
+    ASSERT_NE(selector, nullptr);
+    EXPECT_EQ(Items(selector->GetCombo()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(selector->GetCombo()->IsEnabled());
+    selector->GetCombo()->SetSelection(1);
+    Fire(selector->GetCombo());
+    EXPECT_STREQ(data.GetString("class", ""), "a");
+}
+
 TEST_F(AttributeWindowTest, AClassThatDoesNotResolveShowsBadData)
 {
     DataNode data("garage");

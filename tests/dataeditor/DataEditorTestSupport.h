@@ -76,6 +76,13 @@ inline constexpr const char* kSchema = R"(type
             field ( name tag, type string, optional )
     Car class ( name car, inherits Vehicle, field ( name seats, type number, default 4 ) )
     Truck class ( name truck, inherits Vehicle, field ( name load, type number, default 10 ) )
+    Sealed
+        class
+            name sealed
+            readonly
+            abstract ( default SealedA )
+    SealedA class ( name a, inherits Sealed )
+    SealedB class ( name b, inherits Sealed )
 )";
 
 // The fonts the rows use.
