@@ -1,3 +1,5 @@
 # The sounds, a folder each.
 subDir
     src Car
+subDir
+    src Race

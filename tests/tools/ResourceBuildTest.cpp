@@ -588,6 +588,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                               "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",
                               "spinRoad", "spinGrass", "spinSand"})
         expected.insert(std::string("Sound/Car/") + sound + ".snd");
+    for (const char* sound : {"countdown", "start", "gasWarning"})
+        expected.insert(std::string("Sound/Race/") + sound + ".snd");
     for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -604,6 +606,12 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sky/ClearNoon/clouds.tex");
     expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Common/white.tex");
+    // The data files the debug scene's editor changes go through the "data" command: rewritten
+    // in its own layout, not copied.
+    for (const char* edited : {"Data/course.g", "Data/sound.g"}) {
+        expected.insert(edited);
+        copies.erase(edited);
+    }
     for (const char* cursor : {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"})
         expected.insert(std::string("Interface/Cursor/") + cursor);
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",

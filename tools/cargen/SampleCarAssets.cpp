@@ -403,8 +403,8 @@ bool WriteSampleCarExports(const std::string& folder)
 bool WriteSampleCarSources(const std::string& assetDir)
 {
     const std::string car = assetDir + "/Car/Sample/";
-    const std::string sound = assetDir + "/Sound/Car/";
-    for (const std::string& dir : {assetDir + "/Car", car, assetDir + "/Sound", sound}) {
+    for (const std::string& dir : {assetDir + "/Car", car, assetDir + "/Sound", assetDir + "/Sound/Car",
+                                   assetDir + "/Sound/Race"}) {
         if (!MakeDirectory(dir.c_str())) {
             LogError("cargen: cannot make %s", dir.c_str());
             return false;
@@ -461,26 +461,29 @@ bool WriteSampleCarSources(const std::string& assetDir)
             return false;
     }
 
-    // The sounds, one a row: "Sound/Car/<name>.wav", 16-bit mono, made into ".snd" files by its
-    // resource.g (which says which of them loop). The engine's main loop is at 22050 Hz, its low
-    // and high loops at 44100 Hz: the rates the pitch mapping assumes.
+    // The sounds, one a row: "Sound/<folder>/<name>.wav", 16-bit mono, made into ".snd" files by
+    // the folder's resource.g (which says which of them loop). The engine's main loop is at
+    // 22050 Hz, its low and high loops at 44100 Hz: the rates the pitch mapping assumes. "Race"
+    // holds the race's signals: the countdown's beeps, the start's higher and longer one, the
+    // fuel warning's double note.
     const auto swell = [](float seconds) { return [seconds](float t) { return std::min({1.0f, t * 20.0f, (seconds - t) * 20.0f}); }; };
     const auto burst = [](float t) { return std::exp(-t * 30.0f) * std::min(1.0f, t * 400.0f); };
     const struct {
+        const char* folder;
         const char* name;
         std::uint32_t rate;
         std::function<std::vector<float>()> make;
     } sounds[] = {
-        {"engine", kMainRate, [] { return EngineLoop(kMainRate, 60.0f, 0.5f); }},
-        {"engineLow", kLoopRate, [] { return EngineLoop(kLoopRate, 40.0f, 0.8f); }},
-        {"engineHigh", kLoopRate, [] { return EngineLoop(kLoopRate, 110.0f, 0.3f); }},
-        {"horn", kMainRate, [] { return Tone(kMainRate, 0.6f, {440.0f, 554.0f}, 0.6f); }},
-        {"wind", kMainRate, [&] { return Shaped(kMainRate, 2.0f, 0.05f, swell(2.0f), 11u); }},
-        {"gearShift", kMainRate, [] { return Shaped(kMainRate, 0.15f, 0.5f, [](float t) { return std::exp(-t * 40.0f); }, 12u); }},
-        {"backfire1", kMainRate, [&] { return Shaped(kMainRate, 0.25f, 0.08f, burst, 21u); }},
-        {"backfire2", kMainRate, [&] { return Shaped(kMainRate, 0.25f, 0.12f, burst, 22u); }},
-        {"backfire3", kMainRate, [&] { return Shaped(kMainRate, 0.3f, 0.05f, burst, 23u); }},
-        {"skidRoad", kMainRate,
+        {"Car", "engine", kMainRate, [] { return EngineLoop(kMainRate, 60.0f, 0.5f); }},
+        {"Car", "engineLow", kLoopRate, [] { return EngineLoop(kLoopRate, 40.0f, 0.8f); }},
+        {"Car", "engineHigh", kLoopRate, [] { return EngineLoop(kLoopRate, 110.0f, 0.3f); }},
+        {"Car", "horn", kMainRate, [] { return Tone(kMainRate, 0.6f, {440.0f, 554.0f}, 0.6f); }},
+        {"Car", "wind", kMainRate, [&] { return Shaped(kMainRate, 2.0f, 0.05f, swell(2.0f), 11u); }},
+        {"Car", "gearShift", kMainRate, [] { return Shaped(kMainRate, 0.15f, 0.5f, [](float t) { return std::exp(-t * 40.0f); }, 12u); }},
+        {"Car", "backfire1", kMainRate, [&] { return Shaped(kMainRate, 0.25f, 0.08f, burst, 21u); }},
+        {"Car", "backfire2", kMainRate, [&] { return Shaped(kMainRate, 0.25f, 0.12f, burst, 22u); }},
+        {"Car", "backfire3", kMainRate, [&] { return Shaped(kMainRate, 0.3f, 0.05f, burst, 23u); }},
+        {"Car", "skidRoad", kMainRate,
          [] {
              std::vector<float> s = Tone(kMainRate, 1.0f, {900.0f, 1230.0f}, 0.25f);
              Noise n;
@@ -488,17 +491,20 @@ bool WriteSampleCarSources(const std::string& assetDir)
                  v += 0.2f * n.Next();
              return s;
          }},
-        {"skidGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.15f, swell(1.0f), 31u); }},
-        {"skidSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.4f, swell(1.0f), 32u); }},
-        {"slipRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {620.0f}, 0.2f); }},
-        {"slipGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.1f, swell(1.0f), 33u); }},
-        {"slipSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.3f, swell(1.0f), 34u); }},
-        {"spinRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {760.0f, 1010.0f}, 0.3f); }},
-        {"spinGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.2f, swell(1.0f), 35u); }},
-        {"spinSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.5f, swell(1.0f), 36u); }},
+        {"Car", "skidGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.15f, swell(1.0f), 31u); }},
+        {"Car", "skidSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.4f, swell(1.0f), 32u); }},
+        {"Car", "slipRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {620.0f}, 0.2f); }},
+        {"Car", "slipGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.1f, swell(1.0f), 33u); }},
+        {"Car", "slipSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.3f, swell(1.0f), 34u); }},
+        {"Car", "spinRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {760.0f, 1010.0f}, 0.3f); }},
+        {"Car", "spinGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.2f, swell(1.0f), 35u); }},
+        {"Car", "spinSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.5f, swell(1.0f), 36u); }},
+        {"Race", "countdown", kMainRate, [] { return Tone(kMainRate, 0.25f, {880.0f}, 0.5f); }},
+        {"Race", "start", kMainRate, [] { return Tone(kMainRate, 0.8f, {1760.0f}, 0.5f); }},
+        {"Race", "gasWarning", kMainRate, [] { return Tone(kMainRate, 0.5f, {660.0f, 990.0f}, 0.4f); }},
     };
     for (const auto& entry : sounds) {
-        if (!SaveSound(sound + entry.name + ".wav", entry.rate, entry.make()))
+        if (!SaveSound(assetDir + "/Sound/" + entry.folder + "/" + entry.name + ".wav", entry.rate, entry.make()))
             return false;
     }
     return true;

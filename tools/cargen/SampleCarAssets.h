@@ -6,9 +6,11 @@
 //     repository (Asset/Car/Sample/); they are committed, and the mesh build turns them into the
 //     node files the car data names ("body.nod", "tire.nod", "rim_H.nod" ...).
 //   - WriteSampleCarSources draws the car's pictures (".tga") into "Car/Sample/" and writes its
-//     sounds (".wav") into "Sound/Car/" of a source asset tree; the build runs it on the tree
+//     sounds (".wav") into "Sound/Car/", and the race's signal tones into "Sound/Race/"
+//     ("countdown", "start", "gasWarning": the data's "sound.countdown", ...), of a source asset
+//     tree; the build runs it on the tree
 //     beside the run directory, whose resource build makes them into the ".tex" and ".snd"
-//     files the game reads (Asset/Car/Sample/resource.g, Asset/Sound/Car/resource.g). Each
+//     files the game reads (Asset/Car/Sample/resource.g, Asset/Sound/*/resource.g). Each
 //     picture and each sound is one row of a table.
 //
 //     WriteSampleCarExports("Asset/Car/Sample");

@@ -1,7 +1,7 @@
 // cargen: the generator of the sample car.
 //
 //     cargen exports <repository root>      # Asset/Car/Sample/*.vrt
-//     cargen sources <asset directory>      # Car/Sample/*.tga, Sound/Car/*.wav (run by the build)
+//     cargen sources <asset directory>      # Car/Sample/*.tga, Sound/Car/*.wav, Sound/Race/*.wav (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
