@@ -11,6 +11,22 @@
 struct CarStat {
     int carClass = 6;   // 0..5; 6 none
     int grade = 0;      // the performance rating
+    // The garage's statistics cache (game/CarStatCache.h) fills the rest.
+    int carId = 0;
+    int itemId = 0;            // owned-car item id; 0 for a bare car
+    float power = 0.0f;        // metric horsepower
+    float mass = 0.0f;         // kg
+    float rpm = 0.0f;          // the last torque-curve point
+    int minGrade = 0;          // bare cars: 65 % of the grade
+    int maxGrade = 0;          // bare cars: 107.5 % of the grade
+    int engine = 0;            // default engine part id
+    int baseInch = 0;          // default front wheel diameter, inches
+    bool locked = false;       // the car's node says "locked"
+    int drivetrain = 1;        // 0 FF, 1 FR, 2 MR, 3 4WD
+    bool turbo = false;        // turbocharged (not supercharged)
+    int manufacturer = 0;      // ID catalog type "manufacturer"
+    int displacement = 0;      // cc
+    int nation = 0;            // ID catalog type "nation"
 };
 
 // False (logged once per car) when the car cannot be built; false (logged) without a render

@@ -387,6 +387,32 @@ void GameSession::RequestExit()
         listeners.Connection().OnServerLost();
 }
 
+bool GameSession::Login(const NetAddress& address, const char* loginId, const char* password)
+{
+    if (offline.IsOffline()) {
+        if (OfflineRules* rules = GetOfflineRules())
+            rules->OnLeaveOffline();
+        offline.Stop();
+    }
+    garage.SetLoginId(loginId);
+    if (!ConnectLoginServer(address, loginId ? loginId : "", password ? password : "")) {
+        LogError("GameSession: the login server cannot be called; addr=%s", address.ToString().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::Logout()
+{
+    room.Leave();
+    if (offline.IsOffline()) {
+        listeners.Connection().Quit();
+        return true;
+    }
+    LogoutAll();
+    return true;
+}
+
 void GameSession::SetReplayToPlay(const char* path)
 {
     hasReplayToPlay = path != nullptr;

@@ -46,6 +46,7 @@
 #include <vector>
 
 class Course;
+class NetAddress;
 class SessionTimers;
 class Texture;
 
@@ -199,6 +200,20 @@ public:
     void LoadDrivingAids() { garage.LoadDrivingAids(); }
     // The player asked to leave: no room any more; offline the listener's OnServerLost follows.
     void RequestExit();
+
+    // Requests ----------------------------------------------------------------------------------
+    // Every request checks what it can first; online it hands its message to the network and
+    // returns, the answer arriving as an event; offline it answers itself through the same
+    // update the answer would reach. False (logged) when a message could not be queued, so no
+    // screen waits for an answer that cannot come.
+    //
+    // The login: an offline run saves its profile and lets go of it first (the online player is
+    // never written into it), then the session is online, the account name (16 characters) is
+    // kept and the login server is called. The password is not kept.
+    bool Login(const NetAddress& address, const char* loginId, const char* password);
+    // Leaves the room; online the orderly logout (player options, then the logout, the servers
+    // close), offline the listener's Quit.
+    bool Logout();
     bool IsExitRequested() const { return exitRequested; }
     void SetReplayToPlay(const char* path);
     // Null when none.
