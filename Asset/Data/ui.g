@@ -340,7 +340,7 @@ client
                     color "#202830FF"
                 border sunken
                 margin ( x 4, y 0 )
-                commitAction ( update_user_name )
+                action ( update_user_name )
             button
                 id nameOkBtn
                 bounds ( x 110, y 16, width 80, height 28 )
@@ -449,7 +449,7 @@ client
                 border sunken
                 margin ( x 4, y 0 )
                 englishOnly
-                commitAction ( login )
+                action ( login )
             label
                 id passwordLabel
                 bounds ( x 20, y 104, width 100, height 24 )
@@ -464,7 +464,7 @@ client
                 margin ( x 4, y 0 )
                 password "*"
                 englishOnly
-                commitAction ( login )
+                action ( login )
             button
                 id loginBtn
                 bounds ( x 60, y 20, width 90, height 28 )
@@ -539,7 +539,7 @@ client
                     color "#202830FF"
                 border sunken
                 margin ( x 4, y 0 )
-                commitAction ( update_user_name )
+                action ( update_user_name )
             button
                 id nameOkBtn
                 bounds ( x 110, y 16, width 80, height 28 )

@@ -61,9 +61,10 @@ void LogoScene::OnLoad(DataNode* definition)
     clearColor = true;
     if (CanUpload())
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // The controls start afresh and leave the menus: the logo takes its keys as window messages
+    // and has no keyboard grid to move in.
     ResetAxes();
     EnableUiInput(false);
-    PollInput();
     ClearInputEdges();
     auto require = [this](const char* id) {
         Widget* widget = windowManager ? windowManager->FindWidget(id) : nullptr;
@@ -331,8 +332,13 @@ void LogoScene::OnSlot106()
 
 void LogoScene::OnNewPlayer()
 {
-    if (windowManager && !windowManager->OpenModalByName(kNameWindow))
+    if (windowManager && !windowManager->OpenModalByName(kNameWindow)) {
         LogError("LogoScene: no new-player window; window=%s", kNameWindow);
+        return;
+    }
+    // The player types the name at once, from the next frame: the character of a key that
+    // skipped the movies is still on its way and must not land in the name.
+    focusNamePending = true;
 }
 
 void LogoScene::OnCreatePlayerResult(const char16_t*, bool accepted)
@@ -355,9 +361,11 @@ void LogoScene::UploadPicture()
 
 void LogoScene::Update(std::uint32_t now)
 {
-    PollInput();
-    UpdateAxes(lastUpdateTime == 0 ? 0.0f : static_cast<float>(now - lastUpdateTime) * 0.001f, 0.0f);
     lastUpdateTime = now;
+    if (focusNamePending && nameEdit) {
+        focusNamePending = false;
+        nameEdit->SetState(Widget::kStatePushed);
+    }
     if (finished && step != kStepOver && now - startTime > kFirstMovieDelayMs) {
         currentFrame = -1;
         startTime = 0;
@@ -387,6 +395,13 @@ void LogoScene::Update(std::uint32_t now)
         finished = true;
     }
     currentFrame = index;
+}
+
+bool LogoScene::UpdateInput()
+{
+    // Nothing is polled here: a poll of the racing bindings would take the press of the
+    // screenshot key before the main loop asks for it.
+    return false;
 }
 
 bool LogoScene::OnMouse(const InputEvent& event)

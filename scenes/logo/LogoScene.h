@@ -65,6 +65,8 @@ public:
     void OnLoad(DataNode* definition) override;
     // The movie clock and the frame upload; now is the device clock.
     void Update(std::uint32_t now) override;
+    // The logo polls no controls (its keys come as window messages).
+    bool UpdateInput() override;
     // A press skips the movies; every event is taken.
     bool OnMouse(const InputEvent& event) override;
     // A key-down skips the movies; every key is taken.
@@ -134,6 +136,7 @@ private:
     std::uint32_t movieHeight = 0;
     bool protocolError = false;                 // the login server reported a protocol mismatch
     bool offlineStepDone = false;               // the offline step runs once
+    bool focusNamePending = false;              // "nameEdit" takes the focus at the next update
     int step = kStepNone;
     std::uint32_t startTime = 0;                // clock when frame 0 was due; 0 not started
     int currentFrame = -1;

@@ -46,6 +46,8 @@ protected:
     LogoSceneTest()
     {
         CreatePhysicsSdk();
+        // The movies' end rebuilds the statistics cache: here, never in the run directory.
+        SetCarStatCachePath("carStatCache.g");
         RegisterWidgetClasses(factories.map);
         SetSceneManager(manager.get());
         CreateResourceManager(GAME_RUN_DIR "/Resource");
@@ -62,6 +64,7 @@ protected:
         DestroyDataRoot();
         DestroyResourceManager();
         ReleasePhysicsSdk();
+        SetCarStatCachePath(nullptr);
     }
     LogoScene* Logo() { return dynamic_cast<LogoScene*>(manager->GetCurrentScene()); }
 
@@ -213,7 +216,6 @@ protected:
     {
         std::filesystem::remove_all("save");
         std::filesystem::remove("carStatCache.g");
-        SetCarStatCachePath("carStatCache.g");
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         CreateGameSession(nullptr, 0);
@@ -226,7 +228,6 @@ protected:
         SetSceneManager(nullptr);
         manager.reset();
         DestroyGameSession();
-        SetCarStatCachePath(nullptr);
         ClearCarStatCache();
         ClearStringTable();
         IdCatalog::Clear();
@@ -270,6 +271,9 @@ TEST_F(LogoOfflineTest, AKeyBeforeTheFirstUpdateWithoutAProfileOpensTheNameWindo
     manager->Update(2000);
     EXPECT_FALSE(logo->IsMoviePlaying());
     EXPECT_TRUE(ModalShown("sorvandaWin")) << log.All();
+    ASSERT_NE(NameEdit(), nullptr);
+    // Typing goes into the name from the frame after the key: its own character does not.
+    EXPECT_EQ(NameEdit()->GetState(), Widget::kStatePushed);
     EXPECT_EQ(manager->GetPendingScene(), "");
     EXPECT_TRUE(GetGameSession()->IsOffline());
     // The statistics cache was rebuilt and read (no cars without a device: an empty cache).
