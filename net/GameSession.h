@@ -27,6 +27,7 @@
 // weights and the grade restriction curve), the courses of the ID catalog ("course") and the
 // state groups ("stateGroup"). Main thread only; window timers arrive on it too.
 
+#include "core/Format.h"
 #include "net/NetEvents.h"
 #include "net/ProtocolRecords.h"
 #include "net/RaceMessages.h"
@@ -357,6 +358,14 @@ public:
     std::uint32_t GetGameMode() const { return room.GetGameMode(); }
 
     // Chat and community (CommunityModel) -------------------------------------------------------------
+    // Characters of a formatted chat line.
+    static constexpr int kChatLineChars = 133;
+    // A line in the chat history, then the listener's OnChatMessage.
+    void AddChatMessage(int kind, const char16_t* sender, const char16_t* text);
+    // The same with a text formatted from format (a data text: the typed formatter, at most
+    // kChatLineChars characters). A null format, or one whose items do not match the arguments
+    // (logged), adds nothing; false then.
+    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args);
     void LoadChatMacros() { community.LoadChatMacros(); }
     const char16_t* GetChatMacro(int n) const { return community.GetChatMacro(n); }
     const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }
