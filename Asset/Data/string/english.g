@@ -190,11 +190,11 @@ car.sampleGrip "Sample Grip"
 # Part descriptions: "part_<type>_<part>_desc" for one part, "part_common_<type>_desc" for the
 # parts of a type, "part_<type>_desc" when there are no figures. Lower-case items are the car
 # before the part, upper-case after it: %h/%H power (hp), %k/%K mass (kg), %r/%R top rpm,
-# %t/%T top gear, %d/%D drive factor (percent), %s grip change (percent), %a/%w front and rear
-# spring change, %i wheel size (inches), %c the engine's car, %p that car's power and rpm.
+# %t/%T gear change time (s), %d/%D drive factor (percent), %s grip change (percent), %a drag
+# change, %w downforce change, %i wheel size (inches), %c the engine's car, %p its power and rpm.
 part_engine_sampleEngine_desc "The sample engine: %h hp -> %H hp, %k kg -> %K kg."
 part_engine_sampleTurbo_desc "A turbocharged engine from the %c: %h hp -> %H hp (%p)."
-part_common_transmission_desc "Top gear %t -> %T."
+part_common_transmission_desc "Gear change %t s -> %T s."
 part_common_wheel_desc "Wheels of %i inches."
 part_engine_desc "The engine gives the car its power."
 part_transmission_desc "The gearbox sets how the power reaches the wheels."

@@ -189,7 +189,7 @@ car.sampleGrip "샘플 그립"
 # 부품 설명: 소문자는 부품을 달기 전, 대문자는 단 뒤의 차.
 part_engine_sampleEngine_desc "샘플 엔진: %h마력 -> %H마력, %k kg -> %K kg."
 part_engine_sampleTurbo_desc "%c의 터보 엔진: %h마력 -> %H마력 (%p)."
-part_common_transmission_desc "최고 기어 %t -> %T."
+part_common_transmission_desc "변속 시간 %t초 -> %T초."
 part_common_wheel_desc "%i인치 휠."
 part_engine_desc "엔진은 차의 힘을 냅니다."
 part_transmission_desc "변속기는 힘이 바퀴에 전해지는 방식을 정합니다."
