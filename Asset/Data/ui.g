@@ -435,7 +435,7 @@ client
                 font default_small
                 bgColor "#0A1018FF"
                 border thinGrayFlat
-                column ( type string, width 160 )
+                column ( type string, width 100 )
             label
                 id accountLabel
                 bounds ( x 20, y 140, width 100, height 24 )
