@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ready) {
         CarStat stat;
         stat.baseInch = 16;
-        SetCachedCarStat(101, stat);
+        SetCarStat(101, stat);
         ready = true;
     }
     const int partType = data[0] % (kNoPartType + 1);

@@ -24,7 +24,6 @@ constexpr const char* kRootName = "__none__";
 // Watts to metric horsepower.
 constexpr float kHorsepowerPerWatt = 0.0013596f;
 
-std::map<int, CarStat> gCarStats;
 std::string gCachePath;   // empty: under the resource prefix
 
 // The statistics of a car with its default parts; false (logged) when it cannot be built.
@@ -117,7 +116,7 @@ bool BuildCarStatCache(const char* path)
 
 bool LoadCarStatCache(const char* path)
 {
-    gCarStats.clear();
+    ClearCarStats();
     const std::string file = path ? path : CarStatCachePath();
     DataNode root(kRootName);
     if (!root.LoadFile(file.c_str())) {
@@ -147,23 +146,7 @@ bool LoadCarStatCache(const char* path)
         stat.manufacturer = car->GetInt("manufacturer", 0);
         stat.displacement = car->GetInt("displacement", 0);
         stat.nation = car->GetInt("nation", 0);
-        gCarStats[stat.carId] = stat;
+        SetCarStat(stat.carId, stat);
     }
     return true;
-}
-
-const CarStat* FindCarStat(int carId)
-{
-    auto it = gCarStats.find(carId);
-    return it == gCarStats.end() ? nullptr : &it->second;
-}
-
-void SetCachedCarStat(int carId, const CarStat& stat)
-{
-    gCarStats[carId] = stat;
-}
-
-void ClearCarStatCache()
-{
-    gCarStats.clear();
 }

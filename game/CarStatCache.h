@@ -1,6 +1,6 @@
 #pragma once
-// The car-statistics cache: one CarStat per catalogued car (its default parts), kept in a map by
-// car id for the lists, the part descriptions and the AI car choice, which read it and never
+// The car-statistics cache: one CarStat per catalogued car (its default parts), kept in the
+// car-stat map by car id (game/CarStats.h) for the lists, the part descriptions and the AI car choice, which read it and never
 // build a car for that purpose.
 //
 // The logo scene rebuilds the file at every start from the car data (each car built with
@@ -28,12 +28,6 @@ void SetCarStatCachePath(const char* path);
 // Computes every catalogued car's statistics and writes the file (path: CarStatCachePath() when
 // null). False (logged) when the file cannot be written.
 bool BuildCarStatCache(const char* path = nullptr);
-// Empties the car-stat map and fills it from the file; false, logged "Can't find
-// carStatCache.g", when it cannot be read (the map stays empty).
+// Empties the car-stat map (game/CarStats.h: FindCarStat reads it) and fills it from the file;
+// false, logged "Can't find carStatCache.g", when it cannot be read (the map stays empty).
 bool LoadCarStatCache(const char* path = nullptr);
-// The cached statistics of a car id; null when the cache has none.
-const CarStat* FindCarStat(int carId);
-// Puts one record in the map (tests, tools).
-void SetCachedCarStat(int carId, const CarStat& stat);
-// Empties the map.
-void ClearCarStatCache();

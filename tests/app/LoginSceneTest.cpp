@@ -72,7 +72,7 @@ protected:
         SetNetEvents(nullptr);
         DestroyGameSession();
         SetCarStatCachePath(nullptr);
-        ClearCarStatCache();
+        ClearCarStats();
         ClearStringTable();
         IdCatalog::Clear();
         DestroyDataRoot();

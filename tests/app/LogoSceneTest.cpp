@@ -228,7 +228,7 @@ protected:
         SetSceneManager(nullptr);
         manager.reset();
         DestroyGameSession();
-        ClearCarStatCache();
+        ClearCarStats();
         ClearStringTable();
         IdCatalog::Clear();
         ClearConfigValues();
@@ -381,7 +381,7 @@ TEST_F(LogoOfflineTest, ACompletedLoginReadsTheCacheAndGoesByTheLicence)
     ASSERT_TRUE(cache.SaveFile("carStatCache.g"));
     for (int licence : {0, 2}) {
         SCOPED_TRACE(licence);
-        ClearCarStatCache();
+        ClearCarStats();
         PlayerInfo info;
         info.licenseLevel = static_cast<std::uint32_t>(licence);
         GetGameSession()->SetPlayerInfo(info);

@@ -58,7 +58,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        ClearCarStatCache();
+        ClearCarStats();
         ClearStringTable();
         DestroyDataRoot();
         IdCatalog::Clear();
