@@ -332,6 +332,15 @@ server ( name "Good", address "127.0.0.1:7000" )
     ASSERT_NE(Login(), nullptr);
     EXPECT_TRUE(Login()->GetServers().empty());
     EXPECT_TRUE(log.Has("LoginScene: no server list; path=server.servers"));
+
+    // Without cars in the catalogue: one line, no car, and the scene loads.
+    IdCatalog::Clear();
+    manager->ShowScene("login", true);
+    manager->Render();
+    ASSERT_NE(Login(), nullptr);
+    EXPECT_EQ(Login()->GetCarId(), -1);
+    EXPECT_EQ(Label("loginCarNameLabel"), u"");
+    EXPECT_EQ(log.Count("LoginScene: no car to show; the catalogue has no \"car\" ids"), 1) << log.All();
 }
 
 TEST_F(LoginSceneTest, TheCarFollowsTheClockSeconds)
