@@ -418,7 +418,7 @@ client
             id loginWin
             popup modeless
             focus accEdit
-            bounds ( x 352, y 220, width 320, height 300 )
+            bounds ( x 680, y 160, width 320, height 300 )
             background
                 tiledImage
                     ref windowFrame

@@ -30,6 +30,8 @@ Car* CreateLoginCar(SceneEnv* env, int carId)
     if (PhysicsActor* actor = entity->GetActor())
         actor->SetGravityEnabled(false);
     car->AttachToEntity(entity);
+    // At the origin, facing the scene's camera; its nodes take the pose from here.
+    car->PlaceAt(env, kPlaceExact, Vector3{0.0f, 0.0f, 0.0f}, Quaternion(), Vector3{}, Vector3{});
     return car.release();
 }
 
