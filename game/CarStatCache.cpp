@@ -1,69 +1,53 @@
 #include "game/CarStatCache.h"
 
-#include "car/Car.h"
 #include "car/CarDataNames.h"
-#include "car/CarPhysicsData.h"
-#include "car/CarPhysicsParams.h"
-#include "car/PartCatalogue.h"
 #include "core/DataNode.h"
-#include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/ResourceManager.h"
-#include "render/RenderDevice.h"
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
 
 constexpr const char* kCacheFile = "/Data/carStatCache.g";
 constexpr const char* kRootName = "__none__";
-// Watts to metric horsepower.
-constexpr float kHorsepowerPerWatt = 0.0013596f;
 
 std::string gCachePath;   // empty: under the resource prefix
 
-// The statistics of a car with its default parts; false (logged) when it cannot be built.
+// The statistics of a car with its default parts (its CarSpec); false (logged) when it cannot be
+// built.
 bool ComputeBareCarStat(int carId, CarStat& stat)
 {
-    if (!gRenderDevice) {
+    if (!CanBuildCars()) {
         LogError("CarStatCache: no render device to build the car; carId=%d", carId);
         return false;
     }
-    auto data = std::make_unique<CarPhysicsData>();
-    data->LoadDefault(carId);
-    Car car;
-    if (data->installed.carId != carId || !car.CreateForSimulation(data->installed) || !car.GetParams()) {
+    const CarSpec spec(static_cast<std::uint32_t>(carId), false);
+    if (!spec.Loaded()) {
         LogError("CarStatCache: the car cannot be built; carId=%d", carId);
         return false;
     }
-    const CarPhysicsParams& params = *car.GetParams();
     stat = CarStat();
     stat.carId = carId;
     stat.itemId = 0;
-    stat.carClass = car.grade;
-    stat.grade = car.rating;
-    stat.power = params.GetMaxPower(nullptr) * kHorsepowerPerWatt;
-    stat.mass = params.GetMass();
-    stat.rpm = params.GetMaxRpm();
-    stat.minGrade = static_cast<int>(stat.grade - stat.grade * 350 / 1000.0);
-    stat.maxGrade = static_cast<int>(stat.grade + stat.grade * 75 / 1000.0);
-    std::int32_t parts[kPartTypeCount];
-    GetDefaultParts(carId, parts);
-    stat.engine = parts[kPartEngine];
-    const DataNode* tire = FindPartData(carId, kPartTire, parts[kPartTire]);
-    stat.baseInch = tire ? tire->GetInt("front.wheelDiameter", 0) : 0;
-    const char* name = IdCatalog::NameOf("car", carId);
-    const DataNode* node = name && GetDataRoot() ? GetDataRoot()->FindPath(name) : nullptr;
-    stat.locked = node && node->GetBool("locked", false);
-    stat.drivetrain = DriveTypeIndexOf(data->installed);
-    stat.turbo = params.isTurbocharged != 0;
-    stat.manufacturer = params.manufacturerId;
-    stat.displacement = params.displacement;
-    stat.nation = params.nationId;
+    stat.carClass = spec.carClass;
+    stat.grade = spec.grade;
+    stat.power = spec.power;
+    stat.mass = spec.mass;
+    stat.rpm = spec.maxRpm;
+    stat.minGrade = spec.minGrade;
+    stat.maxGrade = spec.maxGrade;
+    stat.engine = spec.engine;
+    stat.baseInch = spec.baseInch;
+    stat.locked = spec.locked;
+    stat.drivetrain = spec.drivetrain;
+    stat.turbo = spec.turbo;
+    stat.manufacturer = spec.manufacturer;
+    stat.displacement = spec.displacement;
+    stat.nation = spec.nation;
     return true;
 }
 

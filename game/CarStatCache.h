@@ -3,8 +3,8 @@
 // car-stat map by car id (game/CarStats.h) for the lists, the part descriptions and the AI car choice, which read it and never
 // build a car for that purpose.
 //
-// The logo scene rebuilds the file at every start from the car data (each car built with
-// Car::CreateForSimulation) and loads it; a completed login loads it again:
+// The logo scene rebuilds the file at every start from the car data (each car's CarSpec with its
+// default parts) and loads it; a completed login loads it again:
 //
 //     BuildCarStatCache();                  // writes "<resources>/Data/carStatCache.g"
 //     LoadCarStatCache();                   // the map from that file
