@@ -17,6 +17,7 @@
 #include "game/AiOpponents.h"
 #include "car/ReferenceLine.h"
 #include "platform/Physics.h"
+#include "tests/support/GoldenStream.h"
 #include "world/ContactReport.h"
 #include "world/PhysicsActor.h"
 
@@ -380,6 +381,12 @@ TEST_F(AiDrivingTest, TwoRacesOfFourAreTheSameToTheByte)
     const std::vector<std::uint8_t> second = RaceOfFour(60000);
     ASSERT_EQ(first.size(), 4u * (60000 / kDefaultStepMs / 8) * sizeof(CarSnapshot));
     EXPECT_TRUE(first == second);
+    // And the same to the byte as the committed race (fixtures/ai_oval_four_snapshots.bin.gz): a
+    // change of the car model or the driver that is meant to change the race re-records it, from
+    // the build directory's tests/car/work:
+    //     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='*TwoRacesOfFour*'
+    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/ai_oval_four_snapshots.bin.gz",
+                                  std::string(first.begin(), first.end())));
 }
 
 TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)
