@@ -218,9 +218,10 @@ float CarPhysicsParams::EstimateTopSpeed() const
     const float net = GetTorque(rpm, 1.0f) - EngineFrictionTorque(frictionCoeff, rpm);
     const float power = net * rpm * kRpmToRadPerSec;
     const float dragPerSpeedCubed = aeroCd * kHalfAirDensity * frontalArea;
+    // Without drag the power limit has no end: such a car is as fast as the estimate goes.
     if (!(dragPerSpeedCubed > 0.0f))
-        return 0.0f;
-    return kTopSpeedShare * std::cbrt(power / dragPerSpeedCubed);
+        return kMaxEstimatedTopSpeed;
+    return std::min(kTopSpeedShare * std::cbrt(power / dragPerSpeedCubed), kMaxEstimatedTopSpeed);
 }
 
 float CarPhysicsParams::GetTractionLimit() const
@@ -269,7 +270,9 @@ float CarPhysicsParams::EstimateAccelTime() const
         float accel = net * final * gearRatio[gear] * kEstimateTyreRadius / carMass * kRoundedGravity;
         if (gear == 1 && rpm < bestRpm)
             accel = kEstimateTyreRadius * final * bestTorque * gearRatio[1] / carMass * kRoundedGravity;
-        const float usable = std::clamp(kAccelEfficiency * accel, 0.0f, limit);
+        // A negative traction limit (a front-driven car so tall that a launch lifts its front)
+        // bounds the band from below: it cannot gain speed.
+        const float usable = std::clamp(kAccelEfficiency * accel, std::min(0.0f, limit), std::max(0.0f, limit));
         // A car that cannot gain speed in a band never reaches 100 km/h.
         if (!(usable > 0.0f))
             return std::numeric_limits<float>::infinity();
@@ -598,7 +601,8 @@ int ComputePerformanceRating(const CarPhysicsParams& p)
     const float figure = speed * gripShare * balance / accelTime * 10.0f;
     if (!(figure > 0.0f))
         return 0;
-    return int(kRatingScale / figure);
+    // A nearly immobile car's quotient is past any int: it rates as the slowest there is.
+    return int(std::min(kRatingScale / figure, float(kMaxPerformanceRating)));
 }
 
 void CarGradeTable::LoadCarGradeThresholds(const DataNode* root)
