@@ -34,6 +34,20 @@ struct AiWorkTimes {
     double forceSeconds = 0.0;  // the simulator's force computation inside Update
 };
 
+// Adds the seconds between its making and its end to *total; with a null total (no benchmark
+// listening, the race's case) it reads no clock at all.
+class AiWorkTimer {
+public:
+    explicit AiWorkTimer(double* total);
+    ~AiWorkTimer();
+    AiWorkTimer(const AiWorkTimer&) = delete;
+    AiWorkTimer& operator=(const AiWorkTimer&) = delete;
+
+private:
+    double* total;
+    std::int64_t startNs = 0;
+};
+
 constexpr int kAiAltLineSlots = 5;
 constexpr std::int32_t kAiBehaviourRace = 2;   // bit 2: race along the main line
 constexpr std::int32_t kAiBehaviourPit = 4;    // bit 4: a pit stop

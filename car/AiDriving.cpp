@@ -15,7 +15,6 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -228,11 +227,8 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             }
         }
     }
-    if (workTimes) {
-        const auto start = std::chrono::steady_clock::now();
-        simulator->ComputeForces(forces);
-        workTimes->forceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } else {
+    {
+        const AiWorkTimer timer(workTimes ? &workTimes->forceSeconds : nullptr);
         simulator->ComputeForces(forces);
     }
     ApplyCarForces(*actor, forces, controlMode == kControlHeld);
