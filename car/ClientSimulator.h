@@ -110,6 +110,26 @@ public:
     float GetStabilityThreshold() const { return stabilityThreshold; }
 
 private:
+    // The stages of ComputeForces, in their order (ClientSimulatorForces.cpp); ForceStep carries
+    // one computation's values from stage to stage.
+    struct ForceStep;
+    void ComputeAirAndWeight(CarForces& forces, const ForceStep& step) const;
+    void ComputeSuspension(CarForces& forces);
+    void TransferAntiRoll(CarForces& forces, int left, int right, float k, float d);
+    void ComputeEngineAndClutch(CarForces& forces, ForceStep& step) const;
+    void ComputeDriveline(ForceStep& step) const;
+    void ComputeTyre(CarForces& forces, ForceStep& step, int i) const;
+    void AddDriveAndRolling(CarForces& forces, ForceStep& step) const;
+    void ComputeBrakes(ForceStep& step);
+    void ApplyTractionControl(const CarForces& forces, ForceStep& step);
+    void ApplyStabilityControl(ForceStep& step);
+    void ComputeWheelAccelerations(CarForces& forces, const ForceStep& step) const;
+    void ApplyDifferential(CarForces& forces) const;
+    void ApplyContactForces(CarForces& forces, ForceStep& step);
+    void AddSurfaceDrag(CarForces& forces, int i, const Vector3& point) const;
+    void LimitBodyTorques(CarForces& forces, const ForceStep& step) const;
+    void ApplyRestRule(CarForces& forces, const ForceStep& step) const;
+
     // The aid's front slip window (lo, hi) around the current steering, widened to the angle a
     // curve at this speed needs; returns its reach r = max(|lo|, |hi|).
     float SteeringWindow(float& lo, float& hi) const;
