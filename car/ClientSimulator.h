@@ -133,6 +133,17 @@ private:
     // The aid's front slip window (lo, hi) around the current steering, widened to the angle a
     // curve at this speed needs; returns its reach r = max(|lo|, |hi|).
     float SteeringWindow(float& lo, float& hi) const;
+    // The stages of Step (ClientSimulatorStep.cpp), in their order.
+    void UpdateForcedInduction(float seconds);
+    void EngageClutch();
+    void UpdateEngineSpeed(const CarForces& forces, float seconds);
+    void TurnWheel(int i, const CarForces& forces, float seconds);
+    bool FindWheelGround(int i, CarGround& ground, float seconds);
+    void UpdateFeedback(int bumpyContacts, float carSpeed);
+    void StorePresentationForces(float seconds);
+    void ReportDamage();
+    void CountEngineLife(float metres);
+    void CountCarContacts(float carSpeed);
     void SkidAndSmoke();
     void DetectSlipSign();
     void WearTyres(float metres, float seconds);
