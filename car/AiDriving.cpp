@@ -8,6 +8,7 @@
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
 #include "core/MathCurve.h"
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/Units.h"
 #include "world/Entity.h"
@@ -41,8 +42,6 @@ constexpr Color kDebugMeasuredColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kDebugStraightColor{1.0f, 1.0f, 0.2f, 1.0f};
 constexpr Color kDebugAimColor{1.0f, 0.2f, 1.0f, 1.0f};
 constexpr Color kDebugPullOutColor{1.0f, 0.0f, 0.0f, 1.0f};
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 Vector3 Unit(const Vector3& v)
 {

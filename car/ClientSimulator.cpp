@@ -93,10 +93,8 @@ void ClientSimulator::ApplyTuning()
     const float toeIn = node ? node->GetFloat("FWDrearToeIn", 0.0f) : 0.0f;
     if (params->driveType == 0)
         toeAngle[2] = toeAngle[3] = toeIn * kDegreesToRadians;
-    for (int i = 0; i < kWheelCount; ++i) {
-        slipSignChanged[i] = 0;
-        slipSignCounter[i] = 0;
-    }
+    for (SlipSignDetector& detector : slipSign)
+        detector.Clear();
     CarSimulator::ApplyTuning();
 }
 

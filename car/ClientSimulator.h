@@ -22,6 +22,8 @@
 // Every value lives in the simulator: two cars, or two runs of one, never share state.
 
 #include "car/CarControls.h"
+#include "car/CarEngine.h"
+#include "car/CarTyre.h"
 #include "car/CarSimulator.h"
 #include "core/Random.h"
 
@@ -160,9 +162,7 @@ private:
     float shiftElapsed = 0.0f;               // ms since the shift started
     float autoClutchTimer = 0.0f;            // s, 0..5
     // Per wheel.
-    std::uint8_t slipSignChanged[kWheelCount] = {};
-    std::int32_t slipSignCounter[kWheelCount] = {};  // steps since the sign last changed
-    float lastSlipRatio[kWheelCount] = {};
+    SlipSignDetector slipSign[kWheelCount];
     float heldPenetration[kWheelCount] = {}; // m, while holdInPlace
     std::uint8_t clutchEngaged = 0;
     float distanceAccumulator = 0.0f;        // m driven since the engine life was last counted
@@ -177,10 +177,7 @@ private:
     float stabilityThreshold = -1.0f;        // rad, from the car's rear tyre at first use
     // Engine and presentation.
     std::int32_t carContactCounter = 0;      // 0..50
-    float backfireAccumulator = 0.0f;        // 0..100
-    float previousRpm = 0.0f;
-    float previousThrottle = 0.0f;
-    float throttleOffTimer = 0.0f;           // 0..5000
+    EngineBackfire backfire;
     float rearGripAid = 1.1f;
     Vector3 previousVelocity;                // m/s, for the acceleration in g
     MersenneTwister random;                  // the backfire draws, seeded per simulator

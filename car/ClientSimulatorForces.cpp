@@ -264,7 +264,7 @@ void ClientSimulator::ComputeTyre(CarForces& f, ForceStep& s, int i) const
     const GripShares shares = CombinedSlipShares(x, y, coupling);
     float longShare = std::fabs(shares.longitudinal);
     float latShare = std::fabs(shares.lateral);
-    if (slipSignChanged[i])
+    if (slipSign[i].changed)
         latShare = 1.0f;
     if (i >= 2 && aids.tractionControlMode == 2 && s.ratio * slip < 0.0f)
         latShare = std::max(latShare, kRearTractionMinShare);
@@ -351,7 +351,7 @@ void ClientSimulator::ApplyTractionControl(const CarForces& f, ForceStep& s)
         const TireParams& tire = p.tire[i];
         const float slip = s.slipRatio[i];
         const float a = s.slipAngle[i];
-        const bool spinning = throttle != 0.0f && clutch != 0.0f && s.ratio * slip < 0.0f && !slipSignChanged[i];
+        const bool spinning = throttle != 0.0f && clutch != 0.0f && s.ratio * slip < 0.0f && !slipSign[i].changed;
         if (!spinning)
             continue;
         float factor = 1.0f;

@@ -44,7 +44,6 @@ constexpr int kMaxSkidLevel = 7;
 constexpr float kSmokeLevel = 2.0f;
 constexpr float kLooseSurfaceSmokeSpeed = 3.0f; // m/s
 constexpr float kSkidSoundScale = 8.0f;
-constexpr int kSlipSignHoldSteps = 40;
 constexpr float kLateralWearShare = 1.0f;       // wear of a lateral skid mark...
 constexpr float kLongWearShare = 0.7f;          // ...and of a longitudinal one only
 constexpr float kLifespanCountDistance = 100.0f;  // m between engine-life updates
@@ -52,13 +51,6 @@ constexpr int kCarContactStep = 2;
 constexpr int kCarContactMax = 50;
 constexpr int kLimpContacts = 20;
 constexpr float kLimpMinSpeed = 10.0f;          // m/s
-constexpr float kBackfireMinRpm = 3000.0f;
-constexpr float kThrottleOffArmed = 3000.0f;    // the throttle-off timer after a throttle rise
-constexpr float kThrottleOffMax = 5000.0f;
-constexpr float kBackfireTrigger = 30.0f;
-constexpr float kBackfireMax = 100.0f;
-constexpr float kBackfireDecay = 0.02f;         // per step second
-constexpr int kBackfireDrawMax = 100;
 constexpr float kBrakeHeatMinSpeed = 5.0f;      // rad/s
 constexpr float kBrakeHeatRate = 0.01f;
 constexpr float kBrakeCoolRate = 2.0f;          // per second
@@ -188,7 +180,7 @@ void ClientSimulator::TurnWheel(int i, const CarForces& forces, float seconds)
     const float radius = params->tire[i].radius;
     const float spin = forces.wheels[i].wheelSpeed;
     const float accel = forces.wheels[i].angularAccel;
-    if (slipSignChanged[i] && radius > 0.0f)
+    if (slipSign[i].changed && radius > 0.0f)
         wheel.wheelAngle += ToWheelFrame(GetContactVelocity(i), i).y / radius * seconds;
     else
         wheel.wheelAngle += (spin + 0.5f * accel * seconds) * seconds;
@@ -309,7 +301,7 @@ void ClientSimulator::SkidAndSmoke()
         presentation.smokeFlags[i] = 0;
         presentation.skidMarkFlags[i] = 0;
         const Vector3 contact = GetContactVelocity(i);
-        if (!wheel.inContact || (contact.Length() < kSkidMinContactSpeed && slipSignChanged[i]))
+        if (!wheel.inContact || (contact.Length() < kSkidMinContactSpeed && slipSign[i].changed))
             continue;
         const float rim = tire.radius * wheel.wheelSpeed;
         float longSkid = tire.optimumSR != 0.0f ? std::fabs(wheel.slipRatio) / tire.optimumSR * kSkidLongScale * variant.tireSkidLongBias
@@ -317,7 +309,7 @@ void ClientSimulator::SkidAndSmoke()
         float latSkid = tire.optimumSA != 0.0f ? std::fabs(GetWheelSlipAngle(i)) / tire.optimumSA * kSkidLatScale *
                                                      variant.tireSkidLatBias
                                                : 0.0f;
-        if (slipSignChanged[i] || rim + carSpeed < kSkidMinRollSpeed)
+        if (slipSign[i].changed || rim + carSpeed < kSkidMinRollSpeed)
             longSkid = 0.0f;
         if (carSpeed < kSkidMinLatSpeed)
             latSkid = 0.0f;
@@ -343,16 +335,8 @@ void ClientSimulator::SkidAndSmoke()
 
 void ClientSimulator::DetectSlipSign()
 {
-    for (int i = 0; i < kWheelCount; ++i) {
-        const float s = wheels[i].slipRatio;
-        if ((s > 0.0f && lastSlipRatio[i] < 0.0f) || (s < 0.0f && lastSlipRatio[i] > 0.0f)) {
-            slipSignChanged[i] = 1;
-            slipSignCounter[i] = 0;
-        } else if (++slipSignCounter[i] > kSlipSignHoldSteps) {
-            slipSignChanged[i] = 0;
-        }
-        lastSlipRatio[i] = s;
-    }
+    for (int i = 0; i < kWheelCount; ++i)
+        slipSign[i].Update(wheels[i].slipRatio);
 }
 
 void ClientSimulator::WearTyres(float metres, float seconds)
@@ -383,26 +367,9 @@ void ClientSimulator::WearTyres(float metres, float seconds)
 
 void ClientSimulator::Backfire(float seconds)
 {
-    presentation.backfire = 0;
-    const float change = throttle - previousThrottle;
-    if (previousRpm > kBackfireMinRpm && change < 0.0f && throttleOffTimer > kThrottleOffArmed && seconds > 0.0f) {
-        backfireAccumulator += -change / seconds;
-        if (backfireAccumulator >= kBackfireTrigger) {
-            backfireAccumulator = 0.0f;
-            throttleOffTimer = 0.0f;
-            if (random.RandomIntBelow(0, kBackfireDrawMax + 1) <= params->backfireRate)
-                presentation.backfire = 1;
-        }
-    }
-    throttleOffTimer += seconds;
-    if (change > 0.0f)
-        throttleOffTimer = kThrottleOffArmed;
-    throttleOffTimer = std::clamp(throttleOffTimer, 0.0f, kThrottleOffMax);
-    if (seconds > 0.0f)
-        backfireAccumulator -= kBackfireDecay / seconds;
-    backfireAccumulator = std::clamp(backfireAccumulator, 0.0f, kBackfireMax);
-    previousRpm = GetEngineRpm();
-    previousThrottle = throttle;
+    const bool fired = backfire.Update(throttle, GetEngineRpm(), seconds, params->backfireRate,
+                                       [this](int n) { return random.RandomIntBelow(0, n); });
+    presentation.backfire = fired ? 1 : 0;
 }
 
 void ClientSimulator::HeatBrakes(float seconds)
