@@ -23,6 +23,7 @@
 
 #include "car/CarControls.h"
 #include "car/CarEngine.h"
+#include "car/CarGearbox.h"
 #include "car/CarTyre.h"
 #include "car/CarSimulator.h"
 #include "core/Random.h"
@@ -45,13 +46,6 @@ struct SimulatorVariant {
 
     // Each key read from the node with the current value as its default; null leaves all.
     void Read(const DataNode* variant);
-};
-
-// Shift states.
-enum ShiftState : std::int32_t {
-    kShiftIdle = 0,
-    kShiftIdleReverse = 1,
-    kShiftShifting = 2,
 };
 
 class ClientSimulator : public CarSimulator {
@@ -99,12 +93,12 @@ public:
     // Fuel used per metre driven at rpm.
     float GetFuelUse(float rpm) const;
     // The most clutch the controls allow (1 - the clutch pedal).
-    void SetClutchCeiling(float value) { clutchCeiling = value; }
+    void SetClutchCeiling(float value) { autoClutch.ceiling = value; }
 
-    int GetShiftState() const { return shiftState; }
-    int GetPendingGear() const { return pendingGear; }
-    float GetShiftElapsed() const { return shiftElapsed; }  // ms
-    float GetThrottleRequest() const { return throttleRequest; }
+    int GetShiftState() const { return shift.state; }
+    int GetPendingGear() const { return shift.pendingGear; }
+    float GetShiftElapsed() const { return shift.elapsed; }  // ms
+    float GetThrottleRequest() const { return shift.throttleRequest; }
     bool IsAbsEngaged(int i) const { return absEngaged[i] != 0; }
     const SimulatorVariant& GetVariant() const { return variant; }
     int GetHitCounter() const { return hitCounter; }
@@ -154,13 +148,8 @@ private:
 
     SimulatorVariant variant;
     // Shift sequence and automatic clutch.
-    float throttleRequest = 0.0f;
-    float clutchCeiling = 1.0f;
-    std::int32_t shiftState = kShiftIdle;
-    std::int32_t pendingGear = -1;           // the gear being shifted to, -1 none
-    std::uint8_t gearSwitched = 0;
-    float shiftElapsed = 0.0f;               // ms since the shift started
-    float autoClutchTimer = 0.0f;            // s, 0..5
+    ShiftSequence shift;
+    AutoClutch autoClutch;
     // Per wheel.
     SlipSignDetector slipSign[kWheelCount];
     float heldPenetration[kWheelCount] = {}; // m, while holdInPlace

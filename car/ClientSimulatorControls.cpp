@@ -42,9 +42,9 @@ void ClientSimulator::FilterControls(CarControls& out, const CarControls& in)
     reverseCountdown -= stepMs;
     if (reverseCountdown > 0)
         return;
-    if (gear == 0 && pendingGear < 1)
+    if (gear == 0 && shift.pendingGear < 1)
         out.shiftUp = 1;
-    else if (gear == 1 && (pendingGear > 0 || pendingGear == -1))
+    else if (gear == 1 && (shift.pendingGear > 0 || shift.pendingGear == -1))
         out.shiftDown = 1;
 }
 
@@ -72,7 +72,7 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
         ShiftDown();
 
     SetThrottle(c.accel);
-    clutchCeiling = c.clutch;
+    autoClutch.ceiling = c.clutch;
     SetSteering(c.steer);
     SetBrake(c.brake);
     SetHandbrake(c.ebrake != 0);

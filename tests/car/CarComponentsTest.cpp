@@ -5,6 +5,7 @@
 #include "car/CarBrake.h"
 #include "car/CarClutch.h"
 #include "car/CarEngine.h"
+#include "car/CarGearbox.h"
 #include "car/CarSuspension.h"
 #include "car/CarTyre.h"
 
@@ -139,6 +140,30 @@ TEST(CarEngine, BackfireFollowsAQuickLiftAfterAHeldThrottle)
     unarmed.Update(1.0f, 5000.0f, dt, 60, draw);  // a rise just now: armed only from the next step
     EXPECT_FALSE(unarmed.Update(0.0f, 5000.0f, dt, 60, draw));
     EXPECT_EQ(draws, 2);
+}
+
+// The throttle a shift of 200 ms lets through: fading out over its first fifth, cut, fading in
+// over its last fifth; a shift without time cuts nothing.
+TEST(CarGearbox, ShiftCutsTheThrottleInItsMiddle)
+{
+    struct Case {
+        float elapsed, shiftTime, cut;
+    } cases[] = {
+        {0.0f, 200.0f, 1.0f},  {20.0f, 200.0f, 0.5f},  {40.0f, 200.0f, 0.0f}, {100.0f, 200.0f, 0.0f},
+        {180.0f, 200.0f, 1.0f - 20.0f / 200.0f / 0.2f}, {200.0f, 200.0f, 1.0f}, {50.0f, 0.0f, 1.0f},
+        {50.0f, -5.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ShiftThrottleCut(c.elapsed, c.shiftTime), c.cut, 1e-6f) << c.elapsed << " of " << c.shiftTime;
+
+    ShiftSequence shift;
+    shift.elapsed = 70.0f;
+    shift.gearSwitched = 1;
+    shift.Request(3);
+    EXPECT_EQ(shift.state, kShiftShifting);
+    EXPECT_EQ(shift.pendingGear, 3);
+    EXPECT_EQ(shift.elapsed, 0.0f);
+    EXPECT_EQ(shift.gearSwitched, 0);
 }
 
 TEST(CarBrake, AbsHoldsTheSlipInItsWindow)
