@@ -6,11 +6,12 @@
 //   - aerodynamics (CarAero.h): drag and downforce;
 //   - suspension and anti-roll bars (CarSuspension.h), fed by one ground ray per wheel and the
 //     road's bump profile (BumpProfile.h, SurfaceParams.h);
-//   - engine (CarEngine.h) and clutch (CarClutch.h), the gearbox's shift sequence with its throttle
-//     cut, rev-matching blip and automatic clutch;
+//   - engine (CarEngine.h, with its backfires) and clutch (CarClutch.h), the gearbox's shift
+//     sequence with its throttle cut, rev-matching blip and automatic clutch (CarGearbox.h);
 //   - driveline and differential (CarDrivetrain.h);
-//   - tyres (CarTyre.h): slip, grip curves, combined slip, rolling resistance, wear;
-//   - brakes with ABS, traction and stability control (CarBrake.h);
+//   - tyres (CarTyre.h): slip, grip curves, combined slip, rolling resistance, wear, the watch
+//     on the slip's sign;
+//   - brakes with ABS, traction and stability control and their state (CarBrake.h);
 //   - body stabilising torques and the resting rule.
 // Around them the step keeps the presentation values: skid levels, smoke, tyre wear, fuel,
 // brake heat, backfires, the car-contact penalty and collision damage.
@@ -19,8 +20,12 @@
 //   simulator.Init(actor, &params, 1, 1000.0f, 5);
 //   ... the controller's step, as CarSimulator's header shows ...
 //
-// Every value lives in the simulator: two cars, or two runs of one, never share state.
+// ComputeForces and Step read as their stages in the order of the model; each component that
+// keeps state between steps (slip-sign watch, backfires, shift sequence, automatic clutch, brake
+// aids) is a member that owns it, stepped by its stage. Two cars, or two runs of one, never
+// share state.
 
+#include "car/CarBrake.h"
 #include "car/CarControls.h"
 #include "car/CarEngine.h"
 #include "car/CarGearbox.h"
@@ -99,11 +104,11 @@ public:
     int GetPendingGear() const { return shift.pendingGear; }
     float GetShiftElapsed() const { return shift.elapsed; }  // ms
     float GetThrottleRequest() const { return shift.throttleRequest; }
-    bool IsAbsEngaged(int i) const { return absEngaged[i] != 0; }
+    bool IsAbsEngaged(int i) const { return brakeAids.absEngaged[i] != 0; }
     const SimulatorVariant& GetVariant() const { return variant; }
     int GetHitCounter() const { return hitCounter; }
     int GetCarContactCounter() const { return carContactCounter; }
-    float GetStabilityThreshold() const { return stabilityThreshold; }
+    float GetStabilityThreshold() const { return brakeAids.stabilityThreshold; }
 
 private:
     // The stages of ComputeForces, in their order (ClientSimulatorForces.cpp); ForceStep carries
@@ -160,10 +165,7 @@ private:
     std::int32_t damageCode = 0;             // the step's largest damage
     std::uint8_t hitByCar = 0;
     // Aids.
-    std::uint8_t absEngaged[kWheelCount] = {};
-    std::uint8_t tractionLightStep = 0;
-    std::uint8_t stabilityLightStep = 0;
-    float stabilityThreshold = -1.0f;        // rad, from the car's rear tyre at first use
+    BrakeAidState brakeAids;
     // Engine and presentation.
     std::int32_t carContactCounter = 0;      // 0..50
     EngineBackfire backfire;

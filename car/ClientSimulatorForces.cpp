@@ -326,16 +326,16 @@ void ClientSimulator::ComputeBrakes(ForceStep& s)
             torque = (i < 2 ? p.brakeTorqueFront : p.brakeTorqueRear) * brake;
             if (aids.absEnabled && s.speed > kAbsMinSpeed && torque > 0.0f) {
                 const float threshold = tire.optimumSR != 0.0f ? tire.absSR * GetOptimumSlipRatio(i) / tire.optimumSR : 0.0f;
-                bool engaged = absEngaged[i] != 0;
+                bool engaged = brakeAids.absEngaged[i] != 0;
                 torque = AbsBrakeTorque(torque, s.slipRatio[i], threshold, std::fabs(s.tyreLongForce[i] * tire.radius), engaged);
-                absEngaged[i] = engaged ? 1 : 0;
+                brakeAids.absEngaged[i] = engaged ? 1 : 0;
             } else {
-                absEngaged[i] = 0;
+                brakeAids.absEngaged[i] = 0;
             }
             if (handbrake && i >= 2)
                 torque += 2.0f * p.brakeTorqueRear;
         } else {
-            absEngaged[i] = 0;
+            brakeAids.absEngaged[i] = 0;
         }
         s.brakeTorque[i] = torque;
     }
@@ -368,7 +368,7 @@ void ClientSimulator::ApplyTractionControl(const CarForces& f, ForceStep& s)
         }
         if (apply && factor > 0.0f) {
             s.brakeTorque[i] += factor * std::fabs(f.driveTorque[i]);
-            tractionLightStep = 1;
+            brakeAids.tractionLight = 1;
         }
     }
 }
@@ -380,19 +380,19 @@ void ClientSimulator::ApplyStabilityControl(ForceStep& s)
     if (!((aids.stabilityControl || aids.aiDriving) && s.speed > kStabilityMinSpeed))
         return;
     const CarPhysicsParams& p = *params;
-    if (stabilityThreshold < 0.0f)
-        stabilityThreshold = kStabilityThresholdShare * p.tire[2].optimumSA;
+    if (brakeAids.stabilityThreshold < 0.0f)
+        brakeAids.stabilityThreshold = kStabilityThresholdShare * p.tire[2].optimumSA;
     const float yawRate = frame.angularVelocity.z;
-    if (!(std::fabs(s.rearSlipAngle) > stabilityThreshold && yawRate * s.rearSlipAngle < 0.0f))
+    if (!(std::fabs(s.rearSlipAngle) > brakeAids.stabilityThreshold && yawRate * s.rearSlipAngle < 0.0f))
         return;
-    const float share = StabilityShare(s.rearSlipAngle, stabilityThreshold);
+    const float share = StabilityShare(s.rearSlipAngle, brakeAids.stabilityThreshold);
     for (int i = 0; i < kWheelCount; ++i) {
         if (!(wheels[i].wheelSpeed > 0.0f))
             continue;
         const bool left = i % 2 == 0;
         if ((s.rearSlipAngle > 0.0f) == left)
             s.brakeTorque[i] += p.GetMass() * share;
-        stabilityLightStep = 1;
+        brakeAids.stabilityLight = 1;
     }
 }
 

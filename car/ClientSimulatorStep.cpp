@@ -110,9 +110,9 @@ void ClientSimulator::Step(float seconds, CarForces& forces, CarGround& ground)
     CountCarContacts(carSpeed);
     Backfire(dt);
     presentation.effectFlag = blowOff;
-    presentation.tractionLight = tractionLightStep;
-    presentation.stabilityLight = stabilityLightStep;
-    tractionLightStep = stabilityLightStep = 0;
+    presentation.tractionLight = brakeAids.tractionLight;
+    presentation.stabilityLight = brakeAids.stabilityLight;
+    brakeAids.tractionLight = brakeAids.stabilityLight = 0;
     HeatBrakes(dt);
 }
 
