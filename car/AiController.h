@@ -209,9 +209,24 @@ protected:
     void StartStuckCheck();
     // The front reading taken from the car's nose instead of the front probe's origin.
     float FrontFromNose(float front) const;
-    // The driving step's steering and pedals after the target search (steps 8 to 20).
+    // The driving step's steering and pedals after the target search, as its decisions
+    // (AiDriving.cpp) over the DriveFrame they share.
     void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
                         const Vector3& searchPoint, const Vector3& offsetPosition);
+    struct DriveFrame;
+    std::size_t ChooseSteerIndex(std::size_t target) const;
+    bool WallBeforeSteerPoint(std::uint32_t timeMs, const DriveFrame& frame);
+    void MeasureLateralOffset(std::size_t nearIndex, const Vector3& position);
+    void DrawReadings(const DriveFrame& frame) const;
+    bool TurnAround(const DriveFrame& frame);
+    float AimIntoCorner(const DriveFrame& frame, const Vector3& aheadPoint, const Vector3& searchPoint, float steer,
+                        Vector3& aim) const;
+    float KeepTurning(const DriveFrame& frame, const Vector3& aheadPoint, float steer) const;
+    bool PullOutFromBehind(std::uint32_t timeMs, float dt, const DriveFrame& frame);
+    float CorrectSteering(const DriveFrame& frame, float steer, const Vector3& aim) const;
+    float SteeringOutput(const DriveFrame& frame, float steer, bool pullOut) const;
+    void Pedals(const DriveFrame& frame, std::size_t nearIndex, float steer);
+    bool BackAway(const DriveFrame& frame);
 
     float launchThreshold = 1000.0f;
     float aiClock = 0.0f;
