@@ -6,7 +6,7 @@
 #include "core/Units.h"
 
 #include "car/CarEngine.h"
-#include "car/DrivingControls.h"
+#include "car/DriverInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,9 +87,9 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
 void ClientSimulator::ReadControls()
 {
     CarControls c;
-    ReadDriverControls(c);
-    c.reset = IsActionDown(kButtonReset) ? 1 : 0;
-    c.horn = ConsumeActionPress(kButtonHorn) ? 1 : 0;
+    GetDriverInput().ReadDriverControls(c);
+    c.reset = GetDriverInput().IsActionDown(kButtonReset) ? 1 : 0;
+    c.horn = GetDriverInput().ConsumeActionPress(kButtonHorn) ? 1 : 0;
     c.gear = kNoGearRequest;
     ApplyControls(c);
 }
