@@ -236,9 +236,9 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
         }
         case kControlPitLane:
         case kControlPitExit:
-            if (speed * 3.6f >= 100.0f)
+            if (speed * kMsToKmh >= 100.0f)
                 simulator->SetThrottle(0.0f);
-            if (speed * 3.6f >= 110.0f)
+            if (speed * kMsToKmh >= 110.0f)
                 simulator->SetBrake(0.5f);
             break;
         case kControlFinished:

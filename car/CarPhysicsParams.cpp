@@ -638,7 +638,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
 
 int ComputePerformanceRating(const CarPhysicsParams& p)
 {
-    const float speed = (p.EstimateTopSpeed() * 3.6f / 400.0f - 0.25f) * 0.8f + 0.25f;
+    const float speed = (p.EstimateTopSpeed() * kMsToKmh / 400.0f - 0.25f) * 0.8f + 0.25f;
     const float grip = p.GetWheelLatGrip(2) + p.GetWheelLatGrip(0) + p.GetWheelLongGrip(0) + p.GetWheelLongGrip(2);
     const float gripShare = (grip * 0.125f - 0.5f) * 0.5f + 0.5f;
     const float balance = (p.GetBalance() - 0.5f) * 0.1f + 0.5f;

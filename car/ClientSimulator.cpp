@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::uint32_t kBackfireSeed = 314159;    // every simulator draws the same sequence
-constexpr float kDamageSpeedScale = 0.04f * 3.6f;  // damage per sqrt(N/kg), in km/h terms
+constexpr float kDamageSpeedScale = 0.04f * kMsToKmh;  // damage per sqrt(N/kg), in km/h terms
 constexpr float kDamageOffset = 2.0f;
 constexpr int kMaxMediumHits = 5;                  // the medium hit that starts to cost
 constexpr float kMaxDamageCode = 1e6f;             // keeps the code of an absurd force an integer

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float kMsToSeconds = 0.001f;
-constexpr float kKmhPerMs = 3.6f;
 constexpr float kSpeedLimitThrottle = 100.0f;   // km/h: no throttle above it (modes 3, 5)
 constexpr float kSpeedLimitBrake = 110.0f;      // km/h: at least half brake above it
 constexpr float kSpeedLimitBrakeValue = 0.5f;
@@ -111,7 +110,7 @@ CarControls LocalController::ReadRecord(std::uint32_t timeMs)
             }
         }
     }
-    const float kmh = car->GetSimulator()->GetLinearVelocity().Length() * kKmhPerMs;
+    const float kmh = car->GetSimulator()->GetLinearVelocity().Length() * kMsToKmh;
     switch (controlMode) {
     case kControlHeld:
         c.reset = 0;

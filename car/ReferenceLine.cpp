@@ -1,4 +1,5 @@
 #include "car/ReferenceLine.h"
+#include "core/MathUtil.h"
 
 #include "car/CarPhysicsParams.h"
 #include "core/BezierSpline.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
 constexpr float kLoopCloseDistanceSq = 25.0f;   // m^2 around the first point
 constexpr std::size_t kLoopMinPoints = 100;     // a loop closes only past this many points
@@ -75,8 +75,6 @@ float SpeedFromRadius(float radius, float accel)
     const float v = radius != 0.0f ? std::sqrt(std::max(0.0f, radius * accel)) : 0.0f;
     return std::clamp(v, kLineMinSpeed, kLineMaxSpeed);
 }
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 void JoinLoop(ReferenceLine& line, SceneEnv* env)
 {
