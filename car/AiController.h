@@ -213,6 +213,13 @@ protected:
     // (AiDriving.cpp) over the DriveFrame they share.
     void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
                         const Vector3& searchPoint, const Vector3& offsetPosition);
+    // The driving step's offset and target search before them (AiDriving.cpp).
+    void FollowTargetOffset(std::uint32_t timeMs, float rate, float rightRoom, float leftRoom);
+    void ReturnToLine();
+    void KeepOffRoadEdges(std::uint32_t timeMs);
+    void MakeRoomAlongside();
+    std::size_t SearchTarget(const Vector3& position, const Vector3& searchPoint, float speed, const Vector3& axis,
+                             bool moving, float headingWeight, std::size_t& nearIndex) const;
     struct DriveFrame;
     std::size_t ChooseSteerIndex(std::size_t target) const;
     bool WallBeforeSteerPoint(std::uint32_t timeMs, const DriveFrame& frame);

@@ -370,7 +370,6 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
     const std::size_t count = mainLine.size();
     currentIndex = std::min(currentIndex, count - 1);
 
-    // 1. Set up.
     offsetHold = std::max(offsetHold - dt, 0.0f);
     const float lookAhead = std::clamp(speed * speed / 300.0f, 1.0f, 8.0f);
     const Vector3 u = Unit(simulator->GetLinearVelocity());
@@ -381,7 +380,31 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
     const float rightRoom = nearSense.summary[kSenseRight].distance;
     const float leftRoom = nearSense.summary[kSenseLeft].distance;
 
-    // 2. Offset toward the target.
+    FollowTargetOffset(timeMs, rate, rightRoom, leftRoom);
+    ReturnToLine();
+    KeepOffRoadEdges(timeMs);
+    MakeRoomAlongside();
+    // Aim from where the offset puts the car.
+    const Vector3 s = entity->GetOrientation().RotateVector(Vector3{1.0f, 0.0f, 0.0f});
+    A = A - s * commandedOffset;
+    A2 = A2 - s * commandedOffset;
+    const Vector3 shifted = P - s * commandedOffset;
+    const float front = nearSense.summary[kSenseFront].distance;
+    const float headingWeight = front <= 10.0f ? (speed > 0.0f ? std::clamp(5.0f / speed, 0.0f, 2.0f) : 2.0f) : 0.0f;
+
+    const Vector3 f = entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    std::size_t nearIndex = currentIndex;
+    const std::size_t target = SearchTarget(P, A2, speed, speed < 10.0f ? f : u, v.LengthSquared() > 0.0001f && speed > 0.0f,
+                                            headingWeight, nearIndex);
+    currentIndex = target;
+    SteerAndPedals(timeMs, dt, nearIndex, A, A2, shifted);
+}
+
+// Moves the commanded offset toward the target offset (rate m a step), keeping the target off
+// walls and road edges and, once its hold is over, letting it fall back to the line unless cars
+// or walls aside keep it.
+void AiController::FollowTargetOffset(std::uint32_t timeMs, float rate, float rightRoom, float leftRoom)
+{
     if (targetOffset != 0.0f) {
         const float d = targetOffset - lateralOffset;
         if (d < 0.0f && leftRoom < 0.5f + std::fabs(d))
@@ -412,7 +435,12 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
             }
         }
     }
-    // 3. Back to the line.
+}
+
+// With no target offset, the commanded offset returns to the line: slower where the line speeds
+// up, and in tight corners.
+void AiController::ReturnToLine()
+{
     if (targetOffset == 0.0f && commandedOffset != 0.0f) {
         const ReferencePoint& cur = mainLine[currentIndex];
         // At the first point there is none before it: the point itself stands for it.
@@ -425,7 +453,12 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
             k *= cur.radius / 500.0f;
         commandedOffset = 1.5f * k > std::fabs(commandedOffset) ? 0.0f : commandedOffset - Sign(commandedOffset) * k;
     }
-    // 4. Road edges.
+}
+
+// An offset that would put the car over a road edge is drawn back (and flagged); closing on a car
+// ahead near the edge holds the offset.
+void AiController::KeepOffRoadEdges(std::uint32_t timeMs)
+{
     if (commandedOffset != 0.0f) {
         ProbeLineEdges(timeMs);
         const float step = nearSense.staticSummary[kSenseFront].distance < 20.0f ? 0.2f : 0.05f;
@@ -444,25 +477,28 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
             offsetFlag = 1;
         ProbeSides(timeMs);
     }
-    // 5. Cars alongside.
+}
+
+// A car alongside with the traffic ahead close: a little room is asked for on its side.
+void AiController::MakeRoomAlongside()
+{
     if (traffic.timeToAhead < 3.0f) {
         if (traffic.leftGap < 3.0f && traffic.alongsideLeft)
             RequestOffset(0.1f, 1.0f, 10.0f);
         if (traffic.rightGap < 3.0f && traffic.alongsideRight)
             RequestOffset(-0.1f, 1.0f, 10.0f);
     }
-    // 6. Shift by the offset.
-    const Vector3 s = entity->GetOrientation().RotateVector(Vector3{1.0f, 0.0f, 0.0f});
-    A = A - s * commandedOffset;
-    A2 = A2 - s * commandedOffset;
-    const Vector3 shifted = P - s * commandedOffset;
-    const float front = nearSense.summary[kSenseFront].distance;
-    const float headingWeight = front <= 10.0f ? (speed > 0.0f ? std::clamp(5.0f / speed, 0.0f, 2.0f) : 2.0f) : 0.0f;
+}
 
-    // 7. Target search.
-    const Vector3 f = entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+// The line point to drive for: among the points within 30 m of the search point A2 (from
+// searchStart), the one reached soonest along axis at speed, with its heading weighed by
+// headingWeight; else the nearest ahead. nearIndex receives the point nearest to the car.
+std::size_t AiController::SearchTarget(const Vector3& P, const Vector3& A2, float speed, const Vector3& axis, bool moving,
+                                       float headingWeight, std::size_t& nearIndex) const
+{
+    const std::size_t count = mainLine.size();
+    const Quaternion orientation = car->GetEntity()->GetOrientation();
     const std::size_t end = std::min(searchEnd, count - 1);
-    std::size_t nearIndex = currentIndex;
     float nearSq = 1e18f;
     float best = 1e9f;
     std::size_t bestIndex = 0;
@@ -482,11 +518,10 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
         const Vector3 seg = mainLine[i + 1].Position() - pi;
         if (Vector3::Dot(D, seg) < 0.0f)
             continue;
-        const Vector3& axis = speed < 10.0f ? f : u;
         float t = 0.0f;
-        if (Vector3::Dot(D, axis) > 0.0f && Vector3::Dot(seg, axis) > 0.0f && v.LengthSquared() > 0.0001f && speed > 0.0f)
+        if (Vector3::Dot(D, axis) > 0.0f && Vector3::Dot(seg, axis) > 0.0f && moving)
             t = Vector3::Dot(D, axis) / speed;
-        const float a = AngleToward(entity->GetOrientation(), A2, pi);
+        const float a = AngleToward(orientation, A2, pi);
         const float carSq = Vector3::DistanceSquared(pi, P);
         if (carSq < nearSq) {
             nearSq = carSq;
@@ -512,8 +547,7 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
         target = bestIndex;
     if (aiClock < 1.0f && count > target + 4)
         target += 3;
-    currentIndex = target;
-    SteerAndPedals(timeMs, dt, nearIndex, A, A2, shifted);
+    return target;
 }
 
 // What the driving step's decisions share: the car's pose and motion, the line point it steers
