@@ -219,7 +219,7 @@ TEST_F(GameSessionTest, AFreshSession)
     EXPECT_EQ(session->GetOwnerSlot(), -1);
     EXPECT_EQ(session->GetMySlot(), 0);
     EXPECT_FALSE(session->IsRoomOwner());
-    EXPECT_EQ(session->GetSelectedCarGrade(), 6u);
+    EXPECT_EQ(session->GetSelectedCarClass(), 6u);
     EXPECT_EQ(session->GetListener(), session->GetNullScene());
     EXPECT_EQ(session->GetReplayToPlay(), nullptr);
     EXPECT_EQ(session->GetStateGroupCount(), 2);
@@ -850,6 +850,40 @@ TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
     session->EndRace(3, seats, 40, base);
     EXPECT_EQ(rules.notes, (std::vector<std::string>{"lap 60500", "end 3 2 0 1 drift 40 money 700"}));
     SetOfflineRules(nullptr);
+}
+
+TEST_F(GameSessionTest, OfflineTheReadyReportBeginsTheRaceAtOnce)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    session->StartOfflineRace();
+    session->SetGameMode(3);
+    session->ReportLoaded();
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRace 0 0 0 0"});
+    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->ReportLoaded();
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRaceWithRecords 0 0 0 0"});
+}
+
+TEST_F(GameSessionTest, TheDatedReplayNameLiesInThePlayersFolder)
+{
+    char name[260];
+    session->MakeReplayFileName(name, sizeof name);
+    const std::string text = name;
+    const std::string folder = std::string("save/") + session->GetLoginId() + "/RZ ";
+    ASSERT_EQ(text.rfind(folder, 0), 0u) << text;
+    // "YYYY-MM-DD HHhMMm.qvr"
+    const std::string rest = text.substr(folder.size());
+    ASSERT_EQ(rest.size(), 21u) << text;
+    EXPECT_EQ(rest[4], '-');
+    EXPECT_EQ(rest[7], '-');
+    EXPECT_EQ(rest[10], ' ');
+    EXPECT_EQ(rest.substr(13, 1), "h");
+    EXPECT_EQ(rest.substr(16), "m.qvr");
+    // A short buffer is cut and terminated.
+    char shortName[8];
+    session->MakeReplayFileName(shortName, sizeof shortName);
+    EXPECT_EQ(std::string(shortName), text.substr(0, 7));
 }
 
 }  // namespace
