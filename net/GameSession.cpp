@@ -25,7 +25,8 @@ const char* GetMusicFolderName()
 }
 
 GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs)
-    : timers(sessionTimers), community(deviceNowMs), race(garage, room, offline, listeners)
+    : timers(sessionTimers), community(garage, room, offline, listeners, deviceNowMs),
+      race(garage, room, offline, listeners)
 {
     OptionValue(kOptionForbiddenWord);
     if (timers)
@@ -71,6 +72,7 @@ void GameSession::OnLoginServerClosed(bool logoutSent)
 void GameSession::OnChannelServerClosed(bool logoutSent)
 {
     room.Leave();
+    community.SetCourseLoading(false);
     race.AbandonBestDownloads();
     if (logoutSent)
         listeners.Connection().Quit();
@@ -230,6 +232,7 @@ void GameSession::OnValue1046(int status)
 
 void GameSession::OnStartLoading(bool)
 {
+    community.SetCourseLoading(true);
     listeners.Race().OnStartLoading();
 }
 
@@ -261,6 +264,7 @@ void GameSession::OnBeginRaceShort(std::uint32_t start)
 
 void GameSession::OnEndRace()
 {
+    community.SetCourseLoading(false);
     listeners.Race().OnEndRace();
 }
 
