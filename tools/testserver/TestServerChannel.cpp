@@ -98,6 +98,7 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
             stream.channelAccount->playerName = utf8;
             SendPlayerInfo(stream, utf8, stream.channelAccount->licenseLevel, stream.channelAccount->money);
             SendUdpServer(stream);
+            CommunityLogin(stream);
         }
         return true;
     }
@@ -146,8 +147,13 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
     case kUploadFiles:
         QueuePacket(stream, kUploadFilesDone, {});
         return true;
-    default:
+    default: {
+        bool handled = false;
+        const bool keep = OnCommunityMessage(stream, type, body, length, facts, bodyOk, handled);
+        if (handled)
+            return keep;
         return OnRaceMessage(stream, type, body, length, facts, bodyOk);
+    }
     }
 }
 
