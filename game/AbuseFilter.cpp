@@ -83,14 +83,19 @@ void AbuseFilter::Add(WordList& list, std::u16string_view word)
         c = Fold(c);
     if (list.size() <= folded.size())
         list.resize(folded.size() + 1);
-    list[folded.size()].insert(std::move(folded));
+    std::uint32_t hash = kHashStart;
+    for (char16_t c : folded)
+        hash = Step(hash, c);
+    Bucket& bucket = list[folded.size()];
+    bucket.filter.set(hash % Bucket::kFilterBits);
+    bucket.words.insert(std::move(folded));
 }
 
 std::size_t AbuseFilter::Count(const WordList& list)
 {
     std::size_t count = 0;
-    for (const WordSet& set : list)
-        count += set.size();
+    for (const Bucket& bucket : list)
+        count += bucket.words.size();
     return count;
 }
 
@@ -99,9 +104,12 @@ std::size_t AbuseFilter::MatchAt(const WordList& list, std::u16string_view folde
     if (list.empty())
         return 0;
     const std::size_t longest = std::min(list.size() - 1, folded.size() - start);
+    std::uint32_t hash = kHashStart;
     for (std::size_t length = 1; length <= longest; ++length) {
-        const WordSet& words = list[length];
-        if (!words.empty() && words.find(folded.substr(start, length)) != words.end())
+        hash = Step(hash, folded[start + length - 1]);
+        const Bucket& bucket = list[length];
+        if (bucket.filter.test(hash % Bucket::kFilterBits) &&
+            bucket.words.find(folded.substr(start, length)) != bucket.words.end())
             return length;
     }
     return 0;

@@ -13,7 +13,9 @@
 // characters. The chat and the name checks of the network layer reach the process's filter
 // through MaskChatWords and IsNameCleanHook, which start-up hands to them. Main thread only.
 
+#include <bitset>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -51,11 +53,21 @@ private:
         std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
     };
     using WordSet = std::unordered_set<std::u16string, Hash, std::equal_to<>>;
+    // The words of one length, with a filter of their rolling hashes that rules most
+    // substrings out before the set is asked.
+    struct Bucket {
+        static constexpr std::uint32_t kFilterBits = 4096;
+        WordSet words;
+        std::bitset<kFilterBits> filter;
+    };
     // Words by length: list[L] holds the words of L characters.
-    using WordList = std::vector<WordSet>;
+    using WordList = std::vector<Bucket>;
 
     static void Add(WordList& list, std::u16string_view word);
     static std::size_t Count(const WordList& list);
+    // The rolling hash of a folded text, one character further.
+    static std::uint32_t Step(std::uint32_t hash, char16_t c) { return (hash ^ c) * 16777619u; }
+    static constexpr std::uint32_t kHashStart = 2166136261u;
     // The length of the shortest word of list that starts at folded[start]; 0 when none.
     static std::size_t MatchAt(const WordList& list, std::u16string_view folded, std::size_t start);
 
