@@ -11,6 +11,8 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
 #include "net/ProtocolFields.h"
 #include "tests/support/LogCapture.h"
 
@@ -68,6 +70,50 @@ TEST(SlashCommandTableTest, ShippedCommandsKnowEveryCommandTheChatHandles)
     EXPECT_EQ(std::u16string(SlashCommandTable::FindCommand(u"TELL")), u"whisper");
     EXPECT_EQ(std::u16string(SlashCommandTable::FindCommand(u"\uADD3")), u"whisper");   // Korean
     SlashCommandTable::Clear();
+}
+
+// Every chat and community text of both languages is there and takes the values the session
+// formats it with: a text that does not match them would show raw.
+TEST(ChatTextsTest, BothLanguagesHaveEveryChatTextWithItsValues)
+{
+    struct Key {
+        const char* key;
+        int texts;   // %s values
+    };
+    const Key keys[] = {
+        {"str_chat_quota_exceed", 0}, {"str_unknown_slash_cmd", 1}, {"str_server_notice", 0},
+        {"str_format_whisper_from", 2}, {"str_format_whisper_to", 2}, {"str_cannot_find_player", 1},
+        {"str_mute_message", 1}, {"str_invite_succeeded", 1}, {"str_user_location_lobby", 2},
+        {"str_user_location_race_room", 2}, {"str_must_in_channel", 0}, {"str_impossible", 0},
+        {"str_already_in_channel", 0}, {"str_friend_login", 1}, {"str_friend_logout", 1},
+        {"str_join_lobby_msg", 1}, {"str_join_channel", 1}, {"str_exit_channel", 1}, {"str_ch_owner_changed", 1},
+        {"str_change_chpassword", 0}, {"str_change_chprivate", 0}, {"str_change_chpublic", 0}, {"str_on_join", 0},
+        {"str_cannot_add_anymore", 0}, {"str_already_exist", 0}, {"str_already_exist_mute", 0},
+        {"str_already_exist_friend", 0}, {"str_player_in_racing", 0}, {"str_player_reject", 0},
+        {"str_player_has_club", 0}, {"str_not_exist", 0}, {"str_rejected_from_club", 0},
+        {"str_removed_from_club", 0}, {"str_joined_from_club", 0}, {"str_join_club_fail", 0},
+        {"str_create_club_fail", 0}, {"str_create_club_okay", 0}, {"str_disband_club", 0},
+        {"lobby_garage", 0}, {"lobby_race_room", 0}, {"str_chat_macro_1", 0}, {"str_chat_macro_8", 0},
+    };
+    for (const char* language : {"Data/string/english.g", "Data/string/korean.g"}) {
+        SCOPED_TRACE(language);
+        LogCapture log;
+        ClearStringTable();
+        {
+            ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+            ASSERT_TRUE(LoadStringTable(language));
+        }
+        for (const Key& k : keys) {
+            EXPECT_TRUE(HasStringTableEntry(k.key)) << k.key;
+            char16_t line[256];
+            const int written = k.texts == 0 ? SafeSwprintf(line, 256, LookupString(k.key))
+                                : k.texts == 1 ? SafeSwprintf(line, 256, LookupString(k.key), u"Ann")
+                                               : SafeSwprintf(line, 256, LookupString(k.key), u"Ann", u"hi");
+            EXPECT_GE(written, 0) << k.key;
+        }
+        EXPECT_TRUE(log.Errors().empty()) << log.All();
+    }
+    ClearStringTable();
 }
 
 TEST(AbuseFilterTest, TheTwoListsComeFromTheFirstTwoRootChildren)
