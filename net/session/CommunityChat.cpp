@@ -79,6 +79,27 @@ const char16_t* SkipSpaces(const char16_t* text)
     return text;
 }
 
+// Player names compare with A-Z folded, as the server compares them.
+bool SameName(const char16_t* a, const char16_t* b)
+{
+    char16_t left[kPlayerNameSize];
+    char16_t right[kPlayerNameSize];
+    SafeWcscpyLower(left, kPlayerNameSize, a);
+    SafeWcscpyLower(right, kPlayerNameSize, b);
+    return WcsEqual(left, right);
+}
+
+// Whether a player of that name sits in the room (states 2 and 3).
+bool IsSeated(const RoomModel& room, const char16_t* name)
+{
+    const RoomSlot* seats = room.GetRoomSlots();
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        if ((seats[seat].state == kSlotTaken || seats[seat].state == kSlotTakenQuiet) && SameName(seats[seat].name, name))
+            return true;
+    }
+    return false;
+}
+
 bool IsCommand(const char16_t* command, const char16_t* name)
 {
     return WcsEqual(command, name);
@@ -153,11 +174,7 @@ void CommunityModel::ShowMessage(const char* key)
 
 bool CommunityModel::IsOwnName(const char16_t* name) const
 {
-    char16_t own[kPlayerNameSize];
-    char16_t other[kPlayerNameSize];
-    SafeWcscpyLower(own, kPlayerNameSize, garage.GetPlayerName());
-    SafeWcscpyLower(other, kPlayerNameSize, name);
-    return own[0] != 0 && WcsEqual(own, other);
+    return garage.GetPlayerName()[0] != 0 && SameName(garage.GetPlayerName(), name);
 }
 
 int CommunityModel::ChatType() const
@@ -313,12 +330,9 @@ void CommunityModel::Invite(const char16_t* name)
         AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_impossible"));
         return;
     }
-    const RoomSlot* seats = room.GetRoomSlots();
-    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
-        if ((seats[seat].state == 2 || seats[seat].state == 3) && WcsEqual(seats[seat].name, name)) {
-            AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_already_in_channel"));
-            return;
-        }
+    if (IsSeated(room, name)) {
+        AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_already_in_channel"));
+        return;
     }
     ::SendInvite(Cut(name, kMaxSentName).c_str());
 }
@@ -331,14 +345,9 @@ void CommunityModel::Follow(const char16_t* name)
         ShowMessage("str_impossible");
         return;
     }
-    if (room.IsInRoom()) {
-        const RoomSlot* seats = room.GetRoomSlots();
-        for (int seat = 0; seat < kRoomSlotCount; ++seat) {
-            if ((seats[seat].state == 2 || seats[seat].state == 3) && WcsEqual(seats[seat].name, name)) {
-                AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_already_in_channel"));
-                return;
-            }
-        }
+    if (room.IsInRoom() && IsSeated(room, name)) {
+        AddChatMessage(kChatError, GetSystemSenderName(), LookupString("str_already_in_channel"));
+        return;
     }
     ::SendFollow(Cut(name, kMaxSentName).c_str());
 }

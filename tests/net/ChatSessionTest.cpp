@@ -455,7 +455,7 @@ TEST_F(ChatSessionTest, InviteAndFollowRefuseOneselfAndPlayersAlreadyInTheRoom)
     scene.events.clear();
     session->Invite(u"ann");
     session->Invite(u"Bob");
-    session->Follow(u"Bob");
+    session->Follow(u"BOB");
     session->Follow(u"ANN");
     EXPECT_EQ(scene.events, (std::vector<std::string>{"Chat 3 _qv_client_ You cannot do that.",
                                                       "Chat 3 _qv_client_ That player is already in this race room.",
