@@ -73,7 +73,7 @@ bool MaskIdiot(char16_t* text)
 const char16_t* Resolve(const char16_t* word)
 {
     static const std::pair<const char16_t*, const char16_t*> kAliases[] = {
-        {u"tell", u"whisper"}, {u"w", u"whisper"},   {u"r", u"reply"},       {u"who", u"who"},
+        {u"tell", u"whisper"}, {u"w", u"whisper"},   {u"whisper", u"whisper"}, {u"r", u"reply"}, {u"who", u"who"},
         {u"where", u"where"},  {u"kick", u"kick"},   {u"ban", u"ban"},       {u"title", u"renameTitle"},
         {u"all", u"all"},      {u"club", u"club"},   {u"friend", u"addFriend"}, {u"mute", u"addMute"},
         {u"unfriend", u"delFriend"}, {u"unmute", u"delMute"}, {u"invite", u"invite"}, {u"follow", u"follow"},
@@ -335,7 +335,7 @@ TEST_F(ChatSessionTest, SlashCommandsResolveTheirAliasesAndReadTheirWords)
     session->SendChat(u"/whisper ABCDEFGHIJKLMNOPQ hi");   // 17 characters: nothing
     session->SendChat(u"/w ABCDEFGHIJKLMNOPQ hi");         // the alias reads the same word
     session->SendChat(u"/xyz now");
-    EXPECT_EQ(scene.events.back(), "Chat 3 _qv_client_ Unknown command: /xyz");
+    EXPECT_EQ(scene.events, std::vector<std::string>{"Chat 3 _qv_client_ Unknown command: /xyz"});
     // A second space makes the rest begin with one.
     session->SendChat(u"/w bob  two");
     session->SendChat(u"/where Cat");
