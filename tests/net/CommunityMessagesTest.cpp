@@ -395,6 +395,8 @@ TEST_F(CommunityMessagesTest, BodiesBeyondTheirLimitsCloseTheConnectionWithTheir
         EXPECT_EQ(reports.disconnected, 1) << log.All();
         EXPECT_TRUE(events.events.empty());
         EXPECT_TRUE(log.Contains(c.logged)) << log.All();
+        // The pump's own line follows the decoder's.
+        EXPECT_TRUE(log.Contains("disconnecting")) << log.All();
     }
 }
 
