@@ -28,6 +28,7 @@ GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs
     : timers(sessionTimers), community(garage, room, offline, listeners, deviceNowMs),
       race(garage, room, offline, listeners)
 {
+    garage.Attach(&room, &offline, &listeners);
     OptionValue(kOptionForbiddenWord);
     if (timers)
         timers->SetTimer(kTimerPlayHour, kPlayHourMs);

@@ -471,9 +471,7 @@ void CommunityModel::OnMail(const MailItem& item)
 
 void CommunityModel::OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part)
 {
-    std::vector<OwnedCar> cars = garage.GetOwnedCars();
-    cars.push_back(car);
-    garage.SetOwnedCars(cars);
+    garage.AddOwnedCar(car, true);
     if (part.partId != 0 && part.itemId != 0) {
         std::vector<OwnedPart> parts = garage.GetOwnedParts();
         parts.push_back(part);

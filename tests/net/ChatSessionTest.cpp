@@ -696,6 +696,7 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     part.partId = 5;
     session->OnMailGift(mail, car, part);
     part.partId = 0;
+    car.itemId = 79;
     session->OnMailGift(mail, car, part);
     EXPECT_EQ(session->GetMail().size(), 3u);
     EXPECT_EQ(session->GetOwnedCars().size(), 2u);

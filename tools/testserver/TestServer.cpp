@@ -66,6 +66,7 @@ bool TestServer::Start()
                     account.mail.push_back(waiting);
                 }
             }
+            LoadGarage(account, node->FindChild("garage"));
             accounts.push_back(account);
         }
     }
@@ -486,6 +487,7 @@ bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::u
     if (stream.channelAccount && stream.channelAccount->hasPlayer) {
         SendPlayerInfo(stream, stream.channelAccount->playerName, stream.channelAccount->licenseLevel,
                        stream.channelAccount->money);
+        SendGarage(stream);
         SendUdpServer(stream);
         CommunityLogin(stream);
     } else {
@@ -625,6 +627,7 @@ void TestServer::RegisterCommands()
     RegisterChannelCommands();
     RegisterRaceCommands();
     RegisterCommunityCommands();
+    RegisterGarageCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };
