@@ -1,6 +1,7 @@
 #include "net/GameSession.h"
 
 #include "core/Log.h"
+#include "core/StringTable.h"
 #include "core/OptionCatalogue.h"
 #include "net/Network.h"
 #include "net/OfflineRules.h"
@@ -15,6 +16,10 @@
 namespace {
 
 GameSession* gGameSession = nullptr;
+// The chat kind of the client's own notices, and the hours from which the reminder asks for a
+// break.
+constexpr int kSystemChatKind = 2;
+constexpr std::uint32_t kLongPlayHours = 3;
 
 }  // namespace
 
@@ -360,6 +365,8 @@ void GameSession::OnLicenseRecords(int category, const std::vector<LicenseRecord
 void GameSession::OnPlayHour()
 {
     ++playHours;
+    const char* key = playHours < kLongPlayHours ? "str_playtime" : "str_long_playtime";
+    AddChatMessagef(kSystemChatKind, GetSystemSenderName(), LookupString(key), {playHours});
 }
 
 void GameSession::OnMidnight()
@@ -394,6 +401,32 @@ void GameSession::RequestExit()
     room.Leave();
     if (offline.IsOffline())
         listeners.Connection().OnServerLost();
+}
+
+bool GameSession::Login(const NetAddress& address, const char* loginId, const char* password)
+{
+    if (offline.IsOffline()) {
+        if (OfflineRules* rules = GetOfflineRules())
+            rules->OnLeaveOffline();
+        offline.Stop();
+    }
+    garage.SetLoginId(loginId);
+    if (!ConnectLoginServer(address, loginId ? loginId : "", password ? password : "")) {
+        LogError("GameSession: the login server cannot be called; addr=%s", address.ToString().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::Logout()
+{
+    room.Leave();
+    if (offline.IsOffline()) {
+        listeners.Connection().Quit();
+        return true;
+    }
+    LogoutAll();
+    return true;
 }
 
 void GameSession::SetReplayToPlay(const char* path)

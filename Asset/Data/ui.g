@@ -268,6 +268,109 @@ client
                 glow no
                 noSound
                 action ( skip )
+        # The login's windows, as in the login scene: errors of the connection, errors of the name,
+        # the progress.
+        window
+            id loginErrorWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id errorStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id errorOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The error window: its text says what went wrong; OK closes it.
+        window
+            id loginErrorWin2
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id errorStatic2
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id errorOkBtn2
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The login's progress; Cancel closes the connections.
+        window
+            id loginWaitingWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id waitingStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id waitingCancelBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( disconnect )
+        # A new player names the driver; Enter or OK creates the profile.
+        window
+            id sorvandaWin
+            focus nameEdit
+            bounds ( x 312, y 280, width 400, height 170 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id namePrompt
+                bounds ( x 16, y 120, width 368, height 24 )
+                align center
+                text "${str_enter_player_name}"
+            edit
+                id nameEdit
+                bounds ( x 50, y 80, width 300, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( update_user_name )
+            button
+                id nameOkBtn
+                bounds ( x 110, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( update_user_name )
+            button
+                id nameExitBtn
+                bounds ( x 210, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( exit )
+        # The server refused the name.
+        window
+            id nameErrorWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id nameErrorStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+                text "${name_conflict}"
+            button
+                id nameErrorOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
         versionWindow
             id versionWin
             popup modeless
@@ -310,29 +413,145 @@ client
             upX 0
             upY 0
             upZ 1
+        # The account, the password and the server; Enter in either field logs in.
         window
             id loginWin
-            popup modal
-            focus account
-            bounds
-                x 352
-                y 260
-                width 320
-                height 180
+            popup modeless
+            focus accEdit
+            bounds ( x 680, y 160, width 320, height 300 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id serverLabel
+                bounds ( x 20, y 252, width 100, height 24 )
+                align left
+                text "${str_server}"
+            list
+                id serverList
+                bounds ( x 130, y 176, width 170, height 100 )
+                margin ( x 4, y 2 )
+                rowHeight 20
+                font default_small
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 100 )
             label
                 id accountLabel
-                bounds
-                    x 20
-                    y 120
-                    width 100
-                    height 24
+                bounds ( x 20, y 140, width 100, height 24 )
+                align left
+                text "${str_account}"
+            edit
+                id accEdit
+                bounds ( x 130, y 140, width 170, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                englishOnly
+                action ( login )
             label
                 id passwordLabel
-                bounds
-                    x 20
-                    y 80
-                    width 100
-                    height 24
+                bounds ( x 20, y 104, width 100, height 24 )
+                align left
+                text "${str_password}"
+            edit
+                id pwdEdit
+                bounds ( x 130, y 104, width 170, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                password "*"
+                englishOnly
+                action ( login )
+            button
+                id loginBtn
+                bounds ( x 60, y 20, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_login}"
+                action ( login )
+            button
+                id exitBtn
+                bounds ( x 170, y 20, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( exit )
+        window
+            id carNameWin
+            popup modeless
+            bounds ( x 352, y 560, width 320, height 28 )
+            label
+                id loginCarNameLabel
+                bounds ( x 0, y 0, width 320, height 28 )
+                align center
+        # The error window: its text says what went wrong; OK closes it.
+        window
+            id loginErrorWin2
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id errorStatic2
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id errorOkBtn2
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The login's progress; Cancel closes the connections.
+        window
+            id loginWaitingWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id waitingStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id waitingCancelBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( disconnect )
+        # A new account names its driver; the name goes to the server.
+        window
+            id newbieWin
+            focus nameEdit
+            bounds ( x 312, y 280, width 400, height 170 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id namePrompt
+                bounds ( x 16, y 120, width 368, height 24 )
+                align center
+                text "${str_enter_player_name}"
+            edit
+                id nameEdit
+                bounds ( x 50, y 80, width 300, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( update_user_name )
+            button
+                id nameOkBtn
+                bounds ( x 110, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( update_user_name )
+            button
+                id nameExitBtn
+                bounds ( x 210, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( exit )
         versionWindow
             id versionWin
             popup modeless
@@ -1860,6 +2079,107 @@ client
                     effect uiSparkle
                     duration 800
                     pos ( x 584, y 30, z -500 )
+        # The data editor (E): the files it edits, the rows of the chosen file in an attribute
+        # window with its scroll bar, Save, Revert and a status line.
+        dataEditorWindow
+            id dataEditorWin
+            movable
+            bounds ( x 8, y 40, width 640, height 680 )
+            background ( color "#C8C8C8F0" )
+            border raised
+            fgColor "#000000FF"
+            files
+                file ( path course.g, type Courses, title Courses )
+                file ( path sound.g, type SoundSpecs, title Sounds )
+            label ( id editorTitle, bounds ( x 8, y 650, width 200, height 22 ), font default_bold, text "Data editor" )
+            list
+                id editorFiles
+                bounds ( x 8, y 440, width 200, height 200 )
+                clickCount 1
+                selectedColor "#2040C0FF"
+                margin ( x 4, y 2 )
+                rowHeight 20
+                font default_small
+                fgColor "#000000FF"
+                retainSel
+                background ( color "#FFFFFFFF" )
+                border sunken
+                column ( type string, width 100 )
+            attributeWindow
+                id editorAttributes
+                visible
+                bounds ( x 216, y 40, width 396, height 632 )
+                background ( color "#E0E0E0FF" )
+                border sunken
+                fgColor "#000000FF"
+                font default_small
+            scroll ( id editorScroll, assoc editorAttributes, bounds ( x 614, y 40, width 16, height 632 ) )
+            button
+                id editorSave
+                bounds ( x 8, y 400, width 96, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "Save"
+                noSound
+                action ( editorSave )
+            button
+                id editorRevert
+                bounds ( x 112, y 400, width 96, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "Revert"
+                noSound
+                action ( editorRevert )
+            label ( id editorStatus, bounds ( x 8, y 8, width 200, height 20 ), font default_small, fgColor "#202020FF", text "Choose a file" )
+        # The file rows' picker of source assets.
+        resourceDialog
+            id resourceDialog
+            bounds ( x 660, y 200, width 340, height 400 )
+            background ( color "#C8C8C8F8" )
+            border raised
+            fgColor "#000000FF"
+            label ( id resourceTitle, bounds ( x 8, y 370, width 200, height 22 ), font default_bold, text "Choose a file" )
+            combo
+                id folderCombo
+                bounds ( x 8, y 340, width 200, height 24 )
+                background ( color "#B0B0B0FF" )
+                border thinGrayFlat
+                list ( font default_small, rowHeight 18 )
+            combo
+                id kindCombo
+                bounds ( x 216, y 340, width 116, height 24 )
+                background ( color "#B0B0B0FF" )
+                border thinGrayFlat
+                list ( font default_small, rowHeight 18 )
+            list
+                id fileList
+                bounds ( x 8, y 44, width 324, height 288 )
+                clickCount 1
+                selectedColor "#2040C0FF"
+                margin ( x 4, y 2 )
+                rowHeight 18
+                font default_small
+                fgColor "#000000FF"
+                background ( color "#FFFFFFFF" )
+                border sunken
+                column ( type string, width 8 )
+                column ( type string, width 92 )
+                scrollBar ( width "6" )
+            button
+                id resourceCancel
+                bounds ( x 236, y 8, width 96, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "Cancel"
+                noSound
+                action ( closeModal )
+        # The culling tester (C): boxes seen from above, the turning tested camera's frustum over
+        # them.
+        window
+            id cullingWin
+            movable
+            bounds ( x 660, y 40, width 340, height 300 )
+            background ( color "#202830F0" )
+            border raised
+            label ( id cullingTitle, bounds ( x 8, y 274, width 300, height 20 ), font default_small, text "Culling tester" )
+            cullingTester ( id cullingView, bounds ( x 8, y 8, width 324, height 260 ) )
         popupMenuWindow
             id galleryMenu
             bounds ( x 0, y 0, width 120, height 80 )

@@ -150,16 +150,23 @@ void CommunityModel::AddChatMessage(int kind, const char16_t* sender, const char
     listeners.Community().OnChatMessage(kind, chatHistory.back().sender, chatHistory.back().text.c_str());
 }
 
-void CommunityModel::AddFormattedLine(int kind, const char16_t* sender, int capacity, bool mask, const char16_t* format,
+bool CommunityModel::AddFormattedLine(int kind, const char16_t* sender, int capacity, bool mask, const char16_t* format,
                                       FormatArgs args)
 {
     if (!format)
-        return;
+        return false;
     char16_t line[kChatLineSize];
-    SafeSwprintfArgs(line, static_cast<std::size_t>(capacity), format, args);
+    const std::size_t size = static_cast<std::size_t>(capacity);
+    const int length = FormatWide(line, size, format, args);
+    const bool matched = length != kFormatMismatch;
+    if (length < 0)
+        SafeSwprintfArgs(line, size, format, args);   // the raw text, and the mismatch logged
+    else
+        line[static_cast<std::size_t>(length) < size ? static_cast<std::size_t>(length) : size - 1] = 0;
     if (mask && MaskingOn())
         gChatMasker(line);
     AddChatMessage(kind, sender, line);
+    return matched;
 }
 
 void CommunityModel::AddSystemLine(int kind, const char* key, int capacity, FormatArgs args)

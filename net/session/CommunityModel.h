@@ -122,13 +122,17 @@ public:
     // Appends {kind, sender cut to 16, text}; beyond 100 lines the oldest goes; the listener's
     // OnChatMessage follows.
     void AddChatMessage(int kind, const char16_t* sender, const char16_t* text);
-    // The same with a text formatted into 133 characters; a null format adds nothing, a format
-    // that does not match its arguments shows raw (one line logged).
+    // The same with a text formatted into 133 characters; a null format adds nothing (false), a
+    // format that does not match its arguments shows raw with one line logged (false).
     template <typename... Args>
-    void AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, Args... args)
+    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, Args... args)
     {
         const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
-        AddFormattedLine(kind, sender, kChatLineSize, false, format, FormatArgs(list, sizeof...(Args)));
+        return AddFormattedLine(kind, sender, kChatLineSize, false, format, FormatArgs(list, sizeof...(Args)));
+    }
+    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args)
+    {
+        return AddFormattedLine(kind, sender, kChatLineSize, false, format, args);
     }
 
     // Chat input -------------------------------------------------------------------------------
@@ -223,7 +227,7 @@ public:
     void LoadMessageColours();
 
 private:
-    void AddFormattedLine(int kind, const char16_t* sender, int capacity, bool mask, const char16_t* format,
+    bool AddFormattedLine(int kind, const char16_t* sender, int capacity, bool mask, const char16_t* format,
                           FormatArgs args);
     // A system line: the display text of key formatted with args.
     void AddSystemLine(int kind, const char* key, int capacity, FormatArgs args);

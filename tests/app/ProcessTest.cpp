@@ -193,20 +193,30 @@ TEST(ProcessXvfbTest, AKeySkipsTheLogoMoviesWithoutATraceAndPrintScreenSavesTheS
     }
     ASSERT_GE(playing, 1000) << "the first movie never showed";
 
-    // A key during the movie: it ends at once, and nothing of it stays.
+    // A key during the movie: it ends at once, and nothing of it stays. Without a profile the
+    // new player's name window opens in the middle of the box (400 x 170 at 312, 318 from the
+    // top): the strips of the box beside it show what is left of the movie.
+    const int nameLeft = 312, nameTop = 318, nameRight = 712, nameBottom = 488;
+    auto movieResidue = [&] {
+        return LitPixels(pixels, width, left, top, nameLeft - 12, bottom) +
+               LitPixels(pixels, width, nameRight + 12, top, right, bottom);
+    };
     ASSERT_TRUE(SendKeyByTitle(" Tarvenne", SpaceKeysym()));
     int residue = -1;
     for (int attempt = 0; attempt < 20 && residue != 0; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
-        residue = LitPixels(pixels, width, left, top, right, bottom);
+        residue = movieResidue();
     }
     EXPECT_EQ(residue, 0) << "the movie's last frame stays";
-    // And stays gone, with the logo screen's version still drawn in its corner.
+    // And stays gone, with the logo screen's version still drawn in its corner and the name
+    // window open.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
-    EXPECT_EQ(LitPixels(pixels, width, left, top, right, bottom), 0);
+    EXPECT_EQ(movieResidue(), 0);
     EXPECT_GT(LitPixels(pixels, width, 872, height - 28, 1016, height - 8), 20);
+    EXPECT_GT(LitPixels(pixels, width, nameLeft + 8, nameTop + 8, nameRight - 8, nameBottom - 8), 1000)
+        << "no name window";
 
     // Print Screen, the key of the "screenShot" binding: the next free file in "Screen".
     ASSERT_TRUE(SendKeyByTitle(" Tarvenne", PrintScreenKeysym()));

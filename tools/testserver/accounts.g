@@ -113,9 +113,16 @@ account
         club Drifters
         clubGrade 1
 account
+    name dave
+    password driver
+    userNumber 1004
+    player
+        name Dave
+        licenseLevel 0
+account
     name mallory
     password spoiler
-    userNumber 1004
+    userNumber 1005
     player
         name Mallory
         licenseLevel 1
