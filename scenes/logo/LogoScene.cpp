@@ -8,7 +8,7 @@
 #include "device/AudioPlayer.h"
 #include "device/InputEvent.h"
 #include "device/QvmPlayer.h"
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/StringTable.h"
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"

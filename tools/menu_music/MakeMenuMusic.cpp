@@ -1,7 +1,7 @@
 // make_menu_music: writes the menu music "Sound/menu01.ogg" of the login scene, a short calm loop
 // of our own (two bars of soft chords and an arpeggio), as Ogg Vorbis through libsndfile.
 //
-//     make_menu_music <run directory>/Resource/Sound/menu01.ogg
+//     make_menu_music <asset directory>/Sound/menu01.ogg   (the resource build copies it)
 //
 // The loop is 4 seconds of 22,050 Hz stereo; every voice ends where it starts, so the loop
 // has no click at its seam.
