@@ -2,7 +2,9 @@
 
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
+#include "game/AbuseFilter.h"
 #include "game/GameRules.h"
+#include "game/SlashCommandTable.h"
 #include "app/LauncherBridge.h"
 #include "app/PlayerBindings.h"
 #include "game/PresentationData.h"
@@ -48,6 +50,12 @@ constexpr const char kResourcePrefix[] = "Resource";
 constexpr const char16_t kWindowTitle[] = u" Tarvenne";
 
 Client* gClient = nullptr;
+
+// The chat's flood guard runs on the device clock, as the session's creation does.
+std::uint32_t DeviceClockMs()
+{
+    return gRenderDevice ? gRenderDevice->GetTimeMs() : GetMilliseconds();
+}
 
 // One option's value as the configuration file spells it, read without changing its kind.
 std::string ConfigText(ConfigValue* value)
@@ -167,7 +175,7 @@ bool Client::Init()
     // Chat commands and words, the input configuration, the input flush.
     if (!SlashCommandTable::Load("Data/slashCommands.g"))
         LogError("Can't load slash command table.");
-    if (!WordFilter::Load(gWordFilter, "Data/abuse.g"))
+    if (!gAbuseFilter.Load("Data/abuse.g"))
         LogError("Can't load Data/abuse.g");
     if (!LoadInputConfig())
         return false;
@@ -194,7 +202,12 @@ bool Client::Init()
     SetNetEvents(GetGameSession());
     // The local car's states go to the room's peers, by UDP or through the channel server.
     SetCarStateSink(&SendPeerCarState);
-    SetNameFilter(&WordFilterAcceptsName);
+    // The chat's rules live in game/: the session masks chat and reads command words through
+    // these hooks, the name checks ask the filter.
+    SetNameFilter(&IsNameCleanHook);
+    SetChatMasker(&MaskChatWords);
+    SetSlashCommandResolver(&SlashCommandTable::FindCommand);
+    SetChatClock(&DeviceClockMs);
     SetClientQuitHook(&QuitFromScene);
     SetLauncherModeQuery(&IsLauncherRunning);
     InitPresentationData();
@@ -271,6 +284,9 @@ void Client::Shutdown()
         nullScene = nullptr;
     }
     SetNameFilter(nullptr);
+    SetChatMasker(nullptr);
+    SetSlashCommandResolver(nullptr);
+    SetChatClock(nullptr);
     SetClientQuitHook(nullptr);
     SetLauncherModeQuery(nullptr);
     DestroyNetwork();

@@ -216,6 +216,13 @@ IconvHandle& AnsiEncoder()
     return handle;
 }
 
+// Strict EUC-KR (KS X 1001 only), narrower than the ANSI code page's CP949.
+IconvHandle& EucKrEncoder()
+{
+    thread_local IconvHandle handle("EUC-KR", kWideCodePage);
+    return handle;
+}
+
 // The decimal number at the start of text (after white space), as strtod reads it but always
 // with '.' as the decimal point; 0 when there is none.
 template <typename Char>
@@ -516,6 +523,18 @@ void WideToAnsi(char* text, std::size_t size, const char16_t* wide)
     }
     ReportFailure("Can't convert %s to ansi.", NarrowForLog(wide).text);
     NarrowTo7Bit(text, size, wide);
+}
+
+bool FitsEucKr(const char16_t* wide)
+{
+    if (!wide)
+        return true;
+    const std::size_t units = WcsLength(wide);
+    // Two bytes at most per character, and room for the shift state's end.
+    std::string out(units * 2 + 4, '\0');
+    std::size_t written;
+    return EucKrEncoder().Convert(reinterpret_cast<const char*>(wide), units * sizeof(char16_t), out.data(), out.size(),
+                                  &written);
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8)

@@ -107,6 +107,9 @@ bool WideToUtf8(char* utf8, std::size_t size, const char16_t* wide);
 // The ANSI code page (CP949, Korean) to wide and back.
 bool AnsiToWide(char16_t* wide, std::size_t count, const char* text);
 void WideToAnsi(char* text, std::size_t size, const char16_t* wide);
+// Whether every character of the text has a code in strict EUC-KR (KS X 1001; the Hangul that
+// only CP949 adds has none). Nothing is reported; null is an empty text.
+bool FitsEucKr(const char16_t* wide);
 // The fallbacks WidenBytes and NarrowTo7Bit are in core/TextUtf.h.
 
 // Unbounded forms for std strings, with the same logging and fallbacks.

@@ -39,8 +39,23 @@ class RecordingScene final : public SessionListener,
                              public GarageListener,
                              public RoomListener,
                              public RaceListener,
-                             public ProgressListener {
+                             public ProgressListener,
+                             public CommunityListener {
 public:
+    // Chat and community.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override
+    {
+        Note(static_cast<std::uint32_t>(kind) + sender[0] + text[0]);
+    }
+    void OnRecv1143(const PlayerProfile& profile) override { Note(profile.name[0] + profile.licenseLevel); }
+    void OnInvited(const char16_t* inviter, const ChannelRef& room) override { Note(inviter[0] + room.channel.roomId); }
+    void OnCommunityChanged(int kind) override { Note(static_cast<std::uint32_t>(kind)); }
+    void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs) override
+    {
+        Note(static_cast<std::uint32_t>(pageSize + page));
+        for (int n = 0; n < count; ++n)
+            Note(clubs[n].clubName[0] + clubs[n].memberCount);
+    }
     void OnPlayerInfo(const PlayerInfo& info) override { Note(info.name[0] + info.licenseLevel); }
     void OnCreatePlayerResult(const char16_t* name, bool accepted) override { Note(name[0] + accepted); }
     void OnQuestInfo(int group, int item, int state) override { Note(group + item + state); }

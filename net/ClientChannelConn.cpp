@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "net/Cipher.h"
+#include "net/CommunityMessages.h"
 #include "net/GarageMessages.h"
 #include "net/NetEvents.h"
 #include "net/PlayerMessages.h"
@@ -362,6 +363,259 @@ bool OnBestRecordsRow(ClientChannelConn& connection, NetEvents* events)
     return true;
 }
 
+// --- Rows: chat and community messages ------------------------------------------------------
+
+bool OnChatMessageRow(ClientChannelConn& connection, NetEvents* events)
+{
+    ChatMessage chat;
+    if (!DecodeChatMessage(connection, chat))
+        return false;
+    if (events)
+        events->OnChatReceived(chat.location, chat.type, chat.sender, chat.text);
+    return true;
+}
+
+bool OnSetChatMacrosRow(ClientChannelConn& connection, NetEvents* events)
+{
+    ChatMacroList list;
+    if (!DecodeSetChatMacros(connection, list))
+        return false;
+    if (events)
+        events->OnChatMacros(list.count, list.macros);
+    return true;
+}
+
+bool OnSetChatMacrosFailedRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t code = 0;
+    if (!DecodeSetChatMacrosFailed(connection, code))
+        return false;
+    if (events)
+        events->OnSetChatMacrosFailed(code);
+    return true;
+}
+
+bool OnSetChatMacrosOkRow(ClientChannelConn& connection, NetEvents* events)
+{
+    if (!DecodeSetChatMacrosOk(connection))
+        return false;
+    if (events)
+        events->OnSetChatMacrosOk();
+    return true;
+}
+
+template <std::uint16_t Type>
+bool OnClubListRow(ClientChannelConn& connection, NetEvents* events)
+{
+    // Seven clubs of three texts each: kept off the stack of every frame's dispatch.
+    static ClubList list;
+    if (!DecodeClubList(connection, Type, list))
+        return false;
+    if (events)
+        events->OnClubList(list.pageSize, list.page, list.count, list.clubs);
+    return true;
+}
+
+bool OnCreateClubResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    char16_t name[kClubNameSize];
+    if (!DecodeCreateClubResult(connection, result, name))
+        return false;
+    if (events)
+        events->OnCreateClubResult(result, name);
+    return true;
+}
+
+bool OnJoinClubResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    char16_t name[kClubNameSize];
+    if (!DecodeJoinClubResult(connection, result, name))
+        return false;
+    if (events)
+        events->OnJoinClubResult(result, name);
+    return true;
+}
+
+bool OnDisbandClubRow(ClientChannelConn& connection, NetEvents* events)
+{
+    if (!DecodeDisbandClub(connection))
+        return false;
+    if (events)
+        events->OnClubDisbanded();
+    return true;
+}
+
+bool OnCommunityListRow(ClientChannelConn& connection, NetEvents* events)
+{
+    static CommunityList list;
+    if (!DecodeCommunityList(connection, list))
+        return false;
+    if (events)
+        events->OnCommunityList(list.kind, list.count, list.members);
+    return true;
+}
+
+bool OnFriendStatusRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint32_t playerId = 0;
+    std::uint8_t online = 0;
+    if (!DecodeFriendStatus(connection, playerId, online))
+        return false;
+    if (events)
+        events->OnFriendStatus(playerId, online);
+    return true;
+}
+
+bool OnEditCommunityResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    EditCommunityResult edit;
+    if (!DecodeEditCommunityResult(connection, edit))
+        return false;
+    if (events)
+        events->OnEditCommunityResult(edit.result, edit.kind, edit.operation, edit.member);
+    return true;
+}
+
+bool OnClubInvitationRow(ClientChannelConn& connection, NetEvents* events)
+{
+    char16_t club[kClubNameSize];
+    char16_t inviter[kPlayerNameSize];
+    if (!DecodeClubInvitation(connection, club, inviter))
+        return false;
+    if (events)
+        events->OnClubInvitation(club, inviter);
+    return true;
+}
+
+bool OnClubDescriptionRow(ClientChannelConn& connection, NetEvents* events)
+{
+    char16_t text[kClubDescriptionSize];
+    if (!DecodeClubDescription(connection, text))
+        return false;
+    if (events)
+        events->OnClubDescription(text);
+    return true;
+}
+
+bool OnSendMailResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint16_t result = 0;
+    if (!DecodeSendMailResult(connection, result))
+        return false;
+    if (events)
+        events->OnSendMailResult(result);
+    return true;
+}
+
+bool OnMailRow(ClientChannelConn& connection, NetEvents* events)
+{
+    MailItem mail;
+    if (!DecodeMail(connection, mail))
+        return false;
+    if (events)
+        events->OnMail(mail);
+    return true;
+}
+
+bool OnMailGiftRow(ClientChannelConn& connection, NetEvents* events)
+{
+    MailGift gift;
+    if (!DecodeMailGift(connection, gift))
+        return false;
+    if (events)
+        events->OnMailGift(gift.mail, gift.car, gift.part);
+    return true;
+}
+
+bool OnInviteResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    char16_t name[kPlayerNameSize];
+    if (!DecodeInviteResult(connection, result, name))
+        return false;
+    if (events)
+        events->OnInviteResult(result, name);
+    return true;
+}
+
+bool OnInvitedRow(ClientChannelConn& connection, NetEvents* events)
+{
+    char16_t inviter[kPlayerNameSize];
+    ChannelRef room;
+    if (!DecodeInvited(connection, inviter, room))
+        return false;
+    if (events)
+        events->OnInvited(inviter, room);
+    return true;
+}
+
+bool OnFollowInfoRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    char16_t name[kPlayerNameSize];
+    ChannelRef room;
+    if (!DecodeFollowInfo(connection, result, name, room))
+        return false;
+    if (events)
+        events->OnFollowInfo(result, name, room);
+    return true;
+}
+
+bool OnWhereResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    WhereResult where;
+    if (!DecodeWhereResult(connection, where))
+        return false;
+    if (events)
+        events->OnPlayerLocation(where.name, where.location, where.place);
+    return true;
+}
+
+bool OnWhisperResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    char16_t receiver[kPlayerNameSize];
+    char16_t text[kChatTextSize];
+    if (!DecodeWhisperResult(connection, result, receiver, text))
+        return false;
+    if (events)
+        events->OnWhisperResult(result, receiver, text);
+    return true;
+}
+
+bool OnWhisperReceivedRow(ClientChannelConn& connection, NetEvents* events)
+{
+    char16_t sender[kPlayerNameSize];
+    char16_t text[kChatTextSize];
+    if (!DecodeWhisperReceived(connection, sender, text))
+        return false;
+    if (events)
+        events->OnWhisperFrom(sender, text);
+    return true;
+}
+
+bool OnProfileRow(ClientChannelConn& connection, NetEvents* events)
+{
+    PlayerProfile profile;
+    if (!DecodeProfile(connection, profile))
+        return false;
+    if (events)
+        events->OnPlayerProfile(profile);
+    return true;
+}
+
+bool OnServerNoticeRow(ClientChannelConn& connection, NetEvents* events)
+{
+    char16_t text[kChatTextSize];
+    if (!DecodeServerNotice(connection, text))
+        return false;
+    if (events)
+        events->OnServerNotice(text);
+    return true;
+}
+
 // --- Rows: garage, shop and staff messages ---------------------------------------------------
 
 bool OnOwnedCarsRow(ClientChannelConn& connection, NetEvents* events)
@@ -564,6 +818,32 @@ constexpr Row kRows[] = {
     {P_JUMP, &OnJumpRow},
     {P_BEGIN_RACE_SHORT, &OnBeginRaceShortRow},
     {P_BEST_RECORDS, &OnBestRecordsRow},
+    // Chat and community.
+    {P_CHAT_MESSAGE, &OnChatMessageRow},
+    {P_SET_CHAT_MACROS, &OnSetChatMacrosRow},
+    {P_SET_CHAT_MACROS_FAILED, &OnSetChatMacrosFailedRow},
+    {P_SET_CHAT_MACROS_OK, &OnSetChatMacrosOkRow},
+    {P_CLUB_LIST, &OnClubListRow<P_CLUB_LIST>},
+    {P_CLUB_SEARCH_RESULT, &OnClubListRow<P_CLUB_SEARCH_RESULT>},
+    {P_CREATE_CLUB_RESULT, &OnCreateClubResultRow},
+    {P_JOIN_CLUB_RESULT, &OnJoinClubResultRow},
+    {P_DISBAND_CLUB, &OnDisbandClubRow},
+    {P_COMMUNITY_LIST, &OnCommunityListRow},
+    {P_FRIEND_STATUS, &OnFriendStatusRow},
+    {P_EDIT_COMMUNITY_RESULT, &OnEditCommunityResultRow},
+    {P_CLUB_INVITATION, &OnClubInvitationRow},
+    {P_CLUB_DESCRIPTION, &OnClubDescriptionRow},
+    {P_SEND_MAIL_RESULT, &OnSendMailResultRow},
+    {P_MAIL, &OnMailRow},
+    {P_INVITE_RESULT, &OnInviteResultRow},
+    {P_INVITED, &OnInvitedRow},
+    {P_FOLLOW_INFO, &OnFollowInfoRow},
+    {P_WHERE_RESULT, &OnWhereResultRow},
+    {P_WHISPER_RESULT, &OnWhisperResultRow},
+    {P_WHISPER_RECEIVED, &OnWhisperReceivedRow},
+    {P_PROFILE, &OnProfileRow},
+    {P_SERVER_NOTICE, &OnServerNoticeRow},
+    {P_MAIL_GIFT, &OnMailGiftRow},
     // Garage, shop and staff.
     {P_OWNED_CARS, &OnOwnedCarsRow},
     {P_BUY_CAR_RESULT, &OnBuyCarResultRow},

@@ -34,7 +34,8 @@ const char* GetMusicFolderName()
 }
 
 GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs)
-    : timers(sessionTimers), community(deviceNowMs), race(garage, room, offline, listeners)
+    : timers(sessionTimers), community(garage, room, offline, listeners, deviceNowMs),
+      race(garage, room, offline, listeners)
 {
     garage.Attach(&room, &offline, &listeners);
     OptionValue(kOptionForbiddenWord);
@@ -81,6 +82,7 @@ void GameSession::OnLoginServerClosed(bool logoutSent)
 void GameSession::OnChannelServerClosed(bool logoutSent)
 {
     room.Leave();
+    community.SetCourseLoading(false);
     race.AbandonBestDownloads();
     if (logoutSent)
         listeners.Connection().Quit();
@@ -153,27 +155,6 @@ void GameSession::OnValue1138(std::uint32_t value, std::uint32_t smallValue)
 }
 
 // Chat and community -------------------------------------------------------------------------------
-
-void GameSession::AddChatMessage(int kind, const char16_t* sender, const char16_t* text)
-{
-    community.AddChatLine(kind, sender, text);
-    listeners.Community().OnChatMessage(kind, sender, text ? text : u"");
-}
-
-bool GameSession::AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args)
-{
-    if (!format)
-        return false;
-    char16_t line[kChatLineChars + 1];
-    const int length = FormatWide(line, kChatLineChars + 1, format, args);
-    if (length < 0) {
-        LogError("GameSession: chat text does not match its values; kind=%d", kind);
-        return false;
-    }
-    line[length < kChatLineChars ? length : kChatLineChars] = 0;
-    AddChatMessage(kind, sender, line);
-    return true;
-}
 
 void GameSession::OnSetChatMacrosFailed(std::uint8_t errorCode)
 {
@@ -261,6 +242,7 @@ void GameSession::OnValue1046(int status)
 
 void GameSession::OnStartLoading(bool)
 {
+    community.SetCourseLoading(true);
     listeners.Race().OnStartLoading();
 }
 
@@ -292,6 +274,7 @@ void GameSession::OnBeginRaceShort(std::uint32_t start)
 
 void GameSession::OnEndRace()
 {
+    community.SetCourseLoading(false);
     listeners.Race().OnEndRace();
 }
 

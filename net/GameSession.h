@@ -129,12 +129,7 @@ public:
     void OnNewPlayer() override;
     // An accepted name becomes the player's name first.
     void OnCreatePlayerResult(const char16_t* name, bool accepted) override;
-    void OnSetChatMacrosFailed(std::uint8_t errorCode);
-    void OnSetChatMacrosOk();
-    void OnPlayerProfile(const PlayerProfile& profile);
     void OnBestRecords(std::uint32_t value, int count, const RaceRecord* records) override;
-    void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room);
-    void OnFollowInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room);
     void OnValue1046(int status) override;
     void OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override;
     void OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count,
@@ -166,7 +161,6 @@ public:
     std::uint32_t GetDroppedCarStates() const { return race.GetDroppedCarStates(); }
     // The seat is vacated (open, the record cleared).
     void UserLeftCh(int seat) override;
-    void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs);
 
     // The player's account data (channel packet 1059, the offline profile): name, login id (the
     // whole name as UTF-8), the replay folder, introduction, balances, licence, statistics; the
@@ -363,20 +357,114 @@ public:
     void SetGameMode(std::uint32_t mode) { room.SetGameMode(mode); }
     std::uint32_t GetGameMode() const { return room.GetGameMode(); }
 
-    // Chat and community (CommunityModel) -------------------------------------------------------------
-    // Characters of a formatted chat line.
-    static constexpr int kChatLineChars = 133;
-    // A line in the chat history, then the listener's OnChatMessage.
-    void AddChatMessage(int kind, const char16_t* sender, const char16_t* text);
-    // The same with a text formatted from format (a data text: the typed formatter, at most
-    // kChatLineChars characters). A null format, or one whose items do not match the arguments
-    // (logged), adds nothing; false then.
-    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args);
-    void LoadChatMacros() { community.LoadChatMacros(); }
-    const char16_t* GetChatMacro(int n) const { return community.GetChatMacro(n); }
-    const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }
+    // Chat (CommunityModel) ------------------------------------------------------------------------------
+    void AddChatMessage(int kind, const char16_t* sender, const char16_t* text)
+    {
+        community.AddChatMessage(kind, sender, text);
+    }
+    // Characters of a formatted chat line, its terminator included.
+    static constexpr int kChatLineChars = CommunityModel::kChatLineSize;
+    // A data text formatted with its values (the typed formatter, kChatLineChars): false for a
+    // null format (nothing added) or one that does not match them (shown raw, one line logged).
+    template <typename... Args>
+    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, Args... args)
+    {
+        return community.AddChatMessagef(kind, sender, format, args...);
+    }
+    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args)
+    {
+        return community.AddChatMessagef(kind, sender, format, args);
+    }
+    void SendChat(const char16_t* text) { community.SendChat(text); }
+    void ChatAll(const char16_t* text) { community.ChatAll(text); }
+    void ChatClub(const char16_t* text) { community.ChatClub(text); }
+    void HandleSlashCommand(const char16_t* text, bool loading) { community.HandleSlashCommand(text, loading); }
+    void Whisper(const char16_t* name, const char16_t* text) { community.Whisper(name, text); }
+    void WhereIs(const char16_t* name) { community.WhereIs(name); }
+    void Invite(const char16_t* name) { community.Invite(name); }
+    void Follow(const char16_t* name) { community.Follow(name); }
+    bool IsCourseLoading() const { return community.IsCourseLoading(); }
+    // Channel packets 1020, 1144, 1141, 1140, 1112, 1117, 1113 and 1115.
+    void OnChatReceived(int location, int type, const char16_t* sender, const char16_t* text) override
+    {
+        community.OnChatReceived(location, type, sender, text);
+    }
+    void OnServerNotice(const char16_t* text) override { community.OnServerNotice(text); }
+    void OnWhisperFrom(const char16_t* sender, const char16_t* text) override { community.OnWhisperFrom(sender, text); }
+    void OnWhisperResult(int result, const char16_t* target, const char16_t* text) override
+    {
+        community.OnWhisperResult(result, target, text);
+    }
+    void OnInviteResult(int result, const char16_t* name) override { community.OnInviteResult(result, name); }
+    void OnPlayerLocation(const char16_t* name, int location, const char16_t* roomTitle) override
+    {
+        community.OnPlayerLocation(name, location, roomTitle);
+    }
+    void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
+    void OnFollowInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
+    const char16_t* GetLastWhisperer() const { return community.GetLastWhisperer(); }
     const std::list<ChatLine>& GetChatHistory() const { return community.GetChatHistory(); }
     std::uint32_t GetLastChatTime() const { return community.GetLastChatTime(); }
+    const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }
+
+    // Chat macros (CommunityModel) ------------------------------------------------------------------------
+    void LoadChatMacros() { community.LoadChatMacros(); }
+    // Channel packets 1021, 1022 and 1023.
+    void OnChatMacros(int count, const ChatMacroRecord* macros) override { community.OnChatMacros(count, macros); }
+    void OnSetChatMacrosFailed(std::uint8_t errorCode) override;
+    void OnSetChatMacrosOk() override;
+    // texts: the eight macro texts.
+    void SetChatMacros(const char16_t* const* texts) { community.SetChatMacros(texts); }
+    void StoreChatMacros(const char16_t* const* texts) { community.StoreChatMacros(texts); }
+    const char16_t* GetChatMacro(int n) const { return community.GetChatMacro(n); }
+
+    // Friends, mutes, the club, mail and profiles (CommunityModel) ------------------------------------------
+    void EditCommunityList(int kind, int operation, const char16_t* name)
+    {
+        community.EditCommunityList(kind, operation, name);
+    }
+    bool IsFriend(const char16_t* name) const { return community.IsFriend(name); }
+    bool IsMuted(const char16_t* name) const { return community.IsMuted(name); }
+    void JoinClub(const char16_t* name) { community.JoinClub(name); }
+    void CreateClub(const char16_t* name, const char16_t* introduction) { community.CreateClub(name, introduction); }
+    void SetClubDescription(const char16_t* text) { community.SetClubDescription(text); }
+    void LeaveClub() { community.LeaveClub(); }
+    void DisbandClub() { community.DisbandClub(); }
+    void RequestClubList(int page, int count) { community.RequestClubList(page, count); }
+    void SearchClubs(int page, int count, const char16_t* keyword) { community.SearchClubs(page, count, keyword); }
+    void SendMail(const char16_t* receiver, const char16_t* title, const char16_t* text)
+    {
+        community.SendMail(receiver, title, text);
+    }
+    void MailAction(int action, std::uint32_t mailId) { community.MailAction(action, mailId); }
+    void RequestPlayerProfile(const char16_t* name) { community.RequestPlayerProfile(name); }
+    // Channel packets 1034, 1037, 1035, 1025/1027, 1029, 1031, 1033, 1038, 1040, 1042, 1043, 1162
+    // and 1143.
+    void OnCommunityList(int kind, int count, const CommunityMember* members) override
+    {
+        community.OnCommunityList(kind, count, members);
+    }
+    void OnEditCommunityResult(int result, int kind, int operation, const CommunityMember& member) override
+    {
+        community.OnEditCommunityResult(result, kind, operation, member);
+    }
+    void OnFriendStatus(std::uint32_t playerId, int online) override { community.OnFriendStatus(playerId, online); }
+    void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs) override;
+    void OnCreateClubResult(int error, const char16_t* name) override { community.OnCreateClubResult(error, name); }
+    void OnJoinClubResult(int error, const char16_t* name) override { community.OnJoinClubResult(error, name); }
+    void OnClubDisbanded() override { community.OnClubDisbanded(); }
+    void OnClubInvitation(const char16_t* club, const char16_t* inviter) override
+    {
+        community.OnClubInvitation(club, inviter);
+    }
+    void OnClubDescription(const char16_t* text) override { community.OnClubDescription(text); }
+    void OnSendMailResult(int result) override { community.OnSendMailResult(result); }
+    void OnMail(const MailItem& item) override { community.OnMail(item); }
+    void OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part) override
+    {
+        community.OnMailGift(item, car, part);
+    }
+    void OnPlayerProfile(const PlayerProfile& profile) override;
     bool HasClub() const { return community.HasClub(); }
     const char16_t* GetClubName() const { return community.GetClubName(); }
     std::uint32_t GetClubGrade() const { return community.GetClubGrade(); }
@@ -384,6 +472,7 @@ public:
     {
         return community.GetCommunityList(kind);
     }
+    const std::vector<MailItem>& GetMail() const { return community.GetMail(); }
 
     // Race reports ------------------------------------------------------------------------------
     // The race has loaded: online the own seat is marked loaded and the server hears it;

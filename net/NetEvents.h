@@ -133,4 +133,32 @@ public:
     virtual void OnSignal1164() {}
     virtual void OnJumpResult(const JumpResult& /*jump*/) {}
     virtual void OnBestRecords(std::uint32_t /*value*/, int /*count*/, const RaceRecord* /*records*/) {}
+
+    // Chat and community messages ----------------------------------------------------------------
+    virtual void OnChatReceived(int /*location*/, int /*type*/, const char16_t* /*sender*/, const char16_t* /*text*/) {}
+    virtual void OnChatMacros(int /*count*/, const ChatMacroRecord* /*macros*/) {}
+    virtual void OnSetChatMacrosFailed(std::uint8_t /*errorCode*/) {}
+    virtual void OnSetChatMacrosOk() {}
+    // Both the club list and a search's result.
+    virtual void OnClubList(int /*pageSize*/, int /*page*/, int /*count*/, const ClubEntry* /*clubs*/) {}
+    virtual void OnCreateClubResult(int /*error*/, const char16_t* /*clubName*/) {}
+    virtual void OnJoinClubResult(int /*error*/, const char16_t* /*clubName*/) {}
+    virtual void OnClubDisbanded() {}
+    virtual void OnCommunityList(int /*kind*/, int /*count*/, const CommunityMember* /*members*/) {}
+    virtual void OnFriendStatus(std::uint32_t /*playerId*/, int /*online*/) {}
+    // member is meaningful only when result is 0.
+    virtual void OnEditCommunityResult(int /*result*/, int /*kind*/, int /*operation*/, const CommunityMember& /*member*/) {}
+    virtual void OnClubInvitation(const char16_t* /*clubName*/, const char16_t* /*inviter*/) {}
+    virtual void OnClubDescription(const char16_t* /*text*/) {}
+    virtual void OnSendMailResult(int /*result*/) {}
+    virtual void OnMail(const MailItem& /*mail*/) {}
+    virtual void OnMailGift(const MailItem& /*mail*/, const OwnedCar& /*car*/, const OwnedPart& /*part*/) {}
+    virtual void OnInviteResult(int /*result*/, const char16_t* /*name*/) {}
+    virtual void OnInvited(const char16_t* /*invitingPlayer*/, const ChannelRef& /*room*/) {}
+    virtual void OnFollowInfo(std::uint8_t /*result*/, const char16_t* /*player*/, const ChannelRef& /*room*/) {}
+    virtual void OnPlayerLocation(const char16_t* /*name*/, int /*location*/, const char16_t* /*roomTitle*/) {}
+    virtual void OnWhisperResult(int /*result*/, const char16_t* /*target*/, const char16_t* /*text*/) {}
+    virtual void OnWhisperFrom(const char16_t* /*sender*/, const char16_t* /*text*/) {}
+    virtual void OnPlayerProfile(const PlayerProfile& /*profile*/) {}
+    virtual void OnServerNotice(const char16_t* /*text*/) {}
 };

@@ -2,10 +2,12 @@
 
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
+#include "core/Text.h"
 #include "net/Cipher.h"
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
 #include "net/ClientUdpConn.h"
+#include "net/CommunityMessages.h"
 #include "net/GarageMessages.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
@@ -862,4 +864,112 @@ void SetLauncherBlockReader(LauncherBlockReader reader)
 void SetUpdateTrace(UpdateTrace trace)
 {
     gNet.updateTrace = trace;
+}
+
+// --- Chat and community requests ------------------------------------------------------------------
+
+bool SendChat(std::uint8_t location, std::uint8_t type, const char16_t* text)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeChat(*channel, location, type, text);
+}
+
+bool SendChatMacros(int count, const std::uint8_t* numbers, const char16_t* const* texts)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeSetChatMacros(*channel, count, numbers, texts);
+}
+
+bool SendClubListRequest(std::uint16_t page, std::uint16_t count)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeClubListRequest(*channel, page, count);
+}
+
+bool SendClubSearch(std::uint16_t page, std::uint16_t count, const char16_t* keyword)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeClubSearch(*channel, page, count, keyword);
+}
+
+bool SendCreateClub(const char16_t* name, const char16_t* introduction)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeCreateClub(*channel, name, introduction);
+}
+
+bool SendJoinClub(const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeJoinClub(*channel, name);
+}
+
+bool SendLeaveClub()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeLeaveClub(*channel);
+}
+
+bool SendDisbandClub()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeDisbandClub(*channel);
+}
+
+bool SendEditCommunity(std::uint8_t kind, std::uint8_t operation, const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeEditCommunity(*channel, kind, operation, name);
+}
+
+bool SendClubDescription(const char16_t* text)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeClubDescription(*channel, text);
+}
+
+bool SendMailMessage(const char16_t* receiver, const char16_t* title, const char16_t* text)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeSendMail(*channel, receiver, title, text);
+}
+
+bool SendMailAction(std::uint16_t action, std::uint32_t mailId)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeMailAction(*channel, action, mailId);
+}
+
+bool SendInvite(const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeInvite(*channel, name);
+}
+
+bool SendFollow(const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeFollow(*channel, name);
+}
+
+bool SendWhere(const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeWhere(*channel, name);
+}
+
+bool SendWhisper(const char16_t* receiver, const char16_t* text)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeWhisper(*channel, receiver, text);
+}
+
+bool SendProfileRequest(const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    if (!channel)
+        return false;
+    char16_t lowered[kPlayerNameSize];
+    SafeWcscpyLower(lowered, kPlayerNameSize, name);
+    return EncodeProfileRequest(*channel, lowered);
 }

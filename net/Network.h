@@ -162,6 +162,26 @@ bool SendCountdownEnd();
 bool SendJump(const JumpResult& jump);
 bool SendBestRecordsRequest(std::uint8_t carId, std::uint8_t courseId);
 
+// Chat and community. Texts go as given (the session cuts them to what the receivers take).
+bool SendChat(std::uint8_t location, std::uint8_t type, const char16_t* text);
+// count macros: their numbers (1..8) and texts, at most 8.
+bool SendChatMacros(int count, const std::uint8_t* numbers, const char16_t* const* texts);
+bool SendClubListRequest(std::uint16_t page, std::uint16_t count);
+bool SendClubSearch(std::uint16_t page, std::uint16_t count, const char16_t* keyword);
+bool SendCreateClub(const char16_t* name, const char16_t* introduction);
+bool SendJoinClub(const char16_t* name);
+bool SendLeaveClub();
+bool SendDisbandClub();
+bool SendEditCommunity(std::uint8_t kind, std::uint8_t operation, const char16_t* name);
+bool SendClubDescription(const char16_t* text);
+bool SendMailMessage(const char16_t* receiver, const char16_t* title, const char16_t* text);
+bool SendMailAction(std::uint16_t action, std::uint32_t mailId);
+bool SendInvite(const char16_t* name);
+bool SendFollow(const char16_t* name);
+bool SendWhere(const char16_t* name);
+bool SendWhisper(const char16_t* receiver, const char16_t* text);
+// The name goes in lower case (A-Z), cut to 16 characters.
+bool SendProfileRequest(const char16_t* name);
 // The garage, the shops and the staff. A digest is the 16 bytes of the client's price data;
 // request lists that would not fit one packet are refused (logged, nothing sent).
 bool SendBuyCar(const std::uint8_t (&digest)[16], std::uint8_t carId, std::uint32_t paintPartId, std::uint8_t flag);

@@ -1,28 +1,70 @@
-# Chat commands typed after "/": each command with the spellings the player may type for it.
+# Chat commands typed after "/": each command with the spellings the player may type for it
+# (letter case does not count). The command's own name is a spelling only where it is listed.
 whisper
+    whisper
     w
     tell
+    t
     귓
     귓속말
 reply
+    reply
     r
     답장
-club
-    c
-    클럽
+who
+    who
+    profile
+    누구
+    정보
+where
+    where
+    위치
+    어디
+renameTitle
+    renameTitle
+    title
+    방제
+    방제목
+ban
+    ban
+    추방금지
+kick
+    kick
+    k
+    강퇴
+    추방
 invite
+    invite
     inv
     초대
 follow
+    follow
     f
     따라가기
-mute
+addFriend
+    addFriend
+    friend
+    친구
+    친구추가
+addMute
+    addMute
+    mute
     m
     차단
-unmute
+delFriend
+    delFriend
+    unfriend
+    친구삭제
+delMute
+    delMute
+    unmute
     um
     차단해제
-help
-    h
-    "?"
-    도움말
+all
+    all
+    a
+    전체
+club
+    club
+    c
+    클럽

@@ -262,6 +262,34 @@ TEST(TextTest, AnsiCodePageIsKorean)
     EXPECT_STREQ(ansi, "x=\x00");
 }
 
+TEST(TextTest, EucKrHoldsKsX1001OnlyAndSaysSoSilently)
+{
+    ErrorCapture log;
+    struct Case {
+        const char16_t* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {u"", true},
+        {u"Racer 12", true},
+        {u"\ud55c\uae00", true},          // Hangul of KS X 1001
+        {u"\u3131", true},                 // a compatibility jamo
+        {u"\ub620", false},                // a syllable only CP949 adds
+        {u"\uffa5", false},                // a halfwidth jamo
+        {u"a\U0001F600", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitsEucKr(c.text), c.fits) << static_cast<int>(c.text[0]);
+    EXPECT_TRUE(FitsEucKr(nullptr));
+    const char16_t loneSurrogate[] = {u'a', static_cast<char16_t>(0xD800), 0};
+    EXPECT_FALSE(FitsEucKr(loneSurrogate));
+    // A long text is converted whole, not cut at a buffer's end.
+    const std::u16string longText(3000, u'\uac00');
+    EXPECT_TRUE(FitsEucKr(longText.c_str()));
+    EXPECT_FALSE(FitsEucKr((longText + u"\ub620").c_str()));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST(TextTest, FormatThousands)
 {
     struct Case {

@@ -721,12 +721,15 @@ TEST_F(GameSessionTest, EachHourOfPlayAddsItsReminderAndMidnightCountsStaffDown)
         EXPECT_EQ(std::u16string(line.sender), std::u16string(GetSystemSenderName()));
         EXPECT_EQ(line.text, expected[n++]);
     }
-    // A reminder text whose items do not take the hours adds no line; "%%" is a percent sign.
+    // A reminder text whose items do not take the hours shows as it stands, with one line
+    // logged; "%%" is a percent sign.
     ClearStringTable();
     ASSERT_TRUE(LoadStringTable("Data/string/badplaytime.g"));
     session->OnPlayHour();
-    EXPECT_EQ(chat.size(), 3u);
-    EXPECT_TRUE(log.Contains("GameSession: chat text does not match its values; kind=2")) << log.All();
+    EXPECT_EQ(chat.size(), 4u);
+    EXPECT_EQ(chat.back().text, u"Played %d%% of %d hours.");
+    EXPECT_TRUE(log.Contains("format does not match")) << log.All();
+    EXPECT_FALSE(session->AddChatMessagef(2, GetSystemSenderName(), u"%d hours", {u"text"}));
     EXPECT_TRUE(session->AddChatMessagef(2, GetSystemSenderName(), u"%d%% of %d", {50, 5}));
     EXPECT_EQ(chat.back().text, u"50% of 5");
     ClearStringTable();

@@ -247,7 +247,8 @@ TEST(ProgressModelTest, ACategoryTakesItsRecordsOnceAndOnlyTheSixExist)
 
 TEST(CommunityModelTest, TheClubTheListsAndTheLastChatTime)
 {
-    CommunityModel community(1234);
+    RaceFixture models;
+    CommunityModel community(models.garage, models.room, models.offline, models.listeners, 1234);
     EXPECT_EQ(community.GetLastChatTime(), 1234u);
     EXPECT_FALSE(community.HasClub());
     community.SetClub(u"Drifters", 3);

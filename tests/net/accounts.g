@@ -88,3 +88,26 @@ account
     name carol
     password abcdefghijklmnopq
     userNumber 1003
+account
+    name dave
+    password diver
+    userNumber 1004
+    player
+        name Dave
+        friend Alice
+        mute Mallory
+        club Drifters
+        clubGrade 6
+account
+    name erin
+    password eagle
+    userNumber 1005
+    player
+        name Erin
+        friend Dave
+account
+    name mallory
+    password spoiler
+    userNumber 1006
+    player
+        name Mallory

@@ -52,6 +52,19 @@ bool TestServer::Start()
                 account.playerName = player->GetString("name", "");
                 account.licenseLevel = static_cast<std::uint32_t>(player->GetInt("licenseLevel", 0));
                 account.money = static_cast<std::uint32_t>(player->GetInt("money", 0));
+                for (DataNode* name : player->FindAll("friend[]"))
+                    account.friends.push_back(name->Value(""));
+                for (DataNode* name : player->FindAll("mute[]"))
+                    account.mutes.push_back(name->Value(""));
+                account.club = player->GetString("club", "");
+                account.clubGrade = static_cast<std::uint32_t>(player->GetInt("clubGrade", 0));
+                for (DataNode* mail : player->FindAll("mail[]")) {
+                    Account::Mail waiting;
+                    waiting.from = mail->GetString("from", "");
+                    waiting.title = mail->GetString("title", "");
+                    waiting.text = mail->GetString("text", "");
+                    account.mail.push_back(waiting);
+                }
             }
             LoadGarage(account, node->FindChild("garage"));
             accounts.push_back(account);
@@ -476,6 +489,7 @@ bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::u
                        stream.channelAccount->money);
         SendGarage(stream);
         SendUdpServer(stream);
+        CommunityLogin(stream);
     } else {
         QueuePacket(stream, kNewPlayer, {});
     }
@@ -564,6 +578,7 @@ void TestServer::CloseStream(Stream& stream, const char* by)
         return;
     stream.closing = true;
     stream.socket->Close();
+    CommunityLogout(stream);
     Report("closed port=" + std::string(PortName(stream.port)) + " conn=" + std::to_string(stream.id) + " by=" + by);
 }
 
@@ -611,6 +626,7 @@ void TestServer::RegisterCommands()
 {
     RegisterChannelCommands();
     RegisterRaceCommands();
+    RegisterCommunityCommands();
     RegisterGarageCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();

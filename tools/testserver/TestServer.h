@@ -140,6 +140,25 @@
 //   seatpart [conn=N] seat=S type=T id=I              sends P_SEAT_PART.
 //   udp ack=on|off|other|twice   the UDP server's acknowledgement: from its port, none, from
 //                          another port, or two.
+// The chat and community part (players by name; an account's "player" node may list "friend"
+// and "mute" names, a "club" with its "clubGrade", and "mail" nodes with from/title/text):
+//   notice [conn=N] text=TEXT          sends P_SERVER_NOTICE.
+//   giftmail [conn=N] car=C [part=P]   sends P_MAIL_GIFT: a mail with car C (item id 900+)
+//                          and, with part=P, part P fitted to it.
+//   clubinvite [conn=N] club=NAME from=NAME   sends P_CLUB_INVITATION.
+//   macros ok | macros fail=CODE       how P_SET_CHAT_MACROS is answered.
+//   By itself, after a player's login: P_COMMUNITY_LIST of friends, mutes and club members,
+//   the mail waiting (P_MAIL), and P_FRIEND_STATUS 1 to the online players who have this one
+//   as a friend (0 when the stream closes). P_CHAT -> P_CHAT_MESSAGE with the sender's name to
+//   every online player who has not muted the sender (club chat: the club's members);
+//   P_WHISPER -> P_WHISPER_RECEIVED to the receiver and P_WHISPER_RESULT 0, or 1 (no such
+//   player online), 2 (the receiver muted the sender) to the sender; P_EDIT_COMMUNITY edits
+//   the account's lists (P_EDIT_COMMUNITY_RESULT, 1 for an unknown player); P_SEND_MAIL
+//   delivers at once or at the receiver's next login (P_SEND_MAIL_RESULT 0, 1 for an unknown
+//   receiver); P_PROFILE_REQUEST -> P_PROFILE of a known player; P_WHERE -> P_WHERE_RESULT;
+//   P_CLUB_LIST_REQUEST and P_CLUB_SEARCH -> the accounts' clubs; P_CREATE_CLUB, P_JOIN_CLUB
+//   and P_LEAVE_CLUB change the account's club; P_CLUB_DESCRIPTION is echoed; P_INVITE ->
+//   P_INVITE_RESULT 0, or 1 for a player not online.
 //   quit
 // Reports (one line each; facts as key=value; secrets never appear: a password only as
 // password=ok|bad, a cookie only as cookie=ok|bad|used|expired):
@@ -219,6 +238,16 @@ private:
         std::string playerName;   // UTF-8
         std::uint32_t licenseLevel = 0;
         std::uint32_t money = 0;
+        // The community part: friends and mutes by player name, the club, mail waiting.
+        std::vector<std::string> friends;
+        std::vector<std::string> mutes;
+        std::string club;
+        std::uint32_t clubGrade = 0;
+        struct Mail {
+            std::uint32_t id = 0;
+            std::string from, title, text;
+        };
+        std::vector<Mail> mail;
         bool hasGarage = false;
         Garage garage;
     };
@@ -276,6 +305,8 @@ private:
         // The race part.
         int seat = -1;
         bool zeroSeatPort = false;
+        // The community part: the player is online (lists sent, friends told).
+        bool communityOnline = false;
     };
 
     struct PeerDatagram {
@@ -348,6 +379,17 @@ private:
     // A race message after the login (TestServerRace.cpp).
     bool OnRaceMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
                        std::string& facts, bool& bodyOk);
+    // A chat or community message after the login (TestServerCommunity.cpp); false from
+    // handled when the type is not one of them.
+    bool OnCommunityMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                            std::string& facts, bool& bodyOk, bool& handled);
+    void RegisterCommunityCommands();
+    // The player is in: the lists, the waiting mail, and the friends who are online told.
+    void CommunityLogin(Stream& stream);
+    // The player has gone: the friends who are online told.
+    void CommunityLogout(Stream& stream);
+    void TellFriendsOf(const Account& account, bool online);
+    Stream* OnlineStream(const std::string& playerName);
     // A garage request (TestServerGarage.cpp); handled false for other types.
     bool OnGarageMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
                          std::string& facts, bool& bodyOk, bool& handled);
@@ -414,6 +456,9 @@ private:
     bool lapToAll = false;                  // P_LAP_UPDATE to every seated stream
     std::uint32_t ServerClock() const;
 
+    // The community part.
+    std::uint32_t nextMailId = 1;
+    int macroFailCode = -1;   // -1: P_SET_CHAT_MACROS is answered OK
     // The garage part.
     std::uint32_t nextItemId = 10000;
     std::uint8_t garageResult = 0;   // the next purchase's result

@@ -98,6 +98,7 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
             stream.channelAccount->playerName = utf8;
             SendPlayerInfo(stream, utf8, stream.channelAccount->licenseLevel, stream.channelAccount->money);
             SendUdpServer(stream);
+            CommunityLogin(stream);
         }
         return true;
     }
@@ -148,7 +149,10 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
         return true;
     default: {
         bool handled = false;
-        const bool keep = OnGarageMessage(stream, type, body, length, facts, bodyOk, handled);
+        bool keep = OnCommunityMessage(stream, type, body, length, facts, bodyOk, handled);
+        if (handled)
+            return keep;
+        keep = OnGarageMessage(stream, type, body, length, facts, bodyOk, handled);
         return handled ? keep : OnRaceMessage(stream, type, body, length, facts, bodyOk);
     }
     }

@@ -1,6 +1,8 @@
 # Accounts of the protocol test server: each with its login name, password (the first 16 bytes
 # count, as the client sends them), account number and, when it has one, its player. An account
-# without a player logs in as a new player.
+# without a player logs in as a new player. A player may name friends and mutes (by player
+# name), a club with the player's grade in it (6 founder, 1 applicant) and mail waiting for
+# the next login.
 account
     name alice
     password wonderland
@@ -8,6 +10,14 @@ account
     player
         name Alice
         licenseLevel 1
+        friend Carol
+        mute Mallory
+        club Drifters
+        clubGrade 6
+        mail
+            from Carol
+            title Welcome
+            text "See you on the track."
         money 100000
     # Alice's garage: the sample car on its default parts with a paint and a body decal, a spare
     # tyre in the store, two boosters of three shots, her own driver and a race queen, and the
@@ -99,6 +109,9 @@ account
     player
         name Carol
         licenseLevel 3
+        friend Alice
+        club Drifters
+        clubGrade 1
 account
     name dave
     password driver
@@ -106,3 +119,10 @@ account
     player
         name Dave
         licenseLevel 0
+account
+    name mallory
+    password spoiler
+    userNumber 1005
+    player
+        name Mallory
+        licenseLevel 1
