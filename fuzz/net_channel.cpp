@@ -73,6 +73,27 @@ public:
     }
     void OnRecv1138(std::uint32_t value, std::uint32_t smallValue) override { Note(value + smallValue); }
     void OnRestartRace() override { Note(1); }
+    // The lobby and the room's seats.
+    void OnRecv1005(std::uint32_t mode, std::uint32_t page, std::uint32_t pages, int count,
+                    const ChannelInfo* entries) override
+    {
+        Note(mode + page + pages);
+        for (int n = 0; n < count; ++n)
+            Note(entries[n].roomId + entries[n].title[0]);
+    }
+    void OnRecv1107(int from, int to, const RoomSlot& slot) override
+    {
+        Note(static_cast<std::uint32_t>(from + to) + slot.carId + slot.name[0]);
+    }
+    void OnSlotCarChanged(int seat, const RoomSlot& slot) override
+    {
+        Note(static_cast<std::uint32_t>(seat) + slot.carId + slot.parts[44] + slot.decals[143].location);
+    }
+    void OnRecv1018(int seat, const std::uint32_t* latencies) override
+    {
+        Note(static_cast<std::uint32_t>(seat) + latencies[13]);
+    }
+    void OnChannelAccessChanged(bool isPrivate, const char16_t* password) override { Note(isPrivate + password[0]); }
     // The room and the race.
     void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int owner, int own, int value) override
     {

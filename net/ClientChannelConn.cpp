@@ -4,6 +4,7 @@
 #include "net/Cipher.h"
 #include "net/CommunityMessages.h"
 #include "net/GarageMessages.h"
+#include "net/LobbyMessages.h"
 #include "net/NetEvents.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
@@ -773,6 +774,196 @@ bool OnSeatPartRow(ClientChannelConn& connection, NetEvents* events)
     return true;
 }
 
+// --- Rows: lobby and room messages -----------------------------------------------------------
+
+bool OnChannelListRow(ClientChannelConn& connection, NetEvents* events)
+{
+    ChannelListPage page;
+    if (!DecodeChannelList(connection, page))
+        return false;
+    if (events)
+        events->OnChannelList(page.gameMode, page.page, page.pageCount, page.count, page.entries);
+    return true;
+}
+
+bool OnLobbyPlayersRow(ClientChannelConn& connection, NetEvents* events)
+{
+    // 80 entries: too large for the stack of every frame's dispatch, kept for the run.
+    static LobbyPlayers players;
+    if (!DecodeLobbyPlayers(connection, players))
+        return false;
+    if (events)
+        events->OnLobbyPlayers(players.location, players.count, players.users);
+    return true;
+}
+
+bool OnCreateChannelResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint32_t roomId = 0;
+    if (!DecodeCreateChannelResult(connection, roomId))
+        return false;
+    if (events)
+        events->OnCreateChannelResult(roomId);
+    return true;
+}
+
+bool OnLeftChannelRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint32_t roomId = 0;
+    if (!DecodeLeftChannel(connection, roomId))
+        return false;
+    if (events)
+        events->OnLeftChannel(roomId);
+    return true;
+}
+
+bool OnLatenciesRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int count = 0;
+    std::uint32_t latencies[kRoomSlotCount];
+    if (!DecodeLatencies(connection, count, latencies))
+        return false;
+    if (events)
+        events->OnLatencies(latencies);
+    return true;
+}
+
+bool OnTeamCountRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int count = 0;
+    if (!DecodeTeamCount(connection, count))
+        return false;
+    if (events)
+        events->OnTeamCountChanged(count);
+    return true;
+}
+
+bool OnCourseRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int courseId = 0, stage = 0, laps = 0;
+    if (!DecodeCourse(connection, courseId, stage, laps))
+        return false;
+    if (events)
+        events->OnCourseChanged(courseId, stage, laps);
+    return true;
+}
+
+bool OnStageRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int stage = 0, laps = 0;
+    if (!DecodeStage(connection, stage, laps))
+        return false;
+    if (events)
+        events->OnStageChanged(stage, laps);
+    return true;
+}
+
+// The one-byte room settings, by type.
+template <std::uint16_t Type, void (NetEvents::*Event)(int)>
+bool OnRoomByteRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int value = 0;
+    if (!DecodeRoomByte(connection, Type, value))
+        return false;
+    if (events)
+        (events->*Event)(value);
+    return true;
+}
+
+bool OnOwnerRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int seat = 0;
+    if (!DecodeOwner(connection, seat))
+        return false;
+    if (events)
+        events->OnOwnerChanged(seat);
+    return true;
+}
+
+bool OnSeatStateRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int seat = 0, state = 0;
+    if (!DecodeSeatState(connection, seat, state))
+        return false;
+    if (events)
+        events->OnSeatState(seat, state);
+    return true;
+}
+
+bool OnFreeSeatsStateRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int state = 0;
+    if (!DecodeFreeSeatsState(connection, state))
+        return false;
+    if (events)
+        events->OnFreeSeatsState(state);
+    return true;
+}
+
+bool OnSeatMovedRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int from = 0, to = 0;
+    RoomSlot slot;
+    if (!DecodeSeatMoved(connection, from, to, slot))
+        return false;
+    if (events)
+        events->OnSeatMoved(from, to, slot);
+    return true;
+}
+
+bool OnChannelAccessRow(ClientChannelConn& connection, NetEvents* events)
+{
+    bool privateRoom = false;
+    char16_t password[kRoomPasswordSize];
+    if (!DecodeChannelAccess(connection, privateRoom, password))
+        return false;
+    if (events)
+        events->OnChannelAccess(privateRoom, password);
+    return true;
+}
+
+bool OnRoomTitleRow(ClientChannelConn& connection, NetEvents* events)
+{
+    char16_t title[kRoomTitleSize];
+    if (!DecodeRoomTitle(connection, title))
+        return false;
+    if (events)
+        events->OnRoomTitle(title);
+    return true;
+}
+
+bool OnSeatCarRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int seat = 0;
+    CarSetup setup;
+    if (!DecodeSeatCar(connection, seat, setup))
+        return false;
+    if (events)
+        events->OnSeatCarChanged(seat, setup);
+    return true;
+}
+
+bool OnSeatDrivingAidsRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int seat = 0;
+    DrivingAids aids;
+    if (!DecodeSeatDrivingAids(connection, seat, aids))
+        return false;
+    if (events)
+        events->OnSeatDrivingAids(seat, aids);
+    return true;
+}
+
+bool OnSeatReadyRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int seat = 0, ready = 0;
+    if (!DecodeSeatReady(connection, seat, ready))
+        return false;
+    if (events)
+        events->OnSeatReady(seat, ready);
+    return true;
+}
+
 // --- The table -------------------------------------------------------------------------------
 
 struct Row {
@@ -859,6 +1050,29 @@ constexpr Row kRows[] = {
     {P_HIRE_STAFF_RESULT, &OnHireStaffResultRow},
     {P_RENEW_STAFF_RESULT, &OnRenewStaffResultRow},
     {P_SEAT_PART, &OnSeatPartRow},
+    // Lobby and room.
+    {P_CHANNEL_LIST, &OnChannelListRow},
+    {P_LOBBY_PLAYERS, &OnLobbyPlayersRow},
+    {P_CREATE_CHANNEL_RESULT, &OnCreateChannelResultRow},
+    {P_LEFT_CHANNEL, &OnLeftChannelRow},
+    {P_LATENCIES, &OnLatenciesRow},
+    {P_TEAM_COUNT, &OnTeamCountRow},
+    {P_COURSE, &OnCourseRow},
+    {P_STAGE, &OnStageRow},
+    {P_ROOM_FLAG_A, &OnRoomByteRow<P_ROOM_FLAG_A, &NetEvents::OnRoomFlagA>},
+    {P_ROOM_FLAG_B, &OnRoomByteRow<P_ROOM_FLAG_B, &NetEvents::OnRoomFlagB>},
+    {P_ROOM_FLAG_C, &OnRoomByteRow<P_ROOM_FLAG_C, &NetEvents::OnRoomFlagC>},
+    {P_ROOM_VALUE, &OnRoomByteRow<P_ROOM_VALUE, &NetEvents::OnRoomValue>},
+    {P_OWNER, &OnOwnerRow},
+    {P_SEAT_STATE, &OnSeatStateRow},
+    {P_FREE_SEATS_STATE, &OnFreeSeatsStateRow},
+    {P_ROOM_BYTE_E, &OnRoomByteRow<P_ROOM_BYTE_E, &NetEvents::OnRoomByteE>},
+    {P_SEAT_MOVED, &OnSeatMovedRow},
+    {P_CHANNEL_ACCESS, &OnChannelAccessRow},
+    {P_ROOM_TITLE, &OnRoomTitleRow},
+    {P_SEAT_CAR, &OnSeatCarRow},
+    {P_SEAT_DRIVING_AIDS, &OnSeatDrivingAidsRow},
+    {P_SEAT_READY, &OnSeatReadyRow},
 };
 
 using Table = std::array<ClientChannelConn::Handler, ClientChannelConn::kTypeCount>;

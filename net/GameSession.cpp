@@ -194,6 +194,7 @@ void GameSession::OnJoinChannelResult(std::uint8_t result, const ChannelInfo& in
     if (result == 1) {
         room.Join(info, ownerSeat, ownSeat);
         race.ResetCarStamps();
+        SetLocation(1);
     }
     listeners.Room().OnJoinChannelResult(result, info, ownerSeat, ownSeat, value);
 }
@@ -216,16 +217,24 @@ void GameSession::UserJoinedCh(int mode, int seat, const RoomSlot& record)
         return;
     // A newcomer's states start a series of their own.
     race.RestartSeat(seat);
-    if (mode != 3)
-        listeners.Room().OnUserJoinedChannel(mode, seat, room.GetRoomSlots()[seat]);
+    if (mode == 3)
+        return;
+    listeners.Room().OnUserJoinedChannel(mode, seat, room.GetRoomSlots()[seat]);
+    if (mode == 0)
+        AddSystemLine(kSystemLineKind, "str_join_channel", room.GetRoomSlots()[seat].name);
 }
 
 void GameSession::UserLeftCh(int seat)
 {
+    if (!room.IsSeat(seat, "UserLeftCh"))
+        return;
+    const RoomSlot leaver = room.GetRoomSlots()[seat];
     if (!room.VacateSeat(seat))
         return;
     race.ClearSeat(seat);
     listeners.Room().OnUserLeftChannel(seat);
+    if (leaver.state == kSlotTaken)
+        AddSystemLine(kSystemLineKind, "str_exit_channel", leaver.name);
 }
 
 void GameSession::OnBestRecords(std::uint32_t value, int count, const RaceRecord* records)

@@ -174,9 +174,76 @@ public:
     // the others back one place). Each ends in the listener's event.
     void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int ownerSeat, int ownSeat,
                              int value) override;
-    void OnTeamCountChanged(int count);
-    void OnCourseChanged(int courseId, int stage, int laps);
+    void OnTeamCountChanged(int count) override;
+    void OnCourseChanged(int courseId, int stage, int laps) override;
     void UserJoinedCh(int mode, int seat, const RoomSlot& record) override;
+
+    // The lobby and the race room (RoomModel) ---------------------------------------------------------
+    // Lobby: the location (0 the garage lobby, 1 the race-room lobby; a change adds the chat line
+    // "str_join_lobby_msg"), the channel list, the lobby's players.
+    void SetLocation(std::uint32_t location);
+    std::uint32_t GetLocation() const { return room.GetLocation(); }
+    void RequestChannelList(std::uint8_t gameMode, std::uint16_t page);
+    // Offline: eight made-up players.
+    void RequestLobbyPlayers(std::uint16_t location);
+    void OnChannelList(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
+                       const ChannelInfo* entries) override;
+    void OnLobbyPlayers(std::uint32_t location, int count, const LobbyUser* users) override;
+    const ChannelInfo* FindChannel(std::uint32_t id) const { return room.FindChannel(id); }
+    // A room of the channel list (unknown ids and passwords over 5 characters are refused, logged).
+    void JoinChannel(std::uint32_t id, const char16_t* password, std::uint8_t value);
+    // The same without looking at the channel list.
+    void JoinChannelDirect(std::uint32_t id, const char16_t* password, std::uint8_t value);
+    void RequestAutoJoinA();
+    void RequestAutoJoinB();
+    // The player's own room: seat 0 the player; online the server answers, offline it is room 1.
+    void CreateChannel(const ChannelSettings& settings);
+    void OnCreateChannelResult(std::uint32_t id) override;
+    void LeaveChannel();
+    void OnLeftChannel(std::uint32_t id) override;
+    // The player's own seat record (state 2, ready, the selected car, the installed driver, the
+    // rates from the statistics, the driving aids); a zeroed seat without a selected car.
+    RoomSlot MakeChSlot(int gridOrder) const;
+    // Seats.
+    void OnSeatMoved(int from, int to, const RoomSlot& record) override;
+    void OnSeatCarChanged(int seat, const CarSetup& setup) override;
+    void OnSeatDrivingAids(int seat, const DrivingAids& aids) override;
+    void OnSeatState(int seat, int state) override;
+    void OnFreeSeatsState(int state) override;
+    void OnSeatReady(int seat, int ready) override;
+    void OnLatencies(const std::uint32_t* latencies) override;
+    void ReportLatency();
+    void SendReady(bool ready);
+    int GetPlayerCount() const { return room.GetPlayerCount(); }
+    // Settings.
+    void OnStageChanged(int stage, int laps) override;
+    void OnRoomFlagA(int value) override;
+    void OnRoomFlagB(int value) override;
+    void OnRoomFlagC(int value) override;
+    void OnRoomValue(int value) override;
+    void OnRoomByteE(int value) override;
+    void OnRoomTitle(const char16_t* title) override;
+    void OnChannelAccess(bool privateRoom, const char16_t* password) override;
+    void OnOwnerChanged(int seat) override;
+    // A course id beyond the table is ignored (logged; the course stays); laps follow the course,
+    // the selected car's grade and the stage. Offline the change is heard at once.
+    void SetCourse(std::uint32_t id);
+    void SetRaceStage(int stage);
+    void SetRoomFlagB(bool value);
+    void SendRoomText(const char16_t* text);
+    // The owner's requests; nothing unless the player owns the room.
+    void SetSeatState(int seat, int state);
+    // State 0 (closed) or 1 (open) only.
+    void SetFreeSeatsState(int state);
+    void KickPlayer(const char16_t* name);
+    // 12 and above: that observer seat; else the driver at that place counted from the back.
+    void KickByRank(int position);
+    void BanPlayer(const char16_t* name);
+    // Titles of 1 to 31 characters.
+    void RenameTitle(const char16_t* title);
+    void SendMyCarInfo();
+    void RebuildCourseCycle(bool allowDual);
+    void CycleCourse(int how);
 
     // Window timers ------------------------------------------------------------------------------
     // Timer 2: another hour of play.
@@ -638,8 +705,6 @@ public:
     int GetTotalAttraction() const { return garage.GetTotalAttraction(); }
     void UpdateInstalledDriver(const DriverInfo& record) { garage.UpdateInstalledDriver(record); }
 
-    // A course id beyond the table is ignored (logged; the course stays).
-    void SetCourse(std::uint32_t id) { room.SetCourse(static_cast<int>(id), room.GetStage(), static_cast<int>(room.GetLapCount())); }
     std::uint32_t GetItemCounter() const { return garage.GetItemCounter(); }
     void SetItemCounter(std::uint32_t next) { garage.SetItemCounter(next); }
 
@@ -661,6 +726,13 @@ public:
     const Course* GetCourseOfId(int courseId) const { return room.GetCourseOfId(courseId); }
 
 private:
+    // The chat kinds of the room's system lines: comings and goings, and access changes.
+    static constexpr int kSystemLineKind = 2;
+    static constexpr int kAccessLineKind = 3;
+    // A system chat line: the display text of key formatted with name.
+    void AddSystemLine(int kind, const char* key, const char16_t* name);
+    bool IsOwnName(const char16_t* name) const;
+
     SessionTimers* timers;                 // not owned; may be null
     SessionListeners listeners;
 

@@ -102,6 +102,34 @@ public:
     virtual void OnRenewStaffResult(std::uint8_t /*result*/, int /*count*/, const IdPair* /*entries*/) {}
     virtual void OnSeatPart(int /*seat*/, int /*partType*/, int /*partId*/) {}
 
+    // Lobby and room messages ----------------------------------------------------------------------
+    virtual void OnChannelList(std::uint32_t /*gameMode*/, std::uint32_t /*page*/, std::uint32_t /*pageCount*/,
+                               int /*count*/, const ChannelInfo* /*entries*/)
+    {
+    }
+    virtual void OnLobbyPlayers(std::uint32_t /*location*/, int /*count*/, const LobbyUser* /*users*/) {}
+    virtual void OnCreateChannelResult(std::uint32_t /*roomId*/) {}
+    virtual void OnLeftChannel(std::uint32_t /*roomId*/) {}
+    // All 14 seats' latencies (those the message did not carry are 0).
+    virtual void OnLatencies(const std::uint32_t* /*latencies*/) {}
+    virtual void OnTeamCountChanged(int /*count*/) {}
+    virtual void OnCourseChanged(int /*courseId*/, int /*stage*/, int /*laps*/) {}
+    virtual void OnStageChanged(int /*stage*/, int /*laps*/) {}
+    virtual void OnRoomFlagA(int /*value*/) {}
+    virtual void OnRoomFlagB(int /*value*/) {}
+    virtual void OnRoomFlagC(int /*value*/) {}
+    virtual void OnRoomValue(int /*value*/) {}
+    virtual void OnRoomByteE(int /*value*/) {}
+    virtual void OnOwnerChanged(int /*seat*/) {}
+    virtual void OnSeatState(int /*seat*/, int /*state*/) {}
+    virtual void OnFreeSeatsState(int /*state*/) {}
+    virtual void OnSeatMoved(int /*fromSeat*/, int /*toSeat*/, const RoomSlot& /*record*/) {}
+    virtual void OnChannelAccess(bool /*privateRoom*/, const char16_t* /*password*/) {}
+    virtual void OnRoomTitle(const char16_t* /*title*/) {}
+    virtual void OnSeatCarChanged(int /*seat*/, const CarSetup& /*setup*/) {}
+    virtual void OnSeatDrivingAids(int /*seat*/, const DrivingAids& /*aids*/) {}
+    virtual void OnSeatReady(int /*seat*/, int /*ready*/) {}
+
     // Room and race messages -----------------------------------------------------------------------
     virtual void OnJoinChannelResult(std::uint8_t /*result*/, const ChannelInfo& /*room*/, int /*ownerSeat*/,
                                      int /*ownSeat*/, int /*value*/)

@@ -9,6 +9,7 @@
 #include "net/ClientUdpConn.h"
 #include "net/CommunityMessages.h"
 #include "net/GarageMessages.h"
+#include "net/LobbyMessages.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
 #include "net/RaceMessages.h"
@@ -701,6 +702,117 @@ bool SendChangePart(std::uint8_t partType, std::uint8_t partId)
 {
     ClientChannelConn* channel = Channel();
     return channel && EncodeChangePart(*channel, partType, partId);
+}
+
+// --- The lobby and the race room ---------------------------------------------------------------
+
+bool SendChannelListRequest(std::uint8_t gameMode, std::uint16_t page)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeChannelListRequest(*channel, gameMode, page);
+}
+
+bool SendLobbyPlayersRequest(std::uint16_t location)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeLobbyPlayersRequest(*channel, location);
+}
+
+bool SendCreateChannel(const ChannelSettings& settings)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeCreateChannel(*channel, settings);
+}
+
+bool SendAutoJoinA(const ValuePair& pair)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeAutoJoinA(*channel, pair);
+}
+
+bool SendAutoJoinB(const ValuePair& pair)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeAutoJoinB(*channel, pair);
+}
+
+bool SendJoinChannel(std::uint32_t roomId, const char16_t* password, std::uint8_t value, const CarSummary& car)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeJoinChannel(*channel, roomId, password, value, car);
+}
+
+bool SendLeaveChannel()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeLeaveChannel(*channel);
+}
+
+bool SendReportLatency(std::uint8_t seat, std::uint32_t latency)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeReportLatency(*channel, seat, latency);
+}
+
+bool SendMyCarInfo(const CarSummary& car, std::int32_t valueA, std::int32_t valueB, std::uint32_t gradeMin,
+                   std::uint32_t gradeMax)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeMyCarInfo(*channel, car, valueA, valueB, gradeMin, gradeMax);
+}
+
+bool SendCourse(std::uint8_t courseId, std::uint8_t stage, std::uint8_t laps)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeCourse(*channel, courseId, stage, laps);
+}
+
+bool SendStage(std::uint8_t stage, std::uint8_t laps)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeStage(*channel, stage, laps);
+}
+
+bool SendRoomFlagB(bool value)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRoomFlagB(*channel, value);
+}
+
+bool SendRoomText(const char16_t* text)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRoomText(*channel, text);
+}
+
+bool SendSeatState(std::uint8_t seat, std::uint8_t state)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeSeatState(*channel, seat, state);
+}
+
+bool SendFreeSeatsState(std::uint8_t state)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeFreeSeatsState(*channel, state);
+}
+
+bool SendBanPlayer(const char16_t* name)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeBanPlayer(*channel, name);
+}
+
+bool SendRoomTitle(const char16_t* title)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRoomTitle(*channel, title);
+}
+
+bool SendReady(std::uint8_t ready)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeReady(*channel, ready);
 }
 
 bool SendCreatePlayer(const char16_t* name)

@@ -203,6 +203,27 @@ bool SendInstallStaff(std::uint8_t staffType, std::uint32_t itemId);
 bool SendRemoveItem(std::uint32_t itemId);
 bool SendChangePart(std::uint8_t partType, std::uint8_t partId);
 
+// The lobby and the race room.
+bool SendChannelListRequest(std::uint8_t gameMode, std::uint16_t page);
+bool SendLobbyPlayersRequest(std::uint16_t location);
+bool SendCreateChannel(const ChannelSettings& settings);
+bool SendAutoJoinA(const ValuePair& pair);
+bool SendAutoJoinB(const ValuePair& pair);
+bool SendJoinChannel(std::uint32_t roomId, const char16_t* password, std::uint8_t value, const CarSummary& car);
+bool SendLeaveChannel();
+bool SendReportLatency(std::uint8_t seat, std::uint32_t latency);
+bool SendMyCarInfo(const CarSummary& car, std::int32_t valueA, std::int32_t valueB, std::uint32_t gradeMin,
+                   std::uint32_t gradeMax);
+bool SendCourse(std::uint8_t courseId, std::uint8_t stage, std::uint8_t laps);
+bool SendStage(std::uint8_t stage, std::uint8_t laps);
+bool SendRoomFlagB(bool value);
+bool SendRoomText(const char16_t* text);
+bool SendSeatState(std::uint8_t seat, std::uint8_t state);
+bool SendFreeSeatsState(std::uint8_t state);
+bool SendBanPlayer(const char16_t* name);
+bool SendRoomTitle(const char16_t* title);
+bool SendReady(std::uint8_t ready);
+
 // The channel connection's latency in milliseconds; 0 without one.
 std::uint32_t GetChannelLatency();
 

@@ -398,6 +398,16 @@ void ReadSlotCar(SlotCar& car, PacketBuffer& buffer)
     ReadDrivingAids(car.drivingAids, buffer);
 }
 
+int ReadSeat(PacketBuffer& buffer, const char* message)
+{
+    const int seat = buffer.ReadUint8();
+    if (seat >= kRoomSlotCount && !buffer.HasError()) {
+        LogError("bad seat in %s; slotNum=%d", message, seat);
+        buffer.SetError();
+    }
+    return seat;
+}
+
 void ReadRoomSlot(RoomSlot& slot, PacketBuffer& buffer)
 {
     slot.state = buffer.ReadUint8();

@@ -68,6 +68,7 @@ struct ChannelSettings {
     std::uint8_t roomFlagB = 0;
     std::uint8_t roomFlagC = 0;
     std::uint8_t privateRoom = 0;
+    std::uint8_t roomFlagD = 1;                 // race items may be used; kept, not sent
     char16_t title[kRoomTitleSize] = {};
     std::uint32_t gameMode = 0;
     std::uint32_t teamCount = 0;
@@ -486,6 +487,8 @@ void ReadMailItem(MailItem& mail, PacketBuffer& buffer);
 void ReadClubEntry(ClubEntry& club, PacketBuffer& buffer);
 void ReadCarSetup(CarSetup& setup, PacketBuffer& buffer);
 void ReadSlotCar(SlotCar& car, PacketBuffer& buffer);
+// A seat of a room, u8: one of the 14; any other value is logged with message and fails the buffer.
+int ReadSeat(PacketBuffer& buffer, const char* message);
 // Name, ready, address, port and gridOrder only for states 2 and 3, the car only for state 2;
 // what is not read is cleared.
 void ReadRoomSlot(RoomSlot& slot, PacketBuffer& buffer);

@@ -7,17 +7,6 @@
 
 namespace {
 
-// A seat of the room (0..13); any other value fails the buffer.
-int ReadSeat(PacketBuffer& in, const char* message)
-{
-    const int seat = in.ReadUint8();
-    if (seat >= kRoomSlotCount && !in.HasError()) {
-        LogError("bad seat in %s; slotNum=%d", message, seat);
-        in.SetError();
-    }
-    return seat;
-}
-
 // count u8 (at most limit) and that many RaceRecords.
 void ReadRaceRecords(PacketBuffer& in, const char* message, RaceRecordList& list)
 {

@@ -149,3 +149,9 @@ nightCity
                 y 20
                 z 12
                 target last
+# The order in which a room's owner steps through the courses (a name is a course's section).
+Circuit
+    display
+        harbourLoop
+        pineValley
+        nightCity

@@ -141,8 +141,10 @@ void RoomModel::Join(const ChannelInfo& room, int ownerSeat, int ownSeat)
     roomValueH = room.roomValueH;
     std::fill(std::begin(slotLatencies), std::end(slotLatencies), 0u);
     // The seats of the new room arrive one by one.
-    std::fill(std::begin(slots), std::end(slots), RoomSlot());
-    location = 1;
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        ReleaseIcon(seat);
+        slots[seat] = RoomSlot();
+    }
 }
 
 void RoomModel::SetCourse(int id, int newStage, int newLaps)
@@ -166,6 +168,10 @@ bool RoomModel::SeatPlayer(int mode, int seat, const RoomSlot& record)
     if (mode == 3)
         return true;
     slot.gridOrder = 0;
+    if (slot.state == kSlotTaken) {
+        ReleaseIcon(seat);
+        DrawIcon(seat);
+    }
     if (slot.state == kSlotTaken && mode == 0) {
         // The newcomer starts at the front; everybody else moves back one place.
         for (int other = 0; other < kDriverSlotCount; ++other) {
@@ -185,6 +191,15 @@ bool RoomModel::VacateSeat(int seat)
 {
     if (!IsSeat(seat, "UserLeftCh"))
         return false;
+    if (slots[seat].state == kSlotTaken) {
+        ReleaseIcon(seat);
+        // Those behind a leaving driver move up one place; an observer has no place on the grid.
+        const std::int32_t place = slots[seat].gridOrder;
+        for (int other = 0; other < kDriverSlotCount && seat < kDriverSlotCount; ++other) {
+            if (other != seat && slots[other].state == kSlotTaken && slots[other].gridOrder > place)
+                --slots[other].gridOrder;
+        }
+    }
     slots[seat] = RoomSlot();
     slots[seat].state = kSlotOpen;
     return true;

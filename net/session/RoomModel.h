@@ -20,7 +20,18 @@
 #include <vector>
 
 class Course;
+class MersenneTwister;
 class Texture;
+
+// Draws the car icons of the room's seats (the game draws them on the render device; tests use a
+// fake). A maker that cannot draw returns the default icon. The references it returns are the
+// room's to release.
+class CarIconMaker {
+public:
+    virtual ~CarIconMaker() = default;
+    // The icon of a car with these 45 part ids and 144 decals; null draws nothing.
+    virtual Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const DecalSlot* decals) = 0;
+};
 
 class RoomModel {
 public:
@@ -56,6 +67,72 @@ public:
     // The offline room: no room id, the offline title, the player owns seat 0.
     void EnterOffline();
     void SetGameMode(std::uint32_t mode) { gameMode = mode; }
+
+    // The lobby and the room's membership ------------------------------------------------------------
+    // True when the location changed (0 the garage lobby, 1 the race-room lobby).
+    bool EnterLocation(std::uint32_t where);
+    std::uint32_t GetLocation() const { return location; }
+    void SetChannelList(int count, const ChannelInfo* entries);
+    // The channel list's entry of a room id; null when none.
+    const ChannelInfo* FindChannel(std::uint32_t id) const;
+    void SetRoomId(std::uint32_t id) { roomId = id; }
+    // A room of the player's own making: the settings copied, own seated in seat 0 (its icon
+    // drawn), seats 1 .. limit - 1 open, the other driver seats closed, 12 and 13 open.
+    void Create(const ChannelSettings& settings, const RoomSlot& own);
+    // The car icons are drawn by maker (not owned; null draws none).
+    void SetIconMaker(CarIconMaker* maker) { iconMaker = maker; }
+    // Icons drawn since the room model was made.
+    std::uint32_t GetIconsDrawn() const { return iconsDrawn; }
+
+    // Seats ------------------------------------------------------------------------------------------
+    // A player moved from one seat to another; the grid closes up or opens as the move requires.
+    // False (logged) for a bad seat.
+    bool MoveSeat(int from, int to, const RoomSlot& record);
+    bool SetSeatState(int seat, int state);
+    // Every seat that holds no player takes the state.
+    void SetFreeSeatsState(int state);
+    bool SetSeatReady(int seat, int ready);
+    // The car of a seat (its icon redrawn); the owner's car sets the room's grade range.
+    bool SetSeatCar(int seat, const CarSetup& setup, std::uint32_t ownerPerformance);
+    bool SetSeatDrivingAids(int seat, const DrivingAids& aids);
+    // All 14 latencies.
+    void SetLatencies(const std::uint32_t* latencies);
+    void SetMyLatency(std::uint32_t latency);
+    const std::uint32_t* GetLatencies() const { return slotLatencies; }
+
+    // Settings -----------------------------------------------------------------------------------------
+    void SetStage(int newStage, int newLaps);
+    void SetLaps(int newLaps) { laps = static_cast<std::uint32_t>(newLaps); }
+    void SetRoomFlagA(int value) { roomFlagA = value ? 1 : 0; }
+    void SetRoomFlagB(int value) { roomFlagB = value ? 1 : 0; }
+    void SetRoomFlagC(int value) { roomFlagC = value ? 1 : 0; }
+    void SetRoomValue(int value) { roomValue = static_cast<std::uint32_t>(value); }
+    void SetRoomByteE(int value) { roomByteE = value ? 1 : 0; }
+    int GetRoomByteE() const { return roomByteE; }
+    void SetTitle(const char16_t* text);
+    // The access; the previous private flag is returned.
+    bool SetAccess(bool isPrivate, const char16_t* newPassword);
+    bool IsPrivateRoom() const { return privateRoom != 0; }
+    const char16_t* GetPassword() const { return password; }
+    // The new owner: the old owner's seat (a player's) and the new one are ready. False (logged)
+    // for a bad seat.
+    bool SetOwner(int seat);
+    std::uint32_t GetGradeMin() const { return gradeMin; }
+    std::uint32_t GetGradeMax() const { return gradeMax; }
+    bool IsWideRange() const { return wideRange != 0; }
+    // Seats 0..11 in state 2.
+    int GetPlayerCount() const;
+
+    // The course cycle ----------------------------------------------------------------------------------
+    // The usable courses of "course.Circuit.display" in its order, for the game mode, the car
+    // grade and whether dual courses may be raced; the index of the room's course in it. Returns
+    // the course to change to (the first when the room's is not in it), or -1 to keep the course.
+    int RebuildCourseCycle(bool allowDual, int carGrade);
+    // The next course of the cycle: 0 the first, 1 the next, 2 the previous (both wrapping), 3 a
+    // random one of the cycle; above 3 the current one. -1 (logged) for an empty cycle.
+    int CycleCourse(int how, MersenneTwister& random);
+    const std::vector<std::uint32_t>& GetCourseCycle() const { return courseCycle; }
+    int GetCourseCycleIndex() const { return courseCycleIndex; }
 
     // The room ------------------------------------------------------------------------------------
     std::uint32_t GetGameMode() const { return gameMode; }
@@ -136,6 +213,8 @@ public:
 
 private:
     bool IsOnSecondTeam(int seat) const;
+    void ReleaseIcon(int seat);
+    void DrawIcon(int seat);
     void LoadCourses();
     void LoadChannelTables();
 
@@ -176,7 +255,9 @@ private:
     // The courses and the course cycle.
     Course* courses[kCourseCount] = {};    // owned; null where an id has no course
     std::vector<std::uint32_t> courseCycle;
-    std::int32_t courseCycleIndex = 0;
+    std::int32_t courseCycleIndex = -1;    // -1 before the first rebuild
+    CarIconMaker* iconMaker = nullptr;     // not owned
+    std::uint32_t iconsDrawn = 0;
 
     // The tables read at creation.
     float gradeFactors[kCarGradeCount] = {};

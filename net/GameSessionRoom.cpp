@@ -1,0 +1,518 @@
+// GameSession: the lobby, the race room's membership and seats, its settings, its owner and the
+// course cycle. The state is RoomModel's; this turns requests into messages (or, offline, into
+// their answers) and tells the listeners.
+
+#include "net/GameSession.h"
+
+#include "core/Log.h"
+#include "core/Random.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "net/Network.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kLineSize = 256;
+// The server keeps a room password of 5 characters.
+constexpr std::size_t kMaxPasswordLength = kRoomPasswordSize - 1;
+
+std::size_t WideLength(const char16_t* text)
+{
+    std::size_t n = 0;
+    while (text && text[n] != 0)
+        ++n;
+    return n;
+}
+
+bool SameWide(const char16_t* a, const char16_t* b)
+{
+    const std::size_t n = WideLength(a);
+    return n == WideLength(b) && (n == 0 || std::memcmp(a, b, n * sizeof(char16_t)) == 0);
+}
+
+std::int32_t Truncated(float value)
+{
+    return std::isfinite(value) ? static_cast<std::int32_t>(value) : 0;
+}
+
+}  // namespace
+
+void GameSession::AddSystemLine(int kind, const char* key, const char16_t* name)
+{
+    char16_t text[kLineSize];
+    SafeSwprintfPositional(text, kLineSize, LookupString(key), name ? name : u"");
+    listeners.Community().OnChatMessage(kind, GetSystemSenderName(), text);
+}
+
+bool GameSession::IsOwnName(const char16_t* name) const
+{
+    return SameWide(name, garage.GetPlayerName());
+}
+
+// The lobby ------------------------------------------------------------------------------------------
+
+void GameSession::SetLocation(std::uint32_t location)
+{
+    if (location == room.GetLocation())
+        return;
+    AddSystemLine(kSystemLineKind, "str_join_lobby_msg", LookupString(LocationStringKey(location)));
+    room.EnterLocation(location);
+}
+
+void GameSession::RequestChannelList(std::uint8_t gameMode, std::uint16_t page)
+{
+    if (!IsOffline())
+        SendChannelListRequest(gameMode, page);
+}
+
+void GameSession::RequestLobbyPlayers(std::uint16_t location)
+{
+    if (!IsOffline()) {
+        SendLobbyPlayersRequest(location);
+        return;
+    }
+    LobbyUser users[8];
+    for (int n = 0; n < 8; ++n) {
+        SafeSwprintf(users[n].name, kPlayerNameSize, u"Player%d", n + 1);
+        users[n].value = static_cast<std::uint32_t>(n * 10);
+    }
+    listeners.Room().OnEnterLobby(8, users);
+}
+
+void GameSession::OnChannelList(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
+                                const ChannelInfo* entries)
+{
+    if (gameMode != room.GetGameMode())
+        return;
+    room.SetChannelList(count, entries);
+    listeners.Room().OnRecv1005(gameMode, page, pageCount, count, entries);
+}
+
+void GameSession::OnLobbyPlayers(std::uint32_t location, int count, const LobbyUser* users)
+{
+    if (location != room.GetLocation()) {
+        LogInfo("lobby id[%d] is different with current id", static_cast<int>(location));
+        return;
+    }
+    listeners.Room().OnEnterLobby(count, users);
+}
+
+void GameSession::JoinChannel(std::uint32_t id, const char16_t* password, std::uint8_t value)
+{
+    if (!room.FindChannel(id)) {
+        LogError("cannot join channel; unknown channel id=%d", static_cast<int>(id));
+        return;
+    }
+    JoinChannelDirect(id, password, value);
+}
+
+void GameSession::JoinChannelDirect(std::uint32_t id, const char16_t* password, std::uint8_t value)
+{
+    if (WideLength(password) > kMaxPasswordLength) {
+        LogError("cannot join channel; the password is longer than %d characters; id=%d",
+                 static_cast<int>(kMaxPasswordLength), static_cast<int>(id));
+        return;
+    }
+    SendJoinChannel(id, password, value, CarSummary());
+}
+
+void GameSession::RequestAutoJoinA()
+{
+    ValuePair pair;
+    pair.first = 6;
+    pair.second = garage.GetLicenseLevel();
+    SendAutoJoinA(pair);
+}
+
+void GameSession::RequestAutoJoinB()
+{
+    ValuePair pair;
+    pair.first = 6;
+    pair.second = garage.GetLicenseLevel();
+    SendAutoJoinB(pair);
+}
+
+// The room -------------------------------------------------------------------------------------------
+
+RoomSlot GameSession::MakeChSlot(int gridOrder) const
+{
+    RoomSlot slot;
+    const std::uint32_t carId = garage.GetSelectedCarId();
+    if (carId == 0) {
+        LogError("Unable to make ChSlot; there is no current car");
+        return slot;
+    }
+    slot.state = kSlotTaken;
+    SafeWcscpy(slot.name, kPlayerNameSize, garage.GetPlayerName());
+    slot.ready = 1;
+    slot.gridOrder = gridOrder;
+    const std::uint32_t itemId = garage.GetSelectedCarItemId();
+    OwnedCarSetup setup;
+    if (itemId != 0 && garage.MakeCarSetup(true, itemId, setup)) {
+        slot.ownedCar = 1;
+        std::copy(std::begin(setup.parts), std::end(setup.parts), std::begin(slot.parts));
+        std::copy(std::begin(setup.decals), std::end(setup.decals), std::begin(slot.decals));
+    } else if (GarageRules* rules = GetGarageRules()) {
+        std::int32_t parts[GarageRules::kPartTypes] = {};
+        rules->GetDefaultParts(static_cast<int>(carId), parts);
+        for (int n = 0; n < kPartTypeCount; ++n)
+            slot.parts[n] = static_cast<std::uint32_t>(parts[n]);
+    }
+    slot.carId = carId;
+    slot.carItemId = itemId;
+    const int driverId = garage.GetInstalledDriverId();
+    slot.driverId = driverId > 0 ? static_cast<std::uint32_t>(driverId) : 0;
+    const PlayerInfoStat& stats = garage.GetPlayerStats();
+    const std::int64_t races = static_cast<std::int64_t>(stats.totalRacesT) + stats.totalRacesI;
+    if (races > 0) {
+        const double rate = (1.0 - static_cast<double>(stats.numOut) / static_cast<double>(races)) * 100.0;
+        slot.completionRate = rate > 0.0 ? static_cast<std::uint32_t>(rate) : 0;
+    }
+    if (stats.effRacesI > 0) {
+        const double medals = static_cast<double>(stats.numGold) + stats.numSilver + stats.numBronze;
+        const double rate = 100.0 * medals / stats.effRacesI;
+        slot.podiumRate = rate > 0.0 ? static_cast<std::uint32_t>(rate) : 0;
+    }
+    slot.drivingAids = garage.GetDrivingAids();
+    return slot;
+}
+
+void GameSession::CreateChannel(const ChannelSettings& settings)
+{
+    room.Create(settings, MakeChSlot(0));
+    race.ClearLoadedSeats();
+    if (!IsOffline()) {
+        SendCreateChannel(settings);
+        return;
+    }
+    room.SetRoomId(1);
+    SetLocation(1);
+    listeners.Room().OnCreateChannelResult(1);
+}
+
+void GameSession::OnCreateChannelResult(std::uint32_t id)
+{
+    room.SetRoomId(id);
+    SetLocation(1);
+    listeners.Room().OnCreateChannelResult(id);
+}
+
+void GameSession::LeaveChannel()
+{
+    if (!room.IsInRoom())
+        return;
+    if (!IsOffline())
+        SendLeaveChannel();
+    room.Leave();
+    SetLocation(0);
+}
+
+void GameSession::OnLeftChannel(std::uint32_t id)
+{
+    if (id != room.GetRoomId() || !room.IsInRoom())
+        return;
+    room.Leave();
+    SetLocation(0);
+    listeners.Room().OnLeftChannel();
+}
+
+// Seats ------------------------------------------------------------------------------------------------
+
+void GameSession::OnSeatMoved(int from, int to, const RoomSlot& record)
+{
+    if (!room.MoveSeat(from, to, record))
+        return;
+    race.ClearSeat(from);
+    race.RestartSeat(to);
+    listeners.Room().OnRecv1107(from, to, room.GetRoomSlots()[to]);
+}
+
+void GameSession::OnSeatCarChanged(int seat, const CarSetup& setup)
+{
+    if (!room.IsInRoom())
+        return;
+    if (!room.SetSeatCar(seat, setup, garage.GetSelectedCarRating()))
+        return;
+    listeners.Room().OnSlotCarChanged(seat, room.GetRoomSlots()[seat]);
+}
+
+void GameSession::OnSeatDrivingAids(int seat, const DrivingAids& aids)
+{
+    if (seat == room.GetMySlot()) {
+        LogError("received player options changed for ourselves; slotNum=%d", seat);
+        return;
+    }
+    if (room.SetSeatDrivingAids(seat, aids))
+        listeners.Room().OnDrivingAidsChanged(seat, aids);
+}
+
+void GameSession::OnSeatState(int seat, int state)
+{
+    if (room.SetSeatState(seat, state))
+        listeners.Room().OnRecv1102(seat, state);
+}
+
+void GameSession::OnFreeSeatsState(int state)
+{
+    room.SetFreeSeatsState(state);
+    listeners.Room().OnRecv1103(state);
+}
+
+void GameSession::OnSeatReady(int seat, int ready)
+{
+    if (room.SetSeatReady(seat, ready))
+        listeners.Room().OnSlotByteChanged(seat, ready);
+}
+
+void GameSession::OnLatencies(const std::uint32_t* latencies)
+{
+    if (room.IsInRoom())
+        room.SetLatencies(latencies);
+    listeners.Room().OnRecv1018(room.GetMySlot(), room.GetLatencies());
+}
+
+void GameSession::ReportLatency()
+{
+    const std::uint32_t latency = GetChannelLatency();
+    if (!IsOffline()) {
+        SendReportLatency(static_cast<std::uint8_t>(room.GetMySlot()), latency);
+        return;
+    }
+    room.SetMyLatency(latency);
+    listeners.Room().OnRecv1018(room.GetMySlot(), room.GetLatencies());
+}
+
+void GameSession::SendReady(bool ready)
+{
+    if (!IsOffline()) {
+        ::SendReady(ready ? 1 : 0);
+        return;
+    }
+    OnSeatReady(room.GetMySlot(), ready ? 1 : 0);
+}
+
+// Settings ---------------------------------------------------------------------------------------------
+
+void GameSession::OnStageChanged(int newStage, int newLaps)
+{
+    room.SetStage(newStage, newLaps);
+    listeners.Room().OnStageChanged(newStage, newLaps);
+}
+
+void GameSession::OnRoomFlagA(int value)
+{
+    room.SetRoomFlagA(value);
+    listeners.Room().OnRoomFlagAChanged(value);
+}
+
+void GameSession::OnRoomFlagB(int value)
+{
+    room.SetRoomFlagB(value);
+    listeners.Room().OnRoomFlagBChanged(value);
+}
+
+void GameSession::OnRoomFlagC(int value)
+{
+    room.SetRoomFlagC(value);
+    listeners.Room().OnRoomFlagCChanged(value);
+}
+
+void GameSession::OnRoomValue(int value)
+{
+    room.SetRoomValue(value);
+    listeners.Room().OnRoomValueChanged(value);
+}
+
+void GameSession::OnRoomByteE(int value)
+{
+    room.SetRoomByteE(value);
+    listeners.Room().OnRecv1104(value);
+}
+
+void GameSession::OnRoomTitle(const char16_t* text)
+{
+    room.SetTitle(text);
+    listeners.Room().OnRecv1109(room.GetRoomTitle());
+}
+
+void GameSession::OnChannelAccess(bool isPrivate, const char16_t* newPassword)
+{
+    const bool was = room.IsPrivateRoom();
+    const char* key = was == isPrivate ? "str_change_chpassword" : isPrivate ? "str_change_chprivate" : "str_change_chpublic";
+    AddSystemLine(kAccessLineKind, key, nullptr);
+    room.SetAccess(isPrivate, newPassword);
+    listeners.Room().OnChannelAccessChanged(isPrivate, room.GetPassword());
+}
+
+void GameSession::OnOwnerChanged(int seat)
+{
+    LogInfo("Change owner slot[%d]", seat);
+    if (!room.SetOwner(seat))
+        return;
+    listeners.Room().OnOwnerChanged(seat);
+    AddSystemLine(kSystemLineKind, "str_ch_owner_changed", room.GetRoomSlots()[seat].name);
+    if (!room.IsRoomOwner())
+        return;
+    const int grade = static_cast<int>(garage.GetSelectedCarClass());
+    if (grade != kNoCarGrade) {
+        const int laps = room.ComputeLapCount(static_cast<int>(room.GetCourseId()), grade, room.GetStage());
+        if (laps != static_cast<int>(room.GetLapCount())) {
+            room.SetLaps(laps);
+            if (!IsOffline())
+                SendStage(static_cast<std::uint8_t>(room.GetStage()), static_cast<std::uint8_t>(laps));
+        }
+    }
+    listeners.Connection().ShowMessage(LookupString("str_be_ch_owner"), 0);
+    SendMyCarInfo();
+}
+
+void GameSession::SetCourse(std::uint32_t id)
+{
+    if (id >= static_cast<std::uint32_t>(kCourseCount)) {
+        LogError("GameSession: course out of range; courseId=%d", static_cast<int>(id));
+        return;
+    }
+    const int courseId = static_cast<int>(id);
+    const int laps = room.ComputeLapCount(courseId, static_cast<int>(garage.GetSelectedCarClass()), room.GetStage());
+    room.SetCourse(courseId, room.GetStage(), laps);
+    if (IsOffline())
+        OnCourseChanged(courseId, room.GetStage(), laps);
+    else if (room.IsInRoom())
+        SendCourse(static_cast<std::uint8_t>(courseId), static_cast<std::uint8_t>(room.GetStage()),
+                   static_cast<std::uint8_t>(laps));
+}
+
+void GameSession::SetRaceStage(int newStage)
+{
+    const int laps = room.ComputeLapCount(static_cast<int>(room.GetCourseId()),
+                                          static_cast<int>(garage.GetSelectedCarClass()), newStage);
+    room.SetStage(newStage, laps);
+    if (!IsOffline())
+        SendStage(static_cast<std::uint8_t>(newStage), static_cast<std::uint8_t>(laps));
+    else
+        listeners.Room().OnStageChanged(newStage, laps);
+}
+
+void GameSession::SetRoomFlagB(bool value)
+{
+    if (!IsOffline())
+        SendRoomFlagB(value);
+    else
+        OnRoomFlagB(value ? 1 : 0);
+}
+
+void GameSession::SendRoomText(const char16_t* text)
+{
+    if (!IsOffline())
+        ::SendRoomText(text);
+}
+
+// The owner's requests ------------------------------------------------------------------------------------
+
+void GameSession::SetSeatState(int seat, int state)
+{
+    if (!room.IsRoomOwner() || !room.IsSeat(seat, "SetSeatState"))
+        return;
+    if (!IsOffline())
+        ::SendSeatState(static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(state));
+    else
+        OnSeatState(seat, state);
+}
+
+void GameSession::SetFreeSeatsState(int state)
+{
+    if (!room.IsRoomOwner() || (state != 0 && state != 1))
+        return;
+    if (!IsOffline())
+        ::SendFreeSeatsState(static_cast<std::uint8_t>(state));
+    else
+        OnFreeSeatsState(state);
+}
+
+void GameSession::KickPlayer(const char16_t* name)
+{
+    if (!room.IsRoomOwner() || !room.IsInRoom() || IsOwnName(name))
+        return;
+    const RoomSlot* slots = room.GetRoomSlots();
+    for (int seat = 0; seat < kRoomSlotCount; ++seat) {
+        if (slots[seat].state == kSlotTaken && SameWide(slots[seat].name, name)) {
+            SetSeatState(seat, static_cast<int>(kSlotOpen));
+            return;
+        }
+    }
+}
+
+void GameSession::KickByRank(int position)
+{
+    if (!room.IsRoomOwner() || position < 0)
+        return;
+    if (position >= kDriverSlotCount) {
+        if (position < kRoomSlotCount)
+            SetSeatState(position, static_cast<int>(kSlotOpen));
+        return;
+    }
+    const int place = room.CountRacers() - position - 1;
+    const RoomSlot* slots = room.GetRoomSlots();
+    for (int seat = 0; seat < kDriverSlotCount; ++seat) {
+        if (slots[seat].state == kSlotTaken && slots[seat].gridOrder == place) {
+            SetSeatState(seat, static_cast<int>(kSlotOpen));
+            return;
+        }
+    }
+}
+
+void GameSession::BanPlayer(const char16_t* name)
+{
+    if (!room.IsRoomOwner() || !room.IsInRoom() || IsOwnName(name))
+        return;
+    if (!IsOffline())
+        ::SendBanPlayer(name);
+}
+
+void GameSession::RenameTitle(const char16_t* text)
+{
+    const std::size_t length = WideLength(text);
+    if (!room.IsRoomOwner() || length < 1 || length > kRoomTitleSize - 1)
+        return;
+    if (!IsOffline())
+        ::SendRoomTitle(text);
+    else
+        OnRoomTitle(text);
+}
+
+void GameSession::SendMyCarInfo()
+{
+    if (garage.GetSelectedCarId() == 0)
+        return;
+    if (room.IsRoomOwner()) {
+        room.SetSeatReady(room.GetMySlot(), 1);
+        RebuildCourseCycle(room.GetTeamCount() >= 2);
+    }
+    CarSummary car;
+    car.owned = garage.GetSelectedCarItemId() != 0;
+    car.id = car.owned ? garage.GetSelectedCarItemId() : garage.GetSelectedCarId();
+    car.grade = garage.GetSelectedCarClass();
+    car.performance = garage.GetSelectedCarRating();
+    if (!IsOffline())
+        ::SendMyCarInfo(car, Truncated(garage.GetSelectedCarMass()), Truncated(garage.GetSelectedCarPower()),
+                             room.GetGradeMin(), room.GetGradeMax());
+}
+
+// The course cycle -----------------------------------------------------------------------------------------
+
+void GameSession::RebuildCourseCycle(bool allowDual)
+{
+    const int first = room.RebuildCourseCycle(allowDual, static_cast<int>(garage.GetSelectedCarClass()));
+    if (first >= 0)
+        SetCourse(static_cast<std::uint32_t>(first));
+}
+
+void GameSession::CycleCourse(int how)
+{
+    const int id = room.CycleCourse(how, GlobalRandom());
+    if (id >= 0)
+        SetCourse(static_cast<std::uint32_t>(id));
+}

@@ -1,0 +1,460 @@
+// The lobby and the race room in the session, offline: the player's own room, seats taken,
+// vacated and moved with the grid kept a permutation, ownership, access, free seats, car icons
+// and the course cycle.
+
+#include "core/ConfigValue.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Random.h"
+#include "core/ResourceManager.h"
+#include "net/GameSession.h"
+#include "render/Texture.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrowed(const char16_t* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out += static_cast<char>(*text);
+    return out;
+}
+
+std::u16string Widened(const char* text)
+{
+    std::u16string out;
+    for (; *text; ++text)
+        out += static_cast<char16_t>(*text);
+    return out;
+}
+
+class RecordingScene : public SessionListener, public ConnectionListener, public RoomListener,
+                       public CommunityListener {
+public:
+    void OnUserJoinedChannel(int mode, int seat, const RoomSlot&) override
+    {
+        Add("joined " + std::to_string(mode) + " " + std::to_string(seat));
+    }
+    void OnUserLeftChannel(int seat) override { Add("left " + std::to_string(seat)); }
+    void OnCreateChannelResult(std::uint32_t id) override { Add("created " + std::to_string(id)); }
+    void OnOwnerChanged(int seat) override { Add("owner " + std::to_string(seat)); }
+    void OnRecv1103(int state) override { Add("free " + std::to_string(state)); }
+    void OnRecv1107(int from, int to, const RoomSlot&) override
+    {
+        Add("moved " + std::to_string(from) + " " + std::to_string(to));
+    }
+    void OnSlotByteChanged(int seat, int ready) override
+    {
+        Add("ready " + std::to_string(seat) + " " + std::to_string(ready));
+    }
+    void OnEnterLobby(int count, const LobbyUser* users) override
+    {
+        std::string line = "lobby " + std::to_string(count);
+        for (int n = 0; n < count; ++n)
+            line += " " + Narrowed(users[n].name) + ":" + std::to_string(users[n].value);
+        Add(line);
+    }
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override
+    {
+        Add("chat " + std::to_string(kind) + " " + Narrowed(sender) + " " + Narrowed(text));
+    }
+    void ShowMessage(const char16_t* text, int flag) override
+    {
+        Add("message " + Narrowed(text) + " " + std::to_string(flag));
+    }
+
+    void Add(const std::string& line) { events.push_back(line); }
+    int Count(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const std::string& e : events)
+            n += e.rfind(prefix, 0) == 0;
+        return n;
+    }
+    std::string All() const
+    {
+        std::string all;
+        for (const std::string& e : events)
+            all += e + "; ";
+        return all;
+    }
+    std::vector<std::string> events;
+};
+
+// Icons that count what was drawn and released.
+class FakeIconMaker : public CarIconMaker {
+public:
+    Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t*, const DecalSlot*) override
+    {
+        cars.push_back(carId);
+        return nullptr;
+    }
+    std::vector<std::uint32_t> cars;
+};
+
+RoomSlot Player(const char* name, std::uint32_t carId = 7)
+{
+    RoomSlot slot;
+    slot.state = kSlotTaken;
+    const std::u16string wide = Widened(name);
+    std::copy(wide.begin(), wide.end(), slot.name);
+    slot.carId = carId;
+    return slot;
+}
+
+class LobbyRoomTest : public ::testing::Test {
+protected:
+    explicit LobbyRoomTest(const char* data = TEST_SOURCE_DIR "/data/lobby")
+    {
+        const std::string root(data);
+        CreateResourceManager(root.c_str());
+        IdCatalog::Load("Data/id.g");
+        CreateDataRoot((root + "/Data").c_str());
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        session->SetNullScene(&scene);
+        session->StartOfflineRace();
+        session->Room().SetIconMaker(&icons);
+        session->Garage().SetPlayerName(u"Ann");
+    }
+    ~LobbyRoomTest() override
+    {
+        DestroyGameSession();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        IdCatalog::Clear();
+        ClearConfigValues();
+    }
+
+    // The player's own room of four drivers, with a bare car 7.
+    void CreateRoom(std::uint32_t limit = 4)
+    {
+        session->SelectBasicCar(7);
+        ChannelSettings settings;
+        settings.playerLimit = limit;
+        settings.courseId = 1;
+        session->CreateChannel(settings);
+    }
+    const RoomSlot& Seat(int seat) const { return session->GetRoomSlots()[seat]; }
+
+    LogCapture log;
+    RecordingScene scene;
+    FakeIconMaker icons;
+    GameSession* session = nullptr;
+};
+
+// --- The player's own room ------------------------------------------------------------------------
+
+TEST_F(LobbyRoomTest, OfflineRoomOfFourSeatsThePlayerAndOpensTheRest)
+{
+    PlayerInfoStat stats;
+    stats.numOut = 2;
+    stats.totalRacesI = 6;
+    stats.totalRacesT = 4;
+    stats.numGold = 1;
+    stats.numSilver = 1;
+    stats.numBronze = 1;
+    stats.effRacesI = 6;
+    session->Garage().SetPlayerStats(stats);
+    CreateRoom(4);
+
+    EXPECT_EQ(session->GetRoomId(), 1u);
+    EXPECT_TRUE(session->IsRoomOwner());
+    const RoomSlot& own = Seat(0);
+    EXPECT_EQ(own.state, kSlotTaken);
+    EXPECT_EQ(Narrowed(own.name), "Ann");
+    EXPECT_EQ(own.gridOrder, 0);
+    EXPECT_EQ(own.ready, 1);
+    EXPECT_EQ(own.carId, 7u);
+    EXPECT_EQ(own.driverId, static_cast<std::uint32_t>(std::max(session->GetInstalledDriverId(), 0)));
+    EXPECT_EQ(own.completionRate, 80u);
+    EXPECT_EQ(own.podiumRate, 50u);
+    for (int seat = 1; seat < kRoomSlotCount; ++seat) {
+        SCOPED_TRACE(seat);
+        const std::uint32_t expected = seat <= 3 || seat >= 12 ? kSlotOpen : kSlotClosed;
+        EXPECT_EQ(Seat(seat).state, expected);
+    }
+    EXPECT_EQ(scene.Count("created 1"), 1) << scene.All();
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_join_lobby_msg"), 1) << scene.All();
+    EXPECT_EQ(session->GetLocation(), 1u);
+    EXPECT_EQ(icons.cars, std::vector<std::uint32_t>{7});
+}
+
+TEST_F(LobbyRoomTest, WithoutACarTheOwnSeatIsEmptyAndLogged)
+{
+    ChannelSettings settings;
+    settings.playerLimit = 2;
+    session->CreateChannel(settings);
+    EXPECT_EQ(Seat(0).state, kSlotClosed);
+    EXPECT_TRUE(log.Contains("Unable to make ChSlot; there is no current car")) << log.All();
+    EXPECT_TRUE(icons.cars.empty());
+}
+
+TEST_F(LobbyRoomTest, OfflineLobbyHasEightMadeUpPlayers)
+{
+    session->RequestLobbyPlayers(0);
+    EXPECT_EQ(scene.Count("lobby 8 Player1:0 Player2:10 Player3:20 Player4:30 Player5:40 Player6:50 "
+                          "Player7:60 Player8:70"),
+              1)
+        << scene.All();
+}
+
+TEST_F(LobbyRoomTest, LeavingTheRoomReturnsToTheGarageLobbyOnce)
+{
+    CreateRoom();
+    session->LeaveChannel();
+    session->LeaveChannel();
+    EXPECT_FALSE(session->IsInRoom());
+    EXPECT_EQ(session->GetLocation(), 0u);
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_join_lobby_msg"), 2) << scene.All();
+}
+
+// --- Seats and the grid ----------------------------------------------------------------------------
+
+TEST_F(LobbyRoomTest, JoinsPutTheNewcomerInFrontAndLeaversCloseTheGap)
+{
+    CreateRoom(12);
+    session->UserLeftCh(0);   // an empty room for three guests
+    scene.events.clear();
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->UserJoinedCh(0, 2, Player("Cid"));
+    session->UserJoinedCh(0, 3, Player("Dot"));
+    EXPECT_EQ(Seat(3).gridOrder, 0);
+    EXPECT_EQ(Seat(2).gridOrder, 1);
+    EXPECT_EQ(Seat(1).gridOrder, 2);
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_join_channel"), 3) << scene.All();
+
+    session->UserLeftCh(2);
+    EXPECT_EQ(Seat(2).state, kSlotOpen);
+    EXPECT_EQ(Seat(3).gridOrder, 0);
+    EXPECT_EQ(Seat(1).gridOrder, 1);
+    EXPECT_EQ(scene.Count("left 2"), 1);
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_exit_channel"), 1) << scene.All();
+
+    // An open seat "leaving" is no player: no chat line, nobody moves.
+    session->UserLeftCh(5);
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_exit_channel"), 1) << scene.All();
+    EXPECT_EQ(Seat(1).gridOrder, 1);
+}
+
+TEST_F(LobbyRoomTest, AQuietJoinFillsTheSeatWithoutEventOrLine)
+{
+    CreateRoom(12);
+    scene.events.clear();
+    RoomSlot quiet = Player("Eve");
+    quiet.gridOrder = 4;
+    session->UserJoinedCh(3, 5, quiet);
+    EXPECT_EQ(Narrowed(Seat(5).name), "Eve");
+    EXPECT_EQ(Seat(5).gridOrder, 4);
+    EXPECT_TRUE(scene.events.empty()) << scene.All();
+    EXPECT_EQ(Seat(0).gridOrder, 0);
+}
+
+TEST_F(LobbyRoomTest, MovesToAndFromTheObserverSeatsKeepTheGridAPermutation)
+{
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->UserJoinedCh(0, 2, Player("Cid"));
+    // Grid now: Cid 0, Bea 1, Ann 2. A watcher in seat 12 takes driver seat 5 at the front.
+    RoomSlot watcher = Player("Eve");
+    session->UserJoinedCh(1, 12, watcher);
+    RoomSlot record = Player("Eve");
+    record.gridOrder = 0;
+    session->OnSeatMoved(12, 5, record);
+    EXPECT_EQ(Seat(12).state, kSlotOpen);
+    EXPECT_EQ(Seat(5).gridOrder, 0);
+    EXPECT_EQ(Seat(2).gridOrder, 1);
+    EXPECT_EQ(Seat(1).gridOrder, 2);
+    EXPECT_EQ(Seat(0).gridOrder, 3);
+
+    // Bea (place 2) goes to watch: Ann behind her moves up, those ahead stay.
+    RoomSlot watching = Player("Bea");
+    session->OnSeatMoved(1, 13, watching);
+    EXPECT_EQ(Seat(1).state, kSlotOpen);
+    EXPECT_EQ(Seat(5).gridOrder, 0);
+    EXPECT_EQ(Seat(2).gridOrder, 1);
+    EXPECT_EQ(Seat(0).gridOrder, 2);
+    EXPECT_EQ(scene.Count("moved 12 5") + scene.Count("moved 1 13"), 2) << scene.All();
+}
+
+TEST_F(LobbyRoomTest, MovingTheOwnSeatCarriesItsCarAndTheOwnership)
+{
+    CreateRoom(12);
+    RoomSlot record = Player("Ann", 0);
+    session->OnSeatMoved(0, 4, record);
+    EXPECT_EQ(session->GetMySlot(), 4);
+    EXPECT_EQ(session->GetOwnerSlot(), 4);
+    EXPECT_EQ(Seat(4).carId, 7u);   // the car travels with the driver between driver seats
+    EXPECT_EQ(Seat(0).state, kSlotOpen);
+}
+
+TEST_F(LobbyRoomTest, OnlyACarChangeDrawsAnIcon)
+{
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea", 9));
+    const std::size_t drawn = icons.cars.size();
+    for (int n = 0; n < 100; ++n)
+        session->OnSeatReady(1, n & 1);
+    DrivingAids aids;
+    aids.abs = 1;
+    session->OnSeatDrivingAids(1, aids);
+    EXPECT_EQ(icons.cars.size(), drawn);
+    CarSetup setup;
+    setup.carId = 11;
+    session->OnSeatCarChanged(1, setup);
+    EXPECT_EQ(icons.cars.back(), 11u);
+    EXPECT_EQ(Seat(1).carId, 11u);
+}
+
+TEST_F(LobbyRoomTest, DrivingAidsForTheOwnSeatAreDropped)
+{
+    CreateRoom();
+    DrivingAids aids;
+    aids.abs = 1;
+    session->OnSeatDrivingAids(0, aids);
+    EXPECT_EQ(Seat(0).drivingAids.abs, session->Garage().GetDrivingAids().abs);
+    EXPECT_TRUE(log.Contains("received player options changed for ourselves; slotNum=0")) << log.All();
+}
+
+// --- Ownership, access and the owner's requests ---------------------------------------------------------
+
+TEST_F(LobbyRoomTest, BecomingOwnerReadiesTheSeatsAndTellsThePlayer)
+{
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->OnSeatReady(0, 0);
+    session->OnOwnerChanged(1);
+    EXPECT_FALSE(session->IsRoomOwner());
+    EXPECT_EQ(Seat(0).ready, 1);
+    EXPECT_EQ(Seat(1).ready, 1);
+    scene.events.clear();
+    session->OnOwnerChanged(0);
+    EXPECT_TRUE(session->IsRoomOwner());
+    EXPECT_EQ(scene.Count("owner 0"), 1);
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ str_ch_owner_changed"), 1) << scene.All();
+    EXPECT_EQ(scene.Count("message str_be_ch_owner 0"), 1) << scene.All();
+    // A seat that is none of the fourteen changes nothing.
+    session->OnOwnerChanged(14);
+    EXPECT_EQ(session->GetOwnerSlot(), 0);
+}
+
+TEST_F(LobbyRoomTest, AccessLinesTellWhatChanged)
+{
+    CreateRoom();
+    session->OnChannelAccess(false, u"abc");
+    session->OnChannelAccess(true, u"abc");
+    session->OnChannelAccess(false, u"");
+    EXPECT_EQ(scene.Count("chat 3 _qv_client_ str_change_chpassword"), 1) << scene.All();
+    EXPECT_EQ(scene.Count("chat 3 _qv_client_ str_change_chprivate"), 1) << scene.All();
+    EXPECT_EQ(scene.Count("chat 3 _qv_client_ str_change_chpublic"), 1) << scene.All();
+}
+
+TEST_F(LobbyRoomTest, FreeSeatsTakeOnlyStatesZeroAndOneFromTheOwner)
+{
+    CreateRoom(4);
+    scene.events.clear();
+    session->SetFreeSeatsState(2);
+    EXPECT_EQ(scene.Count("free"), 0);
+    EXPECT_EQ(Seat(5).state, kSlotClosed);
+    session->SetFreeSeatsState(1);
+    EXPECT_EQ(scene.Count("free 1"), 1);
+    EXPECT_EQ(Seat(5).state, kSlotOpen);
+    EXPECT_EQ(Seat(0).state, kSlotTaken);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->OnOwnerChanged(1);
+    scene.events.clear();
+    session->SetFreeSeatsState(0);
+    EXPECT_EQ(scene.Count("free"), 0);
+    EXPECT_EQ(Seat(5).state, kSlotOpen);
+}
+
+TEST_F(LobbyRoomTest, KickByRankCountsFromTheBackOfTheGrid)
+{
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->UserJoinedCh(0, 2, Player("Cid"));
+    // Grid: Cid 0, Bea 1, Ann 2; position 0 is the last place, Ann's own.
+    session->KickByRank(1);
+    EXPECT_EQ(Seat(1).state, kSlotOpen);
+    EXPECT_EQ(Seat(2).state, kSlotTaken);
+    session->KickPlayer(u"Ann");
+    EXPECT_EQ(Seat(0).state, kSlotTaken);
+    session->KickPlayer(u"Cid");
+    EXPECT_EQ(Seat(2).state, kSlotOpen);
+}
+
+// --- The course cycle ---------------------------------------------------------------------------------
+
+TEST_F(LobbyRoomTest, CourseCycleTakesTheUsableCoursesInDisplayOrder)
+{
+    RoomModel& room = session->Room();
+    room.SetCourse(2, 0, 1);
+    // Grade L1 with dual courses: harbour, twin, pines; the random course and the unknown and
+    // missing names are left out; the room's course keeps its place.
+    EXPECT_EQ(room.RebuildCourseCycle(true, 0), -1);
+    EXPECT_EQ(room.GetCourseCycle(), (std::vector<std::uint32_t>{1, 3, 2}));
+    EXPECT_EQ(room.GetCourseCycleIndex(), 2);
+    EXPECT_TRUE(log.Contains("cannot find a course nowhere in [course.Circuit.display]")) << log.All();
+
+    // One team: no dual course; grade F: pines is not permitted, the room's course changes.
+    EXPECT_EQ(room.RebuildCourseCycle(false, 5), 1);
+    EXPECT_EQ(room.GetCourseCycle(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(room.GetCourseCycleIndex(), 0);
+}
+
+TEST_F(LobbyRoomTest, CourseCycleWrapsBothWaysAndDrawsOnlyUsableCourses)
+{
+    RoomModel& room = session->Room();
+    room.SetCourse(1, 0, 1);
+    room.RebuildCourseCycle(true, 0);   // 1, 3, 2
+    MersenneTwister random;
+    EXPECT_EQ(room.CycleCourse(2, random), 2);   // previous of the first: the last
+    EXPECT_EQ(room.CycleCourse(1, random), 1);   // next of the last: the first
+    EXPECT_EQ(room.CycleCourse(1, random), 3);
+    EXPECT_EQ(room.CycleCourse(7, random), 3);   // above 3 keeps the course
+    EXPECT_EQ(room.CycleCourse(0, random), 1);
+    int seen[6] = {};
+    for (int n = 0; n < 1000; ++n) {
+        const int id = room.CycleCourse(3, random);
+        ASSERT_TRUE(id == 1 || id == 2 || id == 3) << id;
+        ++seen[id];
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
+    EXPECT_GT(seen[3], 0);
+}
+
+TEST_F(LobbyRoomTest, SessionCycleChangesTheRoomsCourse)
+{
+    CreateRoom();
+    session->Room().RebuildCourseCycle(true, 0);
+    session->CycleCourse(1);
+    EXPECT_EQ(session->GetCourseId(), 3u);
+}
+
+// Without the display list: one line, an empty cycle, and the course stays whatever is asked.
+class LobbyRoomWithoutDisplayTest : public LobbyRoomTest {
+protected:
+    LobbyRoomWithoutDisplayTest() : LobbyRoomTest(TEST_SOURCE_DIR "/data/session") {}
+};
+
+TEST_F(LobbyRoomWithoutDisplayTest, EmptyCycleKeepsTheCourse)
+{
+    CreateRoom();
+    session->SetCourse(2);
+    session->RebuildCourseCycle(true);
+    EXPECT_TRUE(log.Contains("cannot find a definition [course.Circuit.display]")) << log.All();
+    EXPECT_TRUE(session->Room().GetCourseCycle().empty());
+    EXPECT_EQ(session->Room().GetCourseCycleIndex(), -1);
+    for (int how = 0; how < 5; ++how)
+        session->CycleCourse(how);
+    EXPECT_EQ(session->GetCourseId(), 2u);
+}
+
+}  // namespace
