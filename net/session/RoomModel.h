@@ -136,8 +136,6 @@ public:
 
     // The room ------------------------------------------------------------------------------------
     std::uint32_t GetGameMode() const { return gameMode; }
-    // 0 the garage lobby, 1 the race-room lobby.
-    std::uint32_t GetLocation() const { return location; }
     bool IsInRoom() const { return roomId != 0; }
     std::uint32_t GetRoomId() const { return roomId; }
     const char16_t* GetRoomTitle() const { return title; }
