@@ -38,6 +38,7 @@ GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs
       race(garage, room, offline, listeners)
 {
     garage.Attach(&room, &offline, &listeners);
+    community.SetRoomCommands(&ownerCommands);
     OptionValue(kOptionForbiddenWord);
     if (timers)
         timers->SetTimer(kTimerPlayHour, kPlayHourMs);

@@ -741,6 +741,19 @@ private:
     RoomModel room;
     OfflineModel offline;
     CommunityModel community;
+    // The chat's slash commands for the room's owner ("renameTitle", "ban", "kick") reach the
+    // session's own requests through this.
+    class OwnerCommands : public RoomCommands {
+    public:
+        explicit OwnerCommands(GameSession& owner) : session(owner) {}
+        void RenameTitle(const char16_t* title) override { session.RenameTitle(title); }
+        void BanPlayer(const char16_t* name) override { session.BanPlayer(name); }
+        void KickPlayer(const char16_t* name) override { session.KickPlayer(name); }
+
+    private:
+        GameSession& session;
+    };
+    OwnerCommands ownerCommands{*this};
     ProgressModel progress;
     RaceModel race;
 

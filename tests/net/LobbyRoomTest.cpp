@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "net/GameSession.h"
+#include "net/session/CommunityModel.h"
 #include "render/Texture.h"
 #include "tests/support/LogCapture.h"
 
@@ -387,6 +388,26 @@ TEST_F(LobbyRoomTest, KickByRankCountsFromTheBackOfTheGrid)
     EXPECT_EQ(Seat(0).state, kSlotTaken);
     session->KickPlayer(u"Cid");
     EXPECT_EQ(Seat(2).state, kSlotOpen);
+}
+
+// The chat's owner commands, as the shipped aliases name them.
+const char16_t* ResolveOwnerCommand(const char16_t* word)
+{
+    const std::u16string typed(word);
+    if (typed == u"kick" || typed == u"ban" || typed == u"renameTitle")
+        return word;
+    return nullptr;
+}
+
+TEST_F(LobbyRoomTest, TheChatsKickCommandKicksThroughTheOwnersRequest)
+{
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    ASSERT_EQ(Seat(1).state, kSlotTaken);
+    SetSlashCommandResolver(&ResolveOwnerCommand);
+    session->SendChat(u"/kick Bea");
+    SetSlashCommandResolver(nullptr);
+    EXPECT_EQ(Seat(1).state, kSlotOpen);
 }
 
 // --- The course cycle ---------------------------------------------------------------------------------
