@@ -168,7 +168,8 @@ public:
     bool LoadFile(const char* fileName);
     // The same, and report tells whether the text was damaged: a parse error, or a text that
     // ended early at a zero or 0xFF byte (which LoadFile alone lets pass). For the callers that
-    // keep a player's own file and must not take a damaged one for a sound one.
+    // keep a player's own file and must not take a damaged one for a sound one; they say what
+    // was wrong in their own line, so the parse itself logs nothing.
     bool LoadFile(const char* fileName, DataTextReport* report);
     bool Load(const char* fileName) { return LoadFile(fileName); }
     // Writes the tree (scrambled on request) through "<fileName>.tmp", renamed over the file
