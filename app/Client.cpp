@@ -23,9 +23,11 @@
 #include "device/InputSystem.h"
 #include "engine/EngineStartUp.h"
 #include "game/OfflineSession.h"
+#include "game/SessionGarageRules.h"
 #include "game/RaceRewards.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
+#include "net/session/GarageRules.h"
 #include "net/Network.h"
 #include "net/ProtocolFields.h"
 #include "render/RenderDevice.h"
@@ -186,6 +188,7 @@ bool Client::Init()
     // Online team races need the team points from the start; offline races the game's rules.
     LoadTeamPointTable();
     SetOfflineRules(GetGameOfflineRules());
+    SetGarageRules(GetGameGarageRules());
     nullScene = new NullScene();
     GetGameSession()->SetNullScene(nullScene);
     SetNetEvents(GetGameSession());
@@ -261,6 +264,7 @@ void Client::Shutdown()
     // The offline player's progress (nothing unless a profile was loaded in this run).
     SaveOfflinePlayer();
     SetOfflineRules(nullptr);
+    SetGarageRules(nullptr);
     DestroyGameSession();
     if (nullScene) {
         nullScene->Release();

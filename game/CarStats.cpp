@@ -1,14 +1,26 @@
 #include "game/CarStats.h"
 
 #include "car/Car.h"
+#include "car/CarDataNames.h"
 #include "car/CarPhysicsData.h"
+#include "car/CarPhysicsParams.h"
+#include "car/PartCatalogue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "render/RenderDevice.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
+static_assert(kSpecPartTypes == kPartTypeCount && kSpecDecalSlots == kDecalSlotCount, "car setup sizes");
+
 namespace {
+
+// Metric horsepower per watt.
+constexpr float kPsPerWatt = 0.0013596f;
 
 // A car id with no statistics has an entry too (found false), so it is built only once.
 struct CachedStat {
@@ -16,35 +28,167 @@ struct CachedStat {
     CarStat stat;
 };
 std::map<int, CachedStat> gStats;
+std::map<std::uint32_t, CarStat> gOwnedStats;
 
-// The car with its default parts, built for its numbers.
-bool BuildCarStat(int carId, CarStat& stat)
+int Truncate(float v) { return static_cast<int>(v); }
+
+// The car's "wheelDiameter" of the front of its default tyre... of part type 1; 0 when missing.
+int BaseInchOf(int carId, const std::int32_t (&defaults)[kPartTypeCount])
 {
-    // Building a car makes its nodes and materials, which need the render device.
-    if (!gRenderDevice) {
-        LogError("CarStats: no render device to build the car; carId=%d", carId);
+    const DataNode* part = FindPartData(carId, kPartTire, defaults[kPartTire]);
+    const DataNode* front = part ? part->FindChild("front") : nullptr;
+    return front ? front->GetInt("wheelDiameter", 0) : 0;
+}
+
+bool LockedOf(int carId)
+{
+    const char* name = IdCatalog::NameOf("car", carId);
+    const DataNode* root = GetDataRoot();
+    if (!name || !root)
         return false;
-    }
-    auto data = std::make_unique<CarPhysicsData>();
-    data->LoadDefault(carId);
-    Car car;
-    if (data->installed.carId != carId || !car.CreateForSimulation(data->installed)) {
-        LogError("CarStats: no statistics of the car; carId=%d", carId);
-        return false;
-    }
-    stat.carClass = car.grade;
-    stat.grade = car.rating;
-    return true;
+    const DataNode* car = root->Find(name);
+    return car && car->GetBool("locked", false);
+}
+
+CarStat StatOf(const CarSpec& spec)
+{
+    CarStat stat;
+    stat.carId = spec.carId;
+    stat.itemId = spec.itemId;
+    stat.carClass = spec.carClass;
+    stat.grade = spec.grade;
+    stat.power = spec.power;
+    stat.mass = spec.mass;
+    stat.rpm = spec.maxRpm;
+    stat.minGrade = spec.minGrade;
+    stat.maxGrade = spec.maxGrade;
+    stat.engine = spec.engine;
+    stat.baseInch = spec.baseInch;
+    stat.locked = spec.locked;
+    stat.drivetrain = spec.drivetrain;
+    stat.turbo = spec.turbo;
+    stat.manufacturer = spec.manufacturer;
+    stat.displacement = spec.displacement;
+    stat.nation = spec.nation;
+    return stat;
 }
 
 }  // namespace
+
+CarSpec::CarSpec(std::uint32_t id, bool isItem, int partType, int partId)
+{
+    std::int32_t parts[kPartTypeCount] = {};
+    if (!isItem) {
+        if (id == 0)
+            return;
+        GetDefaultParts(static_cast<int>(id), parts);
+        if (partType > 0 && partType < kPartTypeCount)
+            parts[partType] = partId;
+        Load(static_cast<int>(id), parts, nullptr, true);
+        return;
+    }
+    int ownedCarId = 0;
+    std::uint32_t decals[kDecalSlotCount][2] = {};
+    if (!GetOwnedCarSetup(id, ownedCarId, parts, decals) || ownedCarId == 0) {
+        LogError("CarSpec: no such owned car; itemId=%u", id);
+        return;
+    }
+    if (partType > 0 && partType < kPartTypeCount)
+        parts[partType] = partId;
+    Load(ownedCarId, parts, decals, false);
+    itemId = id;
+}
+
+CarSpec CarSpec::FromSetup(int carId, const std::int32_t (&parts)[kSpecPartTypes], const std::uint32_t (*decals)[2],
+                           std::uint32_t item)
+{
+    CarSpec spec;
+    if (carId == 0)
+        return spec;
+    spec.Load(carId, parts, decals, item == 0);
+    spec.itemId = item;
+    return spec;
+}
+
+void CarSpec::Load(int id, const std::int32_t (&parts)[kSpecPartTypes], const std::uint32_t (*decals)[2], bool bare)
+{
+    if (!gRenderDevice) {
+        LogError("CarSpec: no render device to build the car; carId=%d", id);
+        return;
+    }
+    DecalEntry entries[kDecalSlotCount] = {};
+    if (decals) {
+        for (int slot = 0; slot < kDecalSlotCount; ++slot)
+            entries[slot] = DecalEntry{decals[slot][0], decals[slot][1]};
+    }
+    auto data = std::make_unique<CarPhysicsData>();
+    data->Load(id, parts, entries);
+    Car car;
+    if (data->installed.carId != id || !car.CreateForSimulation(data->installed)) {
+        LogError("CarSpec: the car cannot be built; carId=%d", id);
+        return;
+    }
+    const CarPhysicsParams& params = *car.GetParams();
+    carId = id;
+    power = params.GetMaxPower(nullptr) * kPsPerWatt;
+    mass = params.GetMass();
+    torque = params.GetMaxNetTorque(nullptr);
+    maxRpm = params.GetMaxRpm();
+    accelTime = params.EstimateAccelTime();
+    topSpeed = params.EstimateTopSpeed() * 3.6f;
+    turbo = params.isTurbocharged != 0;
+    manufacturer = params.manufacturerId;
+    displacement = params.displacement;
+    nation = params.nationId;
+    powerInt = Truncate(power);
+    massInt = Truncate(mass);
+    maxRpmInt = Truncate(maxRpm);
+    torqueInt = Truncate(torque + 0.5f);
+    displacementInt = displacement;
+    lengthMm = Truncate(1000.0f * params.bodySize.x);
+    widthMm = Truncate(1000.0f * params.bodySize.y);
+    heightMm = Truncate(1000.0f * params.bodySize.z);
+    wheelbaseMm = Truncate(1000.0f * params.wheelbase);
+    trackMm = Truncate(1000.0f * params.GetDrivenAxleTrack());
+    grade = car.rating;
+    carClass = car.grade;
+    speedGauge = topSpeed;
+    accelGauge = -accelTime;
+    gripGauge = std::clamp((params.GetGripRating() - 0.1f) / 0.7f * 100.0f, 0.0f, 100.0f);
+    drivetrain = DriveTypeIndexOf(data->installed);
+    if (bare) {
+        minGrade = static_cast<int>(grade - grade * 350.0 / 1000.0);
+        maxGrade = static_cast<int>(grade + grade * 75.0 / 1000.0);
+        engine = parts[kPartEngine];
+        std::int32_t defaults[kPartTypeCount];
+        GetDefaultParts(id, defaults);
+        baseInch = BaseInchOf(id, defaults);
+        locked = LockedOf(id);
+    }
+    loaded = true;
+}
+
+bool CanBuildCars()
+{
+    return gRenderDevice != nullptr;
+}
 
 bool GetCarStat(int carId, CarStat& stat)
 {
     auto it = gStats.find(carId);
     if (it == gStats.end()) {
         CachedStat cached;
-        cached.found = BuildCarStat(carId, cached.stat);
+        if (!gRenderDevice) {
+            // Nothing is remembered: a device may come later.
+            LogError("CarStats: no render device to build the car; carId=%d", carId);
+            return false;
+        }
+        const CarSpec spec(static_cast<std::uint32_t>(carId), false);
+        cached.found = spec.Loaded();
+        if (cached.found)
+            cached.stat = StatOf(spec);
+        else
+            LogError("CarStats: no statistics of the car; carId=%d", carId);
         it = gStats.emplace(carId, cached).first;
     }
     if (it->second.found)
@@ -65,4 +209,39 @@ void SetNoCarStat(int carId)
 void ClearCarStats()
 {
     gStats.clear();
+}
+
+const CarStat* FindCarStat(int carId)
+{
+    auto it = gStats.find(carId);
+    return it != gStats.end() && it->second.found ? &it->second.stat : nullptr;
+}
+
+const CarStat* FindOwnedCarStat(std::uint32_t itemId)
+{
+    auto it = gOwnedStats.find(itemId);
+    return it != gOwnedStats.end() ? &it->second : nullptr;
+}
+
+const CarStat& ComputeOwnedCarStat(const CarSpec& spec)
+{
+    CarStat stat;
+    stat.carId = spec.carId;
+    stat.itemId = spec.itemId;
+    stat.carClass = spec.carClass;
+    stat.grade = spec.grade;
+    stat.power = spec.power;
+    stat.mass = spec.mass;
+    stat.drivetrain = spec.drivetrain;
+    return gOwnedStats[spec.itemId] = stat;
+}
+
+void RemoveOwnedCarStat(std::uint32_t itemId)
+{
+    gOwnedStats.erase(itemId);
+}
+
+void ClearOwnedCarStats()
+{
+    gOwnedStats.clear();
 }

@@ -1,18 +1,105 @@
 #pragma once
-// The class (0..5, "L1".."F") and performance grade of every catalogued car, as the AI seating
-// compares them. Until the garage keeps its own statistics, each car's are computed once, from
-// its default parts, with Car::CreateForSimulation, and kept for the run.
+// The statistics of cars: what the garage screens show, the lists compare and the session keeps
+// as the summary of the selected car. Two layers:
+// - CarSpec: the statistics of one concrete car (a car model with a given set of parts), built
+//   on demand by loading the car's data and building a simulation-only Car. A CarSpec of a car
+//   id starts from its default parts; one of an owned item from the garage's setup of that car
+//   (the session's MakeCarSetup); either may replace one part first, to preview a change.
+// - CarStat: a small record per car, in two maps ordered by key: the car-stat map by car id
+//   (filled in memory at start, or by GetCarStat on the first asking), and the owned-car-stat
+//   map by owned-car item id, which the game session keeps in step with its owned cars.
 //
+//     CarSpec spec(itemId, true);                 // the owned car as it stands
+//     ComputeOwnedCarStat(spec);
+//     if (const CarStat* stat = FindOwnedCarStat(itemId)) ... stat->power ...
 //     CarStat stat;
 //     if (GetCarStat(carId, stat)) ... stat.carClass, stat.grade ...
 //
-// Main thread only.
+// Building a car makes its nodes and materials: it needs the render device. Main thread only.
 
+#include <cstdint>
+
+// Drive-type indexes of drivetrain: 0 "FF", 1 "FR", 2 "MR", 3 "4WD".
 struct CarStat {
     int carClass = 6;   // 0..5; 6 none
     int grade = 0;      // the performance rating
+    int carId = 0;
+    std::uint32_t itemId = 0;   // the owned-car item id; 0 in the car-stat map
+    float power = 0.0f;         // metric horsepower
+    float mass = 0.0f;          // kg
+    float rpm = 0.0f;           // the top of the torque curve
+    int minGrade = 0;
+    int maxGrade = 0;
+    int engine = 0;             // default engine part id
+    int baseInch = 0;           // default front wheel diameter
+    bool locked = false;
+    int drivetrain = 1;
+    bool turbo = false;
+    int manufacturer = 0;
+    int displacement = 0;
+    int nation = 0;
 };
 
+// The part types and decal locations of a car's setup.
+constexpr int kSpecPartTypes = 45;
+constexpr int kSpecDecalSlots = 144;
+
+class CarSpec {
+public:
+    CarSpec() = default;
+    // id: an owned-car item id when isItem, else a car id. A non-zero partType replaces the part
+    // of that type by partId first. A car id of 0, or an item the garage does not hold, loads
+    // nothing (Loaded() false).
+    CarSpec(std::uint32_t id, bool isItem, int partType = 0, int partId = 0);
+    // A car id with its installed part ids (one per part type) and decals ({part id, flag} per
+    // location; null: none).
+    static CarSpec FromSetup(int carId, const std::int32_t (&parts)[kSpecPartTypes],
+                             const std::uint32_t (*decals)[2] = nullptr, std::uint32_t itemId = 0);
+
+    bool Loaded() const { return loaded; }
+
+    int carClass = 6;
+    int carId = 0;
+    std::uint32_t itemId = 0;
+    float power = 0.0f;       // PS
+    float mass = 0.0f;        // kg
+    float torque = 0.0f;      // N m
+    float maxRpm = 0.0f;
+    float topSpeed = 0.0f;    // km/h
+    float accelTime = 0.0f;   // s, 0 to 100 km/h
+    bool turbo = false;
+    int manufacturer = 0;
+    int displacement = 0;
+    int nation = 0;
+    int powerInt = 0;
+    int massInt = 0;
+    int maxRpmInt = 0;
+    int torqueInt = 0;
+    int displacementInt = 0;
+    int widthMm = 0;
+    int lengthMm = 0;
+    int heightMm = 0;
+    int wheelbaseMm = 0;
+    int trackMm = 0;
+    float speedGauge = 0.0f;
+    float accelGauge = 0.0f;
+    float gripGauge = 0.0f;
+    int grade = 0;
+    int minGrade = 0;     // bare cars only
+    int maxGrade = 0;
+    int engine = 0;
+    int baseInch = 0;
+    bool locked = false;
+    int drivetrain = 1;
+
+private:
+    void Load(int carId, const std::int32_t (&parts)[kSpecPartTypes], const std::uint32_t (*decals)[2], bool bare);
+
+    bool loaded = false;
+};
+
+// Whether cars can be built now: a render device exists.
+bool CanBuildCars();
 // False (logged once per car) when the car cannot be built; false (logged) without a render
 // device, which building a car needs.
 bool GetCarStat(int carId, CarStat& stat);
@@ -22,3 +109,17 @@ void SetCarStat(int carId, const CarStat& stat);
 void SetNoCarStat(int carId);
 // Forgets every car's statistics.
 void ClearCarStats();
+// The record of the car-stat map, or null (nothing is built).
+const CarStat* FindCarStat(int carId);
+
+// The garage's setup of an owned car (the game session's MakeCarSetup): its car id, part ids and
+// decals; false when the garage holds no such car.
+bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kSpecPartTypes],
+                      std::uint32_t (&decals)[kSpecDecalSlots][2]);
+
+// The owned-car-stat map.
+const CarStat* FindOwnedCarStat(std::uint32_t itemId);
+// Stores the record of an owned spec under its item id, replacing one; returns it.
+const CarStat& ComputeOwnedCarStat(const CarSpec& spec);
+void RemoveOwnedCarStat(std::uint32_t itemId);
+void ClearOwnedCarStats();

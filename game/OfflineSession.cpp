@@ -18,20 +18,6 @@
 #include <cstdint>
 #include <limits>
 
-namespace {
-
-std::uint32_t SelectedCarClass(const std::vector<OwnedCar>& cars, std::uint32_t itemId)
-{
-    for (const OwnedCar& car : cars) {
-        CarStat stat;
-        if (car.itemId == itemId && GetCarStat(static_cast<int>(car.carId), stat))
-            return static_cast<std::uint32_t>(stat.carClass);
-    }
-    return static_cast<std::uint32_t>(kNoCarGrade);
-}
-
-}  // namespace
-
 bool CreateOfflinePlayer(const char16_t* name)
 {
     GameSession* session = GetGameSession();
@@ -61,7 +47,7 @@ bool LoadOfflinePlayer()
     session->SetOwnedCars(data.cars);
     session->SetOwnedParts(data.parts);
     session->SetStaffAndDrivers(data.staff, data.drivers);
-    session->SelectCar(data.currentCar, SelectedCarClass(data.cars, data.currentCar));
+    session->SelectCar(data.currentCar, 0);
     session->SetItemCounter(data.itemCounter);
     session->SetAiCount(data.numAis);
     session->SetAiDifficulty(data.difficulty);
@@ -186,6 +172,16 @@ void GiveOfflineRewards(std::vector<RewardRecord>& rewards)
             break;
         case 4:
             p[0] = static_cast<std::int32_t>(next++);
+            // A car's part won with the car (its paint) belongs to that car: the garage keeps no
+            // car part without one.
+            if (p[1] != 0 && p[4] == 0) {
+                for (auto car = cars.rbegin(); car != cars.rend(); ++car) {
+                    if (car->carId == static_cast<std::uint32_t>(p[1])) {
+                        p[4] = static_cast<std::int32_t>(car->itemId);
+                        break;
+                    }
+                }
+            }
             parts.push_back(OwnedPart{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
                                       static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3]),
                                       static_cast<std::uint32_t>(p[4]), static_cast<std::uint32_t>(p[5]),
@@ -206,7 +202,7 @@ void RecordOfflineLap(std::int32_t lapMs)
     GameSession* session = GetGameSession();
     if (!session || !session->IsOffline() || session->IsObserver())
         return;
-    GetProfileTables().RecordClassBestLap(static_cast<int>(session->GetSelectedCarGrade()),
+    GetProfileTables().RecordClassBestLap(static_cast<int>(session->GetSelectedCarClass()),
                                           static_cast<int>(session->GetCourseId()),
                                           ClassBestLap{static_cast<std::int32_t>(session->GetSelectedCarId()), lapMs});
 }
@@ -226,7 +222,7 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
         if (seats[i] == mySeat) {
             myPosition = i;
             CalcRacePoints(reward, static_cast<int>(session->GetCourseId()), session->GetStage(), laps, ending.count, i,
-                           laps, static_cast<int>(session->GetSelectedCarGrade()), session->GetSelectedCarItemId() != 0,
+                           laps, static_cast<int>(session->GetSelectedCarClass()), session->GetSelectedCarItemId() != 0,
                            driftScore, basePrice, session->GetRoomFlagA());
         }
         reward.slot = seats[i];

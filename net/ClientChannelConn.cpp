@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "net/Cipher.h"
+#include "net/GarageMessages.h"
 #include "net/NetEvents.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
@@ -361,6 +362,163 @@ bool OnBestRecordsRow(ClientChannelConn& connection, NetEvents* events)
     return true;
 }
 
+// --- Rows: garage, shop and staff messages ---------------------------------------------------
+
+bool OnOwnedCarsRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int count = 0;
+    OwnedCar cars[kMaxOwnedCars];
+    if (!DecodeOwnedCars(connection, count, cars))
+        return false;
+    if (events)
+        events->SetOwnedCars(count, cars);
+    return true;
+}
+
+bool OnBuyCarResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    BuyCarResult bought;
+    if (!DecodeBuyCarResult(connection, bought))
+        return false;
+    if (events)
+        events->OnBuyCarResult(bought.result, bought.carId, bought.itemId, bought.wear, bought.paintPartId,
+                               bought.paintItemId);
+    return true;
+}
+
+bool OnPresentResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    MailItem gift;
+    std::uint32_t value = 0;
+    if (!DecodePresentResult(connection, result, gift, value))
+        return false;
+    if (events)
+        events->OnPresentResult(result, gift, static_cast<int>(value));
+    return true;
+}
+
+bool OnOwnedPartsRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int page = 0, count = 0;
+    bool lastPage = false;
+    OwnedPart parts[kMaxOwnedPartsPage];
+    if (!DecodeOwnedParts(connection, page, lastPage, count, parts))
+        return false;
+    if (events)
+        events->OnOwnedParts(page, lastPage, count, parts);
+    return true;
+}
+
+bool OnStaffListRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::vector<StaffItem> staff;
+    int driverCount = 0;
+    DriverInfo drivers[kMaxDrivers];
+    if (!DecodeStaffList(connection, staff, driverCount, drivers))
+        return false;
+    if (events)
+        events->SetStaffAndDrivers(static_cast<int>(staff.size()), staff.data(), driverCount, drivers);
+    return true;
+}
+
+bool OnStaffUpdateRow(ClientChannelConn& connection, NetEvents* events)
+{
+    StaffUpdate update;
+    if (!DecodeStaffUpdate(connection, update))
+        return false;
+    if (events)
+        events->OnStaffUpdate(update);
+    return true;
+}
+
+bool OnItemListRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::vector<ItemInfo> items;
+    if (!DecodeItemList(connection, items))
+        return false;
+    if (events)
+        events->SetItemList(items);
+    return true;
+}
+
+bool OnPartResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    PartResult part;
+    if (!DecodePartResult(connection, part))
+        return false;
+    if (events)
+        events->OnPartResult(part.result, part.carId, part.partType, part.partId, part.itemId, part.flag);
+    return true;
+}
+
+bool OnBuyPartsResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    int count = 0;
+    OwnedPart parts[kMaxBoughtParts];
+    if (!DecodeBuyPartsResult(connection, result, count, parts))
+        return false;
+    if (events)
+        events->OnBuyPartsResult(result, count, parts);
+    return true;
+}
+
+bool OnGarageResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint32_t kind = 0, value = 0;
+    if (!DecodeGarageResult(connection, kind, value))
+        return false;
+    if (events)
+        events->OnGarageResult(static_cast<int>(kind), static_cast<int>(value));
+    return true;
+}
+
+bool OnRepairResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    std::uint32_t itemId = 0;
+    if (!DecodeRepairResult(connection, result, itemId))
+        return false;
+    if (events)
+        events->OnRepairResult(result, itemId);
+    return true;
+}
+
+bool OnHireStaffResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    int count = 0;
+    StaffItem staff[kMaxHiredStaff];
+    if (!DecodeHireStaffResult(connection, result, count, staff))
+        return false;
+    if (events)
+        events->OnHireStaffResult(result, count, staff);
+    return true;
+}
+
+bool OnRenewStaffResultRow(ClientChannelConn& connection, NetEvents* events)
+{
+    std::uint8_t result = 0;
+    int count = 0;
+    IdPair entries[kMaxRenewals];
+    if (!DecodeRenewStaffResult(connection, result, count, entries))
+        return false;
+    if (events)
+        events->OnRenewStaffResult(result, count, entries);
+    return true;
+}
+
+bool OnSeatPartRow(ClientChannelConn& connection, NetEvents* events)
+{
+    int seat = 0, partType = 0, partId = 0;
+    if (!DecodeSeatPart(connection, seat, partType, partId))
+        return false;
+    if (events)
+        events->OnSeatPart(seat, partType, partId);
+    return true;
+}
+
 // --- The table -------------------------------------------------------------------------------
 
 struct Row {
@@ -406,6 +564,21 @@ constexpr Row kRows[] = {
     {P_JUMP, &OnJumpRow},
     {P_BEGIN_RACE_SHORT, &OnBeginRaceShortRow},
     {P_BEST_RECORDS, &OnBestRecordsRow},
+    // Garage, shop and staff.
+    {P_OWNED_CARS, &OnOwnedCarsRow},
+    {P_BUY_CAR_RESULT, &OnBuyCarResultRow},
+    {P_PRESENT_RESULT, &OnPresentResultRow},
+    {P_OWNED_PARTS, &OnOwnedPartsRow},
+    {P_STAFF_LIST, &OnStaffListRow},
+    {P_STAFF_UPDATE, &OnStaffUpdateRow},
+    {P_ITEM_LIST, &OnItemListRow},
+    {P_PART_RESULT, &OnPartResultRow},
+    {P_BUY_PARTS_RESULT, &OnBuyPartsResultRow},
+    {P_GARAGE_RESULT, &OnGarageResultRow},
+    {P_REPAIR_RESULT, &OnRepairResultRow},
+    {P_HIRE_STAFF_RESULT, &OnHireStaffResultRow},
+    {P_RENEW_STAFF_RESULT, &OnRenewStaffResultRow},
+    {P_SEAT_PART, &OnSeatPartRow},
 };
 
 using Table = std::array<ClientChannelConn::Handler, ClientChannelConn::kTypeCount>;

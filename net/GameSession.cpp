@@ -27,6 +27,7 @@ const char* GetMusicFolderName()
 GameSession::GameSession(SessionTimers* sessionTimers, std::uint32_t deviceNowMs)
     : timers(sessionTimers), community(deviceNowMs), race(garage, room, offline, listeners)
 {
+    garage.Attach(&room, &offline, &listeners);
     OptionValue(kOptionForbiddenWord);
     if (timers)
         timers->SetTimer(kTimerPlayHour, kPlayHourMs);

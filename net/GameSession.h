@@ -27,12 +27,14 @@
 // weights and the grade restriction curve), the courses of the ID catalog ("course") and the
 // state groups ("stateGroup"). Main thread only; window timers arrive on it too.
 
+#include "net/GarageMessages.h"
 #include "net/NetEvents.h"
 #include "net/ProtocolRecords.h"
 #include "net/RaceMessages.h"
 #include "net/SessionHelpers.h"
 #include "net/session/CommunityModel.h"
 #include "net/session/GarageModel.h"
+#include "net/session/GarageRules.h"
 #include "net/session/OfflineModel.h"
 #include "net/session/ProgressModel.h"
 #include "net/session/RaceModel.h"
@@ -141,7 +143,7 @@ public:
     void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
     void OnSeatRaceValue(int seat, int value) override;
     void OnValue1158(std::uint32_t time) override;
-    void OnPresentResult(std::uint8_t result, const MailItem& gift, int value);
+    void OnPresentResult(std::uint8_t result, const MailItem& gift, int value) override;
     void OnValue1138(std::uint32_t value, std::uint32_t smallValue) override;
     void OnSignal1164() override;
 
@@ -280,7 +282,11 @@ public:
     const GuideState& GetGuideState() const { return garage.GetGuideState(); }
     std::uint32_t GetSelectedCarItemId() const { return garage.GetSelectedCarItemId(); }
     std::uint32_t GetSelectedCarId() const { return garage.GetSelectedCarId(); }
-    std::uint32_t GetSelectedCarGrade() const { return garage.GetSelectedCarGrade(); }
+    std::uint32_t GetSelectedCarClass() const { return garage.GetSelectedCarClass(); }
+    std::uint32_t GetSelectedCarRating() const { return garage.GetSelectedCarRating(); }
+    float GetSelectedCarMass() const { return garage.GetSelectedCarMass(); }
+    float GetSelectedCarPower() const { return garage.GetSelectedCarPower(); }
+    std::uint32_t GetSelectedCarDriveType() const { return garage.GetSelectedCarDriveType(); }
     std::uint32_t GetLicenseLevel() const { return garage.GetLicenseLevel(); }
     std::uint32_t GetNextLicenseLevel() const { return garage.GetNextLicenseLevel(); }
     const PlayerInfoStat& GetPlayerStats() const { return garage.GetPlayerStats(); }
@@ -371,8 +377,147 @@ public:
     {
         garage.SetStaffAndDrivers(members, driverList);
     }
-    void SelectCar(std::uint32_t itemId, std::uint32_t carGrade) { garage.SelectCar(itemId, carGrade); }
-    void SetItemList(const std::vector<ItemInfo>& items) { garage.SetItemList(items); }
+    void SetItemList(const std::vector<ItemInfo>& items) override { garage.SetItemList(items); }
+
+    // The garage (GarageModel): cars, the selection, parts, items -------------------------------------
+    // Channel packets 1060, 1062, 1067, 1068, 1069, 1073, 1075, 1077, 1079, 1082, 1086, 1151.
+    void SetOwnedCars(int count, const OwnedCar* cars) override { garage.SetOwnedCars(count, cars); }
+    void OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::uint32_t itemId, std::uint32_t wear,
+                        std::uint32_t paintPartId, std::uint32_t paintItemId) override
+    {
+        garage.OnBuyCarResult(result, carId, itemId, wear, paintPartId, paintItemId);
+    }
+    void OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts) override
+    {
+        garage.OnOwnedParts(page, lastPage, count, parts);
+    }
+    void SetStaffAndDrivers(int staffCount, const StaffItem* members, int driverCount,
+                            const DriverInfo* driverList) override
+    {
+        garage.SetStaffAndDrivers(staffCount, members, driverCount, driverList);
+    }
+    void OnStaffUpdate(const StaffUpdate& update) override { garage.OnStaffUpdate(update); }
+    void OnPartResult(std::uint8_t result, std::uint32_t carId, std::uint32_t partType, std::uint32_t partId,
+                      std::uint32_t itemId, std::uint32_t flag) override
+    {
+        garage.OnPartResult(result, carId, partType, partId, itemId, flag);
+    }
+    void OnBuyPartsResult(std::uint8_t result, int count, const OwnedPart* parts) override
+    {
+        garage.OnBuyPartsResult(result, count, parts);
+    }
+    void OnGarageResult(int kind, int value) override { garage.OnGarageResult(kind, value); }
+    void OnRepairResult(std::uint8_t result, std::uint32_t itemId) override { garage.OnRepairResult(result, itemId); }
+    void OnHireStaffResult(std::uint8_t result, int count, const StaffItem* members) override
+    {
+        garage.OnHireStaffResult(result, count, members);
+    }
+    void OnRenewStaffResult(std::uint8_t result, int count, const IdPair* entries) override
+    {
+        garage.OnRenewStaffResult(result, count, entries);
+    }
+    void OnSeatPart(int seat, int partType, int partId) override { garage.OnSeatPart(seat, partType, partId); }
+
+    // Requests (online one message, offline answered here).
+    void AddOwnedCar(const OwnedCar& car, bool computeStats) { garage.AddOwnedCar(car, computeStats); }
+    bool RemoveOwnedCar(std::uint32_t itemId) { return garage.RemoveOwnedCar(itemId); }
+    // Whether the car was sold: the garage window credits the money only then.
+    bool SellCar(std::uint32_t itemId) { return garage.SellCar(itemId); }
+    const OwnedCar* FindOwnedCar(std::uint32_t itemId) const { return garage.FindOwnedCar(itemId); }
+    std::uint32_t FindOwnedCarWear(std::uint32_t itemId) const { return garage.FindOwnedCarWear(itemId); }
+    int GetOwnedCarCount() const { return garage.GetOwnedCarCount(); }
+    void BuyCar(std::uint32_t carId, std::uint32_t paintPartId, std::uint32_t flag)
+    {
+        garage.BuyCar(carId, paintPartId, flag);
+    }
+    void PresentCar(const char16_t* receiver, const char16_t* title, const char16_t* message, std::uint32_t carId,
+                    std::uint32_t value, std::uint32_t flag)
+    {
+        garage.PresentCar(receiver, title, message, carId, value, flag);
+    }
+    // The screens' name for PresentCar.
+    void GiftCar(const char16_t* receiver, const char16_t* title, const char16_t* message, std::uint32_t carId,
+                 std::uint32_t value, std::uint32_t flag)
+    {
+        garage.PresentCar(receiver, title, message, carId, value, flag);
+    }
+    void RepairCar(std::uint32_t itemId) { garage.RepairCar(itemId); }
+    void ReportCarWear(std::uint32_t itemId, std::uint32_t wear) { garage.ReportCarWear(itemId, wear); }
+    void BuyGarageSlot() { garage.BuyGarageSlot(); }
+    bool PayFee(std::uint32_t amount) { return garage.PayFee(amount); }
+    void SelectCar(std::int64_t itemId, std::uint32_t flag) { garage.SelectCar(itemId, flag); }
+    void SelectBasicCar(std::uint32_t carId) { garage.SelectBasicCar(carId); }
+    void RefreshSelectedCar() { garage.RefreshSelectedCar(); }
+    bool MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetup& setup) const
+    {
+        return garage.MakeCarSetup(fromOwnedCar, id, setup);
+    }
+    void BuyParts(std::uint32_t carId, int count, const OwnedPart* parts) { garage.BuyParts(carId, count, parts); }
+    void InstallPart(std::uint32_t carItemId, std::uint32_t partType, std::uint32_t partId)
+    {
+        garage.InstallPart(carItemId, partType, partId);
+    }
+    void UseBooster(std::uint32_t partType, std::uint32_t partId) { garage.UseBooster(partType, partId); }
+    void RemoveDecal(std::uint32_t carItemId, std::uint32_t location) { garage.RemoveDecal(carItemId, location); }
+    // A global part (36, 38, 39) of the own seat. The screens' ChangePart (car item, type, part
+    // id) is InstallPart; their SetSeatPart is this.
+    void ChangePart(std::uint32_t partType, std::uint32_t partId) { garage.ChangePart(partType, partId); }
+    void SetSeatPart(std::uint32_t partType, std::uint32_t partId) { garage.ChangePart(partType, partId); }
+    void ChangePart(std::uint32_t carItemId, std::uint32_t partType, std::uint32_t partId)
+    {
+        garage.InstallPart(carItemId, partType, partId);
+    }
+    void GetPartsOfType(std::uint32_t partType, std::vector<OwnedPart>& list) const
+    {
+        garage.GetPartsOfType(partType, list);
+    }
+    // The distinct owned parts of a type.
+    void ListOwnedItems(std::uint32_t partType, std::vector<OwnedPart>& list) const
+    {
+        garage.GetPartsOfType(partType, list);
+    }
+    bool OwnsPart(std::uint32_t partType, std::uint32_t partId) const { return garage.OwnsPart(partType, partId); }
+    std::uint32_t CountOwnedParts(std::uint32_t partType, std::uint32_t partId) const
+    {
+        return garage.CountOwnedParts(partType, partId);
+    }
+    std::uint32_t FindDecalItem(std::uint32_t carItemId, std::uint32_t location) const
+    {
+        return garage.FindDecalItem(carItemId, location);
+    }
+    std::uint32_t FindPartItem(std::uint32_t partType, std::uint32_t partId) const
+    {
+        return garage.FindPartItem(partType, partId);
+    }
+    void RequestItemList(const char* shop) { garage.RequestItemList(shop); }
+    void RequestShopItems(const char* shop) { garage.RequestItemList(shop); }
+    bool HasShopItems() const { return garage.IsItemListLoaded(); }
+    bool IsPartLocked(std::uint32_t carId, std::uint32_t partType, std::uint32_t partId) const
+    {
+        return garage.IsPartLocked(carId, partType, partId);
+    }
+    void SetDrivingAids(const DrivingAids& aids) { garage.SetDrivingAids(aids); }
+
+    // Staff and drivers (GarageModel) ------------------------------------------------------------------
+    const StaffItem* FindStaff(int staffType, int staffId) const { return garage.FindStaff(staffType, staffId); }
+    bool HasStaff(int staffType, int staffId) const { return garage.HasStaff(staffType, staffId); }
+    bool IsStaffInstalled(int staffType, int staffId) const { return garage.IsStaffInstalled(staffType, staffId); }
+    int GetInstalledDriverId() const { return garage.GetInstalledDriverId(); }
+    int GetDefaultDriverId() const { return garage.GetDefaultDriverId(); }
+    const StaffItem* GetInstalledDriver() const { return garage.GetInstalledDriver(); }
+    const DriverInfo* GetStaffAttributes(int itemId) const { return garage.GetStaffAttributes(itemId); }
+    const DriverInfo* GetInstalledDriverInfo() const { return garage.GetInstalledDriverInfo(); }
+    void InstallStaff(int staffType, int staffId) { garage.InstallStaff(staffType, staffId); }
+    void HireStaff(int count, const StaffItem* members) { garage.HireStaff(count, members); }
+    void RenewStaff(int count, const IdPair* entries) { garage.RenewStaff(count, entries); }
+    void RemoveStaff(const StaffItem& member) { garage.RemoveStaff(member); }
+    // The screens' name for RemoveStaff.
+    void FireStaff(const StaffItem& member) { garage.RemoveStaff(member); }
+    void ConsumeStaffRaces() { garage.ConsumeStaffRaces(); }
+    void GetEffectiveDriverStats(DriverInfo& out) const { garage.GetEffectiveDriverStats(out); }
+    int GetTotalAttraction() const { return garage.GetTotalAttraction(); }
+    void UpdateInstalledDriver(const DriverInfo& record) { garage.UpdateInstalledDriver(record); }
+
     // A course id beyond the table is ignored (logged; the course stays).
     void SetCourse(std::uint32_t id) { room.SetCourse(static_cast<int>(id), room.GetStage(), static_cast<int>(room.GetLapCount())); }
     std::uint32_t GetItemCounter() const { return garage.GetItemCounter(); }

@@ -23,6 +23,7 @@
 struct CarControls;
 struct CarSnapshot;
 struct RaceEnding;
+struct StaffUpdate;
 
 // The room's seats as the racing peers need them: valid until the session changes them.
 struct RoomPeers {
@@ -75,6 +76,31 @@ public:
     // The end of a file reception the session started: complete, or failed.
     virtual void OnBestFileReceived() {}
     virtual void OnBestFileFailed() {}
+
+    // Garage messages ----------------------------------------------------------------------------
+    virtual void SetOwnedCars(int /*count*/, const OwnedCar* /*cars*/) {}
+    virtual void OnBuyCarResult(std::uint8_t /*result*/, std::uint32_t /*carId*/, std::uint32_t /*itemId*/,
+                                std::uint32_t /*wear*/, std::uint32_t /*paintPartId*/, std::uint32_t /*paintItemId*/)
+    {
+    }
+    virtual void OnPresentResult(std::uint8_t /*result*/, const MailItem& /*gift*/, int /*value*/) {}
+    virtual void OnOwnedParts(int /*page*/, bool /*lastPage*/, int /*count*/, const OwnedPart* /*parts*/) {}
+    virtual void SetStaffAndDrivers(int /*staffCount*/, const StaffItem* /*staff*/, int /*driverCount*/,
+                                    const DriverInfo* /*drivers*/)
+    {
+    }
+    virtual void OnStaffUpdate(const StaffUpdate& /*update*/) {}
+    virtual void SetItemList(const std::vector<ItemInfo>& /*items*/) {}
+    virtual void OnPartResult(std::uint8_t /*result*/, std::uint32_t /*carId*/, std::uint32_t /*partType*/,
+                              std::uint32_t /*partId*/, std::uint32_t /*itemId*/, std::uint32_t /*flag*/)
+    {
+    }
+    virtual void OnBuyPartsResult(std::uint8_t /*result*/, int /*count*/, const OwnedPart* /*parts*/) {}
+    virtual void OnGarageResult(int /*kind*/, int /*value*/) {}
+    virtual void OnRepairResult(std::uint8_t /*result*/, std::uint32_t /*itemId*/) {}
+    virtual void OnHireStaffResult(std::uint8_t /*result*/, int /*count*/, const StaffItem* /*staff*/) {}
+    virtual void OnRenewStaffResult(std::uint8_t /*result*/, int /*count*/, const IdPair* /*entries*/) {}
+    virtual void OnSeatPart(int /*seat*/, int /*partType*/, int /*partId*/) {}
 
     // Room and race messages -----------------------------------------------------------------------
     virtual void OnJoinChannelResult(std::uint8_t /*result*/, const ChannelInfo& /*room*/, int /*ownerSeat*/,

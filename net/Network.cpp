@@ -6,6 +6,7 @@
 #include "net/ClientChannelConn.h"
 #include "net/ClientLoginConn.h"
 #include "net/ClientUdpConn.h"
+#include "net/GarageMessages.h"
 #include "net/PlayerMessages.h"
 #include "net/ProgressMessages.h"
 #include "net/RaceMessages.h"
@@ -594,6 +595,111 @@ void BuildPlayerOptions(PlayerOptions& options)
 }
 
 // --- Requests -------------------------------------------------------------------------------------
+
+// --- Garage requests ----------------------------------------------------------------------------
+
+bool SendBuyCar(const std::uint8_t (&digest)[16], std::uint8_t carId, std::uint32_t paintPartId, std::uint8_t flag)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeBuyCar(*channel, digest, carId, paintPartId, flag);
+}
+
+bool SendPresentCar(const char16_t* receiver, const char16_t* title, const char16_t* message,
+                    const std::uint8_t (&digest)[16], std::uint8_t carId, std::uint32_t value, std::uint8_t flag)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodePresentCar(*channel, receiver, title, message, digest, carId, value, flag);
+}
+
+bool SendSellCar(std::uint32_t itemId)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeSellCar(*channel, itemId);
+}
+
+bool SendItemListRequest()
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeItemListRequest(*channel);
+}
+
+bool SendBuyParts(std::uint32_t carId, const std::uint8_t (&digest)[16], int count, const OwnedPart* parts)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeBuyParts(*channel, carId, digest, count, parts);
+}
+
+bool SendBuyGarageSlot(std::uint8_t extensions)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeBuyGarageSlot(*channel, extensions);
+}
+
+bool SendRepairCar(std::uint32_t itemId, std::uint8_t carClass)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRepairCar(*channel, itemId, carClass);
+}
+
+bool SendPayFee(std::uint32_t amount)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodePayFee(*channel, amount);
+}
+
+bool SendHireStaff(const std::uint8_t (&digest)[16], int count, const StaffItem* staff)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeHireStaff(*channel, digest, count, staff);
+}
+
+bool SendRemoveStaff(const StaffItem& staff)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRemoveStaff(*channel, staff);
+}
+
+bool SendRenewStaff(int count, const IdPair* entries)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRenewStaff(*channel, count, entries);
+}
+
+bool SendInstallPart(std::uint32_t carItemId, int count, const PartChange* changes)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeInstallPart(*channel, carItemId, count, changes);
+}
+
+bool SendUseBoosters(int count, const IdPair* entries)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeUseBoosters(*channel, count, entries);
+}
+
+bool SendCarWear(std::uint32_t itemId, std::uint32_t wear)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeCarWear(*channel, itemId, wear);
+}
+
+bool SendInstallStaff(std::uint8_t staffType, std::uint32_t itemId)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeInstallStaff(*channel, staffType, itemId);
+}
+
+bool SendRemoveItem(std::uint32_t itemId)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeRemoveItem(*channel, itemId);
+}
+
+bool SendChangePart(std::uint8_t partType, std::uint8_t partId)
+{
+    ClientChannelConn* channel = Channel();
+    return channel && EncodeChangePart(*channel, partType, partId);
+}
 
 bool SendCreatePlayer(const char16_t* name)
 {

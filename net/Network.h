@@ -162,6 +162,27 @@ bool SendCountdownEnd();
 bool SendJump(const JumpResult& jump);
 bool SendBestRecordsRequest(std::uint8_t carId, std::uint8_t courseId);
 
+// The garage, the shops and the staff. A digest is the 16 bytes of the client's price data;
+// request lists that would not fit one packet are refused (logged, nothing sent).
+bool SendBuyCar(const std::uint8_t (&digest)[16], std::uint8_t carId, std::uint32_t paintPartId, std::uint8_t flag);
+bool SendPresentCar(const char16_t* receiver, const char16_t* title, const char16_t* message,
+                    const std::uint8_t (&digest)[16], std::uint8_t carId, std::uint32_t value, std::uint8_t flag);
+bool SendSellCar(std::uint32_t itemId);
+bool SendItemListRequest();
+bool SendBuyParts(std::uint32_t carId, const std::uint8_t (&digest)[16], int count, const OwnedPart* parts);
+bool SendBuyGarageSlot(std::uint8_t extensions);
+bool SendRepairCar(std::uint32_t itemId, std::uint8_t carClass);
+bool SendPayFee(std::uint32_t amount);
+bool SendHireStaff(const std::uint8_t (&digest)[16], int count, const StaffItem* staff);
+bool SendRemoveStaff(const StaffItem& staff);
+bool SendRenewStaff(int count, const IdPair* entries);
+bool SendInstallPart(std::uint32_t carItemId, int count, const PartChange* changes);
+bool SendUseBoosters(int count, const IdPair* entries);
+bool SendCarWear(std::uint32_t itemId, std::uint32_t wear);
+bool SendInstallStaff(std::uint8_t staffType, std::uint32_t itemId);
+bool SendRemoveItem(std::uint32_t itemId);
+bool SendChangePart(std::uint8_t partType, std::uint8_t partId);
+
 // The channel connection's latency in milliseconds; 0 without one.
 std::uint32_t GetChannelLatency();
 

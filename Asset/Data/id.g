@@ -87,6 +87,8 @@ antiRoll
 apronBack
 apronFront
 bonnet
+    1 sampleBonnet
+    2 carbonBonnet
 headlight
     1 sampleHeadlight
 taillight

@@ -30,8 +30,17 @@ queen1
     price
         money 8000
         cash 10
+    skills
+        attraction 4
+# An engineer's skills come in groups, each adding to the installed driver's.
 engineer1
     price
         money 9000
         cash 0
+    skills
+        setup
+            strength 2
+            stamina 3
+        tuning
+            concentration 1
     locked true

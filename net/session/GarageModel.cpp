@@ -149,27 +149,6 @@ void GarageModel::MakeTransferPath(char* out, std::size_t size) const
 
 void GarageModel::SetStaffAndDrivers(const std::vector<StaffItem>& members, const std::vector<DriverInfo>& driverList)
 {
-    staff = members;
-    drivers = driverList;
-}
-
-void GarageModel::SelectCar(std::uint32_t itemId, std::uint32_t carGrade)
-{
-    selectedCarItemId = 0;
-    selectedCarId = 0;
-    selectedCarGrade = kNoCarGrade;
-    for (const OwnedCar& car : ownedCars) {
-        if (itemId == 0 || car.itemId != itemId)
-            continue;
-        selectedCarItemId = car.itemId;
-        selectedCarId = car.carId;
-        selectedCarGrade = carGrade < static_cast<std::uint32_t>(kNoCarGrade) ? carGrade : kNoCarGrade;
-        return;
-    }
-}
-
-void GarageModel::SetItemList(const std::vector<ItemInfo>& items)
-{
-    itemList = items;
-    itemListLoaded = true;
+    SetStaffAndDrivers(static_cast<int>(members.size()), members.data(), static_cast<int>(driverList.size()),
+                       driverList.data());
 }

@@ -68,6 +68,8 @@ public:
     // seat modulo the team count; 0 for a bad seat or no teams.
     int GetSlotTeam(int seat) const;
     const RoomSlot* GetRoomSlots() const { return slots; }
+    // A seat's record to change (the garage's car in the own seat); null for a bad seat.
+    RoomSlot* GetSeatForChange(int seat) { return seat >= 0 && seat < kRoomSlotCount ? &slots[seat] : nullptr; }
     int GetMySlot() const { return mySlot; }
     int GetOwnerSlot() const { return ownerSlot; }
     bool IsRoomOwner() const { return mySlot == ownerSlot; }

@@ -11,6 +11,7 @@
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
+#include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
 
@@ -44,6 +45,7 @@ protected:
         std::filesystem::remove_all("save");
         CreateGameSession(nullptr, 0);
         GetGameSession()->SetListener(&listener);
+        SetGarageRules(GetGameGarageRules());
         GetProfileTables().Clear();
         SetCarStat(101, CarStat{0, 100});
         SetCarStat(102, CarStat{1, 120});
@@ -51,6 +53,7 @@ protected:
     }
     ~OfflineSessionTest() override
     {
+        SetGarageRules(nullptr);
         DestroyGameSession();
         GetProfileTables().Clear();
         GetRewardTables() = RewardTables();
@@ -105,7 +108,7 @@ TEST_F(OfflineSessionTest, ProgressIsSavedAndComesBack)
     EXPECT_EQ(again.GetMoney(), 1500);
     EXPECT_EQ(again.GetSelectedCarItemId(), 2u);
     EXPECT_EQ(again.GetSelectedCarId(), 102u);
-    EXPECT_EQ(again.GetSelectedCarGrade(), 1u);   // from the car's statistics
+    EXPECT_EQ(again.GetSelectedCarClass(), 1u);   // from the car's statistics
     EXPECT_EQ(again.GetItemCounter(), 3u);
     EXPECT_EQ(again.GetAiCount(), 5u);
     EXPECT_EQ(GetProfileTables().GetChampionshipRaceMedal(2, 1), 3);
@@ -192,6 +195,7 @@ TEST_F(OfflineSessionTest, AJackpotGivesMoneyACarAndPartsWithNewItemIds)
     ASSERT_EQ(session.GetOwnedParts().size(), 2u);
     EXPECT_EQ(session.GetOwnedParts()[0].itemId, 3u);
     EXPECT_EQ(session.GetOwnedParts()[0].partType, 21u);
+    EXPECT_EQ(session.GetOwnedParts()[0].parentId, 2u);   // the paint of the car won with it
     EXPECT_EQ(session.GetOwnedParts()[1].partType, 36u);
     EXPECT_EQ(session.GetOwnedParts()[1].flag, 3u);   // three shots
     EXPECT_EQ(session.GetItemCounter(), 5u);

@@ -219,7 +219,7 @@ TEST_F(GameSessionTest, AFreshSession)
     EXPECT_EQ(session->GetOwnerSlot(), -1);
     EXPECT_EQ(session->GetMySlot(), 0);
     EXPECT_FALSE(session->IsRoomOwner());
-    EXPECT_EQ(session->GetSelectedCarGrade(), 6u);
+    EXPECT_EQ(session->GetSelectedCarClass(), 6u);
     EXPECT_EQ(session->GetListener(), session->GetNullScene());
     EXPECT_EQ(session->GetReplayToPlay(), nullptr);
     EXPECT_EQ(session->GetStateGroupCount(), 2);

@@ -204,7 +204,7 @@ TEST(GarageModelTest, TheReplayFolderIsTheLoginIdOnlyWhenItIsOneSafeFolder)
 TEST(GarageModelTest, ANewPlayersNameAndAFreshGarage)
 {
     GarageModel garage;
-    EXPECT_EQ(garage.GetSelectedCarGrade(), static_cast<std::uint32_t>(kNoCarGrade));
+    EXPECT_EQ(garage.GetSelectedCarClass(), static_cast<std::uint32_t>(kNoCarGrade));
     EXPECT_TRUE(garage.GetOwnedCars().empty());
     garage.SetPlayerName(u"A name longer than a player name may be");
     EXPECT_EQ(std::char_traits<char16_t>::length(garage.GetPlayerName()),

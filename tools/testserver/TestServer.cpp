@@ -53,6 +53,7 @@ bool TestServer::Start()
                 account.licenseLevel = static_cast<std::uint32_t>(player->GetInt("licenseLevel", 0));
                 account.money = static_cast<std::uint32_t>(player->GetInt("money", 0));
             }
+            LoadGarage(account, node->FindChild("garage"));
             accounts.push_back(account);
         }
     }
@@ -473,6 +474,7 @@ bool TestServer::OnChannelLogin(Stream& stream, std::string& facts, const std::u
     if (stream.channelAccount && stream.channelAccount->hasPlayer) {
         SendPlayerInfo(stream, stream.channelAccount->playerName, stream.channelAccount->licenseLevel,
                        stream.channelAccount->money);
+        SendGarage(stream);
         SendUdpServer(stream);
     } else {
         QueuePacket(stream, kNewPlayer, {});
@@ -609,6 +611,7 @@ void TestServer::RegisterCommands()
 {
     RegisterChannelCommands();
     RegisterRaceCommands();
+    RegisterGarageCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };

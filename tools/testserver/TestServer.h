@@ -114,6 +114,24 @@
 //   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
 //   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat
 //   of the finishing order.
+// The garage part: an account's "garage" node holds "slots", and "car" (carId, itemId, wear),
+// "part" (itemId, carId, type, id, parent, flag, state), "staff" (name, type, id, itemId, days,
+// installed, permanent), "driver" (itemId, level, experience and the seven skills) and "item"
+// (group, type, code, flag) nodes. After P_PLAYER_INFO come P_OWNED_CARS, P_OWNED_PARTS in two
+// pages and P_STAFF_LIST. Answers, with item ids from 10,000 up: P_BUY_CAR -> P_BUY_CAR_RESULT
+// (the car, and its paint when one is given), P_PRESENT_CAR -> P_PRESENT_RESULT, P_ITEM_LIST_REQUEST
+// -> P_ITEM_LIST, P_BUY_PARTS -> P_BUY_PARTS_RESULT, P_BUY_GARAGE_SLOT -> P_GARAGE_RESULT,
+// P_REPAIR_CAR -> P_REPAIR_RESULT, P_HIRE_STAFF -> P_HIRE_STAFF_RESULT, P_RENEW_STAFF ->
+// P_RENEW_STAFF_RESULT (7). Reports add digest= car= paint= flag= (1061), to= digest= car= (1063),
+// car= digest= count= (1074), slots= (1076), item= class= (1078), digest= count= (1081), count=
+// (1085); the other garage requests are reported with their bodies.
+//   garage result=R        the next purchase (car, present, parts, slot, repair, hire) is
+//                          answered with result R and changes nothing.
+//   ownedparts [conn=N] [page=P] [last=0|1] [count=C] [type=T] [id=I] [car=C] [parent=P] [flag=F]
+//              [item=I]    sends P_OWNED_PARTS with C parts (items I, I+1...; count may exceed the
+//                          client's limit).
+//   staffupdate [conn=N] list=TYPE:ID:ITEM:DAYS,...   sends P_STAFF_UPDATE; drivers carry a record.
+//   seatpart [conn=N] seat=S type=T id=I              sends P_SEAT_PART.
 //   udp ack=on|off|other|twice   the UDP server's acknowledgement: from its port, none, from
 //                          another port, or two.
 //   quit
@@ -145,6 +163,8 @@
 #include <string>
 #include <vector>
 
+class DataNode;
+
 class TestServer {
 public:
     struct Options {
@@ -170,6 +190,20 @@ public:
 private:
     enum class Port { Login, Channel, Udp };
 
+    // An account's garage, as the wire carries its records.
+    struct Garage {
+        std::uint32_t slots = 0;
+        int carCount = 0;
+        std::vector<std::uint8_t> cars;
+        std::vector<std::vector<std::uint8_t>> parts;
+        int staffCount = 0;
+        std::vector<std::uint8_t> staff;
+        int driverCount = 0;
+        std::vector<std::uint8_t> drivers;
+        int itemCount = 0;
+        std::vector<std::uint8_t> items;
+    };
+
     struct Account {
         std::string name;
         std::string password;
@@ -178,6 +212,8 @@ private:
         std::string playerName;   // UTF-8
         std::uint32_t licenseLevel = 0;
         std::uint32_t money = 0;
+        bool hasGarage = false;
+        Garage garage;
     };
 
     // What P_FILE_REQUEST of one kind gets.
@@ -277,6 +313,7 @@ private:
     void RegisterCommands();
     void RegisterChannelCommands();
     void RegisterRaceCommands();
+    void RegisterGarageCommands();
     Stream* FindStream(const Arguments& args);
     void Report(const std::string& line);
 
@@ -304,6 +341,12 @@ private:
     // A race message after the login (TestServerRace.cpp).
     bool OnRaceMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
                        std::string& facts, bool& bodyOk);
+    // A garage request (TestServerGarage.cpp); handled false for other types.
+    bool OnGarageMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                         std::string& facts, bool& bodyOk, bool& handled);
+    void LoadGarage(Account& account, const DataNode* node);
+    void SendGarage(Stream& stream);
+    std::uint8_t TakeGarageResult();
     NetAddress SeatAddress(const Stream& stream) const;
     Stream* StreamAtSeat(int seat);
     void SendSeats(Stream& stream);
@@ -359,4 +402,8 @@ private:
     std::vector<int> botSeats;   // taken seats whose players never answer
     int matchStatus = 0;
     std::string beginKind = "race";
+
+    // The garage part.
+    std::uint32_t nextItemId = 10000;
+    std::uint8_t garageResult = 0;   // the next purchase's result
 };

@@ -146,8 +146,11 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
     case kUploadFiles:
         QueuePacket(stream, kUploadFilesDone, {});
         return true;
-    default:
-        return OnRaceMessage(stream, type, body, length, facts, bodyOk);
+    default: {
+        bool handled = false;
+        const bool keep = OnGarageMessage(stream, type, body, length, facts, bodyOk, handled);
+        return handled ? keep : OnRaceMessage(stream, type, body, length, facts, bodyOk);
+    }
     }
 }
 
@@ -180,7 +183,7 @@ void TestServer::SendPlayerInfo(Stream& stream, const std::string& name, std::ui
     PutWide(body, u"");                 // club name
     PutU32(body, 0);                    // no club
     body.push_back(0);                  // club grade
-    body.push_back(0);                  // garage slots
+    body.push_back(static_cast<std::uint8_t>(stream.channelAccount ? stream.channelAccount->garage.slots : 0));
     body.push_back(static_cast<std::uint8_t>(license));
     PutU32(body, money);
     PutU32(body, 0);                    // cash

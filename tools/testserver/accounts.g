@@ -8,6 +8,86 @@ account
     player
         name Alice
         licenseLevel 1
+        money 100000
+    # Alice's garage: the sample car on its default parts with a paint and a body decal, a spare
+    # tyre in the store, two boosters of three shots, her own driver and a race queen, and the
+    # shop item that unlocks the sample car's carbon bonnet.
+    garage
+        slots 0
+        car
+            carId 101
+            itemId 100
+            wear 0
+        part
+            itemId 101
+            carId 101
+            type 1
+            id 1
+            parent 100
+            flag 0
+            state 1
+        part
+            itemId 102
+            carId 101
+            type 21
+            id 2
+            parent 100
+            flag 0
+            state 0
+        part
+            itemId 103
+            carId 101
+            type 37
+            id 1
+            parent 100
+            flag 6619136
+            state 0
+        part
+            itemId 104
+            carId 0
+            type 36
+            id 1
+            parent 0
+            flag 3
+            state 1
+        part
+            itemId 105
+            carId 0
+            type 36
+            id 1
+            parent 0
+            flag 3
+            state 1
+        staff
+            name driver1
+            type 1
+            id 1
+            itemId 110
+            days 0
+            installed true
+            permanent true
+        staff
+            name queen1
+            type 0
+            id 1
+            itemId 111
+            days 30
+        driver
+            itemId 110
+            level 1
+            experience 0
+            strength 10
+            concentration 12
+            stamina 10
+            condition 10
+            spirit 8
+            intelligence 9
+            attraction 5
+        item
+            group 0
+            type 10114
+            code 2
+            flag 0
 account
     name bob
     password builder

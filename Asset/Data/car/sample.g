@@ -196,6 +196,16 @@ roomMirror
 dashboard
     sampleDashboard
         file dashboard.nod
+# Bonnets for the shop: the plain one, and a lighter carbon one the shop sells only once an item
+# unlocks it. Decals at the bonnet locations sit on the bonnet they were made for.
+bonnet
+    sampleBonnet
+        money 800
+        cash 0
+    carbonBonnet
+        locked true
+        money 4000
+        cash 5
 # Parts the car can take besides its defaults: twin tail pipes (their mouths "loc_boost1" and
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
 muffler

@@ -1,0 +1,22 @@
+// The owned car's setup for CarSpec, from the game session (kept apart from the car data
+// headers, whose records share names with the session's wire records).
+#include "game/CarStats.h"
+
+#include "net/GameSession.h"
+
+bool GetOwnedCarSetup(std::uint32_t itemId, int& carId, std::int32_t (&parts)[kSpecPartTypes],
+                      std::uint32_t (&decals)[kSpecDecalSlots][2])
+{
+    GameSession* session = GetGameSession();
+    OwnedCarSetup setup;
+    if (!session || itemId == 0 || !session->MakeCarSetup(true, itemId, setup))
+        return false;
+    carId = static_cast<int>(setup.carId);
+    for (int type = 0; type < kSpecPartTypes; ++type)
+        parts[type] = static_cast<std::int32_t>(setup.parts[type]);
+    for (int slot = 0; slot < kSpecDecalSlots; ++slot) {
+        decals[slot][0] = setup.decals[slot].decalId;
+        decals[slot][1] = setup.decals[slot].location;
+    }
+    return true;
+}
