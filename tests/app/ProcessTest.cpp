@@ -211,7 +211,14 @@ TEST(ProcessXvfbTest, AKeySkipsTheLogoMoviesWithoutATraceAndPrintScreenSavesTheS
     // Print Screen, the key of the "screenShot" binding: the next free file in "Screen".
     ASSERT_TRUE(SendKeyByTitle(" Tarvenne", PrintScreenKeysym()));
     const fs::path shot = run / "Screen" / "tarvenne000.png";
-    for (int attempt = 0; attempt < 50 && !fs::exists(shot); ++attempt)
+    // The name is taken by an empty file first, then the picture replaces it in one step (after
+    // a flush to the disk, which takes its time on a busy machine): wait for the picture.
+    auto written = [&shot] {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(shot, error);
+        return !error && size > 0;
+    };
+    for (int attempt = 0; attempt < 100 && !written(); ++attempt)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(fs::exists(shot));
     EXPECT_GT(fs::exists(shot) ? fs::file_size(shot) : 0u, 1000u);
