@@ -6,11 +6,17 @@
 #include "car/LocalController.h"
 #include "core/Log.h"
 #include "course/Course.h"
+#include "car/Replay.h"
+#include "car/TrackRoute.h"
 #include "course/CourseTrack.h"
+#include "render/Locator.h"
+#include "render/Node.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 // Forwards the step's calls to the scene's hooks and tells the recorder once every controller
 // has stepped.
@@ -40,6 +46,11 @@ private:
     RaceWorld& race;
 };
 
+RacerSetup::RacerSetup() = default;
+RacerSetup::~RacerSetup() = default;
+RacerSetup::RacerSetup(RacerSetup&&) noexcept = default;
+RacerSetup& RacerSetup::operator=(RacerSetup&&) noexcept = default;
+
 RaceWorld::RaceWorld() : hooks(std::make_unique<StepHooks>(*this)) {}
 
 RaceWorld::~RaceWorld() { Stop(); }
@@ -49,19 +60,25 @@ void RaceWorld::Stop()
     order.clear();
     controllers.clear();
     cars.clear();
+    slots.clear();
+    teams.clear();
     delete track;
     track = nullptr;
     mainLine.clear();
-    if (env)
+    if (env && ownEnv)
         SceneEnv::Destroy(env);
+    else if (env)
+        env->RemoveAllEntities();
     env = nullptr;
+    ownEnv = true;
     carryMs = 0;
 }
 
 bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
 {
     Stop();
-    env = SceneEnv::Create(0.0f);
+    ownEnv = course.env == nullptr;
+    env = course.env ? course.env : SceneEnv::Create(0.0f);
     if (!env) {
         LogError("RaceWorld: no physics world");
         return false;
@@ -81,8 +98,14 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     }
     if (course.mainLine)
         mainLine = course.mainLine(*env);
+    RaceCourse placed;
+    const RaceCourse* slots = &course;
+    if (course.gridFromTrack > 0 && track) {
+        placed.grid = CourseGrid(*track, course.gridFromTrack);
+        slots = &placed;
+    }
     for (std::size_t i = 0; i < racers.size(); ++i) {
-        if (!PlaceRacer(course, racers[i], int(i))) {
+        if (!PlaceRacer(*slots, racers[i], int(i))) {
             Stop();
             return false;
         }
@@ -108,15 +131,18 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         LogError("RaceWorld: a remote racer came without its controller; racer=%d", index + 1);
         return false;
     }
-    auto car = std::make_unique<Car>();
-    car->SetParams(racer.params);
+    std::unique_ptr<Car> car = std::move(racer.car);
+    if (!car) {
+        car = std::make_unique<Car>();
+        car->SetParams(racer.params);
+    }
     Entity* entity = env->CreateEntity(kEntityDynamic);
     if (!entity) {
         LogError("RaceWorld: no entity for a car; racer=%d", index + 1);
         return false;
     }
     if (racer.makeBody)
-        racer.makeBody(*entity, racer.params);
+        racer.makeBody(*entity, car->GetParams() ? *car->GetParams() : racer.params);
     car->AttachToEntity(entity);
     const GridSlot& slot = course.grid[std::size_t(racer.startSlot)];
     car->PlaceAt(env, kPlaceExact, slot.position, slot.orientation, Vector3{}, Vector3{});
@@ -140,9 +166,18 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         ai->SetMainLine(mainLine);
     }
     cars.push_back(std::move(car));
+    slots.push_back(racer.slot >= 0 ? racer.slot : index);
+    teams.push_back(racer.team);
     order.push_back(controller.get());
     controllers.push_back(std::move(controller));
     return true;
+}
+
+void RaceWorld::SetDriver(int index, CarController* controller)
+{
+    if (index < 0 || index >= int(controllers.size()) || index >= int(order.size()))
+        return;
+    order[std::size_t(index)] = controller ? controller : controllers[std::size_t(index)].get();
 }
 
 void RaceWorld::AddDriver(CarController* controller)
@@ -174,4 +209,185 @@ Car* RaceWorld::GetCar(int index) const
 CarController* RaceWorld::GetController(int index) const
 {
     return index >= 0 && index < int(controllers.size()) ? controllers[std::size_t(index)].get() : nullptr;
+}
+
+int RaceWorld::GetSlot(int index) const
+{
+    return index >= 0 && index < int(slots.size()) ? slots[std::size_t(index)] : -1;
+}
+
+int RaceWorld::IndexOfSlot(int slot) const
+{
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i] == slot)
+            return int(i);
+    return -1;
+}
+
+void RaceWorld::RemoveRacer(int index)
+{
+    if (index < 0 || index >= int(cars.size()))
+        return;
+    Car* leaving = cars[std::size_t(index)].get();
+    // The AI drivers watch every car: none may keep the leaving one.
+    for (const std::unique_ptr<CarController>& controller : controllers) {
+        if (auto* ai = dynamic_cast<AiController*>(controller.get())) {
+            std::vector<Car*>& others = ai->OtherCars();
+            others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
+        }
+    }
+    order.erase(order.begin() + index);
+    controllers.erase(controllers.begin() + index);
+    Entity* entity = leaving->DetachFromEntity();
+    cars.erase(cars.begin() + index);
+    slots.erase(slots.begin() + index);
+    teams.erase(teams.begin() + index);
+    if (entity && env)
+        env->RemoveEntity(entity);
+}
+
+void RaceWorld::SetupCollisionRules(bool carsCollide, bool teamMatesCollide)
+{
+    if (!env)
+        return;
+    env->SetupCollisionGroups(4, teamMatesCollide, !carsCollide);
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        Entity* entity = cars[i]->GetEntity();
+        if (!entity)
+            continue;
+        entity->SetCollisionGroup(teams[i] >= 0 ? kFirstTeamCollisionGroup + std::uint32_t(teams[i]) : kSoloCollisionGroup);
+        for (std::size_t j = i + 1; j < cars.size(); ++j)
+            if (cars[j]->GetEntity())
+                env->EnableContactReport(entity, cars[j]->GetEntity());
+        if (track && track->GetCourseEntity())
+            env->EnableContactReport(entity, track->GetCourseEntity());
+    }
+}
+
+int RaceWorld::RunFrame(int frameMs)
+{
+    if (!env || order.empty() || frameMs <= 0)
+        return 0;
+    const int steps = RunRaceFrame(*env, order.data(), int(order.size()), std::min(frameMs, kMaxFrameMs), hooks.get());
+    env->InterpolateEntities();
+    return steps;
+}
+
+namespace {
+
+Quaternion HeadingOf(const Matrix4& frame)
+{
+    const Vector3 forward = frame.GetColumn(1);
+    const float heading = std::atan2(-forward.x, forward.y);
+    return Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), heading);
+}
+
+}  // namespace
+
+std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count)
+{
+    return CourseGrid(track.GetCourseNode(), track.IsReverse(), count);
+}
+
+std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count)
+{
+    std::vector<GridSlot> grid(std::size_t(std::max(count, 0)));
+    std::vector<bool> found(grid.size(), false);
+    for (int n = 0; n < count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, reverse ? "rGrid%02d" : "Grid%02d", n + 1);
+        const Locator* locator = node ? node->FindLocator(name) : nullptr;
+        if (!locator) {
+            LogError("RaceWorld: missing grid locator; name=%s", name);
+            continue;
+        }
+        grid[std::size_t(n)] = {locator->transform.GetTranslation(), HeadingOf(locator->transform)};
+        found[std::size_t(n)] = true;
+    }
+    for (int n = 0; n < count; ++n) {
+        if (found[std::size_t(n)])
+            continue;
+        int from = -1;
+        for (int k = n - 1; k >= 0 && from < 0; --k)
+            if (found[std::size_t(k)])
+                from = k;
+        for (int k = n + 1; k < count && from < 0; ++k)
+            if (found[std::size_t(k)])
+                from = k;
+        if (from < 0)
+            continue;   // no locator at all: the origin
+        const GridSlot& base = grid[std::size_t(from)];
+        const Vector3 forward = base.orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+        const float places = float(std::abs(n - from));
+        grid[std::size_t(n)] = {base.position - forward * (kMissingGridStep * places), base.orientation};
+    }
+    return grid;
+}
+
+void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes)
+{
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        const TrackpointSet& set = track.GetTrackpoints(reverse != 0);
+        TrackRoute& route = reverse ? routes.reverse : routes.forward;
+        route.points.clear();
+        for (int i = 0; i < set.GetCount(); ++i) {
+            const Trackpoint* gate = set.GetGate(i);
+            route.points.push_back({gate->centre, gate->direction, gate->nexts});
+        }
+        route.startIndex = set.lapEnd >= 0 ? set.lapEnd : (set.GetCount() > 0 ? 0 : -1);
+    }
+}
+
+ReferenceLine GateCentreLine(const TrackpointSet& gates, const CarPhysicsParams& params, SceneEnv& env)
+{
+    ReferenceLine line;
+    if (gates.GetCount() < 2 || gates.lapEnd < 0)
+        return line;
+    std::vector<Vector3> centres;
+    int gate = 0;
+    for (int guard = 0; guard <= gates.GetCount(); ++guard) {
+        centres.push_back(gates.GetGate(gate)->centre);
+        const std::vector<int>& nexts = gates.GetGate(gate)->nexts;
+        if (nexts.empty() || nexts.front() < 0 || nexts.front() >= gates.GetCount())
+            return line;
+        gate = nexts.front();
+        if (gate == 0)
+            break;
+    }
+    if (gate != 0)
+        return line;
+    centres.push_back(centres.front());
+    ReplayData replay;
+    replay.info.userCount = 1;
+    // One lap and a fifth of the next, a point every 2 m, as a recording gives the laps.
+    float lapLength = 0.0f;
+    for (std::size_t i = 0; i + 1 < centres.size(); ++i)
+        lapLength += Vector3::Distance(centres[i], centres[i + 1]);
+    float travelled = 0.0f;
+    for (int lap = 1; lap <= 2; ++lap) {
+        for (std::size_t i = 0; i + 1 < centres.size(); ++i) {
+            const Vector3 from = centres[i];
+            const Vector3 to = centres[i + 1];
+            const float length = Vector3::Distance(from, to);
+            for (float s = 0.0f; s < length; s += 2.0f) {
+                if (lap == 2 && travelled > 1.2f * lapLength)
+                    break;
+                CarStateRecord r;
+                r.Clear();
+                r.position = from + (to - from) * (s / length);
+                r.eventCode = lap;
+                replay.states.push_back(r);
+                travelled += 2.0f;
+            }
+        }
+    }
+    if (ExtractLapLine(replay, 1, line))
+        PrepareReferenceLine(line, ComputeLineLimits(params, 1.0f, 1.0f, 1.0f), &env, false);
+    return line;
+}
+
+void AddCarBodyBox(Entity& entity, const CarPhysicsParams& params)
+{
+    const Vector3 half{0.5f * params.bodySize.y, 0.5f * params.bodySize.x, 0.5f * (params.bodySize.z - kCarBodyBottom)};
+    entity.AddBoxShape(Matrix4::Translation(Vector3{0.0f, 0.0f, kCarBodyBottom + half.z}), half);
 }

@@ -36,8 +36,11 @@ class Car;
 class Course;
 class CourseTrack;
 class Entity;
+class Node;
 class RaceWorld;
 class SceneEnv;
+class TrackpointSet;
+struct TrackRoutes;
 
 constexpr int kRaceStepMs = 5;             // ms of one physics step
 constexpr int kMaxRaceCarryMs = 1000;      // ms a race carries into later frames at most
@@ -64,13 +67,29 @@ struct RaceCourse {
     AnimationManager* animations = nullptr;      // the course's animated objects; may be null
     std::function<bool(SceneEnv&)> buildTrack;   // false: the track could not be made
     std::vector<GridSlot> grid;                  // the start slots, slot 0 first
+    // Above 0: the grid is that many slots of the course track's grid locators (CourseGrid),
+    // read once the track stands, in place of grid.
+    int gridFromTrack = 0;
+    // The scene's environment to build in (not owned; it must outlive the race); null: the
+    // race makes its own.
+    SceneEnv* env = nullptr;
     // The main line the AI drivers follow, made once the track stands (it may cast rays on it);
     // none: the AI drivers have no line.
     std::function<ReferenceLine(SceneEnv&)> mainLine;
 };
 
 struct RacerSetup {
+    RacerSetup();
+    ~RacerSetup();
+    RacerSetup(RacerSetup&&) noexcept;
+    RacerSetup& operator=(RacerSetup&&) noexcept;
+
     CarPhysicsParams params;                     // the car's data
+    int slot = -1;                               // the room slot it races for (-1: its index)
+    int team = -1;                               // team games: the slot's team; -1 for none
+    // A car loaded with its picture by the caller (taken over; its parameters are used); none:
+    // a car of params alone, without a picture.
+    std::unique_ptr<Car> car;
     RacerControl control = kRacerAi;
     int startSlot = 0;                           // index into RaceCourse::grid
     float torqueFactor = 1.0f;                   // the race rules' torque factor for this car
@@ -79,6 +98,25 @@ struct RacerSetup {
     std::function<void(Entity&, const CarPhysicsParams&)> makeBody;
     std::unique_ptr<CarController> controller;   // a remote racer's (required there), else unused
 };
+
+// The start slots of a course track: slot n - 1 at locator "Grid%02d" n ("rGrid%02d" reversed),
+// turned so that the car's +y runs along the locator's. A missing locator is logged and its slot
+// lies kMissingGridStep metres behind the nearest earlier slot per missing place (behind the
+// first found one when none comes earlier; the origin without any).
+constexpr float kMissingGridStep = 8.0f;
+// A car's collision body where its picture gives none: one box of the body's size (length along
+// y) from kCarBodyBottom above the body frame's origin up to the roof.
+constexpr float kCarBodyBottom = 0.3f;   // m
+void AddCarBodyBox(Entity& entity, const CarPhysicsParams& params);
+std::vector<GridSlot> CourseGrid(const CourseTrack& track, int count);
+// The same from the locators of a course node (null: every slot at the origin, logged).
+std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count);
+// The controllers' routes of a course track: both gate sets, each starting at its lap end.
+void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes);
+// One lap along the gate centres from the lap line (the first next of each gate), as a recorded
+// lap would give it, prepared for the car: the AI drivers' main line where the course has no
+// recorded one. Empty when the gates do not close into a lap.
+ReferenceLine GateCentreLine(const TrackpointSet& gates, const CarPhysicsParams& params, SceneEnv& env);
 
 // Told after every physics step of the race, when every controller has stepped: a replay records
 // its frames from here.
@@ -102,10 +140,25 @@ public:
     bool Start(const RaceCourse& course, std::vector<RacerSetup> racers);
     // Everything Start made goes (drivers added are forgotten); Start may run again.
     void Stop();
+    // A racer leaves: its car goes from every AI driver's list of cars first, then its
+    // controller, its car and its entity. Indexes after it move down by one.
+    void RemoveRacer(int index);
+    // The collision rules of the room: group 3 cars pass through each other unless carsCollide
+    // (the room's option byte A), team-mates (groups 5-8) unless teamMatesCollide (byte C);
+    // ghosts (group 4) pass everything. Team games put every car into group 5 + its team. Then
+    // contact reports for every pair of cars and every car with the course.
+    void SetupCollisionRules(bool carsCollide, bool teamMatesCollide);
+    // One frame of the race as the race scene runs it: exactly frameMs (at most kMaxFrameMs) of
+    // physics steps, nothing carried; a frame a controller refuses is dropped and the clock
+    // stays. The number of physics steps run.
+    int RunFrame(int frameMs);
     // A controller of the caller's for a car of its own on the race's environment (a test road's
     // scripted car): it steps with the race's controllers, after them. Not owned; it must stay
     // until Stop or the race's end.
     void AddDriver(CarController* controller);
+    // Another controller of the caller's drives racer index's car from the next frame on (an
+    // autopilot; not owned, it must stay until Stop); null gives the car back to its own.
+    void SetDriver(int index, CarController* controller);
 
     // One frame: frameMs plus the carry run as physics steps; then the entities' drawn poses are
     // brought up to date. The number of physics steps run.
@@ -120,6 +173,10 @@ public:
     CourseTrack* GetTrack() const { return track; }
     const ReferenceLine& GetMainLine() const { return mainLine; }
     int GetCarCount() const { return int(cars.size()); }
+    // The room slot of racer index (-1 outside).
+    int GetSlot(int index) const;
+    // The racer index of a room slot, -1 when no racer races for it.
+    int IndexOfSlot(int slot) const;
     Car* GetCar(int index) const;                          // null outside 0 .. count - 1
     CarController* GetController(int index) const;        // same order as the cars
     int GetCarryMs() const { return carryMs; }
@@ -130,11 +187,14 @@ private:
     bool PlaceRacer(const RaceCourse& course, RacerSetup& racer, int index);
 
     SceneEnv* env = nullptr;
+    bool ownEnv = true;                                    // env is the race's own
     CourseTrack* track = nullptr;
     ReferenceLine mainLine;
     std::vector<std::unique_ptr<Car>> cars;
     std::vector<std::unique_ptr<CarController>> controllers;
     std::vector<CarController*> order;                     // the controllers as RunRaceFrame takes them
+    std::vector<int> slots;                                // room slot per racer
+    std::vector<int> teams;                                // team per racer, -1 for none
     std::unique_ptr<StepHooks> hooks;
     RaceStepHooks* sceneHooks = nullptr;
     RaceRecorder* recorder = nullptr;

@@ -6,7 +6,11 @@
 #include "net/OfflineRules.h"
 #include "net/SessionTimers.h"
 
+#include "course/Course.h"
+
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -418,6 +422,37 @@ void DestroyGameSession()
 }
 
 // Race reports -------------------------------------------------------------------------------------
+
+void GameSession::ReportLoaded()
+{
+    if (!IsOffline()) {
+        const int seat = GetMySlot();
+        if (seat >= 0 && seat < kRoomSlotCount)
+            race.MarkSeatLoaded(seat);
+        SendLoaded();
+        return;
+    }
+    // Empty records: a listener may read them whatever the count says.
+    const RaceRecord none[kDriverSlotCount] = {};
+    const Course* course = GetCourseOfId(static_cast<int>(GetCourseId()));
+    if (course && course->IsJumpMode())
+        listeners.Race().OnBeginRaceShort(0);
+    else if (GetGameMode() == kTimeAttackMode)
+        listeners.Race().OnBeginRaceWithRecords(0, 0, 0, none);
+    else
+        listeners.Race().OnBeginRace(0, 0, 0, none);
+}
+
+void GameSession::MakeReplayFileName(char* out, std::size_t size) const
+{
+    if (!out || size == 0)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::snprintf(out, size, "%s/%s/RZ %d-%02d-%02d %02dh%02dm.%s", "save", GetLoginId(), local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, "qvr");
+}
 
 void GameSession::ReportLap(int lap, std::uint32_t time)
 {

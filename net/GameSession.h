@@ -362,6 +362,13 @@ public:
     }
 
     // Race reports ------------------------------------------------------------------------------
+    // The race has loaded: online the own seat is marked loaded and the server hears it;
+    // offline the begin-race event follows at once (the short one on a jump course, the one with
+    // best records in time attack, else the plain one).
+    void ReportLoaded();
+    // The dated replay name in the player's folder: "save/<login id>/RZ YYYY-MM-DD HHhMMm.qvr" of
+    // the local time now (at most size - 1 bytes).
+    void MakeReplayFileName(char* out, std::size_t size) const;
     // A lap of the local player (nothing for an observer): online to the server; offline the
     // listener hears it (in time attack also as the best-run time) and the offline rules
     // (net/OfflineRules.h) record it.

@@ -4,6 +4,24 @@
 # factors of its car (torque and grip are further scaled by the race and the quick race's
 # difficulty).
 setup
+    # How hard the other cars of a race try by their distance behind the player (metres; negative
+    # ahead): the skill factor is read off this curve, straight between its points.
+    catchUpCurve
+        point
+            distance -200
+            skill 0.9
+        point
+            distance -50
+            skill 0.96
+        point
+            distance 0
+            skill 1.0
+        point
+            distance 100
+            skill 1.04
+        point
+            distance 300
+            skill 1.08
     quickRace
         difficulty
             easy 0.92

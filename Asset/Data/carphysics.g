@@ -37,3 +37,20 @@ simulation
         defaultTireWeakFriction 0.9
         defaultTireBadFriction 0.8
         FWDrearToeIn 0
+# cheatBonus: the race's handicaps of the player's car: the frontal area (m^2) added per place
+# ahead of the last (frontalAreaByRank), none when the player is more than frontalAreaByRankIgnore
+# metres behind the leader; and how fast the booster refills (value: seconds of booster per
+# second) by the distance to the leader (dist, metres: the first entry that covers the gap).
+cheatBonus
+    frontalAreaByRank 0.1
+    frontalAreaByRankIgnore 200
+    boosterRefill
+        entry
+            dist 100
+            value 0.5
+        entry
+            dist 300
+            value 1.0
+        entry
+            dist 100000
+            value 1.5

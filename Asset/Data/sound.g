@@ -130,3 +130,16 @@ spin_sand
         max 150
     assets
         Sound/Car/spinSand.snd
+# The race's signals, heard in 2-D: the countdown's seconds, the start and the fuel warning.
+start
+    type 2d
+    assets
+        Sound/Race/start.snd
+countdown
+    type 2d
+    assets
+        Sound/Race/countdown.snd
+gasWarning
+    type 2d
+    assets
+        Sound/Race/gasWarning.snd

@@ -465,6 +465,419 @@ client
                 y 184
                 width 600
                 height 400
+            background
+                color "#101828C0"
+            label
+                id resultsTitle
+                bounds
+                    x 0
+                    y 360
+                    width 600
+                    height 30
+                align center
+                text "${str_race_results}"
+                shadow drop
+            label
+                id resultsRow1
+                bounds
+                    x 20
+                    y 304
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow2
+                bounds
+                    x 20
+                    y 278
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow3
+                bounds
+                    x 20
+                    y 252
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow4
+                bounds
+                    x 20
+                    y 226
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow5
+                bounds
+                    x 20
+                    y 200
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow6
+                bounds
+                    x 20
+                    y 174
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow7
+                bounds
+                    x 20
+                    y 148
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow8
+                bounds
+                    x 20
+                    y 122
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow9
+                bounds
+                    x 20
+                    y 96
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow10
+                bounds
+                    x 20
+                    y 70
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow11
+                bounds
+                    x 20
+                    y 44
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+            label
+                id resultsRow12
+                bounds
+                    x 20
+                    y 18
+                    width 560
+                    height 24
+                text ""
+                shadow drop
+        # The race's windows: the transfer of best runs, the countdown and the start, the laps, the gaps at checkpoints, the best laps, the wrong-way hint, the final lap, the team scores and the wait for the race end.
+        window
+            id taTransferWin
+            bounds
+                x 312
+                y 344
+                width 400
+                height 80
+            background
+                color "#10182880"
+            label
+                id transferLabel
+                bounds
+                    x 0
+                    y 40
+                    width 400
+                    height 30
+                align center
+                text "${str_race_transfer}"
+                shadow drop
+        window
+            id raceReadyWin
+            bounds
+                x 412
+                y 424
+                width 200
+                height 120
+            background
+                color "#10182880"
+            label
+                id timeToStartLabel
+                bounds
+                    x 0
+                    y 20
+                    width 200
+                    height 80
+                align center
+                font title
+                text "5"
+                shadow drop
+        window
+            id startSignWin
+            bounds
+                x 362
+                y 444
+                width 300
+                height 80
+            background
+                color "#10182880"
+            label
+                id startSignLabel
+                bounds
+                    x 0
+                    y 10
+                    width 300
+                    height 60
+                align center
+                font title
+                text "${str_race_go}"
+                shadow drop
+        window
+            id bestRecordsWin
+            bounds
+                x 8
+                y 8
+                width 240
+                height 100
+            background
+                color "#10182880"
+            label
+                id bestRecordsLabel
+                bounds
+                    x 0
+                    y 60
+                    width 240
+                    height 30
+                align center
+                text "${str_race_best_records}"
+                shadow drop
+        window
+            id lapWin
+            popup modeless
+            bounds
+                x 8
+                y 700
+                width 160
+                height 60
+            background
+                color "#10182880"
+            label
+                id lapTitle
+                bounds
+                    x 0
+                    y 30
+                    width 80
+                    height 30
+                align center
+                text "${str_race_lap}"
+                shadow drop
+            label
+                id lapLabel
+                bounds
+                    x 80
+                    y 30
+                    width 30
+                    height 30
+                align center
+                text "1"
+                shadow drop
+            label
+                id lapCountLabel
+                bounds
+                    x 120
+                    y 30
+                    width 30
+                    height 30
+                align center
+                text "3"
+                shadow drop
+        window
+            id finalLapWin
+            bounds
+                x 362
+                y 600
+                width 300
+                height 60
+            background
+                color "#10182880"
+            label
+                id finalLapLabel
+                bounds
+                    x 0
+                    y 10
+                    width 300
+                    height 40
+                align center
+                text "${str_race_final_lap}"
+                shadow drop
+        window
+            id gapWin
+            bounds
+                x 776
+                y 600
+                width 240
+                height 100
+            background
+                color "#10182880"
+            label
+                id leaderGapLabel
+                bounds
+                    x 0
+                    y 66
+                    width 240
+                    height 30
+                align center
+                text ""
+                shadow drop
+            label
+                id foreGapLabel
+                bounds
+                    x 0
+                    y 36
+                    width 240
+                    height 30
+                align center
+                text ""
+                shadow drop
+            label
+                id backGapLabel
+                bounds
+                    x 0
+                    y 6
+                    width 240
+                    height 30
+                align center
+                text ""
+                shadow drop
+        window
+            id bestLapWin
+            popup modeless
+            bounds
+                x 816
+                y 700
+                width 200
+                height 64
+            background
+                color "#10182880"
+            label
+                id bestLap1Label
+                bounds
+                    x 0
+                    y 42
+                    width 200
+                    height 20
+                align center
+                text ""
+                shadow drop
+            label
+                id bestLap2Label
+                bounds
+                    x 0
+                    y 22
+                    width 200
+                    height 20
+                align center
+                text ""
+                shadow drop
+            label
+                id bestLap3Label
+                bounds
+                    x 0
+                    y 2
+                    width 200
+                    height 20
+                align center
+                text ""
+                shadow drop
+        window
+            id reverseWarnWin
+            bounds
+                x 362
+                y 520
+                width 300
+                height 60
+            background
+                color "#10182880"
+            label
+                id reverseWarnLabel
+                bounds
+                    x 0
+                    y 10
+                    width 300
+                    height 40
+                align center
+                text "${str_race_wrong_way}"
+                shadow drop
+        window
+            id signWin
+            bounds
+                x 462
+                y 640
+                width 100
+                height 100
+            background
+                color "#10182880"
+        window
+            id teamPointWin
+            bounds
+                x 412
+                y 700
+                width 200
+                height 60
+            background
+                color "#10182880"
+            label
+                id otherTeamLabel
+                bounds
+                    x 0
+                    y 10
+                    width 100
+                    height 40
+                align center
+                text "0"
+                shadow drop
+            label
+                id ownTeamLabel
+                bounds
+                    x 100
+                    y 10
+                    width 100
+                    height 40
+                align center
+                text "0"
+                shadow drop
+        window
+            id endingCountWin
+            bounds
+                x 362
+                y 300
+                width 300
+                height 60
+            background
+                color "#10182880"
+            label
+                id endingCountLabel
+                bounds
+                    x 0
+                    y 10
+                    width 300
+                    height 40
+                align center
+                text "${str_race_finished}"
+                shadow drop
         rewardWindow
             id rewardWin
             bounds
@@ -518,6 +931,32 @@ client
             upX 0
             upY 0
             upZ 1
+        # Starts an offline race against AI cars on the first course ("quickRace").
+        window
+            id quickRaceWin
+            popup modeless
+            bounds
+                x 680
+                y 470
+                width 160
+                height 48
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id quickRaceBtn
+                bounds
+                    x 8
+                    y 8
+                    width 144
+                    height 32
+                buttonDef
+                    normal btnN
+                    over btnO
+                    pushed btnP
+                text "${str_quick_race}"
+                noSound
+                action ( quickRace )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

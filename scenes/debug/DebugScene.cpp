@@ -5,6 +5,8 @@
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
+#include "game/QuickRace.h"
+#include "scenes/ClientScene.h"
 #include "ui/ColorPicker.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageTextWidget.h"
@@ -39,6 +41,11 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
         return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
     if (std::strcmp(action->Name(), "closeModal") == 0) {
         windowManager->CloseTopModal();
+        return true;
+    }
+    if (std::strcmp(action->Name(), "quickRace") == 0) {
+        if (SetupQuickRace())
+            ChangeScene("racing");
         return true;
     }
     if (std::strcmp(action->Name(), "popupMenu") == 0) {

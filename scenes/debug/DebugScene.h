@@ -2,7 +2,8 @@
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition and
 // G opens or closes the widget gallery "galleryWin". Its windows' actions "openModal <window>"
 // and "closeModal" open a registered window as modal and close the front modal window;
-// "popupMenu <window>" opens that popup menu at the pointer. The sample list "navList" of
+// "popupMenu <window>" opens that popup menu at the pointer; "quickRace" starts an offline race
+// against AI cars on the first course (game/QuickRace.h) and shows "racing". The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
 // code, not by data. A scene of windows only, without a 3-D world.
 

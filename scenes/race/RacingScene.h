@@ -1,9 +1,133 @@
 #pragma once
-// A race ("racing"): countdown, laps, results and rewards. A client scene with a 3-D world.
+// RacingScene ("racing"): one race from the loaded course to the return to the garage. The race
+// itself runs headless in RaceSim (game/RaceSim.h, over RaceRun: the cars, their progress and assists, the
+// replay) and its state machine in RaceFlow (game/RaceFlow.h: loading, clock agreement, transfer,
+// ready, countdown, racing, finish, results); the scene joins them to the game session's events,
+// the windows of the race, the sounds and a chase camera on the viewed car.
+//
+// Windows it drives (from the UI data, each optional): "taTransferWin", "raceReadyWin" with
+// "timeToStartLabel", "startSignWin" with "startSignLabel", "bestRecordsWin", "lapWin" with
+// "lapLabel" and "lapCountLabel", "finalLapWin", "gapWin" with "leaderGapLabel", "foreGapLabel"
+// and "backGapLabel", "bestLapWin" with "bestLap1Label".."bestLap3Label", "reverseWarnWin",
+// "signWin", "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
+// and points until the results window has its own content: "resultsRow1".."resultsRow12").
+//
+// Offline the session answers the ready, lap and end reports itself; the quick race of the
+// debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "game/RaceFlow.h"
+#include "game/RaceSim.h"
+#include "render/AnimationManager.h"
+#include "render/RaceCamera.h"
 #include "scenes/ClientScene.h"
 
-class RacingScene : public ClientScene {
+#include <memory>
+#include <string>
+#include <vector>
+
+class Course;
+
+class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
+                    public RaceProgressEvents {
 public:
-    RacingScene() : ClientScene(kPhysics) {}
+    RacingScene();
+    ~RacingScene() override;
+
+    void OnLoad(DataNode* definition) override;
+    void Update(std::uint32_t now) override;
+    // The racing bindings: the driving axes follow the devices each frame (the menus get none).
+    bool UpdateInput() override;
+
+    // The computer drives the local car from the start (the race demo tool; a test).
+    static void SetLocalAutopilot(bool on);
+
+    // RaceListener.
+    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
+    void OnRestartRace() override;
+    void OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override;
+    void OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t time, int count, const RaceRecord* records) override;
+    void OnBeginRaceShort(std::uint32_t start) override;
+    void OnEndRace() override;
+    void OnRaceEnding(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
+                      int listCount, const ByteList* lists) override;
+    void OnLapUpdate(int seat, int lap, std::uint32_t time) override;
+    void OnCarStateUpdate(int seat, const CarSnapshot& state) override;
+    void OnCarInput(int seat, int count, const CarControls* inputs) override;
+    void OnUploadFilesDone() override;
+    void OnStartLoading() override;
+    // RoomListener.
+    void OnUserLeftChannel(int seat) override;
+    void OnLeftChannel() override;
+
+    // RaceFlowHost.
+    std::int32_t GetSimulatedTime() const override;
+    void Simulate(int frameMs) override;
+    void PlayOpening(int frameMs) override;
+    void SendTimeSync(std::uint32_t nowMs) override;
+    void OnTransfer() override;
+    void OnTransferDone() override;
+    void ReportReady() override;
+    void OnCountdownStart(int seconds) override;
+    void OnCountdownTick(int secondsLeft) override;
+    void OnStart(std::int32_t raceStartTime) override;
+    void OnRaceOver() override;
+    void OnResults() override;
+    void OnLeave() override;
+
+    // RaceProgressEvents.
+    void OnLapLabel(int lap) override;
+    void OnFinalLap() override;
+    void OnReportLap(int lap, std::int32_t lapMs) override;
+    void OnLocalFinished(std::int32_t deadline) override;
+    void OnSign(const std::string& texture) override;
+    void OnGap(const char* key, float seconds) override;
+    void OnWrongWay(bool show) override;
+    void OnBestLap(int place, std::int32_t lapMs, int slot) override;
+    void OnTeamScore(int other, int own, bool open) override;
+
+    const RaceFlow& GetFlow() const { return flow; }
+    RaceSim& GetRace() { return *race; }
+    bool HasRacers() const { return hasRacers; }
+    // The three paths of the race's replays in the player's folder.
+    const std::string& GetTempReplayPath() const { return tempReplayPath; }
+    const std::string& GetLastReplayPath() const { return lastReplayPath; }
+    // The results text "resultsWin" shows (order, times and points).
+    const std::u16string& GetResultsText() const { return resultsText; }
+
+private:
+    bool BuildRace();
+    void SetLabel(const char* window, const char* label, const std::u16string& text);
+    void OpenWindow(const char* name);
+    void CloseWindow(const char* name);
+    void UpdateCamera(int frameMs);
+    // Opens a window that closes itself after ms of simulated time.
+    void ShowFor(const char* name, int ms);
+    void CloseTimedWindows();
+
+    RaceFlow flow;
+    std::unique_ptr<RaceSim> race;
+    std::unique_ptr<Course> course;
+    AnimationManager animations;
+    FollowCameraController follow;
+    bool cameraPlaced = false;
+    bool online = false;
+    bool observer = false;
+    bool hasRacers = false;
+    bool recording = false;
+    int mySlot = 0;
+    int viewSlot = 0;
+    int lapCount = 3;
+    std::uint32_t lastInputTime = 0;   // device ms of the last input update
+    std::uint32_t emptyStateLogged = 0;   // seats whose states for no car were logged
+    std::uint32_t emptyInputLogged = 0;
+    std::int32_t lastResultsMs = 0;
+    std::string datedReplayPath;
+    std::string tempReplayPath;
+    std::string lastReplayPath;
+    std::u16string resultsText;
+    struct TimedWindow {
+        const char* name;
+        std::int32_t closeAt;   // simulated ms
+    };
+    std::vector<TimedWindow> timedWindows;
 };

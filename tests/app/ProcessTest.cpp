@@ -211,9 +211,8 @@ TEST(ProcessXvfbTest, AKeySkipsTheLogoMoviesWithoutATraceAndPrintScreenSavesTheS
     // Print Screen, the key of the "screenShot" binding: the next free file in "Screen".
     ASSERT_TRUE(SendKeyByTitle(" Tarvenne", PrintScreenKeysym()));
     const fs::path shot = run / "Screen" / "tarvenne000.png";
-    // The name is taken by an empty file first, then the picture replaces it in one step (after
-    // a flush to the disk, which takes its time on a busy machine): wait for the picture.
-    auto written = [&shot] {
+    // The name is reserved (an empty file) before the picture is renamed over it: wait for the picture.
+    const auto written = [&shot] {
         std::error_code error;
         const std::uintmax_t size = fs::file_size(shot, error);
         return !error && size > 0;

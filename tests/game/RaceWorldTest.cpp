@@ -8,10 +8,13 @@
 //     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_game --gtest_filter='RaceWorldTest.*'
 // and says so in its commit message.
 
+#include "car/AiController.h"
 #include "car/Car.h"
 #include "car/CarSnapshot.h"
 #include "car/ClientSimulator.h"
 #include "core/DataRoot.h"
+#include "render/Locator.h"
+#include "render/Node.h"
 #include "game/RaceWorld.h"
 #include "tests/support/GoldenStream.h"
 #include "tests/support/LogCapture.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -212,6 +216,131 @@ TEST_F(RaceWorldTest, ARaceThatCannotStandIsRefusedWithOneLine)
         EXPECT_EQ(race.GetEnv(), nullptr);
         EXPECT_EQ(race.Advance(100), 0);
     }
+}
+
+// Two cars side by side 1 m apart, their bodies overlapping: where they collide the physics
+// pushes them apart, where they pass through each other they stay where they are.
+float SeparationAfterASecond(bool carsCollide, bool teamMatesCollide, int firstTeam, int secondTeam)
+{
+    RaceCourse course = FlatCourse(1);
+    course.grid.push_back({Vector3{1.0f, 0.0f, 0.0f}, Quaternion::Identity()});
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(kRacerAi, 0));
+    racers.push_back(SampleRacer(kRacerAi, 1));
+    racers[0].team = firstTeam;
+    racers[1].team = secondTeam;
+    RaceWorld race;
+    if (!race.Start(course, std::move(racers)))
+        return -1.0f;
+    race.SetupCollisionRules(carsCollide, teamMatesCollide);
+    for (int i = 0; i < 50; ++i)
+        race.RunFrame(20);
+    const Vector3 a = race.GetCar(0)->GetEntity()->GetPosition();
+    const Vector3 b = race.GetCar(1)->GetEntity()->GetPosition();
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+TEST_F(RaceWorldTest, TheRoomsOptionsDecideWhichCarsPassThroughEachOther)
+{
+    struct Case {
+        const char* what;
+        bool carsCollide;      // option byte A
+        bool teamMatesCollide; // option byte C
+        int firstTeam, secondTeam;
+        bool together;
+    };
+    const Case cases[] = {
+        {"byte A 1: cars collide", true, true, -1, -1, false},
+        {"byte A 0: cars pass through", false, true, -1, -1, true},
+        {"byte C 0: team-mates pass through", true, false, 0, 0, true},
+        {"byte C 0: opponents still collide", true, false, 0, 1, false},
+        {"byte C 1: team-mates collide", true, true, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        const float separation = SeparationAfterASecond(c.carsCollide, c.teamMatesCollide, c.firstTeam, c.secondTeam);
+        ASSERT_GE(separation, 0.0f) << c.what;
+        if (c.together)
+            EXPECT_LT(separation, 1.2f) << c.what;
+        else
+            EXPECT_GT(separation, 1.5f) << c.what;
+    }
+}
+
+TEST_F(RaceWorldTest, RacersKeepTheirSlotsAndALeavingCarIsForgottenByEveryDriver)
+{
+    std::vector<RacerSetup> racers;
+    for (int slot : {0, 3, 7}) {
+        racers.push_back(SampleRacer(kRacerAi, int(racers.size())));
+        racers.back().slot = slot;
+    }
+    RaceWorld race;
+    ASSERT_TRUE(race.Start(FlatCourse(3), std::move(racers)));
+    EXPECT_EQ(race.GetSlot(0), 0);
+    EXPECT_EQ(race.GetSlot(1), 3);
+    EXPECT_EQ(race.GetSlot(2), 7);
+    EXPECT_EQ(race.IndexOfSlot(7), 2);
+    EXPECT_EQ(race.IndexOfSlot(5), -1);
+    Car* leaving = race.GetCar(1);
+    race.RemoveRacer(1);
+    ASSERT_EQ(race.GetCarCount(), 2);
+    EXPECT_EQ(race.GetSlot(1), 7);
+    for (int i = 0; i < race.GetCarCount(); ++i) {
+        auto* ai = dynamic_cast<AiController*>(race.GetController(i));
+        ASSERT_NE(ai, nullptr);
+        for (Car* car : ai->OtherCars())
+            EXPECT_NE(car, leaving) << "racer " << i;
+    }
+    // The race goes on with the others.
+    EXPECT_EQ(race.RunFrame(100), 21);
+}
+
+TEST_F(RaceWorldTest, ARefusedFrameIsDroppedAndTheClockStays)
+{
+    auto peer = std::make_unique<PeerController>();
+    PeerController* controller = peer.get();
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(kRacerRemote, 0));
+    racers.back().controller = std::move(peer);
+    RaceWorld race;
+    ASSERT_TRUE(race.Start(FlatCourse(1), std::move(racers)));
+    EXPECT_EQ(race.RunFrame(20), 5);
+    const int clock = race.GetEnv()->GetClock();
+    controller->inputIn = false;
+    EXPECT_EQ(race.RunFrame(20), 0);
+    EXPECT_EQ(race.GetEnv()->GetClock(), clock);
+    controller->inputIn = true;
+    EXPECT_EQ(race.RunFrame(20), 4) << "the dropped frame is not run later";
+    EXPECT_EQ(race.GetEnv()->GetClock(), clock + 20);
+}
+
+TEST_F(RaceWorldTest, AMissingGridPlaceStandsEightMetresBehindTheOneBefore)
+{
+    // Grid01 at the origin and Grid03 10 m on, both facing +x; Grid02 and Grid04 are missing.
+    auto place = [](const char* name, float x) {
+        Locator locator;
+        locator.name = name;
+        locator.transform = Matrix4::Identity();
+        locator.transform.SetColumn(0, Vector3(0, -1, 0));
+        locator.transform.SetColumn(1, Vector3(1, 0, 0));
+        locator.transform.SetTranslation(Vector3(x, 0, 0));
+        locator.inverse = locator.transform.InverseAffine();
+        return locator;
+    };
+    Node node;
+    node.SetLocators({place("Grid01", 0.0f), place("Grid03", 10.0f)});
+    LogCapture log;
+    const std::vector<GridSlot> grid = CourseGrid(&node, false, 4);
+    ASSERT_EQ(grid.size(), 4u);
+    EXPECT_TRUE(log.Has("RaceWorld: missing grid locator; name=Grid02")) << log.All();
+    EXPECT_TRUE(log.Has("RaceWorld: missing grid locator; name=Grid04")) << log.All();
+    EXPECT_NEAR(grid[1].position.x, -8.0f, 1e-4f);
+    EXPECT_NEAR(grid[3].position.x, 2.0f, 1e-4f);
+    // A car on a slot faces along the locator's y axis.
+    const Vector3 forward = grid[2].orientation.RotateVector(Vector3(0, 1, 0));
+    EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(forward.y, 0.0f, 1e-4f);
+    // No course node: every slot at the origin.
+    EXPECT_EQ(CourseGrid(nullptr, false, 2)[1].position.x, 0.0f);
 }
 
 }  // namespace

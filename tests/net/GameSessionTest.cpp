@@ -852,6 +852,40 @@ TEST_F(GameSessionTest, OfflineLapsAndRaceEndsGoToTheOfflineRules)
     SetOfflineRules(nullptr);
 }
 
+TEST_F(GameSessionTest, OfflineTheReadyReportBeginsTheRaceAtOnce)
+{
+    RecordingScene scene;
+    session->SetListener(&scene);
+    session->StartOfflineRace();
+    session->SetGameMode(3);
+    session->ReportLoaded();
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRace 0 0 0 0"});
+    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->ReportLoaded();
+    EXPECT_EQ(scene.Take(), std::vector<std::string>{"OnBeginRaceWithRecords 0 0 0 0"});
+}
+
+TEST_F(GameSessionTest, TheDatedReplayNameLiesInThePlayersFolder)
+{
+    char name[260];
+    session->MakeReplayFileName(name, sizeof name);
+    const std::string text = name;
+    const std::string folder = std::string("save/") + session->GetLoginId() + "/RZ ";
+    ASSERT_EQ(text.rfind(folder, 0), 0u) << text;
+    // "YYYY-MM-DD HHhMMm.qvr"
+    const std::string rest = text.substr(folder.size());
+    ASSERT_EQ(rest.size(), 21u) << text;
+    EXPECT_EQ(rest[4], '-');
+    EXPECT_EQ(rest[7], '-');
+    EXPECT_EQ(rest[10], ' ');
+    EXPECT_EQ(rest.substr(13, 1), "h");
+    EXPECT_EQ(rest.substr(16), "m.qvr");
+    // A short buffer is cut and terminated.
+    char shortName[8];
+    session->MakeReplayFileName(shortName, sizeof shortName);
+    EXPECT_EQ(std::string(shortName), text.substr(0, 7));
+}
+
 }  // namespace
 
 namespace {

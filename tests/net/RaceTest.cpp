@@ -146,9 +146,10 @@ public:
     void OnStartLoading() override { Add("OnStartLoading"); }
     void OnRecv1046(int status) override { Add("OnRecv1046 " + std::to_string(status)); }
     void OnRecv1146(int seat) override { Add("OnRecv1146 " + std::to_string(seat)); }
-    void OnBeginRace(std::uint32_t, std::uint32_t time, int count, const RaceRecord*) override
+    void OnBeginRace(std::uint32_t start, std::uint32_t time, int count, const RaceRecord*) override
     {
         Add("OnBeginRace " + std::to_string(time) + " " + std::to_string(count));
+        beginTimes.push_back(start);
     }
     void OnBeginRaceWithRecords(std::uint32_t, std::uint32_t own, int count, const RaceRecord* records) override
     {
@@ -186,9 +187,10 @@ public:
         std::snprintf(text, sizeof text, "%.3f", jump.distance);
         Add("OnJumpResult " + std::to_string(jump.seat) + " " + text);
     }
-    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t) override
+    void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override
     {
         Add("OnTimeSyncReply " + std::to_string(clientClock));
+        serverClocks.push_back(serverClock);
     }
     void OnRecv1169(std::uint32_t value, int count, const RaceRecord* records) override
     {
@@ -216,6 +218,8 @@ public:
     }
 
     std::vector<std::string> events;
+    std::vector<std::uint32_t> serverClocks;   // of the time-sync replies
+    std::vector<std::uint32_t> beginTimes;     // of the begin-race events
     int states = 0;
     std::vector<std::uint32_t> stamps;
     std::vector<int> stateSeats;
@@ -384,6 +388,40 @@ TEST_F(RaceTest, RaceAndSeatMessagesReachTheSceneDecoded)
     Barrier();
     EXPECT_EQ(scene.events.back().rfind("OnRaceEnding 12 ", 0), 0u) << scene.All();
     EXPECT_EQ(session->GetPlayerStats().totalRacesI, 1);
+}
+
+// The server's clock set far from the client's: the time-sync replies and the begin time read
+// it, a begin in the past is the server's clock minus its age, and a relayed lap reaches the
+// seated client like its own answer.
+TEST_F(RaceTest, TheServersClockOffsetBeginTimeAndLapRelay)
+{
+    LogIn();
+    ASSERT_TRUE(server.Command("seat seat=0 room=7"));
+    constexpr std::uint32_t kOffset = 50000000;
+    ASSERT_TRUE(server.Command("clock offset=" + std::to_string(kOffset)));
+    ASSERT_TRUE(server.Command("begin race at=-300"));
+    ASSERT_TRUE(server.Command("lap relay=all"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(SendTimeSync(1000u + std::uint32_t(i)));
+        ASSERT_TRUE(PumpUntil([&] { return scene.serverClocks.size() == std::size_t(i + 1); })) << server.All();
+    }
+    // The server's own clock counts from its start, near the test's: the offset shows.
+    for (std::uint32_t clock : scene.serverClocks) {
+        EXPECT_GE(clock, kOffset);
+        EXPECT_LT(clock, kOffset + 600000u);
+    }
+    const std::uint32_t lastSync = scene.serverClocks.back();
+    ASSERT_TRUE(SendLoaded());
+    ASSERT_TRUE(PumpUntil([&] { return !scene.beginTimes.empty(); })) << server.All();
+    const std::int64_t age = std::int64_t(lastSync) - std::int64_t(scene.beginTimes[0]);
+    EXPECT_GE(age, 300 - 2000) << "a begin 300 ms before the server's clock";
+    EXPECT_LE(age, 300 + 50) << "a begin 300 ms before the server's clock";
+    ASSERT_TRUE(SendLap(1, 61000));
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnLapUpdate 0 1 61000"); })) << scene.All() << server.All();
+    EXPECT_EQ(scene.Count("OnLapUpdate 0 1 61000"), 1);
+    // Bad arguments are refused.
+    EXPECT_FALSE(server.Command("clock offset=x"));
+    EXPECT_FALSE(server.Command("lap relay=some"));
 }
 
 TEST_F(RaceTest, BadRaceAndSeatMessagesCloseTheConnection)
@@ -682,6 +720,9 @@ TEST_F(RaceTest, KeepAliveOnlyAfterThirtySecondsOfServerSilenceWhateverPeersSend
     PumpFor(100);
     EXPECT_TRUE(server.Reports("udp type=1172").empty());
     now = registered + 30001;
+    // The keep-alive's arrival is awaited (a loaded machine may take longer than a few frames);
+    // then a little more time shows that it came once.
+    EXPECT_FALSE(server.Await("udp type=1172", pump).empty()) << server.All();
     PumpFor(100);
     EXPECT_EQ(server.Reports("udp type=1172").size(), 1u) << server.All();
 }

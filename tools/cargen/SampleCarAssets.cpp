@@ -477,3 +477,16 @@ bool DrawSampleCarResources(const std::string& resourceDir)
            SaveSound(sound + "spinGrass.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.2f, swell(1.0f), 35u)) &&
            SaveSound(sound + "spinSand.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.5f, swell(1.0f), 36u));
 }
+
+bool WriteRaceSignalSounds(const std::string& resourceDir)
+{
+    const std::string folder = resourceDir + "/Sound/Race/";
+    if (!MakeDirectory((resourceDir + "/Sound").c_str()) || !MakeDirectory(folder.c_str())) {
+        LogError("cargen: cannot make %s", folder.c_str());
+        return false;
+    }
+    // The countdown's beeps, the start's higher and longer one, the fuel warning's double note.
+    return SaveSound(folder + "countdown.snd", kMainRate, Tone(kMainRate, 0.25f, {880.0f}, 0.5f)) &&
+           SaveSound(folder + "start.snd", kMainRate, Tone(kMainRate, 0.8f, {1760.0f}, 0.5f)) &&
+           SaveSound(folder + "gasWarning.snd", kMainRate, Tone(kMainRate, 0.5f, {660.0f, 990.0f}, 0.4f));
+}

@@ -26,3 +26,7 @@ constexpr int kSampleTextureSize = 256;                       // the car texture
 
 bool WriteSampleCarExports(const std::string& folder);
 bool DrawSampleCarResources(const std::string& resourceDir);
+// The race's signal tones into "Sound/Race/" of a resource directory: "countdown.snd",
+// "start.snd" and "gasWarning.snd" (the data's "sound.countdown", "sound.start" and
+// "sound.gasWarning").
+bool WriteRaceSignalSounds(const std::string& resourceDir);

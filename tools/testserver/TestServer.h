@@ -107,8 +107,14 @@
 //                          (none, or port=zero: port 0).
 //   match status=S         P_START_LOADING_REQUEST gets P_MATCH_STATUS S (0: P_START_LOADING
 //                          to all seats, the default).
-//   begin race|records|short|none   what follows P_LOADED's P_SEAT_LOADED (to all seats):
-//                          P_BEGIN_RACE, P_BEGIN_RACE_WITH_RECORDS, P_BEGIN_RACE_SHORT or nothing.
+//   begin race|records|short|none [at=MS]   what follows P_LOADED's P_SEAT_LOADED (to all
+//                          seats): P_BEGIN_RACE, P_BEGIN_RACE_WITH_RECORDS, P_BEGIN_RACE_SHORT or
+//                          nothing; the begin time is the server's clock plus MS (3000 unless
+//                          given; negative: a begin in the past).
+//   clock offset=N         the server's clock (time-sync replies, begin times) runs N ms ahead of
+//                          its own millisecond clock (negative: behind).
+//   lap relay=sender|all   P_LAP's P_LAP_UPDATE to the sender only (the default) or to every
+//                          seated stream.
 //   endrace                P_END_RACE to all seats.
 //   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
 //   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
@@ -402,6 +408,10 @@ private:
     std::vector<int> botSeats;   // taken seats whose players never answer
     int matchStatus = 0;
     std::string beginKind = "race";
+    std::int32_t beginAtMs = 3000;          // begin time: the server's clock plus this
+    std::int32_t clockOffsetMs = 0;         // the server's clock ahead of its millisecond clock
+    bool lapToAll = false;                  // P_LAP_UPDATE to every seated stream
+    std::uint32_t ServerClock() const;
 
     // The garage part.
     std::uint32_t nextItemId = 10000;

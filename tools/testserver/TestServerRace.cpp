@@ -187,7 +187,7 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         if (!need(4))
             return false;
         std::vector<std::uint8_t> reply(body, body + 4);
-        PutU32(reply, GetMilliseconds());
+        PutU32(reply, ServerClock());
         QueuePacket(stream, kTimeSyncReply, reply);
         return true;
     }
@@ -196,7 +196,7 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             return false;
         BroadcastSeated(kSeatLoaded, {seat}, nullptr);
         std::vector<std::uint8_t> begin;
-        PutU32(begin, GetMilliseconds() + 3000);
+        PutU32(begin, ServerClock() + static_cast<std::uint32_t>(beginAtMs));
         if (beginKind == "race" || beginKind == "records") {
             PutU32(begin, 90000);
             begin.push_back(0);
@@ -230,7 +230,10 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             return false;
         std::vector<std::uint8_t> update{seat};
         update.insert(update.end(), body, body + 5);
-        QueuePacket(stream, kLapUpdate, update);
+        if (lapToAll)
+            BroadcastSeated(kLapUpdate, update, nullptr);
+        else
+            QueuePacket(stream, kLapUpdate, update);
         return true;
     }
     case kJump: {
@@ -508,14 +511,48 @@ void TestServer::RegisterRaceCommands()
         matchStatus = static_cast<int>(status);
         return "";
     };
-    commands["begin"] = [this](const Arguments&, const std::vector<std::string>& words) -> std::string {
+    // A signed number of milliseconds.
+    auto signedNumber = [](const Arguments& args, const char* key, std::int32_t* value, std::int32_t fallback) {
+        auto it = args.find(key);
+        if (it == args.end()) {
+            *value = fallback;
+            return true;
+        }
+        const std::string& text = it->second;
+        const bool negative = !text.empty() && text[0] == '-';
+        std::uint32_t magnitude = 0;
+        if (!ParseNumber(negative ? text.substr(1) : text, &magnitude) || magnitude > 0x7FFFFFFFu)
+            return false;
+        *value = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
+        return true;
+    };
+    commands["begin"] = [this, signedNumber](const Arguments& args, const std::vector<std::string>& words) -> std::string {
         if (words.size() != 1 || (words[0] != "race" && words[0] != "records" && words[0] != "short" && words[0] != "none"))
             return "race|records|short|none needed";
+        if (!signedNumber(args, "at", &beginAtMs, 3000))
+            return "bad number";
         beginKind = words[0];
+        return "";
+    };
+    commands["clock"] = [this, signedNumber](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        if (!args.count("offset") || !signedNumber(args, "offset", &clockOffsetMs, 0))
+            return "bad number";
+        return "";
+    };
+    commands["lap"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        auto it = args.find("relay");
+        if (it == args.end() || (it->second != "sender" && it->second != "all"))
+            return "relay=sender|all needed";
+        lapToAll = it->second == "all";
         return "";
     };
     commands["endrace"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {
         BroadcastSeated(kEndRace, {}, nullptr);
         return "";
     };
+}
+
+std::uint32_t TestServer::ServerClock() const
+{
+    return GetMilliseconds() + static_cast<std::uint32_t>(clockOffsetMs);
 }

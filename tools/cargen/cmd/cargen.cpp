@@ -1,7 +1,7 @@
 // cargen: the generator of the sample car.
 //
 //     cargen exports <repository root>      # Asset/Car/Sample/*.vrt
-//     cargen resources <resource directory> # Car/Sample/*.tex, Sound/Car/*.snd (run by the build)
+//     cargen resources <resource directory> # Car/Sample/*.tex, Sound/Car/*.snd, Sound/Race/*.snd (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         ok = MakeDirectory((root + "/Asset/Car").c_str()) && MakeDirectory((root + "/Asset/Car/Sample").c_str()) &&
              WriteSampleCarExports(root + "/Asset/Car/Sample");
     } else {
-        ok = DrawSampleCarResources(root);
+        ok = DrawSampleCarResources(root) && WriteRaceSignalSounds(root);
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;

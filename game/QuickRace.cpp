@@ -1,0 +1,59 @@
+#include "game/QuickRace.h"
+
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "game/AiOpponents.h"
+#include "game/OfflineSession.h"
+#include "game/RaceRewards.h"
+#include "net/GameSession.h"
+
+#include <vector>
+
+bool SetupQuickRace()
+{
+    GameSession* session = GetGameSession();
+    if (!session) {
+        LogError("QuickRace: no game session");
+        return false;
+    }
+    RoomSlot seat;
+    seat.state = kSlotTaken;
+    seat.carId = session->GetSelectedCarId();
+    seat.carItemId = session->GetSelectedCarItemId();
+    if (seat.carId == 0) {
+        std::vector<int> cars;
+        IdCatalog::GetIds("car", cars);
+        if (cars.empty()) {
+            LogError("QuickRace: no car in the catalogue");
+            return false;
+        }
+        seat.carId = std::uint32_t(cars.front());
+        seat.carItemId = 0;
+    } else {
+        for (const OwnedPart& part : session->GetOwnedParts())
+            if (part.parentId == seat.carItemId && part.partState == 0 && part.partType < kPartTypeCount)
+                seat.parts[part.partType] = part.partId;
+    }
+    seat.ownedCar = seat.carItemId != 0;
+    if (const char16_t* name = session->GetPlayerName()) {
+        for (int i = 0; i + 1 < kPlayerNameSize && name[i]; ++i)
+            seat.name[i] = name[i];
+    }
+    if (!session->IsOffline())
+        session->StartOfflineRace();
+    session->SetGameMode(kQuickRaceMode);
+    // Without a loaded profile (a developer's start in the debug scene) the AI players and the
+    // reward tables come from the data and three opponents race.
+    if (GetAiPlayerCount() == 0)
+        LoadAiPlayers();
+    if (GetRewardTables().courseBonus.empty())
+        LoadRewardTables();
+    if (session->GetAiCount() == 0)
+        session->SetAiCount(kQuickRaceDefaultOpponents);
+    session->UserJoinedCh(1, 0, seat);
+    session->Room().SetCourse(kQuickRaceCourse, 0, session->ComputeLapCount(kQuickRaceCourse, 0, 0));
+    SeatAiOpponents();
+    LogInfo("QuickRace: car=%u opponents=%u course=%d laps=%u", seat.carId, session->GetAiCount(), kQuickRaceCourse,
+            session->GetLapCount());
+    return true;
+}

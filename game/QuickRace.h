@@ -1,0 +1,17 @@
+#pragma once
+// The quick race: an offline race against AI cars on the first course, as the garage (and,
+// until it has its button, the debug scene) starts it. It puts the session offline, seats the
+// player in seat 0 with the selected car and its fitted parts (or, without a selected car, the
+// first catalogued car with its default parts), sets game mode 3, course 1 and stage 0, seats
+// the AI opponents (ChooseAiCar) and leaves the switch to "racing" to the caller.
+//
+//   if (SetupQuickRace()) ChangeScene("racing");
+//
+// Main thread only.
+
+constexpr int kQuickRaceCourse = 1;
+constexpr int kQuickRaceMode = 3;
+constexpr int kQuickRaceDefaultOpponents = 3;   // when the session names none
+
+// False (logged) without a session or without any car in the catalogue.
+bool SetupQuickRace();

@@ -1,0 +1,168 @@
+#include "game/RaceFlow.h"
+
+#include "core/Log.h"
+
+void RaceFlow::Setup(RaceFlowHost* value, bool isOnline, bool racers)
+{
+    host = value;
+    online = isOnline;
+    hasRacers = racers;
+    state = kRaceLoading;
+    frameCounter = kRaceLoadFrames;
+    clock = RaceFrameClock{};
+    sync.Reset();
+    countdownLast = raceStartTime = finishDeadline = endDeadline = 0;
+    stateTimer = 0;
+}
+
+void RaceFlow::Update(std::uint32_t nowMs)
+{
+    int frame = 0;
+    if (!clock.Tick(nowMs, frame) || !hasRacers || !host)
+        return;
+    switch (state) {
+    case kRaceLoading:
+        if (--frameCounter < 1) {
+            if (online) {
+                state = kRaceClockSync;
+                sync.Reset();
+                host->SendTimeSync(nowMs);
+            } else {
+                BeginTransfer();
+            }
+        }
+        host->PlayOpening(frame);
+        return;
+    case kRaceClockSync:
+    case kRaceWaitBegin:
+    case kRaceTransfer:
+        host->PlayOpening(frame);
+        return;
+    case kRaceReadyDelay:
+        if (--frameCounter < 1) {
+            state = kRaceWaitBegin;
+            host->ReportReady();
+        }
+        host->PlayOpening(frame);
+        return;
+    case kRaceCountdown:
+        CountdownTick();
+        break;
+    case kRaceRacing:
+    case kRaceJumpTurnOver:
+        break;
+    case kRaceFinished:
+        if (host->GetSimulatedTime() >= finishDeadline)
+            OnEndRace();
+        if (state != kRaceFinished)
+            return;
+        break;
+    case kRaceEnded:
+    case kRaceToGarage:
+    case kRaceTransferOut:
+        return;
+    case kRaceResults:
+        stateTimer -= frame;
+        if (stateTimer < 1) {
+            state = kRaceToGarage;
+            host->OnLeave();
+        }
+        return;
+    }
+    host->Simulate(frame);
+}
+
+void RaceFlow::BeginTransfer()
+{
+    state = kRaceTransfer;
+    host->OnTransfer();
+}
+
+void RaceFlow::OnTimeSyncReply(std::uint32_t sentMs, std::uint32_t serverMs, std::uint32_t nowMs)
+{
+    if (state != kRaceClockSync)
+        return;
+    sync.AddReply(sentMs, serverMs, nowMs);
+    if (sync.IsDone())
+        BeginTransfer();
+    else if (host)
+        host->SendTimeSync(nowMs);
+}
+
+void RaceFlow::OnRestartRace()
+{
+    if (host)
+        host->OnTransferDone();
+    state = kRaceReadyDelay;
+    frameCounter = kRaceLoadFrames;
+}
+
+bool RaceFlow::BeginRace(std::uint32_t serverMs, std::uint32_t nowMs)
+{
+    if (state >= kRaceCountdown) {
+        LogError("bad state for OnBeginRace(); state=%d", int(state));
+        return false;
+    }
+    if (online)
+        clock.AddCarry(sync.CatchUpMs(serverMs, nowMs));
+    else
+        clock.SetCarry(0);
+    return true;
+}
+
+void RaceFlow::StartCountdown(int durationMs)
+{
+    state = kRaceCountdown;
+    const std::int32_t now = host ? host->GetSimulatedTime() : 0;
+    countdownLast = now;
+    raceStartTime = now + durationMs;
+    if (host)
+        host->OnCountdownStart(durationMs / 1000);
+}
+
+void RaceFlow::CountdownTick()
+{
+    const std::int32_t now = host->GetSimulatedTime();
+    const int before = (raceStartTime - countdownLast + 999) / 1000;
+    const int left = (raceStartTime - now + 999) / 1000;
+    countdownLast = now;
+    if (before == left)
+        return;
+    if (left < 1) {
+        countdownLast = 0;
+        state = kRaceRacing;
+        host->OnStart(raceStartTime);
+    } else {
+        host->OnCountdownTick(left);
+    }
+}
+
+void RaceFlow::OnLocalFinished(std::int32_t deadline)
+{
+    if (state >= kRaceFinished)
+        return;
+    finishDeadline = deadline;
+    state = kRaceFinished;
+}
+
+void RaceFlow::OnEndRace()
+{
+    if (state < kRaceRacing) {
+        LogError("bad state for OnEndRace(); state=%d", int(state));
+        return;
+    }
+    if (state >= kRaceEnded)
+        return;
+    state = kRaceEnded;
+    endDeadline = (host ? host->GetSimulatedTime() : 0) + kRaceEndDeadlineMs;
+    if (host)
+        host->OnRaceOver();
+}
+
+void RaceFlow::OnRaceEnding()
+{
+    state = kRaceResults;
+    stateTimer = kRaceResultsMs;
+    if (host)
+        host->OnResults();
+}

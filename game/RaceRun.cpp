@@ -1,0 +1,345 @@
+#include "game/RaceRun.h"
+
+#include "car/AiController.h"
+#include "car/Car.h"
+#include "car/CarStateRecord.h"
+#include "car/ClientSimulator.h"
+#include "car/LocalAIController.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "core/Random.h"
+#include "course/CourseTrack.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+
+RaceRun::RaceRun() = default;
+
+RaceRun::~RaceRun()
+{
+    Stop();
+}
+
+void RaceRun::Stop()
+{
+    StopRecording();
+    world.SetStepHooks(nullptr);
+    world.Stop();
+    autopilots.clear();
+    progress.Setup(nullptr, 1, -1, -1, 1);
+    started = false;
+    raceStart = -1;
+}
+
+bool RaceRun::Start(RaceRunSetup setup)
+{
+    Stop();
+    tables = AssistTables::Read(GetDataRoot());
+    driver = setup.driver;
+    fatigueRate = setup.fatigueRate;
+    boosterRefill = BoosterRefill{};
+    boosterAmount = 0;
+    boosterRate = 0;
+    // The day's mood of the local player's driver.
+    if (setup.localSlot >= 0)
+        driver.RollMood(GlobalRandom());
+    localSlot = setup.localSlot;
+    viewSlot = setup.viewSlot;
+    raceMode = setup.raceMode;
+    std::vector<int> slots;
+    std::vector<int> teams;
+    std::vector<float> torque;
+    for (std::size_t i = 0; i < setup.racers.size(); ++i) {
+        RacerSetup& racer = setup.racers[i];
+        if (racer.slot < 0)
+            racer.slot = int(i);
+        if (racer.slot == localSlot && setup.localAutopilot)
+            racer.control = kRacerAi;
+        slots.push_back(racer.slot);
+        teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
+        torque.push_back(racer.torqueFactor);
+    }
+    if (!world.Start(setup.course, std::move(setup.racers)))
+        return false;
+    const TrackpointSet* gates = nullptr;
+    if (CourseTrack* track = world.GetTrack()) {
+        FillTrackRoutes(*track, routes);
+        gates = &track->GetTrackpoints(setup.course.reverse);
+    }
+    progress.Setup(gates, setup.lapCount, localSlot, viewSlot, setup.teamCount);
+    progress.SetEvents(this);
+    autopilots.clear();
+    autopilots.resize(std::size_t(world.GetCarCount()));
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        CarController* controller = world.GetController(i);
+        if (world.GetTrack()) {
+            controller->SetReverse(setup.course.reverse);
+            controller->SetTrack(&routes);
+        }
+        controller->SetControlMode(kControlHeld);
+        if (auto* ai = dynamic_cast<AiController*>(controller))
+            ai->SetCarNumber(slots[std::size_t(i)] + 1);
+        progress.AddRacer(slots[std::size_t(i)], teams[std::size_t(i)]);
+        if (slots[std::size_t(i)] == localSlot) {
+            auto autopilot = std::make_unique<LocalAIController>();
+            autopilot->SetCar(world.GetCar(i));
+            autopilot->SetWorld(world.GetEnv());
+            autopilot->SetMainLine(world.GetMainLine());
+            autopilot->SetCarNumber(localSlot + 1);
+            if (world.GetTrack()) {
+                autopilot->SetReverse(setup.course.reverse);
+                autopilot->SetTrack(&routes);
+            }
+            for (int k = 0; k < world.GetCarCount(); ++k)
+                autopilot->OtherCars().push_back(world.GetCar(k));
+            autopilots[std::size_t(i)] = std::move(autopilot);
+        }
+    }
+    // Team games: every car in its team's group; then the rules between the groups.
+    world.SetupCollisionRules(setup.carsCollide, setup.teamMatesCollide);
+    world.SetStepHooks(this);
+    slip.assign(std::size_t(world.GetCarCount()), 0.0f);
+    catchUp.assign(std::size_t(world.GetCarCount()), 1.0f);
+    positions.assign(std::size_t(world.GetCarCount()), Vector3{});
+    velocities.assign(std::size_t(world.GetCarCount()), Vector3{});
+    (void)torque;
+    return true;
+}
+
+std::int32_t RaceRun::GetSimulatedTime() const
+{
+    return world.GetEnv() ? world.GetEnv()->GetClock() : 0;
+}
+
+void RaceRun::StartRacers(std::int32_t t)
+{
+    started = true;
+    progress.SetRaceStart(t);
+    for (int i = 0; i < world.GetCarCount(); ++i)
+        world.GetController(i)->SetControlMode(kControlRacing);
+}
+
+int RaceRun::Simulate(int frameMs)
+{
+    SceneEnv* env = world.GetEnv();
+    if (!env || world.GetCarCount() == 0)
+        return 0;
+    if (!started && raceStart >= 0 && raceStart < env->GetSimulatedTime() + env->GetPhysicsStep())
+        StartRacers(env->GetSimulatedTime());
+    const int steps = world.RunFrame(frameMs);
+    EndGhosts();
+    if (autopilotDue) {
+        autopilotDue = false;
+        SetAutopilot();
+    }
+    progress.UpdateRanking();
+    UpdateAssists(frameMs);
+    return steps;
+}
+
+void RaceRun::AfterPhysics(std::uint32_t timeMs)
+{
+    if (replay && raceMode && timeMs % kReplayIntervalMs == 0) {
+        std::uint32_t mask = 0;
+        for (int i = 0; i < world.GetCarCount(); ++i)
+            mask |= 1u << (unsigned(world.GetSlot(i)) & 31u);
+        replay->WriteFrame(mask);
+        ++recordedFrames;
+    }
+}
+
+void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
+{
+    const int count = world.GetCarCount();
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i)
+        if (world.GetController(i) == &controller || autopilots[std::size_t(i)].get() == &controller)
+            index = i;
+    if (index < 0)
+        return;
+    Car* car = world.GetCar(index);
+    Entity* entity = car ? car->GetEntity() : nullptr;
+    PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
+    RacerProgress* racer = progress.Find(world.GetSlot(index));
+    if (actor && racer) {
+        racer->position = actor->GetPosition();
+        racer->velocity = actor->GetLinearVelocity();
+        positions[std::size_t(index)] = racer->position;
+        velocities[std::size_t(index)] = racer->velocity;
+        if (raceMode) {
+            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            racer->ghost = car->GetLook() == kLookGhost;
+            if (racer->slot == viewSlot && started)
+                progress.CheckWrongWay(*racer, std::int32_t(timeMs));
+            // The other cars pass through everything while in the pit lane.
+            if (racer->slot != viewSlot) {
+                const int change = progress.PitGhostChange(*racer);
+                if (change > 0)
+                    car->SetGhostMode(true, kPitGhostMs);
+                else if (change < 0)
+                    car->SetGhostMode(false, 0);
+            }
+        }
+    }
+    if (replay && raceMode && timeMs % kReplayIntervalMs == 0 && car && racer) {
+        CarStateRecord record;
+        MakeCarStateRecord(record, *car);
+        record.eventCode = racer->lap;
+        replay->WriteCarState(record);
+    }
+    if (index != count - 1)
+        return;
+    // The end of the step: the slip stream and the start signal for the next one.
+    ComputeSlipStream(positions.data(), velocities.data(), count, slip.data());
+    for (int i = 0; i < count; ++i)
+        if (Car* each = world.GetCar(i); each && each->GetSimulator())
+            each->GetSimulator()->slipstreamShare = slip[std::size_t(i)];
+    SceneEnv* env = world.GetEnv();
+    const std::int32_t next = std::int32_t(timeMs) + (env ? env->GetPhysicsStep() : kRaceStepMs);
+    if (!started && raceStart >= 0 && raceStart < next + (env ? env->GetPhysicsStep() : kRaceStepMs))
+        StartRacers(next);
+}
+
+void RaceRun::UpdateAssists(int frameMs)
+{
+    const RacerProgress* local = progress.Find(localSlot);
+    if (!local || !started || !progress.HasDistances())
+        return;
+    const float localToGo = progress.DistanceToGo(*local);
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        const RacerProgress* racer = progress.Find(world.GetSlot(i));
+        Car* car = world.GetCar(i);
+        if (!racer || racer == local || !car || !car->GetSimulator() || tables.catchUpCurve.empty())
+            continue;
+        const float factor = tables.CatchUp(progress.DistanceToGo(*racer) - localToGo);
+        catchUp[std::size_t(i)] = factor;
+        car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor, 0.0f, 100.0f);
+        car->GetSimulator()->rules.ruleGripFactor = std::clamp(factor, 0.1f, 10.0f);
+    }
+    const int localIndex = world.IndexOfSlot(localSlot);
+    Car* car = world.GetCar(localIndex);
+    if (!car || !car->GetSimulator())
+        return;
+    const RacerProgress* leader = nullptr;
+    for (const RacerProgress& racer : progress.Racers())
+        if (racer.rank == 0)
+            leader = &racer;
+    const bool leaderFound = local->rank > 0 && leader && leader != local;
+    const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
+    // The booster refills by the distance to the leader.
+    boosterRate = tables.RefillRate(leaderGap);
+    if (!tables.boosterRefill.empty())
+        boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), boosterAmount, kBoosterStandInCapacity,
+                          GetSimulatedTime());
+    if (fatigueRate > 0)
+        driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
+    const LocalAssists assists =
+        ComputeLocalAssists(tables, int(progress.Racers().size()), local->rank, leaderGap, leaderFound, driver);
+    car->GetSimulator()->extraArea = assists.frontalArea;
+    car->GetSimulator()->rules.ruleTireWearFactor = assists.tyreWear;
+    car->GetSimulator()->rules.ruleTorqueFactor = 1.0f;
+}
+
+void RaceRun::RemoveRacer(int slot)
+{
+    const int index = world.IndexOfSlot(slot);
+    if (index < 0)
+        return;
+    // The local autopilot watches every car too.
+    Car* leaving = world.GetCar(index);
+    for (std::unique_ptr<CarController>& autopilot : autopilots)
+        if (auto* ai = dynamic_cast<AiController*>(autopilot.get())) {
+            std::vector<Car*>& others = ai->OtherCars();
+            others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
+        }
+    world.RemoveRacer(index);
+    autopilots.erase(autopilots.begin() + index);
+    progress.RemoveRacer(slot);
+    slip.resize(std::size_t(world.GetCarCount()));
+    catchUp.resize(std::size_t(world.GetCarCount()));
+    positions.resize(std::size_t(world.GetCarCount()));
+    velocities.resize(std::size_t(world.GetCarCount()));
+}
+
+bool RaceRun::SetAutopilot()
+{
+    const int index = world.IndexOfSlot(localSlot);
+    if (index < 0 || !autopilots[std::size_t(index)])
+        return false;
+    auto* autopilot = static_cast<AiController*>(autopilots[std::size_t(index)].get());
+    if (autopilot->GetMainLine().empty())
+        return false;
+    autopilot->SetControlMode(kControlRacing);
+    autopilot->SetActive(true);
+    world.SetDriver(index, autopilot);
+    return true;
+}
+
+bool RaceRun::StartRecording(const std::string& path, int courseId, const std::vector<ReplayUser>& users)
+{
+    StopRecording();
+    replay = ReplayFile::OpenWrite(path.c_str());
+    if (!replay)
+        return false;
+    ReplayInfo info{};
+    info.interval = kReplayIntervalMs;
+    info.field67Value = 5000;
+    info.courseId = courseId;
+    info.userCount = int(users.size());
+    info.teamCount = 1;
+    info.recorderSlot = localSlot;
+    info.lapCount = progress.GetLapCount();
+    info.roomFlagA = true;
+    info.carCount = int(users.size());
+    replay->WriteHeader();
+    replay->WriteInfo(info);
+    for (const ReplayUser& user : users)
+        replay->WriteUser(user);
+    recordedFrames = 0;
+    return true;
+}
+
+bool RaceRun::StopRecording()
+{
+    if (!replay)
+        return false;
+    return ReplayFile::Close(replay);
+}
+
+void RaceRun::OnRacerFinished(int slot)
+{
+    // Not inside the step that is running: from the next frame on.
+    if (slot == localSlot)
+        autopilotDue = true;
+    if (owner)
+        owner->OnRacerFinished(slot);
+}
+
+void RaceRun::OnResetCar(int slot, int gate)
+{
+    const int index = world.IndexOfSlot(slot);
+    if (CarController* controller = world.GetController(index)) {
+        controller->SetResetTrackpoint(gate);
+        controller->ResetToTrackpoint(world.GetEnv());
+    }
+    if (owner)
+        owner->OnResetCar(slot, gate);
+}
+
+void RaceRun::EndGhosts()
+{
+    const int count = world.GetCarCount();
+    for (int i = 0; i < count; ++i) {
+        Car* car = world.GetCar(i);
+        if (!car || !car->IsGhostTimeOver())
+            continue;
+        const Vector3 at = positions[std::size_t(i)];
+        bool near = false;
+        for (int k = 0; k < count && !near; ++k)
+            near = k != i && Vector3::DistanceSquared(at, positions[std::size_t(k)]) < kGhostEndDistance * kGhostEndDistance;
+        if (!near)
+            car->SetGhostMode(false, kGhostFadeMs);
+    }
+}

@@ -1,0 +1,152 @@
+#pragma once
+// RaceRun: one race as it runs from the start grid to the finish, without windows: the race
+// assembly (RaceWorld) with the cars by room slot, the progress of every car (RaceProgress),
+// the assists between the cars (RaceAssists), the start signal on simulated time and the replay
+// recording every 100 ms. The race scene, the race demo tool and the benchmark all run races
+// through it; what the player should see comes out through RaceProgressEvents.
+//
+//   RaceRunSetup setup;                          // the course, laps, slots, rules
+//   setup.racers.push_back(...);                 // RacerSetup, with its slot, per racer
+//   RaceRun run;
+//   if (!run.Start(std::move(setup))) ...        // one log line says why
+//   run.SetRaceStart(5000);                       // the countdown's end
+//   ... each frame: run.Simulate(frameMs);         // steps, progress, ranking, assists
+//   run.StartRecording("save/x/Temp.qvr", info...); ... run.StopRecording();
+//
+// Main thread only.
+
+#include "game/RaceAssists.h"
+#include "game/RaceProgress.h"
+#include "game/RaceWorld.h"
+
+#include "car/AiCourse.h"
+#include "car/ReplayFile.h"
+#include "car/TrackRoute.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr int kReplayIntervalMs = 100;   // a replay frame every so many ms of simulated time
+constexpr int kBoosterStandInCapacity = 10000;   // ms of boost the stand-in booster holds
+
+struct RaceRunSetup {
+    RaceCourse course;                 // a data course (its grid comes from CourseGrid) or a built one
+    std::vector<RacerSetup> racers;    // in slot order; each with its slot
+    int lapCount = 3;
+    int localSlot = 0;                 // -1: an observer, no local car
+    int viewSlot = 0;
+    int teamCount = 1;
+    bool raceMode = true;              // the state mask holds every racer (replay frames, progress)
+    bool carsCollide = true;           // the room's option byte A
+    bool teamMatesCollide = true;      // the room's option byte C
+    bool localAutopilot = false;       // the local car is driven by the computer from the start
+    DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
+    // Strength the driver loses a frame (0 until the car data gives it).
+    std::int32_t fatigueRate = 0;
+};
+
+class RaceRun : public RaceStepHooks, public RaceProgressEvents {
+public:
+    RaceRun();
+    ~RaceRun() override;
+    RaceRun(const RaceRun&) = delete;
+    RaceRun& operator=(const RaceRun&) = delete;
+
+    // Builds the race: the world (track, cars on the grid held at the start), the controllers'
+    // routes, the AI drivers' lines, the collision rules and the progress of every racer. False
+    // after a log line.
+    bool Start(RaceRunSetup setup);
+    void Stop();
+    // The start signal at simulated time ms: from the step that holds it the cars race.
+    void SetRaceStart(std::int32_t ms) { raceStart = ms; }
+    // One frame: the steps of frameMs (a frame a controller refuses is dropped), the ranking and
+    // the assists. The steps run.
+    int Simulate(int frameMs);
+
+    // A racer left: out of the world and the progress.
+    void RemoveRacer(int slot);
+    // The session's lap event (only the local seat's laps count here).
+    void OnLapUpdate(int slot, int lap, std::int32_t lapMs) { progress.OnLapUpdate(slot, lap, lapMs); }
+    // The local car goes to the computer (after the finish); false when it has none.
+    bool SetAutopilot();
+
+    // Records the race into path (ReplayFile): the info, one user per racer, then a frame of
+    // every racer's state every kReplayIntervalMs. False (logged) when the file cannot be opened.
+    bool StartRecording(const std::string& path, int courseId, const std::vector<ReplayUser>& users);
+    // Closes the recording (the file takes its place); false when there was none or it failed.
+    bool StopRecording();
+    int GetRecordedFrames() const { return recordedFrames; }
+
+    RaceWorld& World() { return world; }
+    const RaceWorld& World() const { return world; }
+    RaceProgress& Progress() { return progress; }
+    const RaceProgress& Progress() const { return progress; }
+    const AssistTables& GetAssistTables() const { return tables; }
+    const TrackRoutes& GetRoutes() const { return routes; }
+    std::int32_t GetSimulatedTime() const;
+    bool HasStarted() const { return started; }
+    const std::vector<float>& GetSlipStream() const { return slip; }
+    const DriverAbilities& GetDriver() const { return driver; }
+    // The local player's booster until the booster proper comes: its amount (ms of boost) grows
+    // by the refill table while it waits, up to kBoosterStandInCapacity.
+    int GetBoosterAmount() const { return boosterAmount; }
+    int GetBoosterRefillRate() const { return boosterRate; }
+    // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
+    const std::vector<float>& GetCatchUp() const { return catchUp; }
+
+    // Where the progress events go (not owned; null for none). The run itself puts a car back
+    // on the course when the wrong-way check asks and gives the local car to its autopilot when
+    // it finishes, then passes every event on.
+    void SetEvents(RaceProgressEvents* value) { owner = value; }
+
+    // RaceProgressEvents, passed on to the owner.
+    void OnLapLabel(int lap) override { if (owner) owner->OnLapLabel(lap); }
+    void OnFinalLap() override { if (owner) owner->OnFinalLap(); }
+    void OnReportLap(int lap, std::int32_t lapMs) override { if (owner) owner->OnReportLap(lap, lapMs); }
+    void OnLapCompleted(int slot, int lap, std::int32_t lapMs) override { if (owner) owner->OnLapCompleted(slot, lap, lapMs); }
+    void OnRacerFinished(int slot) override;
+    void OnLocalFinished(std::int32_t deadline) override { if (owner) owner->OnLocalFinished(deadline); }
+    void OnSign(const std::string& texture) override { if (owner) owner->OnSign(texture); }
+    void OnGap(const char* key, float seconds) override { if (owner) owner->OnGap(key, seconds); }
+    void OnWrongWay(bool show) override { if (owner) owner->OnWrongWay(show); }
+    void OnResetCar(int slot, int gate) override;
+    void OnBestLap(int place, std::int32_t lapMs, int slot) override { if (owner) owner->OnBestLap(place, lapMs, slot); }
+    void OnTeamScore(int other, int own, bool open) override { if (owner) owner->OnTeamScore(other, own, open); }
+    void OnRank(int slot, int rank, bool improved) override { if (owner) owner->OnRank(slot, rank, improved); }
+
+    // RaceStepHooks.
+    void AfterPhysics(std::uint32_t timeMs) override;
+    void AfterStep(CarController& controller, std::uint32_t timeMs) override;
+
+private:
+    void StartRacers(std::int32_t t);
+    // A ghost whose time ran out becomes solid again once no other car is within 25 m.
+    void EndGhosts();
+    void UpdateAssists(int frameMs);
+
+    RaceWorld world;
+    RaceProgress progress;
+    RaceProgressEvents* owner = nullptr;
+    AssistTables tables;
+    DriverAbilities driver;
+    std::int32_t fatigueRate = 0;
+    BoosterRefill boosterRefill;
+    int boosterAmount = 0;                                    // ms of boost
+    int boosterRate = 0;                                      // ms per second, of the last frame
+    TrackRoutes routes;
+    AiCourse aiCourse;
+    std::vector<std::unique_ptr<CarController>> autopilots;   // by racer index; the local one only
+    std::vector<float> slip;
+    std::vector<float> catchUp;
+    std::vector<Vector3> positions;                           // scratch of the slip stream
+    std::vector<Vector3> velocities;
+    std::unique_ptr<ReplayFile> replay;
+    int recordedFrames = 0;
+    int localSlot = -1;
+    int viewSlot = -1;
+    bool raceMode = true;
+    bool started = false;
+    bool autopilotDue = false;
+    std::int32_t raceStart = -1;
+};

@@ -1,0 +1,176 @@
+#include "game/RaceSim.h"
+
+#include "car/Car.h"
+#include "car/CarController.h"
+#include "car/CarPhysicsData.h"
+#include "car/CarSimulator.h"
+#include "car/ClientSimulator.h"
+#include "core/Log.h"
+#include "course/CourseTrack.h"
+#include "game/RaceRun.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+class RaceRunSim final : public RaceSim {
+public:
+    bool Start(const RaceSimSetup& setup) override;
+    void SetEvents(RaceProgressEvents* events) override { run.SetEvents(events); }
+    void SetRaceStart(std::int32_t ms) override { run.SetRaceStart(ms); }
+    int Simulate(int frameMs) override { return run.Simulate(frameMs); }
+    void UpdateCars(int frameMs) override;
+    std::int32_t GetSimulatedTime() const override { return run.GetSimulatedTime(); }
+    RaceProgress& Progress() override { return run.Progress(); }
+    CourseTrack* GetTrack() const override { return run.World().GetTrack(); }
+    int GetRacerCount() const override { return run.World().GetCarCount(); }
+    int GetSlot(int index) const override { return run.World().GetSlot(index); }
+    bool HasRacer(int slot) const override { return run.World().IndexOfSlot(slot) >= 0; }
+    bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const override;
+    void FinishRace() override;
+    bool SetAutopilot() override { return run.SetAutopilot(); }
+    int GetDriftPoints(int slot) const override;
+    float GetDurability(int slot) const override;
+    void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
+    void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
+    bool StopRecording() override { return run.StopRecording(); }
+    int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
+
+private:
+    Car* CarOf(int slot) const { return run.World().GetCar(run.World().IndexOfSlot(slot)); }
+
+    RaceRun run;
+};
+
+bool RaceRunSim::Start(const RaceSimSetup& setup)
+{
+    RaceRunSetup runSetup;
+    runSetup.course.course = setup.course;
+    runSetup.course.env = setup.env;
+    runSetup.course.animations = setup.animations;
+    runSetup.lapCount = setup.lapCount;
+    runSetup.localSlot = setup.localSlot;
+    runSetup.viewSlot = setup.viewSlot;
+    runSetup.teamCount = setup.teamCount;
+    runSetup.raceMode = setup.raceMode;
+    runSetup.carsCollide = setup.carsCollide;
+    runSetup.teamMatesCollide = setup.teamMatesCollide;
+    runSetup.localAutopilot = setup.localAutopilot;
+    std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
+    std::vector<ReplayUser> users;
+    CarPhysicsParams firstParams;
+    bool haveParams = false;
+    int place = 0;
+    for (const RaceSimRacer& entry : setup.racers) {
+        auto data = std::make_unique<CarPhysicsData>();
+        bool anyPart = false;
+        for (std::int32_t part : entry.parts)
+            anyPart = anyPart || part != 0;
+        static const DecalEntry kNoDecals[kDecalSlotCount] = {};
+        if (anyPart)
+            data->Load(entry.carId, entry.parts, kNoDecals);
+        else
+            data->LoadDefault(entry.carId);
+        auto car = std::make_unique<Car>();
+        const bool loaded = setup.pictures ? car->Load(data->installed, true) : false;
+        if (!loaded && !car->CreateForSimulation(data->installed)) {
+            LogError("RaceSim: the car could not be loaded; slot=%d carId=%d", entry.slot, entry.carId);
+            continue;
+        }
+        RacerSetup racer;
+        racer.slot = entry.slot;
+        racer.team = entry.team;
+        racer.startSlot = place++;
+        racer.control = entry.local ? kRacerLocal : kRacerAi;
+        if (car->GetParams())
+            racer.params = *car->GetParams();
+        racer.car = std::move(car);
+        racer.makeBody = [](Entity& entity, const CarPhysicsParams& params) { AddCarBodyBox(entity, params); };
+        if (!haveParams) {
+            firstParams = racer.params;
+            haveParams = true;
+        }
+        runSetup.racers.push_back(std::move(racer));
+        ReplayUser user{};
+        for (int i = 0; i < kRaceSimNameSize && i < kReplayNameLength; ++i)
+            user.name[i] = entry.name[i];
+        user.slot = entry.slot;
+        user.carId = entry.carId;
+        for (int k = 0; k < kPartTypeCount; ++k)
+            user.parts[k] = entry.parts[k];
+        users.push_back(user);
+    }
+    if (runSetup.racers.empty()) {
+        LogError("RaceSim: no car to race");
+        return false;
+    }
+    runSetup.course.gridFromTrack = int(runSetup.racers.size());
+    // The AI drivers follow the gate centres (the track stands when this runs).
+    runSetup.course.mainLine = [this, firstParams](SceneEnv& world) {
+        const CourseTrack* track = run.World().GetTrack();
+        return track ? GateCentreLine(track->GetTrackpoints(false), firstParams, world) : ReferenceLine{};
+    };
+    if (!run.Start(std::move(runSetup)))
+        return false;
+    if (!setup.replayPath.empty() && !run.StartRecording(setup.replayPath, setup.courseId, users))
+        LogError("RaceSim: the race is not recorded; path=%s", setup.replayPath.c_str());
+    return true;
+}
+
+void RaceRunSim::UpdateCars(int frameMs)
+{
+    SceneEnv* env = run.World().GetEnv();
+    for (int i = 0; i < run.World().GetCarCount(); ++i) {
+        if (Car* car = run.World().GetCar(i)) {
+            if (env)
+                car->InterpolateState(env->GetInterpolationFraction());
+            car->Update(frameMs);
+        }
+    }
+}
+
+bool RaceRunSim::GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const
+{
+    Car* car = CarOf(slot);
+    Entity* entity = car ? car->GetEntity() : nullptr;
+    PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
+    if (!actor)
+        return false;
+    position = actor->GetPosition();
+    forward = actor->GetOrientation().RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+    velocity = actor->GetLinearVelocity();
+    return true;
+}
+
+void RaceRunSim::FinishRace()
+{
+    for (int i = 0; i < run.World().GetCarCount(); ++i)
+        run.World().GetController(i)->SetControlMode(kControlFinished);
+    run.SetAutopilot();
+    for (int i = 0; i < run.World().GetCarCount(); ++i)
+        if (Car* car = run.World().GetCar(i))
+            car->SetSoundEnabled(false);
+}
+
+int RaceRunSim::GetDriftPoints(int slot) const
+{
+    Car* car = CarOf(slot);
+    return car ? int(car->GetDriftPoints()) : 0;
+}
+
+float RaceRunSim::GetDurability(int slot) const
+{
+    Car* car = CarOf(slot);
+    return car && car->GetSimulator() ? car->GetSimulator()->GetWear().durability : 100.0f;
+}
+
+}  // namespace
+
+std::unique_ptr<RaceSim> RaceSim::Create()
+{
+    return std::make_unique<RaceRunSim>();
+}

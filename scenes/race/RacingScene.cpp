@@ -1,0 +1,565 @@
+#include "scenes/race/RacingScene.h"
+
+#include "car/DrivingControls.h"
+#include "core/Clock.h"
+#include "core/FileSystem.h"
+#include "core/DataRoot.h"
+#include "core/Format.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "device/Sound.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "render/Camera.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool gLocalAutopilot = false;
+
+std::u16string Widen(const char* text)
+{
+    std::u16string out;
+    for (const char* p = text; *p; ++p)
+        out.push_back(char16_t(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+std::u16string Printf(const char16_t* format, FormatArgs args)
+{
+    char16_t buffer[256] = {};
+    if (FormatWide(buffer, 256, format, args) < 0)
+        return u"";
+    return buffer;
+}
+
+// "m:ss.mmm" of a time in ms.
+std::u16string LapText(std::int32_t ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
+    return Widen(text);
+}
+
+}  // namespace
+
+void RacingScene::SetLocalAutopilot(bool on)
+{
+    gLocalAutopilot = on;
+}
+
+RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
+{
+    race->SetEvents(this);
+}
+
+RacingScene::~RacingScene()
+{
+    // The recording becomes the last replay.
+    if (recording && race->StopRecording()) {
+        if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
+            LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
+    }
+    race.reset();
+    course.reset();
+}
+
+void RacingScene::OnLoad(DataNode* definition)
+{
+    ClientScene::OnLoad(definition);
+    ResetAxes();
+    EnableUiInput(false);
+    GameSession* session = GetGameSession();
+    online = session && !session->IsOffline();
+    if (session) {
+        const char* login = session->GetLoginId();
+        const std::string folder = std::string("save/") + (login && *login ? login : "offline");
+        if (!MakeDirectory("save") || !MakeDirectory(folder.c_str()))
+            LogError("RacingScene: no replay folder; path=%s", folder.c_str());
+        tempReplayPath = folder + "/Temp.qvr";
+        lastReplayPath = folder + "/LastReplay.qvr";
+        char dated[260];
+        session->MakeReplayFileName(dated, sizeof dated);
+        datedReplayPath = dated;
+        session->ClearLoadedSeats();
+    }
+    hasRacers = BuildRace();
+    flow.Setup(this, online, hasRacers);
+    if (!hasRacers && !online) {
+        // Offline nothing else would ever end this race.
+        ChangeScene("newGarage");
+    }
+}
+
+bool RacingScene::BuildRace()
+{
+    GameSession* session = GetGameSession();
+    if (!session || !env)
+        return false;
+    mySlot = session->GetMySlot();
+    observer = session->IsObserver();
+    lapCount = std::max(1, int(session->GetLapCount()));
+    const int courseId = int(session->GetCourseId());
+    const Course* known = session->GetCourseOfId(courseId);
+    if (!known) {
+        LogError("failed to find course data; courseId=%d", courseId);
+        return false;
+    }
+    course.reset(CreateCourse(known->GetName()));
+    if (!course) {
+        LogError("failed to find course data; courseId=%d", courseId);
+        return false;
+    }
+    const RoomSlot* slots = session->GetRoomSlots();
+    viewSlot = mySlot;
+    if (observer) {
+        for (int s = 0; s < kRoomSlotCount; ++s)
+            if (slots[s].state == kSlotTaken) {
+                viewSlot = s;
+                break;
+            }
+    }
+    const int gameMode = int(session->GetGameMode());
+    RaceSimSetup setup;
+    setup.courseId = courseId;
+    setup.course = course.get();
+    setup.env = env;
+    setup.animations = &animations;
+    setup.lapCount = lapCount;
+    setup.localSlot = observer ? -1 : mySlot;
+    setup.viewSlot = viewSlot;
+    setup.teamCount = std::max(1, session->Room().GetTeamCount());
+    setup.raceMode = gameMode == 1 || gameMode == 3;
+    setup.carsCollide = session->Room().GetRoomFlagA() != 0;
+    setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
+    setup.localAutopilot = gLocalAutopilot;
+    setup.replayPath = tempReplayPath;
+    // The installed driver's abilities.
+    for (const StaffItem& member : session->GetStaffList()) {
+        if (member.staffType != 1 || !member.isInstalled)
+            continue;
+        for (const DriverInfo& driver : session->GetDrivers()) {
+            if (driver.driverId != member.itemId)
+                continue;
+            const std::int32_t abilities[10] = {driver.driverId, driver.level, driver.experience, driver.strength,
+                                                driver.concentration, driver.stamina, driver.condition, driver.spirit,
+                                                driver.intelligence, driver.attraction};
+            std::copy(std::begin(abilities), std::end(abilities), std::begin(setup.driverAbilities));
+        }
+    }
+    for (int s = 0; s < kDriverSlotCount; ++s) {
+        const RoomSlot& seat = slots[s];
+        if (seat.state != kSlotTaken)
+            continue;
+        RaceSimRacer racer;
+        racer.slot = s;
+        racer.team = setup.teamCount > 1 ? session->Room().GetSlotTeam(s) : -1;
+        racer.carId = int(seat.carId);
+        for (int k = 0; k < kPartTypeCount && k < kRaceSimPartTypes; ++k)
+            racer.parts[k] = std::int32_t(seat.parts[k]);
+        racer.local = s == mySlot && !observer;
+        for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
+            racer.name[i] = seat.name[i];
+        setup.racers.push_back(racer);
+    }
+    if (setup.racers.empty() || !race->Start(setup))
+        return false;
+    recording = !tempReplayPath.empty();
+    SetLabel("lapWin", "lapLabel", u"1");
+    SetLabel("lapWin", "lapCountLabel", Printf(u"/ %d", {lapCount}));
+    OpenWindow("lapWin");
+    return true;
+}
+
+// --- Frames ------------------------------------------------------------------------------------
+
+void RacingScene::Update(std::uint32_t now)
+{
+    flow.Update(now);
+    animations.Update(now);
+}
+
+bool RacingScene::UpdateInput()
+{
+    const std::uint32_t now = GetMilliseconds();
+    const std::uint32_t elapsed = lastInputTime ? now - lastInputTime : 0;
+    lastInputTime = now;
+    PollInput();
+    if (!IsUiInputEnabled()) {
+        UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        // The race's own keys: the screenshot binding saves the next whole frame.
+        if (ConsumeActionPress(kButtonScreenShot))
+            RequestScreenshot(2);
+    }
+    return false;
+}
+
+std::int32_t RacingScene::GetSimulatedTime() const
+{
+    return race->GetSimulatedTime();
+}
+
+void RacingScene::Simulate(int frameMs)
+{
+    race->SetRaceStart(flow.GetRaceStartTime());
+    race->Simulate(frameMs);
+    race->UpdateCars(frameMs);
+    UpdateCamera(frameMs);
+    CloseTimedWindows();
+}
+
+void RacingScene::PlayOpening(int frameMs)
+{
+    UpdateCamera(frameMs);
+}
+
+void RacingScene::UpdateCamera(int frameMs)
+{
+    Vector3 position;
+    Vector3 heading;
+    Vector3 velocity;
+    if (!mainCamera || !race->GetCarPose(viewSlot, position, heading, velocity))
+        return;
+    if (!cameraPlaced) {
+        follow.Reset(7.0f, 2.0f, 6.0f, 1.0f, position, heading);
+        cameraPlaced = true;
+    }
+    follow.Update(mainCamera.Get(), frameMs, position, heading, velocity, 0.0f, false);
+}
+
+// --- The flow's requests --------------------------------------------------------------------------
+
+void RacingScene::SendTimeSync(std::uint32_t)
+{
+    // The request carries the millisecond clock the replies are measured with, not the
+    // device's frame clock.
+    ::SendTimeSync(GetMilliseconds());
+}
+
+void RacingScene::OnTransfer()
+{
+    OpenWindow("taTransferWin");
+    if (GameSession* session = GetGameSession())
+        session->StartBestDownloads();
+}
+
+void RacingScene::OnTransferDone()
+{
+    CloseWindow("taTransferWin");
+}
+
+void RacingScene::ReportReady()
+{
+    if (GameSession* session = GetGameSession())
+        session->ReportLoaded();
+}
+
+void RacingScene::OnCountdownStart(int seconds)
+{
+    SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
+    OpenWindow("raceReadyWin");
+    if (CourseTrack* track = race->GetTrack())
+        track->SetSignal(2);
+}
+
+void RacingScene::OnCountdownTick(int left)
+{
+    if (left < 3)
+        CloseWindow("bestRecordsWin");
+    if (left == 1)
+        if (CourseTrack* track = race->GetTrack())
+            track->SetSignal(1);
+    SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {left}));
+    Sound::PlayOnce("sound.countdown");
+}
+
+void RacingScene::OnStart(std::int32_t raceStartTime)
+{
+    if (CourseTrack* track = race->GetTrack())
+        track->SetSignal(0);
+    CloseWindow("raceReadyWin");
+    ShowFor("startSignWin", 3000);
+    race->SetRaceStart(raceStartTime);
+    Sound::PlayOnce("sound.start");
+}
+
+void RacingScene::OnRaceOver()
+{
+    RaceProgress& progress = race->Progress();
+    progress.UpdateRanking();
+    progress.SetEnded(true);
+    int order[kDriverSlotCount];
+    std::fill(std::begin(order), std::end(order), 0x7F7F7F7F);
+    int count = 0;
+    for (const RacerProgress& racer : progress.Racers()) {
+        if (racer.rank >= 0 && racer.rank < kDriverSlotCount) {
+            order[racer.rank] = racer.slot;
+            count = std::max(count, racer.rank + 1);
+        }
+    }
+    race->FinishRace();
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    int drift = 0;
+    Price price;
+    if (!observer && race->HasRacer(mySlot)) {
+        drift = race->GetDriftPoints(mySlot);
+        price.money = std::int32_t(100.0f - race->GetDurability(mySlot));
+    }
+    session->EndRace(count, order, drift, price);
+}
+
+void RacingScene::OnResults()
+{
+    CloseWindow("endingCountWin");
+    CloseWindow("gapWin");
+    OpenWindow("resultsWin");
+    std::size_t from = 0;
+    for (int row = 1; row <= kDriverSlotCount; ++row) {
+        const std::size_t end = resultsText.find(u'\n', from);
+        char label[32];
+        std::snprintf(label, sizeof label, "resultsRow%d", row);
+        SetLabel("resultsWin", label, from < resultsText.size() ? resultsText.substr(from, end - from) : u"");
+        from = end == std::u16string::npos ? resultsText.size() : end + 1;
+    }
+}
+
+void RacingScene::OnLeave()
+{
+    if (GameSession* session = GetGameSession())
+        session->SetReplayToPlay(lastReplayPath.c_str());
+    ChangeScene("newGarage");
+}
+
+// --- Session events --------------------------------------------------------------------------------
+
+void RacingScene::OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock)
+{
+    flow.OnTimeSyncReply(clientClock, serverClock, GetMilliseconds());
+}
+
+void RacingScene::OnRestartRace()
+{
+    flow.OnRestartRace();
+}
+
+void RacingScene::OnBeginRace(std::uint32_t start, std::uint32_t, int, const RaceRecord*)
+{
+    if (flow.BeginRace(start, GetMilliseconds()))
+        flow.StartCountdown(kRaceCountdownMs);
+}
+
+void RacingScene::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t, int, const RaceRecord*)
+{
+    if (flow.BeginRace(start, GetMilliseconds())) {
+        flow.StartCountdown(kRaceCountdownMs);
+        OpenWindow("bestRecordsWin");
+    }
+}
+
+void RacingScene::OnBeginRaceShort(std::uint32_t start)
+{
+    if (flow.BeginRace(start, GetMilliseconds()))
+        flow.StartCountdown(kRaceShortCountdownMs);
+}
+
+void RacingScene::OnEndRace()
+{
+    flow.OnEndRace();
+}
+
+void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool*, const DriverInfo&, int,
+                               const ByteList*)
+{
+    resultsText.clear();
+    const GameSession* session = GetGameSession();
+    for (int i = 0; i < count && results; ++i) {
+        const int slot = results[i].slot;
+        RacerProgress* racer = race->Progress().Find(slot);
+        if (racer)
+            racer->rank = i;
+        std::u16string name;
+        if (session && slot >= 0 && slot < kRoomSlotCount)
+            name = session->GetRoomSlots()[slot].name;
+        const std::int32_t time = racer ? racer->finishTime : 0;
+        resultsText += Printf(u"%d. %s  %s  %d\n", {i + 1, name.c_str(), time > 0 ? LapText(time).c_str() : u"--:--.---",
+                                                     int(results[i].points)});
+    }
+    flow.OnRaceEnding();
+}
+
+void RacingScene::OnLapUpdate(int seat, int lap, std::uint32_t time)
+{
+    race->OnLapUpdate(seat, lap, std::int32_t(time));
+}
+
+// States and inputs for a seat without a car come many times a second: said once per seat and race.
+void RacingScene::OnCarStateUpdate(int seat, const CarSnapshot&)
+{
+    const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
+    if (!race->HasRacer(seat) && (emptyStateLogged & bit) == 0) {
+        emptyStateLogged |= bit;
+        LogError("received car update for empty slot; slotNum=%d", seat);
+    }
+}
+
+void RacingScene::OnCarInput(int seat, int, const CarControls*)
+{
+    const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
+    if (!race->HasRacer(seat) && (emptyInputLogged & bit) == 0) {
+        emptyInputLogged |= bit;
+        LogError("received car input for empty slot; slotNum=%d", seat);
+    }
+}
+
+void RacingScene::OnUserLeftChannel(int seat)
+{
+    if (seat >= kDriverSlotCount || !race->HasRacer(seat))
+        return;
+    race->RemoveRacer(seat);
+    if (race->GetRacerCount() == 0) {
+        if (GameSession* session = GetGameSession())
+            session->Room().Leave();
+        ChangeScene("newGarage");
+        return;
+    }
+    if (!race->HasRacer(viewSlot))
+        viewSlot = race->GetSlot(0);
+}
+
+void RacingScene::OnLeftChannel()
+{
+    ChangeScene("newGarage");
+}
+
+void RacingScene::OnUploadFilesDone()
+{
+    if (GameSession* session = GetGameSession())
+        session->Room().Leave();
+    ChangeScene("newGarage");
+}
+
+void RacingScene::OnStartLoading()
+{
+    if (GameSession* session = GetGameSession())
+        session->Room().Leave();
+}
+
+// --- Progress events ---------------------------------------------------------------------------------
+
+void RacingScene::OnLapLabel(int lap)
+{
+    SetLabel("lapWin", "lapLabel", Printf(u"%d", {lap}));
+}
+
+void RacingScene::OnFinalLap()
+{
+    ShowFor("finalLapWin", 3000);
+}
+
+void RacingScene::OnReportLap(int lap, std::int32_t lapMs)
+{
+    if (GameSession* session = GetGameSession())
+        session->ReportLap(lap, std::uint32_t(lapMs));
+}
+
+void RacingScene::OnLocalFinished(std::int32_t deadline)
+{
+    flow.OnLocalFinished(deadline);
+    OpenWindow("endingCountWin");
+}
+
+void RacingScene::OnSign(const std::string& texture)
+{
+    // The sign's picture shows once the sign folder holds textures; until then only its window.
+    LogInfo("RacingScene: sign; texture=%s", texture.c_str());
+}
+
+void RacingScene::OnGap(const char* key, float seconds)
+{
+    const char* label = std::string(key) == "behind_leader" ? "leaderGapLabel"
+                        : std::string(key) == "behind_fore" ? "foreGapLabel"
+                                                             : "backGapLabel";
+    const char16_t* format = LookupString(key);
+    SetLabel("gapWin", label, Printf(format ? format : u"%.3f", {double(seconds)}));
+    ShowFor("gapWin", 4000);
+}
+
+void RacingScene::OnWrongWay(bool show)
+{
+    if (show)
+        OpenWindow("reverseWarnWin");
+    else
+        CloseWindow("reverseWarnWin");
+}
+
+void RacingScene::OnBestLap(int place, std::int32_t lapMs, int)
+{
+    char label[32];
+    std::snprintf(label, sizeof label, "bestLap%dLabel", place + 1);
+    SetLabel("bestLapWin", label, LapText(lapMs));
+}
+
+void RacingScene::OnTeamScore(int other, int own, bool open)
+{
+    SetLabel("teamPointWin", "otherTeamLabel", Printf(u"%d", {other}));
+    SetLabel("teamPointWin", "ownTeamLabel", Printf(u"%d", {own}));
+    if (open)
+        OpenWindow("teamPointWin");
+}
+
+// --- Windows -------------------------------------------------------------------------------------------
+
+void RacingScene::SetLabel(const char* window, const char* label, const std::u16string& text)
+{
+    WindowWidget* win = windowManager ? windowManager->FindWindow(window) : nullptr;
+    if (auto* widget = win ? dynamic_cast<LabelWidget*>(win->FindWidget(label)) : nullptr)
+        widget->SetText(text);
+}
+
+void RacingScene::OpenWindow(const char* name)
+{
+    if (windowManager && windowManager->FindWindow(name))
+        windowManager->OpenWindowByName(name);
+}
+
+void RacingScene::ShowFor(const char* name, int ms)
+{
+    OpenWindow(name);
+    const std::int32_t closeAt = race->GetSimulatedTime() + ms;
+    for (TimedWindow& timed : timedWindows)
+        if (std::string(timed.name) == name) {
+            timed.closeAt = closeAt;
+            return;
+        }
+    timedWindows.push_back({name, closeAt});
+}
+
+void RacingScene::CloseTimedWindows()
+{
+    const std::int32_t now = race->GetSimulatedTime();
+    for (auto it = timedWindows.begin(); it != timedWindows.end();) {
+        if (now >= it->closeAt) {
+            CloseWindow(it->name);
+            it = timedWindows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RacingScene::CloseWindow(const char* name)
+{
+    if (windowManager && windowManager->FindWindow(name))
+        windowManager->CloseWindowByName(name);
+}

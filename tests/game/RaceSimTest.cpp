@@ -1,0 +1,295 @@
+// A race on the first course, "harbourLoop", as the build makes it, through RaceSim without the
+// cars' pictures: the racers keep their room slots, the recording holds a frame every 100 ms
+// with one state per racer and its lap, the cars leave the grid at the start signal, the
+// recording serves the AI as a reference line, and two runs of the same race agree.
+
+#include "game/RaceSim.h"
+
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "game/RaceRun.h"
+#include "world/Entity.h"
+
+#include "car/Replay.h"
+#include "car/ReferenceLine.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/FileSystem.h"
+#include "core/IdCatalog.h"
+#include "core/Random.h"
+#include "core/ResourceManager.h"
+#include "device/Audio.h"
+#include "device/Sound.h"
+#include "platform/AudioDevice.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "world/ScenePhysics.h"
+#include "render/AnimationManager.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleCar = 101;
+
+class RaceSimTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        if (!GetPhysicsSdk()) {
+            ASSERT_TRUE(CreatePhysicsSdk());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ReleasePhysicsSdk();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        DestroyResourceManager();
+        DestroyAnimationRegistry();
+        ClearMaterialClasses();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        CreateBuiltInTextures(*device);
+        course.reset(CreateCourse("course.harbourLoop"));
+        ASSERT_NE(course, nullptr);
+    }
+    void TearDown() override
+    {
+        course.reset();
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+
+    // Three computer-driven racers in slots 0, 3 and 7, the first the local one.
+    RaceSimSetup Setup(const std::string& replay)
+    {
+        RaceSimSetup setup;
+        setup.courseId = 1;
+        setup.course = course.get();
+        setup.animations = &animations;
+        setup.lapCount = 3;
+        setup.localSlot = 0;
+        setup.viewSlot = 0;
+        setup.localAutopilot = true;
+        setup.pictures = false;
+        setup.replayPath = replay;
+        for (int slot : {0, 3, 7}) {
+            RaceSimRacer racer;
+            racer.slot = slot;
+            racer.carId = kSampleCar;
+            racer.local = slot == 0;
+            setup.racers.push_back(racer);
+        }
+        return setup;
+    }
+
+    AnimationManager animations;
+    std::unique_ptr<Course> course;
+};
+
+// Answers the local player's laps as the offline session does.
+class OfflineLaps : public RaceProgressEvents {
+public:
+    void OnReportLap(int lap, std::int32_t lapMs) override { race->OnLapUpdate(0, lap, lapMs); }
+    RaceSim* race = nullptr;
+};
+
+TEST_F(RaceSimTest, ARaceRecordsTenFramesASecondWithEveryRacersStateAndLap)
+{
+    const std::string path = "race_sim.qvr";
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    OfflineLaps laps;
+    laps.race = race.get();
+    race->SetEvents(&laps);
+    ASSERT_TRUE(race->Start(Setup(path)));
+    ASSERT_EQ(race->GetRacerCount(), 3);
+    EXPECT_EQ(race->GetSlot(0), 0);
+    EXPECT_EQ(race->GetSlot(1), 3);
+    EXPECT_EQ(race->GetSlot(2), 7);
+    ASSERT_EQ(race->Progress().Racers().size(), 3u);
+    EXPECT_EQ(race->Progress().Racers()[2].slot, 7);
+    race->SetRaceStart(5000);
+    // 60 s of simulated time from the first step: steps 0 .. 59 995.
+    for (int t = 20; t < 60000; t += 20)
+        race->Simulate(20);
+    EXPECT_EQ(race->GetRecordedFrames(), 600);
+    // On until every car has driven a whole lap (about a minute each).
+    for (int t = 0; t < 40000; t += 20)
+        race->Simulate(20);
+    const int frames = race->GetRecordedFrames();
+    EXPECT_EQ(frames, 1000);
+    ASSERT_TRUE(race->StopRecording());
+
+    ReplayData replay;
+    ASSERT_TRUE(ReadReplay(replay, path.c_str()));
+    EXPECT_EQ(replay.info.interval, 100);
+    EXPECT_EQ(replay.info.courseId, 1);
+    ASSERT_EQ(replay.users.size(), 3u);
+    EXPECT_EQ(replay.users[1].slot, 3);
+    ASSERT_EQ(replay.states.size(), std::size_t(frames) * 3u);
+    // Held on the grid until the start signal at 5000 ms (frame 50), driving soon after.
+    for (int car = 0; car < 3; ++car) {
+        const Vector3 grid = replay.states[std::size_t(car)].position;
+        const Vector3 before = replay.states[std::size_t(49 * 3 + car)].position;
+        const Vector3 after = replay.states[std::size_t(60 * 3 + car)].position;
+        EXPECT_LT(std::hypot(before.x - grid.x, before.y - grid.y), 0.2f) << "car " << car;
+        EXPECT_GT(std::hypot(after.x - grid.x, after.y - grid.y), 1.0f) << "car " << car;
+    }
+    // Each state carries its racer's lap: 0 on the grid, then 1, 2 ... never backwards.
+    for (int car = 0; car < 3; ++car) {
+        int lap = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            const int code = int(replay.states[std::size_t(frame * 3 + car)].eventCode);
+            EXPECT_GE(code, lap) << "car " << car << " frame " << frame;
+            lap = code;
+        }
+        EXPECT_GE(lap, 2) << "car " << car;
+    }
+    // The AI drivers take a lap of it as their line.
+    ReplayData one;
+    one.info = replay.info;
+    one.info.userCount = 1;
+    for (int frame = 0; frame < frames; ++frame)
+        one.states.push_back(replay.states[std::size_t(frame * 3)]);
+    ReferenceLine line;
+    EXPECT_TRUE(ExtractLapLine(one, 1, line));
+    EXPECT_GT(line.size(), 20u);
+    RemoveFile(path.c_str());
+}
+
+TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)
+{
+    std::vector<Vector3> ends[2];
+    for (std::vector<Vector3>& end : ends) {
+        GlobalRandom().Seed(314159);
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        ASSERT_TRUE(race->Start(Setup("")));
+        race->SetRaceStart(1000);
+        for (int t = 0; t < 15000; t += 20)
+            race->Simulate(20);
+        for (int i = 0; i < race->GetRacerCount(); ++i) {
+            Vector3 position, forward, velocity;
+            ASSERT_TRUE(race->GetCarPose(race->GetSlot(i), position, forward, velocity));
+            end.push_back(position);
+        }
+    }
+    ASSERT_EQ(ends[0].size(), 3u);
+    for (std::size_t i = 0; i < ends[0].size(); ++i) {
+        EXPECT_EQ(ends[0][i].x, ends[1][i].x) << i;
+        EXPECT_EQ(ends[0][i].y, ends[1][i].y) << i;
+    }
+}
+
+TEST_F(RaceSimTest, ALeavingRacerGoesAndTheRaceRunsOn)
+{
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    ASSERT_TRUE(race->Start(Setup("")));
+    race->SetRaceStart(0);
+    for (int t = 0; t < 3000; t += 20)
+        race->Simulate(20);
+    race->RemoveRacer(3);
+    EXPECT_EQ(race->GetRacerCount(), 2);
+    EXPECT_FALSE(race->HasRacer(3));
+    EXPECT_EQ(race->Progress().Find(3), nullptr);
+    for (int t = 0; t < 3000; t += 20)
+        EXPECT_GT(race->Simulate(20), 0);
+}
+
+TEST_F(RaceSimTest, ThePlayersBoosterRefillsByTheGapToTheLeader)
+{
+    RaceRunSetup setup;
+    setup.course.course = course.get();
+    setup.course.animations = &animations;
+    setup.course.gridFromTrack = 3;
+    setup.localSlot = 0;
+    setup.viewSlot = 0;
+    setup.localAutopilot = true;
+    CarPhysicsParams params;
+    for (int slot = 0; slot < 3; ++slot) {
+        auto data = std::make_unique<CarPhysicsData>();
+        data->LoadDefault(kSampleCar);
+        auto car = std::make_unique<Car>();
+        ASSERT_TRUE(car->CreateForSimulation(data->installed));
+        RacerSetup racer;
+        racer.slot = slot;
+        racer.startSlot = slot;
+        racer.params = params = *car->GetParams();
+        racer.car = std::move(car);
+        racer.makeBody = [](Entity& entity, const CarPhysicsParams& p) { AddCarBodyBox(entity, p); };
+        setup.racers.push_back(std::move(racer));
+    }
+    RaceRun run;
+    setup.course.mainLine = [&run, params](SceneEnv& env) {
+        return GateCentreLine(run.World().GetTrack()->GetTrackpoints(false), params, env);
+    };
+    ASSERT_TRUE(run.Start(std::move(setup)));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 20000; t += 20)
+        run.Simulate(20);
+    // The data's table: 0.5 s a second within 100 m of the leader, 1.0 within 300 m, 1.5 beyond.
+    const int rate = run.GetBoosterRefillRate();
+    EXPECT_TRUE(rate == 500 || rate == 1000 || rate == 1500) << rate;
+    EXPECT_GE(run.GetBoosterAmount(), 500 * 19);
+    EXPECT_LE(run.GetBoosterAmount(), kBoosterStandInCapacity);
+}
+
+TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
+{
+    // The countdown's and the start's tones are heard (on a loopback device, as a player would).
+    constexpr int kRate = 44100;
+    ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
+    for (const char* spec : {"sound.countdown", "sound.start", "sound.gasWarning"}) {
+        Sound::PlayOnce(spec);
+        std::vector<float> out(std::size_t(kRate / 5) * 2);
+        ASSERT_TRUE(GetAudioDevice()->Render(out.data(), int(out.size() / 2)));
+        double energy = 0.0;
+        for (float sample : out)
+            energy += double(sample) * double(sample);
+        EXPECT_GT(energy, 1.0) << spec;
+        std::vector<float> rest(std::size_t(kRate) * 2);
+        GetAudioDevice()->Render(rest.data(), int(rest.size() / 2));   // let it end
+    }
+    StopAudio();
+
+    for (const char* spec : {"sound.start", "sound.countdown", "sound.gasWarning"}) {
+        const DataNode* node = GetDataRoot()->Find(spec);
+        ASSERT_NE(node, nullptr) << spec;
+        const char* asset = node->FindFirstChildAt("assets") ? node->FindFirstChildAt("assets")->Name() : "";
+        EXPECT_TRUE(FileExists((std::string(GAME_RUN_DIR "/Resource/") + asset).c_str())) << spec << " " << asset;
+    }
+    for (const char* language : {"english", "korean"}) {
+        for (const char* key : {"behind_leader", "behind_fore", "ahead_back"}) {
+            const std::string path = std::string("string.") + language + "." + key;
+            const char* text = GetDataRoot()->GetString(path.c_str(), nullptr);
+            ASSERT_NE(text, nullptr) << path;
+            EXPECT_NE(std::string(text).find("%.3f"), std::string::npos) << path << ": one seconds value";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// race_demo: runs a quick race in the game's own scenes without a player: it starts the engine on
+// a run directory, shows the debug scene, presses its "quick race" button (an offline race against
+// AI cars on the first course), lets the computer drive the player's car too, and runs the race
+// scene on a simulated clock until it is back at the garage. It writes one PNG per race state
+// ("<prefix>_countdown.png", "<prefix>_racing.png", "<prefix>_finished.png",
+// "<prefix>_results.png", ...) and copies the race's replay ("LastReplay.qvr") to a file.
+//
+//     race_demo [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX]
+//               [--replay FILE] [--width W] [--height H]
+//
+// Each frame advances the clock by --frame-ms (40 by default) without waiting, so a race of
+// minutes runs in seconds; only the frames written out are drawn. Needs an X display (Xvfb)
+// for the GL device. Exit status 0 when the race came back to the garage.
+
+class SceneManager;
+
+using RaceDemoRegistration = void (*)(SceneManager& sceneManager);
+
+int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame);
