@@ -16,3 +16,5 @@ subDir
     src Common
 subDir
     src Interface
+subDir
+    src Data

@@ -10,11 +10,15 @@
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "scenes/GameScenes.h"
+#include "scenes/debug/DataEditorWindow.h"
 #include "scenes/debug/DebugWindow.h"
 #include "scenes/hud/HudWindows.h"
 #include "scenes/race/RaceWindows.h"
 #include "scenes/replay/ReplayWindows.h"
 #include "screens/GameWindows.h"
+#include "tools/dataeditor/AttributeWindowWidget.h"
+#include "tools/dataeditor/CullingTesterWidget.h"
+#include "tools/dataeditor/ResourceFileDialog.h"
 #include "ui/ClassFactory.h"
 #include "ui/GameWidgets.h"
 
@@ -32,11 +36,14 @@ Widget* Make()
 }
 
 const WindowClassRow kWindowClasses[] = {
+    {"attributeWindow", &Make<AttributeWindowWidget>},
+    {"resourceDialog", &Make<ResourceFileDialog>},
     {"channelListWidget", &Make<ChannelListWidget>},
     {"communityWindow", &Make<CommunityWindow>},
     {"consumptionItemWindow", &Make<ConsumptionItemWindow>},
     {"cullingTester", &Make<CullingTesterWidget>},
     {"dashboardPreview", &Make<DashboardWidget>},
+    {"dataEditorWindow", &Make<DataEditorWindow>},
     {"debugWin", &Make<DebugWindow>},
     {"driverWindow", &Make<DriverWindow>},
     {"followWindow", &Make<FollowWindow>},

@@ -32,13 +32,6 @@ public:
     QuestWindow() = default;
 };
 
-// Developer tools.
-class CullingTesterWidget : public Widget {
-public:
-    CullingTesterWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
-
 // Garage, lobby and community screens.
 class ChannelListWidget : public WindowWidget {
 public:

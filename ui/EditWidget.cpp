@@ -1358,8 +1358,8 @@ void EditWidget::DrawContent()
     const int highlight = std::clamp(state, 0, 2);
     if (WidgetDrawable* indicator = imeIndicator[gImeMode][highlight])
         indicator->Draw(imeIndicatorRect);
-    const float top = InsetY() + marginY;
-    if (!PushClip(TextLeft(), top, InsetX() + marginX, top))
+    // PushClip takes margins inside the border's insets: the text's own left edge less the inset.
+    if (!PushClip(TextLeft() - InsetX(), marginY, marginX, marginY))
         return;
     if (multiline)
         DrawMultiLine(GetColor());

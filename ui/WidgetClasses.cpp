@@ -1,6 +1,5 @@
 #include "ui/WidgetClasses.h"
 
-#include "ui/AttributeWindowWidget.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
@@ -34,7 +33,6 @@ struct WidgetClassRow {
 
 // The toolkit's table, in its order; the classes still to come have their places marked.
 const WidgetClassRow kWidgetClasses[] = {
-    {"attributeWindow", &CreateInstance<Widget, AttributeWindowWidget>},
     {"button", &CreateInstance<Widget, ButtonWidget>},
     {"check", &CreateInstance<Widget, CheckWidget>},
     {"colorPicker", &CreateInstance<Widget, ColorPicker>},

@@ -102,6 +102,9 @@ public:
     void Submit(Camera& camera) { pass.Submit(camera); }
     void SubmitTagged(Camera& camera, int tag) { pass.SubmitTagged(camera, tag); }
     void UpdateEntityNodes(Camera& camera) { pass.UpdateEntityNodes(camera); }
+    // Makes camera the drawing camera of what is queued: every entity node's transforms are
+    // computed again for its view (a Submit with one camera, then a Draw with another).
+    void SetViewCamera(Camera& camera) { pass.UpdateEntityNodes(camera); }
     void Draw(Camera& camera, const std::int32_t* viewport) { pass.Draw(camera, viewport); }
     RenderQueue& GetRenderQueue() { return pass.GetRenderQueue(); }
 

@@ -61,6 +61,10 @@ korean_bold
 attribute_small
     file Font/DejaVuSans.ttf
     size 11
+# The data editor's title line.
+attribute_header
+    file Font/DejaVuSans-Bold.ttf
+    size 16
 
 # The frame profiler's overlay.
 perf_small

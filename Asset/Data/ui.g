@@ -1860,6 +1860,107 @@ client
                     effect uiSparkle
                     duration 800
                     pos ( x 584, y 30, z -500 )
+        # The data editor (E): the files it edits, the rows of the chosen file in an attribute
+        # window with its scroll bar, Save, Revert and a status line.
+        dataEditorWindow
+            id dataEditorWin
+            movable
+            bounds ( x 8, y 40, width 640, height 680 )
+            background ( color "#C8C8C8F0" )
+            border raised
+            fgColor "#000000FF"
+            files
+                file ( path course.g, type Courses, title Courses )
+                file ( path sound.g, type SoundSpecs, title Sounds )
+            label ( id editorTitle, bounds ( x 8, y 650, width 200, height 22 ), font default_bold, text "Data editor" )
+            list
+                id editorFiles
+                bounds ( x 8, y 440, width 200, height 200 )
+                clickCount 1
+                selectedColor "#2040C0FF"
+                margin ( x 4, y 2 )
+                rowHeight 20
+                font default_small
+                fgColor "#000000FF"
+                retainSel
+                background ( color "#FFFFFFFF" )
+                border sunken
+                column ( type string, width 100 )
+            attributeWindow
+                id editorAttributes
+                visible
+                bounds ( x 216, y 40, width 396, height 632 )
+                background ( color "#E0E0E0FF" )
+                border sunken
+                fgColor "#000000FF"
+                font default_small
+            scroll ( id editorScroll, assoc editorAttributes, bounds ( x 614, y 40, width 16, height 632 ) )
+            button
+                id editorSave
+                bounds ( x 8, y 400, width 96, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "Save"
+                noSound
+                action ( editorSave )
+            button
+                id editorRevert
+                bounds ( x 112, y 400, width 96, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "Revert"
+                noSound
+                action ( editorRevert )
+            label ( id editorStatus, bounds ( x 8, y 8, width 200, height 20 ), font default_small, fgColor "#202020FF", text "Choose a file" )
+        # The file rows' picker of source assets.
+        resourceDialog
+            id resourceDialog
+            bounds ( x 660, y 200, width 340, height 400 )
+            background ( color "#C8C8C8F8" )
+            border raised
+            fgColor "#000000FF"
+            label ( id resourceTitle, bounds ( x 8, y 370, width 200, height 22 ), font default_bold, text "Choose a file" )
+            combo
+                id folderCombo
+                bounds ( x 8, y 340, width 200, height 24 )
+                background ( color "#B0B0B0FF" )
+                border thinGrayFlat
+                list ( font default_small, rowHeight 18 )
+            combo
+                id kindCombo
+                bounds ( x 216, y 340, width 116, height 24 )
+                background ( color "#B0B0B0FF" )
+                border thinGrayFlat
+                list ( font default_small, rowHeight 18 )
+            list
+                id fileList
+                bounds ( x 8, y 44, width 324, height 288 )
+                clickCount 1
+                selectedColor "#2040C0FF"
+                margin ( x 4, y 2 )
+                rowHeight 18
+                font default_small
+                fgColor "#000000FF"
+                background ( color "#FFFFFFFF" )
+                border sunken
+                column ( type string, width 8 )
+                column ( type string, width 92 )
+                scrollBar ( width "6" )
+            button
+                id resourceCancel
+                bounds ( x 236, y 8, width 96, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "Cancel"
+                noSound
+                action ( closeModal )
+        # The culling tester (C): boxes seen from above, the turning tested camera's frustum over
+        # them.
+        window
+            id cullingWin
+            movable
+            bounds ( x 660, y 40, width 340, height 300 )
+            background ( color "#202830F0" )
+            border raised
+            label ( id cullingTitle, bounds ( x 8, y 274, width 300, height 20 ), font default_small, text "Culling tester" )
+            cullingTester ( id cullingView, bounds ( x 8, y 8, width 324, height 260 ) )
         popupMenuWindow
             id galleryMenu
             bounds ( x 0, y 0, width 120, height 80 )

@@ -6,8 +6,14 @@
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
+#include "render/Camera.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
 #include "scenes/ClientScene.h"
+#include "ui/CameraViewList.h"
 #include "ui/ColorPicker.h"
+#include "ui/EnvironmentWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageTextWidget.h"
 #include "ui/KeyMessage.h"
@@ -18,19 +24,93 @@
 #include "ui/ProgressWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
+#include "world/Entity.h"
+#include "world/SceneEnv.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 constexpr int kVkR = 'R';
 constexpr int kVkG = 'G';
+constexpr int kVkE = 'E';
+constexpr int kVkC = 'C';
 
 }  // namespace
 
 DebugScene::DebugScene()
 {
     clearColor = true;
+}
+
+DebugScene::~DebugScene()
+{
+    ForgetCullingTester();
+}
+
+bool DebugScene::SetUpCullingTester()
+{
+    if (cullingWorld)
+        return true;
+    WindowWidget* window = windowManager ? windowManager->FindWindow("cullingWin") : nullptr;
+    auto* tester = window ? dynamic_cast<EnvironmentWidget*>(window->FindWidget("cullingView")) : nullptr;
+    auto* views = dynamic_cast<CameraViewList*>(tester);
+    if (!views || !gRenderDevice)
+        return false;
+    cullingWorld = SceneEnv::Create(0.0f);
+    if (!cullingWorld)
+        return false;
+    // Twelve parts on a ring of 20 m round the tested camera.
+    const char* parts[] = {"Car/Sample/body.nod", "Car/Sample/tire.nod", "Car/Sample/driver.nod"};
+    for (int i = 0; i < 12; ++i) {
+        const float angle = static_cast<float>(i) * 6.2831853f / 12.0f;
+        Entity* entity = cullingWorld->CreateEntity(1);
+        Node* node = LoadNode(parts[i % 3]);
+        if (!node)
+            continue;
+        entity->SetNode(node);
+        node->Release();
+        entity->SetPosition(Vector3(20.0f * std::cos(angle), 20.0f * std::sin(angle), 0.0f));
+    }
+    testedCamera = new Camera(Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(0, 0, 1),
+                              Matrix4::Perspective(45.0f * 3.14159265f / 180.0f, 4.0f / 3.0f, 1.0f, 40.0f));
+    viewingCamera = new Camera(Vector3(0, 0, 120), Vector3(0, 0, -1), Vector3(0, 1, 0), Matrix4::Identity());
+    tester->SetEnvironment(cullingWorld);
+    tester->SetOrthoCamera(viewingCamera, -40.0f, 40.0f, -30.0f, 30.0f, false);
+    views->AddView(testedCamera, cullingWorld);
+    return true;
+}
+
+void DebugScene::ForgetCullingTester()
+{
+    if (!cullingWorld)
+        return;
+    // The tester draws what it was given until it is told otherwise.
+    WindowWidget* window = windowManager ? windowManager->FindWindow("cullingWin") : nullptr;
+    auto* tester = window ? dynamic_cast<EnvironmentWidget*>(window->FindWidget("cullingView")) : nullptr;
+    if (auto* views = dynamic_cast<CameraViewList*>(tester)) {
+        views->RemoveView(testedCamera, nullptr);
+        tester->SetEnvironment(nullptr);
+        tester->SetViewCamera(nullptr);
+    }
+    SceneEnv::Destroy(cullingWorld);
+    cullingWorld = nullptr;
+    testedCamera->Release();
+    testedCamera = nullptr;
+    viewingCamera->Release();
+    viewingCamera = nullptr;
+}
+
+void DebugScene::Update(std::uint32_t now)
+{
+    Scene::Update(now);
+    if (!testedCamera)
+        return;
+    const std::uint32_t elapsed = lastTurn ? std::min<std::uint32_t>(now - lastTurn, 100) : 0;
+    lastTurn = now;
+    testedAngle += static_cast<float>(elapsed) * 0.0005f;  // a turn in about 12.5 s
+    testedCamera->SetDirection(Vector3(std::cos(testedAngle), std::sin(testedAngle), 0.0f));
 }
 
 bool DebugScene::OnAction(Widget*, DataNode* action)
@@ -97,10 +177,31 @@ bool DebugScene::OnKey(const KeyMessage& message)
         }
         return true;
     }
+    // E: the data editor; C: the culling tester.
+    if (message.wParam == static_cast<std::uintptr_t>(kVkE))
+        return ToggleWindow("dataEditorWin");
+    if (message.wParam == static_cast<std::uintptr_t>(kVkC)) {
+        SetUpCullingTester();
+        return ToggleWindow("cullingWin");
+    }
     if (message.wParam != static_cast<std::uintptr_t>(kVkR))
         return false;
     if (SceneManager* manager = GetSceneManager())
         manager->ShowScene("debug", false);
+    return true;
+}
+
+bool DebugScene::ToggleWindow(const char* name)
+{
+    WindowWidget* window = windowManager ? windowManager->FindWindow(name) : nullptr;
+    if (!window) {
+        LogError("DebugScene: no window of that name; name=%s", name);
+        return false;
+    }
+    if (windowManager->IsWindowOpen(window) || windowManager->IsPending(window))
+        windowManager->CloseWindow(window);
+    else
+        windowManager->OpenWindow(window);
     return true;
 }
 

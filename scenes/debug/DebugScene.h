@@ -1,23 +1,44 @@
 #pragma once
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition and
-// G opens or closes the widget gallery "galleryWin". Its windows' actions "openModal <window>"
+// G opens or closes the widget gallery "galleryWin", E the data editor "dataEditorWin" and C the
+// culling tester's window "cullingWin". Its windows' actions "openModal <window>"
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer; "quickRace" starts an offline race
 // against AI cars on the first course (game/QuickRace.h) and shows "racing". The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
-// code, not by data. A scene of windows only, without a 3-D world.
+// code, not by data. A scene of windows only; the culling window gets a small world of its own.
 
 #include "engine/Scene.h"
 
+class Camera;
+class SceneEnv;
 class WindowWidget;
 
 class DebugScene : public Scene {
 public:
     DebugScene();
+    // The culling tester's world and cameras go, its views first.
+    ~DebugScene() override;
+    // Turns the culling tester's tested camera.
+    void Update(std::uint32_t now) override;
     bool OnKey(const KeyMessage& message) override;
     bool OnAction(Widget* source, DataNode* action) override;
     void OnLoad(DataNode* definition) override;
     // The gallery's values that only code sets: the lap time, the price, the meters, the slider
     // and the scrub. Widgets it does not find are skipped.
     static void FillGallery(WindowWidget& gallery);
+
+private:
+    // Opens the named window, or closes it when it is open; false when there is none.
+    bool ToggleWindow(const char* name);
+    // The culling window's world, made the first time it opens: a ring of the sample car's
+    // parts, a tested camera at the centre and a viewing camera above; false without a device.
+    bool SetUpCullingTester();
+    void ForgetCullingTester();
+
+    SceneEnv* cullingWorld = nullptr;  // owned
+    Camera* testedCamera = nullptr;    // one reference
+    Camera* viewingCamera = nullptr;   // one reference
+    float testedAngle = 0.0f;          // radians about the vertical
+    std::uint32_t lastTurn = 0;
 };

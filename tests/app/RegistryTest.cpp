@@ -72,8 +72,8 @@ TEST_F(RegistryTest, EveryWindowClassAndTheSevenScenesAreRegisteredByName)
 {
     RegisterGameClasses(*manager);
     const std::vector<std::string> windows = GetGameWindowClassNames();
-    EXPECT_EQ(windows.size(), 53u);
-    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 53u);
+    EXPECT_EQ(windows.size(), 56u);
+    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 56u);
     for (const std::string& name : windows) {
         std::unique_ptr<Widget> widget(CreateWidget(name));
         EXPECT_NE(widget, nullptr) << name;

@@ -64,7 +64,7 @@ TEST_F(EngineStartUpTest, BringsUpTheWindowTheDataAndTheSceneManager)
     EXPECT_NE(device.GetWindow(), nullptr);
     ASSERT_NE(GetSceneManager(), nullptr);
     ASSERT_NE(GetWidgetFactoryMap(), nullptr);
-    for (const char* name : {"attributeWindow", "label", "scrollWindow", "window"})
+    for (const char* name : {"label", "scrollWindow", "window"})
         EXPECT_EQ(GetWidgetFactoryMap()->count(name), 1u) << name;
     ASSERT_NE(GetDataRoot(), nullptr);
     EXPECT_NE(GetDataRoot()->Find("ui.client"), nullptr);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace scene_test;
@@ -90,6 +91,43 @@ TEST_F(DebugSceneTest, TheGalleryTogglesByGAndMenusOpenByName)
     // A window that is no menu is refused.
     EXPECT_FALSE(scene->OnAction(nullptr, actions->FirstChild()->Next()));
     EXPECT_TRUE(log.Has("DebugScene: no popup menu of that name; name=plainWin"));
+}
+
+TEST_F(DebugSceneTest, EAndCToggleTheDataEditorAndTheCullingWindow)
+{
+    auto* scene = new DebugScene();
+    LoadScene(R"(scene
+    id debug
+    window ( id dataEditorWin )
+    window ( id cullingWin )
+)", scene);
+    KeyMessage key;
+    key.message = kWmKeyDown;
+    for (const auto& [code, name] : {std::pair<int, const char*>{'E', "dataEditorWin"}, {'C', "cullingWin"}}) {
+        SCOPED_TRACE(name);
+        WindowWidget* window = windows.FindWindow(name);
+        ASSERT_NE(window, nullptr);
+        key.wParam = static_cast<std::uintptr_t>(code);
+        EXPECT_TRUE(scene->OnKey(key));
+        windows.Draw();
+        EXPECT_TRUE(windows.IsWindowOpen(window));
+        EXPECT_TRUE(scene->OnKey(key));
+        windows.Draw();
+        EXPECT_FALSE(windows.IsWindowOpen(window));
+    }
+    // Without a device the culling window opens without a world of its own.
+    EXPECT_EQ(scene->GetEnvironment(), nullptr);
+}
+
+TEST_F(DebugSceneTest, AMissingEditorWindowIsOneLine)
+{
+    auto* scene = new DebugScene();
+    LoadScene("scene\n    id debug\n", scene);
+    KeyMessage key;
+    key.message = kWmKeyDown;
+    key.wParam = 'E';
+    EXPECT_FALSE(scene->OnKey(key));
+    EXPECT_TRUE(log.Has("DebugScene: no window of that name; name=dataEditorWin")) << log.All();
 }
 
 TEST(DebugSceneKeysTest, RRequestsAReloadBehindTheLoadingScreenAndOtherKeysPass)

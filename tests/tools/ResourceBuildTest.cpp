@@ -507,6 +507,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sky/ClearNoon/clouds.tex");
     expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Common/white.tex");
+    // The data files the debug scene's editor changes.
+    expected.insert("Data/course.g");
+    expected.insert("Data/sound.g");
     for (const char* cursor : {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"})
         expected.insert(std::string("Interface/Cursor/") + cursor);
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",

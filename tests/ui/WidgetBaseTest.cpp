@@ -587,6 +587,27 @@ window
     EXPECT_EQ(recorder.Of("Enable")[0].args[0], static_cast<float>(GL_SCISSOR_TEST));
 }
 
+TEST_F(WidgetTest, AnEditClipsItsTextToItsMarginsInsideItsBorderOnce)
+{
+    WindowWidget* window = Load(R"(
+window
+    id w
+    bounds ( x 100, y 100, width 200, height 100 )
+    edit
+        id field
+        bounds ( x 10, y 10, width 50, height 20 )
+        border flat
+        margin ( x 3, y 1 )
+        text Harbour
+)");
+    Widget* field = Find<Widget>(window, "field");
+    GlRecorder recorder;
+    field->DrawContent();
+    ASSERT_FALSE(recorder.Of("Scissor").empty());
+    // The edit's absolute rectangle (110, 110, 50 x 20) less the border of 2 and the margins.
+    EXPECT_EQ(recorder.Of("Scissor").front().args, (std::vector<float>{115, 113, 40, 14}));
+}
+
 // ---- Hinges ----
 
 TEST_F(WidgetTest, HingesAreAppliedOnceEveryWindowExists)
