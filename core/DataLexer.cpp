@@ -504,6 +504,11 @@ void DataLexer::ReadDocument()
 
 bool DataNode::ParseBuffer(const char* text, std::size_t length)
 {
+    return ParseBuffer(text, length, nullptr);
+}
+
+bool DataNode::ParseBuffer(const char* text, std::size_t length, DataTextReport* report)
+{
     ClearChildren();
     if (!text)
         length = 0;
@@ -512,13 +517,24 @@ bool DataNode::ParseBuffer(const char* text, std::size_t length)
         text += 3;
         length -= 3;
     }
-    DataLexer lexer(this, text ? text : "", length);
-    return lexer.Parse();
+    DataLexer lexer(this, text ? text : "", length, report == nullptr);
+    const bool ok = lexer.Parse();
+    if (report) {
+        report->damaged = !ok || lexer.EndedEarly();
+        report->line = lexer.FirstProblemLine();
+        report->problem = lexer.FirstProblem();
+    }
+    return ok;
 }
 
 bool DataNode::ParseText(const char* text)
 {
-    return ParseBuffer(text, text ? std::strlen(text) : 0);
+    return ParseBuffer(text, text ? std::strlen(text) : 0, nullptr);
+}
+
+bool DataNode::ParseText(const char* text, DataTextReport* report)
+{
+    return ParseBuffer(text, text ? std::strlen(text) : 0, report);
 }
 
 bool DataNode::ParseTextf(const char* format, ...)

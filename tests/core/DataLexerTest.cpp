@@ -290,6 +290,16 @@ TEST(DataLexerTest, ErrorsOfOneTextAreLoggedUpToABound)
     DataNode other("other.g");
     EXPECT_FALSE(other.ParseText("a (b"));
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"DataLexer: Syntax error.  Expecting ')'; file=other.g line=1"});
+
+    // A caller that takes the report says what was wrong itself: nothing is logged.
+    log.Clear();
+    DataTextReport report;
+    EXPECT_FALSE(other.ParseText("a\nb (c", &report));
+    EXPECT_EQ(Dump(&other), "a b{c}");
+    EXPECT_TRUE(report.damaged);
+    EXPECT_EQ(report.line, 2);
+    EXPECT_EQ(report.problem, "Syntax error.  Expecting ')'");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
 TEST(DataLexerTest, ManyChildrenAppendInOrder)
