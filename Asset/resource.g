@@ -1,6 +1,10 @@
 # The source assets the resource build makes into "Resource": one folder per line below, each
 # with its own build script.
 subDir
+    src Data
+subDir
+    src Shader
+subDir
     src Font
 subDir
     src Car
@@ -9,6 +13,8 @@ subDir
 subDir
     src Sky
 subDir
+    src Sound
+subDir
     src Media
 subDir
     src Temp
@@ -16,5 +22,3 @@ subDir
     src Common
 subDir
     src Interface
-subDir
-    src Data

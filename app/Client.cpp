@@ -8,7 +8,7 @@
 #include "game/PresentationData.h"
 #include "app/Registry.h"
 #include "car/CarStateSink.h"
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"

@@ -4,7 +4,7 @@
 #include "net/GameSession.h"
 #include "app/LauncherBridge.h"
 #include "app/ScreenshotKey.h"
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"

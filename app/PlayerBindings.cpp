@@ -1,6 +1,6 @@
 #include "app/PlayerBindings.h"
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/DataNode.h"
 
 #include <cstring>

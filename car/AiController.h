@@ -34,6 +34,20 @@ struct AiWorkTimes {
     double forceSeconds = 0.0;  // the simulator's force computation inside Update
 };
 
+// Adds the seconds between its making and its end to *total; with a null total (no benchmark
+// listening, the race's case) it reads no clock at all.
+class AiWorkTimer {
+public:
+    explicit AiWorkTimer(double* total);
+    ~AiWorkTimer();
+    AiWorkTimer(const AiWorkTimer&) = delete;
+    AiWorkTimer& operator=(const AiWorkTimer&) = delete;
+
+private:
+    double* total;
+    std::int64_t startNs = 0;
+};
+
 constexpr int kAiAltLineSlots = 5;
 constexpr std::int32_t kAiBehaviourRace = 2;   // bit 2: race along the main line
 constexpr std::int32_t kAiBehaviourPit = 4;    // bit 4: a pit stop
@@ -195,9 +209,31 @@ protected:
     void StartStuckCheck();
     // The front reading taken from the car's nose instead of the front probe's origin.
     float FrontFromNose(float front) const;
-    // The driving step's steering and pedals after the target search (steps 8 to 20).
+    // The driving step's steering and pedals after the target search, as its decisions
+    // (AiDriving.cpp) over the DriveFrame they share.
     void SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& aheadPoint,
                         const Vector3& searchPoint, const Vector3& offsetPosition);
+    // The driving step's offset and target search before them (AiDriving.cpp).
+    void FollowTargetOffset(std::uint32_t timeMs, float rate, float rightRoom, float leftRoom);
+    void ReturnToLine();
+    void KeepOffRoadEdges(std::uint32_t timeMs);
+    void MakeRoomAlongside();
+    std::size_t SearchTarget(const Vector3& position, const Vector3& searchPoint, float speed, const Vector3& axis,
+                             bool moving, float headingWeight, std::size_t& nearIndex) const;
+    struct DriveFrame;
+    std::size_t ChooseSteerIndex(std::size_t target) const;
+    bool WallBeforeSteerPoint(std::uint32_t timeMs, const DriveFrame& frame);
+    void MeasureLateralOffset(std::size_t nearIndex, const Vector3& position);
+    void DrawReadings(const DriveFrame& frame) const;
+    bool TurnAround(const DriveFrame& frame);
+    float AimIntoCorner(const DriveFrame& frame, const Vector3& aheadPoint, const Vector3& searchPoint, float steer,
+                        Vector3& aim) const;
+    float KeepTurning(const DriveFrame& frame, const Vector3& aheadPoint, float steer) const;
+    bool PullOutFromBehind(std::uint32_t timeMs, float dt, const DriveFrame& frame);
+    float CorrectSteering(const DriveFrame& frame, float steer, const Vector3& aim) const;
+    float SteeringOutput(const DriveFrame& frame, float steer, bool pullOut) const;
+    void Pedals(const DriveFrame& frame, std::size_t nearIndex, float steer);
+    bool BackAway(const DriveFrame& frame);
 
     float launchThreshold = 1000.0f;
     float aiClock = 0.0f;

@@ -8,6 +8,7 @@
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
 #include "core/MathCurve.h"
+#include "core/MathUtil.h"
 #include "core/Random.h"
 #include "core/Units.h"
 #include "world/Entity.h"
@@ -15,7 +16,6 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -42,8 +42,51 @@ constexpr Color kDebugMeasuredColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kDebugStraightColor{1.0f, 1.0f, 0.2f, 1.0f};
 constexpr Color kDebugAimColor{1.0f, 0.2f, 1.0f, 1.0f};
 constexpr Color kDebugPullOutColor{1.0f, 0.0f, 0.0f, 1.0f};
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+// The driving step's steering.
+constexpr float kAiStraightRadius = 2000.0f;   // m: a line point this straight is on a straight
+constexpr float kAiStraightWidthSq = 0.25f;    // m^2: how far a straight's points may stray
+constexpr float kAiWallCheckHeight = 0.5f;     // m above the ground of the wall check's ray
+constexpr float kAiWallCheckReach = 5.0f;      // m
+constexpr float kAiTurnAroundSteer = 0.7f;     // rad of steering while turning around
+constexpr float kAiTurnFreeAhead = 5.0f;       // m of room ahead to turn forwards...
+constexpr float kAiTurnBlockedAhead = 3.0f;    // ...and below which to turn backwards
+constexpr float kAiTurnSideFree = 4.0f;        // m aside that frees a blocked turn
+constexpr float kAiTurnSideBlocked = 1.0f;     // m aside that blocks a turn to that side
+constexpr float kAiTurnRollSpeed = 1.0f;       // m/s of rolling the wrong way that is braked
+constexpr float kAiWideCornerRadius = 500.0f;  // m: corners aimed across three points...
+constexpr float kAiCornerRadius = 100.0f;      // ...two points; tighter ones one
+constexpr float kAiLookTurnSpeed = 20.0f;      // m/s per point looked ahead for the turn
+constexpr int kAiMaxLookTurns = 5;
+constexpr float kAiBlockedHeading = 0.6f;      // cos of the heading along the line when blocked
+constexpr float kAiBlockedCarSpeed = 3.0f;     // m/s of the car ahead along the line
+constexpr float kAiBlockedOwnSpeed = 10.0f;    // m/s
+constexpr float kAiBlockedTime = 2.0f;         // s blocked before pulling out
+constexpr float kAiFanFreeReach = 30.0f;       // m: a fan ray this long is free
+constexpr float kAiPullOutOffset = 3.0f;       // m of offset asked for
+constexpr float kAiPullOutRoom = 1.0f;         // m aside below which that side is shut
+constexpr float kAiSlideCorrectionSpeed = 20.0f;  // m/s from which the rear's slide is steered into
+constexpr float kAiSlideCorrection = 0.8f;     // of the rear's mean slip angle
+constexpr float kAiOffsetReachSpeed = 30.0f;   // m/s at which the offset is steered for over...
+constexpr float kAiOffsetReachBase = 15.0f;    // ...this many metres
+constexpr float kAiOffsetReachMin = 3.0f;      // m
+constexpr float kAiOffsetReachMax = 30.0f;     // m
+constexpr float kAiReverseSteerSpeed = 2.0f;   // m/s backwards from which the steering mirrors
+// The driving step's pedals: tables of two points (x0, y0, x1, y1), held at their ends.
+constexpr float kAiOffLineOffset = 0.5f;       // m off the line that slows for the inside
+constexpr float kAiInsideSpeedShare = 0.99f;   // of the inside radius's cornering speed
+constexpr float kAiBrakeByExcess[4] = {0.0f, 0.0f, 1.0f, 1.0f};      // m/s over the target -> brake
+constexpr float kAiThrottleByExcess[4] = {-2.0f, 1.0f, -0.5f, 0.0f}; // m/s over the target -> throttle
+constexpr float kAiThrottleBySteer[4] = {0.1f, 1.0f, 0.3f, 0.0f};    // rad of steer (scaled) -> throttle share
+constexpr float kAiClosingGapBySpeed[4] = {0.0f, 0.5f, 20.0f, 3.0f}; // m/s -> m of gap per aggression step
+constexpr float kAiFullThrottleRatio = 0.5f;   // below this share of the target speed, steering costs no throttle
+constexpr float kAiSteerFactorSpeed = 30.0f;   // m/s at which the steer counts fully
+constexpr float kAiSteerFactorMin = 0.5f;
+constexpr float kAiSteerFactorMax = 1.5f;
+constexpr float kAiBackAwayRoom = 1.0f;        // m ahead of the nose that starts backing away
+constexpr float kAiBackAwayCarSpeed = 2.0f;    // m/s of a car ahead that is not waited for
+constexpr float kAiBackAwayMaxSpeed = 5.0f;    // m/s
+constexpr float kAiBackAwayEnough = 5.0f;      // m ahead that ends it
+constexpr float kAiBackAwayRearRoom = 1.0f;    // m behind that ends it
 
 Vector3 Unit(const Vector3& v)
 {
@@ -193,9 +236,9 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
         }
         case kControlPitLane:
         case kControlPitExit:
-            if (speed * 3.6f >= 100.0f)
+            if (speed * kMsToKmh >= 100.0f)
                 simulator->SetThrottle(0.0f);
-            if (speed * 3.6f >= 110.0f)
+            if (speed * kMsToKmh >= 110.0f)
                 simulator->SetBrake(0.5f);
             break;
         case kControlFinished:
@@ -228,11 +271,8 @@ void AiController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* stepWorld)
             }
         }
     }
-    if (workTimes) {
-        const auto start = std::chrono::steady_clock::now();
-        simulator->ComputeForces(forces);
-        workTimes->forceSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } else {
+    {
+        const AiWorkTimer timer(workTimes ? &workTimes->forceSeconds : nullptr);
         simulator->ComputeForces(forces);
     }
     ApplyCarForces(*actor, forces, controlMode == kControlHeld);
@@ -330,7 +370,6 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
     const std::size_t count = mainLine.size();
     currentIndex = std::min(currentIndex, count - 1);
 
-    // 1. Set up.
     offsetHold = std::max(offsetHold - dt, 0.0f);
     const float lookAhead = std::clamp(speed * speed / 300.0f, 1.0f, 8.0f);
     const Vector3 u = Unit(simulator->GetLinearVelocity());
@@ -341,7 +380,31 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
     const float rightRoom = nearSense.summary[kSenseRight].distance;
     const float leftRoom = nearSense.summary[kSenseLeft].distance;
 
-    // 2. Offset toward the target.
+    FollowTargetOffset(timeMs, rate, rightRoom, leftRoom);
+    ReturnToLine();
+    KeepOffRoadEdges(timeMs);
+    MakeRoomAlongside();
+    // Aim from where the offset puts the car.
+    const Vector3 s = entity->GetOrientation().RotateVector(Vector3{1.0f, 0.0f, 0.0f});
+    A = A - s * commandedOffset;
+    A2 = A2 - s * commandedOffset;
+    const Vector3 shifted = P - s * commandedOffset;
+    const float front = nearSense.summary[kSenseFront].distance;
+    const float headingWeight = front <= 10.0f ? (speed > 0.0f ? std::clamp(5.0f / speed, 0.0f, 2.0f) : 2.0f) : 0.0f;
+
+    const Vector3 f = entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    std::size_t nearIndex = currentIndex;
+    const std::size_t target = SearchTarget(P, A2, speed, speed < 10.0f ? f : u, v.LengthSquared() > 0.0001f && speed > 0.0f,
+                                            headingWeight, nearIndex);
+    currentIndex = target;
+    SteerAndPedals(timeMs, dt, nearIndex, A, A2, shifted);
+}
+
+// Moves the commanded offset toward the target offset (rate m a step), keeping the target off
+// walls and road edges and, once its hold is over, letting it fall back to the line unless cars
+// or walls aside keep it.
+void AiController::FollowTargetOffset(std::uint32_t timeMs, float rate, float rightRoom, float leftRoom)
+{
     if (targetOffset != 0.0f) {
         const float d = targetOffset - lateralOffset;
         if (d < 0.0f && leftRoom < 0.5f + std::fabs(d))
@@ -372,7 +435,12 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
             }
         }
     }
-    // 3. Back to the line.
+}
+
+// With no target offset, the commanded offset returns to the line: slower where the line speeds
+// up, and in tight corners.
+void AiController::ReturnToLine()
+{
     if (targetOffset == 0.0f && commandedOffset != 0.0f) {
         const ReferencePoint& cur = mainLine[currentIndex];
         // At the first point there is none before it: the point itself stands for it.
@@ -385,7 +453,12 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
             k *= cur.radius / 500.0f;
         commandedOffset = 1.5f * k > std::fabs(commandedOffset) ? 0.0f : commandedOffset - Sign(commandedOffset) * k;
     }
-    // 4. Road edges.
+}
+
+// An offset that would put the car over a road edge is drawn back (and flagged); closing on a car
+// ahead near the edge holds the offset.
+void AiController::KeepOffRoadEdges(std::uint32_t timeMs)
+{
     if (commandedOffset != 0.0f) {
         ProbeLineEdges(timeMs);
         const float step = nearSense.staticSummary[kSenseFront].distance < 20.0f ? 0.2f : 0.05f;
@@ -404,25 +477,28 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
             offsetFlag = 1;
         ProbeSides(timeMs);
     }
-    // 5. Cars alongside.
+}
+
+// A car alongside with the traffic ahead close: a little room is asked for on its side.
+void AiController::MakeRoomAlongside()
+{
     if (traffic.timeToAhead < 3.0f) {
         if (traffic.leftGap < 3.0f && traffic.alongsideLeft)
             RequestOffset(0.1f, 1.0f, 10.0f);
         if (traffic.rightGap < 3.0f && traffic.alongsideRight)
             RequestOffset(-0.1f, 1.0f, 10.0f);
     }
-    // 6. Shift by the offset.
-    const Vector3 s = entity->GetOrientation().RotateVector(Vector3{1.0f, 0.0f, 0.0f});
-    A = A - s * commandedOffset;
-    A2 = A2 - s * commandedOffset;
-    const Vector3 shifted = P - s * commandedOffset;
-    const float front = nearSense.summary[kSenseFront].distance;
-    const float headingWeight = front <= 10.0f ? (speed > 0.0f ? std::clamp(5.0f / speed, 0.0f, 2.0f) : 2.0f) : 0.0f;
+}
 
-    // 7. Target search.
-    const Vector3 f = entity->GetOrientation().RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+// The line point to drive for: among the points within 30 m of the search point A2 (from
+// searchStart), the one reached soonest along axis at speed, with its heading weighed by
+// headingWeight; else the nearest ahead. nearIndex receives the point nearest to the car.
+std::size_t AiController::SearchTarget(const Vector3& P, const Vector3& A2, float speed, const Vector3& axis, bool moving,
+                                       float headingWeight, std::size_t& nearIndex) const
+{
+    const std::size_t count = mainLine.size();
+    const Quaternion orientation = car->GetEntity()->GetOrientation();
     const std::size_t end = std::min(searchEnd, count - 1);
-    std::size_t nearIndex = currentIndex;
     float nearSq = 1e18f;
     float best = 1e9f;
     std::size_t bestIndex = 0;
@@ -442,11 +518,10 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
         const Vector3 seg = mainLine[i + 1].Position() - pi;
         if (Vector3::Dot(D, seg) < 0.0f)
             continue;
-        const Vector3& axis = speed < 10.0f ? f : u;
         float t = 0.0f;
-        if (Vector3::Dot(D, axis) > 0.0f && Vector3::Dot(seg, axis) > 0.0f && v.LengthSquared() > 0.0001f && speed > 0.0f)
+        if (Vector3::Dot(D, axis) > 0.0f && Vector3::Dot(seg, axis) > 0.0f && moving)
             t = Vector3::Dot(D, axis) / speed;
-        const float a = AngleToward(entity->GetOrientation(), A2, pi);
+        const float a = AngleToward(orientation, A2, pi);
         const float carSq = Vector3::DistanceSquared(pi, P);
         if (carSq < nearSq) {
             nearSq = carSq;
@@ -472,133 +547,198 @@ void AiController::DriveStep(std::uint32_t timeMs, float dt)
         target = bestIndex;
     if (aiClock < 1.0f && count > target + 4)
         target += 3;
-    currentIndex = target;
-    SteerAndPedals(timeMs, dt, nearIndex, A, A2, shifted);
+    return target;
 }
+
+// What the driving step's decisions share: the car's pose and motion, the line point it steers
+// for, its readings around it.
+struct AiController::DriveFrame {
+    Vector3 P;                      // m, the entity's position
+    Quaternion Q;                   // the entity's orientation
+    Vector3 f;                      // its forward axis
+    Vector3 v;                      // m/s of the body
+    float speed = 0.0f;             // m/s
+    float fs = 0.0f;                // m/s along the forward axis
+    std::size_t steerIndex = 0;     // the main line's point steered for
+    const SenseHit* frontHit = nullptr;
+    float front = 0.0f;             // m of room ahead
+    float rightRoom = 0.0f;         // m
+    float leftRoom = 0.0f;          // m
+    bool drawing = false;           // the world draws the diagnostic lines
+};
 
 void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t nearIndex, const Vector3& A,
                                   const Vector3& A2, const Vector3& shifted)
 {
-    Vector3 pos, v;
+    DriveFrame d;
     Quaternion bodyQ;
     const Entity* entity = car->GetEntity();
     ClientSimulator* simulator = car->GetSimulator();
-    BodyFrame(pos, bodyQ, v);
-    const Vector3 P = entity->GetPosition();
-    const Quaternion& Q = entity->GetOrientation();
-    const Vector3 f = Q.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
-    const float speed = v.Length();
-    const float fs = Vector3::Dot(f, v);
-    const std::size_t count = mainLine.size();
+    Vector3 pos;
+    BodyFrame(pos, bodyQ, d.v);
+    d.P = entity->GetPosition();
+    d.Q = entity->GetOrientation();
+    d.f = d.Q.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    d.speed = d.v.Length();
+    d.fs = Vector3::Dot(d.f, d.v);
+    d.frontHit = &nearSense.summary[kSenseFront];
+    d.front = d.frontHit->distance;
     const std::size_t target = currentIndex;
-    const SenseHit& frontHit = nearSense.summary[kSenseFront];
-    const float front = frontHit.distance;
 
-    // 8. Straights: steer for the end of the straight stretch.
+    d.steerIndex = ChooseSteerIndex(target);
+    const ReferencePoint& steerPoint = mainLine[d.steerIndex];
+    // Diagnostics only while the world draws them, so a race step never grows a list nobody drains.
+    d.drawing = world && world->IsDebugDrawing();
+    if (d.drawing && d.steerIndex != target)
+        world->AddDebugLine(mainLine[target].Position(), steerPoint.Position(), kDebugStraightColor, kDebugStepMs);
+    if (WallBeforeSteerPoint(timeMs, d))
+        return;
+
+    // Steering toward the steer point.
+    float steer = AngleToward(d.Q, shifted, steerPoint.Position());
+    MeasureLateralOffset(nearIndex, d.P);
+    d.rightRoom = nearSense.summary[kSenseRight].distance;
+    d.leftRoom = nearSense.summary[kSenseLeft].distance;
+    if (d.drawing)
+        DrawReadings(d);
+    if (TurnAround(d))
+        return;
+    Vector3 aim = steerPoint.Position();
+    steer = AimIntoCorner(d, A, A2, steer, aim);
+    steer = KeepTurning(d, A, steer);
+    const bool pullOut = PullOutFromBehind(timeMs, dt, d);
+    steer = CorrectSteering(d, steer, aim);
+    float out = SteeringOutput(d, steer, pullOut);
+    Pedals(d, nearIndex, steer);
+    if (BackAway(d))
+        out = 0.0f;
+    simulator->SetSteering2(out);
+}
+
+// On a straight (radius above kAiStraightRadius) the car steers for the straight's end instead
+// of the point just ahead.
+std::size_t AiController::ChooseSteerIndex(std::size_t target) const
+{
+    const std::size_t count = mainLine.size();
     std::size_t steerIndex = target;
-    if (mainLine[target].radius > 2000.0f) {
+    if (mainLine[target].radius > kAiStraightRadius) {
         const ReferencePoint& t = mainLine[target];
         std::size_t j = target + 2;
         for (; j < count - 1; ++j) {
             const ReferencePoint& pj = mainLine[j];
             const Vector3 d = pj.Position() - t.Position();
             const float off = (d - t.direction * Vector3::Dot(d, t.direction)).LengthSquared();
-            if (pj.radius < 2000.0f || pj.targetSpeed < t.targetSpeed || off > 0.25f)
+            if (pj.radius < kAiStraightRadius || pj.targetSpeed < t.targetSpeed || off > kAiStraightWidthSq)
                 break;
         }
         if (j < count - 1)
             steerIndex = j - 2;
     }
-    steerIndex = std::min(steerIndex, count - 2);
+    return std::min(steerIndex, count - 2);
+}
+
+// A wall between the car and the steer point puts it back on the course (checked every sensing
+// interval); true when it did.
+bool AiController::WallBeforeSteerPoint(std::uint32_t timeMs, const DriveFrame& d)
+{
+    if (timeMs % kSenseIntervalMs != 0)
+        return false;
+    const Vector3 from = d.P + Vector3{0.0f, 0.0f, kAiWallCheckHeight};
+    const Vector3 to = mainLine[d.steerIndex].Position() + Vector3{0.0f, 0.0f, kAiWallCheckHeight};
+    RaycastHit hit{};
+    const float reach = std::min((to - from).Length(), kAiWallCheckReach);
+    if (reach > 0.0f && CastStatic(from, Unit(to - from), reach, &hit) && hit.kind != kGroundKind) {
+        ResetToTrackpoint(world);
+        return true;
+    }
+    return false;
+}
+
+// The car's offset (m, positive to the right) from the nearest point of the main line.
+void AiController::MeasureLateralOffset(std::size_t nearIndex, const Vector3& P)
+{
+    const ReferencePoint& n = mainLine[nearIndex];
+    const Vector3 d = n.Position() - P;
+    const float offset = (d - n.direction * Vector3::Dot(d, n.direction)).Length();
+    lateralOffset = Vector3::Cross(d, n.direction).z > 0.0f ? -offset : offset;
+}
+
+// The readings ahead and aside, and the three offsets as bars across the car, one above the other.
+void AiController::DrawReadings(const DriveFrame& d) const
+{
+    const Vector3 s = d.Q.RotateVector(Vector3{1.0f, 0.0f, 0.0f});
+    const Vector3 eye = d.P + Vector3{0.0f, 0.0f, 0.6f};
+    if (d.front < kDebugReadingReach)
+        world->AddDebugLine(eye, eye + d.f * d.front, kDebugFrontColor, kDebugStepMs);
+    if (d.rightRoom < kDebugReadingReach)
+        world->AddDebugLine(eye, eye + s * d.rightRoom, kDebugSideColor, kDebugStepMs);
+    if (d.leftRoom < kDebugReadingReach)
+        world->AddDebugLine(eye, eye - s * d.leftRoom, kDebugSideColor, kDebugStepMs);
+    const struct {
+        float offset;
+        float height;
+        Color color;
+    } bars[] = {{targetOffset, 1.6f, kDebugTargetColor},
+                {commandedOffset, 1.8f, kDebugCommandColor},
+                {lateralOffset, 2.0f, kDebugMeasuredColor}};
+    for (const auto& bar : bars) {
+        const Vector3 at = d.P + Vector3{0.0f, 0.0f, bar.height};
+        world->AddDebugLine(at, at + s * bar.offset, bar.color, kDebugStepMs);
+    }
+}
+
+// Facing the wrong way (the steer point behind, or the line running against the car): turn
+// around, forwards while there is room ahead, else backwards, away from a blocked side. True
+// when the car is turning around.
+bool AiController::TurnAround(const DriveFrame& d)
+{
+    ClientSimulator* simulator = car->GetSimulator();
+    const ReferencePoint& steerPoint = mainLine[d.steerIndex];
+    const Vector3 lineAhead = mainLine[d.steerIndex + 1].Position() - steerPoint.Position();
+    if (!(Vector3::Dot(steerPoint.Position() - d.P, d.f) < 1.0f || Vector3::Dot(lineAhead, d.f) < 0.0f))
+        return false;
+    float turn = Vector3::Dot(d.Q.RotateVector(Vector3{-1.0f, 0.0f, 0.0f}), lineAhead) > 0.0f ? kAiTurnAroundSteer
+                                                                                              : -kAiTurnAroundSteer;
+    if (d.front > kAiTurnFreeAhead)
+        forwardFree = 1;
+    else if (d.front < kAiTurnBlockedAhead)
+        forwardFree = 0;
+    if (leftTurnBlocked && (turn < 0.0f || d.leftRoom > kAiTurnSideFree))
+        leftTurnBlocked = 0;
+    if (rightTurnBlocked && (turn > 0.0f || d.rightRoom > kAiTurnSideFree))
+        rightTurnBlocked = 0;
+    if (d.leftRoom < kAiTurnSideBlocked && turn > 0.0f)
+        leftTurnBlocked = 1;
+    if (d.rightRoom < kAiTurnSideBlocked && turn < 0.0f)
+        rightTurnBlocked = 1;
+    if (leftTurnBlocked || rightTurnBlocked)
+        turn = -turn;
+    if (forwardFree) {
+        simulator->SetGear(1);
+        const bool rollingBack = d.fs < -kAiTurnRollSpeed;
+        simulator->SetThrottle(rollingBack ? 0.0f : 1.0f);
+        simulator->SetBrake(rollingBack ? 1.0f : 0.0f);
+        simulator->SetSteering(rollingBack ? -turn : turn);
+    } else {
+        simulator->SetGear(0);
+        const bool rollingOn = d.fs >= kAiTurnRollSpeed;
+        simulator->SetThrottle(rollingOn ? 0.0f : 1.0f);
+        simulator->SetBrake(rollingOn ? 1.0f : 0.0f);
+        simulator->SetSteering(rollingOn ? turn : -turn);
+    }
+    return true;
+}
+
+// The corner aim: a point between the tangents of the line before and after the steer point,
+// further along the exit the further the car is through the corner. Returns the steering (rad)
+// for it and stores the aim.
+float AiController::AimIntoCorner(const DriveFrame& d, const Vector3& A, const Vector3& A2, float steer, Vector3& aim) const
+{
+    const std::size_t count = mainLine.size();
+    const std::size_t steerIndex = d.steerIndex;
     const ReferencePoint& steerPoint = mainLine[steerIndex];
-    // Diagnostics only while the world draws them, so a race step never grows a list nobody drains.
-    const bool drawing = world && world->IsDebugDrawing();
-    if (drawing && steerIndex != target)
-        world->AddDebugLine(mainLine[target].Position(), steerPoint.Position(), kDebugStraightColor, kDebugStepMs);
-
-    // 9. A wall between the car and the steer point puts it back on the course.
-    if (timeMs % kSenseIntervalMs == 0) {
-        const Vector3 from = P + Vector3{0.0f, 0.0f, 0.5f};
-        const Vector3 to = steerPoint.Position() + Vector3{0.0f, 0.0f, 0.5f};
-        RaycastHit hit{};
-        const float reach = std::min((to - from).Length(), 5.0f);
-        if (reach > 0.0f && CastStatic(from, Unit(to - from), reach, &hit) && hit.kind != kGroundKind) {
-            ResetToTrackpoint(world);
-            return;
-        }
-    }
-
-    // 10. Steering toward the steer point.
-    float steer = AngleToward(Q, shifted, steerPoint.Position());
     const Vector3 dir = Unit(mainLine[steerIndex + 1].Position() - steerPoint.Position());
-    {
-        const ReferencePoint& n = mainLine[nearIndex];
-        const Vector3 d = n.Position() - P;
-        const float offset = (d - n.direction * Vector3::Dot(d, n.direction)).Length();
-        lateralOffset = Vector3::Cross(d, n.direction).z > 0.0f ? -offset : offset;
-    }
-    const float rightRoom = nearSense.summary[kSenseRight].distance;
-    const float leftRoom = nearSense.summary[kSenseLeft].distance;
-    if (drawing) {
-        const Vector3 s = Q.RotateVector(Vector3{1.0f, 0.0f, 0.0f});
-        const Vector3 eye = P + Vector3{0.0f, 0.0f, 0.6f};
-        if (front < kDebugReadingReach)
-            world->AddDebugLine(eye, eye + f * front, kDebugFrontColor, kDebugStepMs);
-        if (rightRoom < kDebugReadingReach)
-            world->AddDebugLine(eye, eye + s * rightRoom, kDebugSideColor, kDebugStepMs);
-        if (leftRoom < kDebugReadingReach)
-            world->AddDebugLine(eye, eye - s * leftRoom, kDebugSideColor, kDebugStepMs);
-        // The three offsets as bars across the car, one above the other.
-        const struct {
-            float offset;
-            float height;
-            Color color;
-        } bars[] = {{targetOffset, 1.6f, kDebugTargetColor},
-                    {commandedOffset, 1.8f, kDebugCommandColor},
-                    {lateralOffset, 2.0f, kDebugMeasuredColor}};
-        for (const auto& bar : bars) {
-            const Vector3 at = P + Vector3{0.0f, 0.0f, bar.height};
-            world->AddDebugLine(at, at + s * bar.offset, bar.color, kDebugStepMs);
-        }
-    }
-
-    // 11. Wrong way: turn around.
-    const Vector3 lineAhead = mainLine[steerIndex + 1].Position() - steerPoint.Position();
-    if (Vector3::Dot(steerPoint.Position() - P, f) < 1.0f || Vector3::Dot(lineAhead, f) < 0.0f) {
-        float turn = Vector3::Dot(Q.RotateVector(Vector3{-1.0f, 0.0f, 0.0f}), lineAhead) > 0.0f ? 0.7f : -0.7f;
-        if (front > 5.0f)
-            forwardFree = 1;
-        else if (front < 3.0f)
-            forwardFree = 0;
-        if (leftTurnBlocked && (turn < 0.0f || leftRoom > 4.0f))
-            leftTurnBlocked = 0;
-        if (rightTurnBlocked && (turn > 0.0f || rightRoom > 4.0f))
-            rightTurnBlocked = 0;
-        if (leftRoom < 1.0f && turn > 0.0f)
-            leftTurnBlocked = 1;
-        if (rightRoom < 1.0f && turn < 0.0f)
-            rightTurnBlocked = 1;
-        if (leftTurnBlocked || rightTurnBlocked)
-            turn = -turn;
-        if (forwardFree) {
-            simulator->SetGear(1);
-            const bool rollingBack = fs < -1.0f;
-            simulator->SetThrottle(rollingBack ? 0.0f : 1.0f);
-            simulator->SetBrake(rollingBack ? 1.0f : 0.0f);
-            simulator->SetSteering(rollingBack ? -turn : turn);
-        } else {
-            simulator->SetGear(0);
-            const bool rollingOn = fs >= 1.0f;
-            simulator->SetThrottle(rollingOn ? 0.0f : 1.0f);
-            simulator->SetBrake(rollingOn ? 1.0f : 0.0f);
-            simulator->SetSteering(rollingOn ? turn : -turn);
-        }
-        return;
-    }
-
-    // 12. Corner aim.
-    Vector3 aim = steerPoint.Position();
-    const std::size_t span = steerPoint.radius > 500.0f ? 3 : (steerPoint.radius > 100.0f ? 2 : 1);
+    const std::size_t span = steerPoint.radius > kAiWideCornerRadius ? 3 : (steerPoint.radius > kAiCornerRadius ? 2 : 1);
     if (steerIndex > 2 * span && steerIndex + span < count) {
         const Vector3& pa = mainLine[steerIndex - 2 * span].Position();
         const Vector3& pb = mainLine[steerIndex - span].Position();
@@ -616,91 +756,131 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
             share = 1.0f;
         share = std::clamp(1.0f - Vector3::Dot(u1, u2) + share, 0.0f, 1.0f);
         aim = q1 + (q2 - q1) * share;
-        steer = AngleToward(Q, A, aim);
+        steer = AngleToward(d.Q, A, aim);
     }
-    if (drawing)
+    if (d.drawing)
         world->AddDebugLine(aim, aim + Vector3{0.0f, 0.0f, 3.0f}, kDebugAimColor, kDebugStepMs);
-    // 13. Turn consistency.
-    const int lookTurns = std::clamp(int(speed / 20.0f), 0, 5);
-    for (int j = 1; j <= lookTurns && steerIndex + std::size_t(j) < count; ++j) {
-        const ReferencePoint& q = mainLine[steerIndex + std::size_t(j)];
-        const float toward = AngleToward(Q, A, q.Position());
+    return steer;
+}
+
+// Turn consistency: looking further ahead the faster the car goes (one point per
+// kAiLookTurnSpeed m/s), a steer that turns against a turn of the line takes that point's angle.
+float AiController::KeepTurning(const DriveFrame& d, const Vector3& A, float steer) const
+{
+    const std::size_t count = mainLine.size();
+    const int lookTurns = std::clamp(int(d.speed / kAiLookTurnSpeed), 0, kAiMaxLookTurns);
+    for (int j = 1; j <= lookTurns && d.steerIndex + std::size_t(j) < count; ++j) {
+        const ReferencePoint& q = mainLine[d.steerIndex + std::size_t(j)];
+        const float toward = AngleToward(d.Q, A, q.Position());
         if (Sign(steer) == Sign(q.turnAngle) && Sign(toward) != Sign(steer))
             steer = toward;
     }
-    // 14. Stuck behind a slow car: pull out.
-    bool pullOut = false;
-    if (frontHit.byCar) {
-        if (Vector3::Dot(f, steerPoint.direction) > 0.6f && Vector3::Dot(frontHit.velocity, steerPoint.direction) < 3.0f && fs < 10.0f)
-            blockedTimer += dt;
-        else
-            blockedTimer -= dt;
-        blockedTimer = std::clamp(blockedTimer, 0.0f, 2.0f);
-        if (blockedTimer >= 2.0f) {
-            ProbeFans(timeMs);
-            int freeCount[2] = {0, 0};
-            float farthest[2] = {0.0f, 0.0f};
-            for (int side = 0; side < 2; ++side) {
-                for (const SenseHit& r : fanSense.groups[side == 0 ? kFanRight : kFanLeft]) {
-                    if (!r.hit)
-                        continue;
-                    if (r.distance > 30.0f)
-                        ++freeCount[side];
-                    farthest[side] = std::max(farthest[side], r.distance);
-                }
-            }
-            float shift = freeCount[0] != freeCount[1] ? (freeCount[0] > freeCount[1] ? 3.0f : -3.0f)
-                                                       : (farthest[0] >= farthest[1] ? 3.0f : -3.0f);
-            if (std::max(rightRoom, leftRoom) < 1.0f) {
-                RequestOffset(0.0f, 1.0f, 1.0f);
-            } else {
-                if (shift < 0.0f && leftRoom < 1.0f)
-                    shift = 3.0f;
-                else if (shift > 0.0f && rightRoom < 1.0f)
-                    shift = -3.0f;
-                RequestOffset(shift, 1.0f, 1.0f);
-            }
-            pullOut = true;
-            if (drawing) {
-                const Vector3 from = P + Vector3{0.0f, 0.0f, 1.0f};
-                world->AddDebugLine(from, from + Q.RotateVector(Vector3{targetOffset - lateralOffset, 0.0f, 0.0f}),
-                                    kDebugPullOutColor, kDebugPullOutMs);
-            }
+    return steer;
+}
+
+// Stuck behind a slow car for kAiBlockedTime: pull out to the side with more free fan rays (or
+// the farther reading), unless that side has no room. True while pulling out.
+bool AiController::PullOutFromBehind(std::uint32_t timeMs, float dt, const DriveFrame& d)
+{
+    const SenseHit& frontHit = *d.frontHit;
+    if (!frontHit.byCar)
+        return false;
+    const ReferencePoint& steerPoint = mainLine[d.steerIndex];
+    if (Vector3::Dot(d.f, steerPoint.direction) > kAiBlockedHeading &&
+        Vector3::Dot(frontHit.velocity, steerPoint.direction) < kAiBlockedCarSpeed && d.fs < kAiBlockedOwnSpeed)
+        blockedTimer += dt;
+    else
+        blockedTimer -= dt;
+    blockedTimer = std::clamp(blockedTimer, 0.0f, kAiBlockedTime);
+    if (blockedTimer < kAiBlockedTime)
+        return false;
+    ProbeFans(timeMs);
+    int freeCount[2] = {0, 0};
+    float farthest[2] = {0.0f, 0.0f};
+    for (int side = 0; side < 2; ++side) {
+        for (const SenseHit& r : fanSense.groups[side == 0 ? kFanRight : kFanLeft]) {
+            if (!r.hit)
+                continue;
+            if (r.distance > kAiFanFreeReach)
+                ++freeCount[side];
+            farthest[side] = std::max(farthest[side], r.distance);
         }
     }
-    // 15. Target speed.
-    const ReferencePoint& n = mainLine[nearIndex];
-    float vT = n.targetSpeed;
-    if (std::fabs(lateralOffset) > 0.5f && Sign(lateralOffset) == Sign(steerPoint.turnAngle))
-        vT = 0.99f * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * kRoundedGravity));
-    const float excess = speed - vT;
-    const float ratio = vT != 0.0f ? std::fabs(speed / vT) : 1e9f;
-    // 16. Steering corrections.
-    if (speed > 20.0f)
-        steer += 0.8f * (simulator->GetWheelSlipAngle(3) + simulator->GetWheelSlipAngle(2)) * 0.5f;
+    float shift = freeCount[0] != freeCount[1] ? (freeCount[0] > freeCount[1] ? kAiPullOutOffset : -kAiPullOutOffset)
+                                               : (farthest[0] >= farthest[1] ? kAiPullOutOffset : -kAiPullOutOffset);
+    if (std::max(d.rightRoom, d.leftRoom) < kAiPullOutRoom) {
+        RequestOffset(0.0f, 1.0f, 1.0f);
+    } else {
+        if (shift < 0.0f && d.leftRoom < kAiPullOutRoom)
+            shift = kAiPullOutOffset;
+        else if (shift > 0.0f && d.rightRoom < kAiPullOutRoom)
+            shift = -kAiPullOutOffset;
+        RequestOffset(shift, 1.0f, 1.0f);
+    }
+    if (d.drawing) {
+        const Vector3 from = d.P + Vector3{0.0f, 0.0f, 1.0f};
+        world->AddDebugLine(from, from + d.Q.RotateVector(Vector3{targetOffset - lateralOffset, 0.0f, 0.0f}),
+                            kDebugPullOutColor, kDebugPullOutMs);
+    }
+    return true;
+}
+
+// The steering (rad) corrected for the rear's slide at speed and, off the line or at its edge,
+// toward the commanded offset.
+float AiController::CorrectSteering(const DriveFrame& d, float steer, const Vector3& aim) const
+{
+    const ClientSimulator* simulator = car->GetSimulator();
+    const ReferencePoint& steerPoint = mainLine[d.steerIndex];
+    if (d.speed > kAiSlideCorrectionSpeed)
+        steer += kAiSlideCorrection * (simulator->GetWheelSlipAngle(3) + simulator->GetWheelSlipAngle(2)) * 0.5f;
     if ((lineFlags & kLineFlagEdge) || (commandedOffset != 0.0f && Sign(commandedOffset - lateralOffset) == Sign(commandedOffset)) ||
         steerPoint.turnAngle * lateralOffset < 0.0f) {
-        const float reach = std::clamp(speed / 30.0f * 15.0f, 3.0f, 30.0f);
-        const float dist = (aim - P).Length();
+        const float reach = std::clamp(d.speed / kAiOffsetReachSpeed * kAiOffsetReachBase, kAiOffsetReachMin, kAiOffsetReachMax);
+        const float dist = (aim - d.P).Length();
         if (dist > reach) {
             const float e = commandedOffset - lateralOffset;
             steer -= std::atan(e / reach) - std::atan(e / dist);
         }
     }
-    // 17. Steering output.
+    return steer;
+}
+
+// The steering (rad) sent: full lock toward the side while pulling out, else the steer, within
+// the simulator's range; mirrored while rolling backwards, none while creeping back.
+float AiController::SteeringOutput(const DriveFrame& d, float steer, bool pullOut) const
+{
     float out = pullOut ? (targetOffset > lateralOffset ? -1.0f : 1.0f) : steer;
     float minSteer = 0.0f, maxSteer = 0.0f;
-    simulator->GetSteeringRange(minSteer, maxSteer);
+    car->GetSimulator()->GetSteeringRange(minSteer, maxSteer);
     out = std::clamp(out, minSteer, maxSteer);
-    if (fs < -2.0f)
+    if (d.fs < -kAiReverseSteerSpeed)
         out = -out;
-    else if (fs < 0.0f)
+    else if (d.fs < 0.0f)
         out = 0.0f;
-    // 18. Pedals.
-    const float k2 = std::clamp(speed / 30.0f, 0.5f, 1.5f);
-    const float brake = Table2(0.0f, 0.0f, 1.0f, 1.0f, excess);
-    float throttle = Table2(-2.0f, 1.0f, -0.5f, 0.0f, excess);
-    const float steerFactor = ratio < 0.5f ? 1.0f : Table2(0.1f, 1.0f, 0.3f, 0.0f, std::fabs(steer) * k2);
+    return out;
+}
+
+// Throttle and brake from the speed over the target (m/s): the target speed of the nearest line
+// point, lower on the inside of a turn when off the line; less throttle the more the car
+// steers; no throttle and full brake while an offset is held or when closing on a car ahead
+// within the aggression's reach.
+void AiController::Pedals(const DriveFrame& d, std::size_t nearIndex, float steer)
+{
+    ClientSimulator* simulator = car->GetSimulator();
+    const SenseHit& frontHit = *d.frontHit;
+    const ReferencePoint& n = mainLine[nearIndex];
+    float vT = n.targetSpeed;
+    if (std::fabs(lateralOffset) > kAiOffLineOffset && Sign(lateralOffset) == Sign(mainLine[d.steerIndex].turnAngle))
+        vT = kAiInsideSpeedShare * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * kRoundedGravity));
+    const float excess = d.speed - vT;
+    const float ratio = vT != 0.0f ? std::fabs(d.speed / vT) : 1e9f;
+    const float k2 = std::clamp(d.speed / kAiSteerFactorSpeed, kAiSteerFactorMin, kAiSteerFactorMax);
+    const float brake = Table2(kAiBrakeByExcess[0], kAiBrakeByExcess[1], kAiBrakeByExcess[2], kAiBrakeByExcess[3], excess);
+    float throttle =
+        Table2(kAiThrottleByExcess[0], kAiThrottleByExcess[1], kAiThrottleByExcess[2], kAiThrottleByExcess[3], excess);
+    const float steerFactor = ratio < kAiFullThrottleRatio ? 1.0f
+                                                           : Table2(kAiThrottleBySteer[0], kAiThrottleBySteer[1], kAiThrottleBySteer[2],
+                                                                    kAiThrottleBySteer[3], std::fabs(steer) * k2);
     throttle *= steerFactor;
     float scale = 1.0f;
     float brakeFloor = 0.0f;
@@ -708,8 +888,9 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
         scale = 0.0f;
         brakeFloor = 1.0f;
     }
-    if (frontHit.byCar && Vector3::Dot(v - frontHit.velocity, f) > 0.0f &&
-        front < (aggressive + 1.0f) * Table2(0.0f, 0.5f, 20.0f, 3.0f, speed)) {
+    if (frontHit.byCar && Vector3::Dot(d.v - frontHit.velocity, d.f) > 0.0f &&
+        d.front < (aggressive + 1.0f) *
+                      Table2(kAiClosingGapBySpeed[0], kAiClosingGapBySpeed[1], kAiClosingGapBySpeed[2], kAiClosingGapBySpeed[3], d.speed)) {
         scale = 0.0f;
         brakeFloor = 1.0f;
     }
@@ -717,25 +898,32 @@ void AiController::SteerAndPedals(std::uint32_t timeMs, float dt, std::size_t ne
         simulator->SetGear(1);
     simulator->SetThrottle(scale * throttle);
     simulator->SetBrake(std::max(brake, brakeFloor));
-    // 19. Backing away from an obstacle ahead. The room is measured from the nose: the front
-    // rays start behind the body's middle, so a reading under 1 m from there could never come
-    // from anything in front of the car.
+}
+
+// Backing away from an obstacle ahead, until there is room or something close behind. The room
+// is measured from the nose: the front rays start behind the body's middle, so a reading under
+// 1 m from there could never come from anything in front of the car. True while backing away
+// (the steering is then straight); a car rolling backwards otherwise brakes.
+bool AiController::BackAway(const DriveFrame& d)
+{
+    ClientSimulator* simulator = car->GetSimulator();
+    const SenseHit& frontHit = *d.frontHit;
     const float rear = nearSense.summary[kSenseBehind].distance;
-    const float room = FrontFromNose(front);
-    if (room < 1.0f && (!frontHit.byCar || Vector3::Dot(frontHit.velocity, f) < 2.0f) && !frontHit.sideWall && speed < 5.0f)
+    const float room = FrontFromNose(d.front);
+    if (room < kAiBackAwayRoom && (!frontHit.byCar || Vector3::Dot(frontHit.velocity, d.f) < kAiBackAwayCarSpeed) &&
+        !frontHit.sideWall && d.speed < kAiBackAwayMaxSpeed)
         reversing = 1;
-    else if (reversing && room > 5.0f)
+    else if (reversing && room > kAiBackAwayEnough)
         reversing = 0;
-    if (rear < 1.0f)
+    if (rear < kAiBackAwayRearRoom)
         reversing = 0;
     if (reversing) {
         simulator->SetGear(0);
         simulator->SetThrottle(1.0f);
         simulator->SetBrake(0.0f);
-        out = 0.0f;
-    } else if (fs < -1.0f) {
-        simulator->SetBrake(1.0f);
+        return true;
     }
-    // 20.
-    simulator->SetSteering2(out);
+    if (d.fs < -kAiTurnRollSpeed)
+        simulator->SetBrake(1.0f);
+    return false;
 }

@@ -62,12 +62,8 @@ bool AiController::CastStatic(const Vector3& origin, const Vector3& direction, f
     if (!world)
         return false;
     ++rayCount;
-    if (!workTimes)
-        return world->Raycast(origin, direction, length, hit);
-    const auto start = std::chrono::steady_clock::now();
-    const bool found = world->Raycast(origin, direction, length, hit);
-    workTimes->raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return found;
+    const AiWorkTimer timer(workTimes ? &workTimes->raySeconds : nullptr);
+    return world->Raycast(origin, direction, length, hit);
 }
 
 bool AiController::CastCar(const Vector3& origin, const Vector3& direction, float length, DynamicRayHit* hit)
@@ -76,12 +72,8 @@ bool AiController::CastCar(const Vector3& origin, const Vector3& direction, floa
         return false;
     ++rayCount;
     const Entity* self = car ? car->GetEntity() : nullptr;
-    if (!workTimes)
-        return world->CastCars(origin, direction, length, hit, self);
-    const auto start = std::chrono::steady_clock::now();
-    const bool found = world->CastCars(origin, direction, length, hit, self);
-    workTimes->raySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return found;
+    const AiWorkTimer timer(workTimes ? &workTimes->raySeconds : nullptr);
+    return world->CastCars(origin, direction, length, hit, self);
 }
 
 void AiController::CastInto(int g, int k, const Vector3& origin, const Vector3& direction, float staticLength,
@@ -332,4 +324,19 @@ void AiController::AssessTraffic()
         else
             traffic.leftGap = sideGap;
     }
+}
+
+AiWorkTimer::AiWorkTimer(double* totalSeconds) : total(totalSeconds)
+{
+    if (total)
+        startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+AiWorkTimer::~AiWorkTimer()
+{
+    if (!total)
+        return;
+    const std::int64_t endNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    *total += double(endNs - startNs) * 1e-9;
 }

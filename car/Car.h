@@ -299,6 +299,17 @@ private:
 
     // Loading steps (CarLoad.cpp).
     Node* LoadPartNode(const FixedPath& mesh, bool caster);
+    // The stages of Load, in their order (CarLoad.cpp); a part the car cannot go without adds its
+    // name to missing.
+    void LoadBodyNode(const FixedPath& bodyMesh);
+    void CheckMechanics(const CarDataSet& data, const char* missing[], int& missingCount);
+    void LoadMeshPart(const FixedPath& mesh, const FixedPath& partTexture, int type, RefPtr<Node>& field);
+    void LoadFrontParts(const CarDataSet& data);
+    void LoadLights(const CarDataSet& data, const char* missing[], int& missingCount);
+    void LoadRearParts(const CarDataSet& data, const char* missing[], int& missingCount);
+    void PlaceDecals(const CarDataSet& data);
+    void FinishLooks(const CarDataSet& data);
+    void LoadEffects(const CarDataSet& data);
     void BuildWheels(const CarDataSet& data, bool pictureParts, const char* missing[], int& missingCount);
     void MeasureCar(float heightBeforeWheels);
     void BuildLookCopies();

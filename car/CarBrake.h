@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 constexpr float kAbsMinSpeed = 5.0f;              // m/s below which ABS leaves the brakes alone
 constexpr float kAbsHoldShare = 1.2f;             // of the tyre's torque, while the slip is in range
@@ -56,3 +57,13 @@ inline float StabilityShare(float rearSlipAngle, float threshold)
         return 0.0f;
     return std::clamp((std::fabs(rearSlipAngle) - threshold) / threshold * kStabilityGain, 0.0f, 1.0f);
 }
+
+// The state the brake aids keep between steps: ABS's hold per wheel, the aid lights of the step
+// (shown by the presentation, then cleared), and the stability threshold taken from the car's
+// rear tyre at its first use.
+struct BrakeAidState {
+    std::uint8_t absEngaged[4] = {};   // per wheel
+    std::uint8_t tractionLight = 0;    // traction control acted this step
+    std::uint8_t stabilityLight = 0;   // stability control looked at a wheel this step
+    float stabilityThreshold = -1.0f;  // rad of rear slip angle; below 0 until first use
+};

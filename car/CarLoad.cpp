@@ -397,11 +397,74 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
 
     BuildSimulationParams(*params, data);
 
-    // Messages of missing parts (steps 6 to 24): the parameter build has logged those it needs.
+    // The parts the car cannot go without that are missing: the parameter build has logged those
+    // it needs, the stages below the rest.
     const char* missing[16] = {};
     int missingCount = 0;
 
-    bodyNode = RefPtr<Node>::Adopt(LoadPartNode(data.bodyMesh, true));
+    LoadBodyNode(data.bodyMesh);
+    CheckMechanics(data, missing, missingCount);
+    LoadFrontParts(data);
+    LoadLights(data, missing, missingCount);
+    LoadRearParts(data, missing, missingCount);
+    const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());
+    const float heightBeforeWheels = IsEmptyBox(beforeWheels) ? 0.0f : beforeWheels.SizeZ();
+
+    BuildWheels(data, true, missing, missingCount);
+
+    if (data.rocket.valid) {
+        boostSound = SoundOf(data.rocket.sound.Get());
+        boostBeginSound = SoundOf(data.rocket.beginSound.Get());
+        boostEndSound = SoundOf(data.rocket.endSound.Get());
+    }
+
+    PlaceDecals(data);
+    if (missingCount > 0) {
+        // The car texture is not made; no node file loaded later may bind it.
+        if (gRenderDevice)
+            gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
+        return false;
+    }
+
+    FinishLooks(data);
+    for (int i = 0; i < 4; ++i) {
+        wheels[i]->AttachToBody(bodyNode.Get());
+        wheels[i]->SetBaseAngles(0.0f, (i < 2 ? params->camberFront : params->camberBack) * kDegreesToRadians);
+    }
+    MeasureCar(heightBeforeWheels);
+
+    if (mipmaps) {
+        image->GenerateMipmaps(false);
+    } else {
+        image->info.levels = 1;
+        image->ClearMipFilter();
+    }
+    texture->SetImage(image->name.c_str(), &image->info, false);
+    if (gRenderDevice)
+        gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
+
+    LoadEffects(data);
+    driftPoints = std::make_unique<DriftPointConfig>();
+    ResetDrawnCompression(true);
+    BuildLookCopies();
+    BuildTintCopy();
+    UpdateWheels();
+    ComputeGrade();
+    return true;
+}
+
+// A mesh part with its texture, added under the root as field.
+void Car::LoadMeshPart(const FixedPath& mesh, const FixedPath& partTexture, int type, RefPtr<Node>& field)
+{
+    ApplyPartTexture(type, partTexture.Get());
+    field = RefPtr<Node>::Adopt(LoadPartNode(mesh, true));
+    rootNode->AddChild(field.Get());
+}
+
+// The body's node, with the collision shape the options ask for, under the root.
+void Car::LoadBodyNode(const FixedPath& bodyMesh)
+{
+    bodyNode = RefPtr<Node>::Adopt(LoadPartNode(bodyMesh, true));
     const char* shape = GetOption(kOptionCollisionShape);
     if (std::strcmp(shape, "box") == 0 || (std::strcmp(shape, "mesh") == 0 && !bodyNode->GetPhysicsData()))
         bodyNode->MakeBodyPhysics(kBoxShape);
@@ -410,7 +473,11 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     rootNode->AddChild(bodyNode.Get());
     if (const NodePhysicsData* physics = bodyNode->GetPhysicsData())
         rootNode->ReplacePhysics(*physics);
+}
 
+// The engine's sounds; the engine, clutch, gearbox and suspension parts the car cannot go without.
+void Car::CheckMechanics(const CarDataSet& data, const char* missing[], int& missingCount)
+{
     if (data.engine.valid) {
         engineSounds[0] = SoundOf(data.engine.engineSound.Get());
         engineSounds[1] = SoundOf(data.engine.soundLow.Get());
@@ -422,23 +489,26 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         missing[missingCount++] = "clutch";
     if (!data.transmission.valid)
         missing[missingCount++] = "transmission";
-
-    auto meshPart = [&](const FixedPath& mesh, const FixedPath& partTexture, int type, RefPtr<Node>& field) {
-        ApplyPartTexture(type, partTexture.Get());
-        field = RefPtr<Node>::Adopt(LoadPartNode(mesh, true));
-        rootNode->AddChild(field.Get());
-    };
-    if (data.muffler.valid)
-        meshPart(data.muffler.mesh, data.muffler.texture, kPartMuffler, mufflerNode);
     if (!data.suspensionFront.valid || !data.suspensionBack.valid)
         missing[missingCount++] = "suspension";
-    if (data.apronFront.valid)
-        meshPart(data.apronFront.mesh, data.apronFront.texture, kPartApronFront, apronFrontNode);
-    if (data.apronBack.valid)
-        meshPart(data.apronBack.mesh, data.apronBack.texture, kPartApronBack, apronBackNode);
-    if (data.bonnet.valid)
-        meshPart(data.bonnet.mesh, data.bonnet.texture, kPartBonnet, bonnetNode);
+}
 
+// The muffler, the aprons and the bonnet.
+void Car::LoadFrontParts(const CarDataSet& data)
+{
+    if (data.muffler.valid)
+        LoadMeshPart(data.muffler.mesh, data.muffler.texture, kPartMuffler, mufflerNode);
+    if (data.apronFront.valid)
+        LoadMeshPart(data.apronFront.mesh, data.apronFront.texture, kPartApronFront, apronFrontNode);
+    if (data.apronBack.valid)
+        LoadMeshPart(data.apronBack.mesh, data.apronBack.texture, kPartApronBack, apronBackNode);
+    if (data.bonnet.valid)
+        LoadMeshPart(data.bonnet.mesh, data.bonnet.texture, kPartBonnet, bonnetNode);
+}
+
+// The head and tail lights with their lit and brake meshes; each is a part the car needs.
+void Car::LoadLights(const CarDataSet& data, const char* missing[], int& missingCount)
+{
     if (data.headlight.valid) {
         if (data.headlight.texture.IsSet())
             ApplyPartTexture(kPartHeadlight, data.headlight.texture.Get());
@@ -478,9 +548,14 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         LogError("no valid taillight for %s", name.c_str());
         missing[missingCount++] = "taillight";
     }
+}
 
+// The mirror, the driver, skirt, wing, the other mesh parts, horn, room mirror, dashboard, toy and
+// rocket, in the order their nodes go under the root.
+void Car::LoadRearParts(const CarDataSet& data, const char* missing[], int& missingCount)
+{
     if (data.mirror.valid)
-        meshPart(data.mirror.mesh, data.mirror.texture, kPartMirror, mirrorNode);
+        LoadMeshPart(data.mirror.mesh, data.mirror.texture, kPartMirror, mirrorNode);
     if (data.driver.valid) {
         driverNode = RefPtr<Node>::Adopt(new Node);
         LoadNodeInto(*driverNode, data.driver.mesh.Get());
@@ -488,11 +563,11 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         driverChildIndex = rootNode->GetChildCount() - 1;
     }
     if (data.skirt.valid)
-        meshPart(data.skirt.mesh, data.skirt.texture, kPartSkirt, skirtNode);
+        LoadMeshPart(data.skirt.mesh, data.skirt.texture, kPartSkirt, skirtNode);
     if (data.wing.valid)
-        meshPart(data.wing.mesh, data.wing.texture, kPartWing, wingNode);
+        LoadMeshPart(data.wing.mesh, data.wing.texture, kPartWing, wingNode);
     if (data.meshPart20.valid)
-        meshPart(data.meshPart20.mesh, data.meshPart20.texture, kPartMesh20, meshPart20Node);
+        LoadMeshPart(data.meshPart20.mesh, data.meshPart20.texture, kPartMesh20, meshPart20Node);
     if (data.horn.valid)
         hornSound = Sound::CreateFromSpec(data.horn.sound.Get());
     if (data.meshPart32.valid) {
@@ -522,17 +597,11 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     }
     if (data.rocket.valid)
         rocket = data.rocket;
-    const BoundingBox beforeWheels = SubtreeBounds(*rootNode, Matrix4::Identity());
-    const float heightBeforeWheels = IsEmptyBox(beforeWheels) ? 0.0f : beforeWheels.SizeZ();
+}
 
-    BuildWheels(data, true, missing, missingCount);
-
-    if (data.rocket.valid) {
-        boostSound = SoundOf(data.rocket.sound.Get());
-        boostBeginSound = SoundOf(data.rocket.beginSound.Get());
-        boostEndSound = SoundOf(data.rocket.endSound.Get());
-    }
-
+// Each decal's placement node, textured, under the part that holds it.
+void Car::PlaceDecals(const CarDataSet& data)
+{
     for (int slot = 0; slot < kDecalSlotCount; ++slot) {
         const DecalSlot& decal = data.decals[slot];
         if (!decal.valid)
@@ -553,14 +622,11 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
         else
             LogError("Cannot attach decal to part because part node is null");
     }
+}
 
-    if (missingCount > 0) {
-        // The car texture is not made; no node file loaded later may bind it.
-        if (gRenderDevice)
-            gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
-        return false;
-    }
-
+// Every part's own copy of its materials, then the paint over them.
+void Car::FinishLooks(const CarDataSet& data)
+{
     for (Node* node : {bodyNode.Get(), static_cast<Node*>(headLight.Get()), bonnetNode.Get(), wingNode.Get(),
                        apronFrontNode.Get(), apronBackNode.Get(), mirrorNode.Get(), skirtNode.Get(),
                        mufflerNode.Get(), meshPart32Node.Get()})
@@ -582,23 +648,11 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
                            skirtNode.Get(), mufflerNode.Get(), meshPart32Node.Get()})
             ApplyPaint(node, diffuse, specular, data.paint.reflect, data.paint.shininess);
     }
+}
 
-    for (int i = 0; i < 4; ++i) {
-        wheels[i]->AttachToBody(bodyNode.Get());
-        wheels[i]->SetBaseAngles(0.0f, (i < 2 ? params->camberFront : params->camberBack) * kDegreesToRadians);
-    }
-    MeasureCar(heightBeforeWheels);
-
-    if (mipmaps) {
-        image->GenerateMipmaps(false);
-    } else {
-        image->info.levels = 1;
-        image->ClearMipFilter();
-    }
-    texture->SetImage(image->name.c_str(), &image->info, false);
-    if (gRenderDevice)
-        gRenderDevice->RegisterTexture(dynamicTexture, nullptr);
-
+// Particles, skid marks, the surface and engine sounds.
+void Car::LoadEffects(const CarDataSet& data)
+{
     particles = std::make_unique<CarParticles>();
     RefPtr<CarParticleElem> elem = RefPtr<CarParticleElem>::Adopt(new CarParticleElem);
     elem->SetParticles(particles.get());
@@ -622,14 +676,6 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     backfireSounds[1] = Sound::CreateFromSpec("sound.backfire2");
     backfireSounds[2] = Sound::CreateFromSpec("sound.backfire3");
     blowOffSound = SoundOf(data.engine.blowOffValveSound.Get());
-
-    driftPoints = std::make_unique<DriftPointConfig>();
-    ResetDrawnCompression(true);
-    BuildLookCopies();
-    BuildTintCopy();
-    UpdateWheels();
-    ComputeGrade();
-    return true;
 }
 
 bool Car::CreateForSimulation(const CarDataSet& data)

@@ -218,9 +218,10 @@ float CarPhysicsParams::EstimateTopSpeed() const
     const float net = GetTorque(rpm, 1.0f) - EngineFrictionTorque(frictionCoeff, rpm);
     const float power = net * rpm * kRpmToRadPerSec;
     const float dragPerSpeedCubed = aeroCd * kHalfAirDensity * frontalArea;
+    // Without drag the power limit has no end: such a car is as fast as the estimate goes.
     if (!(dragPerSpeedCubed > 0.0f))
-        return 0.0f;
-    return kTopSpeedShare * std::cbrt(power / dragPerSpeedCubed);
+        return kMaxEstimatedTopSpeed;
+    return std::min(kTopSpeedShare * std::cbrt(power / dragPerSpeedCubed), kMaxEstimatedTopSpeed);
 }
 
 float CarPhysicsParams::GetTractionLimit() const
@@ -269,7 +270,9 @@ float CarPhysicsParams::EstimateAccelTime() const
         float accel = net * final * gearRatio[gear] * kEstimateTyreRadius / carMass * kRoundedGravity;
         if (gear == 1 && rpm < bestRpm)
             accel = kEstimateTyreRadius * final * bestTorque * gearRatio[1] / carMass * kRoundedGravity;
-        const float usable = std::clamp(kAccelEfficiency * accel, 0.0f, limit);
+        // A negative traction limit (a front-driven car so tall that a launch lifts its front)
+        // bounds the band from below: it cannot gain speed.
+        const float usable = std::clamp(kAccelEfficiency * accel, std::min(0.0f, limit), std::max(0.0f, limit));
         // A car that cannot gain speed in a band never reaches 100 km/h.
         if (!(usable > 0.0f))
             return std::numeric_limits<float>::infinity();
@@ -332,16 +335,21 @@ void CarPhysicsParams::Finalize()
     estTopSpeed = EstimateTopSpeed();
 }
 
-void BuildSimulationParams(CarPhysicsParams& p, const CarPhysicsData& record)
+namespace {
+
+// Appends a part's torque factor curve under curveName.
+void AppendRpmCurve(CarPhysicsParams& p, const char* curveName, const RpmCurveSpec& spec)
 {
-    BuildSimulationParams(p, record.installed);
+    RpmCurve curve{};
+    std::strncpy(curve.name, curveName, kRpmCurveNameLength - 1);
+    curve.pointCount = std::clamp(spec.torqueCount, 0, kCurvePointCapacity);
+    std::copy(spec.torqueCurve, spec.torqueCurve + curve.pointCount, curve.points);
+    p.rpmCurves.push_back(curve);
 }
 
-void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
+// The car's own section: body, aero and weight figures; anti-roll bars and spring length.
+void ApplyBody(CarPhysicsParams& p, const CarDataSet& d)
 {
-    const char* name = d.name;
-
-    // 1. The car's own section.
     p.lifespan = d.lifespan;
     p.fuelConsumption = d.fuelConsumption;
     p.manufacturerId = d.manufacturerId;
@@ -359,13 +367,17 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
     p.camberBack = d.camberBack;
     p.engineLocation = d.engineLocation;
 
-    // 2. Anti-roll bars and spring length.
+    // Anti-roll bars and spring length.
     if (d.antiRoll.valid)
         p.antiRoll = AntiRollParams{d.antiRoll.frontK, d.antiRoll.frontD, d.antiRoll.rearK, d.antiRoll.rearD};
     if (d.springLength.valid)
         p.springLenFactor = d.springLength.springLen;
+}
 
-    // 3. Tyres: the front block for wheels 0 and 1, the back block for 2 and 3.
+// Tyres, front block for wheels 0 and 1, back for 2 and 3, scaled by the wheel part.
+void ApplyTyres(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Tyres: the front block for wheels 0 and 1, the back block for 2 and 3.
     if (d.tireFront.valid && d.tireBack.valid) {
         for (int i = 0; i < kWheelCount; ++i) {
             const TireSpec& s = i < 2 ? d.tireFront : d.tireBack;
@@ -393,7 +405,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
         LogError("no valid tire for %s", name);
     }
 
-    // 4. The wheel part scales the tyres' grip and optimum slips and adds its mass per wheel.
+    // The wheel part scales the tyres' grip and optimum slips and adds its mass per wheel.
     if (d.inchUp.valid) {
         for (TireParams& t : p.tire) {
             t.optimumSA *= d.inchUp.optimumSA;
@@ -403,8 +415,12 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
             p.mass += d.inchUp.mass;
         }
     }
+}
 
-    // 5. Brakes.
+// Brake torques (N m) split by the front bias (percent).
+void ApplyBrakes(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Brakes.
     if (d.brakes.valid) {
         p.brakeTorqueFront = d.brakes.torque * d.brakes.frontBias * 0.01f;
         p.brakeTorqueRear = (100.0f - d.brakes.frontBias) * d.brakes.torque * 0.01f;
@@ -412,8 +428,12 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
     } else {
         LogError("no valid brake for %s", name);
     }
+}
 
-    // 6. Engine.
+// The engine and the parts that change its torque curve (N m over rpm).
+void ApplyEngine(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Engine.
     if (d.engine.valid) {
         p.engineInertia = d.engine.inertia;
         p.idleRPM = d.engine.idleRPM;
@@ -433,7 +453,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
             p.torqueCurve[i].value *= d.torqueBoost.torqueBoost;
     }
 
-    // 7. Forced induction: more torque above its lag rpm, more inertia and fuel.
+    // Forced induction: more torque above its lag rpm, more inertia and fuel.
     p.isSupercharged = 0;
     p.isTurbocharged = 0;
     if (d.forcedInduction.valid) {
@@ -448,7 +468,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
         p.fuelConsumption *= f.fuelConsumption;
     }
 
-    // 8. Less engine friction keeps the gross torque and adds the friction saved to the net.
+    // Less engine friction keeps the gross torque and adds the friction saved to the net.
     if (d.engineFriction.valid) {
         const float old = p.frictionCoeff;
         const float x = d.engineFriction.engineFrictionX;
@@ -457,42 +477,35 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
             p.torqueCurve[i].value += (1.0f - x) * old * p.torqueCurve[i].rpm;
     }
 
-    // 9. The rev limiter moves the top of the rev range.
+    // The rev limiter moves the top of the rev range.
     if (d.revLimit.valid) {
         p.mass += d.revLimit.mass;
         if (p.torquePointCount > 0)
             p.torqueCurve[p.torquePointCount - 1].rpm += d.revLimit.rpmLimitShift;
     }
+}
 
-    // 10. The exhaust's torque factors.
-    auto appendCurve = [&p](const char* curveName, const RpmCurveSpec& spec) {
-        RpmCurve curve{};
-        std::strncpy(curve.name, curveName, kRpmCurveNameLength - 1);
-        curve.pointCount = std::clamp(spec.torqueCount, 0, kCurvePointCapacity);
-        std::copy(spec.torqueCurve, spec.torqueCurve + curve.pointCount, curve.points);
-        p.rpmCurves.push_back(curve);
-    };
-    if (d.exhaust.valid && d.exhaust.torqueCount > 0)
-        appendCurve("exhaust", d.exhaust);
-
-    // 11. Clutch.
+// The clutch (N m it holds, over the engine's best torque) and the flywheel.
+void ApplyClutchAndFlywheel(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Clutch.
     p.flywheelInertia = 0.0f;
     if (d.clutch.valid)
         p.clutchTorque = d.clutch.torqueX * kClutchTorqueMargin * MaxCurveTorque(p);
     else
         LogError("no valid clutch for %s", name);
 
-    // 12. Flywheel.
+    // Flywheel.
     if (d.flywheel.valid) {
         p.flywheelInertia += d.flywheel.inertia;
         p.mass += d.flywheel.mass;
     }
+}
 
-    // 13. The intake's torque factors.
-    if (d.intake.valid && d.intake.torqueCount > 0)
-        appendCurve("intake", d.intake);
-
-    // 14. Transmission. A gear table without gears would leave the car without a gear to be in.
+// The gearbox and the limited-slip differential.
+void ApplyTransmission(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Transmission. A gear table without gears would leave the car without a gear to be in.
     const TransmissionSpec& gearbox = d.transmission;
     if (gearbox.valid && gearbox.topGear >= 0 && gearbox.topGear < kGearCapacity) {
         p.driveType = d.driveType;
@@ -513,14 +526,18 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
     if (d.clutch.valid)
         p.shiftTime *= d.clutch.shiftTimeX;
 
-    // 15. Limited-slip differential.
+    // Limited-slip differential.
     if (d.lsd.valid) {
         p.lsdAccel = d.lsd.lsdAccel;
         p.lsdDeaccel = d.lsd.lsdDeaccel;
         p.mass += d.lsd.mass;
     }
+}
 
-    // 16. Suspension.
+// Spring and damper of each axle.
+void ApplySuspension(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Suspension.
     if (d.suspensionFront.valid && d.suspensionBack.valid) {
         const SuspensionSpec& f = d.suspensionFront;
         const SuspensionSpec& b = d.suspensionBack;
@@ -529,8 +546,12 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
     } else {
         LogError("no valid suspension for %s", name);
     }
+}
 
-    // 17. Aero parts and the bonnet.
+// Aero parts, the bonnet, the lighter and harder parts, the driver: mass (kg) and drag.
+void ApplyBodyParts(CarPhysicsParams& p, const CarDataSet& d)
+{
+    // Aero parts and the bonnet.
     for (const AeroPartSpec* aero : {&d.wing, &d.skirt, &d.apronFront, &d.apronBack}) {
         if (aero->valid) {
             p.mass += aero->mass;
@@ -541,7 +562,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
     if (d.bonnet.valid)
         p.mass += d.bonnet.mass;
 
-    // 18. Lighter and harder parts; the driver.
+    // Lighter and harder parts; the driver.
     if (d.massHardenPart41.valid) {
         p.mass *= d.massHardenPart41.massX;
         p.hardenFactor *= d.massHardenPart41.hardenX;
@@ -552,8 +573,12 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
     }
     if (d.driver.valid)
         p.mass += d.driver.driverWeight;
+}
 
-    // 19. Tuning tables.
+// The tuning tables, the engine control unit and the tyre compound.
+void ApplyTuningEcuAndCompound(CarPhysicsParams& p, const CarDataSet& d, const char* name)
+{
+    // Tuning tables.
     if (d.tuningValid) {
         std::copy(d.tuningPower, d.tuningPower + kTuningEntryCount, p.tuningPower);
         std::copy(d.tuningAccel, d.tuningAccel + kTuningEntryCount, p.tuningAccel);
@@ -562,7 +587,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
         LogError("no valid tuning for %s", name);
     }
 
-    // 20. Engine control unit and tyre compound.
+    // Engine control unit and tyre compound.
     if (d.ecu.valid) {
         p.ecuTorqueFactor = d.ecu.torque;
         p.ecuFuelFactor = d.ecu.fuelConsumption;
@@ -574,8 +599,33 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
         p.compoundFactor[kCompoundGoodPeriod] = d.tireCompound.goodPeriod;
         p.compoundFactor[kCompoundWeakPeriod] = d.tireCompound.weakPeriod;
     }
+}
 
-    // 21. Drivetrain layout.
+}  // namespace
+
+void BuildSimulationParams(CarPhysicsParams& p, const CarPhysicsData& record)
+{
+    BuildSimulationParams(p, record.installed);
+}
+
+void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
+{
+    const char* name = d.name;
+    ApplyBody(p, d);
+    ApplyTyres(p, d, name);
+    ApplyBrakes(p, d, name);
+    ApplyEngine(p, d, name);
+    // The exhaust's torque factors, then the clutch and flywheel, then the intake's.
+    if (d.exhaust.valid && d.exhaust.torqueCount > 0)
+        AppendRpmCurve(p, "exhaust", d.exhaust);
+    ApplyClutchAndFlywheel(p, d, name);
+    if (d.intake.valid && d.intake.torqueCount > 0)
+        AppendRpmCurve(p, "intake", d.intake);
+    ApplyTransmission(p, d, name);
+    ApplySuspension(p, d, name);
+    ApplyBodyParts(p, d);
+    ApplyTuningEcuAndCompound(p, d, name);
+    // Drivetrain layout.
     switch (p.driveType) {
     case 0: p.drivetrainLayout = 0; break;
     case 1: p.drivetrainLayout = p.engineLocation != 0 ? 2 : 1; break;
@@ -588,7 +638,7 @@ void BuildSimulationParams(CarPhysicsParams& p, const CarDataSet& d)
 
 int ComputePerformanceRating(const CarPhysicsParams& p)
 {
-    const float speed = (p.EstimateTopSpeed() * 3.6f / 400.0f - 0.25f) * 0.8f + 0.25f;
+    const float speed = (p.EstimateTopSpeed() * kMsToKmh / 400.0f - 0.25f) * 0.8f + 0.25f;
     const float grip = p.GetWheelLatGrip(2) + p.GetWheelLatGrip(0) + p.GetWheelLongGrip(0) + p.GetWheelLongGrip(2);
     const float gripShare = (grip * 0.125f - 0.5f) * 0.5f + 0.5f;
     const float balance = (p.GetBalance() - 0.5f) * 0.1f + 0.5f;
@@ -598,7 +648,8 @@ int ComputePerformanceRating(const CarPhysicsParams& p)
     const float figure = speed * gripShare * balance / accelTime * 10.0f;
     if (!(figure > 0.0f))
         return 0;
-    return int(kRatingScale / figure);
+    // A nearly immobile car's quotient is past any int: it rates as the slowest there is.
+    return int(std::min(kRatingScale / figure, float(kMaxPerformanceRating)));
 }
 
 void CarGradeTable::LoadCarGradeThresholds(const DataNode* root)

@@ -30,6 +30,7 @@ class DataNode;
 constexpr int kWheelCount = 4;
 constexpr int kRpmCurveNameLength = 52;
 constexpr int kCompoundFactorCount = 5;
+constexpr float kMaxEstimatedTopSpeed = 150.0f;  // m/s (540 km/h), past any car of the game
 
 // Indices of CarPhysicsParams::compoundFactor.
 enum CompoundFactor {
@@ -196,7 +197,9 @@ struct CarPhysicsParams {
     float GetMaxPower(int* rpmOut) const;
     // The largest net torque over the curve points, and its rpm.
     float GetMaxNetTorque(int* rpmOut) const;
-    float EstimateTopSpeed() const;        // m/s
+    // m/s: 0.95 of the speed where the drag takes the whole peak power, at most
+    // kMaxEstimatedTopSpeed (which a car without drag reaches).
+    float EstimateTopSpeed() const;
     float EstimateAccelTime() const;       // s from standstill to 100 km/h
     float GetTractionLimit() const;        // g the driven wheels can pass on at a launch
     float GetGripRating() const;           // 0..1
@@ -211,7 +214,10 @@ void BuildSimulationParams(CarPhysicsParams& params, const CarPhysicsData& data)
 // The same from one data set (what the car object builds from).
 void BuildSimulationParams(CarPhysicsParams& params, const CarDataSet& data);
 
-// Lower is faster; 0 when the car has no performance figure.
+// The slowest rating: the figure of a car whose performance figure is tiny but positive.
+constexpr int kMaxPerformanceRating = 1000000;
+
+// Lower is faster; 0 when the car has no performance figure, at most kMaxPerformanceRating.
 int ComputePerformanceRating(const CarPhysicsParams& params);
 
 // The rating thresholds of the six car grades ("channel.carGrade").

@@ -25,7 +25,6 @@ constexpr float kHighFadeStart = 2000.0f;    // the high loop fades in from here
 constexpr float kHighFadeLength = 2000.0f;   // ... over this many rpm
 constexpr float kBaseVolume = 0.6f;
 constexpr float kThrottleVolume = 0.2f;
-constexpr float kKmhPerMs = 3.6f;
 // Wind volume over speed (km/h): silent to 30, half at 100, full from 250.
 constexpr float kWindCurve[] = {0.0f, 0.0f, 30.0f, 0.0f, 100.0f, 0.5f, 250.0f, 1.0f};
 
@@ -144,7 +143,7 @@ void Car::UpdateAmbientSounds()
 {
     const Vector3& p = drawnState.position;
     const Vector3& v = drawnState.velocity;
-    float wind = InterpolateTableClamped(4, kWindCurve, v.Length() * kKmhPerMs);
+    float wind = InterpolateTableClamped(4, kWindCurve, v.Length() * kMsToKmh);
     if (simulator)
         wind *= 1.0f - simulator->slipstreamShare;
     if (wind > 0.0f) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 constexpr float kOptimumSlipRatioLoad = 40000.0f;   // N of load that adds one optimum to the slip ratio's
 constexpr float kOptimumSlipRatioBase = 0.9f;       // share of the optimum slip ratio at no load
@@ -21,6 +22,7 @@ constexpr float kOptimumSlipAngleBase = 0.3f;       // share of the optimum slip
 constexpr float kRisingCurveScale = 0.999f;         // the rising branch meets 1 at the optimum...
 constexpr float kRisingCurveSlope = 0.000999987f;   // ...with this straight part added
 constexpr float kMaxTyreLoad = 10000.0f;            // N a tyre can carry into the model
+constexpr int kSlipSignHoldSteps = 40;              // steps a sign change of the slip ratio is remembered
 
 // The slip ratio of a wheel whose rim moves at rimSpeed m/s over ground passing at groundSpeed
 // m/s: 1 when either is 0 or they oppose; else 1 - smaller / larger magnitude, negated when the
@@ -112,3 +114,30 @@ inline GripShares CombinedSlipShares(float x, float y, float k)
         shares.lateral = y / latDenominator;
     return shares;
 }
+
+// One tyre's watch on its slip ratio: a change of sign (the wheel going from driving to braking
+// or back) is remembered for kSlipSignHoldSteps steps, while which the tyre's forces and marks
+// treat the wheel as rolling along.
+struct SlipSignDetector {
+    std::uint8_t changed = 0;    // the sign changed within the last kSlipSignHoldSteps steps
+    std::int32_t counter = 0;    // steps since the sign last changed
+    float lastSlipRatio = 0.0f;  // the previous step's
+
+    // Once per step with the step's slip ratio.
+    void Update(float slipRatio)
+    {
+        if ((slipRatio > 0.0f && lastSlipRatio < 0.0f) || (slipRatio < 0.0f && lastSlipRatio > 0.0f)) {
+            changed = 1;
+            counter = 0;
+        } else if (++counter > kSlipSignHoldSteps) {
+            changed = 0;
+        }
+        lastSlipRatio = slipRatio;
+    }
+    // Forgets the change (a new tuning), keeping the last ratio.
+    void Clear()
+    {
+        changed = 0;
+        counter = 0;
+    }
+};

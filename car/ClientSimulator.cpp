@@ -19,14 +19,12 @@
 namespace {
 
 constexpr std::uint32_t kBackfireSeed = 314159;    // every simulator draws the same sequence
-constexpr float kDamageSpeedScale = 0.04f * 3.6f;  // damage per sqrt(N/kg), in km/h terms
+constexpr float kDamageSpeedScale = 0.04f * kMsToKmh;  // damage per sqrt(N/kg), in km/h terms
 constexpr float kDamageOffset = 2.0f;
 constexpr int kMaxMediumHits = 5;                  // the medium hit that starts to cost
 constexpr float kMaxDamageCode = 1e6f;             // keeps the code of an absurd force an integer
 constexpr float kFuelRpmLow = 500.0f;
 constexpr float kFuelRpmHigh = 20000.0f;
-constexpr float kShiftCutShare = 0.2f;             // of the shift time: throttle fading out / in
-constexpr float kShiftSwitchShare = 0.5f;          // of the shift time: the gear changes
 constexpr float kClutchCloseRate = 6.0f;           // clutch travel per second when idle
 constexpr float kLaunchClutchSlowdown = 30.0f;     // first gear below kLaunchRpm closes this much slower
 constexpr float kLaunchRpm = 4000.0f;
@@ -93,10 +91,8 @@ void ClientSimulator::ApplyTuning()
     const float toeIn = node ? node->GetFloat("FWDrearToeIn", 0.0f) : 0.0f;
     if (params->driveType == 0)
         toeAngle[2] = toeAngle[3] = toeIn * kDegreesToRadians;
-    for (int i = 0; i < kWheelCount; ++i) {
-        slipSignChanged[i] = 0;
-        slipSignCounter[i] = 0;
-    }
+    for (SlipSignDetector& detector : slipSign)
+        detector.Clear();
     CarSimulator::ApplyTuning();
 }
 
@@ -106,7 +102,7 @@ void ClientSimulator::IntegrateWheels(float seconds)
         wheel.wheelAngle += seconds * wheel.wheelSpeed;
 }
 
-void ClientSimulator::SetThrottle(float value) { throttleRequest = std::clamp(value, 0.0f, 1.0f); }
+void ClientSimulator::SetThrottle(float value) { shift.throttleRequest = std::clamp(value, 0.0f, 1.0f); }
 
 float ClientSimulator::ApplyCollisionDamage(const ContactPairInfo& contact, float massSum)
 {
@@ -150,31 +146,28 @@ void ClientSimulator::RequestGear(int g)
 {
     if (g < 0 || g > params->topGear || g == gear)
         return;
-    if (shiftState == kShiftShifting && g == pendingGear)
+    if (shift.state == kShiftShifting && g == shift.pendingGear)
         return;
-    gearSwitched = 0;
-    shiftElapsed = 0.0f;
-    pendingGear = g;
-    shiftState = kShiftShifting;
+    shift.Request(g);
 }
 
 void ClientSimulator::ShiftUp()
 {
     if (gear >= params->topGear)
         return;
-    RequestGear((pendingGear != -1 ? pendingGear : gear) + 1);
+    RequestGear((shift.pendingGear != -1 ? shift.pendingGear : gear) + 1);
 }
 
 void ClientSimulator::ShiftDown()
 {
     if (gear <= 0)
         return;
-    RequestGear((pendingGear != -1 ? pendingGear : gear) - 1);
+    RequestGear((shift.pendingGear != -1 ? shift.pendingGear : gear) - 1);
 }
 
 void ClientSimulator::UpdateAutoClutch(float seconds)
 {
-    autoClutchTimer = std::clamp(autoClutchTimer + seconds, 0.0f, kAutoClutchTimerMax);
+    autoClutch.timer = std::clamp(autoClutch.timer + seconds, 0.0f, kAutoClutchTimerMax);
     if (handbrake && params->driveType != 0) {
         clutch = 0.0f;
         return;
@@ -184,7 +177,7 @@ void ClientSimulator::UpdateAutoClutch(float seconds)
     const float wheelRpm = GetWheelEngineSpeed() * kRadPerSecToRpm;
     const bool stalling = wheelRpm < kStallShare * params->idleRPM && throttle == 0.0f;
     const float launchRpm = params->GetShiftUpRpm() - kLaunchRpmMargin;
-    if (shiftState != kShiftShifting) {
+    if (shift.state != kShiftShifting) {
         float rate = kClutchCloseRate * float(stepMs) / 1000.0f;
         if (gear == 1 && rpm < kLaunchRpm)
             rate /= kLaunchClutchSlowdown;
@@ -192,13 +185,13 @@ void ClientSimulator::UpdateAutoClutch(float seconds)
         if (stalling)
             clutch = 0.0f;
         else if (gear == 1 && throttle > kLaunchThrottle && rpm < launchRpm && wheelRpm < kLaunchWheelRpm &&
-                 autoClutchTimer > kLaunchHoldTime)
+                 autoClutch.timer > kLaunchHoldTime)
             clutch = 0.0f;
         else if (rpm > launchRpm)
-            autoClutchTimer = 0.0f;
+            autoClutch.timer = 0.0f;
     } else {
         const float half = shiftTime * 0.5f;
-        const float e = shiftElapsed;
+        const float e = shift.elapsed;
         if (e >= half)
             clutch = 2.0f * (e - half);
         else
@@ -207,7 +200,7 @@ void ClientSimulator::UpdateAutoClutch(float seconds)
             clutch = 0.0f;
         clutch = std::clamp(clutch, 0.0f, 1.0f);
     }
-    clutch = std::min(clutch, clutchCeiling);
+    clutch = std::min(clutch, autoClutch.ceiling);
 }
 
 void ClientSimulator::UpdateShift()
@@ -217,39 +210,32 @@ void ClientSimulator::UpdateShift()
     const float shiftTime = params->GetShiftTime();
     float cut = 1.0f;
     float blip = 0.0f;
-    if (shiftState == kShiftShifting) {
-        const float e = shiftElapsed;
+    if (shift.state == kShiftShifting) {
+        const float e = shift.elapsed;
         const float t = shiftTime > 0.0f ? shiftTime : 0.0f;
-        if (t > 0.0f) {
-            if (e <= kShiftCutShare * t)
-                cut = 1.0f - (e / t) / kShiftCutShare;
-            else if (e < (1.0f - kShiftCutShare) * t)
-                cut = 0.0f;
-            else
-                cut = 1.0f - ((t - e) / t) / kShiftCutShare;
+        cut = ShiftThrottleCut(e, t);
+        if ((e > kShiftSwitchShare * t || t == 0.0f) && !shift.gearSwitched && shift.pendingGear >= 0) {
+            gear = requestedGear = shift.pendingGear;
+            shift.pendingGear = -1;
+            shift.gearSwitched = 1;
         }
-        if ((e > kShiftSwitchShare * t || t == 0.0f) && !gearSwitched && pendingGear >= 0) {
-            gear = requestedGear = pendingGear;
-            pendingGear = -1;
-            gearSwitched = 1;
-        }
-        if (pendingGear > 0 && pendingGear < gear && params->gearRatio[gear] != 0.0f && e > kShiftCutShare * t &&
+        if (shift.pendingGear > 0 && shift.pendingGear < gear && params->gearRatio[gear] != 0.0f && e > kShiftCutShare * t &&
             e < (1.0f - kShiftCutShare) * t) {
             const float wheelRpm = GetWheelEngineSpeed() * kRadPerSecToRpm;
             const float topRpm = params->GetMaxRpm();
             if (topRpm > 0.0f)
-                blip = std::clamp(wheelRpm / params->gearRatio[gear] * params->gearRatio[pendingGear] / topRpm, 0.0f, 1.0f);
+                blip = std::clamp(wheelRpm / params->gearRatio[gear] * params->gearRatio[shift.pendingGear] / topRpm, 0.0f, 1.0f);
         }
         if (e > t)
-            shiftState = gear == 0 ? kShiftIdleReverse : kShiftIdle;
+            shift.state = gear == 0 ? kShiftIdleReverse : kShiftIdle;
     }
-    throttle = std::max(std::min(throttleRequest, cut), blip);
-    shiftElapsed += float(stepMs);
+    throttle = std::max(std::min(shift.throttleRequest, cut), blip);
+    shift.elapsed += float(stepMs);
 }
 
 void ClientSimulator::AutoShift()
 {
-    if (shiftState == kShiftShifting || handbrake)
+    if (shift.state == kShiftShifting || handbrake)
         return;
     const float rpm = GetEngineRpm();
     const float radius = params->tire[0].radius;

@@ -6,11 +6,12 @@
 //   - aerodynamics (CarAero.h): drag and downforce;
 //   - suspension and anti-roll bars (CarSuspension.h), fed by one ground ray per wheel and the
 //     road's bump profile (BumpProfile.h, SurfaceParams.h);
-//   - engine (CarEngine.h) and clutch (CarClutch.h), the gearbox's shift sequence with its throttle
-//     cut, rev-matching blip and automatic clutch;
+//   - engine (CarEngine.h, with its backfires) and clutch (CarClutch.h), the gearbox's shift
+//     sequence with its throttle cut, rev-matching blip and automatic clutch (CarGearbox.h);
 //   - driveline and differential (CarDrivetrain.h);
-//   - tyres (CarTyre.h): slip, grip curves, combined slip, rolling resistance, wear;
-//   - brakes with ABS, traction and stability control (CarBrake.h);
+//   - tyres (CarTyre.h): slip, grip curves, combined slip, rolling resistance, wear, the watch
+//     on the slip's sign;
+//   - brakes with ABS, traction and stability control and their state (CarBrake.h);
 //   - body stabilising torques and the resting rule.
 // Around them the step keeps the presentation values: skid levels, smoke, tyre wear, fuel,
 // brake heat, backfires, the car-contact penalty and collision damage.
@@ -19,9 +20,16 @@
 //   simulator.Init(actor, &params, 1, 1000.0f, 5);
 //   ... the controller's step, as CarSimulator's header shows ...
 //
-// Every value lives in the simulator: two cars, or two runs of one, never share state.
+// ComputeForces and Step read as their stages in the order of the model; each component that
+// keeps state between steps (slip-sign watch, backfires, shift sequence, automatic clutch, brake
+// aids) is a member that owns it, stepped by its stage. Two cars, or two runs of one, never
+// share state.
 
+#include "car/CarBrake.h"
 #include "car/CarControls.h"
+#include "car/CarEngine.h"
+#include "car/CarGearbox.h"
+#include "car/CarTyre.h"
 #include "car/CarSimulator.h"
 #include "core/Random.h"
 
@@ -43,13 +51,6 @@ struct SimulatorVariant {
 
     // Each key read from the node with the current value as its default; null leaves all.
     void Read(const DataNode* variant);
-};
-
-// Shift states.
-enum ShiftState : std::int32_t {
-    kShiftIdle = 0,
-    kShiftIdleReverse = 1,
-    kShiftShifting = 2,
 };
 
 class ClientSimulator : public CarSimulator {
@@ -97,22 +98,53 @@ public:
     // Fuel used per metre driven at rpm.
     float GetFuelUse(float rpm) const;
     // The most clutch the controls allow (1 - the clutch pedal).
-    void SetClutchCeiling(float value) { clutchCeiling = value; }
+    void SetClutchCeiling(float value) { autoClutch.ceiling = value; }
 
-    int GetShiftState() const { return shiftState; }
-    int GetPendingGear() const { return pendingGear; }
-    float GetShiftElapsed() const { return shiftElapsed; }  // ms
-    float GetThrottleRequest() const { return throttleRequest; }
-    bool IsAbsEngaged(int i) const { return absEngaged[i] != 0; }
+    int GetShiftState() const { return shift.state; }
+    int GetPendingGear() const { return shift.pendingGear; }
+    float GetShiftElapsed() const { return shift.elapsed; }  // ms
+    float GetThrottleRequest() const { return shift.throttleRequest; }
+    bool IsAbsEngaged(int i) const { return brakeAids.absEngaged[i] != 0; }
     const SimulatorVariant& GetVariant() const { return variant; }
     int GetHitCounter() const { return hitCounter; }
     int GetCarContactCounter() const { return carContactCounter; }
-    float GetStabilityThreshold() const { return stabilityThreshold; }
+    float GetStabilityThreshold() const { return brakeAids.stabilityThreshold; }
 
 private:
+    // The stages of ComputeForces, in their order (ClientSimulatorForces.cpp); ForceStep carries
+    // one computation's values from stage to stage.
+    struct ForceStep;
+    void ComputeAirAndWeight(CarForces& forces, const ForceStep& step) const;
+    void ComputeSuspension(CarForces& forces);
+    void TransferAntiRoll(CarForces& forces, int left, int right, float k, float d);
+    void ComputeEngineAndClutch(CarForces& forces, ForceStep& step) const;
+    void ComputeDriveline(ForceStep& step) const;
+    void ComputeTyre(CarForces& forces, ForceStep& step, int i) const;
+    void AddDriveAndRolling(CarForces& forces, ForceStep& step) const;
+    void ComputeBrakes(ForceStep& step);
+    void ApplyTractionControl(const CarForces& forces, ForceStep& step);
+    void ApplyStabilityControl(ForceStep& step);
+    void ComputeWheelAccelerations(CarForces& forces, const ForceStep& step) const;
+    void ApplyDifferential(CarForces& forces) const;
+    void ApplyContactForces(CarForces& forces, ForceStep& step);
+    void AddSurfaceDrag(CarForces& forces, int i, const Vector3& point) const;
+    void LimitBodyTorques(CarForces& forces, const ForceStep& step) const;
+    void ApplyRestRule(CarForces& forces, const ForceStep& step) const;
+
     // The aid's front slip window (lo, hi) around the current steering, widened to the angle a
     // curve at this speed needs; returns its reach r = max(|lo|, |hi|).
     float SteeringWindow(float& lo, float& hi) const;
+    // The stages of Step (ClientSimulatorStep.cpp), in their order.
+    void UpdateForcedInduction(float seconds);
+    void EngageClutch();
+    void UpdateEngineSpeed(const CarForces& forces, float seconds);
+    void TurnWheel(int i, const CarForces& forces, float seconds);
+    bool FindWheelGround(int i, CarGround& ground, float seconds);
+    void UpdateFeedback(int bumpyContacts, float carSpeed);
+    void StorePresentationForces(float seconds);
+    void ReportDamage();
+    void CountEngineLife(float metres);
+    void CountCarContacts(float carSpeed);
     void SkidAndSmoke();
     void DetectSlipSign();
     void WearTyres(float metres, float seconds);
@@ -121,17 +153,10 @@ private:
 
     SimulatorVariant variant;
     // Shift sequence and automatic clutch.
-    float throttleRequest = 0.0f;
-    float clutchCeiling = 1.0f;
-    std::int32_t shiftState = kShiftIdle;
-    std::int32_t pendingGear = -1;           // the gear being shifted to, -1 none
-    std::uint8_t gearSwitched = 0;
-    float shiftElapsed = 0.0f;               // ms since the shift started
-    float autoClutchTimer = 0.0f;            // s, 0..5
+    ShiftSequence shift;
+    AutoClutch autoClutch;
     // Per wheel.
-    std::uint8_t slipSignChanged[kWheelCount] = {};
-    std::int32_t slipSignCounter[kWheelCount] = {};  // steps since the sign last changed
-    float lastSlipRatio[kWheelCount] = {};
+    SlipSignDetector slipSign[kWheelCount];
     float heldPenetration[kWheelCount] = {}; // m, while holdInPlace
     std::uint8_t clutchEngaged = 0;
     float distanceAccumulator = 0.0f;        // m driven since the engine life was last counted
@@ -140,16 +165,10 @@ private:
     std::int32_t damageCode = 0;             // the step's largest damage
     std::uint8_t hitByCar = 0;
     // Aids.
-    std::uint8_t absEngaged[kWheelCount] = {};
-    std::uint8_t tractionLightStep = 0;
-    std::uint8_t stabilityLightStep = 0;
-    float stabilityThreshold = -1.0f;        // rad, from the car's rear tyre at first use
+    BrakeAidState brakeAids;
     // Engine and presentation.
     std::int32_t carContactCounter = 0;      // 0..50
-    float backfireAccumulator = 0.0f;        // 0..100
-    float previousRpm = 0.0f;
-    float previousThrottle = 0.0f;
-    float throttleOffTimer = 0.0f;           // 0..5000
+    EngineBackfire backfire;
     float rearGripAid = 1.1f;
     Vector3 previousVelocity;                // m/s, for the acceleration in g
     MersenneTwister random;                  // the backfire draws, seeded per simulator

@@ -6,7 +6,7 @@
 #include "core/Units.h"
 
 #include "car/CarEngine.h"
-#include "car/DrivingControls.h"
+#include "car/DriverInput.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,9 +42,9 @@ void ClientSimulator::FilterControls(CarControls& out, const CarControls& in)
     reverseCountdown -= stepMs;
     if (reverseCountdown > 0)
         return;
-    if (gear == 0 && pendingGear < 1)
+    if (gear == 0 && shift.pendingGear < 1)
         out.shiftUp = 1;
-    else if (gear == 1 && (pendingGear > 0 || pendingGear == -1))
+    else if (gear == 1 && (shift.pendingGear > 0 || shift.pendingGear == -1))
         out.shiftDown = 1;
 }
 
@@ -72,7 +72,7 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
         ShiftDown();
 
     SetThrottle(c.accel);
-    clutchCeiling = c.clutch;
+    autoClutch.ceiling = c.clutch;
     SetSteering(c.steer);
     SetBrake(c.brake);
     SetHandbrake(c.ebrake != 0);
@@ -87,9 +87,9 @@ void ClientSimulator::ApplyControls(const CarControls& controls)
 void ClientSimulator::ReadControls()
 {
     CarControls c;
-    ReadDriverControls(c);
-    c.reset = IsActionDown(kButtonReset) ? 1 : 0;
-    c.horn = ConsumeActionPress(kButtonHorn) ? 1 : 0;
+    GetDriverInput().ReadDriverControls(c);
+    c.reset = GetDriverInput().IsActionDown(kButtonReset) ? 1 : 0;
+    c.horn = GetDriverInput().ConsumeActionPress(kButtonHorn) ? 1 : 0;
     c.gear = kNoGearRequest;
     ApplyControls(c);
 }

@@ -57,28 +57,92 @@ float SoftLimit(float c, float k, float inertia)
 
 }  // namespace
 
+// The values one force computation passes from stage to stage (body axes, SI units).
+struct ClientSimulator::ForceStep {
+    float speed = 0.0f;                          // m/s of the centre of mass
+    Vector3 direction;                           // its unit direction, zero at standstill
+    float dt = 0.0f;                             // s of the step
+    float beta = 0.0f;                           // rad of body slip
+    // Engine and driveline.
+    float ratio = 0.0f;                          // the current gear's ratio
+    float finalRatio = 0.0f;
+    float engineInertia = 0.0f;                  // kg m^2
+    float wheelSideSpeed = 0.0f;                 // rad/s the engine would turn at with the wheels
+    bool clutchLocked = false;
+    float gearboxTorque = 0.0f;                  // N m into the gearbox
+    float drivelineInertia = 0.0f;               // kg m^2 seen by each driven wheel
+    float driveTotal = 0.0f;                     // N m at the driven wheels, after the friction
+    // Per wheel.
+    float slipAngle[kWheelCount] = {};           // rad
+    float rearSlipAngle = 0.0f;                  // rad, the rear pair's mean
+    float load[kWheelCount] = {};                // N on the tyre
+    float slipRatio[kWheelCount] = {};
+    float tyreLongForce[kWheelCount] = {};       // N, before the rolling resistance
+    Vector3 contactVelocity[kWheelCount];        // m/s in the wheel's frame
+    float wheelInertia[kWheelCount] = {};        // kg m^2
+    float resistance[kWheelCount] = {};          // N m of rolling resistance
+    float brakeTorque[kWheelCount] = {};         // N m against the spin: brakes and aids
+    // Body.
+    float lateralForce[kWheelCount] = {};        // N of each tyre along the body's x
+    float rollMoment[kWheelCount] = {};          // N m of each tyre about the body's y
+    float rollCentre[kWheelCount] = {};          // each wheel's roll-centre factor
+    float rollCorrection = 0.0f;                 // N m the roll centres change the roll torque by
+};
+
 void ClientSimulator::ComputeForces(CarForces& f)
 {
     RefreshBodyFrame();
-    const CarPhysicsParams& p = *params;
-
-    // 1. A fresh record; the body's motion.
+    ForceStep s;
     f = CarForces{};
-    const Vector3 velocity = frame.velocity;
-    const float speed = velocity.Length();
-    const Vector3 direction = speed > 0.0f ? velocity * (1.0f / speed) : Vector3{};
-    const float dt = float(stepMs) * 0.001f;
-    const float beta = GetBodySlipAngle();
+    s.speed = frame.velocity.Length();
+    s.direction = s.speed > 0.0f ? frame.velocity * (1.0f / s.speed) : Vector3{};
+    s.dt = float(stepMs) * 0.001f;
+    s.beta = GetBodySlipAngle();
     steeringFeedback = 0.0f;
 
-    // 2. Air and weight.
+    ComputeAirAndWeight(f, s);
+    ComputeSuspension(f);
+    TransferAntiRoll(f, 0, 1, params->antiRoll.frontK, params->antiRoll.frontD);
+    TransferAntiRoll(f, 2, 3, params->antiRoll.rearK, params->antiRoll.rearD);
+    ComputeEngineAndClutch(f, s);
+    ComputeDriveline(s);
+    for (int i = 0; i < kWheelCount; ++i)
+        s.slipAngle[i] = GetWheelSlipAngle(i);
+    s.rearSlipAngle = 0.5f * (s.slipAngle[2] + s.slipAngle[3]);
+    for (int i = kWheelCount - 1; i >= 0; --i)
+        ComputeTyre(f, s, i);
+    AddDriveAndRolling(f, s);
+    ComputeBrakes(s);
+    ApplyTractionControl(f, s);
+    ApplyStabilityControl(s);
+    ComputeWheelAccelerations(f, s);
+    ApplyDifferential(f);
+    ApplyContactForces(f, s);
+    LimitBodyTorques(f, s);
+    ApplyRestRule(f, s);
+
+    // The accelerations the force gives, in g.
+    const Vector3 bodyForce = frame.ToBody(f.force);
+    const float weight = params->GetMass() * kRoundedGravity;
+    f.latAccelG = weight > 0.0f ? bodyForce.x / weight : 0.0f;
+    f.longAccelG = weight > 0.0f ? bodyForce.y / weight : 0.0f;
+}
+
+// Drag (N, against the motion) and the weight with the downforce (N, along the world's down).
+void ClientSimulator::ComputeAirAndWeight(CarForces& f, const ForceStep& s) const
+{
+    const CarPhysicsParams& p = *params;
     const float density = AirDensity(slipstreamShare);
     const float area = EffectiveFrontalArea(p.frontalArea, areaFactor, extraArea);
-    f.dragForce = direction * -AeroForce(p.aeroCd, density, area, speed);
-    const float downforce = p.Grip().downForce * AeroForce(p.downforceCd, density, p.frontalArea, speed);
+    f.dragForce = s.direction * -AeroForce(p.aeroCd, density, area, s.speed);
+    const float downforce = p.Grip().downForce * AeroForce(p.downforceCd, density, p.frontalArea, s.speed);
     f.weightForce = frame.ToBody(Vector3{0.0f, 0.0f, -1.0f}) * (p.GetMass() * kStandardGravity + downforce);
+}
 
-    // 3. Suspension.
+// Each wheel's spring and damper force (N, body up), which is also the tyre's load.
+void ClientSimulator::ComputeSuspension(CarForces& f)
+{
+    const CarPhysicsParams& p = *params;
     const float suspensionFactor = p.Grip().suspension * p.Accel().suspension;
     for (int i = 0; i < kWheelCount; ++i) {
         WheelState& wheel = wheels[i];
@@ -91,50 +155,59 @@ void ClientSimulator::ComputeForces(CarForces& f)
         f.wheelLoadNeg[i] = -force;
         wheel.currentLoad = force;
     }
+}
 
-    // 4. Anti-roll bars: a transfer that would lift a wheel off its spring is not made.
-    auto antiRoll = [&](int left, int right, float k, float d) {
-        WheelState& l = wheels[left];
-        WheelState& r = wheels[right];
-        const float transfer = AntiRollTransfer(k, d, l.compression, r.compression, l.compressionVelocity,
-                                                r.compressionVelocity, p.rollCenterBack);
-        const float loadLeft = -f.wheelLoadNeg[left];
-        const float loadRight = -f.wheelLoadNeg[right];
-        if (loadLeft + transfer >= 0.0f && loadRight - transfer >= 0.0f) {
-            f.suspensionForce[left].z += transfer;
-            f.suspensionForce[right].z -= transfer;
-            f.wheelLoadNeg[left] -= transfer;
-            f.wheelLoadNeg[right] += transfer;
-        } else if (loadLeft + transfer < 0.0f) {
-            l.compression = r.compression;
-        } else {
-            r.compression = l.compression;
-        }
-    };
-    antiRoll(0, 1, p.antiRoll.frontK, p.antiRoll.frontD);
-    antiRoll(2, 3, p.antiRoll.rearK, p.antiRoll.rearD);
+// The anti-roll bar of one axle moves load (N) from one wheel to the other; a transfer that
+// would lift a wheel off its spring is not made, and that wheel follows the other's travel.
+void ClientSimulator::TransferAntiRoll(CarForces& f, int left, int right, float k, float d)
+{
+    WheelState& l = wheels[left];
+    WheelState& r = wheels[right];
+    const float transfer = AntiRollTransfer(k, d, l.compression, r.compression, l.compressionVelocity,
+                                            r.compressionVelocity, params->rollCenterBack);
+    const float loadLeft = -f.wheelLoadNeg[left];
+    const float loadRight = -f.wheelLoadNeg[right];
+    if (loadLeft + transfer >= 0.0f && loadRight - transfer >= 0.0f) {
+        f.suspensionForce[left].z += transfer;
+        f.suspensionForce[right].z -= transfer;
+        f.wheelLoadNeg[left] -= transfer;
+        f.wheelLoadNeg[right] += transfer;
+    } else if (loadLeft + transfer < 0.0f) {
+        l.compression = r.compression;
+    } else {
+        r.compression = l.compression;
+    }
+}
 
-    // 5. Engine and clutch.
+// The engine's angular acceleration (rad/s^2) and the torque (N m) it passes to the gearbox:
+// all of it while the clutch holds, the slipping clutch's torque otherwise.
+void ClientSimulator::ComputeEngineAndClutch(CarForces& f, ForceStep& s) const
+{
+    const CarPhysicsParams& p = *params;
     const float rpm = engineSpeed * kRadPerSecToRpm;
     const float engineTorque = GetEngineTorque(rpm, throttle);
-    const float engineInertia = p.GetDrivetrainInertia();
-    const float ratio = p.gearRatio[gear];
-    const float finalRatio = p.GetFinalDriveRatio();
-    const float wheelSideSpeed = GetWheelEngineSpeed();
-    const bool locked = ClutchCanLock();
-    const float clutchTorque = SlippingClutchTorque(ratio, wheelSideSpeed, engineSpeed, p.clutchTorque, clutch);
-    float gearboxTorque;
-    if (locked) {
-        f.engineAccel = engineInertia > 0.0f ? engineTorque / engineInertia : 0.0f;
-        gearboxTorque = engineTorque;
+    s.engineInertia = p.GetDrivetrainInertia();
+    s.ratio = p.gearRatio[gear];
+    s.finalRatio = p.GetFinalDriveRatio();
+    s.wheelSideSpeed = GetWheelEngineSpeed();
+    s.clutchLocked = ClutchCanLock();
+    const float clutchTorque = SlippingClutchTorque(s.ratio, s.wheelSideSpeed, engineSpeed, p.clutchTorque, clutch);
+    if (s.clutchLocked) {
+        f.engineAccel = s.engineInertia > 0.0f ? engineTorque / s.engineInertia : 0.0f;
+        s.gearboxTorque = engineTorque;
     } else {
-        f.engineAccel = engineInertia > 0.0f ? (clutchTorque + engineTorque) / engineInertia : 0.0f;
-        gearboxTorque = -clutchTorque;
+        f.engineAccel = s.engineInertia > 0.0f ? (clutchTorque + engineTorque) / s.engineInertia : 0.0f;
+        s.gearboxTorque = -clutchTorque;
     }
+}
 
-    // 6. The driveline behind the driven wheels.
-    const float drivelineInertia = DrivelineInertiaAtWheels(p.gearInertia[gear], ratio, locked, engineInertia,
-                                                            p.drivelineInertia, finalRatio, p.GetDrivenWheelsInertia());
+// The driveline behind the driven wheels: its inertia (kg m^2) and the drive torque (N m) left
+// after its friction.
+void ClientSimulator::ComputeDriveline(ForceStep& s) const
+{
+    const CarPhysicsParams& p = *params;
+    s.drivelineInertia = DrivelineInertiaAtWheels(p.gearInertia[gear], s.ratio, s.clutchLocked, s.engineInertia,
+                                                  p.drivelineInertia, s.finalRatio, p.GetDrivenWheelsInertia());
     float drivenSpeed = 0.0f;
     int drivenCount = 0;
     for (int i = 0; i < kWheelCount; ++i) {
@@ -144,199 +217,221 @@ void ClientSimulator::ComputeForces(CarForces& f)
         }
     }
     drivenSpeed = drivenCount > 0 ? drivenSpeed / float(drivenCount) : 0.0f;
-    const float drivelineFriction = DrivelineFriction(p.drivelineFricCurve, p.drivelineFricPointCount, wheelSideSpeed,
-                                                      drivenSpeed, drivelineInertia, dt);
-    const float driveTotal = gearboxTorque * ratio * p.driveRatioFactor * finalRatio - Sign(drivenSpeed) * drivelineFriction;
+    const float drivelineFriction = DrivelineFriction(p.drivelineFricCurve, p.drivelineFricPointCount, s.wheelSideSpeed,
+                                                      drivenSpeed, s.drivelineInertia, s.dt);
+    s.driveTotal = s.gearboxTorque * s.ratio * p.driveRatioFactor * s.finalRatio - Sign(drivenSpeed) * drivelineFriction;
+}
 
-    // 7. Slip angles; the rear's mean serves stability control.
-    float slipAngle[kWheelCount];
-    for (int i = 0; i < kWheelCount; ++i)
-        slipAngle[i] = GetWheelSlipAngle(i);
-    const float rearSlipAngle = 0.5f * (slipAngle[2] + slipAngle[3]);
-
-    // 8. Tyres.
-    float load[kWheelCount] = {};
-    float slipRatio[kWheelCount] = {};
-    float tyreLongForce[kWheelCount] = {};
-    Vector3 contactVelocity[kWheelCount];
-    for (int i = kWheelCount - 1; i >= 0; --i) {
-        const WheelState& wheel = wheels[i];
-        const TireParams& tire = p.tire[i];
-        f.wheels[i].compressionVelocity = wheel.compressionVelocity;
-        f.wheels[i].wheelSpeed = wheel.wheelSpeed;
-        load[i] = std::min(std::max(-f.wheelLoadNeg[i], 0.0f), kMaxTyreLoad);
-        contactVelocity[i] = ToWheelFrame(GetContactVelocity(i), i);
-        if (!wheel.inContact)
-            continue;
-        const float s = GetSlipRatio(i);
-        const float a = slipAngle[i];
-        const float s0 = std::max(GetOptimumSlipRatio(i), 0.0f);
-        const float a0 = GetOptimumSlipAngle(i);
-        slipRatio[i] = s;
-        const float latOverLong = tire.longFriction != 0.0f ? tire.latFriction / tire.longFriction : 1.0f;
-        const float longCurve = LongitudinalCurve(s, s0, latOverLong);
-        const float latCurve = LateralCurve(a, a0);
-        const float ground = std::clamp(surfaces[wheel.surface].friction, 0.0f, 1.0f);
-        const float worn = WearFrictionFactor(tire, wear.stage[i], wear.progress[i]);
-        const float grip = load[i] * ground * rules.ruleGripFactor * worn;
-        float longForce = grip * std::max(p.GetLongFrictionAtLoad(i, load[i]) * longCurve, 0.0f) * p.Grip().longFriction *
-                          p.compoundFactor[kCompoundLongFriction];
-        float latForce = grip * std::max(p.GetLatFrictionAtLoad(i, load[i]) * latCurve, 0.0f) * p.Grip().latFriction *
-                         p.compoundFactor[kCompoundLatFriction];
-        // The sliding velocity of the tread over the road, in the road's plane.
-        const float slideLong = tire.radius * wheel.wheelSpeed - contactVelocity[i].y;
-        const float slideLat = -contactVelocity[i].x;
-        longForce *= Sign(slideLong);
-        latForce *= Sign(slideLat);
-        const float sliding = std::sqrt(slideLong * slideLong + slideLat * slideLat);
-        const float x = sliding > 0.0f ? slideLong / sliding : 0.0f;
-        const float y = sliding > 0.0f ? slideLat / sliding : 0.0f;
-        const float rising = std::fabs(s) < s0 ? longCurve : 1.0f;
-        const float coupling = std::clamp((latCurve * rising) * (latCurve * rising), 0.0f, 1.0f);
-        const GripShares shares = CombinedSlipShares(x, y, coupling);
-        float longShare = std::fabs(shares.longitudinal);
-        float latShare = std::fabs(shares.lateral);
-        if (slipSignChanged[i])
-            latShare = 1.0f;
-        if (i >= 2 && aids.tractionControlMode == 2 && ratio * s < 0.0f)
-            latShare = std::max(latShare, kRearTractionMinShare);
-        longForce *= std::min(longShare, 1.0f);
-        latForce *= std::min(latShare, 1.0f);
-        if (sliding < kFullSlidingSpeed) {
-            longForce *= sliding;
-            latForce *= sliding;
-        }
-        // At walking pace a spinning or locked wheel slides fast along its tread while its side
-        // slide is tiny: the side force, scaled by the whole slide, would push the contact point
-        // past still within one step and the next step back (a shimmy at rest). The side force
-        // stops at half of what brings this wheel's share of the car to no side slide in one step
-        // (below 2 m/s; faster, the side slide of any real slip angle is far beyond the limit).
-        if (std::fabs(contactVelocity[i].y) < kSideStopSpeed) {
-            const float sideStop = kSideStopShare * (frame.mass / 4.0f) * std::fabs(slideLat) / dt;
-            latForce = std::clamp(latForce, -sideStop, sideStop);
-        }
-        f.longForce[i] = tyreLongForce[i] = longForce;
-        f.latForce[i] = latForce;
+// One tyre's longitudinal and lateral force (N, the wheel's frame): the slip curves, the grip of
+// load, road and wear, combined slip, and the limits at walking pace.
+void ClientSimulator::ComputeTyre(CarForces& f, ForceStep& s, int i) const
+{
+    const CarPhysicsParams& p = *params;
+    const WheelState& wheel = wheels[i];
+    const TireParams& tire = p.tire[i];
+    f.wheels[i].compressionVelocity = wheel.compressionVelocity;
+    f.wheels[i].wheelSpeed = wheel.wheelSpeed;
+    s.load[i] = std::min(std::max(-f.wheelLoadNeg[i], 0.0f), kMaxTyreLoad);
+    s.contactVelocity[i] = ToWheelFrame(GetContactVelocity(i), i);
+    if (!wheel.inContact)
+        return;
+    const float slip = GetSlipRatio(i);
+    const float a = s.slipAngle[i];
+    const float s0 = std::max(GetOptimumSlipRatio(i), 0.0f);
+    const float a0 = GetOptimumSlipAngle(i);
+    s.slipRatio[i] = slip;
+    const float latOverLong = tire.longFriction != 0.0f ? tire.latFriction / tire.longFriction : 1.0f;
+    const float longCurve = LongitudinalCurve(slip, s0, latOverLong);
+    const float latCurve = LateralCurve(a, a0);
+    const float ground = std::clamp(surfaces[wheel.surface].friction, 0.0f, 1.0f);
+    const float worn = WearFrictionFactor(tire, wear.stage[i], wear.progress[i]);
+    const float grip = s.load[i] * ground * rules.ruleGripFactor * worn;
+    float longForce = grip * std::max(p.GetLongFrictionAtLoad(i, s.load[i]) * longCurve, 0.0f) * p.Grip().longFriction *
+                      p.compoundFactor[kCompoundLongFriction];
+    float latForce = grip * std::max(p.GetLatFrictionAtLoad(i, s.load[i]) * latCurve, 0.0f) * p.Grip().latFriction *
+                     p.compoundFactor[kCompoundLatFriction];
+    // The sliding velocity of the tread over the road, in the road's plane.
+    const Vector3& contact = s.contactVelocity[i];
+    const float slideLong = tire.radius * wheel.wheelSpeed - contact.y;
+    const float slideLat = -contact.x;
+    longForce *= Sign(slideLong);
+    latForce *= Sign(slideLat);
+    const float sliding = std::sqrt(slideLong * slideLong + slideLat * slideLat);
+    const float x = sliding > 0.0f ? slideLong / sliding : 0.0f;
+    const float y = sliding > 0.0f ? slideLat / sliding : 0.0f;
+    const float rising = std::fabs(slip) < s0 ? longCurve : 1.0f;
+    const float coupling = std::clamp((latCurve * rising) * (latCurve * rising), 0.0f, 1.0f);
+    const GripShares shares = CombinedSlipShares(x, y, coupling);
+    float longShare = std::fabs(shares.longitudinal);
+    float latShare = std::fabs(shares.lateral);
+    if (slipSign[i].changed)
+        latShare = 1.0f;
+    if (i >= 2 && aids.tractionControlMode == 2 && s.ratio * slip < 0.0f)
+        latShare = std::max(latShare, kRearTractionMinShare);
+    longForce *= std::min(longShare, 1.0f);
+    latForce *= std::min(latShare, 1.0f);
+    if (sliding < kFullSlidingSpeed) {
+        longForce *= sliding;
+        latForce *= sliding;
     }
+    // At walking pace a spinning or locked wheel slides fast along its tread while its side
+    // slide is tiny: the side force, scaled by the whole slide, would push the contact point
+    // past still within one step and the next step back (a shimmy at rest). The side force
+    // stops at half of what brings this wheel's share of the car to no side slide in one step
+    // (below 2 m/s; faster, the side slide of any real slip angle is far beyond the limit).
+    if (std::fabs(contact.y) < kSideStopSpeed) {
+        const float sideStop = kSideStopShare * (frame.mass / 4.0f) * std::fabs(slideLat) / s.dt;
+        latForce = std::clamp(latForce, -sideStop, sideStop);
+    }
+    f.longForce[i] = s.tyreLongForce[i] = longForce;
+    f.latForce[i] = latForce;
+}
 
-    // 9. Drive and reaction torques; 10. rolling resistance.
-    float wheelInertia[kWheelCount];
-    float resistance[kWheelCount] = {};
+// Drive (N m, shared by the driven wheels) and tyre reaction torques; the rolling resistance as
+// a torque on the wheel and a force (N) that cannot reverse a quarter of the car in one step.
+void ClientSimulator::AddDriveAndRolling(CarForces& f, ForceStep& s) const
+{
+    const CarPhysicsParams& p = *params;
     for (int i = 0; i < kWheelCount; ++i) {
         const TireParams& tire = p.tire[i];
         if (p.IsDrivenWheel(i)) {
-            f.driveTorque[i] = driveTotal / float(p.GetDrivenWheelCount());
-            wheelInertia[i] = drivelineInertia;
+            f.driveTorque[i] = s.driveTotal / float(p.GetDrivenWheelCount());
+            s.wheelInertia[i] = s.drivelineInertia;
         } else {
             f.driveTorque[i] = 0.0f;
-            wheelInertia[i] = tire.inertia;
+            s.wheelInertia[i] = tire.inertia;
         }
-        f.reactionTorque[i] = -tyreLongForce[i] * tire.radius;
+        f.reactionTorque[i] = -s.tyreLongForce[i] * tire.radius;
         if (!wheels[i].inContact)
             continue;
-        const float rolling = kRollingResistance * load[i];
-        resistance[i] = -Sign(wheels[i].wheelSpeed) * rolling * tire.radius;
-        const float u = contactVelocity[i].y;
-        if (rolling * dt < kMinRollingImpulse)
+        const float rolling = kRollingResistance * s.load[i];
+        s.resistance[i] = -Sign(wheels[i].wheelSpeed) * rolling * tire.radius;
+        const float u = s.contactVelocity[i].y;
+        if (rolling * s.dt < kMinRollingImpulse)
             f.longForce[i] += -Sign(u) * rolling;
         else
-            f.longForce[i] += -Sign(u) * rolling * std::min(1.0f, (frame.mass / 4.0f) * std::fabs(u) / (dt * rolling));
+            f.longForce[i] += -Sign(u) * rolling * std::min(1.0f, (frame.mass / 4.0f) * std::fabs(u) / (s.dt * rolling));
     }
+}
 
-    // 11. Brakes and ABS; 12. traction control; 13. stability control: torques against the spin.
-    float brakeTorque[kWheelCount] = {};
+// The brake torques (N m against the spin), through ABS, and the handbrake on the rear wheels.
+void ClientSimulator::ComputeBrakes(ForceStep& s)
+{
+    const CarPhysicsParams& p = *params;
     const bool braking = brake > 0.0f || handbrake;
     for (int i = 0; i < kWheelCount; ++i) {
         const TireParams& tire = p.tire[i];
         float torque = 0.0f;
         if (braking) {
             torque = (i < 2 ? p.brakeTorqueFront : p.brakeTorqueRear) * brake;
-            if (aids.absEnabled && speed > kAbsMinSpeed && torque > 0.0f) {
+            if (aids.absEnabled && s.speed > kAbsMinSpeed && torque > 0.0f) {
                 const float threshold = tire.optimumSR != 0.0f ? tire.absSR * GetOptimumSlipRatio(i) / tire.optimumSR : 0.0f;
-                bool engaged = absEngaged[i] != 0;
-                torque = AbsBrakeTorque(torque, slipRatio[i], threshold, std::fabs(tyreLongForce[i] * tire.radius), engaged);
-                absEngaged[i] = engaged ? 1 : 0;
+                bool engaged = brakeAids.absEngaged[i] != 0;
+                torque = AbsBrakeTorque(torque, s.slipRatio[i], threshold, std::fabs(s.tyreLongForce[i] * tire.radius), engaged);
+                brakeAids.absEngaged[i] = engaged ? 1 : 0;
             } else {
-                absEngaged[i] = 0;
+                brakeAids.absEngaged[i] = 0;
             }
             if (handbrake && i >= 2)
                 torque += 2.0f * p.brakeTorqueRear;
         } else {
-            absEngaged[i] = 0;
+            brakeAids.absEngaged[i] = 0;
         }
-        brakeTorque[i] = torque;
+        s.brakeTorque[i] = torque;
     }
-    if ((aids.tractionControlMode != 0 || aids.aiDriving) && aids.tractionControlEnabled && speed > kTractionMinSpeed) {
-        for (int i = 0; i < kWheelCount; ++i) {
-            const TireParams& tire = p.tire[i];
-            const float s = slipRatio[i];
-            const float a = slipAngle[i];
-            const bool spinning = throttle != 0.0f && clutch != 0.0f && ratio * s < 0.0f && !slipSignChanged[i];
-            if (!spinning)
-                continue;
-            float factor = 1.0f;
-            if (aids.tractionControlMode == 1 && !aids.aiDriving && std::fabs(a) < kTractionAngleRange)
-                factor = TractionAngleFactor(a);
-            bool apply;
-            if (speed >= kTractionFastSpeed && std::fabs(s) > tire.optimumSR) {
-                factor *= kTractionFastBoost;
-                apply = true;
-            } else {
-                const float k = speed < kTractionSlowSpeed ? std::clamp(kTractionKSpeed / speed, kTractionFastK, kTractionKMax)
-                                                           : kTractionFastK;
-                apply = tire.optimumSA * k < std::fabs(a);
-            }
-            if (apply && factor > 0.0f) {
-                brakeTorque[i] += factor * std::fabs(f.driveTorque[i]);
-                tractionLightStep = 1;
-            }
-        }
-    }
-    if ((aids.stabilityControl || aids.aiDriving) && speed > kStabilityMinSpeed) {
-        if (stabilityThreshold < 0.0f)
-            stabilityThreshold = kStabilityThresholdShare * p.tire[2].optimumSA;
-        const float yawRate = frame.angularVelocity.z;
-        if (std::fabs(rearSlipAngle) > stabilityThreshold && yawRate * rearSlipAngle < 0.0f) {
-            const float share = StabilityShare(rearSlipAngle, stabilityThreshold);
-            for (int i = 0; i < kWheelCount; ++i) {
-                if (!(wheels[i].wheelSpeed > 0.0f))
-                    continue;
-                const bool left = i % 2 == 0;
-                if ((rearSlipAngle > 0.0f) == left)
-                    brakeTorque[i] += p.GetMass() * share;
-                stabilityLightStep = 1;
-            }
-        }
-    }
+}
 
-    // 14. Each wheel's angular acceleration: the resisting torques can at most stop it this step.
-    // A free wheel answers torques ten times slower; the torque that stops it in one step is
-    // counted with that same slowness, so that a brake can hold it still.
+// Traction control brakes a spinning driven wheel by a share of its drive torque (N m).
+void ClientSimulator::ApplyTractionControl(const CarForces& f, ForceStep& s)
+{
+    if (!((aids.tractionControlMode != 0 || aids.aiDriving) && aids.tractionControlEnabled && s.speed > kTractionMinSpeed))
+        return;
+    const CarPhysicsParams& p = *params;
+    for (int i = 0; i < kWheelCount; ++i) {
+        const TireParams& tire = p.tire[i];
+        const float slip = s.slipRatio[i];
+        const float a = s.slipAngle[i];
+        const bool spinning = throttle != 0.0f && clutch != 0.0f && s.ratio * slip < 0.0f && !slipSign[i].changed;
+        if (!spinning)
+            continue;
+        float factor = 1.0f;
+        if (aids.tractionControlMode == 1 && !aids.aiDriving && std::fabs(a) < kTractionAngleRange)
+            factor = TractionAngleFactor(a);
+        bool apply;
+        if (s.speed >= kTractionFastSpeed && std::fabs(slip) > tire.optimumSR) {
+            factor *= kTractionFastBoost;
+            apply = true;
+        } else {
+            const float k = s.speed < kTractionSlowSpeed ? std::clamp(kTractionKSpeed / s.speed, kTractionFastK, kTractionKMax)
+                                                         : kTractionFastK;
+            apply = tire.optimumSA * k < std::fabs(a);
+        }
+        if (apply && factor > 0.0f) {
+            s.brakeTorque[i] += factor * std::fabs(f.driveTorque[i]);
+            brakeAids.tractionLight = 1;
+        }
+    }
+}
+
+// Stability control brakes the wheels of one side (N m) against a rear slide that the yaw does
+// not follow.
+void ClientSimulator::ApplyStabilityControl(ForceStep& s)
+{
+    if (!((aids.stabilityControl || aids.aiDriving) && s.speed > kStabilityMinSpeed))
+        return;
+    const CarPhysicsParams& p = *params;
+    if (brakeAids.stabilityThreshold < 0.0f)
+        brakeAids.stabilityThreshold = kStabilityThresholdShare * p.tire[2].optimumSA;
+    const float yawRate = frame.angularVelocity.z;
+    if (!(std::fabs(s.rearSlipAngle) > brakeAids.stabilityThreshold && yawRate * s.rearSlipAngle < 0.0f))
+        return;
+    const float share = StabilityShare(s.rearSlipAngle, brakeAids.stabilityThreshold);
+    for (int i = 0; i < kWheelCount; ++i) {
+        if (!(wheels[i].wheelSpeed > 0.0f))
+            continue;
+        const bool left = i % 2 == 0;
+        if ((s.rearSlipAngle > 0.0f) == left)
+            s.brakeTorque[i] += p.GetMass() * share;
+        brakeAids.stabilityLight = 1;
+    }
+}
+
+// Each wheel's angular acceleration (rad/s^2): the resisting torques can at most stop it this
+// step. A free wheel answers torques ten times slower; the torque that stops it in one step is
+// counted with that same slowness, so that a brake can hold it still.
+void ClientSimulator::ComputeWheelAccelerations(CarForces& f, const ForceStep& s) const
+{
+    const CarPhysicsParams& p = *params;
     for (int i = 0; i < kWheelCount; ++i) {
         const float spin = wheels[i].wheelSpeed;
         const float slowness = p.IsDrivenWheel(i) ? 1.0f : kNonDrivenWheelDamping;
-        float resisting = resistance[i] - Sign(spin) * brakeTorque[i];
-        const float most = std::fabs(spin) * wheelInertia[i] * slowness / dt;
+        float resisting = s.resistance[i] - Sign(spin) * s.brakeTorque[i];
+        const float most = std::fabs(spin) * s.wheelInertia[i] * slowness / s.dt;
         resisting = std::clamp(resisting, -most, most);
-        float accel = wheelInertia[i] > 0.0f ? (resisting + f.driveTorque[i] + f.reactionTorque[i]) / wheelInertia[i] : 0.0f;
+        float accel =
+            s.wheelInertia[i] > 0.0f ? (resisting + f.driveTorque[i] + f.reactionTorque[i]) / s.wheelInertia[i] : 0.0f;
         accel /= slowness;
         f.wheels[i].angularAccel = accel;
         f.wheels[i].loadTerm = p.tire[i].mass != 0.0f ? f.wheelLoadNeg[i] / p.tire[i].mass : 0.0f;
     }
+}
 
-    // 15. Limited-slip differential between the driven pair.
-    {
-        const int first = p.IsDrivenWheel(2) && p.IsDrivenWheel(3) ? 2 : 0;
-        const float lsd = f.engineAccel > 0.0f ? p.lsdAccel : p.lsdDeaccel;
-        const float coupling = LsdAcceleration(lsd, wheels[first].wheelSpeed, wheels[first + 1].wheelSpeed, p.tire[0].inertia);
-        f.wheels[first].angularAccel -= coupling;
-        f.wheels[first + 1].angularAccel += coupling;
-    }
+// The limited-slip differential pulls the driven pair's angular speeds together (rad/s^2).
+void ClientSimulator::ApplyDifferential(CarForces& f) const
+{
+    const CarPhysicsParams& p = *params;
+    const int first = p.IsDrivenWheel(2) && p.IsDrivenWheel(3) ? 2 : 0;
+    const float lsd = f.engineAccel > 0.0f ? p.lsdAccel : p.lsdDeaccel;
+    const float coupling = LsdAcceleration(lsd, wheels[first].wheelSpeed, wheels[first + 1].wheelSpeed, p.tire[0].inertia);
+    f.wheels[first].angularAccel -= coupling;
+    f.wheels[first + 1].angularAccel += coupling;
+}
 
-    // 16. The forces at the contact points, then the body's own.
-    float lateralForce[kWheelCount];
-    float rollMoment[kWheelCount];
-    float rollCentre[kWheelCount];
+// The forces at the contact points (tyre, suspension, surface drag), then the body's own (drag,
+// weight, push), and the roll-centre transfer left for the next computation.
+void ClientSimulator::ApplyContactForces(CarForces& f, ForceStep& s)
+{
+    const CarPhysicsParams& p = *params;
     for (int i = 0; i < kWheelCount; ++i) {
         const Vector3 point = GetWheelContactPoint(i);
         const float angle = GetWheelSteerAngle(i);
@@ -344,67 +439,73 @@ void ClientSimulator::ComputeForces(CarForces& f)
         Vector3 latAxis{1.0f, 0.0f, 0.0f};
         if (angle != 0.0f) {
             const float c = std::cos(angle);
-            const float s = std::sin(angle);
-            longAxis = Vector3{-s, c, 0.0f};
-            latAxis = Vector3{c, s, 0.0f};
+            const float sine = std::sin(angle);
+            longAxis = Vector3{-sine, c, 0.0f};
+            latAxis = Vector3{c, sine, 0.0f};
         }
         const Vector3 tyreForce = longAxis * f.longForce[i] + latAxis * f.latForce[i];
         AddForceAtPosition(f, point, tyreForce);
-        lateralForce[i] = tyreForce.x;
-        rollMoment[i] = Vector3::Cross(point - p.cgPosition, tyreForce).y;
+        s.lateralForce[i] = tyreForce.x;
+        s.rollMoment[i] = Vector3::Cross(point - p.cgPosition, tyreForce).y;
         AddForceAtPosition(f, point, f.suspensionForce[i]);
-
-        const SurfaceParams& surface = surfaces[wheels[i].surface];
-        const float wheelLoad = std::max(0.0f, -f.wheelLoadNeg[i]);
-        const Vector3 pointVelocity = frame.PointVelocity(point);
-        const float pointSpeed = pointVelocity.Length();
-        if (pointSpeed > 0.0f && surface.resistive != 0.0f && wheelLoad > 0.0f) {
-            Vector3 drag = pointVelocity * (-surface.resistive * wheelLoad / pointSpeed);
-            if (surface.resistiveVel != 0.0f && surface.resistiveVel > pointSpeed)
-                drag *= pointSpeed / surface.resistiveVel;
-            AddForceAtPosition(f, point, drag);
-        }
+        AddSurfaceDrag(f, i, point);
         if (i < 2)
             steeringFeedback += kSteeringFeedbackGain * f.latForce[i];
-        rollCentre[i] = i < 2 ? kFrontRollCenterShare * p.rollCenterBack : p.rollCenterBack;
+        s.rollCentre[i] = i < 2 ? kFrontRollCenterShare * p.rollCenterBack : p.rollCenterBack;
     }
     AddExtraForces(f);
     AddForceAtPosition(f, p.cgPosition, f.dragForce);
     AddForceAtPosition(f, p.cgPosition, f.weightForce);
     AddForceAtPosition(f, p.cgPosition, Vector3{0.0f, pushForce, 0.0f});
-    float rollCorrection = 0.0f;  // the change the roll centres make to the body's roll torque
+    s.rollCorrection = 0.0f;
     for (int i = 0; i < kWheelCount; ++i) {
-        rollTransfer[i] = 0.5f * lateralForce[i] * rollCentre[i] * (i % 2 == 1 ? -1.0f : 1.0f);
-        rollCorrection -= rollMoment[i] * rollCentre[i];
+        rollTransfer[i] = 0.5f * s.lateralForce[i] * s.rollCentre[i] * (i % 2 == 1 ? -1.0f : 1.0f);
+        s.rollCorrection -= s.rollMoment[i] * s.rollCentre[i];
     }
+}
 
-    // 17. Torque limits in body axes: yaw softly limited, the roll-centre moment replaced by its
-    // softly limited share, roll damped.
+// A loose surface's drag on a wheel (N against the contact point's motion, by the wheel's load),
+// weaker below the surface's full-drag speed.
+void ClientSimulator::AddSurfaceDrag(CarForces& f, int i, const Vector3& point) const
+{
+    const SurfaceParams& surface = surfaces[wheels[i].surface];
+    const float wheelLoad = std::max(0.0f, -f.wheelLoadNeg[i]);
+    const Vector3 pointVelocity = frame.PointVelocity(point);
+    const float pointSpeed = pointVelocity.Length();
+    if (pointSpeed > 0.0f && surface.resistive != 0.0f && wheelLoad > 0.0f) {
+        Vector3 drag = pointVelocity * (-surface.resistive * wheelLoad / pointSpeed);
+        if (surface.resistiveVel != 0.0f && surface.resistiveVel > pointSpeed)
+            drag *= pointSpeed / surface.resistiveVel;
+        AddForceAtPosition(f, point, drag);
+    }
+}
+
+// Torque limits in body axes (N m): yaw softly limited, the roll-centre moment replaced by its
+// softly limited share, roll damped.
+void ClientSimulator::LimitBodyTorques(CarForces& f, const ForceStep& s) const
+{
     Vector3 torque = frame.ToBody(f.torque);
-    torque.y += rollCorrection;
-    const float yawK = std::clamp(std::fabs(beta) / kHalfPi * kYawLimitPerSlip + kYawLimitBase, kYawLimitMin, kYawLimitMax);
+    torque.y += s.rollCorrection;
+    const float yawK = std::clamp(std::fabs(s.beta) / kHalfPi * kYawLimitPerSlip + kYawLimitBase, kYawLimitMin, kYawLimitMax);
     torque.z = SoftLimit(torque.z, yawK, frame.inertia.z);
-    torque.y += kRollCenterGain * SoftLimit(rollCorrection, kRollCenterLimit, frame.inertia.y) - rollCorrection;
+    torque.y += kRollCenterGain * SoftLimit(s.rollCorrection, kRollCenterLimit, frame.inertia.y) - s.rollCorrection;
     torque.y -= kRollDamping * frame.angularVelocity.y;
     f.torque = frame.ToWorld(torque);
+}
 
-    // 18. A car standing still stays where it is.
-    if (speed < kRestSpeed && frame.angularVelocity.Length() < kRestSpeed && f.force.Length() < kRestForce &&
+// A car standing still stays where it is; a held car only lifts its wheels out of the ground.
+void ClientSimulator::ApplyRestRule(CarForces& f, const ForceStep& s) const
+{
+    if (s.speed < kRestSpeed && frame.angularVelocity.Length() < kRestSpeed && f.force.Length() < kRestForce &&
         f.torque.Length() < kRestForce) {
         f.atRest = 1;
         f.force = f.torque = Vector3{};
     }
-    if (holdInPlace) {
-        f.force = f.torque = Vector3{};
-        for (int i = 0; i < kWheelCount; ++i) {
-            if (heldPenetration[i] > kHoldPenetration)
-                AddForceAtPosition(f, p.cgPosition, Vector3{0.0f, 0.0f, p.GetMass() * kHoldLiftAccel});
-        }
+    if (!holdInPlace)
+        return;
+    f.force = f.torque = Vector3{};
+    for (int i = 0; i < kWheelCount; ++i) {
+        if (heldPenetration[i] > kHoldPenetration)
+            AddForceAtPosition(f, params->cgPosition, Vector3{0.0f, 0.0f, params->GetMass() * kHoldLiftAccel});
     }
-
-    // 19. The accelerations the force gives, in g.
-    const Vector3 bodyForce = frame.ToBody(f.force);
-    const float weight = p.GetMass() * kRoundedGravity;
-    f.latAccelG = weight > 0.0f ? bodyForce.x / weight : 0.0f;
-    f.longAccelG = weight > 0.0f ? bodyForce.y / weight : 0.0f;
 }

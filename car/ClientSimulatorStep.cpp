@@ -44,7 +44,6 @@ constexpr int kMaxSkidLevel = 7;
 constexpr float kSmokeLevel = 2.0f;
 constexpr float kLooseSurfaceSmokeSpeed = 3.0f; // m/s
 constexpr float kSkidSoundScale = 8.0f;
-constexpr int kSlipSignHoldSteps = 40;
 constexpr float kLateralWearShare = 1.0f;       // wear of a lateral skid mark...
 constexpr float kLongWearShare = 0.7f;          // ...and of a longitudinal one only
 constexpr float kLifespanCountDistance = 100.0f;  // m between engine-life updates
@@ -52,13 +51,6 @@ constexpr int kCarContactStep = 2;
 constexpr int kCarContactMax = 50;
 constexpr int kLimpContacts = 20;
 constexpr float kLimpMinSpeed = 10.0f;          // m/s
-constexpr float kBackfireMinRpm = 3000.0f;
-constexpr float kThrottleOffArmed = 3000.0f;    // the throttle-off timer after a throttle rise
-constexpr float kThrottleOffMax = 5000.0f;
-constexpr float kBackfireTrigger = 30.0f;
-constexpr float kBackfireMax = 100.0f;
-constexpr float kBackfireDecay = 0.02f;         // per step second
-constexpr int kBackfireDrawMax = 100;
 constexpr float kBrakeHeatMinSpeed = 5.0f;      // rad/s
 constexpr float kBrakeHeatRate = 0.01f;
 constexpr float kBrakeCoolRate = 2.0f;          // per second
@@ -77,7 +69,6 @@ float SlideShare(float slidingSpeed) { return std::clamp(slidingSpeed - 1.0f, 0.
 
 void ClientSimulator::Step(float seconds, CarForces& forces, CarGround& ground)
 {
-    const CarPhysicsParams& p = *params;
     const float dt = seconds;
     RefreshBodyFrame();
     forceCopy = forces;
@@ -85,24 +76,72 @@ void ClientSimulator::Step(float seconds, CarForces& forces, CarGround& ground)
     // --- The physics sub-step -----------------------------------------------------------------
     feedback.bumpMagnitude = feedback.bumpPeriod = 0.0f;
     UpdateEffectTimers();
+    UpdateForcedInduction(dt);
+    EngageClutch();
+    UpdateEngineSpeed(forces, dt);
 
-    // Forced induction (presentation only: its torque is in the parameter block).
-    if (p.isSupercharged || p.isTurbocharged) {
-        const float rpm = GetEngineRpm();
-        const float response = kBoostBase + (1.0f - kBoostBase) * powerFactor;
-        boostPressure += kBoostRate * (rpm * throttle - boostPressure) * dt;
-        boostOutput = (boostPressure - (throttle * response + 1.0f - response) * rpm) * kBoostOutputScale;
-        if (!blowOff) {
-            if (boostOutput > blowOffThreshold) {
-                blowOff = 1;
-                boostOutput = (boostPressure - rpm) * kBlowOffOutputScale;
-            }
-        } else if (boostOutput < kBlowOffRelease * blowOffThreshold) {
-            blowOff = 0;
-        }
+    // Wheels: rotation, slip, and the ground under each.
+    int bumpyContacts = 0;
+    for (int i = 0; i < kWheelCount; ++i) {
+        TurnWheel(i, forces, dt);
+        bumpyContacts += FindWheelGround(i, ground, dt) ? 1 : 0;
+    }
+    const float carSpeed = frame.velocity.Length();
+    UpdateFeedback(bumpyContacts, carSpeed);
+    UpdateGroundFrame();
+    StorePresentationForces(dt);
+    UpdateAutoClutch(dt);
+    UpdateShift();
+    if (holdInPlace) {
+        actor->SetLinearVelocity(Vector3{});
+        actor->SetAngularVelocity(Vector3{});
+        RefreshBodyFrame();
     }
 
-    // The clutch takes hold: engine and driven wheels meet at the speed that keeps their momentum.
+    // --- The presentation's values ------------------------------------------------------------
+    UpdateGroundFrame();
+    SkidAndSmoke();
+    DetectSlipSign();
+    const float metres = carSpeed * dt;
+    WearTyres(metres, dt);
+    wear.fuel = std::max(0.0f, wear.fuel - GetFuelUse(GetEngineRpm()) * metres);
+    ReportDamage();
+    CountEngineLife(metres);
+    CountCarContacts(carSpeed);
+    Backfire(dt);
+    presentation.effectFlag = blowOff;
+    presentation.tractionLight = brakeAids.tractionLight;
+    presentation.stabilityLight = brakeAids.stabilityLight;
+    brakeAids.tractionLight = brakeAids.stabilityLight = 0;
+    HeatBrakes(dt);
+}
+
+// The forced induction's pressure and output, and its blow-off valve (presentation only: its
+// torque is in the parameter block).
+void ClientSimulator::UpdateForcedInduction(float seconds)
+{
+    const CarPhysicsParams& p = *params;
+    if (!(p.isSupercharged || p.isTurbocharged))
+        return;
+    const float rpm = GetEngineRpm();
+    const float response = kBoostBase + (1.0f - kBoostBase) * powerFactor;
+    boostPressure += kBoostRate * (rpm * throttle - boostPressure) * seconds;
+    boostOutput = (boostPressure - (throttle * response + 1.0f - response) * rpm) * kBoostOutputScale;
+    if (!blowOff) {
+        if (boostOutput > blowOffThreshold) {
+            blowOff = 1;
+            boostOutput = (boostPressure - rpm) * kBlowOffOutputScale;
+        }
+    } else if (boostOutput < kBlowOffRelease * blowOffThreshold) {
+        blowOff = 0;
+    }
+}
+
+// The clutch takes hold: engine and driven wheels meet at the speed (rad/s) that keeps their
+// angular momentum.
+void ClientSimulator::EngageClutch()
+{
+    const CarPhysicsParams& p = *params;
     const float ratio = p.gearRatio[gear];
     const float finalRatio = p.GetFinalDriveRatio();
     if (!clutchEngaged && (ClutchCanLock() || clutch == 1.0f)) {
@@ -121,128 +160,132 @@ void ClientSimulator::Step(float seconds, CarForces& forces, CarGround& ground)
         }
     }
     clutchEngaged = clutch == 1.0f ? 1 : 0;
+}
 
-    // Engine speed: its own while the clutch slips, the wheels' while it holds; never below idle.
+// Engine speed (rad/s): its own while the clutch slips, the wheels' while it holds; never below
+// idle.
+void ClientSimulator::UpdateEngineSpeed(const CarForces& forces, float seconds)
+{
     if (!ClutchCanLock())
-        engineSpeed += forces.engineAccel * dt;
+        engineSpeed += forces.engineAccel * seconds;
     else
         engineSpeed = GetWheelEngineSpeed();
-    engineSpeed = std::max(engineSpeed, p.idleRPM * kRpmToRadPerSec);
+    engineSpeed = std::max(engineSpeed, params->idleRPM * kRpmToRadPerSec);
+}
 
-    // Wheels: rotation, slip, and the ground under each.
+// The wheel's rotation angle (rad), angular speed (rad/s) and slip ratio over the step.
+void ClientSimulator::TurnWheel(int i, const CarForces& forces, float seconds)
+{
+    WheelState& wheel = wheels[i];
+    const float radius = params->tire[i].radius;
+    const float spin = forces.wheels[i].wheelSpeed;
+    const float accel = forces.wheels[i].angularAccel;
+    if (slipSign[i].changed && radius > 0.0f)
+        wheel.wheelAngle += ToWheelFrame(GetContactVelocity(i), i).y / radius * seconds;
+    else
+        wheel.wheelAngle += (spin + 0.5f * accel * seconds) * seconds;
+    wheel.wheelSpeed += accel * seconds;
+    wheel.slipRatio = GetSlipRatio(i);
+}
+
+// The ground under the wheel by a ray down from above its mount: surface, contact and, on a
+// surface with bumps, the compression (m) with the road's bump profile. True for a bumpy contact
+// (which the force feedback counts).
+bool ClientSimulator::FindWheelGround(int i, CarGround& ground, float seconds)
+{
+    const CarPhysicsParams& p = *params;
+    WheelState& wheel = wheels[i];
+    const float radius = p.tire[i].radius;
     const Vector3 up = frame.ToWorld(Vector3{0.0f, 0.0f, 1.0f});
     const Vector3 down = -up;
-    const BumpProfile& bumps = BumpProfile::Shared();
-    int bumpyContacts = 0;
-    for (int i = 0; i < kWheelCount; ++i) {
-        WheelState& wheel = wheels[i];
-        const float radius = p.tire[i].radius;
-        const float spin = forces.wheels[i].wheelSpeed;
-        const float accel = forces.wheels[i].angularAccel;
-        if (slipSignChanged[i] && radius > 0.0f)
-            wheel.wheelAngle += ToWheelFrame(GetContactVelocity(i), i).y / radius * dt;
-        else
-            wheel.wheelAngle += (spin + 0.5f * accel * dt) * dt;
-        wheel.wheelSpeed += accel * dt;
-        wheel.slipRatio = GetSlipRatio(i);
-
-        const Vector3 origin = frame.PointToWorld(p.suspensionMount[i]) + up * radius;
-        GroundHit hit;
-        const bool found = ground.CastRay(origin, down, kGroundRayLength, &hit);
-        if (holdInPlace) {
-            if (found)
-                heldPenetration[i] = 2.0f * radius - hit.distance;
-        } else {
-            heldPenetration[i] = 0.0f;
-        }
-        if (!found || hit.normal.z <= kWallNormalUp) {
-            wheel.surface = 0;
-            wheel.inContact = 0;
-            wheel.compression = wheel.compressionVelocity = 0.0f;
-            continue;
-        }
-        // A course mesh may carry any value: only 0..9 index the surface table.
-        wheel.surface = std::int32_t(std::min<std::uint32_t>(hit.surface, kSurfaceCount - 1));
-        wheel.contactPoint = origin + down * hit.distance;
-        wheel.contactNormal = hit.normal;
-        wheel.contactLoad = forceCopy.suspensionForce[i].z;
-        const SurfaceParams& surface = surfaces[wheel.surface];
-        if (surface.bumpWidth > 0.0f) {
-            const float along = std::fabs(wheel.contactPoint.x) + std::fabs(wheel.contactPoint.y);
-            float compression = 2.0f * radius - hit.distance +
-                                bumps.Evaluate(kBumpKeyScale * Fraction(along / surface.bumpWidth)) * surface.bumpHeight +
-                                bumps.Evaluate(kBumpKeyScale * Fraction(along / kLongBumpPeriod)) * kLongBumpHeight +
-                                bumps.Evaluate(kBumpKeyScale * Fraction(along / kShortBumpPeriod)) * kShortBumpHeight;
-            compression = std::max(compression, 0.0f);
-            wheel.compressionVelocity = wheel.inContact && dt > 0.0f ? (compression - wheel.compression) / dt : 0.0f;
-            wheel.compression = compression;
-            wheel.inContact = compression > 0.0f ? 1 : 0;
-            feedback.bumpMagnitude += std::fabs(surface.bumpHeight);
-            feedback.bumpPeriod += surface.bumpWidth;
-            ++bumpyContacts;
-        }
+    const Vector3 origin = frame.PointToWorld(p.suspensionMount[i]) + up * radius;
+    GroundHit hit;
+    const bool found = ground.CastRay(origin, down, kGroundRayLength, &hit);
+    if (holdInPlace) {
+        if (found)
+            heldPenetration[i] = 2.0f * radius - hit.distance;
+    } else {
+        heldPenetration[i] = 0.0f;
     }
+    if (!found || hit.normal.z <= kWallNormalUp) {
+        wheel.surface = 0;
+        wheel.inContact = 0;
+        wheel.compression = wheel.compressionVelocity = 0.0f;
+        return false;
+    }
+    // A course mesh may carry any value: only 0..9 index the surface table.
+    wheel.surface = std::int32_t(std::min<std::uint32_t>(hit.surface, kSurfaceCount - 1));
+    wheel.contactPoint = origin + down * hit.distance;
+    wheel.contactNormal = hit.normal;
+    wheel.contactLoad = forceCopy.suspensionForce[i].z;
+    const SurfaceParams& surface = surfaces[wheel.surface];
+    if (!(surface.bumpWidth > 0.0f))
+        return false;
+    const BumpProfile& bumps = BumpProfile::Shared();
+    const float along = std::fabs(wheel.contactPoint.x) + std::fabs(wheel.contactPoint.y);
+    float compression = 2.0f * radius - hit.distance +
+                        bumps.Evaluate(kBumpKeyScale * Fraction(along / surface.bumpWidth)) * surface.bumpHeight +
+                        bumps.Evaluate(kBumpKeyScale * Fraction(along / kLongBumpPeriod)) * kLongBumpHeight +
+                        bumps.Evaluate(kBumpKeyScale * Fraction(along / kShortBumpPeriod)) * kShortBumpHeight;
+    compression = std::max(compression, 0.0f);
+    wheel.compressionVelocity = wheel.inContact && seconds > 0.0f ? (compression - wheel.compression) / seconds : 0.0f;
+    wheel.compression = compression;
+    wheel.inContact = compression > 0.0f ? 1 : 0;
+    feedback.bumpMagnitude += std::fabs(surface.bumpHeight);
+    feedback.bumpPeriod += surface.bumpWidth;
+    return true;
+}
 
-    // Force feedback.
-    const float carSpeed = frame.velocity.Length();
+// The force feedback of the step: the bumps' period (ms at this speed), the aligning torque the
+// computation gathered, the front wheels' friction.
+void ClientSimulator::UpdateFeedback(int bumpyContacts, float carSpeed)
+{
     if (bumpyContacts > 0)
         feedback.bumpPeriod /= float(bumpyContacts);
     feedback.bumpPeriod = carSpeed > 0.0f ? feedback.bumpPeriod * kBumpPeriodScale / carSpeed : 0.0f;
     feedback.aligningTorque = steeringFeedback;
     feedback.feedbackExtra = 0.0f;
     feedback.frictionFeedback = kFrontFrictionFeedback * float(wheels[0].inContact + wheels[1].inContact);
+}
 
-    UpdateGroundFrame();
-
-    // The acceleration in g over the step and the boost, for the presentation.
+// The acceleration in g over the step and the boost, for the presentation.
+void ClientSimulator::StorePresentationForces(float seconds)
+{
     const Vector3 worldVelocity = frame.ToWorld(frame.velocity);
-    forceCopy.presentation[kForceAccelG] = dt > 0.0f ? (worldVelocity - previousVelocity).Length() / dt / kRoundedGravity : 0.0f;
+    forceCopy.presentation[kForceAccelG] =
+        seconds > 0.0f ? (worldVelocity - previousVelocity).Length() / seconds / kRoundedGravity : 0.0f;
     forceCopy.presentation[1] = 0.0f;
     forceCopy.presentation[kForceBoostPressure] = boostPressure;
     forceCopy.presentation[kForceBoostOutput] = boostOutput;
     previousVelocity = worldVelocity;
+}
 
-    UpdateAutoClutch(dt);
-    UpdateShift();
-
-    if (holdInPlace) {
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
-        RefreshBodyFrame();
-    }
-
-    // --- The presentation's values ------------------------------------------------------------
-    UpdateGroundFrame();
-    SkidAndSmoke();
-    DetectSlipSign();
-    const float metres = carSpeed * dt;
-    WearTyres(metres, dt);
-    wear.fuel = std::max(0.0f, wear.fuel - GetFuelUse(GetEngineRpm()) * metres);
-
+// The step's event code from the largest damage of its collisions.
+void ClientSimulator::ReportDamage()
+{
     presentation.eventCode = 0;
     if (damageCode > 0) {
         presentation.eventCode = damageCode == 5 ? 2 : 1;
         damageCode = 0;
     }
+}
 
+// The engine's remaining life (km), counted every kLifespanCountDistance metres driven.
+void ClientSimulator::CountEngineLife(float metres)
+{
     distanceAccumulator += metres;
     if (distanceAccumulator > kLifespanCountDistance) {
         wear.lifespan = std::max(0.0f, wear.lifespan - distanceAccumulator / 1000.0f);
         distanceAccumulator = 0.0f;
     }
+}
 
+// Contacts with other cars add up; too many at speed and the engine limps.
+void ClientSimulator::CountCarContacts(float carSpeed)
+{
     carContactCounter = std::clamp(carContactCounter + (hitByCar ? kCarContactStep : -1), 0, kCarContactMax);
     limp = carContactCounter > kLimpContacts && carSpeed > kLimpMinSpeed ? 1 : 0;
     hitByCar = 0;
-
-    Backfire(dt);
-
-    presentation.effectFlag = blowOff;
-    presentation.tractionLight = tractionLightStep;
-    presentation.stabilityLight = stabilityLightStep;
-    tractionLightStep = stabilityLightStep = 0;
-
-    HeatBrakes(dt);
 }
 
 void ClientSimulator::SkidAndSmoke()
@@ -258,7 +301,7 @@ void ClientSimulator::SkidAndSmoke()
         presentation.smokeFlags[i] = 0;
         presentation.skidMarkFlags[i] = 0;
         const Vector3 contact = GetContactVelocity(i);
-        if (!wheel.inContact || (contact.Length() < kSkidMinContactSpeed && slipSignChanged[i]))
+        if (!wheel.inContact || (contact.Length() < kSkidMinContactSpeed && slipSign[i].changed))
             continue;
         const float rim = tire.radius * wheel.wheelSpeed;
         float longSkid = tire.optimumSR != 0.0f ? std::fabs(wheel.slipRatio) / tire.optimumSR * kSkidLongScale * variant.tireSkidLongBias
@@ -266,7 +309,7 @@ void ClientSimulator::SkidAndSmoke()
         float latSkid = tire.optimumSA != 0.0f ? std::fabs(GetWheelSlipAngle(i)) / tire.optimumSA * kSkidLatScale *
                                                      variant.tireSkidLatBias
                                                : 0.0f;
-        if (slipSignChanged[i] || rim + carSpeed < kSkidMinRollSpeed)
+        if (slipSign[i].changed || rim + carSpeed < kSkidMinRollSpeed)
             longSkid = 0.0f;
         if (carSpeed < kSkidMinLatSpeed)
             latSkid = 0.0f;
@@ -292,16 +335,8 @@ void ClientSimulator::SkidAndSmoke()
 
 void ClientSimulator::DetectSlipSign()
 {
-    for (int i = 0; i < kWheelCount; ++i) {
-        const float s = wheels[i].slipRatio;
-        if ((s > 0.0f && lastSlipRatio[i] < 0.0f) || (s < 0.0f && lastSlipRatio[i] > 0.0f)) {
-            slipSignChanged[i] = 1;
-            slipSignCounter[i] = 0;
-        } else if (++slipSignCounter[i] > kSlipSignHoldSteps) {
-            slipSignChanged[i] = 0;
-        }
-        lastSlipRatio[i] = s;
-    }
+    for (int i = 0; i < kWheelCount; ++i)
+        slipSign[i].Update(wheels[i].slipRatio);
 }
 
 void ClientSimulator::WearTyres(float metres, float seconds)
@@ -332,26 +367,9 @@ void ClientSimulator::WearTyres(float metres, float seconds)
 
 void ClientSimulator::Backfire(float seconds)
 {
-    presentation.backfire = 0;
-    const float change = throttle - previousThrottle;
-    if (previousRpm > kBackfireMinRpm && change < 0.0f && throttleOffTimer > kThrottleOffArmed && seconds > 0.0f) {
-        backfireAccumulator += -change / seconds;
-        if (backfireAccumulator >= kBackfireTrigger) {
-            backfireAccumulator = 0.0f;
-            throttleOffTimer = 0.0f;
-            if (random.RandomIntBelow(0, kBackfireDrawMax + 1) <= params->backfireRate)
-                presentation.backfire = 1;
-        }
-    }
-    throttleOffTimer += seconds;
-    if (change > 0.0f)
-        throttleOffTimer = kThrottleOffArmed;
-    throttleOffTimer = std::clamp(throttleOffTimer, 0.0f, kThrottleOffMax);
-    if (seconds > 0.0f)
-        backfireAccumulator -= kBackfireDecay / seconds;
-    backfireAccumulator = std::clamp(backfireAccumulator, 0.0f, kBackfireMax);
-    previousRpm = GetEngineRpm();
-    previousThrottle = throttle;
+    const bool fired = backfire.Update(throttle, GetEngineRpm(), seconds, params->backfireRate,
+                                       [this](int n) { return random.RandomIntBelow(0, n); });
+    presentation.backfire = fired ? 1 : 0;
 }
 
 void ClientSimulator::HeatBrakes(float seconds)

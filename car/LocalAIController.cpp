@@ -4,7 +4,7 @@
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
-#include "car/DrivingControls.h"
+#include "car/DriverInput.h"
 
 void LocalAIController::OnCarChanged()
 {
@@ -18,10 +18,10 @@ int LocalAIController::Step(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
     if (!simulator)
         return 0;
-    SetSteeringForce(0.0f);
-    SetSteeringSpring(0.0f);
-    SetRoadVibration(0.0f, 0.0f);
-    SetEngineVibration(0.0f, 0.0f);
+    GetDriverInput().SetSteeringForce(0.0f);
+    GetDriverInput().SetSteeringSpring(0.0f);
+    GetDriverInput().SetRoadVibration(0.0f, 0.0f);
+    GetDriverInput().SetEngineVibration(0.0f, 0.0f);
     if (simulator->GetPresentation().backfire)
         eventFlags |= kEventBackfire;
     if (--uploadCountdown < 1) {

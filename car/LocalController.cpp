@@ -6,7 +6,7 @@
 #include "car/CarStateSink.h"
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
-#include "car/DrivingControls.h"
+#include "car/DriverInput.h"
 #include "core/PacketBuffer.h"
 #include "core/Units.h"
 #include "world/Entity.h"
@@ -18,7 +18,6 @@
 namespace {
 
 constexpr float kMsToSeconds = 0.001f;
-constexpr float kKmhPerMs = 3.6f;
 constexpr float kSpeedLimitThrottle = 100.0f;   // km/h: no throttle above it (modes 3, 5)
 constexpr float kSpeedLimitBrake = 110.0f;      // km/h: at least half brake above it
 constexpr float kSpeedLimitBrakeValue = 0.5f;
@@ -85,33 +84,33 @@ void LocalController::OnControlModeChanged()
 void LocalController::ResetAtTrackpoint(int index, SceneEnv* world)
 {
     CarController::ResetAtTrackpoint(index, world);
-    ResetAxes();
+    GetDriverInput().ResetAxes();
     resetLatch = true;
 }
 
 CarControls LocalController::ReadRecord(std::uint32_t timeMs)
 {
     CarControls c;
-    c.horn = ConsumeActionPress(kButtonHorn) ? 1 : 0;
+    c.horn = GetDriverInput().ConsumeActionPress(kButtonHorn) ? 1 : 0;
     // Without resets a pending press stays pending.
-    c.reset = resetAllowed && ConsumeActionPress(kButtonReset) ? 1 : 0;
+    c.reset = resetAllowed && GetDriverInput().ConsumeActionPress(kButtonReset) ? 1 : 0;
     c.time = timeMs;
     c.resetTrackpoint = resetTrackpoint;
     c.gear = kNoGearRequest;
     if (!c.reset) {
-        ReadDriverControls(c);
-        if (IsActionDown(kButtonGearR)) {
+        GetDriverInput().ReadDriverControls(c);
+        if (GetDriverInput().IsActionDown(kButtonGearR)) {
             c.gear = 0;
         } else {
             for (int g = 1; g <= kMaxDirectGear; ++g) {
-                if (IsActionDown(kButtonGear1 + g - 1)) {
+                if (GetDriverInput().IsActionDown(kButtonGear1 + g - 1)) {
                     c.gear = g;
                     break;
                 }
             }
         }
     }
-    const float kmh = car->GetSimulator()->GetLinearVelocity().Length() * kKmhPerMs;
+    const float kmh = car->GetSimulator()->GetLinearVelocity().Length() * kMsToKmh;
     switch (controlMode) {
     case kControlHeld:
         c.reset = 0;
@@ -146,7 +145,7 @@ void LocalController::Update(std::uint32_t timeMs, int stepMs, SceneEnv* world)
     ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
     if (!simulator)
         return;
-    UpdateAxes(float(stepMs) * kMsToSeconds, simulator->currentSpeed);
+    GetDriverInput().UpdateAxes(float(stepMs) * kMsToSeconds, simulator->currentSpeed);
     if (controlMode == kControlIgnored)
         return;
 
@@ -241,12 +240,12 @@ void LocalController::FeedSteeringForces(const CarVisualState& state)
 {
     const float speed = state.velocity.Length();
     const float fade = std::min(speed / kAligningFullSpeed, 1.0f);
-    SetSteeringForce(state.feedback.aligningTorque * fade);
-    SetSteeringSpring(state.feedback.frictionFeedback);
-    SetRoadVibration(state.feedback.bumpPeriod, state.feedback.bumpMagnitude);
+    GetDriverInput().SetSteeringForce(state.feedback.aligningTorque * fade);
+    GetDriverInput().SetSteeringSpring(state.feedback.frictionFeedback);
+    GetDriverInput().SetRoadVibration(state.feedback.bumpPeriod, state.feedback.bumpMagnitude);
     const float rpm = state.engineSpeed * kRadPerSecToRpm;
     if (rpm > 0.0f)
-        SetEngineVibration(kEngineVibrationPeriod / rpm, kEngineVibrationMagnitude / rpm);
+        GetDriverInput().SetEngineVibration(kEngineVibrationPeriod / rpm, kEngineVibrationMagnitude / rpm);
     else
-        SetEngineVibration(0.0f, 0.0f);
+        GetDriverInput().SetEngineVibration(0.0f, 0.0f);
 }

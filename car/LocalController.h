@@ -1,7 +1,7 @@
 #pragma once
 // LocalController: drives the car of the player at this client from the driving controls.
 //
-// Every fourth physics step it reads the controls (car/DrivingControls.h) into a control record
+// Every fourth physics step it reads the driver input (car/DriverInput.h) into a control record
 // and queues it four times, one per step, in a ring of eight; each step it applies the next
 // record to the simulator after a round trip through the network's input codec (so the local
 // car drives on exactly what a peer would receive), pushes the body with the simulator's forces,

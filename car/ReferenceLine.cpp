@@ -1,4 +1,5 @@
 #include "car/ReferenceLine.h"
+#include "core/MathUtil.h"
 
 #include "car/CarPhysicsParams.h"
 #include "core/BezierSpline.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr Vector3 kUp{0.0f, 0.0f, 1.0f};
 constexpr float kLoopCloseDistanceSq = 25.0f;   // m^2 around the first point
 constexpr std::size_t kLoopMinPoints = 100;     // a loop closes only past this many points
@@ -75,8 +75,6 @@ float SpeedFromRadius(float radius, float accel)
     const float v = radius != 0.0f ? std::sqrt(std::max(0.0f, radius * accel)) : 0.0f;
     return std::clamp(v, kLineMinSpeed, kLineMaxSpeed);
 }
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 void JoinLoop(ReferenceLine& line, SceneEnv* env)
 {
@@ -257,23 +255,15 @@ LineLimits ComputeLineLimits(const CarPhysicsParams& params, float gripFactor, f
     return limits;
 }
 
-void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEnv* env, bool jumpMode)
+namespace {
+
+// m from point i of the line to the next.
+float SegmentLength(const ReferenceLine& line, std::size_t i) { return (line[i + 1].Position() - line[i].Position()).Length(); }
+
+// Each inner point's turn (rad), radius (m) and the speed (m/s) the static grip allows there.
+void MeasureCurvature(ReferenceLine& line, const LineLimits& limits)
 {
     const std::size_t count = line.size();
-    if (count == 0 || !limits.params)
-        return;
-    if (!jumpMode && count >= std::size_t(kLineMinJoinPoints))
-        JoinLoop(line, env);
-    ReadGround(line, env);
-    if (count < 3) {
-        // No curvature to measure: a straight at the top speed.
-        for (ReferencePoint& point : line)
-            point.targetSpeed = kLineMaxSpeed;
-        ReadClearances(line, env);
-        return;
-    }
-
-    // Curvature and the speed the static grip allows.
     for (std::size_t i = 1; i + 1 < count; ++i) {
         ReferencePoint& point = line[i];
         const Vector3 d1 = point.Position() - line[i - 1].Position();
@@ -288,7 +278,12 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
         point.targetSpeed = SpeedFromRadius(r, limits.latSkill * limits.latStatic * kRoundedGravity * point.tiltCos);
         point.radius = std::fabs(r);
     }
-    // With the downforce at that speed, and the help of a banked turn.
+}
+
+// The speed again with the downforce at that speed, and the help of a banked turn.
+void AddDownforceAndBanking(ReferenceLine& line, const LineLimits& limits)
+{
+    const std::size_t count = line.size();
     for (std::size_t i = 1; i + 1 < count; ++i) {
         ReferencePoint& point = line[i];
         float a = limits.LatCap(point.targetSpeed, point);
@@ -296,18 +291,18 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
             a *= 1.0f + std::fabs(point.bank);
         point.targetSpeed = SpeedFromRadius(point.radius, a);
     }
-    // The two ends get no speed of their own: they start at the top of the range and brake.
-    line.front().targetSpeed = kLineMaxSpeed;
-    line.back().targetSpeed = kLineMaxSpeed;
+}
 
-    const auto distance = [&](std::size_t i) { return (line[i + 1].Position() - line[i].Position()).Length(); };
-    // Braking in a straight line, twice.
+// Braking in a straight line, twice, from each point to the slower one after it.
+void BrakeInAStraightLine(ReferenceLine& line, const LineLimits& limits)
+{
+    const std::size_t count = line.size();
     for (int pass = 0; pass < 2; ++pass) {
         for (std::size_t n = count - 1; n-- > 0;) {
             ReferencePoint& point = line[n];
             const float vi = point.targetSpeed;
             const float vn = line[n + 1].targetSpeed;
-            const float d = distance(n);
+            const float d = SegmentLength(line, n);
             if (!(vn < vi) || d <= 0.0f)
                 continue;
             const float need = vi * (vn - vi) / d;
@@ -319,12 +314,17 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
             }
         }
     }
-    // Braking with the grip the turn leaves.
+}
+
+// Braking with the grip the turn leaves; each point's lateral g.
+void BrakeInTurns(ReferenceLine& line, const LineLimits& limits)
+{
+    const std::size_t count = line.size();
     for (std::size_t n = count - 1; n-- > 0;) {
         ReferencePoint& point = line[n];
         const float vi = point.targetSpeed;
         const float vn = line[n + 1].targetSpeed;
-        const float d = distance(n);
+        const float d = SegmentLength(line, n);
         const float lat = point.radius != 0.0f ? vi * vi / point.radius : 0.0f;
         const float need = d > 0.0f ? vi * (vn - vi) / d : 0.0f;
         const float latCap = limits.LatCap(vi, point);
@@ -339,7 +339,12 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
                 point.targetSpeed = v;
         }
     }
-    // Chicanes: a quick change of direction between tight turns.
+}
+
+// Chicanes: a quick change of direction between tight turns.
+void SlowForChicanes(ReferenceLine& line)
+{
+    const std::size_t count = line.size();
     for (std::size_t i = 6; i + 5 < count; ++i) {
         ReferencePoint& point = line[i];
         const ReferencePoint& before = line[i - 5];
@@ -350,14 +355,18 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
             point.targetSpeed = std::max(kLineMinSpeed, std::sqrt(lat * point.radius * kChicaneFactor));
         }
     }
-    line.back().targetSpeed = line.front().targetSpeed;
-    // Final braking with the turn's lateral share taken off.
+}
+
+// Final braking with the turn's lateral share taken off; the speeds drawn while the world draws.
+void BrakeFinally(ReferenceLine& line, const LineLimits& limits, SceneEnv* env)
+{
+    const std::size_t count = line.size();
     const bool drawing = DebugDrawing(env);
     for (std::size_t n = count - 1; n-- > 0;) {
         ReferencePoint& point = line[n];
         const float vi = point.targetSpeed;
         const float vn = line[n + 1].targetSpeed;
-        const float d = distance(n);
+        const float d = SegmentLength(line, n);
         if (vn < vi && d > 0.0f) {
             const float need = vi * (vn - vi) / d;
             const float lc = limits.LongCap(vn, point);
@@ -379,6 +388,37 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
                               Color{1.0f - v / 100.0f, v / 100.0f, 0.0f, 1.0f}, 0);
         }
     }
+}
+
+}  // namespace
+
+void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEnv* env, bool jumpMode)
+{
+    const std::size_t count = line.size();
+    if (count == 0 || !limits.params)
+        return;
+    if (!jumpMode && count >= std::size_t(kLineMinJoinPoints))
+        JoinLoop(line, env);
+    ReadGround(line, env);
+    if (count < 3) {
+        // No curvature to measure: a straight at the top speed.
+        for (ReferencePoint& point : line)
+            point.targetSpeed = kLineMaxSpeed;
+        ReadClearances(line, env);
+        return;
+    }
+
+    MeasureCurvature(line, limits);
+    AddDownforceAndBanking(line, limits);
+    // The two ends get no speed of their own: they start at the top of the range and brake.
+    line.front().targetSpeed = kLineMaxSpeed;
+    line.back().targetSpeed = kLineMaxSpeed;
+
+    BrakeInAStraightLine(line, limits);
+    BrakeInTurns(line, limits);
+    SlowForChicanes(line);
+    line.back().targetSpeed = line.front().targetSpeed;
+    BrakeFinally(line, limits, env);
     ReadClearances(line, env);
 }
 

@@ -31,7 +31,6 @@ constexpr int kU8Steps = 255;
 // that a read replay writes back to the same bytes.
 constexpr double kStepSlack = 1.0 / 128.0;
 
-constexpr float kPiF = 3.1415927f;
 
 struct FieldSpec {
     std::uint8_t size;       // bytes in the chunk
@@ -127,7 +126,7 @@ constexpr FieldSpec kFields[kReplayFieldCount] = {
     /* 37 */ U15(kChunkWheel, WHEEL(wheelAngle), 0.0f, kRecordedWheelAngleRange),
     /* 38 */ U15(kChunkWheel, WHEEL(wheelSpeed), -300.0f, 300.0f),
     /* 39 */ U15(kChunkWheel, WHEEL(slipRatio), -10.0f, 10.0f),
-    /* 40 */ U15(kChunkWheel, WHEEL(travelAngle), -kPiF, kPiF),
+    /* 40 */ U15(kChunkWheel, WHEEL(travelAngle), -kPi, kPi),
     /* 41 */ U15(kChunkWheel, WHEEL(contactLoad), 0.0f, 10000.0f),
     /* 42 */ Field(4, kChunkWheel, kInt32, WHEEL(flags)),
     /* 43 */ U15(kChunkWheel, WHEEL(contactLoad), -1000.0f, 10000.0f),
@@ -159,7 +158,7 @@ constexpr FieldSpec kFields[kReplayFieldCount] = {
     /* 69 */ U8(kChunkCar, CAR(contactOffset) + kX, -2.0f, 2.0f),
     /* 70 */ U8(kChunkCar, CAR(contactOffset) + kY, -4.0f, 1.0f),
     /* 71 */ U8(kChunkCar, CAR(contactOffset) + kZ, 0.0f, 2.0f),
-    /* 72 */ U8(kChunkCar, CAR(contactHeading), -kPiF, kPiF),
+    /* 72 */ U8(kChunkCar, CAR(contactHeading), -kPi, kPi),
     /* 73 */ Field(4, kChunkCar, kFloat, CAR(effectValues) + 0),
     /* 74 */ Field(4, kChunkCar, kFloat, CAR(effectValues) + 4),
     /* 75 */ Field(4, kChunkCar, kFloat, CAR(effectValues) + 8),

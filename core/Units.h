@@ -18,3 +18,5 @@ constexpr float kRadiansToDegrees = 57.29578f;      // degrees per rad
 
 constexpr float kRpmToRadPerSec = 6.28318530717958647692f / 60.0f;   // rad/s per rpm
 constexpr float kRadPerSecToRpm = 60.0f / 6.28318530717958647692f;   // rpm per rad/s
+
+constexpr float kMsToKmh = 3.6f;                    // km/h per m/s

@@ -244,6 +244,12 @@ OfflineProfile::OfflineProfile(std::string path) : path(std::move(path)) {}
 
 OfflineProfile::~OfflineProfile() = default;
 
+void OfflineProfile::Unload()
+{
+    tree.reset();
+    loaded = false;
+}
+
 bool OfflineProfile::Exists() const
 {
     return FileExists(path.c_str());

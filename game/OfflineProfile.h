@@ -77,6 +77,8 @@ public:
     // end, or when the write failed.
     bool Save(const ProfileData& data, const ProfileTables& tables);
     bool IsLoaded() const { return loaded; }
+    // Forgets the loaded tree: saves are refused until the next load.
+    void Unload();
 
     // The steps, each on a tree (tests, tools, the benchmark).
     static void ReadTree(const DataNode& tree, ProfileData& data, ProfileTables& tables);

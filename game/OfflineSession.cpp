@@ -92,6 +92,16 @@ bool SaveOfflinePlayer()
     return profile.Save(data, GetProfileTables());
 }
 
+bool CloseOfflinePlayer()
+{
+    OfflineProfile& profile = GetOfflineProfile();
+    if (!profile.IsLoaded())
+        return true;
+    const bool saved = SaveOfflinePlayer();
+    profile.Unload();
+    return saved;
+}
+
 void SeatAiOpponents()
 {
     GameSession* session = GetGameSession();
@@ -260,6 +270,7 @@ public:
     {
         EndOfflineRace(count, seats, driftScore, basePrice);
     }
+    void OnLeaveOffline() override { CloseOfflinePlayer(); }
 };
 
 GameOfflineRules gOfflineRules;

@@ -29,6 +29,9 @@ bool CreateOfflinePlayer(const char16_t* name);
 bool LoadOfflinePlayer();
 // Writes the session's state back; false before a load ran to its end in this run.
 bool SaveOfflinePlayer();
+// Saves the profile when one is loaded and forgets it, so no later save writes to it until the
+// next load (the session goes online). False when the save failed.
+bool CloseOfflinePlayer();
 // Seats the quick race's AI opponents in the offline room (seats 1..13 emptied first).
 void SeatAiOpponents();
 

@@ -1,6 +1,7 @@
 #include "net/GameSession.h"
 
 #include "core/Log.h"
+#include "core/StringTable.h"
 #include "core/OptionCatalogue.h"
 #include "net/Network.h"
 #include "net/OfflineRules.h"
@@ -15,6 +16,10 @@
 namespace {
 
 GameSession* gGameSession = nullptr;
+// The chat kind of the client's own notices, and the hours from which the reminder asks for a
+// break.
+constexpr int kSystemChatKind = 2;
+constexpr std::uint32_t kLongPlayHours = 3;
 
 }  // namespace
 
@@ -148,6 +153,27 @@ void GameSession::OnValue1138(std::uint32_t value, std::uint32_t smallValue)
 }
 
 // Chat and community -------------------------------------------------------------------------------
+
+void GameSession::AddChatMessage(int kind, const char16_t* sender, const char16_t* text)
+{
+    community.AddChatLine(kind, sender, text);
+    listeners.Community().OnChatMessage(kind, sender, text ? text : u"");
+}
+
+bool GameSession::AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args)
+{
+    if (!format)
+        return false;
+    char16_t line[kChatLineChars + 1];
+    const int length = FormatWide(line, kChatLineChars + 1, format, args);
+    if (length < 0) {
+        LogError("GameSession: chat text does not match its values; kind=%d", kind);
+        return false;
+    }
+    line[length < kChatLineChars ? length : kChatLineChars] = 0;
+    AddChatMessage(kind, sender, line);
+    return true;
+}
 
 void GameSession::OnSetChatMacrosFailed(std::uint8_t errorCode)
 {
@@ -356,6 +382,8 @@ void GameSession::OnLicenseRecords(int category, const std::vector<LicenseRecord
 void GameSession::OnPlayHour()
 {
     ++playHours;
+    const char* key = playHours < kLongPlayHours ? "str_playtime" : "str_long_playtime";
+    AddChatMessagef(kSystemChatKind, GetSystemSenderName(), LookupString(key), {playHours});
 }
 
 void GameSession::OnMidnight()
@@ -390,6 +418,32 @@ void GameSession::RequestExit()
     room.Leave();
     if (offline.IsOffline())
         listeners.Connection().OnServerLost();
+}
+
+bool GameSession::Login(const NetAddress& address, const char* loginId, const char* password)
+{
+    if (offline.IsOffline()) {
+        if (OfflineRules* rules = GetOfflineRules())
+            rules->OnLeaveOffline();
+        offline.Stop();
+    }
+    garage.SetLoginId(loginId);
+    if (!ConnectLoginServer(address, loginId ? loginId : "", password ? password : "")) {
+        LogError("GameSession: the login server cannot be called; addr=%s", address.ToString().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool GameSession::Logout()
+{
+    room.Leave();
+    if (offline.IsOffline()) {
+        listeners.Connection().Quit();
+        return true;
+    }
+    LogoutAll();
+    return true;
 }
 
 void GameSession::SetReplayToPlay(const char* path)

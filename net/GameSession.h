@@ -27,6 +27,7 @@
 // weights and the grade restriction curve), the courses of the ID catalog ("course") and the
 // state groups ("stateGroup"). Main thread only; window timers arrive on it too.
 
+#include "core/Format.h"
 #include "net/GarageMessages.h"
 #include "net/NetEvents.h"
 #include "net/ProtocolRecords.h"
@@ -48,6 +49,7 @@
 #include <vector>
 
 class Course;
+class NetAddress;
 class SessionTimers;
 class Texture;
 
@@ -201,6 +203,20 @@ public:
     void LoadDrivingAids() { garage.LoadDrivingAids(); }
     // The player asked to leave: no room any more; offline the listener's OnServerLost follows.
     void RequestExit();
+
+    // Requests ----------------------------------------------------------------------------------
+    // Every request checks what it can first; online it hands its message to the network and
+    // returns, the answer arriving as an event; offline it answers itself through the same
+    // update the answer would reach. False (logged) when a message could not be queued, so no
+    // screen waits for an answer that cannot come.
+    //
+    // The login: an offline run saves its profile and lets go of it first (the online player is
+    // never written into it), then the session is online, the account name (16 characters) is
+    // kept and the login server is called. The password is not kept.
+    bool Login(const NetAddress& address, const char* loginId, const char* password);
+    // Leaves the room; online the orderly logout (player options, then the logout, the servers
+    // close), offline the listener's Quit.
+    bool Logout();
     bool IsExitRequested() const { return exitRequested; }
     void SetReplayToPlay(const char* path);
     // Null when none.
@@ -348,6 +364,14 @@ public:
     std::uint32_t GetGameMode() const { return room.GetGameMode(); }
 
     // Chat and community (CommunityModel) -------------------------------------------------------------
+    // Characters of a formatted chat line.
+    static constexpr int kChatLineChars = 133;
+    // A line in the chat history, then the listener's OnChatMessage.
+    void AddChatMessage(int kind, const char16_t* sender, const char16_t* text);
+    // The same with a text formatted from format (a data text: the typed formatter, at most
+    // kChatLineChars characters). A null format, or one whose items do not match the arguments
+    // (logged), adds nothing; false then.
+    bool AddChatMessagef(int kind, const char16_t* sender, const char16_t* format, FormatArgs args);
     void LoadChatMacros() { community.LoadChatMacros(); }
     const char16_t* GetChatMacro(int n) const { return community.GetChatMacro(n); }
     const MessageColour* GetMessageColour(int kind) const { return community.GetMessageColour(kind); }

@@ -21,6 +21,9 @@ public:
     // An offline race ended: count seats in finishing order, the player's drift score and the
     // price of the race's base car.
     virtual void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price& basePrice) = 0;
+    // The session leaves offline play for a login: the profile is saved now and no later save
+    // (the shut-down's) may write the online player into it.
+    virtual void OnLeaveOffline() {}
 };
 
 // Null uninstalls.

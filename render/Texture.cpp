@@ -240,7 +240,13 @@ void Texture::ApplySampling(unsigned target, const ImageInfo& info, bool wrapR)
     // nothing in the program changes.
 }
 
-std::size_t Texture::UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data)
+void Texture::SetLastLevel(unsigned glTarget, int uploaded)
+{
+    if (uploaded > 0)
+        gl.TexParameteri(glTarget, GL_TEXTURE_MAX_LEVEL, uploaded - 1);
+}
+
+std::size_t Texture::UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data, int& uploaded)
 {
     int reduction = QualityReduction();
     int minWidth = std::max(1, info.width >> reduction), minHeight = std::max(1, info.height >> reduction);
@@ -248,7 +254,7 @@ std::size_t Texture::UploadLevels(unsigned faceTarget, const ImageInfo& info, co
     GLenum internalFormat = TextureInternalFormat(info.format);
     GLenum pixelFormat = TexturePixelFormat(info.format);
     std::size_t walked = 0;
-    int uploaded = 0;  // GL level of the next level that goes up
+    uploaded = 0;  // GL level of the next level that goes up
     int w = info.width, h = info.height;
     for (int i = 0; i < info.levels; ++i) {
         std::size_t size = GetImageSize(w, h, 1, info.format);
@@ -296,7 +302,9 @@ void Texture::Upload2D(const char* name, const ImageInfo& info)
     DrainGlErrors(name ? name : "");
     UnpackAlignment alignment;
     ApplySampling(GL_TEXTURE_2D, info, false);
-    UploadLevels(GL_TEXTURE_2D, info, info.data);
+    int uploaded = 0;
+    UploadLevels(GL_TEXTURE_2D, info, info.data, uploaded);
+    SetLastLevel(GL_TEXTURE_2D, uploaded);
     Uploaded(name, info, GL_TEXTURE_2D);
 }
 
@@ -318,8 +326,10 @@ void Texture::UploadCube(const char* name, const ImageInfo& info)
     ApplySampling(GL_TEXTURE_CUBE_MAP, info, true);
     // Each face holds its whole mip chain; the faces follow one another.
     const std::uint8_t* data = info.data;
+    int uploaded = 0;
     for (int face = 0; face < kCubeFaces; ++face)
-        data += UploadLevels(CubeFaceTarget(face), info, data);
+        data += UploadLevels(CubeFaceTarget(face), info, data, uploaded);
+    SetLastLevel(GL_TEXTURE_CUBE_MAP, uploaded);
     Uploaded(name, info, GL_TEXTURE_CUBE_MAP);
 }
 
@@ -339,7 +349,8 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
     GLenum pixelFormat = TexturePixelFormat(info.format);
     const std::uint8_t* data = info.data;
     int w = info.width, h = info.height, d = info.depth;
-    for (int i = 0; i < info.levels; ++i) {
+    int uploaded = 0;
+    for (int i = 0; i < info.levels; ++i, ++uploaded) {
         std::size_t size = GetImageSize(w, h, d, info.format);
         if (size == 0)
             break;
@@ -353,6 +364,7 @@ void Texture::Upload3D(const char* name, const ImageInfo& info)
         h = std::max(1, h / 2);
         d = std::max(1, d / 2);
     }
+    SetLastLevel(GL_TEXTURE_3D, uploaded);
     Uploaded(name, info, GL_TEXTURE_3D);
 }
 

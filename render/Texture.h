@@ -60,8 +60,12 @@ private:
     // Binds this texture on the active unit and sets filters, anisotropy and wrap from info.
     void ApplySampling(unsigned target, const ImageInfo& info, bool wrapR);
     // Uploads one face's mip chain to faceTarget with the quality reduction; returns the byte
-    // count it walked over.
-    std::size_t UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data);
+    // count it walked over and puts the number of GL levels it filled into uploaded.
+    std::size_t UploadLevels(unsigned faceTarget, const ImageInfo& info, const std::uint8_t* data, int& uploaded);
+    // Ends the texture's chain at its last uploaded level. A chain that stops short of 1 x 1 (a
+    // one-level picture, a cut chain, the quality reduction's last levels) would otherwise be
+    // incomplete under a mip filter, and GL samples an incomplete texture black.
+    void SetLastLevel(unsigned target, int uploaded);
     void Uploaded(const char* name, const ImageInfo& info, unsigned target);
     void ReleaseImage();
 

@@ -1,6 +1,6 @@
 #include "scenes/ClientScene.h"
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "device/InputSystem.h"

@@ -268,6 +268,109 @@ client
                 glow no
                 noSound
                 action ( skip )
+        # The login's windows, as in the login scene: errors of the connection, errors of the name,
+        # the progress.
+        window
+            id loginErrorWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id errorStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id errorOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The error window: its text says what went wrong; OK closes it.
+        window
+            id loginErrorWin2
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id errorStatic2
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id errorOkBtn2
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The login's progress; Cancel closes the connections.
+        window
+            id loginWaitingWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id waitingStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id waitingCancelBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( disconnect )
+        # A new player names the driver; Enter or OK creates the profile.
+        window
+            id sorvandaWin
+            focus nameEdit
+            bounds ( x 312, y 280, width 400, height 170 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id namePrompt
+                bounds ( x 16, y 120, width 368, height 24 )
+                align center
+                text "${str_enter_player_name}"
+            edit
+                id nameEdit
+                bounds ( x 50, y 80, width 300, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( update_user_name )
+            button
+                id nameOkBtn
+                bounds ( x 110, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( update_user_name )
+            button
+                id nameExitBtn
+                bounds ( x 210, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( exit )
+        # The server refused the name.
+        window
+            id nameErrorWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id nameErrorStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+                text "${name_conflict}"
+            button
+                id nameErrorOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
         versionWindow
             id versionWin
             popup modeless
@@ -310,29 +413,145 @@ client
             upX 0
             upY 0
             upZ 1
+        # The account, the password and the server; Enter in either field logs in.
         window
             id loginWin
-            popup modal
-            focus account
-            bounds
-                x 352
-                y 260
-                width 320
-                height 180
+            popup modeless
+            focus accEdit
+            bounds ( x 680, y 160, width 320, height 300 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id serverLabel
+                bounds ( x 20, y 252, width 100, height 24 )
+                align left
+                text "${str_server}"
+            list
+                id serverList
+                bounds ( x 130, y 176, width 170, height 100 )
+                margin ( x 4, y 2 )
+                rowHeight 20
+                font default_small
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 100 )
             label
                 id accountLabel
-                bounds
-                    x 20
-                    y 120
-                    width 100
-                    height 24
+                bounds ( x 20, y 140, width 100, height 24 )
+                align left
+                text "${str_account}"
+            edit
+                id accEdit
+                bounds ( x 130, y 140, width 170, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                englishOnly
+                action ( login )
             label
                 id passwordLabel
-                bounds
-                    x 20
-                    y 80
-                    width 100
-                    height 24
+                bounds ( x 20, y 104, width 100, height 24 )
+                align left
+                text "${str_password}"
+            edit
+                id pwdEdit
+                bounds ( x 130, y 104, width 170, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                password "*"
+                englishOnly
+                action ( login )
+            button
+                id loginBtn
+                bounds ( x 60, y 20, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_login}"
+                action ( login )
+            button
+                id exitBtn
+                bounds ( x 170, y 20, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( exit )
+        window
+            id carNameWin
+            popup modeless
+            bounds ( x 352, y 560, width 320, height 28 )
+            label
+                id loginCarNameLabel
+                bounds ( x 0, y 0, width 320, height 28 )
+                align center
+        # The error window: its text says what went wrong; OK closes it.
+        window
+            id loginErrorWin2
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id errorStatic2
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id errorOkBtn2
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The login's progress; Cancel closes the connections.
+        window
+            id loginWaitingWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id waitingStatic
+                bounds ( x 16, y 60, width 368, height 60 )
+                align center
+            button
+                id waitingCancelBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( disconnect )
+        # A new account names its driver; the name goes to the server.
+        window
+            id newbieWin
+            focus nameEdit
+            bounds ( x 312, y 280, width 400, height 170 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id namePrompt
+                bounds ( x 16, y 120, width 368, height 24 )
+                align center
+                text "${str_enter_player_name}"
+            edit
+                id nameEdit
+                bounds ( x 50, y 80, width 300, height 22 )
+                background
+                    color "#202830FF"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( update_user_name )
+            button
+                id nameOkBtn
+                bounds ( x 110, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( update_user_name )
+            button
+                id nameExitBtn
+                bounds ( x 210, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( exit )
         versionWindow
             id versionWin
             popup modeless

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/MathUtil.h"
+#include "core/Units.h"
 #include "core/OptionCatalogue.h"
 #include "render/Material.h"
 #include "render/MeshDrawable.h"
@@ -87,7 +88,7 @@ void SetAlphaRecursive(Node* node, float alpha)
 
 int RimBlurLevel(float angularSpeed, int current)
 {
-    const float speed = std::fabs(angularSpeed) * kRimRadius * 3.6f;
+    const float speed = std::fabs(angularSpeed) * kRimRadius * kMsToKmh;
     int level = 0;
     while (level < 4 && speed >= kBlurThresholds[level])
         ++level;

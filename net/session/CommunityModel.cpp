@@ -27,6 +27,17 @@ int MessageColourIndex(const char* name)
 
 }  // namespace
 
+void CommunityModel::AddChatLine(int kind, const char16_t* sender, const char16_t* text)
+{
+    ChatLine line;
+    line.kind = static_cast<std::uint32_t>(kind);
+    SafeWcscpy(line.sender, kPlayerNameSize, sender ? sender : u"");
+    line.text = text ? text : u"";
+    chatHistory.push_back(std::move(line));
+    if (chatHistory.size() > static_cast<std::size_t>(kMaxChatLines))
+        chatHistory.pop_front();
+}
+
 void CommunityModel::LoadMessageColours()
 {
     DataNode* root = GetDataRoot();

@@ -61,6 +61,8 @@ public:
     // The colour of a chat kind; null (logged) for a kind beyond the ten.
     const MessageColour* GetMessageColour(int kind) const;
     const std::list<ChatLine>& GetChatHistory() const { return chatHistory; }
+    // Appends a line (the sender cut to 16 characters); beyond kMaxChatLines the oldest goes.
+    void AddChatLine(int kind, const char16_t* sender, const char16_t* text);
     std::uint32_t GetLastChatTime() const { return lastChatTime; }
 
     // The player's club as the account data names it.

@@ -60,6 +60,21 @@ void GarageModel::SetPlayerName(const char16_t* name)
     CopyWide(playerName, name);
 }
 
+void GarageModel::SetLoginId(const char* id)
+{
+    // Whole UTF-8 characters only: a continuation byte never starts a character.
+    std::size_t length = 0;
+    int characters = 0;
+    for (const char* p = id ? id : ""; *p && length + 1 < sizeof loginId; ++p) {
+        const bool starts = (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+        if (starts && characters++ == kLoginIdChars)
+            break;
+        ++length;
+    }
+    std::memcpy(loginId, id ? id : "", length);
+    loginId[length] = '\0';
+}
+
 std::uint32_t GarageModel::GetNextLicenseLevel() const
 {
     return licenseLevel >= kTopLicenseLevel ? kTopLicenseLevel : licenseLevel + 1;

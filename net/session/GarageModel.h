@@ -59,6 +59,9 @@ public:
     void SetPlayerName(const char16_t* name);
     const char16_t* GetPlayerName() const { return playerName; }
     const char* GetLoginId() const { return loginId; }
+    // The account name a login uses, cut to kLoginIdChars characters.
+    void SetLoginId(const char* id);
+    static constexpr int kLoginIdChars = 16;
     std::uint32_t GetPlayerId() const { return playerId; }
     std::uint32_t GetLicenseLevel() const { return licenseLevel; }
     // One level up, but 5 stays 5.

@@ -17,6 +17,8 @@ public:
     bool IsOffline() const { return offline; }
     // Offline for the rest of the run.
     void Start() { offline = true; }
+    // Online again (a login).
+    void Stop() { offline = false; }
 
     void SetAiCount(int n);          // 0..11
     void SetAiDifficulty(int n);     // 1..3

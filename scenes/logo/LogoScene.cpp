@@ -8,6 +8,18 @@
 #include "device/AudioPlayer.h"
 #include "device/InputEvent.h"
 #include "device/QvmPlayer.h"
+#include "game/DrivingControls.h"
+#include "core/StringTable.h"
+#include "game/CarStatCache.h"
+#include "game/GameDataHelpers.h"
+#include "game/OfflineSession.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "net/ProtocolFields.h"
+#include "engine/SceneManager.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowWidget.h"
 #include "render/RenderDevice.h"
 #include "platform/AudioDevice.h"
 #include "platform/Gl.h"
@@ -25,6 +37,9 @@ namespace {
 constexpr const char* kMovieWidgetId = "movieBtn";
 // The movie's sound streams on the last voice of the sound system's device.
 constexpr int kMovieVoice = AudioDevice::kVoiceCount - 1;
+
+constexpr const char* kNameWindow = "sorvandaWin";
+constexpr const char* kNameErrorWindow = "nameErrorWin";
 
 bool CanUpload()
 {
@@ -46,9 +61,36 @@ void LogoScene::OnLoad(DataNode* definition)
     clearColor = true;
     if (CanUpload())
         gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    movieBtn = windowManager ? windowManager->FindWidget(kMovieWidgetId) : nullptr;
-    if (!movieBtn)
-        throw Error("Could not find widget '%s'", kMovieWidgetId);
+    // The controls start afresh and leave the menus: the logo takes its keys as window messages
+    // and has no keyboard grid to move in.
+    ResetAxes();
+    EnableUiInput(false);
+    ClearInputEdges();
+    auto require = [this](const char* id) {
+        Widget* widget = windowManager ? windowManager->FindWidget(id) : nullptr;
+        if (!widget)
+            throw Error("Could not find widget '%s'", id);
+        return widget;
+    };
+    auto requireWindow = [&require](const char* id) {
+        auto* window = dynamic_cast<WindowWidget*>(require(id));
+        if (!window)
+            throw Error("Could not find widget '%s'", id);
+        return window;
+    };
+    movieBtn = require(kMovieWidgetId);
+    loginErrorWin = requireWindow("loginErrorWin");
+    errorStatic = require("errorStatic");
+    errorOkBtn = require("errorOkBtn");
+    loginErrorWin2 = requireWindow("loginErrorWin2");
+    errorStatic2 = require("errorStatic2");
+    loginWaitingWin = requireWindow("loginWaitingWin");
+    waitingStatic = require("waitingStatic");
+    waitingCancelBtn = require("waitingCancelBtn");
+    nameEdit = dynamic_cast<EditWidget*>(require("nameEdit"));
+    if (!nameEdit)
+        throw Error("Could not find widget '%s'", "nameEdit");
+    nameEdit->SetMaxLength(kNameMaxLength);
     windowManager->SetActiveAnchor(movieBtn, nullptr);
 }
 
@@ -141,11 +183,169 @@ void LogoScene::Advance()
     case kStepSecond:
         step = kStepOver;
         CloseMovie();
+        RunOfflineStep();
         break;
     default:
         CloseMovie();
+        RunOfflineStep();
         break;
     }
+}
+
+void LogoScene::RunOfflineStep()
+{
+    // A skip between the movies, a click after the end and "skip" all land here: once is enough.
+    if (offlineStepDone)
+        return;
+    offlineStepDone = true;
+    BuildCarStatCache();
+    LoadCarStatCache();
+    if (LoadOfflinePlayer())
+        ChangeScene("newGarage");
+    else
+        OnNewPlayer();
+}
+
+void LogoScene::CreateNewPlayer()
+{
+    if (!nameEdit)
+        return;
+    const char16_t* name = nameEdit->GetText();
+    const char16_t* message = nullptr;
+    const int code = ValidatePlayerName(name);
+    if (code != kNameOk)
+        message = UserNameErrorText(code);
+    else if (!CreateOfflinePlayer(name))
+        message = LookupString("str_player_creation_failed");
+    else if (LoadOfflinePlayer()) {
+        ChangeScene("license");
+        return;
+    } else
+        message = LookupString("str_player_loading_failed");
+    ShowNameError(message);
+}
+
+void LogoScene::ShowStatus(const char* key)
+{
+    if (auto* label = dynamic_cast<LabelWidget*>(waitingStatic))
+        label->SetText(LookupString(key));
+}
+
+void LogoScene::ShowError(const char16_t* text)
+{
+    if (auto* label = dynamic_cast<LabelWidget*>(errorStatic))
+        label->SetText(text ? text : u"");
+    if (windowManager && loginErrorWin)
+        windowManager->OpenModal(loginErrorWin);
+}
+
+void LogoScene::ShowNameError(const char16_t* text)
+{
+    if (auto* label = dynamic_cast<LabelWidget*>(errorStatic2))
+        label->SetText(text ? text : u"");
+    if (windowManager && loginErrorWin2)
+        windowManager->OpenModal(loginErrorWin2);
+}
+
+void LogoScene::CloseTopModal()
+{
+    if (windowManager)
+        windowManager->CloseTopModal();
+}
+
+// The session's login events ---------------------------------------------------------------------
+
+void LogoScene::OnConnected()
+{
+    ShowStatus("connected");
+}
+
+void LogoScene::OnConnectFailed()
+{
+    CloseTopModal();
+    GameSession* session = GetGameSession();
+    if (!session || !session->IsExitRequested())
+        ShowError(LookupString("connect_failed"));
+}
+
+void LogoScene::OnDisconnected()
+{
+    ShowError(LookupString("disconnected"));
+}
+
+void LogoScene::OnServerLost()
+{
+    if (protocolError)
+        return;
+    CloseTopModal();
+    ClientScene::OnServerLost();
+}
+
+void LogoScene::Quit()
+{
+    CloseTopModal();
+    ClientScene::Quit();
+}
+
+void LogoScene::OnLoginChallengeResult(std::uint8_t status)
+{
+    if (status == 1) {
+        ShowStatus("authenticating");
+    } else if (status == 2) {
+        CloseTopModal();
+        ShowError(LookupString("protocol_invalid"));
+        protocolError = true;
+    }
+}
+
+void LogoScene::OnPasswordResult(std::uint8_t result)
+{
+    if (result == 1) {
+        ShowStatus("handshaking");
+    } else if (result == 2) {
+        CloseTopModal();
+        ShowError(LookupString("auth_invalid"));
+    } else if (result == 3) {
+        CloseTopModal();
+        ShowError(LookupString("duplicate_login"));
+    }
+}
+
+void LogoScene::OnLoginComplete()
+{
+    LoadCarStatCache();
+    GameSession* session = GetGameSession();
+    ChangeScene(session && session->GetLicenseLevel() != 0 ? "newGarage" : "license");
+}
+
+void LogoScene::OnSlot105()
+{
+    if (SceneManager* manager = GetSceneManager())
+        manager->SetIgnoreInput(true);
+}
+
+void LogoScene::OnSlot106()
+{
+    if (SceneManager* manager = GetSceneManager())
+        manager->SetIgnoreInput(false);
+}
+
+void LogoScene::OnNewPlayer()
+{
+    if (windowManager && !windowManager->OpenModalByName(kNameWindow)) {
+        LogError("LogoScene: no new-player window; window=%s", kNameWindow);
+        return;
+    }
+    // The player types the name at once, from the next frame: the character of a key that
+    // skipped the movies is still on its way and must not land in the name.
+    focusNamePending = true;
+}
+
+void LogoScene::OnCreatePlayerResult(const char16_t*, bool accepted)
+{
+    OnSlot106();
+    if (!accepted && windowManager && !windowManager->OpenModalByName(kNameErrorWindow))
+        LogError("LogoScene: no name error window; window=%s", kNameErrorWindow);
 }
 
 void LogoScene::UploadPicture()
@@ -162,6 +362,10 @@ void LogoScene::UploadPicture()
 void LogoScene::Update(std::uint32_t now)
 {
     lastUpdateTime = now;
+    if (focusNamePending && nameEdit) {
+        focusNamePending = false;
+        nameEdit->SetState(Widget::kStatePushed);
+    }
     if (finished && step != kStepOver && now - startTime > kFirstMovieDelayMs) {
         currentFrame = -1;
         startTime = 0;
@@ -193,6 +397,13 @@ void LogoScene::Update(std::uint32_t now)
     currentFrame = index;
 }
 
+bool LogoScene::UpdateInput()
+{
+    // Nothing is polled here: a poll of the racing bindings would take the press of the
+    // screenshot key before the main loop asks for it.
+    return false;
+}
+
 bool LogoScene::OnMouse(const InputEvent& event)
 {
     if (event.type == InputEvent::kButtonDown && step != kStepOver) {
@@ -219,9 +430,25 @@ bool LogoScene::OnAction(Widget*, DataNode* action)
         Advance();
         return true;
     }
+    if (std::strcmp(name, "update_user_name") == 0) {
+        CreateNewPlayer();
+        return true;
+    }
+    if (std::strcmp(name, "exit") == 0) {
+        ClientScene::Quit();
+        return true;
+    }
+    if (std::strcmp(name, "logout") == 0) {
+        if (GameSession* session = GetGameSession())
+            session->Logout();
+        return true;
+    }
     if (std::strcmp(name, "closeModal") == 0) {
-        if (windowManager)
-            windowManager->CloseTopModal();
+        CloseTopModal();
+        return true;
+    }
+    if (std::strcmp(name, "disconnect") == 0) {
+        DisconnectAll();
         return true;
     }
     return false;

@@ -1,6 +1,6 @@
 #include "scenes/race/RacingScene.h"
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/DataRoot.h"

@@ -3,7 +3,7 @@
 // defaults), says in "error.log" which file was wrong, never hangs, keeps the player's damaged file
 // beside the new one, and starts again from what it saved.
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "tests/app/ProcessSupport.h"
 
 #include <gtest/gtest.h>

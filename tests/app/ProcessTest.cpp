@@ -4,6 +4,7 @@
 #include "core/OptionCatalogue.h"
 #include "device/Screenshot.h"
 #include "tests/app/ProcessSupport.h"
+#include "tools/resourcebuild/ResourceBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -193,20 +194,30 @@ TEST(ProcessXvfbTest, AKeySkipsTheLogoMoviesWithoutATraceAndPrintScreenSavesTheS
     }
     ASSERT_GE(playing, 1000) << "the first movie never showed";
 
-    // A key during the movie: it ends at once, and nothing of it stays.
+    // A key during the movie: it ends at once, and nothing of it stays. Without a profile the
+    // new player's name window opens in the middle of the box (400 x 170 at 312, 318 from the
+    // top): the strips of the box beside it show what is left of the movie.
+    const int nameLeft = 312, nameTop = 318, nameRight = 712, nameBottom = 488;
+    auto movieResidue = [&] {
+        return LitPixels(pixels, width, left, top, nameLeft - 12, bottom) +
+               LitPixels(pixels, width, nameRight + 12, top, right, bottom);
+    };
     ASSERT_TRUE(SendKeyByTitle(" Tarvenne", SpaceKeysym()));
     int residue = -1;
     for (int attempt = 0; attempt < 20 && residue != 0; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
-        residue = LitPixels(pixels, width, left, top, right, bottom);
+        residue = movieResidue();
     }
     EXPECT_EQ(residue, 0) << "the movie's last frame stays";
-    // And stays gone, with the logo screen's version still drawn in its corner.
+    // And stays gone, with the logo screen's version still drawn in its corner and the name
+    // window open.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
-    EXPECT_EQ(LitPixels(pixels, width, left, top, right, bottom), 0);
+    EXPECT_EQ(movieResidue(), 0);
     EXPECT_GT(LitPixels(pixels, width, 872, height - 28, 1016, height - 8), 20);
+    EXPECT_GT(LitPixels(pixels, width, nameLeft + 8, nameTop + 8, nameRight - 8, nameBottom - 8), 1000)
+        << "no name window";
 
     // Print Screen, the key of the "screenShot" binding: the next free file in "Screen".
     ASSERT_TRUE(SendKeyByTitle(" Tarvenne", PrintScreenKeysym()));
@@ -227,6 +238,73 @@ TEST(ProcessXvfbTest, AKeySkipsTheLogoMoviesWithoutATraceAndPrintScreenSavesTheS
     const std::optional<int> status = game.Wait(kExitTimeout);
     ASSERT_TRUE(status && WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// The window's picture (0xRRGGBB, rows top-down) as a PNG file, for a person to look at.
+void WriteWindowPicture(const char* path, const std::vector<std::uint32_t>& pixels, int width, int height)
+{
+    std::vector<std::uint8_t> rgba;
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+        }
+    }
+    WriteRgbaPngFile(path, width, height, rgba.data());
+}
+
+// As on a developer's machine: the source assets beside the run folder ("../Asset") and
+// "Resource" built from them. The start-up build finds every output up to date, the logo movies
+// play from the ".qvm" files that build made (the window's picture during the first one is
+// written to "startup_movie.png"), and nothing of the build or of loading reaches "error.log".
+TEST(ProcessXvfbTest, TheStartUpBuildFindsEverythingUpToDateAndTheLogoMoviesPlay)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (the app_xvfb test)";
+    const fs::path top = fs::absolute("startUpBuild");
+    fs::remove_all(top);
+    const fs::path run = top / "run";
+    fs::create_directories(run);
+    fs::create_directory_symlink(fs::canonical(fs::path(GAME_RUN_DIR) / ".." / "Asset"), top / "Asset");
+    BuildOptions options;
+    AddResourceBuildCommands(options);
+    ASSERT_TRUE(RunResourceBuild(options, (top / "Asset").c_str(), (run / "Resource").c_str(), nullptr));
+    const int outputs = options.summary.built;
+    ASSERT_GT(outputs, 150);
+    const fs::path movie = run / "Resource" / "Media" / "qvg.qvm";
+    ASSERT_TRUE(fs::exists(movie));
+    const auto movieTime = fs::last_write_time(movie);
+
+    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout)) << "no first frame of the logo";
+    EXPECT_TRUE(game.WaitForLine("Resource build: built 0, up to date " + std::to_string(outputs) +
+                                     ", failed 0; src=../Asset",
+                                 std::chrono::seconds(1)));
+    // The movie box of the logo scene, a little inside (as in the test above).
+    const int left = 200, top_ = 152, right = 824, bottom = 616;
+    std::vector<std::uint32_t> pixels;
+    int width = 0, height = 0;
+    int playing = 0;
+    for (int attempt = 0; attempt < 60 && playing < 1000; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
+        playing = LitPixels(pixels, width, left, top_, right, bottom);
+    }
+    WriteWindowPicture("startup_movie.png", pixels, width, height);
+    EXPECT_GE(playing, 1000) << "the first movie never showed; the window's picture is in startup_movie.png";
+
+    ASSERT_TRUE(CloseWindowByTitle(" Tarvenne"));
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(fs::last_write_time(movie), movieTime);
+    ExpectBannerFirst(run / "error.log");
+    for (const std::string& line : ReadLines(run / "error.log")) {
+        for (const char* word : {"ERROR", "Resource build", "File '", "missing", "Could not", "failed to load",
+                                 "Failed to open", "QvmPlayer", "optimiz"})
+            EXPECT_EQ(line.find(word), std::string::npos) << line;
+    }
 }
 
 TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)

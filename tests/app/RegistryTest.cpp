@@ -4,6 +4,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Error.h"
+#include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
@@ -56,11 +57,14 @@ protected:
     {
         CreateResourceManager(GAME_RUN_DIR "/Resource");
         CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        // The catalogue as start-up loads it: the login scene shows one of its cars.
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
         fontsOpened = InitFonts();
     }
     ~GameDataRegistryTest() override
     {
+        IdCatalog::Clear();
         ShutdownFonts();
         ClearStringTable();
         DestroyResourceManager();

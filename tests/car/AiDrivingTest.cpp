@@ -17,6 +17,7 @@
 #include "game/AiOpponents.h"
 #include "car/ReferenceLine.h"
 #include "platform/Physics.h"
+#include "tests/support/GoldenStream.h"
 #include "world/ContactReport.h"
 #include "world/PhysicsActor.h"
 
@@ -125,7 +126,7 @@ protected:
 
     // Four AI cars uploading from the start straight of the oval for ms of racing: every snapshot
     // they send, as bytes, in order.
-    std::vector<std::uint8_t> RaceOfFour(int ms)
+    std::vector<std::uint8_t> RaceOfFour(int ms, AiWorkTimes* times = nullptr)
     {
         std::vector<std::uint8_t> stream;
         SetCarStateSink([&stream](const CarSnapshot& s) {
@@ -141,6 +142,7 @@ protected:
             ais.back()->SetCar(&car);
             ais.back()->SetWorld(env);
             ais.back()->SetMainLine(OvalLine(env, *car.GetParams()));
+            ais.back()->SetWorkTimes(times);
             list.push_back(ais.back().get());
         }
         for (auto& ai : ais) {
@@ -380,6 +382,29 @@ TEST_F(AiDrivingTest, TwoRacesOfFourAreTheSameToTheByte)
     const std::vector<std::uint8_t> second = RaceOfFour(60000);
     ASSERT_EQ(first.size(), 4u * (60000 / kDefaultStepMs / 8) * sizeof(CarSnapshot));
     EXPECT_TRUE(first == second);
+    // And the same to the byte as the committed race (fixtures/ai_oval_four_snapshots.bin.gz): a
+    // change of the car model or the driver that is meant to change the race re-records it, from
+    // the build directory's tests/car/work:
+    //     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='*TwoRacesOfFour*'
+    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/ai_oval_four_snapshots.bin.gz",
+                                  std::string(first.begin(), first.end())));
+}
+
+// A benchmark's clock on the drivers' casts and force computations measures the race without
+// changing it.
+TEST_F(AiDrivingTest, TimingTheDriversLeavesTheRaceAsItWas)
+{
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    const std::vector<std::uint8_t> untimed = RaceOfFour(5000);
+    TearDown();
+    SetUp();
+    ASSERT_NE(BuildAiOval(*env), nullptr);
+    AiWorkTimes times;
+    const std::vector<std::uint8_t> timed = RaceOfFour(5000, &times);
+    ASSERT_FALSE(untimed.empty());
+    EXPECT_TRUE(timed == untimed);
+    EXPECT_GT(times.raySeconds, 0.0);
+    EXPECT_GT(times.forceSeconds, 0.0);
 }
 
 TEST_F(AiDrivingTest, HeldAgainstAWallItIsPutBackOnTheCourse)

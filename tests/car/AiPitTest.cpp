@@ -9,12 +9,18 @@
 #include "tools/carsupport/AiOval.h"
 #include "car/ClientSimulator.h"
 #include "car/ReferenceLine.h"
+#include "car/Replay.h"
 #include "core/Random.h"
+#include "tests/support/GoldenStream.h"
 #include "world/PhysicsActor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -125,6 +131,38 @@ TEST_F(AiPitTest, TheOvalHasEightBoxesInItsPitLaneAndTrackPointsEveryTwentyMetre
             EXPECT_NEAR(Vector3::Distance(point.position, forward.points[next].position), 19.93f, 0.08f) << i;
         }
     }
+}
+
+// The scripted drive in the sample car, written as the reference replay, is the committed file to
+// the byte (fixtures/oval_drive_replay.qvr.gz), and reads back frame for frame: the car model's
+// whole drive of seven laps pinned, through the replay writer and reader. A change of the car's
+// behaviour that is meant to change the drive re-records it, from the build directory's
+// tests/car/work:
+//     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='*WrittenAndReadBack*'
+TEST_F(AiPitTest, TheRecordedDriveIsWrittenAndReadBackToTheByte)
+{
+    const OvalRecording& rec = OvalReplays();
+    const std::string path = AiController::ReferenceReplayPath(rec.folder, false, 1);
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(rec.records.empty());
+    ASSERT_GT(bytes.size(), rec.records.size() * 100);  // at least the packed frames
+    EXPECT_TRUE(CheckGoldenStream(TEST_SOURCE_DIR "/fixtures/oval_drive_replay.qvr.gz", bytes));
+
+    ReplayData replay;
+    ASSERT_TRUE(ReadReplay(replay, path.c_str()));
+    ASSERT_EQ(replay.states.size(), rec.records.size());
+    for (std::size_t i = 0; i < rec.records.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&replay.states[i].position, &rec.records[i].position, sizeof(Vector3)), 0) << i;
+        ASSERT_EQ(replay.states[i].eventCode, rec.records[i].eventCode) << i;
+    }
+    // What was read writes the same file again: the packed fields come back to their own steps.
+    const std::string again = path + ".again";
+    WriteOvalReplay(again, replay.states);
+    std::ifstream againFile(again, std::ios::binary);
+    const std::string againBytes((std::istreambuf_iterator<char>(againFile)), std::istreambuf_iterator<char>());
+    std::remove(again.c_str());
+    EXPECT_TRUE(againBytes == bytes);
 }
 
 TEST_F(AiPitTest, TheRecordedReplayGivesFiveLapsAndTheDriveThroughThePitLane)

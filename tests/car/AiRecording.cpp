@@ -117,23 +117,6 @@ private:
     }
 };
 
-void WriteReplay(const std::string& path, const std::vector<CarStateRecord>& records)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite(path.c_str());
-    if (!file)
-        return;
-    ReplayInfo info = FixtureInfo(1, kFrameMs);
-    info.lapCount = kLastLap;
-    file->WriteHeader();
-    file->WriteInfo(info);
-    file->WriteUser(FixtureUser(0, 0, "Recorder"));
-    for (const CarStateRecord& r : records) {
-        file->WriteFrame(1u);
-        file->WriteCarState(r);
-    }
-    ReplayFile::Close(file);
-}
 
 // The written files, removed when the program ends.
 struct WrittenFiles {
@@ -207,6 +190,24 @@ OvalRecording Record()
 
 }  // namespace
 
+void WriteOvalReplay(const std::string& path, const std::vector<CarStateRecord>& records)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite(path.c_str());
+    if (!file)
+        return;
+    ReplayInfo info = FixtureInfo(1, kFrameMs);
+    info.lapCount = kLastLap;
+    file->WriteHeader();
+    file->WriteInfo(info);
+    file->WriteUser(FixtureUser(0, 0, "Recorder"));
+    for (const CarStateRecord& r : records) {
+        file->WriteFrame(1u);
+        file->WriteCarState(r);
+    }
+    ReplayFile::Close(file);
+}
+
 const OvalRecording& OvalReplays()
 {
     static OvalRecording rec = Record();
@@ -214,7 +215,7 @@ const OvalRecording& OvalReplays()
     if (!rec.records.empty()) {
         const std::string main = AiController::ReferenceReplayPath(rec.folder, false, 1);
         if (!std::filesystem::exists(main)) {
-            WriteReplay(main, rec.records);
+            WriteOvalReplay(main, rec.records);
             written.paths.push_back(main);
         }
         for (int n = 1; n <= 5; ++n) {
@@ -229,7 +230,7 @@ const OvalRecording& OvalReplays()
                     break;
                 laps.push_back(r);
             }
-            WriteReplay(path, laps);
+            WriteOvalReplay(path, laps);
             written.paths.push_back(path);
         }
     }

@@ -16,6 +16,7 @@
 
 #include "car/CarStateRecord.h"
 
+#include <string>
 #include <vector>
 
 struct OvalRecording {
@@ -27,3 +28,6 @@ struct OvalRecording {
 };
 
 const OvalRecording& OvalReplays();
+
+// Writes records as the oval's replays are written (one car, 100 ms frames, seven laps).
+void WriteOvalReplay(const std::string& path, const std::vector<CarStateRecord>& records);

@@ -4,6 +4,8 @@
 #include "car/BumpProfile.h"
 #include "car/CarBrake.h"
 #include "car/CarClutch.h"
+#include "car/CarEngine.h"
+#include "car/CarGearbox.h"
 #include "car/CarSuspension.h"
 #include "car/CarTyre.h"
 
@@ -80,6 +82,88 @@ TEST(CarTyre, CombinedSlipSharesOneCircleOnlyAtFullCoupling)
     GripShares still = CombinedSlipShares(0.0f, 0.0f, 0.5f);
     EXPECT_EQ(still.longitudinal, 0.0f);
     EXPECT_EQ(still.lateral, 0.0f);
+}
+
+// A sign change is remembered for kSlipSignHoldSteps steps after the last one; a zero slip is
+// no sign and changes nothing.
+TEST(CarTyre, SlipSignChangeIsHeldForItsSteps)
+{
+    SlipSignDetector d;
+    d.Update(0.1f);
+    EXPECT_EQ(d.changed, 0);
+    d.Update(-0.1f);
+    EXPECT_EQ(d.changed, 1);
+    for (int step = 1; step <= kSlipSignHoldSteps; ++step) {
+        d.Update(step % 2 == 0 ? -0.2f : 0.0f);
+        EXPECT_EQ(d.changed, 1) << step;
+    }
+    d.Update(-0.2f);
+    EXPECT_EQ(d.changed, 0);
+    d.Update(0.3f);
+    EXPECT_EQ(d.changed, 1);
+    d.Clear();
+    EXPECT_EQ(d.changed, 0);
+    d.Update(-0.3f);  // the last ratio is kept through Clear
+    EXPECT_EQ(d.changed, 1);
+}
+
+// A backfire needs high rpm, a throttle held since its last rise, and a lift fast enough to
+// fill the accumulator; the draw is asked only then and decides by the car's rate.
+TEST(CarEngine, BackfireFollowsAQuickLiftAfterAHeldThrottle)
+{
+    constexpr float dt = 0.005f;
+    int draws = 0;
+    const auto draw = [&draws](int n) {
+        ++draws;
+        EXPECT_EQ(n, kBackfireDrawMax + 1);
+        return 50;
+    };
+    EngineBackfire engine;
+    EXPECT_FALSE(engine.Update(0.5f, 5000.0f, dt, 60, draw));  // a rise arms the timer
+    EXPECT_FALSE(engine.Update(1.0f, 5000.0f, dt, 60, draw));
+    EXPECT_FALSE(engine.Update(1.0f, 5000.0f, dt, 60, draw));  // held: the timer passes its mark
+    EXPECT_TRUE(engine.Update(0.0f, 5000.0f, dt, 60, draw));   // 1.0 dropped in 5 ms: 200 per s
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(engine.accumulator, 0.0f);
+    EXPECT_EQ(engine.throttleOffTimer, dt);
+
+    // The same lift at a rate below the draw, at low rpm, or without the timer armed: nothing.
+    EngineBackfire rare, slow, unarmed;
+    for (EngineBackfire* e : {&rare, &slow}) {
+        const float rpm = e == &slow ? 2000.0f : 5000.0f;
+        for (float t : {0.5f, 1.0f, 1.0f})
+            e->Update(t, rpm, dt, 60, draw);
+    }
+    EXPECT_FALSE(rare.Update(0.0f, 5000.0f, dt, 40, draw));
+    EXPECT_EQ(draws, 2);
+    EXPECT_FALSE(slow.Update(0.0f, 2000.0f, dt, 60, draw));
+    unarmed.Update(1.0f, 5000.0f, dt, 60, draw);  // a rise just now: armed only from the next step
+    EXPECT_FALSE(unarmed.Update(0.0f, 5000.0f, dt, 60, draw));
+    EXPECT_EQ(draws, 2);
+}
+
+// The throttle a shift of 200 ms lets through: fading out over its first fifth, cut, fading in
+// over its last fifth; a shift without time cuts nothing.
+TEST(CarGearbox, ShiftCutsTheThrottleInItsMiddle)
+{
+    struct Case {
+        float elapsed, shiftTime, cut;
+    } cases[] = {
+        {0.0f, 200.0f, 1.0f},  {20.0f, 200.0f, 0.5f},  {40.0f, 200.0f, 0.0f}, {100.0f, 200.0f, 0.0f},
+        {180.0f, 200.0f, 1.0f - 20.0f / 200.0f / 0.2f}, {200.0f, 200.0f, 1.0f}, {50.0f, 0.0f, 1.0f},
+        {50.0f, -5.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ShiftThrottleCut(c.elapsed, c.shiftTime), c.cut, 1e-6f) << c.elapsed << " of " << c.shiftTime;
+
+    ShiftSequence shift;
+    shift.elapsed = 70.0f;
+    shift.gearSwitched = 1;
+    shift.Request(3);
+    EXPECT_EQ(shift.state, kShiftShifting);
+    EXPECT_EQ(shift.pendingGear, 3);
+    EXPECT_EQ(shift.elapsed, 0.0f);
+    EXPECT_EQ(shift.gearSwitched, 0);
 }
 
 TEST(CarBrake, AbsHoldsTheSlipInItsWindow)

@@ -8,6 +8,7 @@
 #include "core/DataNode.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -192,6 +193,43 @@ TEST_F(CarParamsTest, EngineFrictionPartKeepsTheGrossTorque)
                              (plain.GetTorque(rpm, 1.0f) - EngineFrictionTorque(plain.frictionCoeff, rpm));
         EXPECT_NEAR(gained, 0.2f * 0.007f * rpm, 1e-3f) << rpm;
     }
+}
+
+// The estimates at the edges of their formulas: no air drag, a barely moving car, a traction
+// limit below zero.
+TEST_F(CarParamsTest, EstimatesStayBoundedAtTheEdges)
+{
+    const CarPhysicsParams sample = SampleParams();
+
+    // Without drag the power limit is unbounded: the estimate is the cap, never the slowest 0,
+    // and a car with almost no drag stops at the same cap.
+    for (float cd : {0.0f, 1e-12f, -0.3f}) {
+        CarPhysicsParams p = sample;
+        p.aeroCd = cd;
+        EXPECT_EQ(p.EstimateTopSpeed(), kMaxEstimatedTopSpeed) << cd;
+        p.Finalize();
+        EXPECT_EQ(p.estTopSpeed, kMaxEstimatedTopSpeed) << cd;
+        EXPECT_GT(ComputePerformanceRating(p), 0) << cd;
+        EXPECT_LT(ComputePerformanceRating(p), ComputePerformanceRating(sample)) << cd;  // faster
+    }
+
+    // A car with a hair of torque: its figure is tiny but positive, 70 / figure is far past any
+    // int; it rates as the slowest car there is, not as a negative (fastest) one.
+    CarPhysicsParams crawler = sample;
+    for (int i = 0; i < crawler.torquePointCount; ++i)
+        crawler.torqueCurve[i].value = 1e-5f;
+    ASSERT_TRUE(std::isfinite(crawler.EstimateAccelTime()));
+    ASSERT_GT(crawler.EstimateAccelTime(), 1e8f);
+    EXPECT_EQ(ComputePerformanceRating(crawler), kMaxPerformanceRating);
+
+    // A front-driven car so tall that the launch transfer exceeds its front load: a negative
+    // traction limit, so no band gains speed and it never reaches 100 km/h.
+    CarPhysicsParams tall = sample;
+    tall.driveType = 0;
+    tall.cgHeight = 50.0f;
+    ASSERT_LT(tall.GetTractionLimit(), 0.0f);
+    EXPECT_EQ(tall.EstimateAccelTime(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ComputePerformanceRating(tall), 0);
 }
 
 TEST_F(CarParamsTest, RatingOfACarWithoutPowerIsZeroAndGradesByThreshold)

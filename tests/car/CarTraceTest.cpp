@@ -1,5 +1,5 @@
 // The trace tool's run: the "launch" script written as CSV and PNG, its CSV byte for byte the
-// committed one (tests/car/fixtures/car_trace_launch.csv.gz). A change of the car's forces that is
+// committed one (tests/car/fixtures/car_trace_launch.csv.gz); the other scripts' CSVs likewise. A change of the car's forces that is
 // meant to change the trace re-records it, from the build directory's tests/car/work:
 //     GAME_WRITE_GOLDEN=1 SDL_VIDEODRIVER=offscreen ../test_car --gtest_filter='CarTraceTest.*'
 
@@ -58,6 +58,22 @@ TEST_F(CarTraceTest, LaunchIsWrittenAsCsvAndPlot)
     LogCapture log;
     EXPECT_FALSE(RunCarTrace("donut", ".", &summary));
     EXPECT_TRUE(log.Has("CarTrace: unknown script; script=donut")) << log.All();
+}
+
+// The other three scripts, each CSV byte for byte its committed trace
+// (tests/car/fixtures/car_trace_<script>.csv.gz): together with the launch they pin the car's
+// forces, gearbox, brakes and steering to the byte.
+TEST_F(CarTraceTest, EveryScriptGivesItsRecordedTrace)
+{
+    for (const char* script : {"brake", "skidpad", "lanechange"}) {
+        SCOPED_TRACE(script);
+        TraceSummary summary;
+        ASSERT_TRUE(RunCarTrace(script, ".", &summary));
+        EXPECT_EQ(summary.csvPath, std::string("./") + script + ".csv");
+        EXPECT_GT(summary.samples, 0);
+        EXPECT_TRUE(CheckGoldenStream(std::string(TEST_SOURCE_DIR "/fixtures/car_trace_") + script + ".csv.gz",
+                                      ReadFile(summary.csvPath)));
+    }
 }
 
 TEST_F(CarTraceTest, PlotDrawsTheCurvesOnAWhiteGround)

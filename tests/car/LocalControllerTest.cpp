@@ -1,7 +1,7 @@
 // The local controller on the flat road: the controls read every fourth step and applied after
 // the codec's round trip, resets, the control modes, force feedback and the state uploads.
 
-#include "ControlsTestSupport.h"
+#include "tests/support/ControlsTestSupport.h"
 #include "RaceTestSupport.h"
 
 #include "car/CarInputCodec.h"

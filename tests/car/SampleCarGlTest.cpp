@@ -25,6 +25,7 @@
 #include "render/MaterialCache.h"
 #include "render/Node.h"
 #include "render/RenderQueue.h"
+#include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "car/looks/CarLights.h"
 #include "car/looks/CarWheel.h"
@@ -245,6 +246,63 @@ int CountNear(const std::vector<std::uint8_t>& rgba, const Rgb& colour, int leve
             ++count;
     }
     return count;
+}
+
+// The rims' pictures go onto the rim meshes as they are (one level, the mip filter the car's
+// own picture gets), not through the car's picture: each must be drawn, not left out as GL
+// leaves out a texture whose chain is incomplete. A quad over the whole view, textured without
+// programs, shows the picture's middle texels.
+TEST_F(SampleCarGlTest, TheRimPicturesAreDrawnAsTheyAre)
+{
+    for (const char* file : {"Car/Sample/rim_L.tex", "Car/Sample/rim_B0.tex", "Car/Sample/rim_B1.tex",
+                             "Car/Sample/rim_B2.tex", "Car/Sample/rim_B3.tex"}) {
+        SCOPED_TRACE(file);
+        Texture* texture = device->LoadTexture(file, true);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->GetImage(), nullptr);
+        const ImageInfo& info = texture->GetImage()->info;
+        ASSERT_EQ(info.format, IF_RGBA);
+        EXPECT_EQ(info.levels, 1);
+        EXPECT_NE(info.mipFilter, IFT_NONE);
+        const std::uint8_t* middle = info.data + 4 * (std::size_t(info.height / 2) * info.width + info.width / 2);
+
+        ASSERT_TRUE(SetShaders(false));
+        gl.Viewport(0, 0, kSize, kSize);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_LIGHTING);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.ActiveTextureARB(GL_TEXTURE0_ARB);
+        gl.Enable(GL_TEXTURE_2D);
+        gl.BindTexture(GL_TEXTURE_2D, texture->GetGlName());
+        gl.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+        gl.Begin(GL_QUADS);
+        gl.TexCoord2f(0.0f, 0.0f);
+        gl.Vertex2f(-1.0f, -1.0f);
+        gl.TexCoord2f(1.0f, 0.0f);
+        gl.Vertex2f(1.0f, -1.0f);
+        gl.TexCoord2f(1.0f, 1.0f);
+        gl.Vertex2f(1.0f, 1.0f);
+        gl.TexCoord2f(0.0f, 1.0f);
+        gl.Vertex2f(-1.0f, 1.0f);
+        gl.End();
+        std::vector<std::uint8_t> pixel;
+        ASSERT_TRUE(ReadFramebufferRgba(kSize / 2, kSize / 2, 1, 1, pixel));
+        gl.BindTexture(GL_TEXTURE_2D, 0);
+        gl.Disable(GL_TEXTURE_2D);
+        ASSERT_TRUE(SetShaders(true));
+        // The picture's texels are blue, green, red, alpha; the pixel red, green, blue.
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(int(pixel[c]), int(middle[2 - c]), 3) << "channel " << c;
+        texture->Release();
+    }
+    device->GetTextureCache().Clear();
 }
 
 TEST_F(SampleCarGlTest, DrawnWithItsLightsOnAndBrakesLit)

@@ -13,7 +13,10 @@
 #include "game/RaceRewards.h"
 #include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
+#include "net/Network.h"
 #include "net/OfflineRules.h"
+#include "core/DataNode.h"
+#include "core/Text.h"
 
 #include <filesystem>
 
@@ -85,6 +88,36 @@ TEST_F(OfflineSessionTest, ANewPlayerLoadsIntoTheSession)
     EXPECT_EQ(session.GetDrivers()[0].attraction, 17);
     EXPECT_EQ(GetAiPlayerCount(), 3);
     EXPECT_FALSE(GetRewardTables().basePoint.empty());
+}
+
+TEST_F(OfflineSessionTest, ALoginFromAnOfflineRunSavesTheProfileAndNeverWritesTheOnlinePlayerIntoIt)
+{
+    ASSERT_TRUE(CreateOfflinePlayer(u"Racer"));
+    ASSERT_TRUE(LoadOfflinePlayer());
+    GameSession& session = *GetGameSession();
+    session.AddMoney(250);
+    SetOfflineRules(GetGameOfflineRules());
+    StartNetwork();
+    // Nobody listens on the port: the call is made all the same, the answer comes later.
+    NetAddress nowhere;
+    ASSERT_TRUE(nowhere.Parse("127.0.0.1:1"));
+    session.Login(nowhere, "alice", "secret");
+    EXPECT_FALSE(session.IsOffline());
+    EXPECT_STREQ(session.GetLoginId(), "alice");
+    EXPECT_FALSE(GetOfflineProfile().IsLoaded());
+    // The online player arrives; the shut-down save writes nothing.
+    PlayerInfo online;
+    Utf8ToWide(online.name, kPlayerNameSize, "Alice");
+    online.money = 99999;
+    session.SetPlayerInfo(online);
+    EXPECT_FALSE(SaveOfflinePlayer());
+    DestroyNetwork();
+    SetOfflineRules(nullptr);
+
+    DataNode file;
+    ASSERT_TRUE(file.LoadFile(kOfflineProfilePath));
+    EXPECT_STREQ(file.GetString("name", ""), "Racer");
+    EXPECT_EQ(file.GetInt("money", 0), 1250);
 }
 
 TEST_F(OfflineSessionTest, ProgressIsSavedAndComesBack)

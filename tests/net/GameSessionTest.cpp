@@ -8,6 +8,7 @@
 #include "course/Course.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
+#include "core/StringTable.h"
 #include "net/SessionTimers.h"
 #include "tests/support/LogCapture.h"
 
@@ -703,6 +704,44 @@ TEST_F(GameSessionTest, TimersAreArmedDeliveredAndKilled)
     DestroyGameSession();
     session = nullptr;
     EXPECT_TRUE(timers.armed.empty());
+}
+
+TEST_F(GameSessionTest, EachHourOfPlayAddsItsReminderAndMidnightCountsStaffDown)
+{
+    LogCapture log;
+    ASSERT_TRUE(LoadStringTable("Data/string/playtime.g"));
+    for (int hour = 1; hour <= 3; ++hour)
+        session->OnPlayHour();
+    const std::list<ChatLine>& chat = session->GetChatHistory();
+    ASSERT_EQ(chat.size(), 3u);
+    const char16_t* expected[] = {u"Played 1 hour(s).", u"Played 2 hour(s).", u"Played 3 hours: take a break."};
+    int n = 0;
+    for (const ChatLine& line : chat) {
+        EXPECT_EQ(line.kind, 2u);
+        EXPECT_EQ(std::u16string(line.sender), std::u16string(GetSystemSenderName()));
+        EXPECT_EQ(line.text, expected[n++]);
+    }
+    // A reminder text whose items do not take the hours adds no line; "%%" is a percent sign.
+    ClearStringTable();
+    ASSERT_TRUE(LoadStringTable("Data/string/badplaytime.g"));
+    session->OnPlayHour();
+    EXPECT_EQ(chat.size(), 3u);
+    EXPECT_TRUE(log.Contains("GameSession: chat text does not match its values; kind=2")) << log.All();
+    EXPECT_TRUE(session->AddChatMessagef(2, GetSystemSenderName(), u"%d%% of %d", {50, 5}));
+    EXPECT_EQ(chat.back().text, u"50% of 5");
+    ClearStringTable();
+
+    // Midnight: a day off every contract still running; those at 0 stay listed.
+    std::vector<StaffItem> staff(3);
+    staff[0].expirations = 1;
+    staff[1].expirations = 0;
+    staff[2].expirations = 7;
+    session->SetStaffAndDrivers(staff, {});
+    session->OnMidnight();
+    ASSERT_EQ(session->GetStaffList().size(), 3u);
+    EXPECT_EQ(session->GetStaffList()[0].expirations, 0);
+    EXPECT_EQ(session->GetStaffList()[1].expirations, 0);
+    EXPECT_EQ(session->GetStaffList()[2].expirations, 6);
 }
 
 TEST(GameSessionDataTest, TheGamesOwnTablesLoad)

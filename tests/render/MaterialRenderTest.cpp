@@ -32,11 +32,13 @@ constexpr std::uint8_t kCentre[4] = {60, 150, 220, 255};
 constexpr std::uint8_t kBorder[4] = {250, 250, 250, 255};
 constexpr std::uint8_t kCorner[4] = {40, 40, 40, 255};
 
-// A 4 x 4 picture sampled without filtering: the quad's centre shows the middle texels.
-Texture* MakePatternTexture()
+// A 4 x 4 picture sampled without filtering: the quad's centre shows the middle texels. Its
+// chain holds levels of the three a full one has, the smaller ones grey.
+Texture* MakePatternTexture(int levels = 1, int mipFilter = IFT_NONE)
 {
     Image image;
-    image.Init(4, 4, 1, 1, IF_RGBA);
+    image.Init(4, 4, 1, levels, IF_RGBA);
+    std::fill(image.info.data, image.info.data + image.GetChainSize(), std::uint8_t(128));
     auto middle = [](int i) { return i == 1 || i == 2; };
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
@@ -46,7 +48,7 @@ Texture* MakePatternTexture()
     }
     image.info.minFilter = IFT_NEAREST;
     image.info.magFilter = IFT_NEAREST;
-    image.info.mipFilter = IFT_NONE;
+    image.info.mipFilter = mipFilter;
     image.info.clamp = IC_EDGE;
     auto* texture = new Texture;
     texture->SetImage("pattern", &image.info, false);
@@ -202,4 +204,37 @@ TEST_F(MaterialRenderTest, AVertexMaterialShowsTheTextureUnlit)
     const std::vector<std::uint8_t> fixed =
         DrawQuad("material ( prt vertex, diffuse texture map acceptancePattern )", light, "material_quad_ui_fixed.png");
     ExpectWithin3(fixed, {kCentre[2], kCentre[1], kCentre[0]}, "vertex colours without programs");
+}
+
+// A picture whose mip chain stops short of 1 x 1 while it asks for a mip filter (one level, as
+// the tools draw their pictures, or a chain cut short) is drawn all the same: GL counts a
+// texture without its whole chain incomplete and samples it black, unless told where the chain
+// ends.
+TEST_F(MaterialRenderTest, APictureWithAShortMipChainIsStillDrawn)
+{
+    struct Case {
+        const char* name;
+        int levels;
+        int mipFilter;
+    };
+    const Case cases[] = {{"one level, no mip filter", 1, IFT_NONE},
+                          {"one level, nearest mip filter", 1, IFT_NEAREST},
+                          {"one level, linear mip filter", 1, IFT_LINEAR},
+                          {"two levels of three, linear mip filter", 2, IFT_LINEAR},
+                          {"the whole chain, linear mip filter", 3, IFT_LINEAR}};
+    Light light;
+    for (bool programs : {true, false}) {
+        ASSERT_TRUE(SetShaders(programs));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (programs ? ", programs" : ", fixed function"));
+            Texture* shortChain = MakePatternTexture(c.levels, c.mipFilter);
+            device->RegisterTexture("shortChain", shortChain);
+            const std::vector<std::uint8_t> pixel = DrawQuad("material ( prt vertex, diffuse texture map shortChain )",
+                                                             light, "material_quad_short_chain.png");
+            ExpectWithin3(pixel, {kCentre[2], kCentre[1], kCentre[0]}, c.name);
+            device->RegisterTexture("shortChain", nullptr);
+            device->GetTextureCache().Clear();
+            shortChain->Release();
+        }
+    }
 }

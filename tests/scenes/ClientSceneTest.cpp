@@ -1,7 +1,7 @@
 // The client scene base: it listens to the game session from its loading until it is destroyed,
 // decides what a lost server means, and finds widgets by id.
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "device/InputSystem.h"
@@ -10,7 +10,7 @@
 #include "render/Font.h"
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"
-#include "tests/car/ControlsTestSupport.h"
+#include "tests/support/ControlsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "ui/AnchorGrid.h"
 #include "ui/ClassFactory.h"

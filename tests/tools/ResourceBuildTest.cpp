@@ -6,6 +6,7 @@
 
 #include "core/DataNode.h"
 #include "core/DataSchema.h"
+#include "render/Image.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,16 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
         {"wrong letter case", "file\n    src A.txt\n", "File '", "out/A.txt"},
         {"unparsable script", "file\n    src \"a.txt\n", "Resource build script does not parse; path=", "out/a.txt"},
         {"no script at the top", nullptr, "No resource.g file in directory: ", nullptr},
+        {"a pattern naming nothing", "file\n    src *.none\n", "Resource build pattern names no file; cmd=file src=*.none",
+         nullptr},
+        {"a pattern in another letter case", "file\n    src *.TXT\n",
+         "Resource build pattern names no file; cmd=file src=*.TXT", "out/a.txt"},
+        {"a pattern up and out", "file\n    src ../*.txt\n",
+         "Resource build refuses a path outside its folders; cmd=file src=../*.txt", nullptr},
+        {"a pattern in a missing folder", "file\n    src gone/*.txt\n",
+         "Resource build pattern names no file; cmd=file src=gone/*.txt", nullptr},
+        {"a pattern with two '**'", "file\n    src **/x/**/*.txt\n",
+         "Resource build pattern holds more than one '**'; cmd=file src=**/x/**/*.txt", nullptr},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,9 +269,70 @@ TEST_F(ResourceBuildTest, RefusesWhatItCannotBuildWithOneLineAndAFailure)
         EXPECT_GE(summary.failed, 1);
         EXPECT_EQ(summary.built, 0);
         EXPECT_TRUE(log.HasPrefix(c.line)) << log.All();
-        if (c.notMade)
+        if (c.notMade) {
             EXPECT_FALSE(Exists(c.notMade)) << c.notMade;
+        }
     }
+}
+
+// Patterns: each file built once, by the command that names it outright or else by the first
+// pattern naming it; the scripts, hidden files and what no pattern names are left alone; a file
+// added later is built without a word in the script.
+TEST_F(ResourceBuildTest, APatternBuildsEachFileItNamesOnce)
+{
+    Put("resource.g", "data\n    src **/*.g\nfile\n    src s*/*.t?t\nfile\n    src **/*\nfile\n    src keep.g\n");
+    Put("keep.g", "key 1\n");           // named outright: copied, not rewritten
+    Put("top.g", "key  2 # note\n");    // the data command's own layout
+    Put("sub/b.g", "b 1\n");
+    Put("sub/deeper/c.g", "c 1\n");
+    Put("sub/deeper/resource.g", "x\n");  // a build script: nobody's source
+    Put("sub/a.txt", "a");
+    Put("sub/a.text", "a");              // "?" is one character
+    Put("notes.md", "n");
+    Put(".hidden.g", "h 1\n");
+    Put("sub/.cache", "h");
+    ASSERT_TRUE(Build());
+    std::set<std::string> built;
+    for (const auto& entry : fs::recursive_directory_iterator(output)) {
+        const std::string name = fs::relative(entry.path(), output).string();
+        if (entry.is_regular_file() && name != "versions.g" && name != "resource_build.lock")
+            built.insert(name);
+    }
+    EXPECT_EQ(built, (std::set<std::string>{"keep.g", "top.g", "sub/b.g", "sub/deeper/c.g", "sub/a.txt", "sub/a.text",
+                                            "notes.md"}));
+    EXPECT_EQ(summary.built, 7);
+    auto read = [&](const char* name) {
+        std::ifstream in(fs::path(output) / name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read("keep.g"), "key 1\n");  // the file command's copy
+    EXPECT_NE(read("top.g"), "key  2 # note\n");  // the data command's writing
+    DataNode top;
+    ASSERT_TRUE(top.LoadFile((fs::path(output) / "top.g").c_str()));
+    EXPECT_EQ(top.GetInt("key", 0), 2);
+
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(summary.built, 0);
+    EXPECT_EQ(summary.upToDate, 7);
+    Put("sub/deeper/new.g", "n 1\n");
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(summary.built, 1);
+    EXPECT_TRUE(Exists("out/sub/deeper/new.g"));
+}
+
+// Links back up the tree are not followed: two of them in every folder would otherwise make
+// the listing of a "**" pattern endless.
+TEST_F(ResourceBuildTest, APatternDoesNotFollowALinkBackUp)
+{
+    Put("resource.g", "file\n    src **/*.txt\n");
+    Put("a/b.txt", "b");
+    fs::create_directory_symlink(root / "src", root / "src" / "a" / "up");
+    fs::create_directory_symlink(root / "src" / "a", root / "src" / "a" / "again");
+    LogCapture log;
+    ASSERT_TRUE(Build()) << log.All();
+    EXPECT_EQ(summary.built, 1);
+    EXPECT_TRUE(Exists("out/a/b.txt"));
+    EXPECT_TRUE(log.HasPrefix("Resource build skips a folder loop; path=")) << log.All();
 }
 
 TEST_F(ResourceBuildTest, TheWrongLetterCaseIsNamedAsMissing)
@@ -483,14 +555,42 @@ TEST_F(ResourceBuildTest, TheProgramSumsUpAndFailsWhenACommandFailed)
     EXPECT_EQ(RunProgram("--fast " + source + " " + output, out), 2);
 }
 
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The project's own assets, as the build links them beside the run directory, built into a
-// folder of the test's: every mesh export becomes its node file, every font is copied, the logo
-// movies are converted, the engine's own textures are made, the interface's
-// pictures and cursors, and a
-// second build finds everything up to date.
+// folder of the test's: every file the build made before the resource build took over all of
+// it. Every data table and shader program is copied as it stands, every font and mesh export
+// is there, the logo movies are converted, the engine's, the interface's and the sample car's
+// pictures are made, the car's sounds and the cursors; and a second build finds everything up
+// to date.
 TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
 {
     std::set<std::string> expected;
+    std::set<std::string> copies;
+    const fs::path assets = fs::path(GAME_SOURCE_DIR) / "Asset";
+    for (const char* folder : {"Data", "Shader"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
+            const std::string name = fs::relative(entry.path(), assets).string();
+            if (entry.is_regular_file() && entry.path().filename() != "resource.g")
+                copies.insert(name);
+        }
+    }
+    ASSERT_GT(copies.size(), 80u);
+    expected = copies;
+    for (const char* picture : {"sample", "headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2",
+                                "rim_B3", "icon", "screen", "mirrorMask", "mirrorDecoration"})
+        expected.insert(std::string("Car/Sample/") + picture + ".tex");
+    for (const char* sound : {"engine", "engineLow", "engineHigh", "horn", "wind", "gearShift", "backfire1", "backfire2",
+                              "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",
+                              "spinRoad", "spinGrass", "spinSand"})
+        expected.insert(std::string("Sound/Car/") + sound + ".snd");
+    for (const char* sound : {"countdown", "start", "gasWarning"})
+        expected.insert(std::string("Sound/Race/") + sound + ".snd");
+    expected.insert("Sound/menu01.ogg");
     for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -507,9 +607,12 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sky/ClearNoon/clouds.tex");
     expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Common/white.tex");
-    // The data files the debug scene's editor changes.
-    expected.insert("Data/course.g");
-    expected.insert("Data/sound.g");
+    // The data files the debug scene's editor changes go through the "data" command: rewritten
+    // in its own layout, not copied.
+    for (const char* edited : {"Data/course.g", "Data/sound.g"}) {
+        expected.insert(edited);
+        copies.erase(edited);
+    }
     for (const char* cursor : {"key.ani", "vertical.ani", "move.ani", "ibeam.cur"})
         expected.insert(std::string("Interface/Cursor/") + cursor);
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
@@ -529,6 +632,20 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
             built.insert(name);
     }
     EXPECT_EQ(built, expected);
+    for (const std::string& name : copies)
+        EXPECT_TRUE(ReadAll(fs::path(output) / name) == ReadAll(assets / name)) << name;
+    // The car's pictures as the car takes them: one level of rgba, with the mip filter the chain
+    // it builds for its own picture gets.
+    for (const std::string& name : expected) {
+        if (name.rfind("Car/Sample/", 0) != 0 || fs::path(name).extension() != ".tex")
+            continue;
+        const std::string file = ReadAll(fs::path(output) / name);
+        ImageInfo info;
+        ASSERT_TRUE(info.ParseTex(file.data(), file.size(), name.c_str())) << name;
+        EXPECT_EQ(info.format, IF_RGBA) << name;
+        EXPECT_EQ(info.levels, 1) << name;
+        EXPECT_EQ(info.mipFilter, IFT_LINEAR) << name;
+    }
     ASSERT_EQ(RunProgram(arguments, out), 0);
     EXPECT_EQ(out, "built 0, up to date " + std::to_string(expected.size()) + ", failed 0\n");
 }
@@ -539,9 +656,12 @@ TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
 {
     std::string out;
     const std::string reference = (root / "reference").string();
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunProgram(std::string(GAME_ASSET_LINK_DIR) + " " + reference, out), 0);
-    for (int delayMs : {50, 200, 500}) {
-        SCOPED_TRACE(delayMs);
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // Killed early, half-way and late in what a whole build took here.
+    for (const auto delay : {whole / 10, whole / 2, whole * 9 / 10}) {
+        SCOPED_TRACE(delay.count());
         fs::remove_all(output);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -553,7 +673,7 @@ TEST_F(ResourceBuildTest, ABuildKilledPartWayLeavesNoDamagedOutput)
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);

@@ -116,6 +116,13 @@ TEST_F(ResourceCommandsTest, TextureKeysAndTheirDefaults)
         {"every key", "    format luminance\n    clamp Edge\n    minFilter nearest\n    magFilter none\n"
                       "    mipFilter nearest\n    maxAnisotropy 4\n",
          IF_LUMINANCE, IC_EDGE, IFT_NEAREST, IFT_NONE, IFT_NEAREST, 9, 4, nullptr},
+        // One level with its mip filter kept, for a picture whose chain the game builds.
+        {"one level", "    levels 1\n", IF_DXT1, IC_NONE, IFT_LINEAR, IFT_LINEAR, IFT_LINEAR, 1, 1, nullptr},
+        {"the first three levels", "    levels 3\n", IF_DXT1, IC_NONE, IFT_LINEAR, IFT_LINEAR, IFT_LINEAR, 3, 1,
+         nullptr},
+        {"levels 0: all", "    levels 0\n", IF_DXT1, IC_NONE, IFT_LINEAR, IFT_LINEAR, IFT_LINEAR, 9, 1, nullptr},
+        {"more levels than the chain has", "    levels 12\n", IF_DXT1, IC_NONE, IFT_LINEAR, IFT_LINEAR, IFT_LINEAR,
+         9, 1, nullptr},
     };
     PutPng("picture.png", 256, 256);
     for (const TextureCase& c : cases) {
@@ -136,8 +143,43 @@ TEST_F(ResourceCommandsTest, TextureKeysAndTheirDefaults)
         EXPECT_EQ(info.maxAnisotropy, c.anisotropy);
         EXPECT_EQ(info.width, 256);
         EXPECT_EQ(info.faces, 1);
-        if (c.line)
+        if (c.line) {
             EXPECT_TRUE(log.Has(c.line)) << log.All();
+        }
+    }
+}
+
+// A picture kept as it is drawn: one level of rgba holds the very pixels of its source, alpha
+// included.
+TEST_F(ResourceCommandsTest, OneLevelOfRgbaKeepsTheSourcePixels)
+{
+    Image drawn;
+    drawn.Init(64, 32, 1, 1, IF_RGBA);
+    for (std::size_t i = 0; i < drawn.GetChainSize(); ++i)
+        drawn.info.data[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    ASSERT_TRUE(drawn.SaveTga(Src("picture.tga").c_str()));
+    Age("picture.tga");
+    Script("texture\n    src picture.tga\n    format rgba\n    levels 1\n");
+    ASSERT_TRUE(Build());
+    ImageInfo info;
+    ASSERT_TRUE(ReadTex("picture.tex", info));
+    const Image& picture = drawn;
+    ASSERT_EQ(info.levels, 1);
+    ASSERT_EQ(info.GetDataSize(), picture.GetChainSize());
+    EXPECT_EQ(std::memcmp(info.data, picture.info.data, info.GetDataSize()), 0);
+}
+
+TEST_F(ResourceCommandsTest, LevelsThatAreNoCountFailTheCommand)
+{
+    PutPng("picture.png", 64, 64);
+    for (const char* levels : {"-1", "many", "2x", "33"}) {
+        SCOPED_TRACE(levels);
+        Script(std::string("texture\n    src picture.png\n    levels ") + levels + "\n");
+        LogCapture log;
+        EXPECT_FALSE(Build());
+        EXPECT_EQ(summary.failed, 1);
+        EXPECT_TRUE(log.HasPrefix("Texture levels must be a number from 0 (all) to 32; levels=")) << log.All();
+        EXPECT_FALSE(fs::exists(Out("picture.tex")));
     }
 }
 
@@ -315,6 +357,43 @@ TEST_F(ResourceCommandsTest, SoundsFadeInAndOut)
                 for (int f = 0; f < c.frames; ++f)
                     EXPECT_EQ(SampleAt(sound, f, ch), amplitude * f / 32 * (c.frames - 1 - f) / 32 + c.silence) << f;
             }
+        }
+    }
+}
+
+// A loop keeps both its ends: faded, it would dip to silence at every turn.
+TEST_F(ResourceCommandsTest, ALoopSoundKeepsItsEnds)
+{
+    struct Case {
+        const char* name;
+        int bits;
+        const char* fade;
+        bool faded;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"16-bit, none", 16, "none", false, nullptr},
+        {"8-bit, NONE", 8, "NONE", false, nullptr},
+        {"16-bit, inOut", 16, "inOut", true, nullptr},
+        {"16-bit, an unknown word", 16, "sometimes", true, "unknown fade type: sometimes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(output);
+        const Bytes wave = Wave(c.bits, 1, 100, c.bits == 8 ? 200 : 1000);
+        PutBytes("engine.wav", wave);
+        Script(std::string("sound\n    src engine.wav\n    fade ") + c.fade + "\n");
+        LogCapture log;
+        ASSERT_TRUE(Build()) << log.All();
+        const Bytes file = tool_test::ReadFile(Out("engine.snd"));
+        SoundFile sound;
+        ASSERT_TRUE(sound.Read(file.data(), file.size()));
+        const Bytes samples(sound.data, sound.data + sound.length);
+        const Bytes source(wave.end() - std::ptrdiff_t(sound.length), wave.end());
+        EXPECT_EQ(samples == source, !c.faded);
+        EXPECT_EQ(SampleAt(sound, 0, 0), c.faded ? (c.bits == 8 ? 128 : 0) : (c.bits == 8 ? 200 : 1000));
+        if (c.line) {
+            EXPECT_TRUE(log.Has(c.line)) << log.All();
         }
     }
 }

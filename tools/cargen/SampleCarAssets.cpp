@@ -3,9 +3,8 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
-#include "core/SafeFile.h"
-#include "device/SoundFile.h"
 #include "render/Image.h"
+#include "tools/WaveFile.h"
 #include "tools/coursegen/VrtWriter.h"
 
 #include <algorithm>
@@ -220,7 +219,8 @@ struct Rgba {
     std::uint8_t r, g, b, a;
 };
 
-// Fills a picture of size with paint(x, y) (y counted from the top) and saves it.
+// Fills a picture of size with paint(x, y) (y counted from the top) and saves it as a TGA file
+// (rgba, alpha kept).
 bool SavePicture(const std::string& path, int width, int height, const std::function<Rgba(int, int)>& paint)
 {
     Image picture;
@@ -236,7 +236,7 @@ bool SavePicture(const std::string& path, int width, int height, const std::func
             row[4 * x + 3] = c.a;
         }
     }
-    if (!picture.info.SaveTex(path.c_str())) {
+    if (!picture.SaveTga(path.c_str())) {
         LogError("cargen: cannot write %s", path.c_str());
         return false;
     }
@@ -299,15 +299,13 @@ struct Noise {
     }
 };
 
+// Saves samples in [-1, 1] as a 16-bit mono WAVE file.
 bool SaveSound(const std::string& path, std::uint32_t rate, const std::vector<float>& samples)
 {
-    std::vector<unsigned char> file(SoundFile::kHeaderSize + samples.size() * 2);
-    WriteSoundFileHeader(file.data(), rate, 16, 1, std::uint32_t(samples.size() * 2));
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto value = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 30000.0f));
-        std::memcpy(file.data() + SoundFile::kHeaderSize + 2 * i, &value, 2);
-    }
-    if (!WriteFileReplacing(path.c_str(), file.data(), file.size())) {
+    std::vector<std::int16_t> pcm(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = static_cast<std::int16_t>(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 30000.0f));
+    if (!WriteWaveFile(path.c_str(), rate, 16, 1, pcm.data(), std::uint32_t(pcm.size() * 2))) {
         LogError("cargen: cannot write %s", path.c_str());
         return false;
     }
@@ -402,91 +400,112 @@ bool WriteSampleCarExports(const std::string& folder)
     return true;
 }
 
-bool DrawSampleCarResources(const std::string& resourceDir)
+bool WriteSampleCarSources(const std::string& assetDir)
 {
-    const std::string car = resourceDir + "/Car/Sample/";
-    const std::string sound = resourceDir + "/Sound/Car/";
-    for (const std::string& dir : {resourceDir + "/Car", car, resourceDir + "/Sound", sound}) {
+    const std::string car = assetDir + "/Car/Sample/";
+    for (const std::string& dir : {assetDir + "/Car", car, assetDir + "/Sound", assetDir + "/Sound/Car",
+                                   assetDir + "/Sound/Race"}) {
         if (!MakeDirectory(dir.c_str())) {
             LogError("cargen: cannot make %s", dir.c_str());
             return false;
         }
     }
+
+    // The pictures, one a row: "Car/Sample/<name>.tga", made into textures by its resource.g.
     const Rgba warmWhite{255, 246, 214, 255}, red{220, 24, 18, 255}, housing{30, 30, 34, 255};
-    const int size = kSampleTextureSize;
-    bool ok = SavePicture(car + "sample.tex", size, size, CarTexture) &&
-              SavePicture(car + "headlight.tex", 64, 64, [&](int x, int y) { return Lens(x, y, 64, warmWhite, housing); }) &&
-              SavePicture(car + "taillight.tex", 64, 64, [&](int x, int y) { return Lens(x, y, 64, red, housing); }) &&
-              SavePicture(car + "muffler.tex", 64, 64, [](int x, int) {
-                  const auto v = std::uint8_t(150 + 40 * ((x / 8) % 2));
-                  return Rgba{v, v, std::uint8_t(v + 10), 255};
-              }) &&
-              SavePicture(car + "rim_L.tex", 64, 64, [](int x, int y) { return RimFace(x, y, 64, 0); });
-    for (int b = 0; b < 4 && ok; ++b)
-        ok = SavePicture(car + "rim_B" + std::to_string(b) + ".tex", 64, 64,
-                         [b](int x, int y) { return RimFace(x, y, 64, b); });
-    ok = ok &&
-         SavePicture(car + "icon.tex", 64, 64, [](int x, int y) {
+    const auto rimBlur = [](int blur) { return [blur](int x, int y) { return RimFace(x, y, 64, blur); }; };
+    const struct {
+        const char* name;
+        int width;
+        int height;
+        std::function<Rgba(int, int)> paint;
+    } pictures[] = {
+        {"sample", kSampleTextureSize, kSampleTextureSize, CarTexture},
+        {"headlight", 64, 64, [&](int x, int y) { return Lens(x, y, 64, warmWhite, housing); }},
+        {"taillight", 64, 64, [&](int x, int y) { return Lens(x, y, 64, red, housing); }},
+        {"muffler", 64, 64,
+         [](int x, int) {
+             const auto v = std::uint8_t(150 + 40 * ((x / 8) % 2));
+             return Rgba{v, v, std::uint8_t(v + 10), 255};
+         }},
+        {"rim_L", 64, 64, rimBlur(0)},
+        {"rim_B0", 64, 64, rimBlur(0)},
+        {"rim_B1", 64, 64, rimBlur(1)},
+        {"rim_B2", 64, 64, rimBlur(2)},
+        {"rim_B3", 64, 64, rimBlur(3)},
+        {"icon", 64, 64,
+         [](int x, int y) {
              const bool car = y > 24 && y < 48 && x > 6 && x < 58 && (y > 34 || (x > 18 && x < 46));
              return car ? Rgba{184, 26, 20, 255} : Rgba{0, 0, 0, 0};
-         }) &&
-         SavePicture(car + "screen.tex", 256, 128, [](int x, int y) {
+         }},
+        {"screen", 256, 128,
+         [](int x, int y) {
              const bool car = y > 50 && y < 96 && x > 30 && x < 226 && (y > 70 || (x > 80 && x < 180));
              return car ? Rgba{184, 26, 20, 255} : Rgba{std::uint8_t(60 + y / 4), std::uint8_t(70 + y / 4), 90, 255};
-         }) &&
-         SavePicture(car + "mirrorMask.tex", 128, 32, [](int x, int y) {
+         }},
+        {"mirrorMask", 128, 32,
+         [](int x, int y) {
              const float dx = (float(x) - 63.5f) / 64.0f, dy = (float(y) - 15.5f) / 16.0f;
              const std::uint8_t v = dx * dx + dy * dy <= 1.0f ? 255 : 0;
              return Rgba{v, v, v, v};
-         }) &&
-         SavePicture(car + "mirrorDecoration.tex", 128, 32, [](int x, int y) {
+         }},
+        {"mirrorDecoration", 128, 32,
+         [](int x, int y) {
              const float dx = (float(x) - 63.5f) / 64.0f, dy = (float(y) - 15.5f) / 16.0f;
              const float r = dx * dx + dy * dy;
              return r <= 1.0f && r > 0.8f ? Rgba{20, 20, 22, 255} : Rgba{0, 0, 0, 0};
-         });
-    if (!ok)
-        return false;
+         }},
+    };
+    for (const auto& picture : pictures) {
+        if (!SavePicture(car + picture.name + ".tga", picture.width, picture.height, picture.paint))
+            return false;
+    }
 
-    // The engine: the main loop at 22050 Hz, the low and high loops at 44100 Hz.
+    // The sounds, one a row: "Sound/<folder>/<name>.wav", 16-bit mono, made into ".snd" files by
+    // the folder's resource.g (which says which of them loop). The engine's main loop is at
+    // 22050 Hz, its low and high loops at 44100 Hz: the rates the pitch mapping assumes. "Race"
+    // holds the race's signals: the countdown's beeps, the start's higher and longer one, the
+    // fuel warning's double note.
     const auto swell = [](float seconds) { return [seconds](float t) { return std::min({1.0f, t * 20.0f, (seconds - t) * 20.0f}); }; };
     const auto burst = [](float t) { return std::exp(-t * 30.0f) * std::min(1.0f, t * 400.0f); };
-    return SaveSound(sound + "engine.snd", kMainRate, EngineLoop(kMainRate, 60.0f, 0.5f)) &&
-           SaveSound(sound + "engineLow.snd", kLoopRate, EngineLoop(kLoopRate, 40.0f, 0.8f)) &&
-           SaveSound(sound + "engineHigh.snd", kLoopRate, EngineLoop(kLoopRate, 110.0f, 0.3f)) &&
-           SaveSound(sound + "horn.snd", kMainRate, Tone(kMainRate, 0.6f, {440.0f, 554.0f}, 0.6f)) &&
-           SaveSound(sound + "wind.snd", kMainRate, Shaped(kMainRate, 2.0f, 0.05f, swell(2.0f), 11u)) &&
-           SaveSound(sound + "gearShift.snd", kMainRate,
-                     Shaped(kMainRate, 0.15f, 0.5f, [](float t) { return std::exp(-t * 40.0f); }, 12u)) &&
-           SaveSound(sound + "backfire1.snd", kMainRate, Shaped(kMainRate, 0.25f, 0.08f, burst, 21u)) &&
-           SaveSound(sound + "backfire2.snd", kMainRate, Shaped(kMainRate, 0.25f, 0.12f, burst, 22u)) &&
-           SaveSound(sound + "backfire3.snd", kMainRate, Shaped(kMainRate, 0.3f, 0.05f, burst, 23u)) &&
-           SaveSound(sound + "skidRoad.snd", kMainRate,
-                     [] {
-                         std::vector<float> s = Tone(kMainRate, 1.0f, {900.0f, 1230.0f}, 0.25f);
-                         Noise n;
-                         for (float& v : s)
-                             v += 0.2f * n.Next();
-                         return s;
-                     }()) &&
-           SaveSound(sound + "skidGrass.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.15f, swell(1.0f), 31u)) &&
-           SaveSound(sound + "skidSand.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.4f, swell(1.0f), 32u)) &&
-           SaveSound(sound + "slipRoad.snd", kMainRate, Tone(kMainRate, 1.0f, {620.0f}, 0.2f)) &&
-           SaveSound(sound + "slipGrass.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.1f, swell(1.0f), 33u)) &&
-           SaveSound(sound + "slipSand.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.3f, swell(1.0f), 34u)) &&
-           SaveSound(sound + "spinRoad.snd", kMainRate, Tone(kMainRate, 1.0f, {760.0f, 1010.0f}, 0.3f)) &&
-           SaveSound(sound + "spinGrass.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.2f, swell(1.0f), 35u)) &&
-           SaveSound(sound + "spinSand.snd", kMainRate, Shaped(kMainRate, 1.0f, 0.5f, swell(1.0f), 36u));
-}
-
-bool WriteRaceSignalSounds(const std::string& resourceDir)
-{
-    const std::string folder = resourceDir + "/Sound/Race/";
-    if (!MakeDirectory((resourceDir + "/Sound").c_str()) || !MakeDirectory(folder.c_str())) {
-        LogError("cargen: cannot make %s", folder.c_str());
-        return false;
+    const struct {
+        const char* folder;
+        const char* name;
+        std::uint32_t rate;
+        std::function<std::vector<float>()> make;
+    } sounds[] = {
+        {"Car", "engine", kMainRate, [] { return EngineLoop(kMainRate, 60.0f, 0.5f); }},
+        {"Car", "engineLow", kLoopRate, [] { return EngineLoop(kLoopRate, 40.0f, 0.8f); }},
+        {"Car", "engineHigh", kLoopRate, [] { return EngineLoop(kLoopRate, 110.0f, 0.3f); }},
+        {"Car", "horn", kMainRate, [] { return Tone(kMainRate, 0.6f, {440.0f, 554.0f}, 0.6f); }},
+        {"Car", "wind", kMainRate, [&] { return Shaped(kMainRate, 2.0f, 0.05f, swell(2.0f), 11u); }},
+        {"Car", "gearShift", kMainRate, [] { return Shaped(kMainRate, 0.15f, 0.5f, [](float t) { return std::exp(-t * 40.0f); }, 12u); }},
+        {"Car", "backfire1", kMainRate, [&] { return Shaped(kMainRate, 0.25f, 0.08f, burst, 21u); }},
+        {"Car", "backfire2", kMainRate, [&] { return Shaped(kMainRate, 0.25f, 0.12f, burst, 22u); }},
+        {"Car", "backfire3", kMainRate, [&] { return Shaped(kMainRate, 0.3f, 0.05f, burst, 23u); }},
+        {"Car", "skidRoad", kMainRate,
+         [] {
+             std::vector<float> s = Tone(kMainRate, 1.0f, {900.0f, 1230.0f}, 0.25f);
+             Noise n;
+             for (float& v : s)
+                 v += 0.2f * n.Next();
+             return s;
+         }},
+        {"Car", "skidGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.15f, swell(1.0f), 31u); }},
+        {"Car", "skidSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.4f, swell(1.0f), 32u); }},
+        {"Car", "slipRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {620.0f}, 0.2f); }},
+        {"Car", "slipGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.1f, swell(1.0f), 33u); }},
+        {"Car", "slipSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.3f, swell(1.0f), 34u); }},
+        {"Car", "spinRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {760.0f, 1010.0f}, 0.3f); }},
+        {"Car", "spinGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.2f, swell(1.0f), 35u); }},
+        {"Car", "spinSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.5f, swell(1.0f), 36u); }},
+        {"Race", "countdown", kMainRate, [] { return Tone(kMainRate, 0.25f, {880.0f}, 0.5f); }},
+        {"Race", "start", kMainRate, [] { return Tone(kMainRate, 0.8f, {1760.0f}, 0.5f); }},
+        {"Race", "gasWarning", kMainRate, [] { return Tone(kMainRate, 0.5f, {660.0f, 990.0f}, 0.4f); }},
+    };
+    for (const auto& entry : sounds) {
+        if (!SaveSound(assetDir + "/Sound/" + entry.folder + "/" + entry.name + ".wav", entry.rate, entry.make()))
+            return false;
     }
-    // The countdown's beeps, the start's higher and longer one, the fuel warning's double note.
-    return SaveSound(folder + "countdown.snd", kMainRate, Tone(kMainRate, 0.25f, {880.0f}, 0.5f)) &&
-           SaveSound(folder + "start.snd", kMainRate, Tone(kMainRate, 0.8f, {1760.0f}, 0.5f)) &&
-           SaveSound(folder + "gasWarning.snd", kMainRate, Tone(kMainRate, 0.5f, {660.0f, 990.0f}, 0.4f));
+    return true;
 }

@@ -5,11 +5,16 @@
 //   - WriteSampleCarExports writes the car's text mesh exports (".vrt") into a folder of the
 //     repository (Asset/Car/Sample/); they are committed, and the mesh build turns them into the
 //     node files the car data names ("body.nod", "tire.nod", "rim_H.nod" ...).
-//   - DrawSampleCarResources draws the car's pictures (".tex") into "Car/Sample/" and writes its
-//     sounds (".snd") into "Sound/Car/" of a resource directory; the build runs it.
+//   - WriteSampleCarSources draws the car's pictures (".tga") into "Car/Sample/" and writes its
+//     sounds (".wav") into "Sound/Car/", and the race's signal tones into "Sound/Race/"
+//     ("countdown", "start", "gasWarning": the data's "sound.countdown", ...), of a source asset
+//     tree; the build runs it on the tree
+//     beside the run directory, whose resource build makes them into the ".tex" and ".snd"
+//     files the game reads (Asset/Car/Sample/resource.g, Asset/Sound/*/resource.g). Each
+//     picture and each sound is one row of a table.
 //
 //     WriteSampleCarExports("Asset/Car/Sample");
-//     DrawSampleCarResources("build/run/Resource");
+//     WriteSampleCarSources("build/Asset");
 //
 // The car's frame: x to the right, y forward, z up, the ground at z = 0; the wheel centres at
 // wheelbase 2.6 m and tracks 1.5 m, 0.3 m above the ground. Both write the same bytes on every
@@ -25,8 +30,4 @@ constexpr float kSampleFrontAxle = 0.45f * kSampleWheelbase;  // y of the front 
 constexpr int kSampleTextureSize = 256;                       // the car texture, square
 
 bool WriteSampleCarExports(const std::string& folder);
-bool DrawSampleCarResources(const std::string& resourceDir);
-// The race's signal tones into "Sound/Race/" of a resource directory: "countdown.snd",
-// "start.snd" and "gasWarning.snd" (the data's "sound.countdown", "sound.start" and
-// "sound.gasWarning").
-bool WriteRaceSignalSounds(const std::string& resourceDir);
+bool WriteSampleCarSources(const std::string& assetDir);

@@ -12,6 +12,8 @@
 #include "engine/EngineStartUp.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
 #include "scenes/debug/DebugScene.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
@@ -59,6 +61,7 @@ struct Options {
     int height = 768;
     std::string screenshot;
     std::string loadingFrame;   // a frame of the loading screen, after a load from the scene
+    std::string session;        // the login server the session calls ("host:port"); empty: none
     std::vector<Step> steps;
 };
 
@@ -108,6 +111,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.height = std::atoi(value);
         } else if (arg == "--loading-frame") {
             options.loadingFrame = value;
+        } else if (arg == "--session") {
+            options.session = value;
         } else if (arg == "--screenshot") {
             options.screenshot = value;
         } else if (arg == "--mouse" || arg == "--click" || arg == "--right-click") {
@@ -289,6 +294,18 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
         SceneManager& manager = *GetSceneManager();
         if (registerGame)
             registerGame(manager);
+        // With a session the login scene logs in for real: the first entry of the server list
+        // ("Main Server") names the given login server, and the network runs every frame.
+        if (!options.session.empty()) {
+            StartNetwork();
+            CreateGameSession(nullptr, device.GetTimeMs());
+            SetNetEvents(GetGameSession());
+            DataNode* servers = GetDataRoot() ? GetDataRoot()->FindPath("server.servers") : nullptr;
+            if (servers && servers->FirstChild())
+                servers->FirstChild()->SetString("address", options.session.c_str());
+            else
+                LogError("ui_demo: no server list to point at the session's server");
+        }
         DataNode* definitions = GetDataRoot() ? GetDataRoot()->Find(kUiDefinitions) : nullptr;
         manager.BuildIdRegistry(definitions);
         if (DataNode* definition = manager.GetById("scene", options.scene.c_str())) {
@@ -306,6 +323,8 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
             const auto frameStart = std::chrono::steady_clock::now();
             const std::uint32_t now = device.GetTimeMs();
             device.CountFrame(now);
+            if (!options.session.empty())
+                UpdateNetwork(now);
             manager.Update(now);
             // The windows a scene opens at its load are shown by the first frame's drawing.
             const int step = frame - 2;
@@ -331,6 +350,11 @@ bool Run(const Options& options, UiDemoRegistration registerGame)
     }
     if (shown && !options.loadingFrame.empty())
         shown = WriteLoadingFrame(device, options.scene, options.loadingFrame);
+    if (!options.session.empty()) {
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+    }
     EngineShutDown(device);
     gRenderDevice = nullptr;
     DestroyResourceManager();
@@ -349,7 +373,7 @@ int RunUiDemo(int argc, char** argv, UiDemoRegistration registerGame)
                      "usage: %s [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]\n"
                      "          [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--right-click X,Y] [--key VK]\n"
                      "          [--text UTF8] ...\n"
-                     "          [--loading-frame FILE.png]\n"
+                     "          [--loading-frame FILE.png] [--session HOST:PORT]\n"
                      "X,Y are window pixels from the top-left corner, as in the screenshots.\n",
                      argc > 0 ? argv[0] : "ui_demo");
         return 2;

@@ -4,7 +4,7 @@
 //
 //     ui_demo [--run-dir DIR] [--scene NAME] [--frames N] [--frame-ms MS] [--screenshot FILE.png]
 //             [--width W] [--height H] [--mouse X,Y] [--click X,Y] [--right-click X,Y] [--key VK]
-//             [--text UTF8] ...
+//             [--text UTF8] ... [--session HOST:PORT]
 //
 // The run directory holds "Resource/" as the build lays it out (build/run). The program that
 // links this registers the game's window classes and scenes (RunUiDemo's registration); a window
@@ -20,6 +20,10 @@
 // the active anchor after each. With --frame-ms each frame lasts at least that long, so that
 // timed things (tooltips, movies) have their time. The last frame is read before the buffer
 // swap. Exit status 0 when the scene was shown (and the picture written).
+//
+// --session runs the game session and the network under the scene, with the first server of
+// the list ("Main Server") at the given login server (tools/testserver, for instance): the login
+// scene then logs in for real, its windows following the server's answers frame by frame.
 
 class SceneManager;
 

@@ -12,6 +12,7 @@
 #include "tools/AviConverter.h"
 #include "tools/meshbuild/MeshSourceBuild.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -127,6 +128,35 @@ void SetSampling(const DataNode* command, int mipFilter, const char* defaultClam
     info.magFilter = ImageFilterFromName(command->GetString("magFilter", "linear"));
     info.mipFilter = mipFilter;
     info.maxAnisotropy = command->GetInt("maxAnisotropy", 1);
+}
+
+// The "levels" key of a texture: how many levels of the chain to keep, 0 (or no key) all of them.
+// False after one line for anything but a whole number from 0 up.
+bool ReadLevelLimit(const DataNode* command, const char* source, int& levels)
+{
+    levels = 0;
+    const char* text = command->GetString("levels", nullptr);
+    if (!text)
+        return true;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end || value < 0 || value > 32) {
+        LogError("Texture levels must be a number from 0 (all) to 32; levels=%s src=%s", text, source);
+        return false;
+    }
+    levels = int(value);
+    return true;
+}
+
+// The "fade" key of a sound: "inOut" (the default) fades both ends, "none" keeps them as they
+// are, for a sound that loops. An unknown word logs one line and fades.
+bool SoundFadesFromName(const char* name)
+{
+    if (StrCompareNoCase(name, "none") == 0)
+        return false;
+    if (StrCompareNoCase(name, "inOut") != 0)
+        LogError("unknown fade type: %s", name);
+    return true;
 }
 
 // The face path: the pattern with the face name in place of its one "%s" (checked before).
@@ -270,10 +300,13 @@ BuildResult BuildSound(BuildContext& context)
     if (!ReadWaveFile(file->data, file->size, sound))
         return BuildResult::Failed;
     std::vector<std::uint8_t> samples(sound.data, sound.data + sound.length);
+    const bool fade = SoundFadesFromName(context.command->GetString("fade", "inOut"));
     if (sound.bitsPerSample == 8) {
-        FadeSamples8(samples.data(), sound.length, sound.channels);
+        if (fade)
+            FadeSamples8(samples.data(), sound.length, sound.channels);
     } else if (sound.bitsPerSample == 16) {
-        FadeSamples16(samples.data(), sound.length, sound.channels);
+        if (fade)
+            FadeSamples16(samples.data(), sound.length, sound.channels);
     } else {
         LogError("Invalid wav.bits; bits=%d path=%s", sound.bitsPerSample, paths.source.c_str());
         return BuildResult::Failed;
@@ -299,11 +332,16 @@ BuildResult BuildTexture(BuildContext& context)
     if (!LoadSourceImage(source, paths.source.c_str()))
         return BuildResult::Failed;
     const int mipFilter = ImageFilterFromName(command->GetString("mipFilter", "linear"));
-    if (mipFilter != IFT_NONE && source.info.levels == 1)
+    int levels = 0;
+    if (!ReadLevelLimit(command, paths.source.c_str(), levels))
+        return BuildResult::Failed;
+    if (mipFilter != IFT_NONE && source.info.levels == 1 && levels != 1)
         source.GenerateMipmaps(false);
     Image converted;
     converted.ConvertFormat(source, ImageFormatFromName(command->GetString("format", "DXT1")));
     ImageInfo info = converted.info;
+    if (levels > 0 && info.levels > levels)
+        info.levels = levels;  // the chain's first levels lead the block
     SetSampling(command, mipFilter, "none", info);
     if (!MakeParentDirectories(paths.destination) || !info.SaveTex(paths.destination.c_str()))
         return BuildResult::Failed;

@@ -17,7 +17,12 @@
 // Texture keys (words compare ignoring case): "format" rgba rgb luminance dxt1 dxt3 dxt5
 // (default dxt1); "clamp" none edge border (default none, a cube map's edge); "minFilter",
 // "magFilter", "mipFilter" none nearest linear (default linear; a mip filter other than none
-// builds the mip chain of a one-level source); "maxAnisotropy" (default 1).
+// builds the mip chain of a one-level source); "maxAnisotropy" (default 1); "levels" (a
+// texture's, default 0: all) keeps only the first levels of the chain, and "levels 1" builds
+// none, so the mip filter is recorded for whoever builds the chain at run time.
+//
+// Sound key: "fade" inOut (default) or none. A sound that loops keeps its ends with "none":
+// faded, it would dip to silence at every turn of the loop.
 
 #include "tools/resourcebuild/ResourceBuild.h"
 

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,6 +72,156 @@ const BuildCommand* FindCommand(const BuildOptions& options, const char* name, c
             return &command;
     }
     return nullptr;
+}
+
+// True when src names files by a pattern rather than one file by its name.
+bool IsSourcePattern(const char* src)
+{
+    return std::strpbrk(src, "*?") != nullptr;
+}
+
+// One name against one piece of a pattern, letter case exact: "*" any run of characters, "?"
+// one. On a mismatch the match takes up again after the last "*" only, so no name costs more
+// than its length times the piece's.
+bool MatchesName(const char* pattern, const char* name)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern && (*pattern == '?' || *pattern == *name)) {
+            ++pattern;
+            ++name;
+        } else if (star) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return !*pattern;
+}
+
+// A relative path's pieces against the pattern's, from piece p and i on: a "**" piece stands
+// for any number of folders, none included (a pattern holds one at most).
+bool MatchesPieces(const std::vector<std::string>& pattern, std::size_t p, const std::vector<std::string>& path,
+                   std::size_t i)
+{
+    if (p == pattern.size())
+        return i == path.size();
+    if (pattern[p] == "**") {
+        for (std::size_t j = i; j <= path.size(); ++j) {
+            if (MatchesPieces(pattern, p + 1, path, j))
+                return true;
+        }
+        return false;
+    }
+    return i < path.size() && MatchesName(pattern[p].c_str(), path[i].c_str()) &&
+           MatchesPieces(pattern, p + 1, path, i + 1);
+}
+
+bool MatchesPattern(const std::vector<std::string>& pattern, const std::string& path)
+{
+    return MatchesPieces(pattern, 0, PathComponents(path.c_str()), 0);
+}
+
+// The build scripts of a folder are never anybody's source.
+bool IsScriptName(const char* name)
+{
+    return std::strcmp(name, kScriptName) == 0 || std::strcmp(name, kOldScriptName) == 0;
+}
+
+// A folder as the file system knows it, whatever the links on the way to it.
+struct FolderId {
+    dev_t device;
+    ino_t inode;
+};
+
+// The files below folder (relative to root) that the pattern names, in name order; the folders
+// are followed down when deep. Hidden entries (a leading ".") and the build scripts are left
+// out; a missing folder names nothing, and a link back to a folder above is not followed.
+void ListMatchingFiles(const std::string& root, const std::string& folder, const std::vector<std::string>& pattern,
+                       bool deep, std::vector<FolderId>& ancestors, std::vector<std::string>& matches)
+{
+    const std::string path = folder.empty() ? root : JoinPath(root.c_str(), folder.c_str());
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return;
+    for (const FolderId& id : ancestors) {
+        if (id.device == status.st_dev && id.inode == status.st_ino) {
+            LogError("Resource build skips a folder loop; path=%s", path.c_str());
+            return;
+        }
+    }
+    ancestors.push_back({status.st_dev, status.st_ino});
+    DirectoryIterator* listing = OpenDirectory(path.c_str());
+    std::vector<std::string> folders;
+    DirectoryEntry entry;
+    while (listing->Next(entry)) {
+        if (entry.name[0] == '.')
+            continue;
+        const std::string relative = folder.empty() ? std::string(entry.name) : folder + "/" + entry.name;
+        if (!entry.isFile)
+            folders.push_back(relative);
+        else if (!IsScriptName(entry.name) && MatchesPattern(pattern, relative))
+            matches.push_back(relative);
+    }
+    listing->Close();
+    if (deep && int(ancestors.size()) < kMaxBuildDepth) {
+        for (const std::string& sub : folders)
+            ListMatchingFiles(root, sub, pattern, deep, ancestors, matches);
+    }
+    ancestors.pop_back();
+}
+
+// The pieces of a pattern ("." and empty ones left out); false when more than one is "**".
+bool PatternPieces(const char* src, std::vector<std::string>& pattern, bool& deep)
+{
+    deep = false;
+    for (const std::string& piece : PathComponents(src)) {
+        if (piece.empty() || piece == ".")
+            continue;
+        if (piece == "**") {
+            if (deep)
+                return false;
+            deep = true;
+        }
+        pattern.push_back(piece);
+    }
+    return true;
+}
+
+// The files a pattern names below the script's folder, listing from the deepest folder the
+// pattern spells out in full. False (nothing listed) for a pattern with more than one "**".
+bool ExpandSourcePattern(const std::string& directory, const char* src, std::vector<std::string>& matches)
+{
+    std::vector<std::string> pattern;
+    bool deep = false;
+    if (!PatternPieces(src, pattern, deep))
+        return false;
+    std::string fixed;
+    std::size_t spelled = 0;
+    for (; spelled < pattern.size() && pattern[spelled].find_first_of("*?") == std::string::npos; ++spelled)
+        fixed = fixed.empty() ? pattern[spelled] : fixed + "/" + pattern[spelled];
+    // Folders are listed further down when a piece before the file name's is a pattern.
+    deep = deep || pattern.size() - spelled > 1;
+    std::vector<FolderId> ancestors;
+    ListMatchingFiles(directory, fixed, pattern, deep, ancestors, matches);
+    return true;
+}
+
+// A source named in a script, as the pattern listing spells it.
+std::string NormalizedSource(const char* src)
+{
+    std::string name = src;
+    BackslashesToSlashes(name);
+    while (name.compare(0, 2, "./") == 0)
+        name.erase(0, 2);
+    return name;
 }
 
 bool MakeDirectories(const char* path)
@@ -245,6 +396,22 @@ bool RecordSources(const BuildCommand& command, BuildContext& context, std::set<
 void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const char* destinationDirectory,
                       std::set<std::string>* usedSources, int depth);
 
+// One command of a script on one source: its registry entry, the used-sources record, the build.
+void RunScriptCommand(BuildContext& context, const DataNode& command, const char* src, int kind,
+                      std::set<std::string>* usedSources, const DataNode* oldScript)
+{
+    BuildOptions& options = context.options;
+    const BuildCommand* entry = FindCommand(options, command.Name(), src);
+    if (!entry) {
+        LogError("failed to optimize; cmd=%s src=%s", command.Name(), src);
+        CountResult(options, kind, BuildResult::Failed);
+        return;
+    }
+    if (usedSources && !RecordSources(*entry, context, *usedSources, oldScript))
+        return;
+    CountResult(options, kind, RunCommand(*entry, context, src));
+}
+
 void BuildSubDirectory(BuildContext& context, std::set<std::string>* usedSources, int depth)
 {
     const char* src = context.command->GetString("src", nullptr);
@@ -321,6 +488,15 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
         return;
     }
 
+    // A pattern covers the files no command of the script names outright and no earlier
+    // pattern has covered: each file is built once, by the command that names it most closely.
+    std::set<std::string> claimed;
+    for (const DataNode* command = script.FirstChild(); command; command = command->Next()) {
+        const char* src = command->GetString("src", nullptr);
+        if (src && std::strcmp(command->Name(), "subDir") != 0 && !IsSourcePattern(src))
+            claimed.insert(NormalizedSource(src));
+    }
+
     for (const DataNode* command = script.FirstChild(); command; command = command->Next()) {
         context.command = command;
         const char* name = command->Name();
@@ -341,15 +517,32 @@ void BuildDirectoryAt(BuildOptions& options, const char* sourceDirectory, const 
             CountResult(options, kind, BuildResult::Failed);
             continue;
         }
-        const BuildCommand* entry = FindCommand(options, name, src);
-        if (!entry) {
-            LogError("failed to optimize; cmd=%s src=%s", name, src);
+        if (!IsSourcePattern(src)) {
+            RunScriptCommand(context, *command, src, kind, usedSources, oldScript.get());
+            continue;
+        }
+        std::vector<std::string> matches;
+        if (!ExpandSourcePattern(context.sourceDirectory, src, matches)) {
+            LogError("Resource build pattern holds more than one '**'; cmd=%s src=%s dir=%s", name, src,
+                     sourceDirectory);
             CountResult(options, kind, BuildResult::Failed);
             continue;
         }
-        if (usedSources && !RecordSources(*entry, context, *usedSources, oldScript.get()))
+        if (matches.empty()) {
+            LogError("Resource build pattern names no file; cmd=%s src=%s dir=%s", name, src, sourceDirectory);
+            CountResult(options, kind, BuildResult::Failed);
             continue;
-        CountResult(options, kind, RunCommand(*entry, context, src));
+        }
+        // Each file is built by a copy of the command that names it.
+        for (const std::string& match : matches) {
+            if (!claimed.insert(match).second)
+                continue;
+            std::unique_ptr<DataNode> single(command->Clone());
+            single->SetString("src", match.c_str());
+            context.command = single.get();
+            RunScriptCommand(context, *single, match.c_str(), kind, usedSources, oldScript.get());
+        }
+        context.command = command;
     }
 }
 
@@ -497,6 +690,13 @@ BuildOptions::BuildOptions()
         storedGeneration[kind] = -1;
         kindFailed[kind] = false;
     }
+}
+
+bool MatchesSourcePattern(const char* pattern, const char* path)
+{
+    std::vector<std::string> pieces;
+    bool deep = false;
+    return PatternPieces(pattern, pieces, deep) && MatchesPattern(pieces, path);
 }
 
 bool IsPathInsideRoot(const char* path)

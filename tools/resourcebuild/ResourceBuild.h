@@ -22,6 +22,17 @@
 //     AddResourceBuildCommands(options);
 //     RunResourceBuild(options, "../Asset", "Resource", nullptr);
 //
+// A "src" holding "*" or "?" is a pattern: the command runs once for each file it names,
+// "*" standing for any run of characters within one name, "?" for one character and a "**/"
+// piece for any number of folders (none included). A pattern leaves out hidden files (a
+// leading "."), the build scripts, the files another command of the same script names outright
+// and those an earlier pattern of the script has taken; one that names no file at all fails.
+// So a folder whose files are all made alike needs one line for all of them, new ones included:
+//
+//     Asset/Data/resource.g:
+//         data
+//             src **/*.g
+//
 // No failure stops the build: each is one log line, counted in options.summary, and the next
 // command follows. A failed command leaves its previous output in place (every writer writes a
 // temporary file and renames it only after success). Only one build at a time writes an output
@@ -133,6 +144,10 @@ bool IsUpToDate(int kind, BuildContext& context, const char* sourcePath, const c
 
 // A relative path that stays under its root: not empty, not absolute, no ".." component.
 bool IsPathInsideRoot(const char* path);
+
+// Whether a "src" pattern names a path relative to its script's folder, as the build matches
+// them; false for a pattern with more than one "**" piece, which the build refuses.
+bool MatchesSourcePattern(const char* pattern, const char* path);
 
 // Appends one command that reads its "src" and writes what it alone knows.
 void AddResourceBuildCommand(BuildOptions& options, const char* name, const char* extension,

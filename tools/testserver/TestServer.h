@@ -150,7 +150,8 @@
 //       P_FILE_DATA count=; P_LOGIN user= password=; P_LAUNCHER_LOGIN user= password=;
 //       P_CHANNEL_LOGIN user= cookie=; every other channel message body=HEX, and
 //       P_CREATE_PLAYER name=; P_FILE_REQUEST kind= course= car= value=;
-//       P_FILE_OFFER kind= course= car= value= error= size=
+//       P_FILE_OFFER kind= course= car= value= error= size=; P_LAP lap= time=;
+//       P_RACE_RESULT count= seats=A,B,... drift= price=HEX
 //   bad port=P conn=N reason=length|sequence|body [length=L] [seq=S expected=E]
 //   closed port=P conn=N by=peer|server
 //   udp type=T len=L from=A [user= cookie=]

@@ -228,6 +228,7 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
     case kLap: {
         if (!need(5))
             return false;
+        facts += " lap=" + std::to_string(body[0]) + " time=" + std::to_string(GetU32(body + 1));
         std::vector<std::uint8_t> update{seat};
         update.insert(update.end(), body, body + 5);
         if (lapToAll)
@@ -248,6 +249,10 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             return false;
         }
         const int count = body[0];
+        facts += " count=" + std::to_string(count) + " seats=";
+        for (int n = 0; n < count; ++n)
+            facts += (n ? "," : "") + std::to_string(body[1 + n]);
+        facts += " drift=" + std::to_string(GetU16(body + 1 + count)) + " price=" + Hex(body + 3 + count, 8);
         std::vector<std::uint8_t> ending{static_cast<std::uint8_t>(count)};
         for (int n = 0; n < count; ++n) {
             ending.push_back(body[1 + n]);            // slot

@@ -99,3 +99,10 @@ account
     player
         name Carol
         licenseLevel 3
+account
+    name dave
+    password driver
+    userNumber 1004
+    player
+        name Dave
+        licenseLevel 0

@@ -41,3 +41,10 @@ mesh
     src tire.vrt
 mesh
     src toy.vrt
+# The car's pictures, drawn by cargen at build time beside this script: kept as drawn, one level
+# of rgba. The car paints its parts' pictures into its own when it loads and builds that one's
+# mip chain itself.
+texture
+    src *.tga
+    format rgba
+    levels 1

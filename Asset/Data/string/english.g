@@ -162,6 +162,44 @@ str_chat_macro_5 "Thanks!"
 str_chat_macro_6 "Nice race!"
 str_chat_macro_7 "One more?"
 str_chat_macro_8 "Bye!"
+
+# The way in: the login's progress and errors, the login window and the new player's name.
+connecting "Connecting to the server..."
+connected "Connected. Waiting for the server..."
+authenticating "Checking the account..."
+handshaking "Logging in..."
+connect_failed "The server cannot be reached."
+disconnected "The connection to the server was lost."
+protocol_invalid "This game version is not accepted by the server. Please update the game."
+auth_invalid "The account name or the password is wrong."
+duplicate_login "This account is already logged in."
+name_conflict "This name is already taken."
+missing_username "Enter your account name."
+missing_password "Enter your password."
+str_server "Server"
+str_account "Account"
+str_password "Password"
+str_login "Log in"
+str_exit "Exit"
+
+# The cars by item name (the login scene's car, the engines named after a car).
+car.sample "Sample Coupe"
+car.sampleTurbo "Sample Turbo"
+car.sampleGrip "Sample Grip"
+
+# Part descriptions: "part_<type>_<part>_desc" for one part, "part_common_<type>_desc" for the
+# parts of a type, "part_<type>_desc" when there are no figures. Lower-case items are the car
+# before the part, upper-case after it: %h/%H power (hp), %k/%K mass (kg), %r/%R top rpm,
+# %t/%T gear change time (s), %d/%D drive factor (percent), %s grip change (percent), %a drag
+# change, %w downforce change, %i wheel size (inches), %c the engine's car, %p its power and rpm.
+part_engine_sampleEngine_desc "The sample engine: %h hp -> %H hp, %k kg -> %K kg."
+part_engine_sampleTurbo_desc "A turbocharged engine from the %c: %h hp -> %H hp (%p)."
+part_common_transmission_desc "Gear change %t s -> %T s."
+part_common_wheel_desc "Wheels of %i inches."
+part_engine_desc "The engine gives the car its power."
+part_transmission_desc "The gearbox sets how the power reaches the wheels."
+part_tire_desc "Tyres decide the grip."
+part_wheel_desc "Wheels of another size."
 str_quick_race "Quick race"
 str_race_transfer "Preparing the race..."
 str_race_go "GO!"

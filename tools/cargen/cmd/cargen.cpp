@@ -1,7 +1,7 @@
 // cargen: the generator of the sample car.
 //
 //     cargen exports <repository root>      # Asset/Car/Sample/*.vrt
-//     cargen resources <resource directory> # Car/Sample/*.tex, Sound/Car/*.snd, Sound/Race/*.snd (run by the build)
+//     cargen sources <asset directory>      # Car/Sample/*.tga, Sound/Car/*.wav, Sound/Race/*.wav (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -26,8 +26,8 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || (std::strcmp(argv[1], "exports") != 0 && std::strcmp(argv[1], "resources") != 0)) {
-        std::fprintf(stderr, "usage: cargen exports <repository root> | cargen resources <resource directory>\n");
+    if (argc != 3 || (std::strcmp(argv[1], "exports") != 0 && std::strcmp(argv[1], "sources") != 0)) {
+        std::fprintf(stderr, "usage: cargen exports <repository root> | cargen sources <asset directory>\n");
         return 2;
     }
     AddLogHandler(new ConsoleLog());
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         ok = MakeDirectory((root + "/Asset/Car").c_str()) && MakeDirectory((root + "/Asset/Car/Sample").c_str()) &&
              WriteSampleCarExports(root + "/Asset/Car/Sample");
     } else {
-        ok = DrawSampleCarResources(root) && WriteRaceSignalSounds(root);
+        ok = WriteSampleCarSources(root);
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;

@@ -25,7 +25,7 @@
 // scene polls it once per frame (PollInput) and evaluates the axes (UpdateAxes: the local
 // controller once per physics step), the controls switch between the racing and the UI
 // bindings (EnableUiInput), and shut-down saves the player's bindings (SaveInputConfig) and
-// frees them (ShutdownInput). Options screens change bindings through car/BindingCapture.h,
+// frees them (ShutdownInput). Options screens change bindings through game/BindingCapture.h,
 // which re-applies a changed copy of the tree (ApplyInputConfig).
 //
 //   if (!LoadInputConfig()) return false;     // no racingConfig.g: start-up stops
@@ -38,6 +38,7 @@
 // is given (SetDrivingControlsDevices); bindings keep pointers to them, so the devices must
 // outlive the bindings (ShutdownInput, or a new ApplyInputConfig).
 
+#include "car/DriverInput.h"
 #include "device/KeyCombo.h"
 
 #include <cstdint>
@@ -92,25 +93,7 @@ enum UiAction {
     kUiActionCount,  // 12
 };
 
-enum RacingButton {
-    kButtonShiftUp = 0,
-    kButtonShiftDown = 1,
-    kButtonEbrake = 2,
-    kButtonMenu = 3,
-    kButtonReset = 4,
-    kButtonTurbo = 5,
-    kButtonPause = 6,
-    kButtonThrust = 7,
-    kButtonHorn = 8,
-    kButtonReverse = 9,
-    kButtonChat1 = 10,      // .. "chat8" 17
-    kButtonIncar = 18,
-    kButtonScreenShot = 29,
-    kButtonGearR = 32,
-    kButtonGear1 = 33,      // .. "gear7" 39
-    kButtonLookRight = 42,
-    kRacingButtonCount = 43,
-};
+// The racing buttons (RacingButton, kButtonShiftUp ...) are the car's (car/DriverInput.h).
 
 // Force-feedback gains of a device kind, in the order of the configuration's "feedback" node.
 enum FeedbackGain {

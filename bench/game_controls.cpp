@@ -6,7 +6,7 @@
 #include "car/Car.h"
 #include "car/CarStateSink.h"
 #include "car/ClientSimulator.h"
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "tools/carsupport/FlatRoad.h"
 #include "car/LocalController.h"
 #include "tools/carsupport/RoadCar.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Binding capture: how an options screen rebinds the driving controls (car/DrivingControls.h).
+// Binding capture: how an options screen rebinds the driving controls (game/DrivingControls.h).
 //
 // The screen begins a capture, asks each frame whether the player pressed a key
 // (DetectButtonPress) or moved an axis or pressed a pair of keys (DetectAxisMotion), then writes

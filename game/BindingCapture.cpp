@@ -1,6 +1,6 @@
-#include "car/BindingCapture.h"
+#include "game/BindingCapture.h"
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/StringTable.h"

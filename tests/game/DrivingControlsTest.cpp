@@ -2,12 +2,14 @@
 // polling presses, the hand-over of an axis to the device being moved, force-feedback gains and
 // the switch to the UI bindings. Devices are the tests' own (ControlsTestSupport.h).
 
-#include "ControlsTestSupport.h"
+#include "tests/support/ControlsTestSupport.h"
 
+#include "car/CarControls.h"
 #include "core/DataNode.h"
 #include "tests/support/LogCapture.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -208,6 +210,36 @@ TEST_F(DrivingControlsTest, PressesAreConsumedOnceAndClearedByClearInputEdges)
     EnableUiInput(true);
     Frame();
     EXPECT_TRUE(ConsumeUiActionPress(kUiNextTab));
+}
+
+// The cars read these controls through their driver input from the start; without them the
+// driver input rests as the controls do without a binding.
+TEST_F(DrivingControlsTest, TheCarsDriverInputIsTheseControls)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    DriverInput& input = GetDriverInput();
+    keyboard.Tap("a");
+    keyboard.Hold("space");
+    Frame();
+    EXPECT_TRUE(input.IsActionDown(kButtonEbrake));
+    CarControls read;
+    read.clutch = 0.25f;
+    input.ReadDriverControls(read);
+    EXPECT_EQ(read.shiftUp, 1);  // the press is taken...
+    EXPECT_FALSE(ConsumeActionPress(kButtonShiftUp));  // ...once, for both
+    EXPECT_EQ(read.ebrake, 1);
+    EXPECT_EQ(read.clutch, 1.0f);
+
+    ShutdownInput();
+    CarControls controls, resting;
+    controls.steer = resting.steer = 0.3f;
+    controls.shiftUp = resting.shiftUp = 1;
+    ReadDriverControls(controls);
+    SetDriverInput(nullptr);
+    GetDriverInput().ReadDriverControls(resting);
+    SetDriverInput(&input);
+    EXPECT_EQ(std::memcmp(&controls, &resting, sizeof(CarControls)), 0);
+    EXPECT_EQ(&GetDriverInput(), &input);
 }
 
 TEST_F(DrivingControlsTest, DeadZoneSaturationClipScaleAndNegate)

@@ -1,9 +1,9 @@
 // Rebinding the driving controls: catching a key, a key pair or an axis, writing it as the n-th
 // binding of an action, and the labels and short texts of bindings.
 
-#include "ControlsTestSupport.h"
+#include "tests/support/ControlsTestSupport.h"
 
-#include "car/BindingCapture.h"
+#include "game/BindingCapture.h"
 #include "core/DataNode.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"

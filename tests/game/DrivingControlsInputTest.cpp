@@ -1,8 +1,8 @@
 // The driving controls over the real input devices: SDL key events reaching the keyboard, and
 // SDL's virtual joysticks as a stick, a pad and a wheel, with the game's own default bindings.
 
-#include "car/BindingCapture.h"
-#include "car/DrivingControls.h"
+#include "game/BindingCapture.h"
+#include "game/DrivingControls.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "device/InputDevice.h"

@@ -7,7 +7,7 @@
 // this device stands in where a test needs a kind or an effect the machine cannot give
 // (force feedback, a wheel with a haptic motor) or exact axis values.
 
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "core/ConfigValue.h"
 #include "device/InputDevice.h"
 #include "device/InputNames.h"

@@ -3,11 +3,11 @@
 // applied to a simulator, which must stay finite with its gear in range; configurations are
 // applied, polled, evaluated, labelled and rebound, and every axis must stay finite within -1..1.
 
-#include "car/BindingCapture.h"
+#include "game/BindingCapture.h"
 #include "car/CarControls.h"
 #include "car/CarInputCodec.h"
 #include "car/ClientSimulator.h"
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 #include "tools/carsupport/SampleCar.h"
 #include "core/DataNode.h"
 #include "core/PacketBuffer.h"

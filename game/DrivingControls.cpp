@@ -1,6 +1,6 @@
-#include "car/DrivingControls.h"
+#include "game/DrivingControls.h"
 
-#include "car/BindingCapture.h"
+#include "game/BindingCapture.h"
 #include "car/CarControls.h"
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
@@ -789,3 +789,28 @@ void StopSteeringForces()
     if (const AxisBinding* steer = gControls.racingAxes.Active(kAxisSteer))
         steer->device->StopForces();
 }
+
+namespace {
+
+// The controls as the car's controllers see them (car/DriverInput.h).
+class ControlsDriverInput final : public DriverInput {
+public:
+    void UpdateAxes(float seconds, float extra) override { ::UpdateAxes(seconds, extra); }
+    void ResetAxes() override { ::ResetAxes(); }
+    void ReadDriverControls(CarControls& controls) override { ::ReadDriverControls(controls); }
+    bool IsActionDown(int button) override { return ::IsActionDown(button); }
+    bool ConsumeActionPress(int button) override { return ::ConsumeActionPress(button); }
+    void SetSteeringForce(float value) override { ::SetSteeringForce(value); }
+    void SetSteeringSpring(float value) override { ::SetSteeringSpring(value); }
+    void SetRoadVibration(float periodMs, float magnitude) override { ::SetRoadVibration(periodMs, magnitude); }
+    void SetEngineVibration(float periodMs, float magnitude) override { ::SetEngineVibration(periodMs, magnitude); }
+};
+
+ControlsDriverInput gDriverInput;
+
+// There is one set of controls for the process: the cars read it from the start.
+struct DriverInputRegistration {
+    DriverInputRegistration() { SetDriverInput(&gDriverInput); }
+} gDriverInputRegistration;
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "game/CarStatCache.h"
+
+#include "car/CarDataNames.h"
+#include "core/DataNode.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/ResourceManager.h"
+
+#include <filesystem>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCacheFile = "/Data/carStatCache.g";
+constexpr const char* kRootName = "__none__";
+
+std::string gCachePath;   // empty: under the resource prefix
+
+// The statistics of a car with its default parts (its CarSpec); false (logged) when it cannot be
+// built.
+bool ComputeBareCarStat(int carId, CarStat& stat)
+{
+    if (!CanBuildCars()) {
+        LogError("CarStatCache: no render device to build the car; carId=%d", carId);
+        return false;
+    }
+    const CarSpec spec(static_cast<std::uint32_t>(carId), false);
+    if (!spec.Loaded()) {
+        LogError("CarStatCache: the car cannot be built; carId=%d", carId);
+        return false;
+    }
+    stat = CarStat();
+    stat.carId = carId;
+    stat.itemId = 0;
+    stat.carClass = spec.carClass;
+    stat.grade = spec.grade;
+    stat.power = spec.power;
+    stat.mass = spec.mass;
+    stat.rpm = spec.maxRpm;
+    stat.minGrade = spec.minGrade;
+    stat.maxGrade = spec.maxGrade;
+    stat.engine = spec.engine;
+    stat.baseInch = spec.baseInch;
+    stat.locked = spec.locked;
+    stat.drivetrain = spec.drivetrain;
+    stat.turbo = spec.turbo;
+    stat.manufacturer = spec.manufacturer;
+    stat.displacement = spec.displacement;
+    stat.nation = spec.nation;
+    return true;
+}
+
+}  // namespace
+
+void SetCarStatCachePath(const char* path)
+{
+    gCachePath = path ? path : "";
+}
+
+std::string CarStatCachePath()
+{
+    if (!gCachePath.empty())
+        return gCachePath;
+    const ResourceManager* resources = GetResourceManager();
+    return std::string(resources ? resources->Prefix() : "Resource") + kCacheFile;
+}
+
+bool BuildCarStatCache(const char* path)
+{
+    const std::string file = path ? path : CarStatCachePath();
+    DataNode root(kRootName);
+    std::vector<int> ids;
+    IdCatalog::GetIds("car", ids);
+    for (int id : ids) {
+        CarStat stat;
+        const char* name = IdCatalog::NameOf("car", id);
+        if (!name || !ComputeBareCarStat(id, stat))
+            continue;
+        auto* car = new DataNode(name);
+        car->SetInt("class", stat.carClass);
+        car->SetInt("grade", stat.grade);
+        car->SetFloat("power", stat.power);
+        car->SetFloat("mass", stat.mass);
+        car->SetFloat("rpm", stat.rpm);
+        car->SetString("edt", DriveTypeName(stat.drivetrain));
+        car->SetInt("minGrade", stat.minGrade);
+        car->SetInt("maxGrade", stat.maxGrade);
+        car->SetInt("engine", stat.engine);
+        car->SetInt("baseInch", stat.baseInch);
+        car->SetBool("locked", stat.locked);
+        car->SetBool("turbo", stat.turbo);
+        car->SetInt("manufacturer", stat.manufacturer);
+        car->SetInt("displacement", stat.displacement);
+        car->SetInt("nation", stat.nation);
+        root.AppendChild(car);
+    }
+    return root.SaveFile(file.c_str(), false);
+}
+
+bool LoadCarStatCache(const char* path)
+{
+    ClearCarStats();
+    const std::string file = path ? path : CarStatCachePath();
+    DataNode root(kRootName);
+    if (!root.LoadFile(file.c_str())) {
+        // A cache of no cars is an empty file, which cannot be mapped.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error)
+            return true;
+        LogError("Can't find carStatCache.g");
+        return false;
+    }
+    for (const DataNode* car = root.FirstChild(); car; car = car->Next()) {
+        CarStat stat;
+        stat.carId = IdCatalog::IdOf("car", car->Name());
+        stat.itemId = 0;
+        stat.carClass = car->GetInt("class", 0);
+        stat.grade = car->GetInt("grade", 0);
+        stat.power = car->GetFloat("power", 0.0f);
+        stat.mass = car->GetFloat("mass", 0.0f);
+        stat.rpm = car->GetFloat("rpm", 0.0f);
+        stat.drivetrain = DriveTypeFromName(car->GetString("edt", ""));
+        stat.minGrade = car->GetInt("minGrade", 0);
+        stat.maxGrade = car->GetInt("maxGrade", 0);
+        stat.engine = car->GetInt("engine", 0);
+        stat.baseInch = car->GetInt("baseInch", 0);
+        stat.locked = car->GetBool("locked", false);
+        stat.turbo = car->GetBool("turbo", false);
+        stat.manufacturer = car->GetInt("manufacturer", 0);
+        stat.displacement = car->GetInt("displacement", 0);
+        stat.nation = car->GetInt("nation", 0);
+        SetCarStat(stat.carId, stat);
+    }
+    return true;
+}

@@ -1,0 +1,156 @@
+// The session's requests, one row each: offline the request leaves the connections alone and
+// the row's answer reaches the listening scene; online the request's message reaches the test
+// server (a real process), which reports it with its fields. Each family of requests adds its
+// rows here.
+
+#include "core/Clock.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "net/OfflineRules.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Records the events the requests answer with, one line each.
+class RequestScene : public SessionListener, public ConnectionListener, public RaceListener {
+public:
+    void Quit() override { Add("Quit"); }
+    void OnLoginComplete() override { Add("OnLoginComplete"); }
+    void OnLapUpdate(int seat, int lap, std::uint32_t time) override
+    {
+        Add("OnLapUpdate seat=" + std::to_string(seat) + " lap=" + std::to_string(lap) + " time=" + std::to_string(time));
+    }
+    void OnUploadFilesDone() override { Add("OnUploadFilesDone"); }
+    void OnRestartRace() override { Add("OnRestartRace"); }
+    void Add(const std::string& line) { events.push_back(line); }
+    std::vector<std::string> events;
+};
+
+// The offline rules as the race's end reaches them.
+class RequestRules : public OfflineRules {
+public:
+    void OnOfflineLap(std::int32_t) override {}
+    void OnOfflineRaceEnd(int count, const int* seats, int driftScore, const Price&) override
+    {
+        std::string line = "OnOfflineRaceEnd count=" + std::to_string(count) + " seats=";
+        for (int n = 0; n < count; ++n)
+            line += (n ? "," : "") + std::to_string(seats[n]);
+        scene->Add(line + " drift=" + std::to_string(driftScore));
+    }
+    RequestScene* scene = nullptr;
+};
+
+struct RequestRow {
+    const char* name;
+    std::function<void(GameSession&)> call;
+    const char* offlineEvent;   // the listener's line offline
+    const char* onlineReport;   // the test server's report online (a pattern)
+};
+
+const int kSeats[] = {0, 1};
+
+const std::vector<RequestRow>& Rows()
+{
+    static const std::vector<RequestRow> rows = {
+        {"ReportLap", [](GameSession& s) { s.ReportLap(2, 65432); }, "OnLapUpdate seat=0 lap=2 time=65432",
+         "packet port=channel type=1056 lap=2 time=65432"},
+        {"EndRace", [](GameSession& s) { s.EndRace(2, kSeats, 300, Price()); },
+         "OnOfflineRaceEnd count=2 seats=0,1 drift=300", "packet port=channel type=1122 count=2 seats=0,1 drift=300"},
+        {"UploadFiles", [](GameSession& s) { s.UploadFiles(); }, "OnUploadFilesDone",
+         "packet port=channel type=1156"},
+        {"StartBestDownloads",
+         [](GameSession& s) {
+             s.SetGameMode(GameSession::kTimeAttackMode);
+             s.StartBestDownloads();
+         },
+         "OnRestartRace", "packet port=channel type=1154"},
+        // Last: online it ends the session's connections.
+        {"Logout", [](GameSession& s) { s.Logout(); }, "Quit", "packet port=channel type=1129"},
+    };
+    return rows;
+}
+
+class SessionRequestsTest : public ::testing::Test {
+protected:
+    SessionRequestsTest()
+    {
+        StartNetwork();
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        session->SetListener(&scene);
+        SetNetEvents(session);
+        rules.scene = &scene;
+        SetOfflineRules(&rules);
+    }
+    ~SessionRequestsTest() override
+    {
+        SetOfflineRules(nullptr);
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            UpdateNetwork(GetMilliseconds());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    LogCapture log;
+    RequestScene scene;
+    RequestRules rules;
+    GameSession* session = nullptr;
+};
+
+TEST_F(SessionRequestsTest, OfflineEachRequestAnswersItselfAndLeavesTheConnectionsAlone)
+{
+    session->StartOfflineRace();
+    for (const RequestRow& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        scene.events.clear();
+        row.call(*session);
+        EXPECT_EQ(scene.events, std::vector<std::string>{row.offlineEvent});
+        EXPECT_EQ(GetLoginConnection(), nullptr);
+        EXPECT_EQ(GetChannelConnection(), nullptr);
+        EXPECT_TRUE(session->IsOffline());
+    }
+}
+
+TEST_F(SessionRequestsTest, OnlineEachRequestSendsItsMessageWithItsFields)
+{
+    TestServer server;
+    ASSERT_TRUE(server.IsRunning());
+    auto pump = [] { UpdateNetwork(GetMilliseconds()); };
+    // The login is the first request: the session goes online and calls the login server.
+    ASSERT_TRUE(session->Login(server.LoginAddress(), "alice", "wonderland"));
+    EXPECT_FALSE(session->IsOffline());
+    EXPECT_STREQ(session->GetLoginId(), "alice");
+    EXPECT_NE(server.Await("packet port=login type=2000 user=alice password=ok", pump), "") << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return !scene.events.empty() && scene.events.back() == "OnLoginComplete"; }))
+        << server.All() << log.All();
+    for (const RequestRow& row : Rows()) {
+        SCOPED_TRACE(row.name);
+        scene.events.clear();
+        row.call(*session);
+        EXPECT_NE(server.Await(row.onlineReport, pump), "") << server.All();
+        // The answer, if any, comes from the server, never from the session itself.
+        for (const std::string& event : scene.events)
+            EXPECT_NE(event, row.offlineEvent);
+    }
+}
+
+}  // namespace
