@@ -67,11 +67,12 @@ bool HasPrefix(const unsigned char* text, std::size_t length, const void* prefix
 
 }  // namespace
 
-DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length)
+DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length, bool logged)
     : root(root),
       cursor(reinterpret_cast<const unsigned char*>(text)),
       end(TextEnd(reinterpret_cast<const unsigned char*>(text), length)),
-      attach(root)
+      attach(root),
+      logged(logged)
 {
     indent[0] = -1;
     lineNode[0] = root;
@@ -82,9 +83,13 @@ DataLexer::DataLexer(DataNode* root, const char* text, std::size_t length)
 bool DataLexer::Parse()
 {
     ReadDocument();
+    if (logged && errorCount > kMaxLoggedErrors)
+        LogError("DataLexer: %d more errors left out; file=%s lastLine=%d", errorCount - kMaxLoggedErrors, root->Name(),
+                 lastErrorLine);
     if (stopByte >= 0) {
         // The stop is kept, but a text cut short (a power cut leaves zeros) must not pass unseen.
-        LogError("DataLexer: text ends early at a 0x%02X byte; file=%s line=%d", stopByte, root->Name(), line);
+        if (logged)
+            LogError("DataLexer: text ends early at a 0x%02X byte; file=%s line=%d", stopByte, root->Name(), line);
         if (firstProblem.empty()) {
             char problem[64];
             SafeSnprintf(problem, sizeof problem, "text ends early at a 0x%02X byte", stopByte);
@@ -102,7 +107,10 @@ void DataLexer::Error(const char* message)
         firstProblem = message;
         firstProblemLine = line;
     }
-    DebugPrintf(root->Name(), line, "%s\n", message);
+    // A damaged file is seen in the log, but a file of thousands of bad lines costs it a few.
+    if (++errorCount <= kMaxLoggedErrors && logged)
+        LogError("DataLexer: %s; file=%s line=%d", message, root->Name(), line);
+    lastErrorLine = line;
 }
 
 void DataLexer::ErrorWithChar(const char* format, int c)
@@ -496,6 +504,11 @@ void DataLexer::ReadDocument()
 
 bool DataNode::ParseBuffer(const char* text, std::size_t length)
 {
+    return ParseBuffer(text, length, nullptr);
+}
+
+bool DataNode::ParseBuffer(const char* text, std::size_t length, DataTextReport* report)
+{
     ClearChildren();
     if (!text)
         length = 0;
@@ -504,13 +517,24 @@ bool DataNode::ParseBuffer(const char* text, std::size_t length)
         text += 3;
         length -= 3;
     }
-    DataLexer lexer(this, text ? text : "", length);
-    return lexer.Parse();
+    DataLexer lexer(this, text ? text : "", length, report == nullptr);
+    const bool ok = lexer.Parse();
+    if (report) {
+        report->damaged = !ok || lexer.EndedEarly();
+        report->line = lexer.FirstProblemLine();
+        report->problem = lexer.FirstProblem();
+    }
+    return ok;
 }
 
 bool DataNode::ParseText(const char* text)
 {
-    return ParseBuffer(text, text ? std::strlen(text) : 0);
+    return ParseBuffer(text, text ? std::strlen(text) : 0, nullptr);
+}
+
+bool DataNode::ParseText(const char* text, DataTextReport* report)
+{
+    return ParseBuffer(text, text ? std::strlen(text) : 0, report);
 }
 
 bool DataNode::ParseTextf(const char* format, ...)
@@ -553,7 +577,7 @@ bool DataNode::LoadFile(const char* fileName, DataTextReport* report)
         size -= 3;
     }
     ClearChildren();
-    DataLexer lexer(this, reinterpret_cast<const char*>(bytes), size);
+    DataLexer lexer(this, reinterpret_cast<const char*>(bytes), size, report == nullptr);
     bool ok = lexer.Parse();
     CloseMappedFile(map);
     if (report) {

@@ -10,11 +10,14 @@
 // may hold anything; "#" followed by a blank starts a comment (kept with the next node, or with
 // the node before it on the same line); "#?" starts the document's meta block.
 //
-// Errors are reported to standard output as "<document>(<line>) : <message>" and never stop
-// the parse: the tree holds everything that could be read and the parse answers false. A zero
+// Errors are logged as "DataLexer: <message>; file=<document> line=<line>" and never stop the
+// parse: the tree holds everything that could be read and the parse answers false. One parse logs
+// at most kMaxLoggedErrors of them, then one line for the rest ("DataLexer: %d more errors left
+// out; file=%s lastLine=%d"), so a damaged file is seen in "error.log" without flooding it. A zero
 // byte or a 0xFF byte ends the text where it stands; that is no parse error, but it is logged
 // with the document and its line ("DataLexer: text ends early at a 0x%02X byte; file=%s line=%d"),
-// and LoadFile's report counts it as damage.
+// and LoadFile's report counts it as damage. A caller that takes that report (the player's own
+// files) says in one line of its own what was wrong: the lexer then logs nothing.
 // Nesting is bounded (127 indentation levels, 128 nested groups, nodes 1,024 deep); deeper
 // input is reported as "nesting too deep" and left out.
 
@@ -31,10 +34,13 @@ public:
     static constexpr int kMaxGroupNesting = 128;
     // Bytes a token or comment keeps; longer ones are cut and reported.
     static constexpr std::size_t kMaxTokenLength = 8191;
+    // Errors of one parse logged one a line; the rest are counted in one line.
+    static constexpr int kMaxLoggedErrors = 5;
 
     // Parses length bytes of text, ending early at a zero byte or a 0xFF byte, into root,
-    // whose children must already be cleared. The text must stay valid during Parse.
-    DataLexer(DataNode* root, const char* text, std::size_t length);
+    // whose children must already be cleared. The text must stay valid during Parse. Without
+    // logged, nothing is logged (the caller reports FirstProblem itself).
+    DataLexer(DataNode* root, const char* text, std::size_t length, bool logged = true);
     DataLexer(const DataLexer&) = delete;
     DataLexer& operator=(const DataLexer&) = delete;
 
@@ -91,5 +97,8 @@ private:
     bool overflowReportArmed = true;
     bool nestingReportArmed = true;
     bool failed = false;
+    bool logged = true;            // errors and the early end go to the log
+    int errorCount = 0;            // errors reported so far
+    int lastErrorLine = 0;         // line of the latest of them
     char token[kMaxTokenLength];   // the quoted token or comment being built
 };

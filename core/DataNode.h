@@ -157,18 +157,23 @@ public:
     // --- The .g text format ------------------------------------------------------------
     // Each replaces the children (and the meta node) with the parsed text; the node is the
     // document root. False when a parse error was reported; the tree then holds what was read.
-    // Errors go to standard output as "name(line) : message".
+    // Errors are logged with the node's name and the line (core/DataLexer.h).
     // Text held in memory: at most length bytes, up to a zero byte; a byte-order mark is skipped;
     // a scramble tag is not recognised here.
     bool ParseBuffer(const char* text, std::size_t length);
     bool ParseText(const char* text);
+    // The same, and report tells what was wrong (as LoadFile's below); nothing is logged, for
+    // callers that say in their own line what was wrong (text a user typed, say).
+    bool ParseBuffer(const char* text, std::size_t length, DataTextReport* report);
+    bool ParseText(const char* text, DataTextReport* report);
     bool ParseTextf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Names the node fileName, maps the file, undoes the scramble when the "ecd" tag is there and
     // parses. False when the file cannot be mapped (the children are then untouched) or on error.
     bool LoadFile(const char* fileName);
     // The same, and report tells whether the text was damaged: a parse error, or a text that
     // ended early at a zero or 0xFF byte (which LoadFile alone lets pass). For the callers that
-    // keep a player's own file and must not take a damaged one for a sound one.
+    // keep a player's own file and must not take a damaged one for a sound one; they say what
+    // was wrong in their own line, so the parse itself logs nothing.
     bool LoadFile(const char* fileName, DataTextReport* report);
     bool Load(const char* fileName) { return LoadFile(fileName); }
     // Writes the tree (scrambled on request) through "<fileName>.tmp", renamed over the file

@@ -60,24 +60,38 @@ void DebugLogHandler::Write(int, const char* file, int line, const char* text)
 namespace {
 
 // Opens the log file for writing, emptied, without following a link and only when it is (or
-// becomes) a regular file: a link, FIFO or device named like the log is never written to.
-std::FILE* OpenLogFile(const char* fileName)
+// becomes) a regular file: a link, FIFO or device named like the log is never opened nor written
+// to (opening some devices has effects of its own). Null, with refusal saying why, when not.
+std::FILE* OpenLogFile(const char* fileName, const char*& refusal)
 {
+    refusal = nullptr;
     if (!fileName)
         return nullptr;
+    struct stat status;
+    if (::lstat(fileName, &status) == 0) {
+        if (S_ISLNK(status.st_mode)) {
+            refusal = "a symbolic link";
+            return nullptr;
+        }
+        if (!S_ISREG(status.st_mode)) {
+            refusal = "not a regular file";
+            return nullptr;
+        }
+    }
+    // The name may have changed since: the open itself neither follows a link nor waits for a
+    // FIFO's reader, and what it opened is checked again.
     const int fd = ::open(fileName, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
-        if (errno == ELOOP)
-            std::fprintf(stderr, "%s is a symbolic link: not written\n", fileName);
+        refusal = errno == ELOOP ? "a symbolic link" : errno == ENXIO ? "not a regular file" : std::strerror(errno);
         return nullptr;
     }
-    struct stat status;
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        std::fprintf(stderr, "%s is not a regular file: not written\n", fileName);
+        refusal = "not a regular file";
         ::close(fd);
         return nullptr;
     }
     if (::ftruncate(fd, 0) != 0) {
+        refusal = std::strerror(errno);
         ::close(fd);
         return nullptr;
     }
@@ -85,16 +99,24 @@ std::FILE* OpenLogFile(const char* fileName)
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(fd, "w");
-    if (!file)
+    if (!file) {
+        refusal = std::strerror(errno);
         ::close(fd);
+    }
     return file;
 }
 
 }  // namespace
 
 FileLogHandler::FileLogHandler(const char* fileName, int threshold, std::size_t limit)
-    : LogHandler(threshold), file(OpenLogFile(fileName)), limit(limit)
+    : LogHandler(threshold), file(nullptr), limit(limit)
 {
+    const char* refusal = nullptr;
+    file = OpenLogFile(fileName, refusal);
+    // Said through the handlers there are already (standard output at start-up): the program
+    // runs on without its log file.
+    if (!file && refusal)
+        LogError("Log: file not written; file=%s reason=%s", fileName, refusal);
 }
 
 FileLogHandler::~FileLogHandler()

@@ -54,8 +54,9 @@ public:
 // Writes records to a file emptied when the handler is made, flushing after each record, up to
 // limit bytes ("The log reached its limit of %zu bytes: later records are left out"). The name
 // is opened without following a link and only a regular file is written: a link, FIFO or device
-// in its place is left alone (one line on standard error). A file that cannot be created leaves
-// the handler silent.
+// in its place is left alone, never opened. Either way, and when the file cannot be created, the
+// handler stays silent and says once, through the handlers already added (standard output at
+// start-up), "Log: file not written; file=%s reason=%s".
 class FileLogHandler : public LogHandler {
 public:
     FileLogHandler(const char* fileName, int threshold, std::size_t limit = kLogFileLimit);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,8 +40,21 @@ bool OpenCrashLog(const char* fileName)
 {
     PrepareCrashFiles();
     CloseCrashLog();
-    gLog = openat(gDirectory, fileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    return gLog >= 0;
+    // Only a regular file: a link is not followed, and a FIFO or device in its place is neither
+    // opened (a FIFO without a reader would hold the start-up) nor written.
+    struct stat status;
+    if (fstatat(gDirectory, fileName, &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode))
+        return false;
+    const int fd =
+        openat(gDirectory, fileName, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return false;
+    }
+    gLog = fd;
+    return true;
 }
 
 void CloseCrashLog()
@@ -94,7 +108,10 @@ bool BeginCrashFile(CrashFile* file, const char* target, const char* suffix)
     file->fd = -1;
     if (!CopyName(file->target, target, nullptr) || !CopyName(file->temporary, target, suffix))
         return false;
-    file->fd = openat(gDirectory, file->temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Made anew, never through a link: whatever stands under the temporary name (a stale file, a
+    // link) goes first; a link's target is left alone.
+    unlinkat(gDirectory, file->temporary, 0);
+    file->fd = openat(gDirectory, file->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     return file->fd >= 0;
 }
 

@@ -20,7 +20,8 @@ constexpr int kCrashFileNameSize = 260;
 // Takes the current directory for the crash files (InstallCrashSignals calls it).
 void PrepareCrashFiles();
 
-// Opens the log file that receives the report lines, for appending (normal context).
+// Opens the log file that receives the report lines, for appending (normal context). Only a
+// regular file is opened: a link, FIFO or device of that name gets no report lines (false).
 bool OpenCrashLog(const char* fileName);
 void CloseCrashLog();
 // Writes one report line and a line feed to the log file and to standard output.
@@ -33,7 +34,8 @@ struct CrashFile {
     char target[kCrashFileNameSize] = {};     // name renamed to
 };
 
-// Creates target + suffix, empty, for writing.
+// Creates target + suffix, empty, for writing; whatever had that name is removed first and a
+// link there is never written through.
 bool BeginCrashFile(CrashFile* file, const char* target, const char* suffix);
 // With written, syncs, closes and renames the file over its target; otherwise (or when any of
 // that fails) removes it. True when the target now holds the new bytes.

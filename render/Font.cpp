@@ -185,9 +185,12 @@ void Font::SetPixelScale(float scale)
     // glyphs thousands of pixels wide (a texture page each): it is refused for a usual size.
     const float product = size * scale;
     if (!(product >= static_cast<float>(kMinPixelSize) && product < static_cast<float>(kMaxPixelSize + 1))) {
-        LogError("Font %s: size %.10g (%.10g pixels) is outside %d-%d pixels; using %d.", name.c_str(),
-                 static_cast<double>(size), static_cast<double>(product), kMinPixelSize, kMaxPixelSize,
-                 kDefaultPixelSize);
+        // Said once a font: a new window size (every font resized) finds the same fault.
+        if (!sizeRefusalSaid)
+            LogError("Font %s: size %.10g (%.10g pixels) is outside %d-%d pixels; using %d.", name.c_str(),
+                     static_cast<double>(size), static_cast<double>(product), kMinPixelSize, kMaxPixelSize,
+                     kDefaultPixelSize);
+        sizeRefusalSaid = true;
         pixelSize = kDefaultPixelSize;
     } else {
         pixelSize = static_cast<int>(product);

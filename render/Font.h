@@ -151,6 +151,7 @@ private:
     std::string name;                    // the name the font is registered under
     float size = 0.0f;                   // UI units
     int pixelSize = 0;                   // pixels, from size and the scale
+    bool sizeRefusalSaid = false;        // the size was refused and the log told so
     FT_FaceRec_* face = nullptr;
     FT_FaceRec_* fallbackFace = nullptr; // null when the fallback file could not be opened
     // The file images the faces read from; fonts on the same file share one image.

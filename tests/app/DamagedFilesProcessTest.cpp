@@ -280,6 +280,47 @@ const BadFile kBadFiles[] = {
          // One line, and the frames went on: the logo's first frame was drawn after it.
          EXPECT_EQ(LogCount(run, "Could not find widget"), 1);
      }},
+    {"a data file of thousands of bad lines", "Data/junk.g",
+     [](const fs::path& run) {
+         std::string junk;
+         for (int i = 1; i <= 3000; ++i)
+             junk += "item" + std::to_string(i) + " )\r\n";
+         WriteBytes(run / "Resource/Data/junk.g", junk);
+     },
+     "DataLexer: Syntax error.  Expecting newline, got ')'; file=Resource/Data/junk.g line=1",
+     [](const fs::path& run) {
+         // The first few errors, then one line for the rest: the log is not flooded.
+         EXPECT_EQ(LogCount(run, "file=Resource/Data/junk.g"), 6);
+         EXPECT_TRUE(LogHas(run, "DataLexer: 2995 more errors left out; file=Resource/Data/junk.g lastLine=3000"));
+     }},
+    {"font sizes of -11 and 1000000", "Data/font.g",
+     [](const fs::path& run) {
+         std::string fonts = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/font.g");
+         for (const auto& [font, size] : {std::pair<std::string, std::string>{"default\n", "-11"}, {"title\n", "1000000"}}) {
+             const std::size_t at = fonts.find("\n" + font);
+             ASSERT_NE(at, std::string::npos) << font;
+             const std::size_t line = fonts.find("size ", at);
+             ASSERT_NE(line, std::string::npos) << font;
+             fonts.replace(line + 5, fonts.find('\n', line) - line - 5, size);
+         }
+         WriteBytes(run / "Resource/Data/font.g", fonts);
+     },
+     "Font default: size -11 (",
+     [](const fs::path& run) {
+         // One line each, and the frames went on at the usual size.
+         EXPECT_EQ(LogCount(run, "Font default: size -11 ("), 1);
+         EXPECT_EQ(LogCount(run, "Font title: size 1000000 ("), 1);
+     }},
+    {"the UI definitions cut in half", "Data/ui.g",
+     [](const fs::path& run) {
+         // Cut in the middle of a group, as a copy that stopped half-way leaves it.
+         const std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+         const std::size_t group = ui.find("( ", ui.size() / 2);
+         ASSERT_NE(group, std::string::npos);
+         WriteBytes(run / "Resource/Data/ui.g", ui.substr(0, group + 2));
+     },
+     "DataLexer: Syntax error.  Expecting ')'; file=Resource/Data/ui.g line=",
+     [](const fs::path& run) { EXPECT_EQ(LogCount(run, "file=Resource/Data/ui.g"), 1); }},
     {"a shader that is a FIFO", "Shader/Basic.vp", [](const fs::path& run) { MakeFifo(run / "Resource/Shader/Basic.vp"); },
      "FileSystem: not a regular file, refused; path=Resource/Shader/Basic.vp", nullptr},
     {"a font that is a FIFO", "Font/DejaVuSans.ttf",

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -57,8 +58,10 @@ inline std::vector<std::string> ReadLines(const fs::path& path)
 class GameProcess {
 public:
     // Starts the program (the game unless another is named) in directory; environment entries
-    // "NAME=value" are set, "NAME" alone is removed.
-    GameProcess(const fs::path& directory, const std::vector<std::string>& environment, const char* program = TARVENNE_PATH)
+    // "NAME=value" are set, "NAME" alone is removed. With user (a test run as root), the program
+    // runs as that user and group id, as an ordinary player does.
+    GameProcess(const fs::path& directory, const std::vector<std::string>& environment, const char* program = TARVENNE_PATH,
+                std::optional<uid_t> user = std::nullopt)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -71,6 +74,8 @@ public:
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
+            if (user && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(*user)) != 0 || ::setuid(*user) != 0))
+                ::_exit(125);
             if (::chdir(directory.c_str()) != 0)
                 ::_exit(126);
             for (const std::string& entry : environment) {

@@ -1,5 +1,6 @@
 // Reading the .g text format: structure, tokens, comments, the meta block and error reports.
 
+#include "core/DataLexer.h"
 #include "core/DataNode.h"
 
 #include "DataTestSupport.h"
@@ -181,7 +182,8 @@ TEST(DataLexerTest, ParseBufferStopsAtLengthAndAtAZeroByte)
 }
 
 // A file that stops early at a zero or 0xFF byte loads what came before, logs where it stopped,
-// and its report calls it damaged; a parse error is the first problem when there are both.
+// and its report calls it damaged; a parse error is the first problem when there are both. A
+// caller that takes the report says what was wrong itself: the parse then logs nothing.
 TEST(DataLexerTest, LoadFileReportsWhereTheTextWasCutShort)
 {
     struct Case {
@@ -191,16 +193,16 @@ TEST(DataLexerTest, LoadFileReportsWhereTheTextWasCutShort)
         const char* tree;
         int line;
         const char* problem;
-        const char* logged;  // the lexer's line, or null
+        std::vector<std::string> logged;  // the lexer's lines when no report is taken
     };
     const Case cases[] = {
-        {"sound", "a 1\r\nb 2\r\n", true, "a{1} b{2}", 0, "", nullptr},
+        {"sound", "a 1\r\nb 2\r\n", true, "a{1} b{2}", 0, "", {}},
         {"0xFF on the third line", "a 1\r\nb 2\r\nc \xff 3\r\nd 4\r\n", true, "a{1} b{2} c", 3,
-         "text ends early at a 0xFF byte", "DataLexer: text ends early at a 0xFF byte; file=cut.g line=3"},
+         "text ends early at a 0xFF byte", {"DataLexer: text ends early at a 0xFF byte; file=cut.g line=3"}},
         {"all zeros", std::string(32, '\0'), true, "", 1, "text ends early at a 0x00 byte",
-         "DataLexer: text ends early at a 0x00 byte; file=cut.g line=1"},
+         {"DataLexer: text ends early at a 0x00 byte; file=cut.g line=1"}},
         {"a parse error before the stop", std::string("a 'x\r\n\0", 7), false, nullptr, 2, "missing end quote",
-         "DataLexer: text ends early at a 0x00 byte; file=cut.g line=2"},
+         {"DataLexer: missing end quote; file=cut.g line=2", "DataLexer: text ends early at a 0x00 byte; file=cut.g line=2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,16 +210,19 @@ TEST(DataLexerTest, LoadFileReportsWhereTheTextWasCutShort)
         LogCapture log;
         DataNode doc;
         DataTextReport report;
-        bool parsed = false;
-        CaptureReports("cut.g", [&] { parsed = doc.LoadFile("cut.g", &report); });
-        EXPECT_EQ(parsed, c.parsed);
+        EXPECT_EQ(doc.LoadFile("cut.g", &report), c.parsed);
         if (c.tree) {
             EXPECT_EQ(Dump(&doc), c.tree);
         }
         EXPECT_EQ(report.damaged, c.line != 0);
         EXPECT_EQ(report.line, c.line);
         EXPECT_EQ(report.problem, c.problem);
-        EXPECT_EQ(log.Lines(), c.logged ? std::vector<std::string>{c.logged} : std::vector<std::string>{});
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+
+        DataNode plain;
+        EXPECT_EQ(plain.LoadFile("cut.g"), c.parsed);
+        EXPECT_EQ(Dump(&plain), Dump(&doc));
+        EXPECT_EQ(log.Lines(), c.logged);
     }
 }
 
@@ -260,6 +265,41 @@ TEST(DataLexerTest, DeepNestingIsReportedOnce)
     for (n = doc.FirstChild(); n; n = n->FirstChild())
         ++depth;
     EXPECT_EQ(depth, kMaxDataDepth);
+}
+
+// A file of thousands of bad lines is seen in the log with its first few errors, each naming the
+// file and the line, and one line for the rest; every bad line is still skipped, no good one lost.
+TEST(DataLexerTest, ErrorsOfOneTextAreLoggedUpToABound)
+{
+    std::string text;
+    for (int i = 1; i <= 3000; ++i)
+        text += "good" + std::to_string(i) + " )\n";
+    LogCapture log;
+    DataNode doc("broken.g");
+    EXPECT_FALSE(doc.ParseBuffer(text.data(), text.size()));
+    EXPECT_EQ(doc.ChildCount(), 3000);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= DataLexer::kMaxLoggedErrors; ++i)
+        expected.push_back("DataLexer: Syntax error.  Expecting newline, got ')'; file=broken.g line=" + std::to_string(i));
+    expected.push_back("DataLexer: " + std::to_string(3000 - DataLexer::kMaxLoggedErrors) +
+                       " more errors left out; file=broken.g lastLine=3000");
+    EXPECT_EQ(log.Lines(), expected);
+
+    // The bound is per text: the next file's errors are logged again.
+    log.Clear();
+    DataNode other("other.g");
+    EXPECT_FALSE(other.ParseText("a (b"));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"DataLexer: Syntax error.  Expecting ')'; file=other.g line=1"});
+
+    // A caller that takes the report says what was wrong itself: nothing is logged.
+    log.Clear();
+    DataTextReport report;
+    EXPECT_FALSE(other.ParseText("a\nb (c", &report));
+    EXPECT_EQ(Dump(&other), "a b{c}");
+    EXPECT_TRUE(report.damaged);
+    EXPECT_EQ(report.line, 2);
+    EXPECT_EQ(report.problem, "Syntax error.  Expecting ')'");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{});
 }
 
 TEST(DataLexerTest, ManyChildrenAppendInOrder)

@@ -34,7 +34,8 @@ TEST(DataRootTest, MirrorsTheDirectoryTree)
     LogCapture logs;
     const std::string directory = FixturePath("root");
     DataNode* root = nullptr;
-    auto reports = CaptureReports("root/broken.g", [&] { root = CreateDataRoot(directory.c_str()); });
+    root = CreateDataRoot(directory.c_str());
+    const std::vector<std::string> reports = datatest::Reports(logs, "root/broken.g");
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(GetDataRoot(), root);
     EXPECT_EQ(root->NameString(), directory);

@@ -45,25 +45,36 @@ inline std::string Dump(const DataNode* node)
     return out;
 }
 
-// Runs body with standard output captured; returns the parse reports, each "line: message".
+// The parse reports of document (a file name, or its last components) among the lines of log,
+// each "line: message"; the early end of a text, which is no parse error, is left out.
+inline std::vector<std::string> Reports(const LogCapture& log, const char* document)
+{
+    std::vector<std::string> reports;
+    const std::string prefix = "DataLexer: ";
+    const std::string name = document;
+    for (const std::string& line : log.Lines()) {
+        if (line.compare(0, prefix.size(), prefix) != 0 || line.compare(prefix.size(), 15, "text ends early") == 0)
+            continue;
+        const std::size_t file = line.rfind("; file=");
+        const std::size_t number = line.rfind(" line=");
+        if (file == std::string::npos || number == std::string::npos || number < file)
+            continue;
+        const std::string named = line.substr(file + 7, number - file - 7);
+        if (named != name && !(named.size() > name.size() && named.compare(named.size() - name.size(), name.size(), name) == 0 &&
+                               named[named.size() - name.size() - 1] == '/'))
+            continue;
+        reports.push_back(line.substr(number + 6) + ": " + line.substr(prefix.size(), file - prefix.size()));
+    }
+    return reports;
+}
+
+// Runs body with the log captured; returns the parse reports of document, each "line: message".
 template <typename Body>
 std::vector<std::string> CaptureReports(const char* document, Body body)
 {
-    ::testing::internal::CaptureStdout();
+    LogCapture log;
     body();
-    std::string out = ::testing::internal::GetCapturedStdout();
-    std::vector<std::string> reports;
-    std::istringstream lines(out);
-    std::string prefix = std::string(document) + "(";
-    for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        std::size_t close = line.find(") : ", prefix.size());
-        if (close == std::string::npos)
-            continue;
-        reports.push_back(line.substr(prefix.size(), close - prefix.size()) + ": " + line.substr(close + 4));
-    }
-    return reports;
+    return Reports(log, document);
 }
 
 using ::LogCapture;

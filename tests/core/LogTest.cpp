@@ -11,7 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -191,7 +193,8 @@ TEST_F(LogTest, FileStopsAtItsLimitWithOneLine)
     EXPECT_GT(bytes, 1000u - 40u);
 }
 
-// The log never writes through a link nor into a FIFO or device named like it.
+// The log never writes through a link nor into a FIFO or device named like it, never opens one
+// (a FIFO would wait for its reader, a device may act on being opened), and says so once.
 TEST_F(LogTest, FileThatIsNoRegularFileIsLeftAlone)
 {
     const std::string outside = std::string("/tmp/log-outside-") + std::to_string(getpid());
@@ -199,26 +202,59 @@ TEST_F(LogTest, FileThatIsNoRegularFileIsLeftAlone)
         std::ofstream out(outside);
         out << "someone else's\n";
     }
-    unlink("linked.log");
-    unlink("fifo.log");
+    for (const char* name : {"linked.log", "fifo.log", "read-fifo.log", "fifo-link.log", "device.log"})
+        unlink(name);
     ASSERT_EQ(symlink(outside.c_str(), "linked.log"), 0);
     ASSERT_EQ(mkfifo("fifo.log", 0644), 0);
-    for (const char* name : {"linked.log", "fifo.log"}) {
-        SCOPED_TRACE(name);
-        auto* handler = new FileLogHandler(name, 2);
+    ASSERT_EQ(mkfifo("read-fifo.log", 0644), 0);
+    ASSERT_EQ(symlink("fifo.log", "fifo-link.log"), 0);
+    // A reader waiting on the FIFO: an open for writing would succeed and anything written arrive here.
+    const int reader = open("read-fifo.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    // A null device of its own where the system allows one (root): a device the writer opened
+    // and wrote to would not show it, so the handler must refuse it before opening.
+    const bool device = mknod("device.log", S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{"linked.log", "a symbolic link"},
+                               {"fifo.log", "not a regular file"},
+                               {"read-fifo.log", "not a regular file"},
+                               {"fifo-link.log", "a symbolic link"},
+                               {"no-such-directory/error.log", "No such file or directory"}};
+    if (device)
+        cases.push_back({"device.log", "not a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RecordingHandler::Record> records;
+        AddLogHandler(new RecordingHandler(14, &records));
+        auto* handler = new FileLogHandler(c.name, 2);
         EXPECT_FALSE(handler->IsOpen());
         AddLogHandler(handler);
         LogError("goes nowhere");
         RemoveLogHandlers();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].text, std::string("Log: file not written; file=") + c.name + " reason=" + c.reason + "\n");
+        EXPECT_EQ(records[0].level, LOG_ERROR);
     }
     EXPECT_EQ(ReadLines(outside.c_str()), (std::vector<std::string>{"someone else's"}));
+    char byte;
+    EXPECT_LE(read(reader, &byte, 1), 0);
+    close(reader);
     struct stat status;
     ASSERT_EQ(lstat("linked.log", &status), 0);
     EXPECT_TRUE(S_ISLNK(status.st_mode));
     ASSERT_EQ(lstat("fifo.log", &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
-    unlink("linked.log");
-    unlink("fifo.log");
+    if (device) {
+        ASSERT_EQ(lstat("device.log", &status), 0);
+        EXPECT_TRUE(S_ISCHR(status.st_mode));
+        EXPECT_EQ(status.st_rdev, makedev(1, 3));
+    }
+    for (const char* name : {"linked.log", "fifo.log", "read-fifo.log", "fifo-link.log", "device.log"})
+        unlink(name);
     std::remove(outside.c_str());
 }
 

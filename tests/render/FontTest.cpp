@@ -248,6 +248,9 @@ TEST_F(FontTest, SizeOutsideTheSaneRangeFallsBackToTheDefault)
         Font* font = GetFont("odd");
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->GetPixelSize(), c.pixels);
+        // A new window size resizes every font; a refused size is not said again.
+        ResizeAllFonts(1.0f);
+        EXPECT_EQ(font->GetPixelSize(), c.pixels);
         std::vector<std::string> lines;
         for (const std::string& line : log.Errors())
             if (line.find("Font odd: size") != std::string::npos)

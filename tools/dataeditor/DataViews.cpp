@@ -355,7 +355,8 @@ void DataStringAttribute::Commit()
         return;
     }
     auto* newKey = new DataNode(fieldName);
-    const bool parsed = !text.empty() && newKey->ParseText(text.c_str());
+    DataTextReport report;  // what was typed is said wrong in the one line below
+    const bool parsed = !text.empty() && newKey->ParseText(text.c_str(), &report);
     if (!parsed || !newKey->FirstChild()) {
         delete newKey;
         if (!IsOptional())
