@@ -449,6 +449,12 @@ int EditWidget::InsertUnits(const char16_t* units, int count)
         caretX += AdvanceAt(caret);
         ++caret;
     }
+    // Typed text is never selected: with Shift held for a capital the selection's anchor moves
+    // on with the caret (left behind, the next character would replace the capital).
+    if (shiftHeld) {
+        anchor = caret;
+        anchorX = caretX;
+    }
     ScrollToCaret(0.5f);
     Changed();
     return count;

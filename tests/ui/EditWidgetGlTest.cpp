@@ -170,6 +170,31 @@ TEST_F(EditWidgetGlTest, ShiftLeftSelectsOneCharacterThatTypingOrBackspaceReplac
     EXPECT_EQ(edit->GetCaret(), 2);
 }
 
+TEST_F(EditWidgetGlTest, CapitalsTypedWithShiftStayWhenTheNextCharacterComes)
+{
+    // Shift held for a capital, as a keyboard sends it: the key messages around the character.
+    EditWidget* edit = Make();
+    edit->SetState(Widget::kStatePushed);
+    for (const char16_t c : std::u16string(u"aTbCD")) {
+        const bool capital = c >= u'A' && c <= u'Z';
+        if (capital)
+            edit->HandleKey(Key(kWmKeyDown, kVkShift));
+        Type(edit, std::u16string(1, c));
+        if (capital)
+            edit->HandleKey(Key(kWmKeyUp, kVkShift));
+    }
+    EXPECT_EQ(Text(edit), u"aTbCD");
+    EXPECT_EQ(edit->GetCaret(), 5);
+    // Shift still selects from where the typing left the caret.
+    edit->HandleKey(Key(kWmKeyDown, kVkShift));
+    Type(edit, u"E");
+    edit->HandleKey(Key(kWmKeyDown, kVkLeft));
+    edit->HandleKey(Key(kWmKeyUp, kVkShift));
+    EXPECT_EQ(edit->GetAnchor(), 6);
+    EXPECT_EQ(edit->GetCaret(), 5);
+    EXPECT_EQ(Text(edit), u"aTbCDE");
+}
+
 TEST_F(EditWidgetGlTest, EnterFiresTheActionOrBreaksTheLineAndTabAndEscapePassOn)
 {
     struct Case {
