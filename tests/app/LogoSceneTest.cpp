@@ -265,6 +265,11 @@ TEST_F(LogoOfflineTest, AKeyBeforeTheFirstUpdateWithoutAProfileOpensTheNameWindo
     LogoScene* logo = Logo();
     ASSERT_NE(logo, nullptr);
     PressKey();
+    // The key's character follows its key-down message, as the window's messages bring it.
+    KeyMessage character;
+    character.message = kWmChar;
+    character.wParam = u' ';
+    manager->OnKey(character);
     EXPECT_FALSE(logo->IsMoviePlaying());
     EXPECT_TRUE(logo->IsOfflineStepDone());
     manager->Update(1000);
@@ -272,6 +277,7 @@ TEST_F(LogoOfflineTest, AKeyBeforeTheFirstUpdateWithoutAProfileOpensTheNameWindo
     EXPECT_FALSE(logo->IsMoviePlaying());
     EXPECT_TRUE(ModalShown("sorvandaWin")) << log.All();
     ASSERT_NE(NameEdit(), nullptr);
+    EXPECT_EQ(std::u16string(NameEdit()->GetText()), u"");
     // Typing goes into the name from the frame after the key: its own character does not.
     EXPECT_EQ(NameEdit()->GetState(), Widget::kStatePushed);
     EXPECT_EQ(manager->GetPendingScene(), "");
