@@ -30,24 +30,9 @@ bool ComputeBareCarStat(int carId, CarStat& stat)
         LogError("CarStatCache: the car cannot be built; carId=%d", carId);
         return false;
     }
-    stat = CarStat();
+    stat = MakeCarStat(spec);
     stat.carId = carId;
     stat.itemId = 0;
-    stat.carClass = spec.carClass;
-    stat.grade = spec.grade;
-    stat.power = spec.power;
-    stat.mass = spec.mass;
-    stat.rpm = spec.maxRpm;
-    stat.minGrade = spec.minGrade;
-    stat.maxGrade = spec.maxGrade;
-    stat.engine = spec.engine;
-    stat.baseInch = spec.baseInch;
-    stat.locked = spec.locked;
-    stat.drivetrain = spec.drivetrain;
-    stat.turbo = spec.turbo;
-    stat.manufacturer = spec.manufacturer;
-    stat.displacement = spec.displacement;
-    stat.nation = spec.nation;
     return true;
 }
 

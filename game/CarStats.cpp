@@ -50,7 +50,9 @@ bool LockedOf(int carId)
     return car && car->GetBool("locked", false);
 }
 
-CarStat StatOf(const CarSpec& spec)
+}  // namespace
+
+CarStat MakeCarStat(const CarSpec& spec)
 {
     CarStat stat;
     stat.carId = spec.carId;
@@ -72,8 +74,6 @@ CarStat StatOf(const CarSpec& spec)
     stat.nation = spec.nation;
     return stat;
 }
-
-}  // namespace
 
 CarSpec::CarSpec(std::uint32_t id, bool isItem, int partType, int partId)
 {
@@ -186,7 +186,7 @@ bool GetCarStat(int carId, CarStat& stat)
         const CarSpec spec(static_cast<std::uint32_t>(carId), false);
         cached.found = spec.Loaded();
         if (cached.found)
-            cached.stat = StatOf(spec);
+            cached.stat = MakeCarStat(spec);
         else
             LogError("CarStats: no statistics of the car; carId=%d", carId);
         it = gStats.emplace(carId, cached).first;

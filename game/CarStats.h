@@ -100,6 +100,8 @@ private:
 
 // Whether cars can be built now: a render device exists.
 bool CanBuildCars();
+// A car's statistics as its CarSpec gives them.
+CarStat MakeCarStat(const CarSpec& spec);
 // False (logged once per car) when the car cannot be built; false (logged) without a render
 // device, which building a car needs.
 bool GetCarStat(int carId, CarStat& stat);
