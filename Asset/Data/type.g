@@ -65,7 +65,7 @@ Fog
         field ( name density, type number, optional, default 1 )
         field ( name color, type color, optional )
 
-# sound.g: the sound specifications by name ("sound.<name>").
+# sound.g: the sounds by name ("sound.<name>").
 SoundSpecs
     map
         key string

@@ -1,5 +1,5 @@
-// The owned car's setup for CarSpec, from the game session (kept apart from the car data
-// headers, whose records share names with the session's wire records).
+// The setup of an owned car, as the game session keeps it (apart from the car data headers,
+// whose records share names with the session's wire records).
 #include "game/CarStats.h"
 
 #include "net/GameSession.h"
