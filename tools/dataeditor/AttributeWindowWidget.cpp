@@ -152,16 +152,21 @@ LabelWidget* AttributeWindowWidget::AddHeader(const char* text)
     return label;
 }
 
-ButtonWidget* AttributeWindowWidget::AddHeaderButton(const char* text)
+ButtonWidget* AttributeWindowWidget::PlaceSmallButton(float& x, const char* text)
 {
     auto* button = new ButtonWidget();
-    Place(button, Sx(titleX), cursorY + Sy(3.0f), Sx(titleX + 34.0f), cursorY + Sy(19.0f));
+    Place(button, Sx(x), cursorY + Sy(3.0f), Sx(x + 34.0f), cursorY + Sy(19.0f));
     button->SetFont("attribute_small");
     button->SetBorderStyle("raised");
     button->SetAlign(kAlignCenter);
     button->SetText(Utf8ToUtf16(text ? text : ""));
-    titleX += 37.0f;
+    x += 37.0f;
     return button;
+}
+
+ButtonWidget* AttributeWindowWidget::AddHeaderButton(const char* text)
+{
+    return PlaceSmallButton(titleX, text);
 }
 
 LabelWidget* AttributeWindowWidget::AddLabel(const char* text)
@@ -177,14 +182,7 @@ LabelWidget* AttributeWindowWidget::AddLabel(const char* text)
 
 ButtonWidget* AttributeWindowWidget::AddSmallButton(const char* text)
 {
-    auto* button = new ButtonWidget();
-    Place(button, Sx(cursorX), cursorY + Sy(3.0f), Sx(cursorX + 34.0f), cursorY + Sy(19.0f));
-    button->SetFont("attribute_small");
-    button->SetBorderStyle("raised");
-    button->SetAlign(kAlignCenter);
-    button->SetText(Utf8ToUtf16(text ? text : ""));
-    cursorX += 37.0f;
-    return button;
+    return PlaceSmallButton(cursorX, text);
 }
 
 CheckWidget* AttributeWindowWidget::AddCheck()

@@ -139,6 +139,8 @@ public:
     float GetRowCursorY() const { return cursorY; }
 
 private:
+    // A 34-pixel button of the small font at x on the row cursor's line; x moves past it.
+    ButtonWidget* PlaceSmallButton(float& x, const char* text);
     // Adds a row widget (kept by the window; see the deferred deletion above) and places it.
     void Place(Widget* widget, float x0, float y0, float x1, float y1);
     // Deletes the widgets and views taken out by earlier rebuilds.
