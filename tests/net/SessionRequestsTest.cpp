@@ -146,10 +146,11 @@ TEST_F(SessionRequestsTest, OnlineEachRequestSendsItsMessageWithItsFields)
         SCOPED_TRACE(row.name);
         scene.events.clear();
         row.call(*session);
-        EXPECT_NE(server.Await(row.onlineReport, pump), "") << server.All();
-        // The answer, if any, comes from the server, never from the session itself.
+        // The answer, if any, comes from the server, never from the session itself: nothing is
+        // heard before the network is pumped (the test server may relay a lap back to its sender).
         for (const std::string& event : scene.events)
             EXPECT_NE(event, row.offlineEvent);
+        EXPECT_NE(server.Await(row.onlineReport, pump), "") << server.All();
     }
 }
 
