@@ -27,7 +27,8 @@ bool IsSubQuest(const char* type, int item)
 {
     const char* quest = IdCatalog::NameOf(type, item);
     DataNode* root = GetDataRoot();
-    return quest && root && root->FindPathf("quest.%s.subQuest", quest) != nullptr;
+    return quest && root &&
+           (root->FindPathf("quest.%s.subQuest", quest) || root->FindPathf("quest.'%s'.subQuest", quest));
 }
 
 }  // namespace

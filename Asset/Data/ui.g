@@ -879,13 +879,13 @@ client
         # The menu after a run or on Esc.
         window
             id licenseMenuWin
-            bounds ( x 382, y 200, width 260, height 330 )
+            bounds ( x 382, y 170, width 260, height 368 )
             background
                 tiledImage
                     ref windowFrame
             label
                 id menuTitle
-                bounds ( x 0, y 286, width 260, height 34 )
+                bounds ( x 0, y 324, width 260, height 34 )
                 align center
                 font title
                 text "${str_license_menu}"
@@ -915,6 +915,12 @@ client
                 text "${str_license_title}"
                 action ( selectMission )
             button
+                id licenseQuestBtn
+                bounds ( x 30, y 16, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quest_window}"
+                action ( showQuests )
+            button
                 id licenseExitBtn
                 bounds ( x 30, y 92, width 200, height 28 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
@@ -926,6 +932,99 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
+        # The player's quests: the list, the chosen quest's goal and follow-ups or its rewards.
+        questWindow
+            id questWin
+            bounds ( x 112, y 84, width 800, height 600 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id questWindowTitle
+                bounds ( x 0, y 556, width 800, height 34 )
+                align center
+                font title
+                text "${str_quest_window}"
+                shadow drop
+            list
+                id questCatalogList
+                bounds ( x 16, y 60, width 320, height 480 )
+                margin ( x 4, y 2 )
+                rowHeight 24
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 70 )
+                column ( type string, width 30 )
+            label
+                id questTitleLabel
+                bounds ( x 352, y 510, width 432, height 30 )
+                align left
+                font title
+                shadow drop
+            window
+                id objectiveWin
+                bounds ( x 352, y 60, width 432, height 440 )
+                bgColor "#D8DCE0FF"
+                list
+                    id objectiveDescList
+                    bounds ( x 8, y 8, width 416, height 424 )
+                    margin ( x 4, y 2 )
+                    rowHeight 22
+                    select none
+                    wrap auto
+                    column ( type string, width 100 )
+            window
+                id rewardWin
+                bounds ( x 352, y 60, width 432, height 440 )
+                bgColor "#D8DCE0FF"
+                list
+                    id rewardDescList
+                    bounds ( x 8, y 340, width 416, height 92 )
+                    margin ( x 4, y 2 )
+                    rowHeight 22
+                    select none
+                    wrap auto
+                    column ( type string, width 100 )
+                label
+                    id rewardMoneyLabel
+                    bounds ( x 8, y 300, width 416, height 28 )
+                    align left
+                    fgColor "#202020FF"
+                label
+                    id rewardOptionDescLabel
+                    bounds ( x 8, y 260, width 416, height 28 )
+                    align left
+                    fgColor "#202020FF"
+                button
+                    id reward1
+                    bounds ( x 8, y 210, width 416, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text ""
+                    action ( chooseReward )
+                button
+                    id reward2
+                    bounds ( x 8, y 176, width 416, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text ""
+                    action ( chooseReward )
+                button
+                    id reward3
+                    bounds ( x 8, y 142, width 416, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text ""
+                    action ( chooseReward )
+                button
+                    id rewardBtn
+                    bounds ( x 156, y 16, width 120, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_quest_claim}"
+                    action ( claimReward )
+            button
+                id questCloseBtn
+                bounds ( x 340, y 16, width 120, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_close}"
+                action ( closeModal )
     scene
         id racing
         dimension ( 1024, 768 )

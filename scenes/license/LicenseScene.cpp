@@ -15,6 +15,7 @@
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
 #include "render/Camera.h"
+#include "render/RenderDevice.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
@@ -83,8 +84,7 @@ LicenseScene::LicenseScene() : ClientScene(kPhysics) {}
 
 LicenseScene::~LicenseScene()
 {
-    if (sim)
-        sim->StopRecording();
+    KeepRun();
     sim.reset();
     course.reset();
 }
@@ -124,9 +124,23 @@ void LicenseScene::OnLoad(DataNode* definition)
 
 void LicenseScene::Leave()
 {
-    if (sim)
-        sim->StopRecording();
+    KeepRun();
     ChangeScene("newGarage");
+}
+
+void LicenseScene::KeepRun()
+{
+    if (!sim || !sim->StopRecording() || tempPath.empty())
+        return;
+    if (newBest) {
+        if (!RenameFile(tempPath.c_str(), bestPath.c_str()))
+            LogError("LicenseScene: the best run could not be kept; path=%s", bestPath.c_str());
+        else
+            LogInfo("LicenseScene: new best run kept; path=%s", bestPath.c_str());
+    } else {
+        RemoveFile(tempPath.c_str());
+    }
+    newBest = false;
 }
 
 // --- The selection -----------------------------------------------------------------------------
@@ -194,12 +208,14 @@ bool LicenseScene::StartMission(int missionId)
     setup.courseId = courseId;
     setup.env = env;
     setup.carId = carId;
-    setup.pictures = true;
+    setup.pictures = gRenderDevice != nullptr;   // a headless run simulates the car only
     if (session) {
         session->MakeSaveFolder();
         char path[260];
         session->MakeTempReplayPath(path, sizeof path);
-        setup.recordPath = path;
+        setup.recordPath = tempPath = path;
+        session->MakeLicenseReplayPath(path, sizeof path, missionId);
+        bestPath = path;
         SafeWcscpy(setup.playerName, 17, session->GetPlayerName());
     }
     sim = LicenseSim::Create();
@@ -363,8 +379,12 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
     if (std::strcmp(name, "startMission") == 0) {
         const int row = missionList ? missionList->GetSelectedIndex() : -1;
         const int id = row >= 0 ? missionList->GetRowData(row) : chosenMission;
-        if (id > 0 && !StartMission(id))
-            LogError("LicenseScene: the mission could not start; mission=%d", id);
+        // The chosen test loads as every test does: named by the session, the scene anew.
+        if (id > 0 && session) {
+            session->SetLicenseMission(std::uint32_t(id));
+            session->SetLicenseViewDemo(false);
+            ChangeScene("license");
+        }
         return true;
     }
     if (std::strcmp(name, "exit") == 0) {
@@ -388,6 +408,7 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
             Resume();
             CloseWindow("licenseSuccessWin");
             CloseWindow("licenseFailWin");
+            KeepRun();
             sim->Restart();
             endTimer = 0;
             resultConfirmed = resultReported = false;
@@ -414,6 +435,14 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
         ChangeScene("license");
         return true;
     }
+    if (std::strcmp(name, "showQuests") == 0) {
+        if (windowManager && windowManager->FindWindow("questWin"))
+            windowManager->OpenModalByName("questWin");
+        return true;
+    }
+    // The quest window's own buttons (it handles them itself).
+    if (std::strcmp(name, "claimReward") == 0 || std::strcmp(name, "chooseReward") == 0)
+        return true;
     if (std::strcmp(name, "closeModal") == 0) {
         if (windowManager && windowManager->HasModal())
             windowManager->CloseTopModal();
@@ -504,8 +533,10 @@ void LicenseScene::OnRunEnded()
         resultConfirmed = true;
         return;
     }
-    if (medal > kMedalNone && session->UpdateLicenseBest(licenseId, mission.id, judge.GetFinishTime()))
+    if (medal > kMedalNone && session->UpdateLicenseBest(licenseId, mission.id, judge.GetFinishTime())) {
         SetTimeLabel("bestLapTimeMe", judge.GetFinishTime());
+        newBest = true;   // the recording becomes the best run at the next start or the end
+    }
     resultReported = true;
     session->ReportLicenseResult(licenseId, mission.id, medal, judge.GetFinishTime());
     SetTimeLabel("myBestRecord", session->NeedsLicenseRefresh(licenseId)

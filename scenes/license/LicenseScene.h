@@ -56,11 +56,12 @@ public:
     // The scripted pilot drives the player's car from the start (the demo tool; tests).
     static void SetAutopilot(bool on);
 
-    // Starts the mission of that id in place (the selection's "startMission").
+    // Starts the mission of that id in place (at load, when the session names one).
     bool StartMission(int missionId);
     bool IsDriving() const { return sim != nullptr; }
     bool IsMenuOpen() const { return menuOpen; }
     bool IsResultConfirmed() const { return resultConfirmed; }
+    const std::string& GetBestRunPath() const { return bestPath; }
     int GetMissionId() const { return mission.id; }
     LicenseSim* GetSim() const { return sim.get(); }
 
@@ -75,6 +76,9 @@ private:
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
     void Leave();
+    // Closes the run's recording: a new best becomes the mission's best run ("License-%03d.qvr"),
+    // any other run is dropped.
+    void KeepRun();
 
     std::unique_ptr<LicenseSim> sim;
     std::unique_ptr<Course> course;
@@ -91,6 +95,9 @@ private:
     std::uint32_t lastInputTime = 0;
     int licenseId = 1;
     int chosenMission = 0;              // the selection's mission
+    bool newBest = false;               // the run being recorded set a new best time
+    std::string tempPath;               // the run's recording
+    std::string bestPath;               // the mission's best run
     ListWidget* missionList = nullptr;
     ListWidget* conditionList = nullptr;
 };

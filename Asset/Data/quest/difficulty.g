@@ -1,6 +1,6 @@
-# The colour of a quest's difficulty in the quest list, by quest type.
+# The colour of a quest's difficulty in the quest list, by quest type ("#RRGGBBAA").
 tutorialQuest
     colors
-        easy "#FF60C060"
-        normal "#FFE0C040"
-        hard "#FFE05050"
+        easy "#60C060FF"
+        normal "#E0C040FF"
+        hard "#E05050FF"
