@@ -330,6 +330,11 @@ bool LicenseScene::HandleCancel(int command)
 {
     if (command != kMenuCommand || !sim)
         return ClientScene::HandleCancel(command);
+    // A window opened over the menu (the quests) closes first.
+    if (windowManager && windowManager->IsModalOpenByName("questWin")) {
+        windowManager->CloseTopModal();
+        return true;
+    }
     if (endTimer >= 1) {
         endTimer = 1;   // the menu opens as soon as the result is confirmed
         return true;
