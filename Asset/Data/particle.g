@@ -18,7 +18,7 @@ baseParticles
             rate -0.8
     dust
         material material.fx.dust
-        velocity 1.0
+        velocity 0.3
         spread
         radius
             initial 0.4
