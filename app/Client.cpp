@@ -3,7 +3,9 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "game/AbuseFilter.h"
+#include "game/ClientConditions.h"
 #include "game/GameRules.h"
+#include "game/LicenseRewards.h"
 #include "game/SlashCommandTable.h"
 #include "app/LauncherBridge.h"
 #include "app/PlayerBindings.h"
@@ -193,6 +195,9 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // The licence tests' mission and reward tables, beside the session that grants them.
+    if (!LoadLicenseData())
+        return false;
     // Online team races need the team points from the start; offline races the game's rules.
     LoadTeamPointTable();
     SetOfflineRules(GetGameOfflineRules());
@@ -271,7 +276,8 @@ bool Client::CreateMainWindow()
 void Client::Shutdown()
 {
     initialised = false;
-    FreeClientConditions();
+    ClearClientConditions();
+    ClearLicenseRewards();
     SetCarStateSink(nullptr);
     SetNetEvents(nullptr);
     // The offline player's progress (nothing unless a profile was loaded in this run).

@@ -354,16 +354,6 @@ void GameSession::OnSignal1164()
 
 // Progress -----------------------------------------------------------------------------------------
 
-void GameSession::OnQuestInfo(int group, int item, int state)
-{
-    listeners.Progress().OnQuestInfo(group, item, state);
-}
-
-void GameSession::OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards)
-{
-    listeners.Progress().OnQuestUpdate(key, count, rewards);
-}
-
 void GameSession::OnLicenseRecords(int category, const std::vector<LicenseRecord>& records)
 {
     if (progress.SetLicenseRecords(category, records))

@@ -5,6 +5,7 @@
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
+#include "screens/QuestWindow.h"
 #include "ui/WindowWidget.h"
 
 // Championships and quests.
@@ -19,10 +20,6 @@ public:
 class ChampRaceListWindow : public WindowWidget {
 public:
     ChampRaceListWindow() = default;
-};
-class QuestWindow : public WindowWidget {
-public:
-    QuestWindow() = default;
 };
 
 // Garage, lobby and community screens.
