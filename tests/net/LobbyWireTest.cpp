@@ -9,9 +9,9 @@
 #include "net/ClientChannelConn.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,44 +24,13 @@
 namespace {
 
 // A message body, written like the server writes it, as hexadecimal for the "send" command.
-class Body {
+class Body : public BodyBuilder<Body> {
 public:
-    Body& U8(std::uint32_t v)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        return *this;
-    }
-    Body& U16(std::uint32_t v) { return U8(v).U8(v >> 8); }
-    Body& U32(std::uint32_t v) { return U16(v).U16(v >> 16); }
-    Body& Wide(const char* text)
-    {
-        const std::string s(text);
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U16(static_cast<std::uint8_t>(c));
-        return *this;
-    }
-    Body& Zeros(int n)
-    {
-        bytes.insert(bytes.end(), static_cast<std::size_t>(n), 0);
-        return *this;
-    }
     // A ChannelInfo of room id in game mode.
     Body& Channel(std::uint32_t id, std::uint32_t mode = 1)
     {
         return U16(1).Wide("Room").U8(mode).U32(id).U8(1).U8(8).U8(1).U8(3).U8(0).U8(0).U8(0).Zeros(8).U8(0).U8(0).U16(0);
     }
-    std::string Hex() const
-    {
-        std::string out;
-        char two[3];
-        for (std::uint8_t b : bytes) {
-            std::snprintf(two, sizeof two, "%02X", b);
-            out += two;
-        }
-        return out;
-    }
-    std::vector<std::uint8_t> bytes;
 };
 
 Body ChannelList(int count, std::uint32_t mode = 1)
@@ -164,72 +133,9 @@ public:
     std::vector<std::string> events;
 };
 
-class LobbyWireTest : public ::testing::Test {
+class LobbyWireTest : public SessionWireTest<RecordingScene> {
 protected:
-    LobbyWireTest()
-    {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/lobby");
-        IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/lobby/Data");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->SetNullScene(&scene);
-    }
-    ~LobbyWireTest() override
-    {
-        DestroyGameSession();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        IdCatalog::Clear();
-        ClearConfigValues();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.IsRunning());
-        StartNetwork();
-        SetNetEvents(session);
-    }
-    void TearDown() override
-    {
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-    }
-
-    void Frame() { UpdateNetwork(1000); }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    void LogIn()
-    {
-        ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnLoginComplete"); })) << log.All() << server.All();
-    }
-    // Everything the server sent before has been dispatched (its ping came back).
-    void Barrier()
-    {
-        const std::string value = std::to_string(++barrier);
-        ASSERT_TRUE(server.Command("send type=5 body=" + Body().U32(barrier).Hex()));
-        ASSERT_FALSE(server.Await("packet port=channel type=6 value=" + value, pump).empty()) << server.All();
-    }
-    void Send(int type, const std::string& body)
-    {
-        ASSERT_TRUE(server.Command("send type=" + std::to_string(type) + (body.empty() ? "" : " body=" + body)));
-    }
-
-    LogCapture log;
-    TestServer server;
-    RecordingScene scene;
-    GameSession* session = nullptr;
-    std::uint32_t barrier = 0;
-    TestServer::Pump pump = [this] { Frame(); };
+    LobbyWireTest() : SessionWireTest(TEST_SOURCE_DIR "/data/lobby") {}
 };
 
 TEST_F(LobbyWireTest, LobbyAndRoomMessagesReachTheSceneDecoded)
