@@ -45,7 +45,8 @@ std::int32_t Truncated(float value)
 void GameSession::AddSystemLine(int kind, const char* key, const char16_t* name)
 {
     char16_t text[kLineSize];
-    SafeSwprintfPositional(text, kLineSize, LookupString(key), name ? name : u"");
+    // The tables write these lines with a plain %s, not a numbered item.
+    SafeSwprintf(text, kLineSize, LookupString(key), name ? name : u"");
     // Into the chat history like every other line, so a chat panel opened later shows it.
     community.AddChatMessage(kind, GetSystemSenderName(), text);
 }
@@ -91,6 +92,7 @@ void GameSession::OnChannelList(std::uint32_t gameMode, std::uint32_t page, std:
     if (gameMode != room.GetGameMode())
         return;
     room.SetChannelList(count, entries);
+    room.SetChannelPages(page, pageCount);
     listeners.Room().OnRecv1005(gameMode, page, pageCount, count, entries);
 }
 

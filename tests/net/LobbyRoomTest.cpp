@@ -7,6 +7,7 @@
 #include "core/IdCatalog.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
+#include "core/StringTable.h"
 #include "net/GameSession.h"
 #include "net/session/CommunityModel.h"
 #include "render/Texture.h"
@@ -553,6 +554,18 @@ TEST_F(LobbyRoomTest, TheRoomsSystemLinesStayInTheChatHistory)
     for (const ChatLine& line : session->GetChatHistory())
         lines.push_back(std::to_string(line.kind) + " " + Narrowed(line.text.c_str()));
     EXPECT_EQ(lines, (std::vector<std::string>{"2 str_join_lobby_msg", "2 str_join_channel", "2 str_ch_owner_changed"}));
+}
+
+TEST_F(LobbyRoomTest, TheRoomsSystemLinesNameThePlayer)
+{
+    ASSERT_TRUE(LoadStringTable("Data/string/lines.g"));
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->OnOwnerChanged(1);
+    ClearStringTable();
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ Bea joined the room."), 1) << scene.All();
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ Bea runs the room now."), 1) << scene.All();
+    EXPECT_FALSE(log.Contains("malformed")) << log.All();
 }
 
 // Without the display list: one line, an empty cycle, and the course stays whatever is asked.
