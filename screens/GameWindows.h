@@ -5,6 +5,8 @@
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
+#include "screens/NewChannelListWindow.h"
+#include "screens/NewChannelWindow.h"
 #include "ui/WindowWidget.h"
 
 // Course and car presentation.
@@ -74,14 +76,6 @@ public:
 class AgencyListWindow : public WindowWidget {
 public:
     AgencyListWindow() = default;
-};
-class NewChannelWindow : public WindowWidget {
-public:
-    NewChannelWindow() = default;
-};
-class NewChannelListWindow : public WindowWidget {
-public:
-    NewChannelListWindow() = default;
 };
 class PreviewWidget : public Widget {
 public:
