@@ -252,8 +252,12 @@ void GameSession::OnValue1046(int status)
 
 void GameSession::OnStartLoading(bool)
 {
-    community.SetCourseLoading(true);
-    listeners.Race().OnStartLoading();
+    // Without a room there is no race to load: the garage would start one with nobody.
+    if (!room.IsInRoom()) {
+        LogError("GameSession: start loading outside a room; ignored");
+        return;
+    }
+    BeginCourseLoading();
 }
 
 void GameSession::OnSeatLoaded(int seat)

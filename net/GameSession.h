@@ -242,6 +242,11 @@ public:
     // Titles of 1 to 31 characters.
     void RenameTitle(const char16_t* title);
     void SendMyCarInfo();
+    // The owner starts the race: online 1045, offline the course loading at once. Anybody else
+    // is refused with a log line.
+    void InitiateCourseLoading();
+    // Whether the own seat drives the second side of a dual-mode course (set when loading starts).
+    bool IsOnDualSecondTeam() const { return dualSecondTeam; }
     void RebuildCourseCycle(bool allowDual);
     void CycleCourse(int how);
 
@@ -665,8 +670,10 @@ public:
     void ReportCarWear(std::uint32_t itemId, std::uint32_t wear) { garage.ReportCarWear(itemId, wear); }
     void BuyGarageSlot() { garage.BuyGarageSlot(); }
     bool PayFee(std::uint32_t amount) { return garage.PayFee(amount); }
-    void SelectCar(std::int64_t itemId, std::uint32_t flag) { garage.SelectCar(itemId, flag); }
-    void SelectBasicCar(std::uint32_t carId) { garage.SelectBasicCar(carId); }
+    // The car selected; in a room on a driver seat its icon is drawn, the owner's grade range
+    // and laps follow it (1095 when the car's grade changed), and 1066 tells the room.
+    void SelectCar(std::int64_t itemId, std::uint32_t flag);
+    void SelectBasicCar(std::uint32_t carId);
     void RefreshSelectedCar() { garage.RefreshSelectedCar(); }
     bool MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetup& setup) const
     {
@@ -764,6 +771,11 @@ private:
     static constexpr int kAccessLineKind = 3;
     // A system chat line: the display text of key formatted with name.
     void AddSystemLine(int kind, const char* key, const char16_t* name);
+    // After a selection: the own seat's icon, the owner's grade range and laps, 1066.
+    void AfterCarSelected(std::uint32_t gradeBefore);
+    // Course loading begins: the flag set, the dual team taken, the scene told.
+    void BeginCourseLoading();
+    bool dualSecondTeam = false;
     bool IsOwnName(const char16_t* name) const;
 
     SessionTimers* timers;                 // not owned; may be null

@@ -6,6 +6,8 @@
 // RegisterWidgetsAndScenes (app/Registry.h).
 
 #include "screens/QuestWindow.h"
+#include "screens/NewChannelListWindow.h"
+#include "screens/NewChannelWindow.h"
 #include "ui/WindowWidget.h"
 
 // Championships and quests.
@@ -64,14 +66,6 @@ public:
 class AgencyListWindow : public WindowWidget {
 public:
     AgencyListWindow() = default;
-};
-class NewChannelWindow : public WindowWidget {
-public:
-    NewChannelWindow() = default;
-};
-class NewChannelListWindow : public WindowWidget {
-public:
-    NewChannelListWindow() = default;
 };
 class PreviewWidget : public Widget {
 public:

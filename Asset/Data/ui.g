@@ -1570,6 +1570,70 @@ client
                 text "${str_quick_race}"
                 noSound
                 action ( quickRace )
+        # The lobby: the channel list, and the race room it leads to (until the garage opens them).
+        window
+            id lobbyOpenWin
+            popup modeless
+            bounds ( x 680, y 410, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id lobbyBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_lobby_open}"
+                noSound
+                action ( lobby )
+        # A page of the race rooms: join the chosen one, make one, page and refresh.
+        newChannelListWindow
+            id newChannelListWin
+            bounds ( x 180, y 180, width 470, height 340 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id channelListTitle, bounds ( x 12, y 306, width 446, height 24 ), align center, text "${str_channel_list_title}", shadow drop )
+            list
+                id channelList
+                bounds ( x 20, y 76, width 430, height 220 )
+                margin ( x 6, y 2 )
+                rowHeight 26
+                font default
+                retainSel
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 100 )
+                grid ( color1 "#FFFFFF14", color2 "#00000028" )
+            button ( id prevPageBtn, bounds ( x 20, y 44, width 40, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( prevPage ) )
+            label ( id pageLabel, bounds ( x 64, y 44, width 60, height 26 ), align center, text "1/1" )
+            button ( id nextPageBtn, bounds ( x 128, y 44, width 40, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( nextPage ) )
+            button ( id refreshBtn, bounds ( x 330, y 44, width 120, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_refresh}", noSound, action ( refreshChannels ) )
+            button ( id joinBtn, bounds ( x 20, y 10, width 140, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_join}", noSound, action ( joinChannel ) )
+            button ( id createBtn, bounds ( x 170, y 10, width 140, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_create}", noSound, action ( quickCreate ) )
+            button ( id closeListBtn, bounds ( x 330, y 10, width 120, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeWindow newChannelListWin ) )
+        # The race room: the title and course, a card per seat (card 0 at the lower right), the
+        # owner's start or the player's ready, and the way out.
+        newChannelWindow
+            id newChannelWin
+            bounds ( x 170, y 110, width 600, height 480 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id chTitleLabel, bounds ( x 20, y 440, width 560, height 28 ), align center, text "", shadow drop )
+            label ( id courseLabel, bounds ( x 20, y 412, width 560, height 22 ), align center, font default_small, text "" )
+            label ( id card0, bounds ( x 310, y 70, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card1, bounds ( x 20, y 70, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card2, bounds ( x 310, y 140, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card3, bounds ( x 20, y 140, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card4, bounds ( x 310, y 210, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card5, bounds ( x 20, y 210, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card6, bounds ( x 310, y 280, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card7, bounds ( x 20, y 280, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            button ( id startBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
+            button ( id readyBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_ready_btn}", noSound, action ( toggleReady ) )
+            button ( id exitBtn, bounds ( x 420, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).
