@@ -3,6 +3,7 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "game/AbuseFilter.h"
+#include "game/CustomMusic.h"
 #include "game/GameRules.h"
 #include "game/SlashCommandTable.h"
 #include "app/LauncherBridge.h"
@@ -193,6 +194,8 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // The player's own race music, with the session that lives as long.
+    LoadPlaylist(kMusicFolder, kPlaylistFile);
     // Online team races need the team points from the start; offline races the game's rules.
     LoadTeamPointTable();
     SetOfflineRules(GetGameOfflineRules());
@@ -245,6 +248,8 @@ bool Client::CreateMainWindow()
     displaySettings.useShaders = GetOption(kOptionUseShaders);
     displaySettings.fsaa = GetOption(kOptionFsaa);
     displaySettings.vsync = GetOption(kOptionVsync);
+    // Turning vsync off in the options falls back to the same limit as a start without it.
+    displaySettings.unsyncedFrameLimit = kMaxFrameRate;
     // The audio reads "masterVolume", "musicVolume", "effectVolume" and "maxAudioChannels"
     // itself when engine start-up starts it.
     SetEnginePostWindowHook(&ApplyRenderOptions);
