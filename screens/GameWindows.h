@@ -5,6 +5,8 @@
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
+#include "screens/CustomMusicWindow.h"
+#include "screens/OptionWindow.h"
 #include "ui/WindowWidget.h"
 
 // Course and car presentation.
@@ -142,10 +144,6 @@ class NewLicenseWindow : public WindowWidget {
 public:
     NewLicenseWindow() = default;
 };
-class OptionWindow : public WindowWidget {
-public:
-    OptionWindow() = default;
-};
 class CarInfoWindow : public WindowWidget {
 public:
     CarInfoWindow() = default;
@@ -159,8 +157,4 @@ public:
 class CarChangeWindow : public WindowWidget {
 public:
     CarChangeWindow() = default;
-};
-class CustomMusicWindow : public WindowWidget {
-public:
-    CustomMusicWindow() = default;
 };
