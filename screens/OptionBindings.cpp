@@ -249,7 +249,8 @@ void OptionWindow::StepCapture()
 {
     switch (detectMode) {
     case kDetectButton:
-        EnableUiInput(true);
+        // The input stays on the racing bindings until the capture ends: switching to the
+        // interface's flushes the devices, which would drop the very key being waited for.
         if (DetectButtonPress())
             detectMode = kStoreButton;
         break;

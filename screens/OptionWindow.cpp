@@ -191,6 +191,15 @@ bool OptionWindow::HandleAction(Widget* source, DataNode* action)
 void OptionWindow::LoadMacros()
 {
     GameSession* session = GetGameSession();
+    // Before the first login nothing has filled them: the defaults, not eight empty edits that
+    // applying would refuse.
+    bool empty = true;
+    for (int i = 0; i < kMacroCount && session; ++i) {
+        const char16_t* macro = session->GetChatMacro(i);
+        empty = empty && (!macro || macro[0] == u'\0');
+    }
+    if (session && empty)
+        session->LoadChatMacros();
     for (int i = 0; i < kMacroCount; ++i) {
         char16_t text[256];
         const std::u16string key = MacroKeyName(i + 1);

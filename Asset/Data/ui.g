@@ -267,6 +267,7 @@ client
                 tab ( id optTabChat, windowId optPageChat, text "${str_opt_chat}" )
             window
                 id optPageDisplay
+                background ( color "#16222EFF" )
                 label ( bounds ( x 16, y 480, width 170, height 24 ), font default_small, text "${str_opt_resolution}" )
                 spin ( id resolutionOptionSpin, bounds ( x 190, y 480, width 190, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ) )
                 check ( id fullscreenOptionChk, bounds ( x 16, y 440, width 320, height 22 ), font default_small, text "${str_opt_fullscreen}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
@@ -296,6 +297,7 @@ client
                 spin ( id roomMirrorDetailOptionSpin, bounds ( x 574, y 200, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_low}", value 0 ), item ( text "${str_level_medium}", value 1 ), item ( text "${str_level_high}", value 2 ) )
             window
                 id optPageGame
+                background ( color "#16222EFF" )
                 label ( bounds ( x 16, y 480, width 170, height 24 ), font default_small, text "${str_opt_master_volume}" )
                 scroll ( id masterVolumeOptionSlider, type hori, mimicNumberSlider, bounds ( x 190, y 480, width 170, height 16 ) )
                 label ( bounds ( x 16, y 440, width 170, height 24 ), font default_small, text "${str_opt_effect_volume}" )
@@ -324,6 +326,7 @@ client
                 check ( id useMouseChk, bounds ( x 400, y 240, width 320, height 22 ), font default_small, text "${str_opt_mouse_steer}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
             gridWindow
                 id newControlOptionWin
+                background ( color "#16222EFF" )
                 visible
                 bounds ( x 0, y 0, width 776, height 520 )
                 cells
@@ -351,6 +354,7 @@ client
                 item ( mirror, col1 "${control_mirror}" )
             gridWindow
                 id newCameraOptionWin
+                background ( color "#16222EFF" )
                 visible
                 bounds ( x 0, y 0, width 776, height 520 )
                 cells
@@ -372,6 +376,7 @@ client
                 item ( rearview, col1 "${control_rearview}" )
             gridWindow
                 id newMenuOptionWin
+                background ( color "#16222EFF" )
                 visible
                 bounds ( x 0, y 0, width 776, height 520 )
                 cells
@@ -400,6 +405,7 @@ client
                 item ( option, col1 "${control_option}" )
             window
                 id optPageChat
+                background ( color "#16222EFF" )
                 gridWindow
                     id newMacroOptionWin
                     visible
@@ -459,6 +465,7 @@ client
             id newConfirmResizeWin
             bounds ( x 312, y 300, width 400, height 170 )
             background ( tiledImage ( ref windowFrame ) )
+            label ( bounds ( x 8, y 8, width 384, height 154 ), background ( color "#16222EFF" ) )
             label ( bounds ( x 16, y 120, width 368, height 24 ), align center, text "${str_confirm_resize}" )
             label ( id confirmResizeCounterLabel, bounds ( x 16, y 64, width 368, height 28 ), align center, font default_big, fgColor "#FFD040FF", text "15" )
             button ( id commitResizeBtn, bounds ( x 60, y 14, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_keep}", noSound, action ( commitResize ) )
@@ -467,6 +474,7 @@ client
             id newNeedRestartWin
             bounds ( x 312, y 300, width 400, height 140 )
             background ( tiledImage ( ref windowFrame ) )
+            label ( bounds ( x 8, y 8, width 384, height 124 ), background ( color "#16222EFF" ) )
             label ( bounds ( x 16, y 90, width 368, height 24 ), align center, text "${str_need_restart}" )
             button ( id needRestartOkBtn, bounds ( x 135, y 14, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", noSound, action ( closeModal ) )
     # The player's own race music: the Ogg and MP3 files of the folder "music", ticked for the playlist.
@@ -474,6 +482,7 @@ client
         id customMusicWin
         bounds ( x 262, y 134, width 500, height 500 )
         background ( tiledImage ( ref windowFrame ) )
+        label ( bounds ( x 8, y 8, width 484, height 484 ), background ( color "#16222EFF" ) )
         label ( id customMusicTitle, bounds ( x 12, y 462, width 476, height 26 ), align center, font default_big, text "${str_custom_music}", shadow drop )
         label ( id customMusicHint, bounds ( x 12, y 436, width 476, height 20 ), font default_small, text "${str_custom_music_hint}" )
         wlist

@@ -359,6 +359,27 @@ TEST_F(OptionWindowTest, AKeyTakenFromAnotherActionLeavesItUnboundWithARedLine)
     window->Hide();
 }
 
+int gFlushes = 0;
+void CountFlush() { ++gFlushes; }
+
+TEST_F(OptionWindowTest, ACaptureDoesNotFlushTheDevicesWhileItWaits)
+{
+    // A flush drops the key events not yet read: one in every frame would drop the key itself.
+    SetDrivingControlsFlush(&CountFlush);
+    gFlushes = 0;
+    window->Show();
+    ASSERT_TRUE(Click(window->FindBindingCell("horn", 0)));
+    Frames(5);
+    EXPECT_EQ(gFlushes, 0);
+    keyboard.Hold("k");
+    Frames(2);
+    EXPECT_EQ(Binding("horn", 0), "keyboard button k");
+    EXPECT_EQ(gFlushes, 1);  // once, as the menus take the input back
+    keyboard.Hold("k", false);
+    SetDrivingControlsFlush(nullptr);
+    window->Hide();
+}
+
 TEST_F(OptionWindowTest, SteeringTakesTwoKeysAndClippedHalvesOfOneAxisDoNotCollide)
 {
     window->Show();
