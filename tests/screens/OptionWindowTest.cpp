@@ -517,4 +517,29 @@ TEST_F(OptionWindowTest, MacrosAreCheckedStoredOfflineAndRefusalsShowTheText)
     window->Hide();
 }
 
+TEST_F(OptionWindowTest, ResetPutsTheDefaultsBackAndNextEditWalksTheMacros)
+{
+    SetOption(kOptionMasterVolume, 0.2f);
+    SetOption(kOptionBackgroundMusic, 2);
+    window->Show();
+    ASSERT_TRUE(Click(window->FindBindingCell("horn", 0)));
+    keyboard.Hold("k");
+    Frames(2);
+    keyboard.Hold("k", false);
+    Child<EditWidget>("macroOptEdit2")->SetText(u"mine");
+    ASSERT_TRUE(Act("resetOptions"));
+    EXPECT_EQ(GetOption(kOptionMasterVolume), 1.0f);
+    EXPECT_EQ(GetOption(kOptionBackgroundMusic), 0);
+    EXPECT_EQ(Binding("horn", 0), "keyboard button h");
+    EXPECT_EQ(CellText("horn", 0), u"h");
+    EXPECT_NEAR(Slider("masterVolumeOptionSlider")->GetFraction(), 1.0f, 0.02f);
+    EXPECT_EQ(std::u16string(Child<EditWidget>("macroOptEdit2")->GetText()), u"Good luck, have fun.");
+
+    // From macro 8 the next edit is macro 1.
+    EditWidget* last = Child<EditWidget>("macroOptEdit8");
+    ASSERT_TRUE(Act("nextEdit", last));
+    EXPECT_EQ(Child<EditWidget>("macroOptEdit1")->GetState(), Widget::kStatePushed);
+    window->Hide();
+}
+
 }  // namespace
