@@ -3,6 +3,7 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "game/AbuseFilter.h"
+#include "game/Championships.h"
 #include "game/CustomMusic.h"
 #include "game/GameRules.h"
 #include "game/SlashCommandTable.h"
@@ -196,6 +197,9 @@ bool Client::Init()
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
     // The player's own race music, with the session that lives as long.
     LoadPlaylist(kMusicFolder, kPlaylistFile);
+    // The championships of offline play, read once beside the session.
+    if (!LoadChampionships())
+        LogError("Client: no championships in the data");
     // Online team races need the team points from the start; offline races the game's rules.
     LoadTeamPointTable();
     SetOfflineRules(GetGameOfflineRules());

@@ -193,3 +193,6 @@ decalLoc
 stateGroup
     0 license
     1 tutorialQuest
+# The championships of offline play (Data/championship.g).
+championship
+    1 championship.harbourCup

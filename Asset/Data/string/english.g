@@ -445,3 +445,5 @@ control_gear4 "Gear 4"
 control_gear5 "Gear 5"
 control_gear6 "Gear 6"
 control_gear7 "Gear 7"
+# Championships.
+str_champ_harbour_cup "Harbour Cup"

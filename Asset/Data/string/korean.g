@@ -439,3 +439,5 @@ control_gear4 "4단 기어"
 control_gear5 "5단 기어"
 control_gear6 "6단 기어"
 control_gear7 "7단 기어"
+# 챔피언십.
+str_champ_harbour_cup "하버 컵"
