@@ -8,6 +8,8 @@
 #include "screens/QuestWindow.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
+#include "screens/CustomMusicWindow.h"
+#include "screens/OptionWindow.h"
 #include "ui/WindowWidget.h"
 
 // Championships and quests.
@@ -126,10 +128,6 @@ class NewLicenseWindow : public WindowWidget {
 public:
     NewLicenseWindow() = default;
 };
-class OptionWindow : public WindowWidget {
-public:
-    OptionWindow() = default;
-};
 class CarInfoWindow : public WindowWidget {
 public:
     CarInfoWindow() = default;
@@ -143,8 +141,4 @@ public:
 class CarChangeWindow : public WindowWidget {
 public:
     CarChangeWindow() = default;
-};
-class CustomMusicWindow : public WindowWidget {
-public:
-    CustomMusicWindow() = default;
 };

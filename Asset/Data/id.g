@@ -205,3 +205,6 @@ questType
 tutorialQuest
     1 tutorialQuest.firstDrive
     2 tutorialQuest.firstRace
+# The championships of offline play (Data/championship.g).
+championship
+    1 championship.harbourCup

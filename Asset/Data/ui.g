@@ -235,6 +235,272 @@ client
     image ( id checkTick, file Interface/check.tex, x 16, y 0, width 16, height 16 )
     image ( id moneyIcon, file Interface/money.tex )
     image ( id cashIcon, file Interface/cash.tex )
+    # The options (O in the debug scene; the garage's "newOptionWin"): display and graphics, sound
+    # and the game, the bindings of the driving, camera and menu actions, the chat macros and the
+    # chat keys, on tabs. A click on a binding cell waits for the key, button or axis to bind; the
+    # two dialogs at the end are opened modal over the screen and laid out in its coordinates.
+    optionWindow
+        id newOptionWin
+        bounds ( x 112, y 56, width 800, height 656 )
+        background
+            tiledImage
+                ref windowFrame
+        label ( id optionTitle, bounds ( x 12, y 620, width 776, height 26 ), align center, font default_big, text "${str_options}", shadow drop )
+        tabbedWindow
+            id optionTabs
+            visible
+            bounds ( x 12, y 70, width 776, height 546 )
+            bgColor "#101820E0"
+            tabStyle
+                position topMost
+                size ( width 124, height 24 )
+                startMargin 4
+                margin 3
+                extend ( left 0, right 0, bottom 1, top 1 )
+                active ( color "#3A5A7AFF" )
+                normal ( color "#1C2A3AFF" )
+                tab ( id optTabDisplay, windowId optPageDisplay, text "${str_opt_display}" )
+                tab ( id optTabGame, windowId optPageGame, text "${str_opt_game}" )
+                tab ( id optTabDriving, windowId newControlOptionWin, text "${str_opt_driving}" )
+                tab ( id optTabCamera, windowId newCameraOptionWin, text "${str_opt_camera}" )
+                tab ( id optTabMenu, windowId newMenuOptionWin, text "${str_opt_menu}" )
+                tab ( id optTabChat, windowId optPageChat, text "${str_opt_chat}" )
+            window
+                id optPageDisplay
+                background ( color "#16222EFF" )
+                label ( bounds ( x 16, y 480, width 170, height 24 ), font default_small, text "${str_opt_resolution}" )
+                spin ( id resolutionOptionSpin, bounds ( x 190, y 480, width 190, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ) )
+                check ( id fullscreenOptionChk, bounds ( x 16, y 440, width 320, height 22 ), font default_small, text "${str_opt_fullscreen}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id vsyncOptionChk, bounds ( x 16, y 400, width 320, height 22 ), font default_small, text "${str_opt_vsync}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                label ( bounds ( x 16, y 360, width 170, height 24 ), font default_small, text "${str_opt_detail}" )
+                spin ( id graphicDetailOptionSpin, bounds ( x 190, y 360, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_low}", value 0 ), item ( text "${str_level_medium}", value 1 ), item ( text "${str_level_high}", value 2 ) )
+                label ( bounds ( x 16, y 320, width 170, height 24 ), font default_small, text "${str_opt_reflection}" )
+                spin ( id reflectionOptionSpin, bounds ( x 190, y 320, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_off}", value 0 ), item ( text "${str_level_low}", value 1 ), item ( text "${str_level_high}", value 2 ) )
+                label ( bounds ( x 16, y 280, width 170, height 24 ), font default_small, text "${str_opt_shadow}" )
+                spin ( id shadowOptionSpin, bounds ( x 190, y 280, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_off}", value 0 ), item ( text "${str_level_low}", value 1 ), item ( text "${str_level_high}", value 2 ) )
+                label ( bounds ( x 16, y 240, width 170, height 24 ), font default_small, text "${str_opt_motion_blur}" )
+                spin ( id motionBlurOptionSpin, bounds ( x 190, y 240, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_off}", value 0 ), item ( text "${str_level_on}", value 1 ) )
+                label ( bounds ( x 16, y 200, width 170, height 24 ), font default_small, text "${str_opt_texture}" )
+                spin ( id textureQualityOptionSpin, bounds ( x 190, y 200, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_low}", value 0 ), item ( text "${str_level_high}", value 1 ) )
+                label ( bounds ( x 16, y 160, width 170, height 24 ), font default_small, text "${str_opt_fsaa}" )
+                spin ( id fsaaOptionSpin, bounds ( x 190, y 160, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_off}", value 0 ), item ( text "2x", value 2 ), item ( text "4x", value 4 ) )
+                check ( id screenGlowOptionChk, bounds ( x 400, y 480, width 320, height 22 ), font default_small, text "${str_opt_screen_glow}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id bumpMappingOptionChk, bounds ( x 400, y 440, width 320, height 22 ), font default_small, text "${str_opt_bump_mapping}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id shaderChk, bounds ( x 400, y 400, width 320, height 22 ), font default_small, text "${str_opt_shaders}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id perPixelChk, bounds ( x 400, y 360, width 320, height 22 ), font default_small, text "${str_opt_per_pixel}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id trilinearChk, bounds ( x 400, y 320, width 320, height 22 ), font default_small, text "${str_opt_trilinear}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                label ( bounds ( x 400, y 280, width 170, height 24 ), font default_small, text "${str_opt_view_range}" )
+                spin ( id racingViewRangeOptionSpin, bounds ( x 574, y 280, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_near}", value 0 ), item ( text "${str_level_medium}", value 1 ), item ( text "${str_level_far}", value 2 ) )
+                label ( bounds ( x 400, y 240, width 170, height 24 ), font default_small, text "${str_opt_mirror_range}" )
+                spin ( id roomMirrorViewRangeOptionSpin, bounds ( x 574, y 240, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_near}", value 0 ), item ( text "${str_level_medium}", value 1 ), item ( text "${str_level_far}", value 2 ) )
+                label ( bounds ( x 400, y 200, width 170, height 24 ), font default_small, text "${str_opt_mirror_detail}" )
+                spin ( id roomMirrorDetailOptionSpin, bounds ( x 574, y 200, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_level_low}", value 0 ), item ( text "${str_level_medium}", value 1 ), item ( text "${str_level_high}", value 2 ) )
+            window
+                id optPageGame
+                background ( color "#16222EFF" )
+                label ( bounds ( x 16, y 480, width 170, height 24 ), font default_small, text "${str_opt_master_volume}" )
+                scroll ( id masterVolumeOptionSlider, type hori, mimicNumberSlider, bounds ( x 190, y 480, width 170, height 16 ) )
+                label ( bounds ( x 16, y 440, width 170, height 24 ), font default_small, text "${str_opt_effect_volume}" )
+                scroll ( id effectVolumeOptionSlider, type hori, mimicNumberSlider, bounds ( x 190, y 440, width 170, height 16 ) )
+                label ( bounds ( x 16, y 400, width 170, height 24 ), font default_small, text "${str_opt_music_volume}" )
+                scroll ( id musicVolumeOptionSlider, type hori, mimicNumberSlider, bounds ( x 190, y 400, width 170, height 16 ) )
+                check ( id bgMusicChk, bounds ( x 16, y 360, width 320, height 22 ), font default_small, text "${str_opt_game_music}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id bgMusicRandomChk, bounds ( x 16, y 320, width 320, height 22 ), font default_small, text "${str_opt_music_random}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                button ( id customMusicBtn, bounds ( x 16, y 280, width 200, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_opt_custom_music}", noSound, action ( openModal customMusicWin ) )
+                check ( id showDirectionOptionChk, bounds ( x 16, y 240, width 320, height 22 ), font default_small, text "${str_opt_direction_sign}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id showGuideOptionChk, bounds ( x 16, y 200, width 320, height 22 ), font default_small, text "${str_opt_show_guide}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                check ( id autoReverseOptionChk, bounds ( x 16, y 160, width 320, height 22 ), font default_small, text "${str_opt_auto_reverse}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+                label ( bounds ( x 16, y 120, width 170, height 24 ), font default_small, text "${str_opt_steer_sensitivity}" )
+                spin ( id steerSensitivitySpin, bounds ( x 190, y 120, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ), item ( text "4", value 4 ) )
+                label ( bounds ( x 400, y 480, width 340, height 24 ), font default_small, text "${str_ffb_title}", fgColor "#FFD040FF" )
+                label ( bounds ( x 400, y 440, width 170, height 24 ), font default_small, text "${str_ffb_bumpy}" )
+                spin ( id ffbBumpySpin, bounds ( x 574, y 440, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ), item ( text "4", value 4 ) )
+                label ( bounds ( x 400, y 400, width 170, height 24 ), font default_small, text "${str_ffb_collision}" )
+                spin ( id ffbCollisionSpin, bounds ( x 574, y 400, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ), item ( text "4", value 4 ) )
+                label ( bounds ( x 400, y 360, width 170, height 24 ), font default_small, text "${str_ffb_aligning}" )
+                spin ( id ffbAligningSpin, bounds ( x 574, y 360, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ), item ( text "4", value 4 ) )
+                label ( bounds ( x 400, y 320, width 170, height 24 ), font default_small, text "${str_ffb_friction}" )
+                spin ( id ffbFrictionSpin, bounds ( x 574, y 320, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ), item ( text "4", value 4 ) )
+                label ( bounds ( x 400, y 280, width 170, height 24 ), font default_small, text "${str_ffb_engine}" )
+                spin ( id ffbEngineVibrationSpin, bounds ( x 574, y 280, width 170, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ), item ( text "4", value 4 ) )
+                check ( id useMouseChk, bounds ( x 400, y 240, width 320, height 22 ), font default_small, text "${str_opt_mouse_steer}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+            gridWindow
+                id newControlOptionWin
+                background ( color "#16222EFF" )
+                visible
+                bounds ( x 0, y 0, width 776, height 520 )
+                cells
+                    numCols 5
+                    next 28
+                    column0 ( class title )
+                    column1 ( class staticText, offset 6, bounds ( width 140, height 24 ), font default_small )
+                    column2 ( class button, offset 150, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    column3 ( class button, offset 266, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    column4 ( class button, offset 382, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                item ( steer, col1 "${control_steer}" )
+                item ( accel, col1 "${control_accel}" )
+                item ( brake, col1 "${control_brake}" )
+                item ( clutch, col1 "${control_clutch}" )
+                item ( shiftUp, col1 "${control_shiftUp}" )
+                item ( shiftDown, col1 "${control_shiftDown}" )
+                item ( ebrake, col1 "${control_ebrake}" )
+                item ( turbo, col1 "${control_turbo}" )
+                item ( reset, col1 "${control_reset}" )
+                item ( horn, col1 "${control_horn}" )
+                item ( reverse, col1 "${control_reverse}" )
+                item ( light, col1 "${control_light}" )
+                item ( lookLeft, col1 "${control_lookLeft}" )
+                item ( lookRight, col1 "${control_lookRight}" )
+                item ( mirror, col1 "${control_mirror}" )
+            gridWindow
+                id newCameraOptionWin
+                background ( color "#16222EFF" )
+                visible
+                bounds ( x 0, y 0, width 776, height 520 )
+                cells
+                    numCols 5
+                    next 28
+                    column0 ( class title )
+                    column1 ( class staticText, offset 6, bounds ( width 140, height 24 ), font default_small )
+                    column2 ( class button, offset 150, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    column3 ( class button, offset 266, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    column4 ( class button, offset 382, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                item ( incar, col1 "${control_incar}" )
+                item ( bonnet, col1 "${control_bonnet}" )
+                item ( follow, col1 "${control_follow}" )
+                item ( longFollow, col1 "${control_longFollow}" )
+                item ( helicopter, col1 "${control_helicopter}" )
+                item ( stationary, col1 "${control_stationary}" )
+                item ( nextCamera, col1 "${control_nextCamera}" )
+                item ( prevCamera, col1 "${control_prevCamera}" )
+                item ( rearview, col1 "${control_rearview}" )
+            gridWindow
+                id newMenuOptionWin
+                background ( color "#16222EFF" )
+                visible
+                bounds ( x 0, y 0, width 776, height 520 )
+                cells
+                    numCols 5
+                    next 28
+                    column0 ( class title )
+                    column1 ( class staticText, offset 6, bounds ( width 140, height 24 ), font default_small )
+                    column2 ( class button, offset 150, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    column3 ( class button, offset 266, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    column4 ( class button, offset 382, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                item ( top, col1 "${control_top}" )
+                item ( down, col1 "${control_down}" )
+                item ( left, col1 "${control_left}" )
+                item ( right, col1 "${control_right}" )
+                item ( nextTab, col1 "${control_nextTab}" )
+                item ( prevTab, col1 "${control_prevTab}" )
+                item ( checkPopup, col1 "${control_checkPopup}" )
+                item ( selConfirm, col1 "${control_selConfirm}" )
+                item ( delete, col1 "${control_delete}" )
+                item ( mainMenu, col1 "${control_mainMenu}" )
+                item ( profile, col1 "${control_profile}" )
+                item ( carInfo, col1 "${control_carInfo}" )
+                item ( community, col1 "${control_community}" )
+                item ( stat, col1 "${control_stat}" )
+                item ( quest, col1 "${control_quest}" )
+                item ( option, col1 "${control_option}" )
+            window
+                id optPageChat
+                background ( color "#16222EFF" )
+                gridWindow
+                    id newMacroOptionWin
+                    visible
+                    bounds ( x 0, y 200, width 500, height 300 )
+                    cells
+                        numCols 5
+                        next 28
+                        column0 ( class title )
+                        column1 ( class staticText, offset 6, bounds ( width 140, height 24 ), font default_small )
+                        column2 ( class button, offset 150, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                        column3 ( class button, offset 266, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                        column4 ( class button, offset 382, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    item ( chat1, col1 "${control_chat1}" )
+                    item ( chat2, col1 "${control_chat2}" )
+                    item ( chat3, col1 "${control_chat3}" )
+                    item ( chat4, col1 "${control_chat4}" )
+                    item ( chat5, col1 "${control_chat5}" )
+                    item ( chat6, col1 "${control_chat6}" )
+                    item ( chat7, col1 "${control_chat7}" )
+                    item ( chat8, col1 "${control_chat8}" )
+                gridWindow
+                    id newChatOptionWin
+                    visible
+                    bounds ( x 0, y 60, width 500, height 100 )
+                    cells
+                        numCols 5
+                        next 28
+                        column0 ( class title )
+                        column1 ( class staticText, offset 6, bounds ( width 140, height 24 ), font default_small )
+                        column2 ( class button, offset 150, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                        column3 ( class button, offset 266, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                        column4 ( class button, offset 382, bounds ( width 110, height 24 ), align center, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), noSound )
+                    item ( chat, col1 "${control_chat}" )
+                    item ( slashChat, col1 "${control_slashChat}" )
+                    item ( whisper, col1 "${control_whisper}" )
+                label ( id macroOptLabel1, bounds ( x 506, y 494, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit1, bounds ( x 506, y 472, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel2, bounds ( x 506, y 466, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit2, bounds ( x 506, y 444, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel3, bounds ( x 506, y 438, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit3, bounds ( x 506, y 416, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel4, bounds ( x 506, y 410, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit4, bounds ( x 506, y 388, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel5, bounds ( x 506, y 382, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit5, bounds ( x 506, y 360, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel6, bounds ( x 506, y 354, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit6, bounds ( x 506, y 332, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel7, bounds ( x 506, y 326, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit7, bounds ( x 506, y 304, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel8, bounds ( x 506, y 298, width 260, height 16 ), font default_small, text "" )
+                edit ( id macroOptEdit8, bounds ( x 506, y 276, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+        label ( id statusLabel, bounds ( x 16, y 44, width 768, height 20 ), font default_small )
+        button ( id applyOptionsBtn, bounds ( x 416, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_apply}", noSound, action ( applyOptions ) )
+        button ( id resetOptionsBtn, bounds ( x 544, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_reset}", noSound, action ( resetOptions ) )
+        button ( id closeOptionsBtn, bounds ( x 672, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeModal ) )
+        window
+            id newConfirmResizeWin
+            bounds ( x 312, y 300, width 400, height 170 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( bounds ( x 8, y 8, width 384, height 154 ), background ( color "#16222EFF" ) )
+            label ( bounds ( x 16, y 120, width 368, height 24 ), align center, text "${str_confirm_resize}" )
+            label ( id confirmResizeCounterLabel, bounds ( x 16, y 64, width 368, height 28 ), align center, font default_big, fgColor "#FFD040FF", text "15" )
+            button ( id commitResizeBtn, bounds ( x 60, y 14, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_keep}", noSound, action ( commitResize ) )
+            button ( id cancelResizeBtn, bounds ( x 210, y 14, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", noSound, action ( cancelResize ) )
+        window
+            id newNeedRestartWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( bounds ( x 8, y 8, width 384, height 124 ), background ( color "#16222EFF" ) )
+            label ( bounds ( x 16, y 90, width 368, height 24 ), align center, text "${str_need_restart}" )
+            button ( id needRestartOkBtn, bounds ( x 135, y 14, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", noSound, action ( closeModal ) )
+    # The player's own race music: the Ogg and MP3 files of the folder "music", ticked for the playlist.
+    customMusicWindow
+        id customMusicWin
+        bounds ( x 262, y 134, width 500, height 500 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( bounds ( x 8, y 8, width 484, height 484 ), background ( color "#16222EFF" ) )
+        label ( id customMusicTitle, bounds ( x 12, y 462, width 476, height 26 ), align center, font default_big, text "${str_custom_music}", shadow drop )
+        label ( id customMusicHint, bounds ( x 12, y 436, width 476, height 20 ), font default_small, text "${str_custom_music_hint}" )
+        wlist
+            id musicList
+            bounds ( x 12, y 56, width 476, height 372 )
+            bgColor "#0A101880"
+            border thinGrayFlat
+            item
+                window
+                    visible
+                    bounds ( x 2, width 472, height 28 )
+                    check ( id musicChk, bounds ( x 6, y 4, width 20, height 20 ), checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ) )
+                    label ( id musicNameLabel, bounds ( x 32, y 4, width 432, height 20 ), font default_small )
+            empty ( label ( bounds ( x 4, y 340, width 468, height 20 ), align center, font default_small, text "${str_custom_music_empty}" ) )
+        button ( id musicSelectAllBtn, bounds ( x 12, y 12, width 112, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_select_all}", noSound, action ( selectionAll ) )
+        button ( id musicSelectNoneBtn, bounds ( x 132, y 12, width 112, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_select_none}", noSound, action ( selectionCancel ) )
+        button ( id musicSaveBtn, bounds ( x 252, y 12, width 112, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_opt_apply}", noSound, action ( updateMusic ) )
+        button ( id musicCloseBtn, bounds ( x 372, y 12, width 112, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_close}", noSound, action ( closeModal ) )
     scene
         id logo
         dimension ( 1024, 768 )
@@ -1634,6 +1900,9 @@ client
             button ( id startBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
             button ( id readyBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_ready_btn}", noSound, action ( toggleReady ) )
             button ( id exitBtn, bounds ( x 420, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
+        # The options (O) and the player's music, the windows the garage shows.
+        optionWindow ( id newOptionWin, ref newOptionWin )
+        customMusicWindow ( id customMusicWin, ref customMusicWin )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

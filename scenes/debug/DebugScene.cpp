@@ -40,6 +40,7 @@ constexpr int kVkR = 'R';
 constexpr int kVkG = 'G';
 constexpr int kVkE = 'E';
 constexpr int kVkC = 'C';
+constexpr int kVkO = 'O';
 
 }  // namespace
 
@@ -198,6 +199,17 @@ bool DebugScene::OnKey(const KeyMessage& message)
     if (message.wParam == static_cast<std::uintptr_t>(kVkC)) {
         SetUpCullingTester();
         return ToggleWindow("cullingWin");
+    }
+    // O: the options, as the garage opens them (a modal window).
+    if (message.wParam == static_cast<std::uintptr_t>(kVkO) && windowManager) {
+        WindowWidget* options = windowManager->FindWindow("newOptionWin");
+        if (!options) {
+            LogError("DebugScene: no window of that name; name=newOptionWin");
+            return false;
+        }
+        if (!windowManager->IsModalOpen(options))
+            windowManager->OpenModal(options);
+        return true;
     }
     if (message.wParam != static_cast<std::uintptr_t>(kVkR))
         return false;

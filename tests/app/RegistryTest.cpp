@@ -162,6 +162,7 @@ TEST_F(GameDataRegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
 
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
+    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");
@@ -186,6 +187,14 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         Widget* made = CreateWidget(definition->FirstChild()->Name());
         auto* window = dynamic_cast<WindowWidget*>(made);
         ASSERT_NE(window, nullptr);
+        // Screens whose class finds its own named children refuse a definition without them,
+        // with one line; the game's own definitions of them load with the scenes above.
+        if (kNeedOwnChildren.count(name)) {
+            EXPECT_FALSE(windows->LoadTopLevelWindow(definition->FirstChild(), window));
+            delete window;
+            EXPECT_EQ(windows->FindWindow("host"), nullptr);
+            continue;
+        }
         ASSERT_TRUE(windows->LoadTopLevelWindow(definition->FirstChild(), window));
         if (!isWindow) {
             ASSERT_NE(window->FindWidget("made"), nullptr);
@@ -203,7 +212,10 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         windows->Clear();  // deletes it
         EXPECT_EQ(windows->FindWindow("host"), nullptr);
     }
-    EXPECT_TRUE(log.Errors().empty()) << log.All();
+    const std::vector<std::string> errors = log.Errors();
+    EXPECT_EQ(errors.size(), kNeedOwnChildren.size()) << log.All();
+    for (const std::string& line : errors)
+        EXPECT_TRUE(line.rfind("Could not find widget '", 0) == 0 && line.find("; window=host") != std::string::npos) << line;
 }
 
 TEST_F(GameDataRegistryTest, LogoThenDebugThenLogoAgain)
