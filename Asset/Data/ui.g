@@ -899,6 +899,30 @@ client
             label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
             label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
             label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
+        # The race's chat: the last lines in the colour of their kind, and the input the chat key opens.
+        window
+            id chatWin
+            popup modeless
+            bounds ( x 216, y 8, width 340, height 124 )
+            background
+                color "#10182860"
+            list
+                id chatList
+                bounds ( x 4, y 30, width 332, height 90 )
+                font default_small
+                margin ( x 4, y 2 )
+                wrap auto
+                select none
+                pageSize 5
+                maxSize 5
+            edit
+                id chatInput
+                bounds ( x 4, y 4, width 332, height 22 )
+                background
+                    color "#202830C0"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( chatSend )
         # The race menu (the menu key): go on, leave the race, race again (offline), quit.
         window
             id raceMenuWin

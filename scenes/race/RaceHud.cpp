@@ -83,6 +83,8 @@ bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, 
     pedalBottom[1] = brakeMeter->GetBounds().min.y;
     if (!drift.Init(manager))
         LogWarning("Drift Point Widget-Set init failed");
+    if (!chat.Init(manager))
+        LogInfo("RaceHud: the race has no chat window");
     if (course)
         miniMap->SetCourse(*course);
     const GameSession* session = GetGameSession();

@@ -17,6 +17,7 @@
 
 #include "game/RaceFlow.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
+#include "scenes/race/RaceChat.h"
 
 #include <cstdint>
 #include <string>
@@ -81,6 +82,7 @@ public:
     MiniMapWidget* GetMiniMap() const { return miniMap; }
     RaceDashboardWidget* GetDashboard() const { return dashboard; }
     DriftPointWidgetSet& GetDrift() { return drift; }
+    RaceChat& GetChat() { return chat; }
     bool IsFuelWarning() const { return fuelWarning; }
     int GetDriftScore() const { return driftScore; }
     std::uint8_t GetTrophies() const { return trophies; }
@@ -111,6 +113,7 @@ private:
     Widget* brakeMeter = nullptr;
     float pedalBottom[2] = {};
     DriftPointWidgetSet drift;
+    RaceChat chat;
     Sound* gasWarning = nullptr;   // owned
     bool fuelWarning = false;
     float shownDurability = -1.0f;

@@ -23,6 +23,7 @@
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
 #include "render/RaceCamera.h"
+#include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 
 #include <memory>
@@ -33,7 +34,7 @@ class Course;
 class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents {
+                    public RaceProgressEvents, public CommunityListener {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -66,6 +67,9 @@ public:
     void OnUserLeftChannel(int seat) override;
     void OnLeftChannel() override;
     void OnTimer4() override;
+    // CommunityListener: the race's chat lines.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
+    Widget* GetChatEdit() override;
 
     // The player's commands: window actions, the cancel key, the race menu.
     bool OnAction(Widget* source, DataNode* action) override;
@@ -161,5 +165,6 @@ private:
     bool menuOpen = false;
     std::uint32_t lastMacroTime = 0;     // ms of the last chat macro sent
     bool macroSent = false;
+    bool chatKeyDown = false;            // the chat key was down last frame
     std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

@@ -16,7 +16,9 @@
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"
 #include "ui/ButtonWidget.h"
+#include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/TextFocus.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -132,6 +134,17 @@ void RacingScene::OnSlotRaceValue(int, int)
 {
 }
 
+void RacingScene::OnChatMessage(int kind, const char16_t* sender, const char16_t* text)
+{
+    if (hud)
+        hud->GetChat().AddLine(kind, sender, text);
+}
+
+Widget* RacingScene::GetChatEdit()
+{
+    return hud ? hud->GetChat().GetInput() : nullptr;
+}
+
 void RacingScene::OnTimer4()
 {
     const GameSession* session = GetGameSession();
@@ -148,6 +161,13 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     std::string word, a1, a2, a3;
     Widget::SplitActionArgs(action, word, a1, a2, a3);
     GameSession* session = GetGameSession();
+    if (source && hud && source == hud->GetChat().GetInput()) {
+        // The chat input was entered: its text goes out and the race has the keys again.
+        hud->GetChat().Send();
+        if (!menuOpen)
+            EnableUiInput(false);
+        return true;
+    }
     if (source && hud && source == hud->GetRankWindow()) {
         // A click on a rank row follows that racer.
         ObserveRank(hud->GetRankWindow()->GetClickedRow());
@@ -233,6 +253,13 @@ bool RacingScene::HandleCancel(int command)
 
 void RacingScene::ToggleRaceMenu(bool show)
 {
+    // Cancel while typing a chat line leaves the chat, nothing else.
+    if (Widget* input = GetChatEdit(); input && IsTextFocus(input)) {
+        hud->GetChat().Cancel();
+        if (!menuOpen)
+            EnableUiInput(false);
+        return;
+    }
     if (hud && hud->IsShowingResults())
         return;
     if (flow.GetState() == kRaceFinished) {
@@ -263,6 +290,18 @@ void RacingScene::ToggleRaceMenu(bool show)
 
 void RacingScene::HandleRaceInput(std::uint32_t now)
 {
+    // The chat key opens the chat input; while it has the keys the race's actions wait.
+    Widget* input = GetChatEdit();
+    const bool chatDown = IsChatActionDown(kChatSay);
+    const bool chatPressed = chatDown && !chatKeyDown;
+    chatKeyDown = chatDown;
+    if (input && IsTextFocus(input))
+        return;
+    if (input && chatPressed) {
+        FocusChatEdit(0);
+        EnableUiInput(true);
+        return;
+    }
     if (ConsumeActionPress(kButtonMenu)) {
         ToggleRaceMenu(!menuOpen);
         return;

@@ -10,12 +10,14 @@
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
+#include "scenes/race/RaceChat.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
@@ -519,6 +521,48 @@ TEST_F(HudWindowsTest, ADriftDisplayWithoutItsWidgetsSaysWhichIsMissing)
     EXPECT_FALSE(drift.Init(*hooks.GetWindowManager()));
     EXPECT_TRUE(log.Has("Could not find widget 'driftPointWin'")) << log.All();
     EXPECT_EQ(drift.Update(10.0f, 5.0f), 0);   // not ready: nothing
+}
+
+// ---- Chat ------------------------------------------------------------------------------------------
+
+// The race's chat lines take their kind's colour (white for a kind without one); an entered line
+// goes out through the session and empties the input, an empty one sends nothing.
+TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
+{
+    ASSERT_NE(LoadWindow<WindowWidget>("window ( id chatWin, bounds ( x 0, y 0, width 340, height 124 ), "
+                                       "list ( id chatList, bounds ( x 4, y 30, width 332, height 90 ), select none ), "
+                                       "edit ( id chatInput, bounds ( x 4, y 4, width 332, height 22 ) ) )"),
+              nullptr);
+    RaceChat chat;
+    ASSERT_TRUE(chat.Init(*hooks.GetWindowManager()));
+    chat.AddLine(2, u"System", u"You are chatting too fast.");
+    chat.AddLine(99, u"", u"odd");
+    chat.AddLine(-1, nullptr, u"odder");
+    ListWidget* list = chat.GetList();
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"System: You are chatting too fast.");
+    EXPECT_EQ(std::u16string(list->GetCellText(1, 0)), u"odd");
+    const MessageColour* system = session->GetMessageColour(2);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(list->GetRowColor(0), nullptr);
+    EXPECT_FLOAT_EQ(list->GetRowColor(0)[0], system->r);
+    EXPECT_FLOAT_EQ(list->GetRowColor(0)[1], system->g);
+    for (int row : {1, 2})
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(list->GetRowColor(row)[i], 1.0f) << row;
+    EXPECT_FALSE(log.Has("GameSession: no such chat colour; kind=99")) << log.All();
+
+    // The chat's clock well past its flood guard.
+    SetChatClock([] { return std::uint32_t(1000000); });
+    const std::size_t before = session->GetChatHistory().size();
+    chat.Send();   // empty: nothing
+    EXPECT_EQ(session->GetChatHistory().size(), before);
+    chat.GetInput()->SetText(u"hello");
+    chat.Send();
+    EXPECT_EQ(std::u16string(chat.GetInput()->GetText()), u"");
+    ASSERT_EQ(session->GetChatHistory().size(), before + 1);
+    EXPECT_NE(session->GetChatHistory().back().text.find(u"hello"), std::u16string::npos);
+    SetChatClock(nullptr);
 }
 
 // ---- Mini-map -------------------------------------------------------------------------------------
