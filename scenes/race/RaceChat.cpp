@@ -17,6 +17,15 @@ bool RaceChat::Init(WindowManager& manager)
     return list && input;
 }
 
+bool RaceChat::TakeMacroTurn(std::uint32_t now)
+{
+    if (macroSent && now - lastMacroTime < kMacroQuotaMs)
+        return false;
+    macroSent = true;
+    lastMacroTime = now;
+    return true;
+}
+
 void RaceChat::KindColour(int kind, float rgba[4])
 {
     rgba[0] = rgba[1] = rgba[2] = rgba[3] = 1.0f;

@@ -163,8 +163,6 @@ private:
     std::vector<TimedWindow> timedWindows;
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
-    std::uint32_t lastMacroTime = 0;     // ms of the last chat macro sent
-    bool macroSent = false;
     bool chatKeyDown = false;            // the chat key was down last frame
     std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

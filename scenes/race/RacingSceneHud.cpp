@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMacroQuotaMs = 2001;   // a macro sooner than this after the last is refused
 constexpr std::uint32_t kRefuelFee = 500;
 constexpr int kSystemChatKind = 2;
 
@@ -310,15 +309,13 @@ void RacingScene::HandleRaceInput(std::uint32_t now)
     for (int n = 0; n < GameSession::kChatMacroCount; ++n) {
         if (!ConsumeActionPress(kButtonChat1 + n) || !session)
             continue;
-        if (macroSent && now - lastMacroTime < kMacroQuotaMs) {
+        if (!hud || !hud->GetChat().TakeMacroTurn(now)) {
             session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_chat_quota_exceed"));
             continue;
         }
         const char16_t* macro = session->GetChatMacro(n);
         if (macro && *macro)
             session->SendChat(macro);
-        lastMacroTime = now;
-        macroSent = true;
     }
 }
 

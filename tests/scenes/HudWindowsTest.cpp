@@ -565,6 +565,26 @@ TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
     SetChatClock(nullptr);
 }
 
+// Chat macros: one at least 2001 ms after the last one sent; a refused one does not move the wait.
+TEST(RaceChatTest, AMacroWaitsForItsTurn)
+{
+    RaceChat chat;
+    const struct {
+        std::uint32_t now;
+        bool sent;
+    } cases[] = {
+        {500, true},    // the first at once
+        {2000, false},  // 1500 ms later
+        {2500, false},  // 2000 ms after the last one sent
+        {2501, true},
+        {0xFFFFFF00u, true},
+        {0x00000100u, false},   // 512 ms later, across the clock's wrap
+        {0xFFFFFF00u + 2001u, true},   // wraps to 0x6D1: 2001 ms after the last one sent
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(chat.TakeMacroTurn(c.now), c.sent) << c.now;
+}
+
 // ---- Mini-map -------------------------------------------------------------------------------------
 
 TEST_F(HudWindowsTest, TheMiniMapZoomsBetweenItsLimitsAndPicksCircles)
