@@ -310,5 +310,5 @@ bool RaceHud::UpdateResults(int frameMs)
 
 bool RaceHud::IsShowingResults() const
 {
-    return results && results->IsVisible();
+    return results && windows && (windows->IsWindowOpen(results) || windows->IsPending(results));
 }
