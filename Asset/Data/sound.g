@@ -130,7 +130,7 @@ spin_sand
         max 150
     assets
         Sound/Car/spinSand.snd
-# The race's signals, heard in 2-D: the countdown's seconds, the start and the fuel warning.
+# The race's signals, heard in 2-D: the countdown's seconds, the start, the fuel warning and the drift display's.
 start
     type 2d
     assets
@@ -143,3 +143,12 @@ gasWarning
     type 2d
     assets
         Sound/Race/gasWarning.snd
+# The end of a drift, well or badly.
+driftSucceed
+    type 2d
+    assets
+        Sound/Race/driftSucceed.snd
+driftFailed
+    type 2d
+    assets
+        Sound/Race/driftFailed.snd

@@ -1329,141 +1329,273 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
+        # The standings: twelve rank rows (the number box coloured by team, the name, the loading
+        # state and the owner's kick button) and the two observer seats; rows 20 units apart. The number
+        # boxes of rows 1-4 give the four team colours, the names of rows 1 and 2 the own and other colours.
         rankWindow
             id rankWin
             popup modeless
-            bounds
-                x 8
-                y 520
-                width 200
-                height 240
+            bounds ( x 8, y 400, width 224, height 288 )
+            action ( rankRowClicked )
+            label ( id rankNo1, bounds ( x 4, y 265, width 24, height 18 ), align center, font default_small, text "1", background ( color "#2060C0FF" ) )
+            label ( id rankName1, bounds ( x 32, y 265, width 112, height 18 ), fgColor "#FFE040FF", text "", shadow drop )
+            label ( id rankState1, bounds ( x 146, y 265, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick1, bounds ( x 198, y 265, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo2, bounds ( x 4, y 245, width 24, height 18 ), align center, font default_small, text "2", background ( color "#C03030FF" ) )
+            label ( id rankName2, bounds ( x 32, y 245, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState2, bounds ( x 146, y 245, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick2, bounds ( x 198, y 245, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo3, bounds ( x 4, y 225, width 24, height 18 ), align center, font default_small, text "3", background ( color "#30A040FF" ) )
+            label ( id rankName3, bounds ( x 32, y 225, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState3, bounds ( x 146, y 225, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick3, bounds ( x 198, y 225, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo4, bounds ( x 4, y 205, width 24, height 18 ), align center, font default_small, text "4", background ( color "#C0A020FF" ) )
+            label ( id rankName4, bounds ( x 32, y 205, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState4, bounds ( x 146, y 205, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick4, bounds ( x 198, y 205, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo5, bounds ( x 4, y 185, width 24, height 18 ), align center, font default_small, text "5", background ( color "#2060C0FF" ) )
+            label ( id rankName5, bounds ( x 32, y 185, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState5, bounds ( x 146, y 185, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick5, bounds ( x 198, y 185, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo6, bounds ( x 4, y 165, width 24, height 18 ), align center, font default_small, text "6", background ( color "#2060C0FF" ) )
+            label ( id rankName6, bounds ( x 32, y 165, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState6, bounds ( x 146, y 165, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick6, bounds ( x 198, y 165, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo7, bounds ( x 4, y 145, width 24, height 18 ), align center, font default_small, text "7", background ( color "#2060C0FF" ) )
+            label ( id rankName7, bounds ( x 32, y 145, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState7, bounds ( x 146, y 145, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick7, bounds ( x 198, y 145, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo8, bounds ( x 4, y 125, width 24, height 18 ), align center, font default_small, text "8", background ( color "#2060C0FF" ) )
+            label ( id rankName8, bounds ( x 32, y 125, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState8, bounds ( x 146, y 125, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick8, bounds ( x 198, y 125, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo9, bounds ( x 4, y 105, width 24, height 18 ), align center, font default_small, text "9", background ( color "#2060C0FF" ) )
+            label ( id rankName9, bounds ( x 32, y 105, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState9, bounds ( x 146, y 105, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick9, bounds ( x 198, y 105, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo10, bounds ( x 4, y 85, width 24, height 18 ), align center, font default_small, text "10", background ( color "#2060C0FF" ) )
+            label ( id rankName10, bounds ( x 32, y 85, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState10, bounds ( x 146, y 85, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick10, bounds ( x 198, y 85, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo11, bounds ( x 4, y 65, width 24, height 18 ), align center, font default_small, text "11", background ( color "#2060C0FF" ) )
+            label ( id rankName11, bounds ( x 32, y 65, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState11, bounds ( x 146, y 65, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick11, bounds ( x 198, y 65, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo12, bounds ( x 4, y 45, width 24, height 18 ), align center, font default_small, text "12", background ( color "#2060C0FF" ) )
+            label ( id rankName12, bounds ( x 32, y 45, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState12, bounds ( x 146, y 45, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick12, bounds ( x 198, y 45, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankObserverIcon1, bounds ( x 4, y 25, width 24, height 18 ), align center, font default_small, fgColor "#A0A0A0FF", text "${str_race_observer_short}" )
+            label ( id rankObserverName1, bounds ( x 32, y 25, width 112, height 18 ), fgColor "#C0C0C0FF", text "" )
+            label ( id rankObserverState1, bounds ( x 146, y 25, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankObserverKick1, bounds ( x 198, y 25, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankObserverIcon2, bounds ( x 4, y 5, width 24, height 18 ), align center, font default_small, fgColor "#A0A0A0FF", text "${str_race_observer_short}" )
+            label ( id rankObserverName2, bounds ( x 32, y 5, width 112, height 18 ), fgColor "#C0C0C0FF", text "" )
+            label ( id rankObserverState2, bounds ( x 146, y 5, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankObserverKick2, bounds ( x 198, y 5, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+        # The race's end: a row per racer (rank, car icon, name, total time) and the footer that keeps
+        # the replay under a typed name and continues; it closes itself after 10 s unless a name is typed.
         resultsWindow
             id resultsWin
-            bounds
-                x 212
-                y 184
-                width 600
-                height 400
+            bounds ( x 192, y 134, width 640, height 500 )
             background
-                color "#101828C0"
-            label
-                id resultsTitle
-                bounds
-                    x 0
-                    y 360
-                    width 600
-                    height 30
-                align center
-                text "${str_race_results}"
-                shadow drop
-            label
-                id resultsRow1
-                bounds
-                    x 20
-                    y 304
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow2
-                bounds
-                    x 20
-                    y 278
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow3
-                bounds
-                    x 20
-                    y 252
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow4
-                bounds
-                    x 20
-                    y 226
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow5
-                bounds
-                    x 20
-                    y 200
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow6
-                bounds
-                    x 20
-                    y 174
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow7
-                bounds
-                    x 20
-                    y 148
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow8
-                bounds
-                    x 20
-                    y 122
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow9
-                bounds
-                    x 20
-                    y 96
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow10
-                bounds
-                    x 20
-                    y 70
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow11
-                bounds
-                    x 20
-                    y 44
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow12
-                bounds
-                    x 20
-                    y 18
-                    width 560
-                    height 24
-                text ""
-                shadow drop
+                tiledImage
+                    ref windowFrame
+            label ( id resultsTitle, bounds ( x 0, y 456, width 640, height 30 ), align center, font title, text "${str_race_results}", shadow drop )
+            label ( id resultsHeadRank, bounds ( x 20, y 428, width 40, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_rank}" )
+            label ( id resultsHeadName, bounds ( x 176, y 428, width 200, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_name}" )
+            label ( id resultsHeadTime, bounds ( x 440, y 428, width 180, height 20 ), font default_small, align right, fgColor "#A0B0D0FF", text "${str_results_time}" )
+            label ( id player0, bounds ( x 12, y 400, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank0, bounds ( x 20, y 400, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon0, bounds ( x 64, y 401, width 96, height 24 ), text "" )
+            label ( id name0, bounds ( x 176, y 400, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap0, bounds ( x 440, y 400, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player1, bounds ( x 12, y 372, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank1, bounds ( x 20, y 372, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon1, bounds ( x 64, y 373, width 96, height 24 ), text "" )
+            label ( id name1, bounds ( x 176, y 372, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap1, bounds ( x 440, y 372, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player2, bounds ( x 12, y 344, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank2, bounds ( x 20, y 344, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon2, bounds ( x 64, y 345, width 96, height 24 ), text "" )
+            label ( id name2, bounds ( x 176, y 344, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap2, bounds ( x 440, y 344, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player3, bounds ( x 12, y 316, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank3, bounds ( x 20, y 316, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon3, bounds ( x 64, y 317, width 96, height 24 ), text "" )
+            label ( id name3, bounds ( x 176, y 316, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap3, bounds ( x 440, y 316, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player4, bounds ( x 12, y 288, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank4, bounds ( x 20, y 288, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon4, bounds ( x 64, y 289, width 96, height 24 ), text "" )
+            label ( id name4, bounds ( x 176, y 288, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap4, bounds ( x 440, y 288, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player5, bounds ( x 12, y 260, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank5, bounds ( x 20, y 260, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon5, bounds ( x 64, y 261, width 96, height 24 ), text "" )
+            label ( id name5, bounds ( x 176, y 260, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap5, bounds ( x 440, y 260, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player6, bounds ( x 12, y 232, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank6, bounds ( x 20, y 232, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon6, bounds ( x 64, y 233, width 96, height 24 ), text "" )
+            label ( id name6, bounds ( x 176, y 232, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap6, bounds ( x 440, y 232, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player7, bounds ( x 12, y 204, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank7, bounds ( x 20, y 204, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon7, bounds ( x 64, y 205, width 96, height 24 ), text "" )
+            label ( id name7, bounds ( x 176, y 204, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap7, bounds ( x 440, y 204, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player8, bounds ( x 12, y 176, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank8, bounds ( x 20, y 176, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon8, bounds ( x 64, y 177, width 96, height 24 ), text "" )
+            label ( id name8, bounds ( x 176, y 176, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap8, bounds ( x 440, y 176, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player9, bounds ( x 12, y 148, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank9, bounds ( x 20, y 148, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon9, bounds ( x 64, y 149, width 96, height 24 ), text "" )
+            label ( id name9, bounds ( x 176, y 148, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap9, bounds ( x 440, y 148, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player10, bounds ( x 12, y 120, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank10, bounds ( x 20, y 120, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon10, bounds ( x 64, y 121, width 96, height 24 ), text "" )
+            label ( id name10, bounds ( x 176, y 120, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap10, bounds ( x 440, y 120, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player11, bounds ( x 12, y 92, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank11, bounds ( x 20, y 92, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon11, bounds ( x 64, y 93, width 96, height 24 ), text "" )
+            label ( id name11, bounds ( x 176, y 92, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap11, bounds ( x 440, y 92, width 180, height 26 ), align right, text "", shadow drop )
+            window
+                id raceResultFooter
+                visible
+                bounds ( x 0, y 8, width 640, height 52 )
+                label ( id saveFileNameTitle, bounds ( x 16, y 14, width 110, height 22 ), text "${str_results_replay_name}" )
+                edit
+                    id saveFileName
+                    bounds ( x 128, y 14, width 240, height 22 )
+                    background
+                        color "#202830FF"
+                    border sunken
+                    margin ( x 4, y 0 )
+                button ( id saveReplay, bounds ( x 380, y 10, width 116, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_save}", action ( saveResultsReplay ) )
+                button ( id continueBtn, bounds ( x 508, y 10, width 116, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_continue}", action ( resultsContinue ) )
+        # The mini-map around the followed car: markers turned to each car's heading, the followed one pulsing.
+        window
+            id miniMapWin
+            popup modeless
+            bounds ( x 8, y 136, width 200, height 200 )
+            background
+                color "#00000060"
+            miniMap
+                id miniMapWidget
+                bounds ( x 0, y 0, width 200, height 200 )
+                font default_small
+                myCircle ( image ( file Interface/marker.tex, color "#FFD020FF" ) )
+                otherCircle ( image ( file Interface/marker.tex, color "#E0E0E0FF" ) )
+                leaderCircle ( image ( file Interface/marker.tex, color "#FF8040FF" ) )
+                team0Circle ( image ( file Interface/marker.tex, color "#4080FFFF" ) )
+                team1Circle ( image ( file Interface/marker.tex, color "#FF4040FF" ) )
+                team2Circle ( image ( file Interface/marker.tex, color "#40C060FF" ) )
+                team3Circle ( image ( file Interface/marker.tex, color "#FFD040FF" ) )
+        # The speedometer and the tachometer of the followed car (Data/dashboard.g).
+        window
+            id dashboardWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 504, y 0, width 512, height 240 )
+            raceDashboard
+                id dashboard
+                bounds ( x 0, y 0, width 512, height 240 )
+                font default
+                digitFont title
+        # The race clock, the speed trophies and the car's state: fuel, durability, tyres, pedals.
+        window
+            id raceClockWin
+            popup modeless
+            bounds ( x 412, y 712, width 200, height 50 )
+            background
+                color "#10182880"
+            label ( id currentLapTime, bounds ( x 0, y 24, width 200, height 24 ), align center, font default_big, text "00:00.000", shadow drop )
+            label ( id totalTime, bounds ( x 0, y 2, width 200, height 20 ), align center, font default_small, fgColor "#C0D0E0FF", text "00:00.000", shadow drop )
+        window
+            id zeroToHundredWin
+            bounds ( x 412, y 660, width 200, height 46 )
+            background
+                color "#10182880"
+            label ( id zeroToHundredTitle, bounds ( x 0, y 24, width 200, height 20 ), align center, font default_small, text "", shadow drop )
+            label ( id zeroToHundred, bounds ( x 0, y 2, width 200, height 22 ), align center, text "", shadow drop )
+        window
+            id gaugePanelWin
+            popup modeless
+            bounds ( x 8, y 8, width 200, height 120 )
+            background
+                color "#10182880"
+            label ( id gasPumpImg, bounds ( x 8, y 92, width 40, height 20 ), font default_small, text "${str_race_fuel}" )
+            gauge2 ( id gasGauge, bounds ( x 52, y 96, width 140, height 12 ), minValue 0, maxValue 1, overColor "#40C0FFFF", underColor "#40C0FFFF", blinkColor "#FFFFFFFF" )
+            label ( id damage, bounds ( x 8, y 70, width 40, height 20 ), font default_small, text "${str_race_durability}" )
+            gauge2 ( id damageGauge, bounds ( x 52, y 74, width 140, height 12 ), minValue 0, maxValue 100, overColor "#60E060FF", underColor "#60E060FF", blinkColor "#FFFFFFFF" )
+            label ( id tireWear, bounds ( x 8, y 40, width 40, height 20 ), font default_small, text "${str_race_tyres}" )
+            label ( id frontLeftTire, bounds ( x 56, y 48, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id frontRightTire, bounds ( x 76, y 48, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id backLeftTire, bounds ( x 56, y 24, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id backRightTire, bounds ( x 76, y 24, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id accelMeterBack, bounds ( x 150, y 8, width 14, height 60 ), background ( color "#00000080" ), text "" )
+            label ( id accelMeter, bounds ( x 150, y 8, width 14, height 0 ), background ( color "#40E040FF" ), text "" )
+            label ( id brakeMeterBack, bounds ( x 172, y 8, width 14, height 60 ), background ( color "#00000080" ), text "" )
+            label ( id brakeMeter, bounds ( x 172, y 8, width 14, height 0 ), background ( color "#E04040FF" ), text "" )
+        # The drift score: the total always, the running drift while it lasts, its end well or badly.
+        window
+            id driftPointWin
+            bounds ( x 412, y 610, width 200, height 44 )
+            background
+                color "#10182860"
+            label ( id driftTitle, bounds ( x 0, y 22, width 96, height 20 ), align right, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id totalDriftPoint, bounds ( x 104, y 22, width 96, height 20 ), text "0", shadow drop )
+            label ( id driftPointPlus, bounds ( x 0, y 2, width 200, height 20 ), align center, fgColor "#80FF80FF", text "", shadow drop )
+        window
+            id driftingWin
+            bounds ( x 362, y 480, width 300, height 70 )
+            label ( id driftStart, bounds ( x 0, y 44, width 300, height 22 ), align center, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
+            label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
+            label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
+        # The race's chat: the last lines in the colour of their kind, and the input the chat key opens.
+        window
+            id chatWin
+            popup modeless
+            bounds ( x 216, y 8, width 340, height 124 )
+            background
+                color "#10182860"
+            list
+                id chatList
+                bounds ( x 4, y 30, width 332, height 90 )
+                font default_small
+                margin ( x 4, y 2 )
+                wrap auto
+                select none
+                pageSize 5
+                maxSize 5
+            edit
+                id chatInput
+                bounds ( x 4, y 4, width 332, height 22 )
+                background
+                    color "#202830C0"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( chatSend )
+        # The race menu (the menu key): go on, leave the race, race again (offline), quit.
+        window
+            id raceMenuWin
+            bounds ( x 362, y 264, width 300, height 240 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id raceMenuTitle, bounds ( x 0, y 200, width 300, height 28 ), align center, font default_big, text "${str_race_menu}", shadow drop )
+            label ( id menuSaveFileName, bounds ( x 10, y 176, width 280, height 18 ), align center, font default_small, fgColor "#A0B0D0FF", text "" )
+            button ( id raceMenuContinue, bounds ( x 50, y 130, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_continue}", action ( cancel ) )
+            button ( id raceMenuExit, bounds ( x 50, y 90, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_exit}", action ( raceExit ) )
+            button ( id raceMenuRestart, bounds ( x 50, y 50, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_restart}", action ( restart ) )
+            button ( id raceMenuQuit, bounds ( x 50, y 10, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_quit}", action ( quit ) )
         # The race's windows: the transfer of best runs, the countdown and the start, the laps, the gaps at checkpoints, the best laps, the wrong-way hint, the final lap, the team scores and the wait for the race end.
         window
             id taTransferWin

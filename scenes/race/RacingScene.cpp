@@ -1,4 +1,5 @@
 #include "scenes/race/RacingScene.h"
+#include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
 #include "core/Clock.h"
@@ -99,8 +100,12 @@ void RacingScene::OnLoad(DataNode* definition)
     hasRacers = BuildRace();
     if (hasRacers)
         SetupViews();
+    // A race without its display cannot be shown: back to the garage, online too.
+    const bool hudMissing = hasRacers && !BuildHud();
+    if (hudMissing)
+        hasRacers = false;
     flow.Setup(this, online, hasRacers);
-    if (!hasRacers && !online) {
+    if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
         ChangeScene("newGarage");
     }
@@ -192,6 +197,7 @@ void RacingScene::Update(std::uint32_t now)
 {
     flow.Update(now);
     animations.Update(now);
+    UpdateHud(now);
 }
 
 bool RacingScene::UpdateInput()
@@ -205,6 +211,11 @@ bool RacingScene::UpdateInput()
         // The race's own keys: the screenshot binding saves the next whole frame.
         if (ConsumeActionPress(kButtonScreenShot))
             RequestScreenshot(2);
+        HandleRaceInput(now);
+    } else {
+        // The race menu is open: the menu keys move in it and cancel closes it.
+        UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        UpdateMenuInput();
     }
     return false;
 }
@@ -254,6 +265,7 @@ void RacingScene::OnCountdownStart(int seconds)
 {
     SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
+    OnCountdownHud();
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(2);
 }
@@ -310,15 +322,7 @@ void RacingScene::OnResults()
 {
     CloseWindow("endingCountWin");
     CloseWindow("gapWin");
-    OpenWindow("resultsWin");
-    std::size_t from = 0;
-    for (int row = 1; row <= kDriverSlotCount; ++row) {
-        const std::size_t end = resultsText.find(u'\n', from);
-        char label[32];
-        std::snprintf(label, sizeof label, "resultsRow%d", row);
-        SetLabel("resultsWin", label, from < resultsText.size() ? resultsText.substr(from, end - from) : u"");
-        from = end == std::u16string::npos ? resultsText.size() : end + 1;
-    }
+    ShowResults();
 }
 
 void RacingScene::OnLeave()
@@ -414,6 +418,7 @@ void RacingScene::OnUserLeftChannel(int seat)
     if (seat >= kDriverSlotCount || !race->HasRacer(seat))
         return;
     race->RemoveRacer(seat);
+    OnRacerLeftHud(seat);
     if (race->GetRacerCount() == 0) {
         if (GameSession* session = GetGameSession())
             session->Room().Leave();
@@ -421,7 +426,7 @@ void RacingScene::OnUserLeftChannel(int seat)
         return;
     }
     if (!race->HasRacer(viewSlot))
-        viewSlot = race->GetSlot(0);
+        SetViewSlot(race->GetSlot(0));
 }
 
 void RacingScene::OnLeftChannel()
