@@ -804,6 +804,8 @@ client
                     height 24
                 text ""
                 shadow drop
+            # The race just run, watched again in the replay scene.
+            button ( id watchReplayBtn, bounds ( x 460, y 362, width 130, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay}", action ( watchReplay ) )
         # The race's windows: the transfer of best runs, the countdown and the start, the laps, the gaps at checkpoints, the best laps, the wrong-way hint, the final lap, the team scores and the wait for the race end.
         window
             id taTransferWin
@@ -1120,12 +1122,179 @@ client
                 border thinGrayFlat
         replayOptionWindow
             id replayOptionWin
-            popup modeless
             bounds
                 x 784
                 y 8
                 width 232
                 height 360
+        # The race's numbers of the followed car: lap, position, lap times and the best laps.
+        window
+            id lapWin
+            bounds ( x 8, y 676, width 200, height 84 )
+            background ( color "#0A1018A0" )
+            label ( id lapTitle, bounds ( x 8, y 56, width 60, height 22 ), text "${str_race_lap}", shadow drop )
+            label ( id curLapLabel, bounds ( x 70, y 56, width 40, height 22 ), align right, text "1", shadow drop )
+            label ( id lapSlash, bounds ( x 112, y 56, width 12, height 22 ), text "/", shadow drop )
+            label ( id totalLapLabel, bounds ( x 124, y 56, width 40, height 22 ), text "3", shadow drop )
+            label ( id rankTitle, bounds ( x 8, y 30, width 60, height 22 ), text "${str_replay_position}", shadow drop )
+            label ( id rankLabel, bounds ( x 70, y 30, width 94, height 22 ), text "", shadow drop )
+            label ( id speedValueLabel, bounds ( x 8, y 4, width 184, height 22 ), text "", shadow drop )
+        window
+            id lapTimeWin
+            bounds ( x 752, y 628, width 264, height 132 )
+            background ( color "#0A1018A0" )
+            label ( id lapTimeTitle, bounds ( x 8, y 104, width 100, height 22 ), font default_small, text "${str_replay_lap_time}", shadow drop )
+            label ( id currentLapTime, bounds ( x 110, y 104, width 146, height 22 ), align right, text "--:--.---", shadow drop )
+            label ( id totalTimeTitle, bounds ( x 8, y 80, width 100, height 22 ), font default_small, text "${str_replay_total_time}", shadow drop )
+            label ( id totalTime, bounds ( x 110, y 80, width 146, height 22 ), align right, text "--:--.---", shadow drop )
+            label ( id bestLapsTitle, bounds ( x 8, y 56, width 248, height 20 ), font default_small, text "${str_race_best_records}", shadow drop )
+            label ( id bestLapName1, bounds ( x 8, y 38, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime1, bounds ( x 140, y 38, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+            label ( id bestLapName2, bounds ( x 8, y 20, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime2, bounds ( x 140, y 20, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+            label ( id bestLapName3, bounds ( x 8, y 2, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime3, bounds ( x 140, y 2, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+        # The control bar: the followed driver, play and stop, slower and faster, the speed, the
+        # scrub over the whole replay, the list of replays, the menu and the way back.
+        window
+            id controlWin
+            bounds ( x 112, y 8, width 800, height 72 )
+            background
+                tiledImage
+                    ref windowFrame
+            button ( id prevUserBtn, bounds ( x 8, y 40, width 28, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound )
+            label ( id userLabel, bounds ( x 40, y 40, width 300, height 24 ), align center, text "", shadow drop )
+            button ( id nextUserBtn, bounds ( x 344, y 40, width 28, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound )
+            button ( id openBtn, bounds ( x 380, y 40, width 90, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", noSound )
+            button ( id playBtn, bounds ( x 476, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_play}", noSound )
+            button ( id stopBtn, bounds ( x 540, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_stop}", noSound )
+            button ( id slowerBtn, bounds ( x 604, y 40, width 32, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "-", noSound )
+            label ( id speedLabel, bounds ( x 638, y 40, width 56, height 24 ), align center, text "1x", shadow drop )
+            button ( id fasterBtn, bounds ( x 696, y 40, width 32, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "+", noSound )
+            button ( id optionBtn, bounds ( x 732, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_menu}", noSound )
+            scrub
+                id timeScrub
+                bounds ( x 8, y 10, width 784, height 20 )
+                background ( color "#101820FF" )
+                image ( ref btnO )
+                action ( seek )
+        # The edit windows (Ctrl+E): the replay's name, the exact speed and time, raw or
+        # interpolated playback, crop and save.
+        window
+            id replayNameWin
+            bounds ( x 312, y 728, width 400, height 32 )
+            background ( color "#0A1018C0" )
+            label ( id replayNameLabel, bounds ( x 8, y 4, width 384, height 24 ), align center, text "", shadow drop )
+        window
+            id editWin
+            bounds ( x 112, y 88, width 800, height 40 )
+            background ( color "#0A1018C0" )
+            label ( id timeFactorTitle, bounds ( x 8, y 8, width 70, height 24 ), font default_small, text "${str_replay_speed}" )
+            edit ( id timeFactorEdit, bounds ( x 80, y 8, width 90, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ), action ( timeFactor ) )
+            label ( id scrubTitle, bounds ( x 180, y 8, width 70, height 24 ), font default_small, text "${str_replay_seconds}" )
+            edit ( id scrubEdit, bounds ( x 252, y 8, width 110, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ), action ( seek ) )
+            button ( id rawBtn, bounds ( x 372, y 8, width 70, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_raw}", noSound )
+            button ( id interpBtn, bounds ( x 446, y 8, width 70, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_smooth}", noSound )
+            button ( id cropBtn, bounds ( x 520, y 8, width 130, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_crop}", noSound )
+            button ( id saveReplayBtn, bounds ( x 654, y 8, width 138, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", noSound )
+        window
+            id buttonWin
+            bounds ( x 112, y 136, width 800, height 40 )
+            background ( color "#0A1018C0" )
+            button ( id debugBeginBtn, bounds ( x 8, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "|<", noSound )
+            button ( id debugRewindBtn, bounds ( x 72, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<<", noSound )
+            button ( id debugRevPlayBtn, bounds ( x 136, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound )
+            button ( id debugPauseBtn, bounds ( x 200, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "||", noSound )
+            button ( id debugStopBtn, bounds ( x 264, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "0x", noSound )
+            button ( id debugPlayBtn, bounds ( x 328, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound )
+            button ( id debugFfBtn, bounds ( x 392, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">>", noSound )
+            button ( id debugEndBtn, bounds ( x 456, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">|", noSound )
+            button ( id debugLoopBtn, bounds ( x 520, y 8, width 80, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_loop}", noSound )
+            label ( id clampMethod, bounds ( x 608, y 8, width 90, height 24 ), font default_small, text "" )
+            label ( id collisionShape, bounds ( x 700, y 8, width 92, height 24 ), font default_small, text "" )
+        # Every recorded value of the followed car at the play position; a click marks a value.
+        window
+            id instantWin
+            bounds ( x 8, y 184, width 300, height 480 )
+            background ( color "#0A1018C0" )
+            list
+                id instant
+                bounds ( x 4, y 36, width 292, height 440 )
+                margin ( x 4, y 1 )
+                rowHeight 16
+                font default_small
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 6 )
+                column ( type string, width 54 )
+                column ( type string, width 40 )
+            button ( id clearBtn, bounds ( x 4, y 4, width 120, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_clear}", noSound )
+        # The menu (Escape), the replay list, and the answers.
+        window
+            id replayMenuWin
+            bounds ( x 392, y 264, width 240, height 240 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replayMenuTitle, bounds ( x 8, y 204, width 224, height 24 ), align center, text "${str_replay_menu}" )
+            button ( id menuResumeBtn, bounds ( x 30, y 160, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_resume}", action ( closeModal ) )
+            button ( id menuOpenBtn, bounds ( x 30, y 122, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+            button ( id menuSaveBtn, bounds ( x 30, y 84, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", action ( saveReplay ) )
+            button ( id exitBtn, bounds ( x 30, y 46, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_exit}", action ( back ) )
+        window
+            id replayListWin
+            bounds ( x 312, y 184, width 400, height 400 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replayListTitle, bounds ( x 8, y 364, width 384, height 24 ), align center, text "${str_replay_list}" )
+            list
+                id replayList
+                bounds ( x 16, y 60, width 368, height 296 )
+                margin ( x 4, y 2 )
+                rowHeight 22
+                font default
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 100 )
+                action ( playReplay )
+            button ( id replayListBtn, bounds ( x 96, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_play}" )
+            button ( id replayListCancelBtn, bounds ( x 204, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", action ( back ) )
+        window
+            id noReplaysWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id noReplaysLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_none}" )
+            button ( id noReplaysOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( back ) )
+        window
+            id badReplayWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id badReplayLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_bad}" )
+            button ( id badReplayOkBtn, bounds ( x 96, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( back ) )
+            button ( id badReplayOpenBtn, bounds ( x 204, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+        window
+            id replaySavedWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replaySavedLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "" )
+            button ( id replaySavedOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
+        window
+            id saveErrorWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id errorStatic, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_not_saved}" )
+            button ( id saveErrorOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
     scene
         id debug
         dimension ( 1024, 768 )
@@ -1176,6 +1345,21 @@ client
                 text "${str_quick_race}"
                 noSound
                 action ( quickRace )
+        # Plays the player's last replay ("playLastReplay"); without one, the replay list.
+        window
+            id lastReplayWin
+            popup modeless
+            bounds ( x 680, y 414, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id lastReplayBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_replay}"
+                noSound
+                action ( playLastReplay )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

@@ -4,7 +4,8 @@
 // culling tester's window "cullingWin". Its windows' actions "openModal <window>"
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer; "quickRace" starts an offline race
-// against AI cars on the first course (game/QuickRace.h) and shows "racing". The sample list "navList" of
+// against AI cars on the first course (game/QuickRace.h) and shows "racing"; "playLastReplay"
+// shows the last race in "replay". The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
 // code, not by data. A scene of windows only; the culling window gets a small world of its own.
 
@@ -29,6 +30,9 @@ public:
     static void FillGallery(WindowWidget& gallery);
 
 private:
+    // "playLastReplay": the player's last race in the replay scene (the list without one); back
+    // here when it is left.
+    void PlayLastReplay();
     // Opens the named window, or closes it when it is open; false when there is none.
     bool ToggleWindow(const char* name);
     // The culling window's world, made the first time it opens: a ring of the sample car's
