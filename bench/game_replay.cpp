@@ -63,7 +63,7 @@ struct Race {
         info.field67Value = 5000;
         info.userCount = info.carCount = kUsers;
         info.teamCount = 1;
-        info.lapCount = 20;
+        info.lapCount = 10;
         for (int u = 0; u < kUsers; ++u) {
             ReplayUser user{};
             user.slot = u;

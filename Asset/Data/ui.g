@@ -1120,13 +1120,43 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
-        replayOptionWindow
-            id replayOptionWin
-            bounds
-                x 784
-                y 8
-                width 232
-                height 360
+        # The display options (the menu's "Options", or the control bar's "Menu"): a check row per
+        # option with its Ctrl key, and the keys without a check mark.
+        window
+            id optionWin
+            bounds ( x 352, y 150, width 320, height 470 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id optionTitle, bounds ( x 8, y 434, width 304, height 24 ), align center, text "${str_replay_options}" )
+            replayOptionWindow
+                id replayOptionWin
+                visible
+                bounds ( x 12, y 60, width 296, height 370 )
+                cells
+                    circle ( class label, bounds ( x 0, y 0, width 16, height 18 ), align center, text "-" )
+                    check ( class check, bounds ( x 0, y 0, width 18, height 18 ), checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), action ( option ) )
+                    column1 ( class label, bounds ( x 0, y 0, width 50, height 18 ), font default_small )
+                    column2 ( class label, bounds ( x 0, y 0, width 220, height 18 ), font default_small )
+                    col0 2
+                    col1 26
+                    col2 76
+                    y 346
+                    next 24
+                item ( col1 "^S", col2 "${str_replay_option_dash}", check )
+                item ( col1 "^M", col2 "${str_replay_option_minimap}", check )
+                item ( col1 "^A", col2 "${str_replay_option_input}", check )
+                item ( col1 "^C", col2 "${str_replay_option_chat}", check )
+                item ( col1 "^N", col2 "${str_replay_option_nametags}", check )
+                item ( col1 "^T", col2 "${str_replay_option_laps}", check )
+                item ( col1 "^U", col2 "${str_replay_option_control}", check )
+                item ( col1 "^I", col2 "${str_replay_option_indicators}", check )
+                item ( col1 "^D", col2 "${str_replay_option_drift}", check )
+                item ( col1 "R", col2 "${str_replay_option_results}" )
+                item ( col1 "Caps", col2 "${str_replay_option_hud}" )
+                item ( col1 "+ / -", col2 "${str_replay_option_zoom}" )
+            button ( id defaultSettingsBtn, bounds ( x 20, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_defaults}", action ( defaultSettings ) )
+            button ( id optionCloseBtn, bounds ( x 170, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", action ( closeModal ) )
         # The race's numbers of the followed car: lap, position, lap times and the best laps.
         window
             id lapWin
@@ -1232,15 +1262,16 @@ client
         # The menu (Escape), the replay list, and the answers.
         window
             id replayMenuWin
-            bounds ( x 392, y 264, width 240, height 240 )
+            bounds ( x 392, y 254, width 240, height 244 )
             background
                 tiledImage
                     ref windowFrame
-            label ( id replayMenuTitle, bounds ( x 8, y 204, width 224, height 24 ), align center, text "${str_replay_menu}" )
-            button ( id menuResumeBtn, bounds ( x 30, y 160, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_resume}", action ( closeModal ) )
-            button ( id menuOpenBtn, bounds ( x 30, y 122, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
-            button ( id menuSaveBtn, bounds ( x 30, y 84, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", action ( saveReplay ) )
-            button ( id exitBtn, bounds ( x 30, y 46, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_exit}", action ( back ) )
+            label ( id replayMenuTitle, bounds ( x 8, y 208, width 224, height 24 ), align center, text "${str_replay_menu}" )
+            button ( id menuResumeBtn, bounds ( x 30, y 170, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_resume}", action ( closeModal ) )
+            button ( id menuOpenBtn, bounds ( x 30, y 132, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+            button ( id menuSaveBtn, bounds ( x 30, y 94, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", action ( saveReplay ) )
+            button ( id menuOptionsBtn, bounds ( x 30, y 56, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_options}", action ( options ) )
+            button ( id exitBtn, bounds ( x 30, y 18, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_exit}", action ( back ) )
         window
             id replayListWin
             bounds ( x 312, y 184, width 400, height 400 )

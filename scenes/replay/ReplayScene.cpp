@@ -203,6 +203,8 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     SetSpeedStep(0);
     FillTelemetryNames();
+    if (auto* optionWindow = Find<ReplayOptionWindow>("replayOptionWin"))
+        optionWindow->SetListener(this);
     if (auto* instant = Find<ListWidget>("instant"))
         instant->SetClickCount(1);
     if (replay_session::IsRoomGuest())
@@ -505,6 +507,39 @@ void ReplayScene::ToggleOption(int index)
     ApplyVisibility();
 }
 
+void ReplayScene::ToggleOptionWindow()
+{
+    if (windowManager && windowManager->IsModalOpenByName("optionWin")) {
+        CloseTopModal();
+        return;
+    }
+    SyncOptionChecks();
+    OpenModal("optionWin");
+}
+
+void ReplayScene::SyncOptionChecks()
+{
+    if (auto* window = Find<ReplayOptionWindow>("replayOptionWin"))
+        for (int k = 0; k < kReplayOptionChecks; ++k)
+            window->SetChecked(k, options[k]);
+}
+
+void ReplayScene::RestoreDefaultOptions()
+{
+    for (int k = 0; k < kReplayPersistentOptions; ++k)
+        options[k] = true;
+    SyncOptionChecks();
+    ApplyVisibility();
+}
+
+void ReplayScene::OnReplayOptionTicked(int option, bool on)
+{
+    if (option < 0 || option >= kReplayPersistentOptions)
+        return;
+    options[option] = on;
+    ApplyVisibility();
+}
+
 void ReplayScene::ToggleHud()
 {
     hudHidden = !hudHidden;
@@ -725,7 +760,7 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (sender == "optionBtn") {
-        OpenModal("replayMenuWin");
+        ToggleOptionWindow();
         return true;
     }
     if (sender == "cropBtn") {
@@ -745,6 +780,14 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
     }
     if (std::strcmp(name, "back") == 0) {
         GoBack();
+        return true;
+    }
+    if (std::strcmp(name, "options") == 0) {
+        ToggleOptionWindow();
+        return true;
+    }
+    if (std::strcmp(name, "defaultSettings") == 0) {
+        RestoreDefaultOptions();
         return true;
     }
     if (std::strcmp(name, "open") == 0) {

@@ -19,6 +19,7 @@
 
 #include "game/ReplayPlayer.h"
 #include "scenes/ClientScene.h"
+#include "scenes/replay/ReplayOptionWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,7 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
-class ReplayScene : public ClientScene {
+class ReplayScene : public ClientScene, public ReplayOptionListener {
 public:
     ReplayScene();
     ~ReplayScene() override;
@@ -69,6 +70,13 @@ public:
     void SetSpeedStep(int step);
     void SelectUser(int user);
     void ToggleOption(int index);
+    // The options window "optionWin" opens (its check marks taken from the options) or closes.
+    void ToggleOptionWindow();
+    void SyncOptionChecks();
+    // All nine display options on.
+    void RestoreDefaultOptions();
+    // A check mark of the options window: the option follows it (a hidden HUD stays hidden).
+    void OnReplayOptionTicked(int option, bool on) override;
     void ToggleHud();
     void ApplyVisibility();
     void ShowReplayList();

@@ -214,6 +214,12 @@ bool WatchReplay(RenderDevice& device, SceneManager& manager, const Options& opt
     manager.Update(now += std::uint32_t(options.frameMs));
     WritePicture(device, manager, options.pictures + "_replay_nohud.png");
     PressKey(manager, kVkCapital, 0);
+    // The options window over the replay, Ctrl+M having turned the mini-map off.
+    PressKey(manager, 'M', kVkControl);
+    scene->ToggleOptionWindow();
+    manager.Update(now += std::uint32_t(options.frameMs));
+    WritePicture(device, manager, options.pictures + "_replay_options.png");
+    scene->ToggleOptionWindow();
     PressKey(manager, kVkRight, kVkShift);
     PressKey(manager, kVkRight, kVkShift);
     PressKey(manager, 'V', 0);

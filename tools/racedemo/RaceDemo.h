@@ -11,7 +11,8 @@
 //
 // With --play FILE it watches that replay in the replay scene instead, for --play-seconds of
 // replay time (20 by default), writing "<prefix>_replay_mid.png", "<prefix>_replay_edit.png" (Ctrl+E),
-// "<prefix>_replay_nohud.png" (Caps Lock) and "<prefix>_replay_4x.png"; exit status 0 when it
+// "<prefix>_replay_nohud.png" (Caps Lock), "<prefix>_replay_options.png" and
+// "<prefix>_replay_4x.png"; exit status 0 when it
 // played.
 //
 // Each frame advances the clock by --frame-ms (40 by default) without waiting, so a race of
