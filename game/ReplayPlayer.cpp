@@ -443,6 +443,18 @@ const void* ReplayPlayer::GetLiveRecord(int user) const
     return user >= 0 && user < int(st->live.size()) ? &st->live[std::size_t(user)] : nullptr;
 }
 
+const void* ReplayPlayer::GetFirstRecord(int user) const
+{
+    if (user < 0 || user >= GetUserCount() || st->replay.states.size() < std::size_t(GetUserCount()))
+        return nullptr;
+    return &st->replay.states[std::size_t(user)];
+}
+
+int ReplayPlayer::GetRecordStride() const
+{
+    return GetUserCount() * int(sizeof(CarStateRecord));
+}
+
 float ReplayPlayer::GetSpeedKmh(int user) const
 {
     return IsUserShown(user) ? st->live[std::size_t(user)].velocity.Length() * 3.6f : 0.0f;

@@ -98,6 +98,10 @@ public:
     // The user's state this frame as the replay records it (a CarStateRecord's bytes, read
     // with game/TelemetryKeys.h); null outside the users.
     const void* GetLiveRecord(int user) const;
+    // The user's record of frame 0 in the frame table and the bytes from one frame's record of a
+    // user to the next frame's (a graph samples a value of every frame so); null without one.
+    const void* GetFirstRecord(int user) const;
+    int GetRecordStride() const;
     // Over the race: rank, best lap, finish (ms; best lap 2147483647 for none).
     int GetFinalRank(int user) const;
     int GetBestLap(int user) const;

@@ -1242,6 +1242,17 @@ client
             button ( id debugLoopBtn, bounds ( x 520, y 8, width 80, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_loop}", noSound )
             label ( id clampMethod, bounds ( x 608, y 8, width 90, height 24 ), font default_small, text "" )
             label ( id collisionShape, bounds ( x 700, y 8, width 92, height 24 ), font default_small, text "" )
+        # The marked values over the whole replay (left: the cursor, right drag: a stretch of time,
+        # wheel: zoom, middle: everything, P: points or steps).
+        window
+            id graphWin
+            bounds ( x 316, y 184, width 700, height 260 )
+            background ( color "#0A1018C0" )
+            replayGraph
+                id graph
+                bounds ( x 4, y 4, width 692, height 252 )
+                font default_small
+                background ( color "#00000080" )
         # Every recorded value of the followed car at the play position; a click marks a value.
         window
             id instantWin

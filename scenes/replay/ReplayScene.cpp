@@ -9,6 +9,7 @@
 #include "core/Text.h"
 #include "game/DrivingControls.h"
 #include "net/session/ReplayNames.h"
+#include "scenes/replay/ReplayGraph.h"
 #include "scenes/replay/ReplaySessionLink.h"
 #include "render/Camera.h"
 #include "render/Font.h"
@@ -264,6 +265,11 @@ bool ReplayScene::LoadReplay(const std::string& path)
     }
     if (font)
         font->Release();
+    if (auto* graph = Find<ReplayGraph>("graph")) {
+        graph->SetSampleCount(player.GetFramesPerUser());
+        graph->SetWindowStart(0.0f);
+        graph->SetWindowEnd(1.0f);
+    }
     hudHidden = false;
     SelectUser(player.GetFollowedUser());
     haveLastUpdate = false;
@@ -305,11 +311,14 @@ void ReplayScene::Update(std::uint32_t now)
     if (scrubEdit && !IsEditFocused(scrubEdit))
         scrubEdit->SetText(Formatted("%10.3f", double(player.GetTimeMs()) / 1000.0).c_str());
     auto* scrub = Find<ScrubWidget>("timeScrub");
-    const bool dragging = scrub && scrub->IsDragging();
+    auto* graph = Find<ReplayGraph>("graph");
+    const bool dragging = (scrub && scrub->IsDragging()) || (graph && graph->IsDragging());
     const int followedBefore = player.GetFollowedUser();
     player.Advance(frameMs, dragging);
     if (scrub && !dragging)
         scrub->SetValue(player.GetPosition());
+    if (graph && !graph->IsDragging())
+        graph->SetCursor(player.GetPosition());
     if (player.GetFollowedUser() != followedBefore)
         SelectUser(player.GetFollowedUser());
     player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
@@ -348,6 +357,7 @@ void ReplayScene::ToggleGraphKey(int row)
         return;
     const char16_t* mark = list->GetCellText(row, 0);
     list->SetCellText(row, 0, mark && *mark ? u"" : u" ");
+    RebuildGraph();
     ColourTelemetryRows();
 }
 
@@ -358,6 +368,7 @@ void ReplayScene::ClearGraphKeys()
         return;
     for (int row = 0; row < int(TelemetryKeys().size()) && row < list->GetRowCount(); ++row)
         list->SetCellText(row, 0, u"");
+    RebuildGraph();
     ColourTelemetryRows();
 }
 
@@ -495,6 +506,33 @@ void ReplayScene::SelectUser(int user)
     SetLabel("userLabel", text);
     if (auto* combo = Find<ComboWidget>("userSelectCombo"))
         combo->SetSelection(u);
+    RebuildGraph();
+}
+
+void ReplayScene::RebuildGraph()
+{
+    auto* graph = Find<ReplayGraph>("graph");
+    if (!graph)
+        return;
+    graph->Clear();
+    graph->SetSampleCount(player.GetFramesPerUser());
+    const void* first = player.GetFirstRecord(player.GetFollowedUser());
+    auto* list = Find<ListWidget>("instant");
+    WindowWidget* window = windowManager ? windowManager->FindWindow("instantWin") : nullptr;
+    if (!first || !list || !window || !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
+        return;
+    const std::vector<TelemetryKey>& keys = TelemetryKeys();
+    int counter = 0;
+    for (int row = 0; row < int(keys.size()) && row < list->GetRowCount(); ++row) {
+        const char16_t* mark = list->GetCellText(row, 0);
+        if (!mark || !*mark)
+            continue;
+        const Vector4 colour = TelemetryColour(counter++);
+        const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
+        const TelemetryKey& key = keys[std::size_t(row)];
+        graph->AddCurve(static_cast<const std::uint8_t*>(first) + key.offset, player.GetRecordStride(), rgba, key.type,
+                        key.mask);
+    }
 }
 
 void ReplayScene::ToggleOption(int index)
@@ -563,6 +601,7 @@ void ReplayScene::ApplyVisibility()
     ShowWindow("resultWin", on(kReplayOptionResults));
     for (const char* name : kEditWindows)
         ShowWindow(name, on(kReplayOptionEdit) && !options[kReplayOptionResults]);
+    RebuildGraph();
 }
 
 void ReplayScene::ShowReplayList()
@@ -628,6 +667,11 @@ bool ReplayScene::CropReplay(float from, float to)
 {
     if (!player.Crop(from, to))
         return false;
+    if (auto* graph = Find<ReplayGraph>("graph")) {
+        graph->SetWindowStart(0.0f);
+        graph->SetWindowEnd(1.0f);
+    }
+    RebuildGraph();
     if (title.rfind(u"(", 0) != 0)
         title = u"(crop) " + title;
     SetLabel("replayNameLabel", title);
@@ -742,6 +786,8 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
     if (sender == "interpBtn" || sender == "rawBtn") {
         // Raw steps from record to record: the clock's fraction is dropped in PlaceUser.
         player.SetRaw(sender == "rawBtn");
+        if (auto* graph = Find<ReplayGraph>("graph"))
+            graph->SetInterpolated(sender == "interpBtn");
         return true;
     }
     if (sender == "instant") {
@@ -764,8 +810,16 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (sender == "cropBtn") {
-        // Without the graph's window: from the play position to the end.
-        CropReplay(player.GetPosition(), 1.0f);
+        // The graph's window; without a graph, from the play position to the end.
+        if (auto* graph = Find<ReplayGraph>("graph"))
+            CropReplay(graph->GetWindowStart(), graph->GetWindowEnd());
+        else
+            CropReplay(player.GetPosition(), 1.0f);
+        return true;
+    }
+    if (sender == "graph") {
+        if (auto* graph = dynamic_cast<ReplayGraph*>(source))
+            player.SetPlayPosition(graph->GetCursorValue());
         return true;
     }
     if (sender == "saveReplayBtn") {

@@ -91,6 +91,8 @@ public:
     // their colours in turn.
     void ToggleGraphKey(int row);
     void ClearGraphKeys();
+    // The graph's curves again: the picked values of the followed user over every frame.
+    void RebuildGraph();
 
     bool GetOption(int index) const { return index >= 0 && index < kReplayOptionCount && options[index]; }
     bool IsHudHidden() const { return hudHidden; }
