@@ -486,13 +486,7 @@ void GameSession::ReportLoaded()
 
 void GameSession::MakeReplayFileName(char* out, std::size_t size) const
 {
-    if (!out || size == 0)
-        return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::snprintf(out, size, "%s/%s/RZ %d-%02d-%02d %02dh%02dm.%s", "save", GetLoginId(), local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, "qvr");
+    garage.MakeReplayFileName(out, size);
 }
 
 void GameSession::ReportLap(int lap, std::uint32_t time)

@@ -443,10 +443,16 @@ public:
     }
     void MakeTransferPath(char* out, std::size_t size) const { garage.MakeTransferPath(out, size); }
     void MakeTempReplayPath(char* out, std::size_t size) const { garage.MakeTempReplayPath(out, size); }
+    void MakeLastReplayPath(char* out, std::size_t size) const { garage.MakeLastReplayPath(out, size); }
     void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
     {
         garage.MakeLicenseReplayPath(out, size, missionId);
     }
+    bool MakeNamedReplayPath(char* out, std::size_t size, const char* name) const
+    {
+        return garage.MakeNamedReplayPath(out, size, name);
+    }
+    void ListReplayFiles(std::vector<std::string>& paths) const { garage.ListReplayFiles(paths); }
     // Channel packet 1154.
     void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
     void UploadFiles() { race.UploadFiles(); }

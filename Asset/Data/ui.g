@@ -1405,6 +1405,8 @@ client
             label ( id resultsHeadRank, bounds ( x 20, y 428, width 40, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_rank}" )
             label ( id resultsHeadName, bounds ( x 176, y 428, width 200, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_name}" )
             label ( id resultsHeadTime, bounds ( x 440, y 428, width 180, height 20 ), font default_small, align right, fgColor "#A0B0D0FF", text "${str_results_time}" )
+            # The race just run, watched again in the replay scene.
+            button ( id watchReplayBtn, bounds ( x 500, y 458, width 130, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay}", action ( watchReplay ) )
             label ( id player0, bounds ( x 12, y 400, width 616, height 26 ), background ( color "#20304860" ), text "" )
             label ( id rank0, bounds ( x 20, y 400, width 36, height 26 ), align center, font default_bold, text "" )
             label ( id carIcon0, bounds ( x 64, y 401, width 96, height 24 ), text "" )
@@ -1910,14 +1912,223 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
-        replayOptionWindow
-            id replayOptionWin
-            popup modeless
-            bounds
-                x 784
-                y 8
-                width 232
-                height 360
+        # The display options (the menu's "Options", or the control bar's "Menu"): a check row per
+        # option with its Ctrl key, and the keys without a check mark.
+        window
+            id optionWin
+            bounds ( x 352, y 150, width 320, height 470 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id optionTitle, bounds ( x 8, y 434, width 304, height 24 ), align center, text "${str_replay_options}" )
+            replayOptionWindow
+                id replayOptionWin
+                visible
+                bounds ( x 12, y 60, width 296, height 370 )
+                cells
+                    circle ( class label, bounds ( x 0, y 0, width 16, height 18 ), align center, text "-" )
+                    check ( class check, bounds ( x 0, y 0, width 18, height 18 ), checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), action ( option ) )
+                    column1 ( class label, bounds ( x 0, y 0, width 50, height 18 ), font default_small )
+                    column2 ( class label, bounds ( x 0, y 0, width 220, height 18 ), font default_small )
+                    col0 2
+                    col1 26
+                    col2 76
+                    y 346
+                    next 24
+                item ( col1 "^S", col2 "${str_replay_option_dash}", check )
+                item ( col1 "^M", col2 "${str_replay_option_minimap}", check )
+                item ( col1 "^A", col2 "${str_replay_option_input}", check )
+                item ( col1 "^C", col2 "${str_replay_option_chat}", check )
+                item ( col1 "^N", col2 "${str_replay_option_nametags}", check )
+                item ( col1 "^T", col2 "${str_replay_option_laps}", check )
+                item ( col1 "^U", col2 "${str_replay_option_control}", check )
+                item ( col1 "^I", col2 "${str_replay_option_indicators}", check )
+                item ( col1 "^D", col2 "${str_replay_option_drift}", check )
+                item ( col1 "R", col2 "${str_replay_option_results}" )
+                item ( col1 "Caps", col2 "${str_replay_option_hud}" )
+                item ( col1 "+ / -", col2 "${str_replay_option_zoom}" )
+            button ( id defaultSettingsBtn, bounds ( x 20, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_defaults}", action ( defaultSettings ) )
+            button ( id optionCloseBtn, bounds ( x 170, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", action ( closeModal ) )
+        # The race's numbers of the followed car: lap, position, lap times and the best laps.
+        window
+            id lapWin
+            bounds ( x 8, y 676, width 200, height 84 )
+            background ( color "#0A1018A0" )
+            label ( id lapTitle, bounds ( x 8, y 56, width 60, height 22 ), text "${str_race_lap}", shadow drop )
+            label ( id curLapLabel, bounds ( x 70, y 56, width 40, height 22 ), align right, text "1", shadow drop )
+            label ( id lapSlash, bounds ( x 112, y 56, width 12, height 22 ), text "/", shadow drop )
+            label ( id totalLapLabel, bounds ( x 124, y 56, width 40, height 22 ), text "3", shadow drop )
+            label ( id rankTitle, bounds ( x 8, y 30, width 60, height 22 ), text "${str_replay_position}", shadow drop )
+            label ( id rankLabel, bounds ( x 70, y 30, width 94, height 22 ), text "", shadow drop )
+            label ( id speedValueLabel, bounds ( x 8, y 4, width 184, height 22 ), text "", shadow drop )
+        window
+            id lapTimeWin
+            bounds ( x 752, y 628, width 264, height 132 )
+            background ( color "#0A1018A0" )
+            label ( id lapTimeTitle, bounds ( x 8, y 104, width 100, height 22 ), font default_small, text "${str_replay_lap_time}", shadow drop )
+            label ( id currentLapTime, bounds ( x 110, y 104, width 146, height 22 ), align right, text "--:--.---", shadow drop )
+            label ( id totalTimeTitle, bounds ( x 8, y 80, width 100, height 22 ), font default_small, text "${str_replay_total_time}", shadow drop )
+            label ( id totalTime, bounds ( x 110, y 80, width 146, height 22 ), align right, text "--:--.---", shadow drop )
+            label ( id bestLapsTitle, bounds ( x 8, y 56, width 248, height 20 ), font default_small, text "${str_race_best_records}", shadow drop )
+            label ( id bestLapName1, bounds ( x 8, y 38, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime1, bounds ( x 140, y 38, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+            label ( id bestLapName2, bounds ( x 8, y 20, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime2, bounds ( x 140, y 20, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+            label ( id bestLapName3, bounds ( x 8, y 2, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime3, bounds ( x 140, y 2, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+        # The control bar: the followed driver, play and stop, slower and faster, the speed, the
+        # scrub over the whole replay, the list of replays, the menu and the way back.
+        window
+            id controlWin
+            bounds ( x 112, y 8, width 800, height 72 )
+            background
+                tiledImage
+                    ref windowFrame
+            button ( id prevUserBtn, bounds ( x 8, y 40, width 28, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound )
+            label ( id userLabel, bounds ( x 40, y 40, width 300, height 24 ), align center, text "", shadow drop )
+            button ( id nextUserBtn, bounds ( x 344, y 40, width 28, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound )
+            button ( id openBtn, bounds ( x 380, y 40, width 90, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", noSound )
+            button ( id playBtn, bounds ( x 476, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_play}", noSound )
+            button ( id stopBtn, bounds ( x 540, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_stop}", noSound )
+            button ( id slowerBtn, bounds ( x 604, y 40, width 32, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "-", noSound )
+            label ( id speedLabel, bounds ( x 638, y 40, width 56, height 24 ), align center, text "1x", shadow drop )
+            button ( id fasterBtn, bounds ( x 696, y 40, width 32, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "+", noSound )
+            button ( id optionBtn, bounds ( x 732, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_menu}", noSound )
+            scrub
+                id timeScrub
+                bounds ( x 8, y 10, width 784, height 20 )
+                background ( color "#101820FF" )
+                image ( ref btnO )
+                action ( seek )
+        # The edit windows (Ctrl+E): the replay's name, the exact speed and time, raw or
+        # interpolated playback, crop and save.
+        window
+            id replayNameWin
+            bounds ( x 312, y 728, width 400, height 32 )
+            background ( color "#0A1018C0" )
+            label ( id replayNameLabel, bounds ( x 8, y 4, width 384, height 24 ), align center, text "", shadow drop )
+        window
+            id editWin
+            bounds ( x 112, y 88, width 800, height 40 )
+            background ( color "#0A1018C0" )
+            label ( id timeFactorTitle, bounds ( x 8, y 8, width 70, height 24 ), font default_small, text "${str_replay_speed}" )
+            edit ( id timeFactorEdit, bounds ( x 80, y 8, width 90, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ), action ( timeFactor ) )
+            label ( id scrubTitle, bounds ( x 180, y 8, width 70, height 24 ), font default_small, text "${str_replay_seconds}" )
+            edit ( id scrubEdit, bounds ( x 252, y 8, width 110, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ), action ( seek ) )
+            button ( id rawBtn, bounds ( x 372, y 8, width 70, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_raw}", noSound )
+            button ( id interpBtn, bounds ( x 446, y 8, width 70, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_smooth}", noSound )
+            button ( id cropBtn, bounds ( x 520, y 8, width 130, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_crop}", noSound )
+            button ( id saveReplayBtn, bounds ( x 654, y 8, width 138, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", noSound )
+        window
+            id buttonWin
+            bounds ( x 112, y 136, width 800, height 40 )
+            background ( color "#0A1018C0" )
+            button ( id debugBeginBtn, bounds ( x 8, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "|<", noSound )
+            button ( id debugRewindBtn, bounds ( x 72, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<<", noSound )
+            button ( id debugRevPlayBtn, bounds ( x 136, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound )
+            button ( id debugPauseBtn, bounds ( x 200, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "||", noSound )
+            button ( id debugStopBtn, bounds ( x 264, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "0x", noSound )
+            button ( id debugPlayBtn, bounds ( x 328, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound )
+            button ( id debugFfBtn, bounds ( x 392, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">>", noSound )
+            button ( id debugEndBtn, bounds ( x 456, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">|", noSound )
+            button ( id debugLoopBtn, bounds ( x 520, y 8, width 80, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_loop}", noSound )
+            label ( id clampMethod, bounds ( x 608, y 8, width 90, height 24 ), font default_small, text "" )
+            label ( id collisionShape, bounds ( x 700, y 8, width 92, height 24 ), font default_small, text "" )
+        # The marked values over the whole replay (left: the cursor, right drag: a stretch of time,
+        # wheel: zoom, middle: everything, P: points or steps).
+        window
+            id graphWin
+            bounds ( x 316, y 184, width 700, height 260 )
+            background ( color "#0A1018C0" )
+            replayGraph
+                id graph
+                bounds ( x 4, y 4, width 692, height 252 )
+                font default_small
+                background ( color "#00000080" )
+        # Every recorded value of the followed car at the play position; a click marks a value.
+        window
+            id instantWin
+            bounds ( x 8, y 184, width 300, height 480 )
+            background ( color "#0A1018C0" )
+            list
+                id instant
+                bounds ( x 4, y 36, width 292, height 440 )
+                margin ( x 4, y 1 )
+                rowHeight 16
+                font default_small
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 6 )
+                column ( type string, width 54 )
+                column ( type string, width 40 )
+            button ( id clearBtn, bounds ( x 4, y 4, width 120, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_clear}", noSound )
+        # The menu (Escape), the replay list, and the answers.
+        window
+            id replayMenuWin
+            bounds ( x 392, y 254, width 240, height 244 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replayMenuTitle, bounds ( x 8, y 208, width 224, height 24 ), align center, text "${str_replay_menu}" )
+            button ( id menuResumeBtn, bounds ( x 30, y 170, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_resume}", action ( closeModal ) )
+            button ( id menuOpenBtn, bounds ( x 30, y 132, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+            button ( id menuSaveBtn, bounds ( x 30, y 94, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", action ( saveReplay ) )
+            button ( id menuOptionsBtn, bounds ( x 30, y 56, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_options}", action ( options ) )
+            button ( id exitBtn, bounds ( x 30, y 18, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_exit}", action ( back ) )
+        window
+            id replayListWin
+            bounds ( x 312, y 184, width 400, height 400 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replayListTitle, bounds ( x 8, y 364, width 384, height 24 ), align center, text "${str_replay_list}" )
+            list
+                id replayList
+                bounds ( x 16, y 60, width 368, height 296 )
+                margin ( x 4, y 2 )
+                rowHeight 22
+                font default
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 100 )
+                action ( playReplay )
+            button ( id replayListBtn, bounds ( x 96, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_play}" )
+            button ( id replayListCancelBtn, bounds ( x 204, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", action ( back ) )
+        window
+            id noReplaysWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id noReplaysLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_none}" )
+            button ( id noReplaysOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( back ) )
+        window
+            id badReplayWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id badReplayLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_bad}" )
+            button ( id badReplayOkBtn, bounds ( x 96, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( back ) )
+            button ( id badReplayOpenBtn, bounds ( x 204, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+        window
+            id replaySavedWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replaySavedLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "" )
+            button ( id replaySavedOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
+        window
+            id saveErrorWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id errorStatic, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_not_saved}" )
+            button ( id saveErrorOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
     scene
         id debug
         dimension ( 1024, 768 )
@@ -2035,6 +2246,21 @@ client
         # The options (O) and the player's music, the windows the garage shows.
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
+        # Plays the player's last replay ("playLastReplay"); without one, the replay list.
+        window
+            id lastReplayWin
+            popup modeless
+            bounds ( x 680, y 350, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id lastReplayBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_replay}"
+                noSound
+                action ( playLastReplay )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

@@ -16,6 +16,7 @@
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "render/Camera.h"
+#include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -86,12 +88,14 @@ void RacingScene::OnLoad(DataNode* definition)
     GameSession* session = GetGameSession();
     online = session && !session->IsOffline();
     if (session) {
-        const char* login = session->GetLoginId();
-        const std::string folder = std::string("save/") + (login && *login ? login : "offline");
-        if (!MakeDirectory("save") || !MakeDirectory(folder.c_str()))
-            LogError("RacingScene: no replay folder; path=%s", folder.c_str());
-        tempReplayPath = folder + "/Temp.qvr";
-        lastReplayPath = folder + "/LastReplay.qvr";
+        // The player's replay folder: the login id only when it is one safe folder name.
+        if (!session->MakeSaveFolder())
+            LogError("RacingScene: no replay folder; folder=%s", session->GetReplayFolderName());
+        char path[kMaxPath];
+        session->MakeTempReplayPath(path, sizeof path);
+        tempReplayPath = path;
+        session->MakeLastReplayPath(path, sizeof path);
+        lastReplayPath = path;
         char dated[260];
         session->MakeReplayFileName(dated, sizeof dated);
         datedReplayPath = dated;
@@ -323,6 +327,18 @@ void RacingScene::OnResults()
     CloseWindow("endingCountWin");
     CloseWindow("gapWin");
     ShowResults();
+}
+
+bool RacingScene::OnAction(Widget*, DataNode* action)
+{
+    if (!action || std::strcmp(action->Name(), "watchReplay") != 0)
+        return false;
+    // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
+    if (GameSession* session = GetGameSession())
+        session->SetReplayToPlay(lastReplayPath.c_str());
+    ReplayScene::SetReturnScene("newGarage");
+    ChangeScene("replay");
+    return true;
 }
 
 void RacingScene::OnLeave()

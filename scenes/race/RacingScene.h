@@ -45,6 +45,8 @@ public:
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;
+    // "watchReplay" (the results window's button): the race just run in the replay scene.
+    bool OnAction(Widget* source, DataNode* action) override;
     // The racing bindings: the driving axes follow the devices each frame (the menus get none).
     bool UpdateInput() override;
     // The camera's keys and mouse (RaceViews.cpp).
