@@ -8,6 +8,7 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "game/AiOpponents.h"
 #include "course/CourseTrack.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -51,6 +52,8 @@ bool RaceRun::Start(RaceRunSetup setup)
     std::vector<int> slots;
     std::vector<int> teams;
     std::vector<float> torque;
+    std::vector<int> aiPlayers;
+    std::vector<float> skills;
     for (std::size_t i = 0; i < setup.racers.size(); ++i) {
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
@@ -60,6 +63,8 @@ bool RaceRun::Start(RaceRunSetup setup)
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
         torque.push_back(racer.torqueFactor);
+        aiPlayers.push_back(racer.aiPlayerId);
+        skills.push_back(racer.skill);
     }
     if (!world.Start(setup.course, std::move(setup.racers)))
         return false;
@@ -72,6 +77,8 @@ bool RaceRun::Start(RaceRunSetup setup)
     progress.SetEvents(this);
     autopilots.clear();
     autopilots.resize(std::size_t(world.GetCarCount()));
+    torqueBase.assign(std::size_t(world.GetCarCount()), 1.0f);
+    frictionBase.assign(std::size_t(world.GetCarCount()), 1.0f);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         CarController* controller = world.GetController(i);
         if (world.GetTrack()) {
@@ -79,8 +86,17 @@ bool RaceRun::Start(RaceRunSetup setup)
             controller->SetTrack(&routes);
         }
         controller->SetControlMode(kControlHeld);
-        if (auto* ai = dynamic_cast<AiController*>(controller))
+        if (auto* ai = dynamic_cast<AiController*>(controller)) {
             ai->SetCarNumber(slots[std::size_t(i)] + 1);
+            // The seat's driver, then its skill on the driver's own.
+            const int aiPlayer = aiPlayers[std::size_t(i)];
+            if (aiPlayer >= 0)
+                ApplyAiPlayerSetup(aiPlayer, *ai, skills[std::size_t(i)], 1.0f);
+            ai->SetSkillFactor(ai->GetSkillFactor() * skills[std::size_t(i)]);
+        }
+        const ClientSimulator* simulator = world.GetCar(i) ? world.GetCar(i)->GetSimulator() : nullptr;
+        torqueBase[std::size_t(i)] = simulator ? simulator->rules.ruleTorqueFactor : 1.0f;
+        frictionBase[std::size_t(i)] = simulator ? simulator->rules.ruleGripFactor : 1.0f;
         progress.AddRacer(slots[std::size_t(i)], teams[std::size_t(i)]);
         if (slots[std::size_t(i)] == localSlot) {
             auto autopilot = std::make_unique<LocalAIController>();
@@ -215,8 +231,9 @@ void RaceRun::UpdateAssists(int frameMs)
             continue;
         const float factor = tables.CatchUp(progress.DistanceToGo(*racer) - localToGo);
         catchUp[std::size_t(i)] = factor;
-        car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor, 0.0f, 100.0f);
-        car->GetSimulator()->rules.ruleGripFactor = std::clamp(factor, 0.1f, 10.0f);
+        world.GetController(i)->SetSkillFactor(factor);
+        car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor * torqueBase[std::size_t(i)], 0.0f, 100.0f);
+        car->GetSimulator()->rules.ruleGripFactor = std::clamp(frictionBase[std::size_t(i)] * factor, 0.1f, 10.0f);
     }
     const int localIndex = world.IndexOfSlot(localSlot);
     Car* car = world.GetCar(localIndex);
@@ -259,6 +276,8 @@ void RaceRun::RemoveRacer(int slot)
     progress.RemoveRacer(slot);
     slip.resize(std::size_t(world.GetCarCount()));
     catchUp.resize(std::size_t(world.GetCarCount()));
+    torqueBase.erase(torqueBase.begin() + index);
+    frictionBase.erase(frictionBase.begin() + index);
     positions.resize(std::size_t(world.GetCarCount()));
     velocities.resize(std::size_t(world.GetCarCount()));
 }

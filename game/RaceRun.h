@@ -94,6 +94,10 @@ public:
     int GetBoosterRefillRate() const { return boosterRate; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
+    // An AI car's torque and friction factors as its seat set them up, by racer index: the
+    // catch-up scales these.
+    float GetTorqueBase(int index) const { return index >= 0 && index < int(torqueBase.size()) ? torqueBase[std::size_t(index)] : 1.0f; }
+    float GetFrictionBase(int index) const { return index >= 0 && index < int(frictionBase.size()) ? frictionBase[std::size_t(index)] : 1.0f; }
 
     // Where the progress events go (not owned; null for none). The run itself puts a car back
     // on the course when the wrong-way check asks and gives the local car to its autopilot when
@@ -139,6 +143,8 @@ private:
     std::vector<std::unique_ptr<CarController>> autopilots;   // by racer index; the local one only
     std::vector<float> slip;
     std::vector<float> catchUp;
+    std::vector<float> torqueBase;                            // an AI car's torque and friction
+    std::vector<float> frictionBase;                          // factors before any catch-up
     std::vector<Vector3> positions;                           // scratch of the slip stream
     std::vector<Vector3> velocities;
     std::unique_ptr<ReplayFile> replay;

@@ -86,6 +86,8 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         racer.team = entry.team;
         racer.startSlot = place++;
         racer.control = entry.local ? kRacerLocal : kRacerAi;
+        racer.aiPlayerId = entry.aiPlayerId;
+        racer.skill = entry.skill;
         if (car->GetParams())
             racer.params = *car->GetParams();
         racer.car = std::move(car);

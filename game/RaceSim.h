@@ -32,6 +32,8 @@ struct RaceSimRacer {
     int carId = 0;
     std::int32_t parts[kRaceSimPartTypes] = {};   // 0 everywhere: the car's default parts
     bool local = false;                           // the player at this client
+    int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
+    float skill = 1.0f;                           // an AI seat's skill
     char16_t name[kRaceSimNameSize] = {};
 };
 

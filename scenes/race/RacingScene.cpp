@@ -167,6 +167,8 @@ bool RacingScene::BuildRace()
         for (int k = 0; k < kPartTypeCount && k < kRaceSimPartTypes; ++k)
             racer.parts[k] = std::int32_t(seat.parts[k]);
         racer.local = s == mySlot && !observer;
+        racer.aiPlayerId = seat.aiPlayerId;
+        racer.skill = seat.skill;
         for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
             racer.name[i] = seat.name[i];
         setup.racers.push_back(racer);

@@ -7,6 +7,9 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/ClientSimulator.h"
+#include "car/CarController.h"
+#include "game/AiOpponents.h"
 #include "game/RaceRun.h"
 #include "world/Entity.h"
 
@@ -34,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -293,3 +297,96 @@ TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
 }
 
 }  // namespace
+
+namespace {
+
+// Racers of the sample car on harbourLoop through RaceRun, each with its slot, AI player and
+// skill; slot 0 is the local player's (driven by its autopilot) when local is set.
+struct SkillRacer {
+    int slot;
+    int aiPlayerId;
+    float skill;
+};
+
+bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, const std::vector<SkillRacer>& racers,
+                    bool local)
+{
+    RaceRunSetup setup;
+    setup.course.course = course;
+    setup.course.animations = &animations;
+    setup.course.gridFromTrack = int(racers.size());
+    setup.localSlot = local ? 0 : -1;
+    setup.viewSlot = 0;
+    setup.localAutopilot = true;
+    setup.carsCollide = false;
+    CarPhysicsParams params;
+    int place = 0;
+    for (const SkillRacer& each : racers) {
+        auto data = std::make_unique<CarPhysicsData>();
+        data->LoadDefault(kSampleCar);
+        auto car = std::make_unique<Car>();
+        if (!car->CreateForSimulation(data->installed))
+            return false;
+        RacerSetup racer;
+        racer.slot = each.slot;
+        racer.startSlot = place++;
+        racer.aiPlayerId = each.aiPlayerId;
+        racer.skill = each.skill;
+        racer.params = params = *car->GetParams();
+        racer.car = std::move(car);
+        racer.makeBody = [](Entity& entity, const CarPhysicsParams& p) { AddCarBodyBox(entity, p); };
+        setup.racers.push_back(std::move(racer));
+    }
+    setup.course.mainLine = [&run, params](SceneEnv& env) {
+        return GateCentreLine(run.World().GetTrack()->GetTrackpoints(false), params, env);
+    };
+    return run.Start(std::move(setup));
+}
+
+}  // namespace
+
+TEST_F(RaceSimTest, ASeatsSkillSlowsItsDriverAndScalesItsCar)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    RaceRun run;
+    // No local player: no catch-up, each driver keeps its seat's skill.
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{1, 2, 1.0f}, {2, 2, 0.6f}}, false));
+    EXPECT_FLOAT_EQ(run.World().GetController(0)->GetSkillFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(run.World().GetController(1)->GetSkillFactor(), 0.6f);
+    // AI player 2's torque 1.3 and friction 1.02, times the seat's skill.
+    EXPECT_NEAR(run.GetTorqueBase(0), 1.3f, 1e-5f);
+    EXPECT_NEAR(run.GetTorqueBase(1), 1.3f * 0.6f, 1e-5f);
+    EXPECT_NEAR(run.GetFrictionBase(1), 1.02f * 0.6f, 1e-5f);
+    run.SetRaceStart(0);
+    for (int t = 0; t < 30000; t += 20)
+        run.Simulate(20);
+    const RacerProgress* full = run.Progress().Find(1);
+    const RacerProgress* slow = run.Progress().Find(2);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(run.Progress().HasDistances());
+    EXPECT_GT(run.Progress().DistanceToGo(*slow) - run.Progress().DistanceToGo(*full), 50.0f)
+        << "the driver of skill 0.6 is well behind after 30 s";
+    ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, TheCatchUpSetsEachAiDriversSkillAndScalesItsOwnFactors)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, 2, 1.0f}, {2, -1, 1.0f}}, true));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 10000; t += 20)
+        run.Simulate(20);
+    ASSERT_FALSE(run.GetAssistTables().catchUpCurve.empty());
+    for (int i = 1; i < 3; ++i) {
+        const float factor = run.GetCatchUp()[std::size_t(i)];
+        EXPECT_FLOAT_EQ(run.World().GetController(i)->GetSkillFactor(), factor) << i;
+        const ClientSimulator* simulator = run.World().GetCar(i)->GetSimulator();
+        EXPECT_NEAR(simulator->rules.ruleTorqueFactor, std::clamp(factor * run.GetTorqueBase(i), 0.0f, 100.0f), 1e-5f) << i;
+        EXPECT_NEAR(simulator->rules.ruleGripFactor, std::clamp(run.GetFrictionBase(i) * factor, 0.1f, 10.0f), 1e-5f) << i;
+    }
+    EXPECT_NEAR(run.GetTorqueBase(1), 1.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(run.GetTorqueBase(2), 1.0f);
+    ClearAiPlayers();
+}
