@@ -49,6 +49,9 @@ bool RaceRun::Start(RaceRunSetup setup)
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
     raceMode = setup.raceMode;
+    timeAttack = setup.timeAttack;
+    localUser = setup.localUser;
+    attack = TimeAttack();
     std::vector<int> slots;
     std::vector<int> teams;
     std::vector<float> torque;
@@ -133,6 +136,8 @@ void RaceRun::StartRacers(std::int32_t t)
 {
     started = true;
     progress.SetRaceStart(t);
+    if (timeAttack)
+        attack.StartLap();
     for (int i = 0; i < world.GetCarCount(); ++i)
         world.GetController(i)->SetControlMode(kControlRacing);
 }
@@ -184,7 +189,7 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         racer->velocity = actor->GetLinearVelocity();
         positions[std::size_t(index)] = racer->position;
         velocities[std::size_t(index)] = racer->velocity;
-        if (raceMode) {
+        if (raceMode || timeAttack) {
             progress.TrackProgress(*racer, std::int32_t(timeMs));
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
@@ -198,6 +203,12 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
                     car->SetGhostMode(false, 0);
             }
         }
+    }
+    // A time attack records the local car's laps into its lap buffers.
+    if (timeAttack && started && timeMs % kReplayIntervalMs == 0 && car && racer && racer->slot == localSlot) {
+        CarStateRecord record;
+        MakeCarStateRecord(record, *car);
+        attack.Record(record);
     }
     if (replay && raceMode && timeMs % kReplayIntervalMs == 0 && car && racer) {
         CarStateRecord record;
@@ -361,4 +372,32 @@ void RaceRun::EndGhosts()
         if (!near)
             car->SetGhostMode(false, kGhostFadeMs);
     }
+}
+
+void RaceRun::OnReportLap(int lap, std::int32_t lapMs)
+{
+    // The ghost judges the lap before the session hears of it (offline it answers at once).
+    if (timeAttack)
+        attack.OnLap(lapMs, localUser);
+    if (owner)
+        owner->OnReportLap(lap, lapMs);
+}
+
+bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId)
+{
+    if (!timeAttack)
+        return false;
+    ReplayInfo info{};
+    info.interval = kReplayIntervalMs;
+    info.field67Value = 5000;
+    info.courseId = courseId;
+    info.teamCount = 1;
+    info.recorderSlot = 0;
+    info.lapCount = progress.GetLapCount();
+    ReplayUser user = localUser;
+    user.slot = 0;
+    const bool saved = attack.SaveLastLap(lastLapPath, info, user);
+    if (replay)
+        attack.AppendLap(*replay);
+    return saved;
 }

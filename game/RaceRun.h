@@ -17,6 +17,7 @@
 
 #include "game/RaceAssists.h"
 #include "game/RaceProgress.h"
+#include "game/TimeAttack.h"
 #include "game/RaceWorld.h"
 
 #include "car/AiCourse.h"
@@ -44,6 +45,10 @@ struct RaceRunSetup {
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
     // Strength the driver loses a frame (0 until the car data gives it).
     std::int32_t fatigueRate = 0;
+    // A time attack: the local car's laps go into the lap buffers (TimeAttack), not the race's
+    // replay frames; localUser names the player's ghost.
+    bool timeAttack = false;
+    ReplayUser localUser{};
 };
 
 class RaceRun : public RaceStepHooks, public RaceProgressEvents {
@@ -77,6 +82,14 @@ public:
     // Closes the recording (the file takes its place); false when there was none or it failed.
     bool StopRecording();
     int GetRecordedFrames() const { return recordedFrames; }
+    // The time attack's laps and ghosts (recorded only when the setup asked for a time attack).
+    TimeAttack& Attack() { return attack; }
+    const TimeAttack& Attack() const { return attack; }
+    bool IsTimeAttack() const { return timeAttack; }
+    // The time attack's end: the kept lap saved to lastLapPath as a replay of the local car, and
+    // the lap being driven appended to the race's recording (frames of mask 1). False when the
+    // last lap could not be written.
+    bool ExitTimeAttack(const std::string& lastLapPath, int courseId);
 
     RaceWorld& World() { return world; }
     const RaceWorld& World() const { return world; }
@@ -107,7 +120,7 @@ public:
     // RaceProgressEvents, passed on to the owner.
     void OnLapLabel(int lap) override { if (owner) owner->OnLapLabel(lap); }
     void OnFinalLap() override { if (owner) owner->OnFinalLap(); }
-    void OnReportLap(int lap, std::int32_t lapMs) override { if (owner) owner->OnReportLap(lap, lapMs); }
+    void OnReportLap(int lap, std::int32_t lapMs) override;
     void OnLapCompleted(int slot, int lap, std::int32_t lapMs) override { if (owner) owner->OnLapCompleted(slot, lap, lapMs); }
     void OnRacerFinished(int slot) override;
     void OnLocalFinished(std::int32_t deadline) override { if (owner) owner->OnLocalFinished(deadline); }
@@ -148,6 +161,9 @@ private:
     std::vector<Vector3> positions;                           // scratch of the slip stream
     std::vector<Vector3> velocities;
     std::unique_ptr<ReplayFile> replay;
+    TimeAttack attack;
+    ReplayUser localUser{};
+    bool timeAttack = false;
     int recordedFrames = 0;
     int localSlot = -1;
     int viewSlot = -1;

@@ -56,6 +56,12 @@ struct RaceSimSetup {
     // day's mood is rolled on them at the start.
     std::int32_t driverAbilities[10] = {};
     std::vector<RaceSimRacer> racers;
+    // A time attack (game mode 2): the player's laps against a translucent ghost car. The stored
+    // ghosts (empty: none): the player's best and the car's best; the ghost shown at the start.
+    bool timeAttack = false;
+    std::string myBestPath;
+    std::string carBestPath;
+    int ghostMode = 1;
 };
 
 class RaceSim {
@@ -90,4 +96,16 @@ public:
     // Closes the recording (the file takes its place); false when none was open.
     virtual bool StopRecording() = 0;
     virtual int GetRecordedFrames() const = 0;
+
+    // --- Time attack (nothing outside one) ---
+    // "cycleGhostCar": the next ghost (none, the player's best, the car's best).
+    virtual void CycleGhostMode() = 0;
+    virtual int GetGhostMode() const = 0;
+    // Whether a ghost car is drawn now, and where; false without one.
+    virtual bool GetGhostPose(Vector3& position) const = 0;
+    // The ghost's lap time (0: none yet) of the player's best.
+    virtual std::int32_t GetGhostLapMs() const = 0;
+    // The end of a time attack: the kept lap saved as lastLapPath, the lap being driven appended
+    // to the recording. False when the last lap was not written.
+    virtual bool ExitTimeAttack(const std::string& lastLapPath) = 0;
 };

@@ -1150,7 +1150,8 @@ client
             upX 0
             upY 0
             upZ 1
-        # Starts an offline race against AI cars on the first course ("quickRace").
+        # Starts an offline race against AI cars on the first course ("quickRace"), or a time
+        # attack there alone against the ghost of the best lap ("timeAttack").
         window
             id quickRaceWin
             popup modeless
@@ -1158,7 +1159,7 @@ client
                 x 680
                 y 470
                 width 160
-                height 48
+                height 88
             background
                 tiledImage
                     ref windowFrame
@@ -1176,6 +1177,20 @@ client
                 text "${str_quick_race}"
                 noSound
                 action ( quickRace )
+            button
+                id timeAttackBtn
+                bounds
+                    x 8
+                    y 48
+                    width 144
+                    height 32
+                buttonDef
+                    normal btnN
+                    over btnO
+                    pushed btnP
+                text "${str_time_attack}"
+                noSound
+                action ( timeAttack )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

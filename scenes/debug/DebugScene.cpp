@@ -128,6 +128,11 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
             ChangeScene("racing");
         return true;
     }
+    if (std::strcmp(action->Name(), "timeAttack") == 0) {
+        if (SetupTimeAttack())
+            ChangeScene("racing");
+        return true;
+    }
     if (std::strcmp(action->Name(), "popupMenu") == 0) {
         // A list's right click: the named menu opens with its top-left corner at the pointer.
         const char* name = action->ChildName(0, "");

@@ -64,6 +64,14 @@ RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 
 RacingScene::~RacingScene()
 {
+    // A time attack keeps its last lap and appends the lap being driven to the recording.
+    if (timeAttack && race) {
+        char path[260] = {};
+        if (GameSession* session = GetGameSession())
+            session->MakeTimeAttackLastPath(path, sizeof path);
+        if (path[0])
+            race->ExitTimeAttack(path);
+    }
     // The recording becomes the last replay.
     if (recording && race->StopRecording()) {
         if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
@@ -173,6 +181,18 @@ bool RacingScene::BuildRace()
             racer.name[i] = seat.name[i];
         setup.racers.push_back(racer);
     }
+    // A time attack races against the stored best laps of this course and car.
+    timeAttack = gameMode == int(GameSession::kTimeAttackMode);
+    if (timeAttack) {
+        setup.timeAttack = true;
+        const int carId = int(slots[viewSlot].carId);
+        char path[260];
+        session->MakeMyBestReplayPath(path, sizeof path, courseId, carId);
+        setup.myBestPath = path;
+        session->MakeCarBestReplayPath(path, sizeof path, courseId, carId);
+        setup.carBestPath = path;
+        setup.ghostMode = int(session->GetTestDriveStatus()) == 2 ? 2 : 1;
+    }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
     recording = !tempReplayPath.empty();
@@ -201,6 +221,8 @@ bool RacingScene::UpdateInput()
         // The race's own keys: the screenshot binding saves the next whole frame.
         if (ConsumeActionPress(kButtonScreenShot))
             RequestScreenshot(2);
+        if (ConsumeActionPress(kButtonCycleGhostCar) && timeAttack)
+            race->CycleGhostMode();
     }
     return false;
 }

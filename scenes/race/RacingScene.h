@@ -114,6 +114,7 @@ private:
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
+    bool timeAttack = false;           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;

@@ -390,3 +390,76 @@ TEST_F(RaceSimTest, TheCatchUpSetsEachAiDriversSkillAndScalesItsOwnFactors)
     EXPECT_FLOAT_EQ(run.GetTorqueBase(2), 1.0f);
     ClearAiPlayers();
 }
+
+TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheRecordingUntilTheEnd)
+{
+    const std::string path = "time_attack.qvr";
+    const std::string last = "TimeAttack-Last.qvr";
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    OfflineLaps laps;
+    laps.race = race.get();
+    race->SetEvents(&laps);
+    RaceSimSetup setup = Setup(path);
+    setup.racers.resize(1);   // alone
+    setup.timeAttack = true;
+    setup.raceMode = false;
+    setup.ghostMode = kGhostModeMine;
+    setup.myBestPath = "no/such/TimeAttack-MyBest.qvr";
+    ASSERT_TRUE(race->Start(setup));
+    race->SetRaceStart(1000);
+    Vector3 ghost;
+    // The first lap: no stored best, no ghost.
+    int t = 0;
+    while (race->Progress().Find(0)->lap < 2 && t < 200000) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+        t += 20;
+        if (race->Progress().Find(0)->lap < 2) {
+            EXPECT_FALSE(race->GetGhostPose(ghost)) << t;
+        }
+    }
+    ASSERT_EQ(race->Progress().Find(0)->lap, 2) << "a lap within 200 s";
+    EXPECT_EQ(race->GetRecordedFrames(), 0) << "a time attack writes no frames while it runs";
+    const std::int32_t firstLap = race->GetGhostLapMs();
+    EXPECT_GT(firstLap, 20000);
+    // Into the second lap the ghost drives the first one: behind the car, whose flying lap
+    // gains on the ghost's standing start, and moving.
+    for (int i = 0; i < 450; ++i) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+    }
+    ASSERT_TRUE(race->GetGhostPose(ghost));
+    const Vector3 earlier = ghost;
+    for (int i = 0; i < 50; ++i) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+    }
+    ASSERT_TRUE(race->GetGhostPose(ghost));
+    EXPECT_GT((ghost - earlier).Length(), 10.0f) << "the ghost drives";
+    Vector3 position, forward, velocity;
+    ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
+    EXPECT_LT((ghost - position).Length(), 120.0f);
+    // Cycled to mode 2 (no car's best): no ghost; back round to 1: there again.
+    race->CycleGhostMode();
+    race->UpdateCars(20);
+    EXPECT_FALSE(race->GetGhostPose(ghost));
+    race->CycleGhostMode();
+    race->CycleGhostMode();
+    race->UpdateCars(20);
+    EXPECT_TRUE(race->GetGhostPose(ghost));
+
+    ASSERT_TRUE(race->ExitTimeAttack(last));
+    ASSERT_TRUE(race->StopRecording());
+    ReplayData kept;
+    ASSERT_TRUE(ReadReplay(kept, last.c_str()));
+    EXPECT_EQ(kept.info.userCount, 1);
+    EXPECT_EQ(kept.users.size(), 1u);
+    EXPECT_EQ(kept.users[0].carId, kSampleCar);
+    EXPECT_NEAR(double(kept.states.size()), firstLap / 100.0, 2.0);
+    ReplayData recorded;
+    ASSERT_TRUE(ReadReplay(recorded, path.c_str()));
+    EXPECT_EQ(recorded.users.size(), 1u);
+    EXPECT_NEAR(double(recorded.states.size()), 500 / 5.0, 2.0) << "the lap being driven, appended";
+    RemoveFile(path.c_str());
+    RemoveFile(last.c_str());
+}
