@@ -67,7 +67,7 @@ void BM_ModesStep(benchmark::State& state)
         }
         volume += ClassifyContact(1, 1200.0f, 150000.0f).volume;
         volume += ClassifyContact(2, 2400.0f, 90000.0f).volume;
-        JumpResult result;
+        JumpOutcome result;
         benchmark::DoNotOptimize(contest.MeasureLanding(wheels, touching, 4, result));
         if (++step % 20 == 0) {
             attack.Record(record);

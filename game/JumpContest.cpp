@@ -46,7 +46,7 @@ void JumpContest::OnJumpGate(int slot)
         racer->pastJumpGate = true;
 }
 
-bool JumpContest::MeasureLanding(const Vector3* wheels, const bool* touching, int count, JumpResult& out)
+bool JumpContest::MeasureLanding(const Vector3* wheels, const bool* touching, int count, JumpOutcome& out)
 {
     Jumper* racer = FindMutable(localSlot);
     if (!racer || !racer->pastJumpGate)
@@ -58,11 +58,11 @@ bool JumpContest::MeasureLanding(const Vector3* wheels, const bool* touching, in
     if (d <= 0.0f)
         return false;
     racer->pastJumpGate = false;
-    out = JumpResult{localSlot, false, false, d};
+    out = JumpOutcome{localSlot, false, false, d};
     return true;
 }
 
-bool JumpContest::CheckContact(int slot, const Vector3& at, JumpResult& out)
+bool JumpContest::CheckContact(int slot, const Vector3& at, JumpOutcome& out)
 {
     if (slot < 0 || slot != localSlot)
         return false;
@@ -70,11 +70,11 @@ bool JumpContest::CheckContact(int slot, const Vector3& at, JumpResult& out)
     if (!racer || !racer->pastJumpGate)
         return false;
     racer->pastJumpGate = false;
-    out = JumpResult{slot, false, false, plane.Distance(at)};
+    out = JumpOutcome{slot, false, false, plane.Distance(at)};
     return true;
 }
 
-std::int32_t JumpContest::CheckExpiry(std::int32_t elapsedMs, JumpResult& out, bool& expiredNow)
+std::int32_t JumpContest::CheckExpiry(std::int32_t elapsedMs, JumpOutcome& out, bool& expiredNow)
 {
     expiredNow = false;
     const std::int32_t left = std::max(expireMs - elapsedMs, 0);
@@ -84,13 +84,13 @@ std::int32_t JumpContest::CheckExpiry(std::int32_t elapsedMs, JumpResult& out, b
     if (racer && !racer->expired && elapsedMs >= expireMs) {
         racer->expired = true;
         racer->pastJumpGate = false;
-        out = JumpResult{localSlot, true, false, kJumpExpiredDistance};
+        out = JumpOutcome{localSlot, true, false, kJumpExpiredDistance};
         expiredNow = true;
     }
     return left;
 }
 
-bool JumpContest::OnResult(const JumpResult& result)
+bool JumpContest::OnResult(const JumpOutcome& result)
 {
     Jumper* racer = FindMutable(result.slot);
     if (!racer) {

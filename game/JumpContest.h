@@ -23,8 +23,9 @@ constexpr std::int32_t kJumpTurnOverMs = 2000;      // from a result to the next
 constexpr std::int32_t kJumpCountdownMs = 3000;     // each jumper's countdown
 constexpr float kJumpExpiredDistance = -1.0f;
 
-// A jump's result as sent and received (1166): slot, expired, collision, metres.
-struct JumpResult {
+// A jump's result as the race sends and receives it (1166 carries it as JumpResult): slot,
+// expired, collision, metres.
+struct JumpOutcome {
     std::int32_t slot = -1;
     bool expired = false;
     bool collision = false;
@@ -64,17 +65,17 @@ public:
     void OnJumpGate(int slot);
     // The local player's landing after the jump gate: the farthest of the touching wheels past
     // the plane; a result when it lies past it (the jump is then measured).
-    bool MeasureLanding(const Vector3* wheels, const bool* touching, int count, JumpResult& out);
+    bool MeasureLanding(const Vector3* wheels, const bool* touching, int count, JumpOutcome& out);
     // A contact of a racer's car after the jump gate: a result at the contact's distance, but
     // only for the local player's own jump (every client sees the contact; one reports it).
-    bool CheckContact(int slot, const Vector3& at, JumpResult& out);
+    bool CheckContact(int slot, const Vector3& at, JumpOutcome& out);
     // The expiry: elapsedMs since the jumper's start; the local player's jump that reached no
     // result by expireMs gives -1.0 with the expired flag, once. The time left (never below 0).
-    std::int32_t CheckExpiry(std::int32_t elapsedMs, JumpResult& out, bool& expiredNow);
+    std::int32_t CheckExpiry(std::int32_t elapsedMs, JumpOutcome& out, bool& expiredNow);
 
     // A result from the server: false (logged, ignored) for a slot without a racer. Else the
     // racer takes it, the ranking follows and the turn passes after kJumpTurnOverMs.
-    bool OnResult(const JumpResult& result);
+    bool OnResult(const JumpOutcome& result);
     bool IsResultReceived() const { return resultReceived; }
     // The turn change: counts the 2000 ms after a result down; then the next jumper, or the end.
     JumpTurn NextJumper(std::int32_t frameMs);

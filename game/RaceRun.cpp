@@ -50,6 +50,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     viewSlot = setup.viewSlot;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
+    contacts.Clear();
     localUser = setup.localUser;
     attack = TimeAttack();
     std::vector<int> slots;
@@ -162,6 +163,8 @@ int RaceRun::Simulate(int frameMs)
 
 void RaceRun::AfterPhysics(std::uint32_t timeMs)
 {
+    if (SceneEnv* env = world.GetEnv())
+        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, contactOwner);
     if (replay && raceMode && timeMs % kReplayIntervalMs == 0) {
         std::uint32_t mask = 0;
         for (int i = 0; i < world.GetCarCount(); ++i)
@@ -214,6 +217,8 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         CarStateRecord record;
         MakeCarStateRecord(record, *car);
         record.eventCode = racer->lap;
+        // The contacts since the last recorded state, once.
+        record.flags |= contacts.TakeFlags(index);
         replay->WriteCarState(record);
     }
     if (index != count - 1)
@@ -283,6 +288,7 @@ void RaceRun::RemoveRacer(int slot)
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }
     world.RemoveRacer(index);
+    contacts.RemoveRacer(index);
     autopilots.erase(autopilots.begin() + index);
     progress.RemoveRacer(slot);
     slip.resize(std::size_t(world.GetCarCount()));

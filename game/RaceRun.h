@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "game/RaceAssists.h"
+#include "game/RaceContacts.h"
 #include "game/RaceProgress.h"
 #include "game/TimeAttack.h"
 #include "game/RaceWorld.h"
@@ -116,6 +117,9 @@ public:
     // on the course when the wrong-way check asks and gives the local car to its autopilot when
     // it finishes, then passes every event on.
     void SetEvents(RaceProgressEvents* value) { owner = value; }
+    // Where the local car's collisions go (the session tells the server); null for nowhere.
+    void SetContactEvents(ContactEvents* value) { contactOwner = value; }
+    const RaceContacts& Contacts() const { return contacts; }
 
     // RaceProgressEvents, passed on to the owner.
     void OnLapLabel(int lap) override { if (owner) owner->OnLapLabel(lap); }
@@ -162,6 +166,8 @@ private:
     std::vector<Vector3> velocities;
     std::unique_ptr<ReplayFile> replay;
     TimeAttack attack;
+    RaceContacts contacts;
+    ContactEvents* contactOwner = nullptr;
     ReplayUser localUser{};
     bool timeAttack = false;
     int recordedFrames = 0;

@@ -23,6 +23,7 @@ class RaceRunSim final : public RaceSim {
 public:
     bool Start(const RaceSimSetup& setup) override;
     void SetEvents(RaceProgressEvents* events) override { run.SetEvents(events); }
+    void SetContactEvents(ContactEvents* events) override { run.SetContactEvents(events); }
     void SetRaceStart(std::int32_t ms) override { run.SetRaceStart(ms); }
     int Simulate(int frameMs) override { return run.Simulate(frameMs); }
     void UpdateCars(int frameMs) override;

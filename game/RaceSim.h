@@ -19,6 +19,7 @@
 #include <vector>
 
 class AnimationManager;
+class ContactEvents;
 class Course;
 class CourseTrack;
 class SceneEnv;
@@ -73,6 +74,8 @@ public:
     // log line; a car that cannot be loaded is left out (logged).
     virtual bool Start(const RaceSimSetup& setup) = 0;
     virtual void SetEvents(RaceProgressEvents* events) = 0;
+    // The local car's collisions (game/RaceContacts.h); null for nowhere.
+    virtual void SetContactEvents(ContactEvents* events) = 0;
     virtual void SetRaceStart(std::int32_t ms) = 0;
     virtual int Simulate(int frameMs) = 0;
     // The cars' drawn state and their sounds for the frame.

@@ -143,3 +143,22 @@ gasWarning
     type 2d
     assets
         Sound/Race/gasWarning.snd
+# A car's contacts, heard where they happen: with the course, and weak and strong with another car.
+cartoterrain
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Race/carToTerrain.snd
+weakcartocar
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Race/weakCarToCar.snd
+strongcartocar
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Race/strongCarToCar.snd

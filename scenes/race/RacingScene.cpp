@@ -60,6 +60,7 @@ void RacingScene::SetLocalAutopilot(bool on)
 RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 {
     race->SetEvents(this);
+    race->SetContactEvents(this);
 }
 
 RacingScene::~RacingScene()
@@ -540,6 +541,12 @@ void RacingScene::OnTeamScore(int other, int own, bool open)
     SetLabel("teamPointWin", "ownTeamLabel", Printf(u"%d", {own}));
     if (open)
         OpenWindow("teamPointWin");
+}
+
+void RacingScene::OnLocalCollision(int kind)
+{
+    if (online)
+        SendContact(kind == 1);
 }
 
 // --- Windows -------------------------------------------------------------------------------------------

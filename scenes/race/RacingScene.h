@@ -15,6 +15,7 @@
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
@@ -28,7 +29,7 @@
 class Course;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents {
+                    public RaceProgressEvents, public ContactEvents {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -84,6 +85,8 @@ public:
     void OnWrongWay(bool show) override;
     void OnBestLap(int place, std::int32_t lapMs, int slot) override;
     void OnTeamScore(int other, int own, bool open) override;
+    // ContactEvents: online the server hears of the local car's collisions.
+    void OnLocalCollision(int kind) override;
 
     const RaceFlow& GetFlow() const { return flow; }
     RaceSim& GetRace() { return *race; }

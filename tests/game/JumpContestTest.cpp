@@ -38,7 +38,7 @@ TEST(JumpContestTest, ALandingIsMeasuredAtTheFarthestTouchingWheel)
     JumpContest contest = Contest(0);
     const Vector3 wheels[4] = {{-1.0f, 112.5f, 0.0f}, {1.0f, 112.5f, 0.0f}, {-1.0f, 115.0f, 2.0f}, {1.0f, 109.9f, 0.0f}};
     const bool touching[4] = {true, true, false, true};
-    JumpResult result;
+    JumpOutcome result;
     EXPECT_FALSE(contest.MeasureLanding(wheels, touching, 4, result)) << "not past the jump gate yet";
     contest.OnJumpGate(0);
     const bool inAir[4] = {false, false, false, false};
@@ -57,7 +57,7 @@ TEST(JumpContestTest, AContactReportsOnlyTheLocalPlayersOwnJump)
     JumpContest contest = Contest(3);
     contest.OnJumpGate(0);
     contest.OnJumpGate(3);
-    JumpResult result;
+    JumpOutcome result;
     EXPECT_FALSE(contest.CheckContact(0, Vector3{0.0f, 108.0f, 1.0f}, result)) << "another player's jump";
     ASSERT_TRUE(contest.CheckContact(3, Vector3{0.0f, 108.0f, 1.0f}, result));
     EXPECT_EQ(result.slot, 3);
@@ -72,7 +72,7 @@ TEST(JumpContestTest, AContactReportsOnlyTheLocalPlayersOwnJump)
 TEST(JumpContestTest, TheExpiryGivesMinusOneOnceAndOnlyForTheLocalJumper)
 {
     JumpContest contest = Contest(0);
-    JumpResult result;
+    JumpOutcome result;
     bool now = false;
     EXPECT_EQ(contest.CheckExpiry(5000, result, now), 3000);
     EXPECT_FALSE(now);
@@ -93,7 +93,7 @@ TEST(JumpContestTest, AResultForASeatWithoutARacerIsIgnored)
 {
     JumpContest contest = Contest(0);
     LogCapture log;
-    EXPECT_FALSE(contest.OnResult(JumpResult{5, false, false, 20.0f}));
+    EXPECT_FALSE(contest.OnResult(JumpOutcome{5, false, false, 20.0f}));
     EXPECT_TRUE(log.Has("Received OnJumpResult for bad slotNum=5")) << log.All();
     EXPECT_FALSE(contest.IsResultReceived());
 }
@@ -138,17 +138,17 @@ TEST(JumpContestTest, TheTurnPassesTwoSecondsAfterAResultAndTheLastEndsTheContes
     JumpContest contest = Contest(0);
     EXPECT_EQ(contest.CurrentSlot(), 0);
     EXPECT_EQ(contest.NextJumper(5000), JumpTurn::Stay) << "no result yet";
-    ASSERT_TRUE(contest.OnResult(JumpResult{0, false, false, 12.5f}));
+    ASSERT_TRUE(contest.OnResult(JumpOutcome{0, false, false, 12.5f}));
     EXPECT_TRUE(contest.IsResultReceived());
     EXPECT_EQ(contest.NextJumper(1000), JumpTurn::Stay);
     EXPECT_EQ(contest.NextJumper(999), JumpTurn::Stay);
     EXPECT_EQ(contest.NextJumper(1), JumpTurn::Next);
     EXPECT_EQ(contest.CurrentSlot(), 3);
     EXPECT_FALSE(contest.IsResultReceived());
-    ASSERT_TRUE(contest.OnResult(JumpResult{3, true, false, -1.0f}));
+    ASSERT_TRUE(contest.OnResult(JumpOutcome{3, true, false, -1.0f}));
     EXPECT_EQ(contest.NextJumper(2000), JumpTurn::Next);
     EXPECT_EQ(contest.CurrentSlot(), 7);
-    ASSERT_TRUE(contest.OnResult(JumpResult{7, false, true, 3.0f}));
+    ASSERT_TRUE(contest.OnResult(JumpOutcome{7, false, true, 3.0f}));
     EXPECT_EQ(contest.NextJumper(1500), JumpTurn::Stay);
     EXPECT_EQ(contest.NextJumper(500), JumpTurn::Finished);
     EXPECT_TRUE(contest.IsFinished());
@@ -160,7 +160,7 @@ TEST(JumpContestTest, RacersLeavingAreJudgedByTheirPlaceInTheList)
     // Seats 0, 3, 7 with 3 jumping.
     auto threeJumping = [] {
         JumpContest contest = Contest(0);
-        contest.OnResult(JumpResult{0, false, false, 4.0f});
+        contest.OnResult(JumpOutcome{0, false, false, 4.0f});
         contest.NextJumper(2000);
         return contest;
     };
@@ -169,7 +169,7 @@ TEST(JumpContestTest, RacersLeavingAreJudgedByTheirPlaceInTheList)
         ASSERT_EQ(contest.CurrentSlot(), 3);
         EXPECT_EQ(contest.OnJumperLeft(0), JumpTurn::Stay);
         EXPECT_EQ(contest.CurrentSlot(), 3) << "3 goes on";
-        contest.OnResult(JumpResult{3, false, false, 5.0f});
+        contest.OnResult(JumpOutcome{3, false, false, 5.0f});
         EXPECT_EQ(contest.NextJumper(2000), JumpTurn::Next);
         EXPECT_EQ(contest.CurrentSlot(), 7) << "and 7 jumps after it";
     }
@@ -182,13 +182,13 @@ TEST(JumpContestTest, RacersLeavingAreJudgedByTheirPlaceInTheList)
         JumpContest contest = threeJumping();
         EXPECT_EQ(contest.OnJumperLeft(7), JumpTurn::Stay);
         EXPECT_EQ(contest.CurrentSlot(), 3);
-        contest.OnResult(JumpResult{3, false, false, 5.0f});
+        contest.OnResult(JumpOutcome{3, false, false, 5.0f});
         EXPECT_EQ(contest.NextJumper(2000), JumpTurn::Finished) << "3 finishes, then the contest ends";
     }
     {
         // The last jumper leaves while jumping: the contest ends.
         JumpContest contest = threeJumping();
-        contest.OnResult(JumpResult{3, false, false, 5.0f});
+        contest.OnResult(JumpOutcome{3, false, false, 5.0f});
         contest.NextJumper(2000);
         ASSERT_EQ(contest.CurrentSlot(), 7);
         EXPECT_EQ(contest.OnJumperLeft(7), JumpTurn::Finished);
