@@ -20,6 +20,7 @@ struct RocketSpec;
 
 constexpr float kBoosterThrustScale = 400.0f;    // the car data's torque to the first thrust (x 4 x 100)
 constexpr std::int32_t kBoosterBlinkMs = 200;    // the icon hides so long after each refilled second
+constexpr int kBoosterPartType = 36;            // the booster part's type in a seat's parts
 
 // The booster of one race, from the car's rocket block (part type 36).
 struct BoosterRecord {

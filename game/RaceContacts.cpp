@@ -54,7 +54,7 @@ void RaceContacts::RemoveRacer(int index)
 }
 
 void RaceContacts::Handle(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot,
-                          bool observer, ContactEvents* events)
+                          bool observer, RaceModeEvents* events)
 {
     Prune();
     const int count = world.GetCarCount();

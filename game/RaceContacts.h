@@ -22,9 +22,12 @@ class RaceWorld;
 class Sound;
 struct ContactPairInfo;
 
-class ContactEvents {
+// What the race's modes tell their owner: the session hears of collisions and used parts.
+class RaceModeEvents {
 public:
-    virtual ~ContactEvents() = default;
+    virtual ~RaceModeEvents() = default;
+    // A part of the local player's was used up in the race (the booster's first burn: type 36).
+    virtual void OnPartUsed(int /*partType*/, int /*partId*/) {}
     // The local car hit the course (kind 0) or another car (kind 1).
     virtual void OnLocalCollision(int /*kind*/) {}
     // A car's contact after it (slot, world point): the jump contest's check.
@@ -42,7 +45,7 @@ public:
     void Clear();
     // One step's contact pairs. Pairs without a car of the race are skipped.
     void Handle(const std::vector<ContactPairInfo>& pairs, const RaceWorld& world, int localSlot, bool observer,
-                ContactEvents* events);
+                RaceModeEvents* events);
     // The event flags racer index collected since the last call, then cleared.
     std::uint32_t TakeFlags(int index);
     // A racer left: the flags of those after it move down.

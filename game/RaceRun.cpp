@@ -8,6 +8,7 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "device/Sound.h"
 #include "game/AiOpponents.h"
 #include "course/CourseTrack.h"
 #include "world/Entity.h"
@@ -16,7 +17,47 @@
 
 #include <algorithm>
 
-RaceRun::RaceRun() = default;
+// The booster's changes on the local car, the scene's blur and the session.
+class RaceRun::LocalBoost : public BoosterOutput {
+public:
+    explicit LocalBoost(RaceRun& run) : run(run) {}
+    void SetBurn(std::int32_t burnMs, float thrust) override
+    {
+        if (ClientSimulator* simulator = Simulator())
+            simulator->SetBoost(thrust, burnMs);
+        if (Car* car = LocalCar())
+            car->SetBoosting(burnMs > 0);
+    }
+    void SetSecondPhase(std::int32_t value, float thrust2) override
+    {
+        if (ClientSimulator* simulator = Simulator())
+            simulator->SetPush(thrust2, value);
+    }
+    void SetGauge(float fraction) override { gauge = fraction; }
+    float ExchangeBlur(float value) override
+    {
+        SceneEnv* env = run.world.GetEnv();
+        return env ? env->SetMotionBlurStrength(value) : 0.0f;
+    }
+    void ConsumePart(std::int32_t partId) override
+    {
+        if (run.contactOwner)
+            run.contactOwner->OnPartUsed(kBoosterPartType, partId);
+    }
+    void PlayDenied() override { Sound::PlayOnce("sound.gasWarning"); }
+    float gauge = 1.0f;
+
+private:
+    Car* LocalCar() const { return run.world.GetCar(run.world.IndexOfSlot(run.localSlot)); }
+    ClientSimulator* Simulator() const
+    {
+        Car* car = LocalCar();
+        return car ? car->GetSimulator() : nullptr;
+    }
+    RaceRun& run;
+};
+
+RaceRun::RaceRun() : boostOutput(std::make_unique<LocalBoost>(*this)) {}
 
 RaceRun::~RaceRun()
 {
@@ -50,6 +91,8 @@ bool RaceRun::Start(RaceRunSetup setup)
     viewSlot = setup.viewSlot;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
+    booster = RaceBooster();
+    turboDown = false;
     contacts.Clear();
     localUser = setup.localUser;
     attack = TimeAttack();
@@ -119,6 +162,9 @@ bool RaceRun::Start(RaceRunSetup setup)
     }
     // Team games: every car in its team's group; then the rules between the groups.
     world.SetupCollisionRules(setup.carsCollide, setup.teamMatesCollide);
+    // The local player's booster from the car's rocket block.
+    if (Car* local = world.GetCar(world.IndexOfSlot(localSlot)))
+        booster.Setup(setup.boostersAllowed, setup.boosterPartId, &local->GetRocket());
     world.SetStepHooks(this);
     slip.assign(std::size_t(world.GetCarCount()), 0.0f);
     catchUp.assign(std::size_t(world.GetCarCount()), 1.0f);
@@ -137,6 +183,8 @@ void RaceRun::StartRacers(std::int32_t t)
 {
     started = true;
     progress.SetRaceStart(t);
+    // The booster is ready at the start.
+    booster.OnCountdownEnd();
     if (timeAttack)
         attack.StartLap();
     for (int i = 0; i < world.GetCarCount(); ++i)
@@ -158,6 +206,8 @@ int RaceRun::Simulate(int frameMs)
     }
     progress.UpdateRanking();
     UpdateAssists(frameMs);
+    boosterDisplay = booster.Update(*boostOutput, frameMs, started, localSlot < 0, GetSimulatedTime(),
+                                    boosterRefill.lastIndication);
     return steps;
 }
 
@@ -263,9 +313,18 @@ void RaceRun::UpdateAssists(int frameMs)
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
     // The booster refills by the distance to the leader.
     boosterRate = tables.RefillRate(leaderGap);
-    if (!tables.boosterRefill.empty())
+    if (!tables.boosterRefill.empty() && booster.HasRecord()) {
+        // Only a booster that neither burns nor waits for its delay refills.
+        if (booster.CanRefill()) {
+            int charge = booster.GetCharge();
+            boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), charge, booster.GetRecord().capacity,
+                              GetSimulatedTime());
+            booster.AddCharge(*boostOutput, charge - booster.GetCharge());
+        }
+    } else if (!tables.boosterRefill.empty()) {
         boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), boosterAmount, kBoosterStandInCapacity,
                           GetSimulatedTime());
+    }
     if (fatigueRate > 0)
         driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
     const LocalAssists assists =
@@ -406,4 +465,15 @@ bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId)
     if (replay)
         attack.AppendLap(*replay);
     return saved;
+}
+
+void RaceRun::SetTurbo(bool down)
+{
+    const bool pressed = down && !turboDown;
+    const bool released = !down && turboDown;
+    turboDown = down;
+    if (pressed)
+        booster.Fire(*boostOutput, started);
+    else if (released)
+        booster.End(*boostOutput);
 }

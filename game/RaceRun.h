@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include "game/RaceAssists.h"
+#include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
 #include "game/RaceProgress.h"
 #include "game/TimeAttack.h"
@@ -50,12 +51,16 @@ struct RaceRunSetup {
     // replay frames; localUser names the player's ghost.
     bool timeAttack = false;
     ReplayUser localUser{};
+    // The room lets boosters be used (option byte D), and the local seat's booster part (part
+    // type 36; 0: none). With both and a rocket block on the local car, the player has a booster.
+    bool boostersAllowed = true;
+    std::int32_t boosterPartId = 0;
 };
 
 class RaceRun : public RaceStepHooks, public RaceProgressEvents {
 public:
     RaceRun();
-    ~RaceRun() override;
+    ~RaceRun() override;   // out of line: LocalBoost
     RaceRun(const RaceRun&) = delete;
     RaceRun& operator=(const RaceRun&) = delete;
 
@@ -102,9 +107,15 @@ public:
     bool HasStarted() const { return started; }
     const std::vector<float>& GetSlipStream() const { return slip; }
     const DriverAbilities& GetDriver() const { return driver; }
-    // The local player's booster until the booster proper comes: its amount (ms of boost) grows
-    // by the refill table while it waits, up to kBoosterStandInCapacity.
-    int GetBoosterAmount() const { return boosterAmount; }
+    // The local player's booster charge (ms of boost), refilled by the table while it waits. A
+    // car without a booster keeps a stand-in amount up to kBoosterStandInCapacity.
+    int GetBoosterAmount() const { return booster.HasRecord() ? booster.GetCharge() : boosterAmount; }
+    // The local player's booster (no record without one).
+    const RaceBooster& Booster() const { return booster; }
+    // The "turbo" action this frame: a press fires (in Racing or after the finish), a release
+    // ends the burn.
+    void SetTurbo(bool down);
+    const BoosterDisplay& GetBoosterDisplay() const { return boosterDisplay; }
     int GetBoosterRefillRate() const { return boosterRate; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
@@ -118,7 +129,7 @@ public:
     // it finishes, then passes every event on.
     void SetEvents(RaceProgressEvents* value) { owner = value; }
     // Where the local car's collisions go (the session tells the server); null for nowhere.
-    void SetContactEvents(ContactEvents* value) { contactOwner = value; }
+    void SetContactEvents(RaceModeEvents* value) { contactOwner = value; }
     const RaceContacts& Contacts() const { return contacts; }
 
     // RaceProgressEvents, passed on to the owner.
@@ -167,7 +178,12 @@ private:
     std::unique_ptr<ReplayFile> replay;
     TimeAttack attack;
     RaceContacts contacts;
-    ContactEvents* contactOwner = nullptr;
+    class LocalBoost;
+    std::unique_ptr<LocalBoost> boostOutput;
+    RaceBooster booster;
+    BoosterDisplay boosterDisplay;
+    bool turboDown = false;
+    RaceModeEvents* contactOwner = nullptr;
     ReplayUser localUser{};
     bool timeAttack = false;
     int recordedFrames = 0;

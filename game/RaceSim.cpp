@@ -23,7 +23,7 @@ class RaceRunSim final : public RaceSim {
 public:
     bool Start(const RaceSimSetup& setup) override;
     void SetEvents(RaceProgressEvents* events) override { run.SetEvents(events); }
-    void SetContactEvents(ContactEvents* events) override { run.SetContactEvents(events); }
+    void SetContactEvents(RaceModeEvents* events) override { run.SetContactEvents(events); }
     void SetRaceStart(std::int32_t ms) override { run.SetRaceStart(ms); }
     int Simulate(int frameMs) override { return run.Simulate(frameMs); }
     void UpdateCars(int frameMs) override;
@@ -42,6 +42,9 @@ public:
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
     bool StopRecording() override { return run.StopRecording(); }
     int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
+    void SetTurbo(bool down) override { run.SetTurbo(down); }
+    int GetBoosterCharge() const override { return run.Booster().GetCharge(); }
+    bool HasBooster() const override { return run.Booster().HasRecord(); }
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
@@ -175,6 +178,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.localAutopilot = setup.localAutopilot;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;
+    runSetup.boostersAllowed = setup.boostersAllowed;
     courseId = setup.courseId;
     viewSlot = setup.viewSlot;
     std::vector<ReplayUser> users;
@@ -221,8 +225,10 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         for (int k = 0; k < kPartTypeCount; ++k)
             user.parts[k] = entry.parts[k];
         users.push_back(user);
-        if (entry.local)
+        if (entry.local) {
             runSetup.localUser = user;
+            runSetup.boosterPartId = entry.parts[kBoosterPartType];
+        }
     }
     if (runSetup.racers.empty()) {
         LogError("RaceSim: no car to race");

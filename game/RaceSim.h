@@ -19,7 +19,7 @@
 #include <vector>
 
 class AnimationManager;
-class ContactEvents;
+class RaceModeEvents;
 class Course;
 class CourseTrack;
 class SceneEnv;
@@ -60,6 +60,7 @@ struct RaceSimSetup {
     // A time attack (game mode 2): the player's laps against a translucent ghost car. The stored
     // ghosts (empty: none): the player's best and the car's best; the ghost shown at the start.
     bool timeAttack = false;
+    bool boostersAllowed = true;         // the room's option byte D: the local booster may burn
     std::string myBestPath;
     std::string carBestPath;
     int ghostMode = 1;
@@ -75,7 +76,7 @@ public:
     virtual bool Start(const RaceSimSetup& setup) = 0;
     virtual void SetEvents(RaceProgressEvents* events) = 0;
     // The local car's collisions (game/RaceContacts.h); null for nowhere.
-    virtual void SetContactEvents(ContactEvents* events) = 0;
+    virtual void SetContactEvents(RaceModeEvents* events) = 0;
     virtual void SetRaceStart(std::int32_t ms) = 0;
     virtual int Simulate(int frameMs) = 0;
     // The cars' drawn state and their sounds for the frame.
@@ -99,6 +100,12 @@ public:
     // Closes the recording (the file takes its place); false when none was open.
     virtual bool StopRecording() = 0;
     virtual int GetRecordedFrames() const = 0;
+
+    // The "turbo" action's state this frame (the local player's booster).
+    virtual void SetTurbo(bool down) = 0;
+    // The local player's booster charge in ms (0 without a booster) and whether it has one.
+    virtual int GetBoosterCharge() const = 0;
+    virtual bool HasBooster() const = 0;
 
     // --- Time attack (nothing outside one) ---
     // "cycleGhostCar": the next ghost (none, the player's best, the car's best).

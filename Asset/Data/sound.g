@@ -130,6 +130,26 @@ spin_sand
         max 150
     assets
         Sound/Car/spinSand.snd
+# The sample booster: its burn (a loop), and the hiss at its start and end.
+sampleRocket
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/rocket.snd
+sampleRocketBegin
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/rocketBegin.snd
+sampleRocketEnd
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/rocketEnd.snd
 # The race's signals, heard in 2-D: the countdown's seconds, the start and the fuel warning.
 start
     type 2d

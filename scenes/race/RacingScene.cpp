@@ -150,6 +150,7 @@ bool RacingScene::BuildRace()
     setup.raceMode = gameMode == 1 || gameMode == 3;
     setup.carsCollide = session->Room().GetRoomFlagA() != 0;
     setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
+    setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.
@@ -224,6 +225,7 @@ bool RacingScene::UpdateInput()
             RequestScreenshot(2);
         if (ConsumeActionPress(kButtonCycleGhostCar) && timeAttack)
             race->CycleGhostMode();
+        race->SetTurbo(IsActionDown(kButtonTurbo));
     }
     return false;
 }
@@ -315,6 +317,14 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     ShowFor("startSignWin", 3000);
     race->SetRaceStart(raceStartTime);
     Sound::PlayOnce("sound.start");
+    // The consumables the seat has installed (types 38 and 39) are used by racing.
+    GameSession* session = GetGameSession();
+    if (session && !observer && mySlot >= 0 && mySlot < kRoomSlotCount) {
+        const RoomSlot& seat = session->GetRoomSlots()[mySlot];
+        for (int type : {38, 39})
+            if (std::int32_t(seat.parts[type]) > 0)
+                session->UseBooster(std::uint32_t(type), seat.parts[type]);
+    }
 }
 
 void RacingScene::OnRaceOver()
@@ -547,6 +557,12 @@ void RacingScene::OnLocalCollision(int kind)
 {
     if (online)
         SendContact(kind == 1);
+}
+
+void RacingScene::OnPartUsed(int partType, int partId)
+{
+    if (GameSession* session = GetGameSession())
+        session->UseBooster(std::uint32_t(partType), std::uint32_t(partId));
 }
 
 // --- Windows -------------------------------------------------------------------------------------------

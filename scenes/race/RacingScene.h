@@ -29,7 +29,7 @@
 class Course;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents, public ContactEvents {
+                    public RaceProgressEvents, public RaceModeEvents {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -85,8 +85,10 @@ public:
     void OnWrongWay(bool show) override;
     void OnBestLap(int place, std::int32_t lapMs, int slot) override;
     void OnTeamScore(int other, int own, bool open) override;
-    // ContactEvents: online the server hears of the local car's collisions.
+    // RaceModeEvents: online the server hears of the local car's collisions.
     void OnLocalCollision(int kind) override;
+    // The booster's first burn uses the part up.
+    void OnPartUsed(int partType, int partId) override;
 
     const RaceFlow& GetFlow() const { return flow; }
     RaceSim& GetRace() { return *race; }

@@ -36,7 +36,7 @@ protected:
     }
 };
 
-class Heard : public ContactEvents {
+class Heard : public RaceModeEvents {
 public:
     void OnLocalCollision(int kind) override { kinds.push_back(kind); }
     void OnCarContact(int slot, const Vector3&) override { contactSlots.push_back(slot); }

@@ -10,6 +10,8 @@
 #include "car/ClientSimulator.h"
 #include "car/CarController.h"
 #include "game/AiOpponents.h"
+#include "game/RaceBooster.h"
+#include "game/RaceContacts.h"
 #include "game/RaceRun.h"
 #include "world/Entity.h"
 
@@ -462,4 +464,58 @@ TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheReco
     EXPECT_NEAR(double(recorded.states.size()), 500 / 5.0, 2.0) << "the lap being driven, appended";
     RemoveFile(path.c_str());
     RemoveFile(last.c_str());
+}
+
+namespace {
+
+class PartsUsed : public RaceModeEvents {
+public:
+    void OnPartUsed(int type, int id) override { used.push_back({type, id}); }
+    std::vector<std::pair<int, int>> used;
+};
+
+}  // namespace
+
+TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
+{
+    const int rocketId = IdCatalog::IdOf("rocket", "sampleRocket");
+    ASSERT_GT(rocketId, 0);
+    for (bool allowed : {true, false}) {
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        PartsUsed used;
+        race->SetContactEvents(&used);
+        RaceSimSetup setup = Setup("");
+        setup.racers[0].parts[kBoosterPartType] = rocketId;
+        setup.boostersAllowed = allowed;
+        ASSERT_TRUE(race->Start(setup));
+        EXPECT_EQ(race->HasBooster(), allowed);
+        race->SetRaceStart(100);
+        for (int t = 0; t < 1000; t += 20)
+            race->Simulate(20);
+        Vector3 position, forward, velocity;
+        race->SetTurbo(true);
+        for (int t = 0; t < 400; t += 20)
+            race->Simulate(20);
+        race->SetTurbo(false);
+        race->Simulate(20);
+        if (!allowed) {
+            EXPECT_TRUE(used.used.empty());
+            EXPECT_EQ(race->GetBoosterCharge(), 0);
+            continue;
+        }
+        // A 400 ms press costs both phases (700 ms) of the 3000 ms charge.
+        EXPECT_EQ(race->GetBoosterCharge(), 3000 - 700);
+        ASSERT_EQ(used.used.size(), 1u);
+        EXPECT_EQ(used.used[0], std::make_pair(kBoosterPartType, rocketId));
+        // Ready again 2 s later; a second burn uses nothing more up.
+        for (int t = 0; t < 2100; t += 20)
+            race->Simulate(20);
+        race->SetTurbo(true);
+        race->Simulate(20);
+        race->SetTurbo(false);
+        race->Simulate(20);
+        EXPECT_LT(race->GetBoosterCharge(), 2300);
+        EXPECT_EQ(used.used.size(), 1u);
+        ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
+    }
 }
