@@ -11,6 +11,7 @@
 #include "device/Sound.h"
 #include "game/AiOpponents.h"
 #include "course/CourseTrack.h"
+#include "course/Trackpoint.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
@@ -166,6 +167,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     if (Car* local = world.GetCar(world.IndexOfSlot(localSlot)))
         booster.Setup(setup.boostersAllowed, setup.boosterPartId, &local->GetRocket());
     world.SetStepHooks(this);
+    pits.assign(std::size_t(world.GetCarCount()), PitRecord{});
     slip.assign(std::size_t(world.GetCarCount()), 0.0f);
     catchUp.assign(std::size_t(world.GetCarCount()), 1.0f);
     positions.assign(std::size_t(world.GetCarCount()), Vector3{});
@@ -247,6 +249,7 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));
+            UpdatePit(index, *car, *racer, timeMs);
             // The other cars pass through everything while in the pit lane.
             if (racer->slot != viewSlot) {
                 const int change = progress.PitGhostChange(*racer);
@@ -348,6 +351,7 @@ void RaceRun::RemoveRacer(int slot)
         }
     world.RemoveRacer(index);
     contacts.RemoveRacer(index);
+    pits.erase(pits.begin() + index);
     autopilots.erase(autopilots.begin() + index);
     progress.RemoveRacer(slot);
     slip.resize(std::size_t(world.GetCarCount()));
@@ -476,4 +480,53 @@ void RaceRun::SetTurbo(bool down)
         booster.Fire(*boostOutput, started);
     else if (released)
         booster.End(*boostOutput);
+}
+
+void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs)
+{
+    CarController* controller = world.GetController(index);
+    ClientSimulator* simulator = car.GetSimulator();
+    CourseTrack* track = world.GetTrack();
+    const TrackpointSet* gates = progress.GetGates();
+    if (!controller || !simulator || !track || !gates || racer.trackpoint < 0 || racer.trackpoint >= gates->GetCount())
+        return;
+    const bool local = racer.slot == localSlot;
+    PitCar pitCar;
+    pitCar.mode = controller->GetControlMode();
+    pitCar.speed = racer.velocity.Length();
+    pitCar.nearOwnPit = track->IsNearPit(racer.slot + 1, racer.position);
+    const CarWear& wear = simulator->GetWear();
+    pitCar.fuel = wear.fuel;
+    for (int w = 0; w < 4; ++w) {
+        pitCar.wear[w] = wear.progress[w];
+        pitCar.wearFlag[w] = wear.stage[w];
+    }
+    if (local && booster.HasRecord()) {
+        pitCar.hasBooster = true;
+        pitCar.boosterCharge = booster.GetCharge();
+        pitCar.boosterCapacity = booster.GetRecord().capacity;
+    }
+    const int intelligence = local ? driver.effective[DriverAbilities::kIntelligence] : 0;
+    static const PitDraw draw = [](int low, int high) { return GlobalRandom().RandomInt(low, high); };
+    const int modeBefore = pitCar.mode;
+    const PitReport report = UpdatePitStop(pits[std::size_t(index)], pitCar, true, timeAttack, intelligence,
+                                           std::int32_t(timeMs), kRaceStepMs, draw);
+    if (report.stopped)
+        LogInfo("Car[%d]: pit stop; duration=%d", racer.slot, pits[std::size_t(index)].pitDuration);
+    if (modeBefore == kPitModeStopped) {
+        CarWear serviced = wear;
+        serviced.fuel = pitCar.fuel;
+        for (int w = 0; w < 4; ++w) {
+            serviced.progress[w] = pitCar.wear[w];
+            serviced.stage[w] = pitCar.wearFlag[w];
+        }
+        simulator->SetWear(serviced);
+        if (pitCar.hasBooster)
+            booster.AddCharge(*boostOutput, pitCar.boosterCharge - booster.GetCharge());
+    }
+    // The pit lane's modes by the gate the car is at.
+    pitCar.mode = PitLaneMode(pitCar.mode, gates->GetGate(racer.trackpoint)->pit);
+    if (pitCar.mode != controller->GetControlMode() && controller->GetControlMode() != kControlHeld &&
+        controller->GetControlMode() != kControlFinished)
+        controller->SetControlMode(pitCar.mode);
 }

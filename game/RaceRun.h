@@ -18,6 +18,7 @@
 #include "game/RaceAssists.h"
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
+#include "game/PitService.h"
 #include "game/RaceProgress.h"
 #include "game/TimeAttack.h"
 #include "game/RaceWorld.h"
@@ -119,6 +120,11 @@ public:
     int GetBoosterRefillRate() const { return boosterRate; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
+    // A racer's pit stop by racer index (null outside).
+    const PitRecord* GetPit(int index) const
+    {
+        return index >= 0 && index < int(pits.size()) ? &pits[std::size_t(index)] : nullptr;
+    }
     // An AI car's torque and friction factors as its seat set them up, by racer index: the
     // catch-up scales these.
     float GetTorqueBase(int index) const { return index >= 0 && index < int(torqueBase.size()) ? torqueBase[std::size_t(index)] : 1.0f; }
@@ -156,6 +162,8 @@ private:
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);
+    // A racer's pit: the lane's modes at its gate, and its stop (fuel, booster, tyres).
+    void UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs);
 
     RaceWorld world;
     RaceProgress progress;
@@ -178,6 +186,7 @@ private:
     std::unique_ptr<ReplayFile> replay;
     TimeAttack attack;
     RaceContacts contacts;
+    std::vector<PitRecord> pits;                              // by racer index
     class LocalBoost;
     std::unique_ptr<LocalBoost> boostOutput;
     RaceBooster booster;

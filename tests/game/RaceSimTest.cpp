@@ -14,6 +14,7 @@
 #include "game/RaceContacts.h"
 #include "game/RaceRun.h"
 #include "world/Entity.h"
+#include "world/PhysicsActor.h"
 
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
@@ -311,7 +312,7 @@ struct SkillRacer {
 };
 
 bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, const std::vector<SkillRacer>& racers,
-                    bool local)
+                    bool local, bool autopilot = true)
 {
     RaceRunSetup setup;
     setup.course.course = course;
@@ -319,7 +320,7 @@ bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, 
     setup.course.gridFromTrack = int(racers.size());
     setup.localSlot = local ? 0 : -1;
     setup.viewSlot = 0;
-    setup.localAutopilot = true;
+    setup.localAutopilot = autopilot;
     setup.carsCollide = false;
     CarPhysicsParams params;
     int place = 0;
@@ -332,6 +333,7 @@ bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, 
         RacerSetup racer;
         racer.slot = each.slot;
         racer.startSlot = place++;
+        racer.control = local && each.slot == 0 ? kRacerLocal : kRacerAi;
         racer.aiPlayerId = each.aiPlayerId;
         racer.skill = each.skill;
         racer.params = params = *car->GetParams();
@@ -519,3 +521,51 @@ TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
         ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
     }
 }
+
+TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
+{
+    RaceRun run;
+    // The player's own car (no input: it rolls where it is put) and an AI car.
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {2, -1, 1.0f}}, true, false));
+    CourseTrack* track = run.World().GetTrack();
+    ASSERT_GE(track->GetPitCount(), 1);
+    run.SetRaceStart(0);
+    for (int t = 0; t < 1000; t += 20)
+        run.Simulate(20);
+    // It stands in its pit (pit 1) with little fuel and worn tyres, in the pit lane.
+    Car* car = run.World().GetCar(0);
+    ClientSimulator* simulator = car->GetSimulator();
+    CarWear worn = simulator->GetWear();
+    worn.fuel = 0.3f;
+    for (int w = 0; w < 4; ++w)
+        worn.stage[w] = 2;
+    simulator->SetWear(worn);
+    const Vector3 pit = track->GetPitPosition(1);
+    PhysicsActor* actor = car->GetEntity()->GetActor();
+    actor->SetPosition(pit);
+    actor->SetLinearVelocity(Vector3{});
+    actor->SetAngularVelocity(Vector3{});
+    CarController* controller = run.World().GetController(0);
+    controller->SetControlMode(kControlPitLane);
+    run.Simulate(20);
+    const RacerProgress* racer = run.Progress().Find(0);
+    ASSERT_EQ(controller->GetControlMode(), kControlPitBox)
+        << "stopped within 2 m of its pit; " << (racer->position - pit).Length() << " m, speed "
+        << racer->velocity.Length();
+    EXPECT_EQ(run.GetPit(0)->pitDuration, kPitBaseMs) << "intelligence 0";
+    int boxMs = 0;
+    while (controller->GetControlMode() == kControlPitBox && boxMs < 20000) {
+        run.Simulate(20);
+        boxMs += 20;
+    }
+    EXPECT_NE(controller->GetControlMode(), kControlPitBox);
+    EXPECT_FLOAT_EQ(simulator->GetWear().fuel, 1.0f);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(simulator->GetWear().stage[w], 0) << w;
+    // 0.7 fuel at 1/12000 a ms: serviced after 8400 ms, before the planned 12000.
+    EXPECT_NEAR(boxMs, 8400, 100);
+    EXPECT_EQ(run.GetPit(1)->pitEnd, 0) << "the other car never stopped";
+}
+
+// (Without the recorded reference line the AI drivers have no base line into the pit lane, so
+// no AI car heads for its pit by itself yet.)
