@@ -452,7 +452,7 @@ void RaceRun::OnReportLap(int lap, std::int32_t lapMs)
         owner->OnReportLap(lap, lapMs);
 }
 
-bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId)
+bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId, const std::string& myBestPath)
 {
     if (!timeAttack)
         return false;
@@ -466,6 +466,8 @@ bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId)
     ReplayUser user = localUser;
     user.slot = 0;
     const bool saved = attack.SaveLastLap(lastLapPath, info, user);
+    if (!myBestPath.empty() && attack.SaveBestLap(myBestPath, info))
+        LogInfo("TimeAttack: best lap kept; time=%d path=%s", attack.Ghost(kGhostModeMine).lapMs, myBestPath.c_str());
     if (replay)
         attack.AppendLap(*replay);
     return saved;

@@ -96,7 +96,9 @@ public:
     // The time attack's end: the kept lap saved to lastLapPath as a replay of the local car, and
     // the lap being driven appended to the race's recording (frames of mask 1). False when the
     // last lap could not be written.
-    bool ExitTimeAttack(const std::string& lastLapPath, int courseId);
+    // A best lap driven in this time attack is kept as myBestPath (empty: not kept), the ghost of
+    // the next one.
+    bool ExitTimeAttack(const std::string& lastLapPath, int courseId, const std::string& myBestPath = std::string());
 
     RaceWorld& World() { return world; }
     const RaceWorld& World() const { return world; }

@@ -49,7 +49,10 @@ public:
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
     std::int32_t GetGhostLapMs() const override { return run.Attack().Ghost(kGhostModeMine).lapMs; }
-    bool ExitTimeAttack(const std::string& lastLapPath) override { return run.ExitTimeAttack(lastLapPath, courseId); }
+    bool ExitTimeAttack(const std::string& lastLapPath) override
+    {
+        return run.ExitTimeAttack(lastLapPath, courseId, myBestPath);
+    }
     ~RaceRunSim() override;
 
 private:
@@ -65,6 +68,7 @@ private:
     bool ghostShown = false;
     int courseId = 0;
     int viewSlot = 0;
+    std::string myBestPath;
 };
 
 RaceRunSim::~RaceRunSim()
@@ -180,6 +184,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.timeAttack = setup.timeAttack;
     runSetup.boostersAllowed = setup.boostersAllowed;
     courseId = setup.courseId;
+    myBestPath = setup.myBestPath;
     viewSlot = setup.viewSlot;
     std::vector<ReplayUser> users;
     CarPhysicsParams firstParams;

@@ -115,7 +115,8 @@ public:
     virtual bool GetGhostPose(Vector3& position) const = 0;
     // The ghost's lap time (0: none yet) of the player's best.
     virtual std::int32_t GetGhostLapMs() const = 0;
-    // The end of a time attack: the kept lap saved as lastLapPath, the lap being driven appended
-    // to the recording. False when the last lap was not written.
+    // The end of a time attack: the kept lap saved as lastLapPath, a best lap driven here kept
+    // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to
+    // the recording. False when the last lap was not written.
     virtual bool ExitTimeAttack(const std::string& lastLapPath) = 0;
 };

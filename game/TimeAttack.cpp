@@ -71,6 +71,12 @@ bool TimeAttack::SetGhost(int slot, ReplayData&& replay)
     ghost.users = std::move(replay.users);
     ghost.states = std::move(replay.states);
     ghost.loaded = true;
+    // The stored best is what a lap must beat: its length, to the recording's interval, unless
+    // the session's records gave the time.
+    if (slot == kGhostModeMine && bestLap == 0) {
+        const int interval = ghost.info.interval > 0 ? ghost.info.interval : kLapRecordIntervalMs;
+        bestLap = std::int32_t(ghost.states.size()) * interval;
+    }
     return true;
 }
 
@@ -156,6 +162,31 @@ bool TimeAttack::SaveLastLap(const std::string& path, ReplayInfo info, const Rep
     file->WriteInfo(info);
     file->WriteUser(user);
     for (const CarStateRecord& state : KeptLap()) {
+        file->WriteFrame(1);
+        file->WriteCarState(state);
+    }
+    return ReplayFile::Close(file);
+}
+
+bool TimeAttack::SaveBestLap(const std::string& path, ReplayInfo info) const
+{
+    const GhostLap& best = ghosts[kGhostModeMine];
+    if (best.lapMs <= 0 || best.states.empty() || best.users.empty())
+        return false;
+    std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite(path.c_str());
+    if (!file) {
+        LogError("TimeAttack: the best lap is not saved; path=%s", path.c_str());
+        return false;
+    }
+    info.interval = kLapRecordIntervalMs;
+    info.userCount = 1;
+    info.carCount = 1;
+    file->WriteHeader();
+    file->WriteInfo(info);
+    ReplayUser user = best.users.front();
+    user.slot = 0;
+    file->WriteUser(user);
+    for (const CarStateRecord& state : best.states) {
         file->WriteFrame(1);
         file->WriteCarState(state);
     }

@@ -68,7 +68,8 @@ public:
 
     // Slot 1 or 2 from a replay file: one user and at least one state, else refused with one log
     // line ("Invalid numUsers; numUsers=%d", "No states in ghost car replay") and the slot stays
-    // empty. The last state's velocity is set to zero. False when refused or unreadable.
+    // empty. The last state's velocity is set to zero. The player's stored best (slot 1) sets the
+    // best lap to its length when no time is known yet. False when refused or unreadable.
     bool LoadGhost(int slot, const char* path);
     // The same from a read replay (taken over).
     bool SetGhost(int slot, ReplayData&& replay);
@@ -105,6 +106,10 @@ public:
     // "TimeAttack-Last": header, info (interval 100, one user), the user, then the kept lap as
     // frames of mask 1. False (logged) when the file cannot be written.
     bool SaveLastLap(const std::string& path, ReplayInfo info, const ReplayUser& user) const;
+    // The player's best lap of this session (slot 1 replaced by a lap driven here) written as a
+    // replay of one car, to be the stored best next time. False when there is none or the file
+    // cannot be written (logged).
+    bool SaveBestLap(const std::string& path, ReplayInfo info) const;
     // The lap being driven appended to the race's replay as frames of mask 1.
     void AppendLap(ReplayFile& replay) const;
 

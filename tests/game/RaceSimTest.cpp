@@ -408,7 +408,9 @@ TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheReco
     setup.timeAttack = true;
     setup.raceMode = false;
     setup.ghostMode = kGhostModeMine;
-    setup.myBestPath = "no/such/TimeAttack-MyBest.qvr";
+    const std::string myBest = "TimeAttack-MyBest-01-101.qvr";
+    RemoveFile(myBest.c_str());
+    setup.myBestPath = myBest;
     ASSERT_TRUE(race->Start(setup));
     race->SetRaceStart(1000);
     Vector3 ghost;
@@ -464,8 +466,25 @@ TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheReco
     ASSERT_TRUE(ReadReplay(recorded, path.c_str()));
     EXPECT_EQ(recorded.users.size(), 1u);
     EXPECT_NEAR(double(recorded.states.size()), 500 / 5.0, 2.0) << "the lap being driven, appended";
+    race.reset();
+
+    // The best lap was kept: the next time attack has its ghost from the start.
+    ReplayData best;
+    ASSERT_TRUE(ReadReplay(best, myBest.c_str()));
+    EXPECT_EQ(best.info.userCount, 1);
+    EXPECT_NEAR(double(best.states.size()), firstLap / 100.0, 2.0);
+    std::unique_ptr<RaceSim> again = RaceSim::Create();
+    setup.replayPath.clear();
+    ASSERT_TRUE(again->Start(setup));
+    again->SetRaceStart(1000);
+    for (int i = 0; i < 200; ++i) {
+        again->Simulate(20);
+        again->UpdateCars(20);
+    }
+    EXPECT_TRUE(again->GetGhostPose(ghost)) << "the stored best drives in the first lap";
     RemoveFile(path.c_str());
     RemoveFile(last.c_str());
+    RemoveFile(myBest.c_str());
 }
 
 namespace {

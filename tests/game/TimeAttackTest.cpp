@@ -103,6 +103,26 @@ TEST(TimeAttackTest, ALapIsJudgedAgainstTheBestBeforeTheSessionHeardOfIt)
     EXPECT_EQ(GhostLapMark(attack), 1.0f);
 }
 
+TEST(TimeAttackTest, AStoredBestIsBeatenOnlyByAFasterLap)
+{
+    TimeAttack attack;
+    ReplayData stored;
+    stored.info.userCount = 1;
+    stored.info.interval = 100;
+    stored.users.resize(1);
+    for (int i = 0; i < 600; ++i)
+        stored.states.push_back(StateAt(float(i)));
+    ASSERT_TRUE(attack.SetGhost(kGhostModeMine, std::move(stored)));
+    EXPECT_EQ(attack.GetBestLap(), 60000);
+    attack.SetGhostMode(kGhostModeMine);
+    attack.StartLap();
+    EXPECT_EQ(GhostLapMark(attack), 0.0f);
+    EXPECT_FALSE(DriveLap(attack, 1, 650, 65000));
+    EXPECT_EQ(GhostLapMark(attack), 0.0f) << "the stored best still drives";
+    EXPECT_TRUE(DriveLap(attack, 2, 550, 55000));
+    EXPECT_EQ(GhostLapMark(attack), 2.0f);
+}
+
 TEST(TimeAttackTest, AGhostReplayMustHoldOneCarWithStates)
 {
     TimeAttack attack;
