@@ -2153,7 +2153,8 @@ client
             upX 0
             upY 0
             upZ 1
-        # Starts an offline race against AI cars on the first course ("quickRace").
+        # Starts an offline race against AI cars on the first course ("quickRace"), or a time
+        # attack there alone against the ghost of the best lap ("timeAttack").
         window
             id quickRaceWin
             popup modeless
@@ -2161,7 +2162,7 @@ client
                 x 680
                 y 470
                 width 160
-                height 48
+                height 88
             background
                 tiledImage
                     ref windowFrame
@@ -2179,6 +2180,20 @@ client
                 text "${str_quick_race}"
                 noSound
                 action ( quickRace )
+            button
+                id timeAttackBtn
+                bounds
+                    x 8
+                    y 48
+                    width 144
+                    height 32
+                buttonDef
+                    normal btnN
+                    over btnO
+                    pushed btnP
+                text "${str_time_attack}"
+                noSound
+                action ( timeAttack )
         # The lobby: the channel list, and the race room it leads to (until the garage opens them).
         window
             id lobbyOpenWin

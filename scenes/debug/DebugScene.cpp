@@ -150,6 +150,11 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
         PlayLastReplay();
         return true;
     }
+    if (std::strcmp(action->Name(), "timeAttack") == 0) {
+        if (SetupTimeAttack())
+            ChangeScene("racing");
+        return true;
+    }
     if (std::strcmp(action->Name(), "popupMenu") == 0) {
         // A list's right click: the named menu opens with its top-left corner at the pointer.
         const char* name = action->ChildName(0, "");

@@ -19,6 +19,7 @@
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
@@ -38,7 +39,7 @@ class EnvironmentMap;
 class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents, public CommunityListener {
+                    public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -126,6 +127,10 @@ public:
     void OnWrongWay(bool show) override;
     void OnBestLap(int place, std::int32_t lapMs, int slot) override;
     void OnTeamScore(int other, int own, bool open) override;
+    // RaceModeEvents: online the server hears of the local car's collisions.
+    void OnLocalCollision(int kind) override;
+    // The booster's first burn uses the part up.
+    void OnPartUsed(int partType, int partId) override;
 
     const RaceFlow& GetFlow() const { return flow; }
     RaceSim& GetRace() { return *race; }
@@ -180,6 +185,7 @@ private:
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
+    bool timeAttack = false;           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;

@@ -196,6 +196,7 @@ part_transmission_desc "변속기는 힘이 바퀴에 전해지는 방식을 정
 part_tire_desc "타이어가 접지력을 정합니다."
 part_wheel_desc "다른 크기의 휠."
 str_quick_race "빠른 레이스"
+str_time_attack "타임 어택"
 str_race_transfer "레이스 준비 중..."
 str_race_go "출발!"
 str_race_best_records "최고 기록"
