@@ -50,6 +50,18 @@ bool ProgressModel::HasPendingRewards(int kind) const
     return false;
 }
 
+std::vector<RewardRecord> ProgressModel::TakePendingRewards(int kind)
+{
+    std::vector<RewardRecord> taken;
+    if (kind == kPresentRewardKind)
+        taken.swap(presentRewards);
+    else if (kind == kMissionRewardKind)
+        taken.swap(missionRewards);
+    else if (kind == kChampionshipRewardKind)
+        taken.swap(championshipRewards);
+    return taken;
+}
+
 int ProgressModel::GetLicenseMissionCategory() const
 {
     constexpr int kDefaultCategory = 2;

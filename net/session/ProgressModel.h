@@ -27,6 +27,7 @@ public:
     // Reward kinds.
     static constexpr int kMissionRewardKind = 2;
     static constexpr int kPresentRewardKind = 19;
+    static constexpr int kChampionshipRewardKind = 20;
 
     // One state group per id of the catalog's "stateGroup".
     ProgressModel();
@@ -43,6 +44,8 @@ public:
     void AddRewards(int count, const RewardRecord* rewards);
     // 19 presents waiting, 2 mission rewards waiting; false for other kinds.
     bool HasPendingRewards(int kind) const;
+    // The waiting rewards of a kind (2, 19, 20), handed over and forgotten; empty for others.
+    std::vector<RewardRecord> TakePendingRewards(int kind);
 
     void SetLicenseMission(std::uint32_t mission) { licenseMission = mission; }
     std::uint32_t GetLicenseMission() const { return licenseMission; }
