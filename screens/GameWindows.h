@@ -5,7 +5,16 @@
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
+#include "screens/CarWidget.h"
+#include "screens/MyCarListWindow.h"
+#include "screens/NewGarageWindow.h"
+#include "screens/PreviewWidget.h"
 #include "ui/WindowWidget.h"
+
+#include <cstdint>
+
+class ListWidget;
+struct ChannelRef;
 
 // Course and car presentation.
 class RacingCamera : public Widget {
@@ -18,6 +27,7 @@ public:
 class ChampionshipListWindow : public WindowWidget {
 public:
     ChampionshipListWindow() = default;
+    void OnCurrentCarChanged() {}
 };
 class ChampionshipListWidget : public WindowWidget {
 public:
@@ -30,6 +40,7 @@ public:
 class QuestWindow : public WindowWidget {
 public:
     QuestWindow() = default;
+    void Refresh() {}
 };
 
 // Garage, lobby and community screens.
@@ -40,10 +51,13 @@ public:
 class CommunityWindow : public WindowWidget {
 public:
     CommunityWindow() = default;
+    void OnConfirmed(const char*) {}
+    void OnInputResult(const char*, const char16_t*) {}
 };
 class ConsumptionItemWindow : public WindowWidget {
 public:
     ConsumptionItemWindow() = default;
+    void BuyItem() {}
 };
 class DashboardWidget : public Widget {
 public:
@@ -54,6 +68,12 @@ class DriverWindow : public WindowWidget {};
 class FollowWindow : public WindowWidget {
 public:
     FollowWindow() = default;
+    void SetTitle(const char16_t*) {}
+    void SetTarget(const char16_t*) {}
+    void SetButtons(const char*, const char*) {}
+    void SetFollowInfo(const ChannelRef&) {}
+    const ChannelRef* GetFollowInfo() const { return nullptr; }
+    const char16_t* GetKeyText() const { return u""; }
 };
 class MakerListWidget : public WindowWidget {
 public:
@@ -70,6 +90,7 @@ public:
 class NewPartShopWindow : public WindowWidget {
 public:
     NewPartShopWindow() = default;
+    void OnCurrentCarChanged() {}
 };
 class AgencyListWindow : public WindowWidget {
 public:
@@ -78,17 +99,25 @@ public:
 class NewChannelWindow : public WindowWidget {
 public:
     NewChannelWindow() = default;
+    // What the garage scene asks of the race room.
+    void SetPreview(PreviewWidget*) {}
+    void ResetPlayedRandomCourse() {}
+    void SetRefresh() {}
+    void ShowBestRecords(std::uint32_t, int, const void*) {}
+    void OnGameStartFailed(int) {}
+    void UpdateItemList() {}
+    void CheckSelectedCar() {}
 };
 class NewChannelListWindow : public WindowWidget {
 public:
     NewChannelListWindow() = default;
+    // What the garage scene asks of the channel list.
+    void OnCurrentCarChanged() {}
+    void OnChannelListPage(std::uint32_t, std::uint32_t, std::uint32_t, int, const void*) {}
+    void OnLobbyPlayers(int, const void*) {}
+    void QuickCreate() {}
+    ListWidget* GetLobbyPlayerList() { return nullptr; }
 };
-class PreviewWidget : public Widget {
-public:
-    PreviewWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
-class PreviewWindow : public WindowWidget {};
 class RoomMirrorWidget : public Widget {
 public:
     RoomMirrorWidget() = default;
@@ -105,10 +134,6 @@ public:
     NewListWindow() = default;
 };
 class NewCarListWindow : public NewListWindow {};
-class MyCarListWindow : public NewListWindow {
-public:
-    MyCarListWindow() = default;
-};
 class NewPartListWindow : public NewListWindow {
 public:
     NewPartListWindow() = default;
@@ -130,10 +155,6 @@ class NewMyPaintListWindow : public NewListWindow {
 public:
     NewMyPaintListWindow() = default;
 };
-class NewGarageWindow : public WindowWidget {
-public:
-    NewGarageWindow() = default;
-};
 class NewPartSelectionWindow : public WindowWidget {
 public:
     NewPartSelectionWindow() = default;
@@ -149,16 +170,14 @@ public:
 class CarInfoWindow : public WindowWidget {
 public:
     CarInfoWindow() = default;
+    void Open(std::uint32_t, bool) {}
 };
 class NumberDecalWidget : public WindowWidget {};
-class CarWidget : public Widget {
-public:
-    CarWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
 class CarChangeWindow : public WindowWidget {
 public:
     CarChangeWindow() = default;
+    // mustSelect 1: the window cannot be cancelled.
+    void Open(bool, int) {}
 };
 class CustomMusicWindow : public WindowWidget {
 public:

@@ -160,6 +160,32 @@ TEST_F(GameDataRegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
+// The children a window class requires, as the least definition that holds them; none for most.
+std::string RequiredChildren(const std::string& name)
+{
+    if (name == "previewWindow")
+        return "    preview ( id preview )\n    check ( id rotateChk )\n";
+    if (name != "newGarageWindow")
+        return {};
+    std::string text = "    myCarListWindow ( id myCarListWin )\n";
+    for (const char* id : {"garageDescWin", "confirmBuyWin", "newPartSelectionWin", "garageCategoryWin", "staffInfoWin",
+                           "detailPartWin", "warnClassChangeWin"})
+        text += std::string("    window ( id ") + id + " )\n";
+    for (const char* id : {"carEdt", "carClassCard"})
+        text += std::string("    card ( id ") + id + " )\n";
+    for (const char* id : {"carSpeedGauge", "carAccelGauge", "carFrictionGauge"})
+        text += std::string("    gauge2 ( id ") + id + " )\n";
+    for (const char* id : {"shutterWin", "garageSlotLabel", "iconLabel", "titleLabel", "carMassLabel", "carPowerLabel",
+                           "hpLabel", "kgLabel", "descLabel", "confirmMsgLabel", "moneyImageLabel", "cashImageLabel",
+                           "confirmMoneyLabel", "confirmOkayBtn", "manageCarBtn", "confirmSellCarBtn",
+                           "confirmBuySlotsBtn", "usePartBtn", "useStaffBtn", "returnCarBtn", "confirmFireStaffBtn",
+                           "confirmRepairCar", "renewStaffBtn", "carTitleWin", "staffTitleWin", "staffIconLabel",
+                           "staffNameLabel", "staffStatLabel", "staffExpirationLabel", "detailDesc",
+                           "warnClassChangeLabel"})
+        text += std::string("    label ( id ") + id + " )\n";
+    return text;
+}
+
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
     RegisterGameClasses(*manager);
@@ -181,7 +207,7 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         else if (name == "versionWindow")
             text = name + "\n    id host\n    label ( id version )\n";
         else
-            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n";
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RequiredChildren(name);
         auto definition = Parse(text.c_str());
         Widget* made = CreateWidget(definition->FirstChild()->Name());
         auto* window = dynamic_cast<WindowWidget*>(made);
