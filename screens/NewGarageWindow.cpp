@@ -163,6 +163,9 @@ void NewGarageWindow::Show()
         }
         ShowCar(session->GetSelectedCarItemId());
     }
+    // Child windows wait hidden until shown: the grid and the category panel belong to the garage.
+    myCarListWin->SetVisible(true);
+    garageCategoryWin->SetVisible(true);
     myCarListWin->FillAllClasses(false, false, true);
     ShowButtons(true);
     ResetShutter();

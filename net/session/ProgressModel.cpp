@@ -38,6 +38,10 @@ void ProgressModel::AddRewards(int count, const RewardRecord* rewards)
     for (int n = 0; n < count; ++n) {
         if (rewards[n].reason == kPresentRewardKind)
             presentRewards.push_back(rewards[n]);
+        else if (rewards[n].reason == kMissionRewardKind)
+            missionRewards.push_back(rewards[n]);
+        else if (rewards[n].reason == kChampionshipRewardKind)
+            championshipRewards.push_back(rewards[n]);
     }
 }
 
@@ -47,6 +51,8 @@ bool ProgressModel::HasPendingRewards(int kind) const
         return !presentRewards.empty();
     if (kind == kMissionRewardKind)
         return !missionRewards.empty();
+    if (kind == kChampionshipRewardKind)
+        return !championshipRewards.empty();
     return false;
 }
 

@@ -40,7 +40,8 @@ public:
     void SetStateGroups(const std::vector<StateGroupEntry>& groups);
     bool HasQuestMarks() const { return !questMarks.empty(); }
 
-    // The presents among the rewards (reason 19) wait for the garage.
+    // The presents (reason 19), mission rewards (2) and championship rewards (20) among the
+    // rewards wait for the garage.
     void AddRewards(int count, const RewardRecord* rewards);
     // 19 presents waiting, 2 mission rewards waiting; false for other kinds.
     bool HasPendingRewards(int kind) const;

@@ -178,7 +178,7 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
     } else if (Is(command, "modalCarChangeWin")) {
         OpenCarChangeWindow(0);
     } else if (Is(command, "closeNoticeWin")) {
-        if (noticeCheck->IsPressed())
+        if (noticeCheck->isChecked)
             SetOption(kOptionNoticeRev, std::to_string(kNoticeRevision).c_str());
         CloseTopModal();
     } else if (Is(command, "closeCarChangeWin")) {

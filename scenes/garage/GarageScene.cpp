@@ -520,14 +520,22 @@ void NewGarageScene::OnDisconnected()
 
 // --- Small helpers ---------------------------------------------------------------------------------
 
+// A window opened this frame waits in the manager's pending list until the next draw; it counts
+// as open already.
 bool NewGarageScene::IsOpen(WindowWidget* window) const
 {
-    return window && windowManager && windowManager->IsWindowOpen(window);
+    if (!window || !windowManager)
+        return false;
+    return windowManager->IsWindowOpen(window) ||
+           (windowManager->IsPending(window) && window->GetPopupMode() == WindowWidget::kPopupModeless);
 }
 
 bool NewGarageScene::IsModalOpen(WindowWidget* window) const
 {
-    return window && windowManager && windowManager->IsModalOpen(window);
+    if (!window || !windowManager)
+        return false;
+    return windowManager->IsModalOpen(window) ||
+           (windowManager->IsPending(window) && window->GetPopupMode() == WindowWidget::kPopupModal);
 }
 
 void NewGarageScene::Open(WindowWidget* window)
