@@ -244,6 +244,7 @@ void CarWidget::Draw()
 {
     if (!IsShown() || !car || (gExclusive && gExclusive != this))
         return;
+    ++drawnFrames;
     if (reflectionTarget && gRenderDevice && gRenderDevice->GetWindow()) {
         gl.PushMatrix();
         RenderTarget::Bind(reflectionTarget);

@@ -59,7 +59,8 @@ public:
     static int FadeLength(int gradDuration);
     // Whether the reflection pass draws for a camera at height z.
     static bool DrawsReflection(float cameraZ) { return cameraZ >= kReflectionMinHeight; }
-    // How many reflection passes drew the scene (tests).
+    // How many frames drew the widget, and how many reflection passes drew the scene (tests).
+    int GetDrawnFrames() const { return drawnFrames; }
     int GetReflectionPasses() const { return reflectionPasses; }
 
 private:
@@ -81,6 +82,7 @@ private:
     RenderTarget* reflectionTarget = nullptr;   // owned
     class Texture* reflectionTexture = nullptr;  // owned reference: the target's colour
     int reflectionPasses = 0;
+    int drawnFrames = 0;
 };
 
 // The one car widget allowed to draw while the garage shows a reward car; null: all draw.

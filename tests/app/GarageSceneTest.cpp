@@ -512,3 +512,69 @@ TEST_F(GarageSceneTest, TheConfirmationCarriesItsActionsAndPrice)
 }
 
 }  // namespace
+
+namespace {
+
+// The garage window's local checks answer before anything is asked of the session.
+class GarageWindowSceneTest : public GarageSceneTest {
+protected:
+    bool WindowAct(const char* text)
+    {
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+        return Find<NewGarageWindow>("newGarageWin")->HandleAction(nullptr, root.FirstChild());
+    }
+};
+
+TEST_F(GarageWindowSceneTest, SellingCreditsMoneyOnlyForACarTheSessionSold)
+{
+    session->Offline().Start();
+    session->AddOwnedCar(OwnedCar{kSampleCar, 5, 0, 0}, false);
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(WindowAct("selectCar 5 101"));
+    const std::int64_t before = session->GetMoney();
+    // The only car: the confirmation refuses, and a "sellCar" sent anyway sells nothing.
+    EXPECT_TRUE(WindowAct("confirmSellCar"));
+    EXPECT_EQ(Message(true), u"You cannot sell your only car.");
+    EXPECT_TRUE(WindowAct("sellCar"));
+    EXPECT_EQ(session->GetMoney(), before);
+    EXPECT_EQ(session->GetOwnedCarCount(), 1);
+    EXPECT_TRUE(log.Has("NewGarageWindow: the car was not sold; itemId=5")) << log.All();
+}
+
+TEST_F(GarageWindowSceneTest, TheNextSlotIsRefusedWithItsPriceOrTheLimit)
+{
+    session->Offline().Start();
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    const struct {
+        std::uint32_t extensions;
+        const char16_t* message;
+    } cases[] = {{2, u"18000 more money is needed."}, {14, u"The garage cannot grow any more."}};
+    for (const auto& c : cases) {
+        PlayerInfo info;
+        info.garageSlots = c.extensions;
+        info.money = 0;
+        session->SetPlayerInfo(info);
+        while (Windows()->HasModal())
+            Windows()->CloseTopModal();
+        EXPECT_TRUE(WindowAct("confirmBuySlots"));
+        EXPECT_EQ(Message(true), c.message) << c.extensions;
+        EXPECT_FALSE(ModalOpen("confirmBuyWin"));
+    }
+}
+
+TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    for (const char* action : {"clickDecal 144", "clickDecal -1", "removeDecal 500", "removeDecal 144"}) {
+        EXPECT_TRUE(WindowAct(action)) << action;
+        EXPECT_FALSE(ModalOpen("confirmBuyWin")) << action;
+    }
+    EXPECT_TRUE(log.Has("NewGarageWindow: decal slot out of range; action=clickDecal slot=144")) << log.All();
+    EXPECT_TRUE(log.Has("NewGarageWindow: decal slot out of range; action=removeDecal slot=500")) << log.All();
+}
+
+}  // namespace
