@@ -243,6 +243,13 @@ void GameSession::OnBestRecords(std::uint32_t value, int count, const RaceRecord
     listeners.Room().OnRecv1169(value, count, records);
 }
 
+void GameSession::DeliverPendingRewards(int reason)
+{
+    const std::vector<RewardRecord> rewards = progress.TakePendingRewards(reason);
+    if (!rewards.empty())
+        listeners.Progress().OnRewards(reason, static_cast<int>(rewards.size()), rewards.data());
+}
+
 // Race messages ------------------------------------------------------------------------------------
 
 void GameSession::OnValue1046(int status)

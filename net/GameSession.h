@@ -393,6 +393,17 @@ public:
     // Channel packet 1149: the presents among the rewards (reason 19) wait for the garage.
     void OnRewardList(int count, const RewardRecord* rewards) override { progress.AddRewards(count, rewards); }
     bool HasPendingRewards(int kind) const { return progress.HasPendingRewards(kind); }
+    // The rewards of a reason (2 missions, 19 presents, 20 championships) that waited for the
+    // garage go to the listener's OnRewards and are forgotten; nothing waits, nothing is said.
+    void DeliverPendingRewards(int reason);
+    bool HasNewQuest() const { return progress.HasQuestMarks(); }
+    // The garage's first window after a championship race, and after the first licence.
+    void SetChampionshipReturn(bool on) { championshipReturn = on; }
+    bool IsChampionshipReturn() const { return championshipReturn; }
+    void SetFirstLicenseGained(bool on) { firstLicenseGained = on; }
+    bool IsFirstLicenseGained() const { return firstLicenseGained; }
+    // Joins any room of individual races that has a seat (the lobby's quick join).
+    void QuickJoinIndividual() { RequestAutoJoinA(); }
     // Channel packet 1153: a category waiting for its records takes these; the listener is told
     // either way. A category beyond the six is logged and dropped.
     void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
@@ -810,6 +821,8 @@ private:
 
     // The run.
     bool exitRequested = false;
+    bool championshipReturn = false;   // back from a championship race
+    bool firstLicenseGained = false;   // a reward raised the licence level to 1
     bool hasReplayToPlay = false;
     std::string replayToPlay;
     std::uint32_t playHours = 0;

@@ -234,6 +234,17 @@ client
     image ( id checkBox, file Interface/check.tex, x 0, y 0, width 16, height 16 )
     image ( id checkTick, file Interface/check.tex, x 16, y 0, width 16, height 16 )
     image ( id moneyIcon, file Interface/money.tex )
+    # The drive-type and class cards: coloured chips (one colour per card).
+    image ( id cardFF, file Common/white.tex, color "#4080E0FF" )
+    image ( id cardFR, file Common/white.tex, color "#E04040FF" )
+    image ( id cardMR, file Common/white.tex, color "#E09020FF" )
+    image ( id card4WD, file Common/white.tex, color "#40B040FF" )
+    image ( id cardL1, file Common/white.tex, color "#A0A0A0FF" )
+    image ( id cardL2, file Common/white.tex, color "#60C060FF" )
+    image ( id cardL3, file Common/white.tex, color "#4080E0FF" )
+    image ( id cardL4, file Common/white.tex, color "#A060E0FF" )
+    image ( id cardL5, file Common/white.tex, color "#E09020FF" )
+    image ( id cardF, file Common/white.tex, color "#E04040FF" )
     image ( id cashIcon, file Interface/cash.tex )
     # The options (O in the debug scene; the garage's "newOptionWin"): display and graphics, sound
     # and the game, the bindings of the driving, camera and menu actions, the chat macros and the
@@ -836,6 +847,9 @@ client
                     height 20
                 align right
                 font default_small
+    # The garage: the status bar along the top, the main menu on the left, and the windows the
+    # garage opens (its car grid and stage, the race room, the shared dialogs). The car on the
+    # scene's own stage turns under the camera sequence while no window brings its own stage.
     scene
         id newGarage
         dimension ( 1024, 768 )
@@ -852,60 +866,510 @@ client
                 border thinGrayFlat
         render
             car car.sample
-        camera
-            sequence
-                fps 30
-                key
-                    frame 0
-                    x 0
-                    y -6
-                    z 1.6
-                    rotx -80
-                key
-                    frame 300
-                    x 4.5
-                    y -4.5
-                    z 1.4
-                    rotx -82
-                    rotz -45
-                key
-                    frame 600
-                    x 6
-                    y 0
-                    z 1.8
-                    rotx -78
-                    rotz -90
+            file Stage/Garage/garage.nod
+        # The car chosen for racing stands in the middle of the garage, seen from the front left.
+        fixed
+            posX -3.6
+            posY 5.4
+            posZ 1.7
+            lookAtX 0.4
+            lookAtY 0
+            lookAtZ 0.5
+            upX 0
+            upY 0
+            upZ 1
+        # Money, the car chosen for racing, and the status bar's buttons.
+        window
+            id statusBar
+            popup modeless
+            bounds ( x 0, y 728, width 1024, height 40 )
+            background ( tiledImage ( ref windowFrame ) )
+            price
+                id currentMA
+                bounds ( x 12, y 10, width 220, height 20 )
+                moneyImage moneyIcon
+                cashImage cashIcon
+                showMoneyAlways
+                staticText ( font default, color "#FFE080FF" )
+            card
+                id currentCarEdt
+                bounds ( x 244, y 12, width 40, height 16 )
+                cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
+            label ( id currentCarLabel, bounds ( x 292, y 10, width 360, height 20 ) )
+            label ( id newQuestLabel, bounds ( x 660, y 10, width 20, height 20 ), text "!" )
+            button
+                id questBtn
+                bounds ( x 684, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quest}"
+                action ( modeless questWin )
+            button
+                id communityBtn
+                bounds ( x 752, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_community}"
+                action ( modeless newCommunityWin )
+            button
+                id optionBtn
+                bounds ( x 820, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_option}"
+                action ( modal newOptionWin )
+            button
+                id prevMenuBtn
+                bounds ( x 888, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_back}"
+                visible false
+            button
+                id logoutBtn
+                bounds ( x 956, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( modal newConfirmExitWin )
+        # The main menu: the garage, a quick race against the computer, leaving the game.
+        window
+            id mainMenu
+            bounds ( x 16, y 420, width 184, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id mainMenuTitle, bounds ( x 12, y 140, width 160, height 24 ), align center, text "${str_main_menu}" )
+            button
+                id garageBtn
+                bounds ( x 12, y 96, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_garage}"
+                action ( modeless newGarageWin )
+            button
+                id quickRaceBtn
+                bounds ( x 12, y 56, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quick_race}"
+                action ( setRaceType quickRace, createQuickRace )
+            button
+                id exitBtn
+                bounds ( x 12, y 16, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( modal newConfirmExitWin )
+        # The shared preview stage; the garage window and the race room draw it in their place.
+        previewWindow
+            id previewWin
+            bounds ( x 216, y 248, width 800, height 472 )
+            preview
+                id preview
+                bounds ( x 0, y 0, width 800, height 472 )
+                rotationSpeed 0.01
+                initAng 0.4
+            check ( id rotateChk, bounds ( x 8, y 8, width 100, height 20 ), text "${str_rotate}" )
+        # The race room: the room's title, the start and the way back out.
+        newChannelWindow
+            id newChannelWin
+            bounds ( x 216, y 8, width 800, height 240 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id roomTitleLabel, bounds ( x 16, y 196, width 500, height 28 ), text "${quick_race}" )
+            label ( id roomHintLabel, bounds ( x 16, y 120, width 768, height 60 ), text "${str_room_hint}" )
+            button
+                id startBtn
+                bounds ( x 520, y 16, width 120, height 36 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_start}"
+                action ( startRace )
+            button
+                id leaveRoomBtn
+                bounds ( x 656, y 16, width 120, height 36 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_back}"
+                action ( leaveRoom )
+        # The shared dialogs.
+        window
+            id warningMessageWin
+            bounds ( x 312, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id warningMessageList, bounds ( x 16, y 56, width 368, height 80 ), fgColor "#FFC040FF" )
+            button
+                id warningOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        window
+            id informMessageWin
+            bounds ( x 312, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id informMessageList, bounds ( x 16, y 56, width 368, height 80 ) )
+            button
+                id informOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        window
+            id waitResponseWin
+            bounds ( x 312, y 320, width 400, height 110 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id waitResponseLabel, bounds ( x 16, y 60, width 368, height 30 ), align center, text "${str_wait_response}" )
+            button
+                id waitResponseOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( continue )
+        window
+            id newConfirmWin
+            bounds ( x 312, y 300, width 400, height 160 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id confirmLabel, bounds ( x 16, y 104, width 368, height 40 ), align center )
+            price
+                id priceMA
+                bounds ( x 100, y 64, width 200, height 20 )
+                moneyImage moneyIcon
+                cashImage cashIcon
+                align center
+                staticText ( font default, color "#FFE080FF" )
+            button
+                id confirmOkayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+            button
+                id confirmCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        window
+            id newInputTextWin
+            bounds ( x 312, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id inputTextLabel, bounds ( x 16, y 104, width 368, height 28 ), align center )
+            edit
+                id inputTextEdit
+                bounds ( x 50, y 64, width 300, height 22 )
+                background ( color "#202830FF" )
+                border sunken
+                margin ( x 4, y 0 )
+            button
+                id inputTextOkayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+            button
+                id inputTextCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        window
+            id noticeWin
+            bounds ( x 262, y 220, width 500, height 320 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id noticeList, bounds ( x 16, y 56, width 468, height 248 ) )
+            check ( id noticeCheck, bounds ( x 16, y 20, width 240, height 20 ), text "${str_notice_hide}" )
+            button
+                id noticeOkBtn
+                bounds ( x 396, y 16, width 88, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeNoticeWin )
+        # Leaving the game.
+        window
+            id newConfirmExitWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id confirmExitLabel, bounds ( x 16, y 80, width 368, height 40 ), align center, text "${str_ask_exit}" )
+            button
+                id confirmExitOkBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( exit )
+            button
+                id confirmExitCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        # The garage chat panel (hidden unless the data shows it).
+        window
+            id newGarageChatWin
+            bounds ( x 8, y 8, width 200, height 160 )
+            background ( color "#000000A0" )
+            list ( id chatListInGarage, bounds ( x 4, y 28, width 192, height 128 ), font default_small )
+            edit ( id chatEditInGarage, bounds ( x 4, y 4, width 192, height 20 ), background ( color "#202830FF" ), action ( chat ) )
+            button ( id downChatWinBtn, bounds ( x 176, y 140, width 20, height 16 ), text "v", action ( toggleChatWin ) )
+            button ( id upChatWinBtn, bounds ( x 176, y 140, width 20, height 16 ), text "^", action ( toggleChatWin ) )
+        # The car a reward gives, then the present window with every reward.
+        window
+            id carGradWin
+            bounds ( x 262, y 180, width 500, height 400 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id congBlinkLabel, bounds ( x 16, y 352, width 468, height 32 ), align center, text "${str_congratulations}" )
+            label ( id carGradName, bounds ( x 16, y 320, width 468, height 28 ), align center )
+            car
+                id displayGradCar
+                bounds ( x 16, y 60, width 468, height 256 )
+                bgColor "#202830FF"
+                camera ( fov 40, pos ( x 0, y -6, z 1.8 ) )
+                rotationSpeed 1.0
+                gradDuration 1500
+                reflection true
+            button
+                id carGradOkBtn
+                bounds ( x 200, y 16, width 100, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( carGradWinOkay )
+        window
+            id presentWin
+            bounds ( x 262, y 220, width 500, height 320 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id presentTitle, bounds ( x 16, y 276, width 468, height 28 ), align center )
+            list ( id presentContent, bounds ( x 16, y 200, width 468, height 72 ) )
+            rewardList ( id presentRewards, bounds ( x 16, y 56, width 468, height 140 ) )
+            button
+                id presentOkBtn
+                bounds ( x 200, y 16, width 100, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The replays of the save folder.
+        window
+            id newReplayListWin
+            bounds ( x 312, y 220, width 400, height 320 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id replayList, bounds ( x 16, y 56, width 368, height 248 ) )
+            button
+                id replayPlayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_play}"
+                action ( showScene replay )
+            button
+                id replayCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        popupMenuWindow
+            id newPlayerPopup
+            bounds ( x 0, y 0, width 120, height 100 )
+            background ( color "#F0F0E0F0" )
+            border thinGrayFlat
+            font default_small
+            fgColor "#202020FF"
+            margin ( x 4, y 2 )
+            selectedColor "#3A5A7AFF"
+            disabledColor "#8A8A8AFF"
+            menu
+                item ( id playerInfo, name "${str_player_info}", action ( popupMessage playerInfo ) )
+                item ( id whisper, name "${str_whisper}", action ( popupMessage whisper ) )
+                item ( id addFriend, name "${str_add_friend}", action ( popupMessage addFriend ) )
+                item ( id addMute, name "${str_add_mute}", action ( popupMessage addMute ) )
+        # Windows whose screens come later: each an empty window of its class.
+        carChangeWindow ( id carChangeWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        newCarShopWindow ( id newCarShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newAgencyShopWindow ( id newAgencyShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newPartShopWindow ( id newPartShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newChannelListWindow ( id newChannelListWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newLicenseWindow ( id newLicenseWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        carInfoWindow ( id carInfoWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        userProfileWindow ( id userProfileWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        communityWindow ( id newCommunityWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        followWindow ( id newFollowWin, bounds ( x 312, y 300, width 400, height 160 ) )
+        questWindow ( id questWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        optionWindow ( id newOptionWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        # The player's garage: the car grid behind its shutter, the car on the lift, its figures.
         newGarageWindow
-            id garageWin
-            popup modeless
-            bounds
-                x 0
-                y 0
-                width 1024
-                height 96
-        myCarListWindow
-            id myCarListWin
-            popup modeless
-            bounds
-                x 8
-                y 104
-                width 240
-                height 560
-        carInfoWindow
-            id carInfoWin
-            popup modeless
-            bounds
-                x 776
-                y 104
-                width 240
-                height 320
-        newLicenseWindow
-            id licenseWin
-            bounds
-                x 192
-                y 120
-                width 640
-                height 520
+            id newGarageWin
+            bounds ( x 216, y 8, width 800, height 712 )
+            background ( color "#10141CC0" )
+            previewBounds ( x 248, y 232, width 544, height 472 )
+            shutterStep 64
+            label ( id garageSlotLabel, bounds ( x 8, y 684, width 232, height 20 ), align center )
+            myCarListWindow
+                id myCarListWin
+                bounds ( x 8, y 232, width 232, height 448 )
+                background ( color "#202830FF" )
+                cols 3
+                rows 7
+                margin ( x 6, y 6 )
+                gab ( x 4, y 4 )
+                zoom ( x 3, y 3 )
+            label
+                id shutterWin
+                bounds ( x 8, y 232, width 232, height 384 )
+                background ( color "#3A4048F0" )
+                border raised
+                text "${str_garage_locked}"
+                align center
+            window
+                id garageDescWin
+                bounds ( x 8, y 8, width 784, height 216 )
+                background ( tiledImage ( ref windowFrame ) )
+                window
+                    id carTitleWin
+                    bounds ( x 8, y 176, width 520, height 32 )
+                    label ( id titleLabel, bounds ( x 56, y 4, width 320, height 24 ) )
+                    card
+                        id carEdt
+                        bounds ( x 8, y 8, width 40, height 16 )
+                        cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
+                    card
+                        id carClassCard
+                        bounds ( x 384, y 8, width 40, height 16 )
+                        cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
+                window
+                    id staffTitleWin
+                    bounds ( x 8, y 176, width 520, height 32 )
+                    visible false
+                    label ( id staffIconLabel, bounds ( x 8, y 4, width 24, height 24 ) )
+                    label ( id staffNameLabel, bounds ( x 40, y 4, width 200, height 24 ) )
+                    label ( id staffStatLabel, bounds ( x 248, y 4, width 160, height 24 ) )
+                    label ( id staffExpirationLabel, bounds ( x 416, y 4, width 96, height 24 ) )
+                label ( id iconLabel, bounds ( x 8, y 136, width 32, height 32 ), visible false )
+                label ( id descLabel, bounds ( x 48, y 144, width 300, height 20 ), visible false )
+                label ( id carPowerLabel, bounds ( x 16, y 144, width 60, height 24 ), align right )
+                label ( id hpLabel, bounds ( x 80, y 144, width 30, height 24 ), text "HP" )
+                label ( id carMassLabel, bounds ( x 120, y 144, width 60, height 24 ), align right )
+                label ( id kgLabel, bounds ( x 184, y 144, width 30, height 24 ), text "Kg" )
+                label ( id speedCaption, bounds ( x 16, y 112, width 100, height 20 ), text "${str_top_speed}" )
+                gauge2
+                    id carSpeedGauge
+                    bounds ( x 120, y 114, width 300, height 16 )
+                    background ( color "#101010FF" )
+                    minValue 0
+                    maxValue 400
+                    overColor "#8080FFFF"
+                    underColor "#FF8080FF"
+                    blinkColor "#FFFFFFFF"
+                label ( id accelCaption, bounds ( x 16, y 88, width 100, height 20 ), text "${str_acceleration}" )
+                gauge2
+                    id carAccelGauge
+                    bounds ( x 120, y 90, width 300, height 16 )
+                    background ( color "#101010FF" )
+                    minValue -20
+                    maxValue 0
+                    overColor "#8080FFFF"
+                    underColor "#FF8080FF"
+                    blinkColor "#FFFFFFFF"
+                label ( id gripCaption, bounds ( x 16, y 64, width 100, height 20 ), text "${str_grip}" )
+                gauge2
+                    id carFrictionGauge
+                    bounds ( x 120, y 66, width 300, height 16 )
+                    background ( color "#101010FF" )
+                    minValue 0
+                    maxValue 100
+                    overColor "#8080FFFF"
+                    underColor "#FF8080FF"
+                    blinkColor "#FFFFFFFF"
+                window
+                    id detailPartWin
+                    bounds ( x 436, y 56, width 340, height 112 )
+                    visible false
+                    list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ) )
+                window
+                    id warnClassChangeWin
+                    bounds ( x 436, y 24, width 340, height 28 )
+                    visible false
+                    label ( id warnClassChangeLabel, bounds ( x 4, y 4, width 332, height 20 ), fgColor "#FFC040FF" )
+                window
+                    id garageCategoryWin
+                    bounds ( x 540, y 176, width 236, height 32 )
+                    label ( id garageCategoryLabel, bounds ( x 4, y 4, width 228, height 24 ), align center, text "${str_garage}" )
+                button
+                    id manageCarBtn
+                    bounds ( x 16, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_manage_car}"
+                    action ( manageCar )
+                button
+                    id confirmSellCarBtn
+                    bounds ( x 156, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_sell_car}"
+                    action ( confirmSellCar )
+                button
+                    id confirmBuySlotsBtn
+                    bounds ( x 296, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_buy_slots}"
+                    action ( confirmBuySlots )
+                button
+                    id usePartBtn
+                    bounds ( x 16, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_use_part}"
+                    visible false
+                    action ( confirmChangePart )
+                button
+                    id useStaffBtn
+                    bounds ( x 156, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_use_staff}"
+                    visible false
+                    action ( confirmSelectStaff )
+                button
+                    id confirmFireStaffBtn
+                    bounds ( x 296, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_fire_staff}"
+                    visible false
+                    action ( confirmFireStaff )
+                button
+                    id renewStaffBtn
+                    bounds ( x 436, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_renew_staff}"
+                    visible false
+                    action ( confirmRenewStaff )
+                button
+                    id confirmRepairCar
+                    bounds ( x 436, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_repair}"
+                    visible false
+                    action ( confirmRepairCar )
+                button
+                    id returnCarBtn
+                    bounds ( x 576, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_back}"
+                    visible false
+                    action ( returnCar )
+                button
+                    id garageBackBtn
+                    bounds ( x 646, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_main_menu}"
+                    action ( closeModeless newGarageWin )
+            newPartSelectionWindow
+                id newPartSelectionWin
+                bounds ( x 8, y 232, width 232, height 448 )
+                background ( color "#202830F0" )
+                visible false
+            driverWindow ( id staffInfoWin, bounds ( x 200, y 200, width 400, height 300 ) )
+            window
+                id confirmBuyWin
+                bounds ( x 200, y 300, width 400, height 150 )
+                background ( tiledImage ( ref windowFrame ) )
+                action ( updateBuyWidgets )
+                label ( id confirmMsgLabel, bounds ( x 16, y 100, width 368, height 40 ), align center )
+                label ( id moneyImageLabel, bounds ( x 120, y 64, width 20, height 20 ), image ( ref moneyIcon ) )
+                label ( id cashImageLabel, bounds ( x 120, y 64, width 20, height 20 ), image ( ref cashIcon ) )
+                label ( id confirmMoneyLabel, bounds ( x 146, y 64, width 140, height 20 ), fgColor "#FFE080FF" )
+                button
+                    id confirmOkayBtn
+                    bounds ( x 100, y 16, width 90, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_ok}"
+                button
+                    id confirmBuyCancelBtn
+                    bounds ( x 210, y 16, width 90, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_cancel}"
+                    action ( closeModal )
     scene
         id license
         dimension ( 1024, 768 )

@@ -188,6 +188,32 @@ std::string RaceWindowRows(const std::string& window)
     return rows + "    edit ( id saveFileName )\n    button ( id saveReplay )\n    button ( id continueBtn )\n";
 }
 
+// The children a window class requires, as the least definition that holds them; none for most.
+std::string RequiredChildren(const std::string& name)
+{
+    if (name == "previewWindow")
+        return "    preview ( id preview )\n    check ( id rotateChk )\n";
+    if (name != "newGarageWindow")
+        return {};
+    std::string text = "    myCarListWindow ( id myCarListWin )\n";
+    for (const char* id : {"garageDescWin", "confirmBuyWin", "newPartSelectionWin", "garageCategoryWin", "staffInfoWin",
+                           "detailPartWin", "warnClassChangeWin"})
+        text += std::string("    window ( id ") + id + " )\n";
+    for (const char* id : {"carEdt", "carClassCard"})
+        text += std::string("    card ( id ") + id + " )\n";
+    for (const char* id : {"carSpeedGauge", "carAccelGauge", "carFrictionGauge"})
+        text += std::string("    gauge2 ( id ") + id + " )\n";
+    for (const char* id : {"shutterWin", "garageSlotLabel", "iconLabel", "titleLabel", "carMassLabel", "carPowerLabel",
+                           "hpLabel", "kgLabel", "descLabel", "confirmMsgLabel", "moneyImageLabel", "cashImageLabel",
+                           "confirmMoneyLabel", "confirmOkayBtn", "manageCarBtn", "confirmSellCarBtn",
+                           "confirmBuySlotsBtn", "usePartBtn", "useStaffBtn", "returnCarBtn", "confirmFireStaffBtn",
+                           "confirmRepairCar", "renewStaffBtn", "carTitleWin", "staffTitleWin", "staffIconLabel",
+                           "staffNameLabel", "staffStatLabel", "staffExpirationLabel", "detailDesc",
+                           "warnClassChangeLabel"})
+        text += std::string("    label ( id ") + id + " )\n";
+    return text;
+}
+
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
     const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow"};
@@ -212,7 +238,7 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         else if (name == "rankWindow" || name == "resultsWindow")
             text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RaceWindowRows(name);
         else
-            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n";
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RequiredChildren(name);
         auto definition = Parse(text.c_str());
         Widget* made = CreateWidget(definition->FirstChild()->Name());
         auto* window = dynamic_cast<WindowWidget*>(made);

@@ -97,6 +97,8 @@ void Body(VrtWriter& out)
     }
     // Where a toy hangs from: the middle of the cabin's roof lining.
     out.AddLocator("loc_toy", At(0.0f, kBodyFront - 2.2f, kRoofHeight - 0.2f));
+    // Where the car stands on a garage lift: the ground under the body's origin.
+    out.AddLocator("loc_grid", At(0.0f, 0.0f, 0.0f));
     out.SetPhysicsShape(1150.0f, 0.0f, 1);  // a box the size of the body
 }
 
