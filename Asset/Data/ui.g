@@ -1181,7 +1181,7 @@ client
             popup modeless
             bounds
                 x 680
-                y 470
+                y 430
                 width 160
                 height 88
             background
@@ -1191,7 +1191,7 @@ client
                 id quickRaceBtn
                 bounds
                     x 8
-                    y 8
+                    y 48
                     width 144
                     height 32
                 buttonDef
@@ -1205,7 +1205,7 @@ client
                 id timeAttackBtn
                 bounds
                     x 8
-                    y 48
+                    y 8
                     width 144
                     height 32
                 buttonDef
