@@ -1181,9 +1181,9 @@ client
             popup modeless
             bounds
                 x 680
-                y 430
+                y 468
                 width 160
-                height 88
+                height 80
             background
                 tiledImage
                     ref windowFrame
@@ -1191,7 +1191,7 @@ client
                 id quickRaceBtn
                 bounds
                     x 8
-                    y 48
+                    y 42
                     width 144
                     height 32
                 buttonDef
@@ -1205,7 +1205,7 @@ client
                 id timeAttackBtn
                 bounds
                     x 8
-                    y 8
+                    y 6
                     width 144
                     height 32
                 buttonDef
