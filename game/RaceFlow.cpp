@@ -85,6 +85,20 @@ void RaceFlow::BeginTransferOut()
     stateTimer = kRaceTransferOutMs;
 }
 
+void RaceFlow::HoldResults()
+{
+    if (state == kRaceResults)
+        stateTimer = kRaceResultsMs;
+}
+
+void RaceFlow::EndResults()
+{
+    if (state != kRaceResults || !host)
+        return;
+    state = kRaceToGarage;
+    host->OnLeave();
+}
+
 void RaceFlow::BeginTransfer()
 {
     state = kRaceTransfer;

@@ -100,6 +100,10 @@ public:
     // A time attack is left: its files go up, and the session's answer leaves the room. Without
     // an answer in kRaceTransferOutMs the flow gives up (logged) and asks the host to leave.
     void BeginTransferOut();
+    // While the player types a name for the replay the results stay: their time starts again.
+    void HoldResults();
+    // The player continued from the results: on to the garage now.
+    void EndResults();
 
     RaceState GetState() const { return state; }
     int GetFrameCounter() const { return frameCounter; }

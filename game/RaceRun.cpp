@@ -1,5 +1,7 @@
 #include "game/RaceRun.h"
 
+#include "core/OptionCatalogue.h"
+
 #include "car/AiController.h"
 #include "car/Car.h"
 #include "car/CarStateRecord.h"
@@ -391,6 +393,10 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
     info.recorderSlot = localSlot;
     info.lapCount = progress.GetLapCount();
     info.roomFlagA = true;
+    // The physics options the race ran with, as the replay names them (a replay without them is
+    // refused by the replay scene).
+    info.clampMethod = ClampMethodFromName(GetOption(kOptionClampMethod));
+    info.collisionShape = CollisionShapeFromName(GetOption(kOptionCollisionShape));
     info.carCount = int(users.size());
     replay->WriteHeader();
     replay->WriteInfo(info);

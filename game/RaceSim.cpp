@@ -4,7 +4,10 @@
 #include "car/CarController.h"
 #include "car/CarPhysicsData.h"
 #include "car/CarSimulator.h"
+#include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
+#include "car/PartCatalogue.h"
+#include "core/IdCatalog.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "course/CourseTrack.h"
@@ -16,6 +19,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -39,6 +43,7 @@ public:
     bool SetAutopilot() override { return run.SetAutopilot(); }
     int GetDriftPoints(int slot) const override;
     float GetDurability(int slot) const override;
+    bool GetGauges(int slot, RaceSimGauges& out) const override;
     void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
     bool StopRecording() override { return run.StopRecording(); }
@@ -64,6 +69,7 @@ private:
     void PlayGhost(int frameMs);
 
     RaceRun run;
+    std::map<int, std::string> dashboards;   // slot to the installed dashboard part's name
     std::unique_ptr<Car> ghostCar;
     std::unique_ptr<CarPhysicsData> ghostData;
     bool ghostShown = false;
@@ -207,6 +213,15 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
             LogError("RaceSim: the car could not be loaded; slot=%d carId=%d", entry.slot, entry.carId);
             continue;
         }
+        // The installed dashboard part (the car's default one without parts) names the dashboard.
+        std::int32_t dashboardPart = entry.parts[kPartDashboard];
+        if (dashboardPart == 0) {
+            std::int32_t defaults[kPartTypeCount] = {};
+            GetDefaultParts(entry.carId, defaults);
+            dashboardPart = defaults[kPartDashboard];
+        }
+        if (const char* name = IdCatalog::NameOf("dashboard", dashboardPart))
+            dashboards[entry.slot] = name;
         RacerSetup racer;
         racer.slot = entry.slot;
         racer.team = entry.team;
@@ -310,6 +325,37 @@ float RaceRunSim::GetDurability(int slot) const
 {
     Car* car = CarOf(slot);
     return car && car->GetSimulator() ? car->GetSimulator()->GetWear().durability : 100.0f;
+}
+
+bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const
+{
+    Car* car = CarOf(slot);
+    if (!car)
+        return false;
+    const CarVisualState& state = car->GetDrawnState();
+    out.speed = state.velocity.Length();
+    out.engineSpeed = state.engineSpeed;
+    out.gear = state.gear;
+    out.throttle = state.throttle;
+    out.brake = state.brake;
+    out.steering = state.steering;
+    out.fuel = state.fuel;
+    out.durability = state.durability;
+    for (int w = 0; w < 4; ++w) {
+        out.tyreWear[w] = state.tyreWear[w];
+        out.tyreStage[w] = state.tyreStage[w];
+    }
+    out.tractionLight = state.effects.tractionLight != 0;
+    out.driftTotal = car->GetBankedDriftPoints();
+    out.driftCurrent = car->GetDriftPoints();
+    if (const CarPhysicsParams* params = car->GetParams()) {
+        out.topSpeed = params->EstimateTopSpeed();
+        out.maxRpm = params->GetMaxRpm();
+        out.redRpm = params->GetRedRpm();
+    }
+    const auto named = dashboards.find(slot);
+    out.dashboard = named != dashboards.end() ? named->second : std::string();
+    return true;
 }
 
 }  // namespace

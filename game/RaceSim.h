@@ -67,6 +67,27 @@ struct RaceSimSetup {
     int ghostMode = 1;
 };
 
+// What the head-up display reads of a racer's car each frame (its drawn state).
+struct RaceSimGauges {
+    float speed = 0.0f;          // m/s
+    float engineSpeed = 0.0f;    // rad/s
+    int gear = 1;                // 0 reverse
+    float throttle = 0.0f;       // 0..1
+    float brake = 0.0f;          // 0..1
+    float steering = 0.0f;       // rad
+    float fuel = 1.0f;           // 0..1
+    float durability = 100.0f;   // percent
+    float tyreWear[4] = {};      // 0..1 into the stage; front left, front right, back left, back right
+    int tyreStage[4] = {};       // 0 new .. 3 bad
+    bool tractionLight = false;  // traction control acted
+    float driftTotal = 0.0f;     // banked drift points
+    float driftCurrent = 0.0f;   // the running drift (> 0), 0 ended well, -1 failed
+    float topSpeed = 0.0f;       // m/s, estimated from the car's data
+    float maxRpm = 0.0f;
+    float redRpm = 0.0f;
+    std::string dashboard;       // the car's dashboard name
+};
+
 class RaceSim {
 public:
     virtual ~RaceSim() = default;
@@ -98,6 +119,8 @@ public:
     virtual bool SetAutopilot() = 0;
     virtual int GetDriftPoints(int slot) const = 0;
     virtual float GetDurability(int slot) const = 0;   // percent; 100 without a car
+    // The head-up display's readings of a racer's car; false without one.
+    virtual bool GetGauges(int slot, RaceSimGauges& out) const = 0;
     virtual void RemoveRacer(int slot) = 0;
     virtual void OnLapUpdate(int slot, int lap, std::int32_t lapMs) = 0;
     // Closes the recording (the file takes its place); false when none was open.

@@ -50,6 +50,7 @@ enum RacerControl {
     kRacerLocal = 0,    // the player at this client (LocalController)
     kRacerAi = 1,       // the computer (AiController on the course's main line)
     kRacerRemote = 2,   // a peer; its controller comes with the racer
+    kRacerReplay = 3,   // nobody: a kinematic car the caller moves (replays), no simulator
 };
 
 // Where a car stands at the start: the body frame's origin and its heading.
@@ -182,7 +183,8 @@ public:
     // The racer index of a room slot, -1 when no racer races for it.
     int IndexOfSlot(int slot) const;
     Car* GetCar(int index) const;                          // null outside 0 .. count - 1
-    CarController* GetController(int index) const;        // same order as the cars
+    // Same order as the cars; null for a replayed car.
+    CarController* GetController(int index) const;
     int GetCarryMs() const { return carryMs; }
 
 private:

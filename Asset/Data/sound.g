@@ -150,7 +150,7 @@ sampleRocketEnd
         max 150
     assets
         Sound/Car/rocketEnd.snd
-# The race's signals, heard in 2-D: the countdown's seconds, the start and the fuel warning.
+# The race's signals, heard in 2-D: the countdown's seconds, the start, the fuel warning and the drift display's.
 start
     type 2d
     assets
@@ -163,6 +163,15 @@ gasWarning
     type 2d
     assets
         Sound/Race/gasWarning.snd
+# The end of a drift, well or badly.
+driftSucceed
+    type 2d
+    assets
+        Sound/Race/driftSucceed.snd
+driftFailed
+    type 2d
+    assets
+        Sound/Race/driftFailed.snd
 # A car's contacts, heard where they happen: with the course, and weak and strong with another car.
 cartoterrain
     distance

@@ -1,4 +1,5 @@
 #include "scenes/race/RacingScene.h"
+#include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
 #include "core/Clock.h"
@@ -15,6 +16,7 @@
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "render/Camera.h"
+#include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -94,12 +97,14 @@ void RacingScene::OnLoad(DataNode* definition)
     GameSession* session = GetGameSession();
     online = session && !session->IsOffline();
     if (session) {
-        const char* login = session->GetLoginId();
-        const std::string folder = std::string("save/") + (login && *login ? login : "offline");
-        if (!MakeDirectory("save") || !MakeDirectory(folder.c_str()))
-            LogError("RacingScene: no replay folder; path=%s", folder.c_str());
-        tempReplayPath = folder + "/Temp.qvr";
-        lastReplayPath = folder + "/LastReplay.qvr";
+        // The player's replay folder: the login id only when it is one safe folder name.
+        if (!session->MakeSaveFolder())
+            LogError("RacingScene: no replay folder; folder=%s", session->GetReplayFolderName());
+        char path[kMaxPath];
+        session->MakeTempReplayPath(path, sizeof path);
+        tempReplayPath = path;
+        session->MakeLastReplayPath(path, sizeof path);
+        lastReplayPath = path;
         char dated[260];
         session->MakeReplayFileName(dated, sizeof dated);
         datedReplayPath = dated;
@@ -108,8 +113,12 @@ void RacingScene::OnLoad(DataNode* definition)
     hasRacers = BuildRace();
     if (hasRacers)
         SetupViews();
+    // A race without its display cannot be shown: back to the garage, online too.
+    const bool hudMissing = hasRacers && !BuildHud();
+    if (hudMissing)
+        hasRacers = false;
     flow.Setup(this, online, hasRacers);
-    if (!hasRacers && !online) {
+    if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
         ChangeScene("newGarage");
     }
@@ -216,6 +225,7 @@ void RacingScene::Update(std::uint32_t now)
 {
     flow.Update(now);
     animations.Update(now);
+    UpdateHud(now);
 }
 
 bool RacingScene::UpdateInput()
@@ -232,6 +242,11 @@ bool RacingScene::UpdateInput()
         if (ConsumeActionPress(kButtonCycleGhostCar) && timeAttack)
             race->CycleGhostMode();
         race->SetTurbo(IsActionDown(kButtonTurbo));
+        HandleRaceInput(now);
+    } else {
+        // The race menu is open: the menu keys move in it and cancel closes it.
+        UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        UpdateMenuInput();
     }
     return false;
 }
@@ -281,6 +296,7 @@ void RacingScene::OnCountdownStart(int seconds)
 {
     SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
+    OnCountdownHud();
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(2);
 }
@@ -345,15 +361,7 @@ void RacingScene::OnResults()
 {
     CloseWindow("endingCountWin");
     CloseWindow("gapWin");
-    OpenWindow("resultsWin");
-    std::size_t from = 0;
-    for (int row = 1; row <= kDriverSlotCount; ++row) {
-        const std::size_t end = resultsText.find(u'\n', from);
-        char label[32];
-        std::snprintf(label, sizeof label, "resultsRow%d", row);
-        SetLabel("resultsWin", label, from < resultsText.size() ? resultsText.substr(from, end - from) : u"");
-        from = end == std::u16string::npos ? resultsText.size() : end + 1;
-    }
+    ShowResults();
 }
 
 void RacingScene::OnLeave()
@@ -449,6 +457,7 @@ void RacingScene::OnUserLeftChannel(int seat)
     if (seat >= kDriverSlotCount || !race->HasRacer(seat))
         return;
     race->RemoveRacer(seat);
+    OnRacerLeftHud(seat);
     if (race->GetRacerCount() == 0) {
         if (GameSession* session = GetGameSession())
             session->Room().Leave();
@@ -456,7 +465,7 @@ void RacingScene::OnUserLeftChannel(int seat)
         return;
     }
     if (!race->HasRacer(viewSlot))
-        viewSlot = race->GetSlot(0);
+        SetViewSlot(race->GetSlot(0));
 }
 
 void RacingScene::OnLeftChannel()

@@ -12,6 +12,10 @@
 // "signWin", "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
 // and points until the results window has its own content: "resultsRow1".."resultsRow12").
 //
+// The head-up display (scenes/race/RaceHud.h: clock, gauges, dashboard, mini-map, standings,
+// drift score, results) and the player's commands in the race (the race menu, chat macros,
+// observing, the results' buttons; scenes/race/RacingSceneHud.cpp) sit beside the flow.
+//
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
@@ -22,6 +26,8 @@
 #include "game/MotionBlurSettings.h"
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
+#include "render/RaceCamera.h"
+#include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 
 #include <memory>
@@ -30,9 +36,10 @@
 
 class Course;
 class EnvironmentMap;
+class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents, public RaceModeEvents {
+                    public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -71,9 +78,28 @@ public:
     void OnCarInput(int seat, int count, const CarControls* inputs) override;
     void OnUploadFilesDone() override;
     void OnStartLoading() override;
+    void OnRecv1146(int seat) override;
+    void OnSlotRaceValue(int seat, int value) override;
     // RoomListener.
     void OnUserLeftChannel(int seat) override;
     void OnLeftChannel() override;
+    void OnTimer4() override;
+    // CommunityListener: the race's chat lines.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
+    Widget* GetChatEdit() override;
+
+    // The player's commands: window actions ("watchReplay", the results window's button, shows
+    // the race just run in the replay scene), the cancel key, the race menu.
+    bool OnAction(Widget* source, DataNode* action) override;
+    bool HandleCancel(int command) override;
+    void ToggleRaceMenu(bool show);
+    // The racing actions of the frame: menu, chat macros, screenshot.
+    void HandleRaceInput(std::uint32_t now);
+    // Follows the racer of a rank (or the first), or steps through them.
+    void ObserveRank(int rank);
+    void ObserveStep(int direction);
+    RaceHud* GetHud() const { return hud.get(); }
+    bool IsMenuOpen() const { return menuOpen; }
 
     // RaceFlowHost.
     std::int32_t GetSimulatedTime() const override;
@@ -119,6 +145,13 @@ public:
 
 private:
     bool BuildRace();
+    // The head-up display's hooks (scenes/race/RacingSceneHud.cpp).
+    bool BuildHud();
+    void UpdateHud(std::uint32_t now);
+    void ShowResults();
+    void SetViewSlot(int slot);
+    void OnCountdownHud();
+    void OnRacerLeftHud(int seat);
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
@@ -169,4 +202,8 @@ private:
         std::int32_t closeAt;   // simulated ms
     };
     std::vector<TimedWindow> timedWindows;
+    std::unique_ptr<RaceHud> hud;
+    bool menuOpen = false;
+    bool chatKeyDown = false;            // the chat key was down last frame
+    std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

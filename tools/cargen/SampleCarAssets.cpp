@@ -97,6 +97,8 @@ void Body(VrtWriter& out)
     }
     // Where a toy hangs from: the middle of the cabin's roof lining.
     out.AddLocator("loc_toy", At(0.0f, kBodyFront - 2.2f, kRoofHeight - 0.2f));
+    // Where the car stands on a garage lift: the ground under the body's origin.
+    out.AddLocator("loc_grid", At(0.0f, 0.0f, 0.0f));
     out.SetPhysicsShape(1150.0f, 0.0f, 1);  // a box the size of the body
 }
 
@@ -505,6 +507,8 @@ bool WriteSampleCarSources(const std::string& assetDir)
         {"Race", "countdown", kMainRate, [] { return Tone(kMainRate, 0.25f, {880.0f}, 0.5f); }},
         {"Race", "start", kMainRate, [] { return Tone(kMainRate, 0.8f, {1760.0f}, 0.5f); }},
         {"Race", "gasWarning", kMainRate, [] { return Tone(kMainRate, 0.5f, {660.0f, 990.0f}, 0.4f); }},
+        {"Race", "driftSucceed", kMainRate, [] { return Tone(kMainRate, 0.4f, {1320.0f, 1760.0f}, 0.4f); }},
+        {"Race", "driftFailed", kMainRate, [] { return Tone(kMainRate, 0.4f, {220.0f, 233.0f}, 0.4f); }},
         {"Race", "carToTerrain", kMainRate, [&] { return Shaped(kMainRate, 0.4f, 0.5f, burst, 41u); }},
         {"Race", "weakCarToCar", kMainRate, [] { return Shaped(kMainRate, 0.2f, 0.3f, [](float t) { return std::exp(-t * 25.0f); }, 42u); }},
         {"Race", "strongCarToCar", kMainRate, [&] { return Shaped(kMainRate, 0.6f, 0.8f, burst, 43u); }},
