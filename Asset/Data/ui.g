@@ -2626,9 +2626,9 @@ client
             popup modeless
             bounds
                 x 680
-                y 470
+                y 468
                 width 160
-                height 88
+                height 80
             background
                 tiledImage
                     ref windowFrame
@@ -2636,7 +2636,7 @@ client
                 id quickRaceBtn
                 bounds
                     x 8
-                    y 8
+                    y 42
                     width 144
                     height 32
                 buttonDef
@@ -2650,7 +2650,7 @@ client
                 id timeAttackBtn
                 bounds
                     x 8
-                    y 48
+                    y 6
                     width 144
                     height 32
                 buttonDef
