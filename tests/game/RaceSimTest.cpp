@@ -585,10 +585,8 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
     EXPECT_FLOAT_EQ(simulator->GetWear().fuel, 1.0f);
     for (int w = 0; w < 4; ++w)
         EXPECT_EQ(simulator->GetWear().stage[w], 0) << w;
-    // 0.7 fuel at 1/12000 a ms takes 8400 ms; the stop ends once everything is serviced, at the
-    // planned 12000 ms at the latest (a car whose wheels still turn in the box wears them on).
-    EXPECT_GE(boxMs, 8300);
-    EXPECT_LE(boxMs, 12020);
+    // 0.7 fuel at 1/12000 a ms: serviced after 8400 ms, before the planned 12000.
+    EXPECT_NEAR(boxMs, 8400, 100);
     EXPECT_EQ(run.GetPit(1)->pitEnd, 0) << "the other car never stopped";
 }
 
