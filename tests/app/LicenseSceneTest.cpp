@@ -50,17 +50,21 @@ protected:
     static void SetUpTestSuite()
     {
         GlTest::SetUpTestSuite();
+        // The material class stays registered, as start-up leaves it for the other suites.
         RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
+        ownAnimations = GetAnimationRegistry() == nullptr;
+        if (ownAnimations)
+            CreateAnimationRegistry();
         CreateResourceManager(GAME_RUN_DIR "/Resource");
     }
     static void TearDownTestSuite()
     {
         DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
+        if (ownAnimations)
+            DestroyAnimationRegistry();
         GlTest::TearDownTestSuite();
     }
+    static inline bool ownAnimations = false;
     void SetUp() override
     {
         GlTest::SetUp();
