@@ -242,6 +242,11 @@ public:
     // Titles of 1 to 31 characters.
     void RenameTitle(const char16_t* title);
     void SendMyCarInfo();
+    // The owner starts the race: online 1045, offline the course loading at once. Anybody else
+    // is refused with a log line.
+    void InitiateCourseLoading();
+    // Whether the own seat drives the second side of a dual-mode course (set when loading starts).
+    bool IsOnDualSecondTeam() const { return dualSecondTeam; }
     void RebuildCourseCycle(bool allowDual);
     void CycleCourse(int how);
 
@@ -388,6 +393,17 @@ public:
     // Channel packet 1149: the presents among the rewards (reason 19) wait for the garage.
     void OnRewardList(int count, const RewardRecord* rewards) override { progress.AddRewards(count, rewards); }
     bool HasPendingRewards(int kind) const { return progress.HasPendingRewards(kind); }
+    // The rewards of a reason (2 missions, 19 presents, 20 championships) that waited for the
+    // garage go to the listener's OnRewards and are forgotten; nothing waits, nothing is said.
+    void DeliverPendingRewards(int reason);
+    bool HasNewQuest() const { return progress.HasQuestMarks(); }
+    // The garage's first window after a championship race, and after the first licence.
+    void SetChampionshipReturn(bool on) { championshipReturn = on; }
+    bool IsChampionshipReturn() const { return championshipReturn; }
+    void SetFirstLicenseGained(bool on) { firstLicenseGained = on; }
+    bool IsFirstLicenseGained() const { return firstLicenseGained; }
+    // Joins any room of individual races that has a seat (the lobby's quick join).
+    void QuickJoinIndividual() { RequestAutoJoinA(); }
     // Channel packet 1153: a category waiting for its records takes these; the listener is told
     // either way. A category beyond the six is logged and dropped.
     void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
@@ -438,10 +454,16 @@ public:
     }
     void MakeTransferPath(char* out, std::size_t size) const { garage.MakeTransferPath(out, size); }
     void MakeTempReplayPath(char* out, std::size_t size) const { garage.MakeTempReplayPath(out, size); }
+    void MakeLastReplayPath(char* out, std::size_t size) const { garage.MakeLastReplayPath(out, size); }
     void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
     {
         garage.MakeLicenseReplayPath(out, size, missionId);
     }
+    bool MakeNamedReplayPath(char* out, std::size_t size, const char* name) const
+    {
+        return garage.MakeNamedReplayPath(out, size, name);
+    }
+    void ListReplayFiles(std::vector<std::string>& paths) const { garage.ListReplayFiles(paths); }
     // Channel packet 1154.
     void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
     void UploadFiles() { race.UploadFiles(); }
@@ -665,8 +687,10 @@ public:
     void ReportCarWear(std::uint32_t itemId, std::uint32_t wear) { garage.ReportCarWear(itemId, wear); }
     void BuyGarageSlot() { garage.BuyGarageSlot(); }
     bool PayFee(std::uint32_t amount) { return garage.PayFee(amount); }
-    void SelectCar(std::int64_t itemId, std::uint32_t flag) { garage.SelectCar(itemId, flag); }
-    void SelectBasicCar(std::uint32_t carId) { garage.SelectBasicCar(carId); }
+    // The car selected; in a room on a driver seat its icon is drawn, the owner's grade range
+    // and laps follow it (1095 when the car's grade changed), and 1066 tells the room.
+    void SelectCar(std::int64_t itemId, std::uint32_t flag);
+    void SelectBasicCar(std::uint32_t carId);
     void RefreshSelectedCar() { garage.RefreshSelectedCar(); }
     bool MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetup& setup) const
     {
@@ -764,6 +788,11 @@ private:
     static constexpr int kAccessLineKind = 3;
     // A system chat line: the display text of key formatted with name.
     void AddSystemLine(int kind, const char* key, const char16_t* name);
+    // After a selection: the own seat's icon, the owner's grade range and laps, 1066.
+    void AfterCarSelected(std::uint32_t gradeBefore);
+    // Course loading begins: the flag set, the dual team taken, the scene told.
+    void BeginCourseLoading();
+    bool dualSecondTeam = false;
     bool IsOwnName(const char16_t* name) const;
 
     SessionTimers* timers;                 // not owned; may be null
@@ -792,6 +821,8 @@ private:
 
     // The run.
     bool exitRequested = false;
+    bool championshipReturn = false;   // back from a championship race
+    bool firstLicenseGained = false;   // a reward raised the licence level to 1
     bool hasReplayToPlay = false;
     std::string replayToPlay;
     std::uint32_t playHours = 0;

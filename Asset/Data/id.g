@@ -124,6 +124,7 @@ driver
     2 driver2
 rocket
     1 nitroShot
+    2 sampleRocket
 decal
     1 stripe
     2 numberPlate
@@ -205,3 +206,6 @@ questType
 tutorialQuest
     1 tutorialQuest.firstDrive
     2 tutorialQuest.firstRace
+# The championships of offline play (Data/championship.g).
+championship
+    1 championship.harbourCup
