@@ -46,8 +46,6 @@ public:
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;
-    // "watchReplay" (the results window's button): the race just run in the replay scene.
-    bool OnAction(Widget* source, DataNode* action) override;
     // The racing bindings: the driving axes follow the devices each frame (the menus get none).
     bool UpdateInput() override;
     // The camera's keys and mouse (RaceViews.cpp).
@@ -90,7 +88,8 @@ public:
     void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
     Widget* GetChatEdit() override;
 
-    // The player's commands: window actions, the cancel key, the race menu.
+    // The player's commands: window actions ("watchReplay", the results window's button, shows
+    // the race just run in the replay scene), the cancel key, the race menu.
     bool OnAction(Widget* source, DataNode* action) override;
     bool HandleCancel(int command) override;
     void ToggleRaceMenu(bool show);
