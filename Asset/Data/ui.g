@@ -246,7 +246,7 @@ client
     image ( id cardL5, file Common/white.tex, color "#E09020FF" )
     image ( id cardF, file Common/white.tex, color "#E04040FF" )
     image ( id cashIcon, file Interface/cash.tex )
-    # The player's quests (the licence centre's and the garage's "questWin"): the list, the chosen
+    # The player's quests (the garage's "questWin", the licence centre's "licenseQuestWin"): the list, the chosen
     # quest's goal and follow-ups or its rewards.
     questWindow
         id questWin
@@ -1756,7 +1756,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
-        questWindow ( id questWin, ref questWin )
+        questWindow ( id licenseQuestWin, ref questWin )
     scene
         id racing
         dimension ( 1024, 768 )

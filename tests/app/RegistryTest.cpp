@@ -256,6 +256,13 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
                    " ( id made, bounds ( x 10, y 10, width 50, height 20 ) )\n";
         else if (name == "versionWindow")
             text = name + "\n    id host\n    label ( id version )\n";
+        else if (name == "questWindow")
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n"
+                          "    list ( id questCatalogList )\n    label ( id questTitleLabel )\n"
+                          "    window ( id objectiveWin, list ( id objectiveDescList ) )\n"
+                          "    window ( id rewardWin, list ( id rewardDescList ), label ( id rewardMoneyLabel ),\n"
+                          "             label ( id rewardOptionDescLabel ), button ( id reward1 ),\n"
+                          "             button ( id reward2 ), button ( id reward3 ), button ( id rewardBtn ) )\n";
         else if (name == "rankWindow" || name == "resultsWindow")
             text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RaceWindowRows(name);
         else
