@@ -201,16 +201,6 @@ std::string RequiredChildren(const std::string& name)
 {
     if (name == "previewWindow")
         return "    preview ( id preview )\n    check ( id rotateChk )\n";
-    if (name == "questWindow") {
-        std::string text = "    list ( id questCatalogList )\n    label ( id questTitleLabel )\n"
-                           "    window ( id objectiveWin )\n    list ( id objectiveDescList )\n"
-                           "    window ( id rewardWin )\n    list ( id rewardDescList )\n"
-                           "    label ( id rewardMoneyLabel )\n    label ( id rewardOptionDescLabel )\n"
-                           "    button ( id rewardBtn )\n";
-        for (const char* id : {"reward1", "reward2", "reward3"})
-            text += std::string("    button ( id ") + id + " )\n";
-        return text;
-    }
     if (name == "replayOptionWindow")
         return "    cells\n        circle ( class label )\n        check ( class check )\n"
                "        column1 ( class label )\n        column2 ( class label )\n";
