@@ -6,14 +6,18 @@
 // RegisterWidgetsAndScenes (app/Registry.h).
 
 #include "screens/CarWidget.h"
+#include "screens/CustomMusicWindow.h"
 #include "screens/MyCarListWindow.h"
+#include "screens/NewChannelListWindow.h"
+#include "screens/NewChannelWindow.h"
 #include "screens/NewGarageWindow.h"
+#include "screens/OptionWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/QuestWindow.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
 
-class ListWidget;
 struct ChannelRef;
 
 // Championships and quests.
@@ -29,11 +33,6 @@ public:
 class ChampRaceListWindow : public WindowWidget {
 public:
     ChampRaceListWindow() = default;
-};
-class QuestWindow : public WindowWidget {
-public:
-    QuestWindow() = default;
-    void Refresh() {}
 };
 
 // Garage, lobby and community screens.
@@ -89,28 +88,6 @@ class AgencyListWindow : public WindowWidget {
 public:
     AgencyListWindow() = default;
 };
-class NewChannelWindow : public WindowWidget {
-public:
-    NewChannelWindow() = default;
-    // What the garage scene asks of the race room.
-    void SetPreview(PreviewWidget*) {}
-    void ResetPlayedRandomCourse() {}
-    void SetRefresh() {}
-    void ShowBestRecords(std::uint32_t, int, const void*) {}
-    void OnGameStartFailed(int) {}
-    void UpdateItemList() {}
-    void CheckSelectedCar() {}
-};
-class NewChannelListWindow : public WindowWidget {
-public:
-    NewChannelListWindow() = default;
-    // What the garage scene asks of the channel list.
-    void OnCurrentCarChanged() {}
-    void OnChannelListPage(std::uint32_t, std::uint32_t, std::uint32_t, int, const void*) {}
-    void OnLobbyPlayers(int, const void*) {}
-    void QuickCreate() {}
-    ListWidget* GetLobbyPlayerList() { return nullptr; }
-};
 class RoomMirrorWidget : public Widget {
 public:
     RoomMirrorWidget() = default;
@@ -156,10 +133,6 @@ class NewLicenseWindow : public WindowWidget {
 public:
     NewLicenseWindow() = default;
 };
-class OptionWindow : public WindowWidget {
-public:
-    OptionWindow() = default;
-};
 class CarInfoWindow : public WindowWidget {
 public:
     CarInfoWindow() = default;
@@ -171,8 +144,4 @@ public:
     CarChangeWindow() = default;
     // mustSelect 1: the window cannot be cancelled.
     void Open(bool, int) {}
-};
-class CustomMusicWindow : public WindowWidget {
-public:
-    CustomMusicWindow() = default;
 };
