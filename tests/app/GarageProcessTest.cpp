@@ -109,7 +109,7 @@ TEST(ProcessXvfbTest, AProfileWithACarGoesToTheGarageAndIntoAQuickRace)
     // The room's Start.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(ClickByTitle(" Tarvenne", 796, 726));
-    ASSERT_TRUE(game.WaitForLine("QuickRace: car=101", kStepTimeout)) << "the race did not start";
+    ASSERT_TRUE(game.WaitForLine("car=101 opponents=", kStepTimeout)) << "the race did not start";
     std::this_thread::sleep_for(std::chrono::seconds(4));
     ASSERT_TRUE(CaptureWindowByTitle(" Tarvenne", pixels, width, height));
     Keep("garage_race.png", pixels, width, height);
