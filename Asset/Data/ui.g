@@ -246,7 +246,7 @@ client
     image ( id cardL5, file Common/white.tex, color "#E09020FF" )
     image ( id cardF, file Common/white.tex, color "#E04040FF" )
     image ( id cashIcon, file Interface/cash.tex )
-    # The player's quests (the garage's "questWin", the licence centre's "licenseQuestWin"): the list, the chosen
+    # The player's quests ("questWin" of the garage and of the licence centre): the list, the chosen
     # quest's goal and follow-ups or its rewards.
     questWindow
         id questWin
@@ -1756,7 +1756,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
-        questWindow ( id licenseQuestWin, ref questWin )
+        questWindow ( id questWin, ref questWin )
     scene
         id racing
         dimension ( 1024, 768 )
