@@ -1,18 +1,11 @@
 #pragma once
 // The window classes of the garage, lobby and community screens, the championships and quests,
-// the race camera and the culling tester, as the UI data names them. Each is a complete, empty
+// and the culling tester, as the UI data names them. Each is a complete, empty
 // window (or widget) that the window manager loads from its definition; what each screen shows
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
 #include "ui/WindowWidget.h"
-
-// Course and car presentation.
-class RacingCamera : public Widget {
-public:
-    RacingCamera() = default;
-    bool OnStateChanged(int) override { return false; }
-};
 
 // Championships and quests.
 class ChampionshipListWindow : public WindowWidget {

@@ -658,6 +658,30 @@ client
     scene
         id racing
         dimension ( 1024, 768 )
+        # The view's field of view (degrees) and the racing camera: the follow views' distances
+        # behind and heights above the car, and where they look (metres ahead, above).
+        fov 45
+        window
+            id racingViewWin
+            popup modeless
+            bounds
+                x 0
+                y 0
+                width 1024
+                height 768
+            racingCamera
+                id racingCamera
+                bounds
+                    x 0
+                    y 0
+                    width 1024
+                    height 768
+                cameraDistance 7.0
+                cameraLongDistance 10.0
+                cameraHeight 2.2
+                cameraLongHeight 3.0
+                targetDistance 6.0
+                targetHeight 0.6
         tooltip
             width 200
             list

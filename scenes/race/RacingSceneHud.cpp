@@ -104,7 +104,6 @@ void RacingScene::ShowResults()
 void RacingScene::SetViewSlot(int slot)
 {
     viewSlot = slot;
-    cameraPlaced = false;
     if (hud)
         hud->SetViewSlot(slot);
 }

@@ -79,6 +79,7 @@ public:
         out = found->second;
         return true;
     }
+    Car* GetCar(int) const override { return nullptr; }
     void RemoveRacer(int slot) override { progress.RemoveRacer(slot); }
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
