@@ -19,12 +19,14 @@
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
 #include "game/MotionBlurSettings.h"
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
+#include "render/RaceCamera.h"
 #include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 
@@ -37,7 +39,7 @@ class EnvironmentMap;
 class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents, public CommunityListener {
+                    public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -86,7 +88,8 @@ public:
     void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
     Widget* GetChatEdit() override;
 
-    // The player's commands: window actions, the cancel key, the race menu.
+    // The player's commands: window actions ("watchReplay", the results window's button, shows
+    // the race just run in the replay scene), the cancel key, the race menu.
     bool OnAction(Widget* source, DataNode* action) override;
     bool HandleCancel(int command) override;
     void ToggleRaceMenu(bool show);
@@ -123,6 +126,10 @@ public:
     void OnWrongWay(bool show) override;
     void OnBestLap(int place, std::int32_t lapMs, int slot) override;
     void OnTeamScore(int other, int own, bool open) override;
+    // RaceModeEvents: online the server hears of the local car's collisions.
+    void OnLocalCollision(int kind) override;
+    // The booster's first burn uses the part up.
+    void OnPartUsed(int partType, int partId) override;
 
     const RaceFlow& GetFlow() const { return flow; }
     RaceSim& GetRace() { return *race; }
@@ -177,6 +184,7 @@ private:
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
+    bool timeAttack = false;           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;

@@ -15,6 +15,7 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"
+#include "scenes/replay/ReplayScene.h"
 #include "ui/ButtonWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -181,6 +182,14 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     }
     if (word == "cancel") {
         ToggleRaceMenu(false);
+        return true;
+    }
+    if (word == "watchReplay") {
+        // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
+        if (session)
+            session->SetReplayToPlay(lastReplayPath.c_str());
+        ReplayScene::SetReturnScene("newGarage");
+        ChangeScene("replay");
         return true;
     }
     if (word == "raceExit") {

@@ -111,7 +111,8 @@ TEST_F(ClientSceneTest, ALoadedSceneListensUntilItIsDestroyed)
     DataNode definition;
     const char* text = "garage\n    id newGarage\n";
     ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
-    auto* garage = new NewGarageScene();
+    // A client scene of no windows of its own (the real garage needs its whole definition).
+    auto* garage = new DisconnectScene();
     auto* login = new LoginScene();
     EXPECT_EQ(session->GetListener(), nullScene);
     garage->Load(definition.FirstChild(), manager.GetWindowManager());

@@ -586,9 +586,10 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
     for (const char* sound : {"engine", "engineLow", "engineHigh", "horn", "wind", "gearShift", "backfire1", "backfire2",
                               "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",
-                              "spinRoad", "spinGrass", "spinSand"})
+                              "spinRoad", "spinGrass", "spinSand", "rocket", "rocketBegin", "rocketEnd"})
         expected.insert(std::string("Sound/Car/") + sound + ".snd");
-    for (const char* sound : {"countdown", "start", "gasWarning", "driftSucceed", "driftFailed"})
+    for (const char* sound : {"countdown", "start", "gasWarning", "driftSucceed", "driftFailed", "carToTerrain",
+                              "weakCarToCar", "strongCarToCar"})
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
