@@ -21,6 +21,8 @@
 #include <vector>
 
 class Camera;
+class Car;
+class CourseTrack;
 class SceneEnv;
 
 constexpr int kReplayCameraModes = 3;   // chase, long chase, helicopter
@@ -76,6 +78,9 @@ public:
     void UpdateCamera(Camera* camera, int frameMs, int mode);
     // The camera jumps to its place on the next update.
     void SnapCamera() { cameraPlaced = false; }
+    // The user's car (for the scene's racing camera) and the course's track; null without.
+    Car* GetCar(int user) const;
+    CourseTrack* GetTrack() const;
 
     // --- Users ---
     int GetUserCount() const;

@@ -13,6 +13,8 @@
 #include "scenes/replay/ReplaySessionLink.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "course/CourseTrack.h"
+#include "game/RacingCamera.h"
 #include "game/TelemetryKeys.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
@@ -194,9 +196,19 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
         slider->SetRange(-16.0f, 16.0f);
+    racingCamera = Find<RacingCamera>("racingCamera");
+    if (racingCamera) {
+        if (windowManager->FindWindow("racingViewWin"))
+            windowManager->OpenWindowByName("racingViewWin");
+        racingCamera->SetCamera(mainCamera.Get());
+        racingCamera->SetSceneEnv(env);
+        // Mode changes here are the viewer's, not the player's setting.
+        racingCamera->SetSaveMode(false);
+    }
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
         combo->Clear();
-        const char* keys[kReplayCameraModes] = {"str_camera_follow", "str_camera_long_follow", "str_camera_helicopter"};
+        const char* keys[] = {"str_camera_incar", "str_camera_bonnet", "str_camera_follow", "str_camera_long_follow",
+                              "str_camera_helicopter", "str_camera_stationary", "str_camera_fps", "str_camera_orbit"};
         for (const char* key : keys) {
             const char16_t* text = LookupString(key);
             combo->AddItem(text ? text : Widen(key).c_str());
@@ -271,7 +283,13 @@ bool ReplayScene::LoadReplay(const std::string& path)
         graph->SetWindowEnd(1.0f);
     }
     hudHidden = false;
+    if (racingCamera) {
+        racingCamera->SetTrack(player.GetTrack());
+        racingCamera->SetStationaryAvailable(player.GetTrack() && !player.GetTrack()->GetCameras().empty());
+    }
     SelectUser(player.GetFollowedUser());
+    // The trackside cameras first (the orbit without them).
+    SetCameraMode(kCameraStationary);
     haveLastUpdate = false;
     UpdateDisplay();
     ApplyVisibility();
@@ -321,7 +339,12 @@ void ReplayScene::Update(std::uint32_t now)
         graph->SetCursor(player.GetPosition());
     if (player.GetFollowedUser() != followedBefore)
         SelectUser(player.GetFollowedUser());
-    player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
+    if (racingCamera) {
+        racingCamera->PollInput();
+        racingCamera->Update(std::uint32_t(frameMs));
+    } else {
+        player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
+    }
     UpdateDisplay();
     UpdateTelemetryValues();
 }
@@ -485,8 +508,13 @@ void ReplayScene::SetSpeedStep(int step)
 
 void ReplayScene::SetCameraMode(int mode)
 {
-    cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
-    player.SnapCamera();
+    if (racingCamera) {
+        racingCamera->SetMode(((mode % kCameraModeCount) + kCameraModeCount) % kCameraModeCount);
+        cameraMode = racingCamera->GetMode();
+    } else {
+        cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
+        player.SnapCamera();
+    }
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo"))
         combo->SetSelection(cameraMode);
 }
@@ -497,6 +525,11 @@ void ReplayScene::SelectUser(int user)
     const int u = player.GetFollowedUser();
     if (u < 0)
         return;
+    if (racingCamera) {
+        racingCamera->SetCar(player.GetCar(u));
+        racingCamera->SetViewedSlot(u);
+        racingCamera->RequestSnap();
+    }
     std::u16string text = player.GetUserName(u);
     const char* carName = IdCatalog::NameOf("car", player.GetUserCarId(u));
     if (const char16_t* carText = carName ? LookupString(carName) : nullptr) {
@@ -906,7 +939,8 @@ bool ReplayScene::OnKey(const KeyMessage& message)
     case kVkEscape:
         return HandleCancel(5);
     default:
-        return false;
+        // The camera keys.
+        return racingCamera && racingCamera->HandleKey(message);
     }
 }
 

@@ -44,6 +44,8 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
+class RacingCamera;
+
 class ReplayScene : public ClientScene, public ReplayOptionListener {
 public:
     ReplayScene();
@@ -116,6 +118,7 @@ private:
     void ColourTelemetryRows();
 
     ReplayPlayer player;
+    RacingCamera* racingCamera = nullptr;       // the UI's "racingCamera" (not owned); null: the chase camera
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
     int cameraMode = 0;
