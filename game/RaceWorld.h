@@ -94,6 +94,10 @@ struct RacerSetup {
     RacerControl control = kRacerAi;
     int startSlot = 0;                           // index into RaceCourse::grid
     float torqueFactor = 1.0f;                   // the race rules' torque factor for this car
+    // An AI seat's driver: its AI player (-1: the car's own settings) and the seat's skill, by
+    // which the driver's skill factor and the car's torque and friction factors are multiplied.
+    int aiPlayerId = -1;
+    float skill = 1.0f;
     // The car's collision shapes on its new entity (a loaded car's picture gives them; test cars a
     // box); none: the entity has no shape.
     std::function<void(Entity&, const CarPhysicsParams&)> makeBody;

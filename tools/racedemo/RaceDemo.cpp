@@ -43,6 +43,7 @@ struct Options {
     int width = 1024;
     int height = 768;
     bool verbose = false;
+    bool timeAttack = false;   // the "Time attack" button instead of "Quick race"
 };
 
 class ConsoleLog : public LogHandler {
@@ -65,6 +66,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         if (arg == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--time-attack") {
+            options.timeAttack = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -121,14 +126,19 @@ bool WritePicture(RenderDevice& device, SceneManager& manager, const std::string
     return ok;
 }
 
-// The middle of a widget of the current scene's windows, in window pixels from the top left.
-bool WidgetCentre(SceneManager& manager, const char* window, int windowHeight, float& x, float& y)
+// The middle of a widget of the current scene's windows (the window itself, or its child named
+// child), in window pixels from the top left.
+bool WidgetCentre(SceneManager& manager, const char* window, int windowHeight, float& x, float& y,
+                  const char* child = nullptr)
 {
     WindowWidget* win = manager.GetWindowManager()->FindWindow(window);
     if (!win)
         return false;
+    Widget* widget = child ? win->FindWidget(child) : win;
+    if (!widget)
+        return false;
     int rect[4] = {};
-    win->GetScreenRect(rect);
+    widget->GetScreenRect(rect);
     x = 0.5f * float(rect[0] + rect[2]);
     y = 0.5f * float(rect[1] + rect[3]);
     (void)windowHeight;
@@ -298,10 +308,11 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         // The quick race button, pressed as a player would.
         float x = 0.0f;
         float y = 0.0f;
-        if (!WidgetCentre(manager, "quickRaceWin", options.height, x, y)) {
+        const char* button = options.timeAttack ? "timeAttackBtn" : "quickRaceBtn";
+        if (!WidgetCentre(manager, "quickRaceWin", options.height, x, y, button)) {
             LogError("race_demo: the debug scene has no quick race window");
         } else {
-            std::printf("race_demo: pressing \"quick race\" at %.0f,%.0f\n", x, y);
+            std::printf("race_demo: pressing \"%s\" at %.0f,%.0f\n", button, x, y);
             InputEvent move;
             move.type = InputEvent::kMove;
             move.x = x;
@@ -354,6 +365,16 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     WritePicture(device, manager, options.pictures + "_" + StateName(state) + ".png");
                 else if (state == kRaceRacing && since == 20000)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
+                // A time attack: 10 s into the second and third laps, with the ghost of the best
+                // lap before (the first lap's ghost started standing, so it drives behind).
+                static int lapTime = 0;
+                static int lapShown = 0;
+                const RacerProgress* own = race->GetRace().Progress().Find(0);
+                const int lap = own ? own->lap : 0;
+                lapTime = lap == lapShown ? lapTime + options.frameMs : 0;
+                lapShown = lap;
+                if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))
+                    WritePicture(device, manager, options.pictures + "_lap" + std::to_string(lap) + ".png");
             }
             if (!home) {
                 manager.Render();
@@ -387,7 +408,8 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
-                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--verbose]\n",
+                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] "
+                     "[--verbose]\n",
                      argv[0]);
         return 2;
     }
