@@ -27,9 +27,6 @@ class SceneEnv;
 
 constexpr int kReplayCameraModes = 3;   // chase, long chase, helicopter
 
-// A free name for a saved copy: base itself when no file is there, else "<base without .qvr>
-// (2).qvr", (3) ... Empty when none is free up to 999 or the name would not fit in kMaxPath.
-std::string FreeReplayPath(const std::string& base);
 
 class ReplayPlayer {
 public:

@@ -121,10 +121,6 @@ public:
     void MakeTimeAttackLastPath(char* out, std::size_t size) const;
     void MakeMyBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
     void MakeCarBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
-    // "save/<login id>/Temp.qvr": the run being recorded.
-    void MakeTempReplayPath(char* out, std::size_t size) const;
-    // "save/<login id>/License-%03d.qvr": a licence mission's best run.
-    void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const;
     // "Transfer.tmp": a download is written there and renamed to its name only when complete.
     void MakeTransferPath(char* out, std::size_t size) const;
     // The race's recording "Temp.qvr", the last race "LastReplay.qvr", a licence test's best run

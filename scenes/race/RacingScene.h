@@ -46,8 +46,6 @@ public:
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;
-    // "watchReplay" (the results window's button): the race just run in the replay scene.
-    bool OnAction(Widget* source, DataNode* action) override;
     // The racing bindings: the driving axes follow the devices each frame (the menus get none).
     bool UpdateInput() override;
     // The camera's keys and mouse (RaceViews.cpp).
@@ -93,6 +91,8 @@ public:
     // The player's commands: window actions, the cancel key, the race menu.
     bool OnAction(Widget* source, DataNode* action) override;
     bool HandleCancel(int command) override;
+    // "watchReplay" (the results window's button): the race just run, in the replay scene.
+    void WatchLastReplay();
     void ToggleRaceMenu(bool show);
     // The racing actions of the frame: menu, chat macros, screenshot.
     void HandleRaceInput(std::uint32_t now);

@@ -104,7 +104,9 @@ void RacingScene::ShowResults()
 void RacingScene::SetViewSlot(int slot)
 {
     viewSlot = slot;
-    cameraPlaced = false;
+    // The racing camera jumps to the newly viewed car (RaceViews.cpp gives it the car).
+    if (racingCamera)
+        racingCamera->RequestSnap();
     if (hud)
         hud->SetViewSlot(slot);
 }
@@ -160,6 +162,10 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     std::string word, a1, a2, a3;
     Widget::SplitActionArgs(action, word, a1, a2, a3);
     GameSession* session = GetGameSession();
+    if (word == "watchReplay") {
+        WatchLastReplay();
+        return true;
+    }
     if (source && hud && source == hud->GetChat().GetInput()) {
         // The chat input was entered: its text goes out and the race has the keys again.
         hud->GetChat().Send();

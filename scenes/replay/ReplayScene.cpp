@@ -15,6 +15,7 @@
 #include "render/Font.h"
 #include "course/CourseTrack.h"
 #include "game/RacingCamera.h"
+#include "game/ReplaySaves.h"
 #include "game/TelemetryKeys.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
@@ -186,6 +187,9 @@ void ReplayScene::CloseTopModal()
 void ReplayScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    // Told once: the next opener tells its own.
+    returnScene = gReturnScene;
+    gReturnScene = "newGarage";
     EnableUiInput(false);
     ClearInputEdges();
     SetClearColor(true);
@@ -666,6 +670,8 @@ void ReplayScene::PlaySelectedReplay()
     if (row < 0 || row >= int(replayList.size()))
         return;
     replay_session::SetReplayToPlay(replayList[std::size_t(row)]);
+    // Another replay from the list: "back" still goes where this one came from.
+    gReturnScene = returnScene;
     ChangeScene("replay");
 }
 
@@ -676,7 +682,7 @@ bool ReplayScene::SaveReplay()
         return false;
     }
     const std::string dated = replay_session::DatedReplayPath();
-    const std::string path = FreeReplayPath(dated);
+    const std::string path = FreeReplayName(dated);
     if (path.empty() || !player.Save(path)) {
         LogError("ReplayScene: the replay was not saved; path=%s", path.empty() ? dated.c_str() : path.c_str());
         OpenModal("saveErrorWin");
@@ -717,7 +723,7 @@ void ReplayScene::GoBack()
     if (windowManager)
         while (windowManager->HasModal())
             windowManager->CloseTopModal();
-    ChangeScene(gReturnScene.c_str());
+    ChangeScene(returnScene.c_str());
 }
 
 bool ReplayScene::HandleCancel(int command)

@@ -83,6 +83,17 @@ public:
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
+    // The race modes' and the views' parts of a race: none in a stand-in.
+    void SetContactEvents(RaceModeEvents*) override {}
+    Car* GetCar(int) const override { return nullptr; }
+    void SetTurbo(bool) override {}
+    int GetBoosterCharge() const override { return 0; }
+    bool HasBooster() const override { return false; }
+    void CycleGhostMode() override {}
+    int GetGhostMode() const override { return 0; }
+    bool GetGhostPose(Vector3&) const override { return false; }
+    std::int32_t GetGhostLapMs() const override { return 0; }
+    bool ExitTimeAttack(const std::string&) override { return false; }
 
     RaceProgress progress;
     std::map<int, RaceSimGauges> gauges;
