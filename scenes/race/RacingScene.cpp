@@ -364,15 +364,6 @@ void RacingScene::OnResults()
     ShowResults();
 }
 
-void RacingScene::WatchLastReplay()
-{
-    // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
-    if (GameSession* session = GetGameSession())
-        session->SetReplayToPlay(lastReplayPath.c_str());
-    ReplayScene::SetReturnScene("newGarage");
-    ChangeScene("replay");
-}
-
 void RacingScene::OnLeave()
 {
     if (GameSession* session = GetGameSession())

@@ -88,11 +88,10 @@ public:
     void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
     Widget* GetChatEdit() override;
 
-    // The player's commands: window actions, the cancel key, the race menu.
+    // The player's commands: window actions ("watchReplay", the results window's button, shows
+    // the race just run in the replay scene), the cancel key, the race menu.
     bool OnAction(Widget* source, DataNode* action) override;
     bool HandleCancel(int command) override;
-    // "watchReplay" (the results window's button): the race just run, in the replay scene.
-    void WatchLastReplay();
     void ToggleRaceMenu(bool show);
     // The racing actions of the frame: menu, chat macros, screenshot.
     void HandleRaceInput(std::uint32_t now);

@@ -15,6 +15,7 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"
+#include "scenes/replay/ReplayScene.h"
 #include "ui/ButtonWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -104,9 +105,6 @@ void RacingScene::ShowResults()
 void RacingScene::SetViewSlot(int slot)
 {
     viewSlot = slot;
-    // The racing camera jumps to the newly viewed car (RaceViews.cpp gives it the car).
-    if (racingCamera)
-        racingCamera->RequestSnap();
     if (hud)
         hud->SetViewSlot(slot);
 }
@@ -162,10 +160,6 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     std::string word, a1, a2, a3;
     Widget::SplitActionArgs(action, word, a1, a2, a3);
     GameSession* session = GetGameSession();
-    if (word == "watchReplay") {
-        WatchLastReplay();
-        return true;
-    }
     if (source && hud && source == hud->GetChat().GetInput()) {
         // The chat input was entered: its text goes out and the race has the keys again.
         hud->GetChat().Send();
@@ -188,6 +182,14 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     }
     if (word == "cancel") {
         ToggleRaceMenu(false);
+        return true;
+    }
+    if (word == "watchReplay") {
+        // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
+        if (session)
+            session->SetReplayToPlay(lastReplayPath.c_str());
+        ReplayScene::SetReturnScene("newGarage");
+        ChangeScene("replay");
         return true;
     }
     if (word == "raceExit") {

@@ -83,9 +83,8 @@ public:
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
-    // The race modes' and the views' parts of a race: none in a stand-in.
-    void SetContactEvents(RaceModeEvents*) override {}
     Car* GetCar(int) const override { return nullptr; }
+    void SetContactEvents(RaceModeEvents*) override {}
     void SetTurbo(bool) override {}
     int GetBoosterCharge() const override { return 0; }
     bool HasBooster() const override { return false; }
