@@ -2367,6 +2367,19 @@ client
     scene
         id replay
         dimension ( 1024, 768 )
+        # The camera of the followed car: the racing camera with the race's distances.
+        window
+            id racingViewWin
+            bounds ( x 0, y 0, width 1024, height 768 )
+            racingCamera
+                id racingCamera
+                bounds ( x 0, y 0, width 1024, height 768 )
+                cameraDistance 7.0
+                cameraLongDistance 10.0
+                cameraHeight 2.2
+                cameraLongHeight 3.0
+                targetDistance 6.0
+                targetHeight 0.6
         tooltip
             width 200
             list
