@@ -97,6 +97,9 @@ void Body(VrtWriter& out)
     }
     // Where a toy hangs from: the middle of the cabin's roof lining.
     out.AddLocator("loc_toy", At(0.0f, kBodyFront - 2.2f, kRoofHeight - 0.2f));
+    // The racing camera's eyes: the driver's (left seat, behind the windscreen) and the bonnet's.
+    out.AddLocator("loc_pilot", At(-0.35f, kBodyFront - 2.3f, kRoofHeight - 0.35f));
+    out.AddLocator("loc_bonnet", At(0.0f, kBodyFront - 0.9f, kWaistHeight + 0.3f));
     out.SetPhysicsShape(1150.0f, 0.0f, 1);  // a box the size of the body
 }
 
