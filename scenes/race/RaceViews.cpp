@@ -15,6 +15,7 @@
 #include "game/RaceCarViews.h"
 #include "net/GameSession.h"
 #include "render/Camera.h"
+#include "render/Font.h"
 #include "render/Node.h"
 #include "ui/WindowManager.h"
 #include "world/Entity.h"
@@ -219,6 +220,76 @@ void RacingScene::UpdateCamera(int frameMs)
         racingCamera->PollInput();
     racingCamera->Update(std::uint32_t(std::max(frameMs, 0)));
     UpdateReflection();
+}
+
+void RacingScene::DrawUnderUi()
+{
+    ClientScene::DrawUnderUi();
+    DrawNameTags();
+}
+
+void RacingScene::DrawNameTags()
+{
+    GameSession* session = GetGameSession();
+    if (nameTagMode == 2 || !mainCamera || !hasRacers || !session || (course && course->IsJumpMode()))
+        return;
+    if (!nameFont)
+        nameFont = RefPtr<Font>::Adopt(GetFont("default"));
+    const Matrix4 viewProjection = mainCamera->GetProjection() * mainCamera->GetViewMatrix();
+    const float left = float(virtualScreen[0]);
+    const float top = float(virtualScreen[1]);
+    const float right = float(virtualScreen[2]);
+    const float bottom = float(virtualScreen[3]);
+    const RoomSlot* slots = session->GetRoomSlots();
+    // The other cars in view, each with the box its name would take above the roof.
+    tagCandidates.clear();
+    for (int i = 0; i < race->GetRacerCount(); ++i) {
+        const int slot = race->GetSlot(i);
+        Vector3 position, velocity;
+        Quaternion orientation;
+        if (slot == viewSlot || slot < 0 || slot >= kDriverSlotCount ||
+            !GetCarFrame(race->GetCar(slot), position, orientation, velocity))
+            continue;
+        const Vector3 head = position + orientation.RotateVector(Vector3(0.0f, 0.0f, 1.9f));
+        const Vector4 clip = viewProjection * Vector4(head.x, head.y, head.z, 1.0f);
+        if (clip.w <= 0.1f)
+            continue;   // behind the camera
+        const float nx = clip.x / clip.w;
+        const float ny = clip.y / clip.w;
+        if (nx < -1.0f || nx > 1.0f || ny < -1.0f || ny > 1.0f)
+            continue;
+        float size[2] = {0.0f, 0.0f};
+        nameFont->MeasureText(size, slots[slot].name);
+        const float x = left + (nx + 1.0f) * 0.5f * (right - left);
+        const float y = bottom + (ny + 1.0f) * 0.5f * (top - bottom);
+        NameTagCandidate candidate;
+        candidate.slot = slot;
+        candidate.distance = Vector3::Distance(head, mainCamera->GetPosition());
+        candidate.box = Rect(x - 0.5f * size[0] - 4.0f, y, x + 0.5f * size[0] + 4.0f, y + size[1] + 2.0f);
+        tagCandidates.push_back(candidate);
+    }
+    PlaceNameTags(tagCandidates);
+    bool placed[kDriverSlotCount] = {};
+    for (const NameTagCandidate& c : tagCandidates)
+        placed[c.slot] = c.placed;
+    const std::uint32_t now = GetMilliseconds();
+    for (int slot = 0; slot < kDriverSlotCount; ++slot)
+        StepNameTag(nameTags[slot], placed[slot], now);
+    // One colour per slot of four; a team game colours by team.
+    static const float kColors[4][4] = {
+        {1.0f, 0.92f, 0.3f, 1.0f}, {0.45f, 0.85f, 1.0f, 1.0f}, {1.0f, 0.55f, 0.35f, 1.0f}, {0.6f, 1.0f, 0.5f, 1.0f}};
+    const int teams = session->Room().GetTeamCount();
+    for (const NameTagCandidate& c : tagCandidates) {
+        if (!c.placed || nameTags[c.slot].state != kNameTagShowing)
+            continue;
+        const int colour = teams > 1 ? std::clamp(session->Room().GetSlotTeam(c.slot), 0, 3) : c.slot % 4;
+        const char16_t* name = slots[c.slot].name;
+        int length = 0;
+        while (length < kPlayerNameSize && name[length])
+            ++length;
+        nameFont->DrawText(c.box.min.x + 4.0f, c.box.min.y + nameFont->GetDescender() + 1.0f, name, length,
+                           kColors[colour]);
+    }
 }
 
 bool RacingScene::OnMouse(const InputEvent& event)

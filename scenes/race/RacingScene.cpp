@@ -15,6 +15,7 @@
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "render/Camera.h"
+#include "render/Font.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
