@@ -1,11 +1,16 @@
 #include "scenes/debug/DebugScene.h"
 
 #include "core/DataNode.h"
+#include "core/IdCatalog.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "scenes/replay/ReplayScene.h"
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
@@ -29,6 +34,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,7 @@ constexpr int kVkR = 'R';
 constexpr int kVkG = 'G';
 constexpr int kVkE = 'E';
 constexpr int kVkC = 'C';
+constexpr int kVkO = 'O';
 
 }  // namespace
 
@@ -119,12 +126,32 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
         return false;
     if (std::strcmp(action->Name(), "openModal") == 0)
         return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
+    if (std::strcmp(action->Name(), "lobby") == 0) {
+        OpenLobby();
+        return true;
+    }
+    // The lobby's windows open and close by name until the garage leads to them.
+    if (std::strcmp(action->Name(), "openWindow") == 0)
+        return windowManager->OpenWindowByName(action->ChildName(0, "")) != nullptr;
+    if (std::strcmp(action->Name(), "closeWindow") == 0) {
+        windowManager->CloseWindowByName(action->ChildName(0, ""));
+        return true;
+    }
     if (std::strcmp(action->Name(), "closeModal") == 0) {
         windowManager->CloseTopModal();
         return true;
     }
     if (std::strcmp(action->Name(), "quickRace") == 0) {
         if (SetupQuickRace())
+            ChangeScene("racing");
+        return true;
+    }
+    if (std::strcmp(action->Name(), "playLastReplay") == 0) {
+        PlayLastReplay();
+        return true;
+    }
+    if (std::strcmp(action->Name(), "timeAttack") == 0) {
+        if (SetupTimeAttack())
             ChangeScene("racing");
         return true;
     }
@@ -184,11 +211,39 @@ bool DebugScene::OnKey(const KeyMessage& message)
         SetUpCullingTester();
         return ToggleWindow("cullingWin");
     }
+    // O: the options, as the garage opens them (a modal window).
+    if (message.wParam == static_cast<std::uintptr_t>(kVkO) && windowManager) {
+        WindowWidget* options = windowManager->FindWindow("newOptionWin");
+        if (!options) {
+            LogError("DebugScene: no window of that name; name=newOptionWin");
+            return false;
+        }
+        if (!windowManager->IsModalOpen(options))
+            windowManager->OpenModal(options);
+        return true;
+    }
     if (message.wParam != static_cast<std::uintptr_t>(kVkR))
         return false;
     if (SceneManager* manager = GetSceneManager())
         manager->ShowScene("debug", false);
     return true;
+}
+
+void DebugScene::OpenLobby()
+{
+    GameSession* session = GetGameSession();
+    if (!session || !windowManager)
+        return;
+    // Without a channel server the lobby is the offline one, with a car to sit in.
+    if (!session->IsOffline() && !GetChannelConnection())
+        session->StartOfflineRace();
+    if (session->GetSelectedCarId() == 0) {
+        std::vector<int> cars;
+        IdCatalog::GetIds("car", cars);
+        if (!cars.empty())
+            session->SelectBasicCar(static_cast<std::uint32_t>(cars.front()));
+    }
+    windowManager->OpenWindowByName(session->IsInRoom() ? "newChannelWin" : "newChannelListWin");
 }
 
 bool DebugScene::ToggleWindow(const char* name)
@@ -231,4 +286,17 @@ void DebugScene::FillGallery(WindowWidget& gallery)
     }
     if (auto* swatch = dynamic_cast<ColorSwatch*>(gallery.FindWidget("gallerySwatch")))
         swatch->SetColor(Vector4(0.9f, 0.3f, 0.1f, 0.5f));  // half see-through: its triangle shows
+}
+
+void DebugScene::PlayLastReplay()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    char path[kMaxPath];
+    session->MakeLastReplayPath(path, sizeof path);
+    // Without a last replay the replay scene opens the list.
+    session->SetReplayToPlay(FileExists(path) ? path : nullptr);
+    ReplayScene::SetReturnScene("debug");
+    ChangeScene("replay");
 }

@@ -23,6 +23,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <cmath>
 
 void RacingScene::OnViewportChanged()
 {
@@ -235,14 +236,12 @@ void RacingScene::DrawNameTags()
         return;
     if (!nameFont)
         nameFont = RefPtr<Font>::Adopt(GetFont("default"));
-    const Matrix4 viewProjection = mainCamera->GetProjection() * mainCamera->GetViewMatrix();
-    const float left = float(virtualScreen[0]);
-    const float top = float(virtualScreen[1]);
-    const float right = float(virtualScreen[2]);
-    const float bottom = float(virtualScreen[3]);
+    const Matrix4& view = mainCamera->GetViewMatrix();
+    const Matrix4& projection = mainCamera->GetProjection();
     const RoomSlot* slots = session->GetRoomSlots();
-    // The other cars in view, each with the box its name would take above the roof.
-    tagCandidates.clear();
+    // The other cars, each with its anchor above the roof in camera space; visible when the
+    // anchor falls inside the view. The label's width in units of its height is the name's.
+    tagEntries.clear();
     for (int i = 0; i < race->GetRacerCount(); ++i) {
         const int slot = race->GetSlot(i);
         Vector3 position, velocity;
@@ -250,45 +249,38 @@ void RacingScene::DrawNameTags()
         if (slot == viewSlot || slot < 0 || slot >= kDriverSlotCount ||
             !GetCarFrame(race->GetCar(slot), position, orientation, velocity))
             continue;
-        const Vector3 head = position + orientation.RotateVector(Vector3(0.0f, 0.0f, 1.9f));
-        const Vector4 clip = viewProjection * Vector4(head.x, head.y, head.z, 1.0f);
-        if (clip.w <= 0.1f)
-            continue;   // behind the camera
-        const float nx = clip.x / clip.w;
-        const float ny = clip.y / clip.w;
-        if (nx < -1.0f || nx > 1.0f || ny < -1.0f || ny > 1.0f)
-            continue;
+        NameTagEntry entry;
+        entry.user = slot;
+        entry.anchor = view.TransformPoint(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 1.6f)));
+        entry.distance = entry.anchor.Length();
+        const Vector3 ndc = projection.TransformPointProjective(entry.anchor);
+        entry.visible = entry.anchor.z < -0.1f && std::fabs(ndc.x) <= 1.0f && std::fabs(ndc.y) <= 1.0f;
         float size[2] = {0.0f, 0.0f};
         nameFont->MeasureText(size, slots[slot].name);
-        const float x = left + (nx + 1.0f) * 0.5f * (right - left);
-        const float y = bottom + (ny + 1.0f) * 0.5f * (top - bottom);
-        NameTagCandidate candidate;
-        candidate.slot = slot;
-        candidate.distance = Vector3::Distance(head, mainCamera->GetPosition());
-        candidate.box = Rect(x - 0.5f * size[0] - 4.0f, y, x + 0.5f * size[0] + 4.0f, y + size[1] + 2.0f);
-        tagCandidates.push_back(candidate);
+        tagAspects[std::size_t(slot)] = size[1] > 0.0f ? (size[0] + 8.0f) / size[1] : 0.0f;
+        tagEntries.push_back(entry);
     }
-    PlaceNameTags(tagCandidates);
-    bool placed[kDriverSlotCount] = {};
-    for (const NameTagCandidate& c : tagCandidates)
-        placed[c.slot] = c.placed;
-    const std::uint32_t now = GetMilliseconds();
-    for (int slot = 0; slot < kDriverSlotCount; ++slot)
-        StepNameTag(nameTags[slot], placed[slot], now);
-    // One colour per slot of four; a team game colours by team.
-    static const float kColors[4][4] = {
-        {1.0f, 0.92f, 0.3f, 1.0f}, {0.45f, 0.85f, 1.0f, 1.0f}, {1.0f, 0.55f, 0.35f, 1.0f}, {0.6f, 1.0f, 0.5f, 1.0f}};
+    SortNameTagEntries(tagEntries);
+    RunNameTagPass(tagEntries, tagStates, kDriverSlotCount, projection, GetMilliseconds(), tagAspects, tagScales);
+    const float left = float(virtualScreen[0]);
+    const float top = float(virtualScreen[1]);
+    const float right = float(virtualScreen[2]);
+    const float bottom = float(virtualScreen[3]);
     const int teams = session->Room().GetTeamCount();
-    for (const NameTagCandidate& c : tagCandidates) {
-        if (!c.placed || nameTags[c.slot].state != kNameTagShowing)
+    for (const NameTagEntry& entry : tagEntries) {
+        if (tagStates[std::size_t(entry.user)].state != kNameTagShown)
             continue;
-        const int colour = teams > 1 ? std::clamp(session->Room().GetSlotTeam(c.slot), 0, 3) : c.slot % 4;
-        const char16_t* name = slots[c.slot].name;
+        const NameTagShape shape = MakeNameTagShape(entry.anchor, tagAspects[std::size_t(entry.user)], 1.0f);
+        const Vector3 a = projection.TransformPointProjective(shape.labelMin);
+        const float x = left + (a.x + 1.0f) * 0.5f * (right - left);
+        const float y = bottom + (a.y + 1.0f) * 0.5f * (top - bottom);
+        const Vector4 plate = NameTagPlateColour(entry.user, teams, kDriverSlotCount);
+        const float colour[4] = {plate.x, plate.y, plate.z, 1.0f};
+        const char16_t* name = slots[entry.user].name;
         int length = 0;
         while (length < kPlayerNameSize && name[length])
             ++length;
-        nameFont->DrawText(c.box.min.x + 4.0f, c.box.min.y + nameFont->GetDescender() + 1.0f, name, length,
-                           kColors[colour]);
+        nameFont->DrawText(x + 4.0f, y + nameFont->GetDescender(), name, length, colour);
     }
 }
 

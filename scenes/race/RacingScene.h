@@ -12,9 +12,14 @@
 // "signWin", "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
 // and points until the results window has its own content: "resultsRow1".."resultsRow12").
 //
+// The head-up display (scenes/race/RaceHud.h: clock, gauges, dashboard, mini-map, standings,
+// drift score, results) and the player's commands in the race (the race menu, chat macros,
+// observing, the results' buttons; scenes/race/RacingSceneHud.cpp) sit beside the flow.
+//
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
@@ -22,6 +27,8 @@
 #include "game/NameTags.h"
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
+#include "render/RaceCamera.h"
+#include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 
 #include <memory>
@@ -31,9 +38,10 @@
 class Course;
 class EnvironmentMap;
 class Font;
+class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents {
+                    public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -74,9 +82,29 @@ public:
     void OnCarInput(int seat, int count, const CarControls* inputs) override;
     void OnUploadFilesDone() override;
     void OnStartLoading() override;
+    void OnRecv1146(int seat) override;
+    void OnSlotRaceValue(int seat, int value) override;
     // RoomListener.
     void OnUserLeftChannel(int seat) override;
     void OnLeftChannel() override;
+    void OnTimer4() override;
+    // CommunityListener: the race's chat lines.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
+    Widget* GetChatEdit() override;
+
+    // The player's commands: window actions, the cancel key, the race menu; "watchReplay" (the
+    // results window's button) shows the race just run in the replay scene.
+    bool OnAction(Widget* source, DataNode* action) override;
+    bool HandleCancel(int command) override;
+    void ToggleRaceMenu(bool show);
+    bool OnWatchReplay(DataNode* action);
+    // The racing actions of the frame: menu, chat macros, screenshot.
+    void HandleRaceInput(std::uint32_t now);
+    // Follows the racer of a rank (or the first), or steps through them.
+    void ObserveRank(int rank);
+    void ObserveStep(int direction);
+    RaceHud* GetHud() const { return hud.get(); }
+    bool IsMenuOpen() const { return menuOpen; }
 
     // RaceFlowHost.
     std::int32_t GetSimulatedTime() const override;
@@ -103,6 +131,10 @@ public:
     void OnWrongWay(bool show) override;
     void OnBestLap(int place, std::int32_t lapMs, int slot) override;
     void OnTeamScore(int other, int own, bool open) override;
+    // RaceModeEvents: online the server hears of the local car's collisions.
+    void OnLocalCollision(int kind) override;
+    // The booster's first burn uses the part up.
+    void OnPartUsed(int partType, int partId) override;
 
     const RaceFlow& GetFlow() const { return flow; }
     RaceSim& GetRace() { return *race; }
@@ -117,6 +149,13 @@ public:
 
 private:
     bool BuildRace();
+    // The head-up display's hooks (scenes/race/RacingSceneHud.cpp).
+    bool BuildHud();
+    void UpdateHud(std::uint32_t now);
+    void ShowResults();
+    void SetViewSlot(int slot);
+    void OnCountdownHud();
+    void OnRacerLeftHud(int seat);
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
@@ -147,14 +186,17 @@ private:
     float storedBlur = 0.0f;                    // the blur filter's strength before the race's
     int worldDraws = 0;
     std::unique_ptr<EnvironmentMap> reflection;
-    NameTag nameTags[kDriverSlotCount];
     int nameTagMode = 0;                        // 2: no name tags
     RefPtr<Font> nameFont;
-    std::vector<NameTagCandidate> tagCandidates;
+    std::vector<NameTagEntry> tagEntries;
+    std::vector<NameTagState> tagStates = std::vector<NameTagState>(kDriverSlotCount);
+    std::vector<float> tagAspects = std::vector<float>(kDriverSlotCount, 0.0f);
+    std::vector<float> tagScales = std::vector<float>(kDriverSlotCount, 1.0f);
     bool online = false;
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
+    bool timeAttack = false;           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;
@@ -171,4 +213,8 @@ private:
         std::int32_t closeAt;   // simulated ms
     };
     std::vector<TimedWindow> timedWindows;
+    std::unique_ptr<RaceHud> hud;
+    bool menuOpen = false;
+    bool chatKeyDown = false;            // the chat key was down last frame
+    std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

@@ -1,9 +1,7 @@
 // The race's views that need no scene: the opening tour over the grid (target codes, keys of no
-// length, leaving the grid box, circles), the motion blur tables and the name tags' timing and
-// room.
+// length, leaving the grid box, circles) and the motion blur tables.
 
 #include "game/MotionBlurSettings.h"
-#include "game/NameTags.h"
 #include "game/OpeningTour.h"
 
 #include "core/DataNode.h"
@@ -228,53 +226,6 @@ TEST(MotionBlurSettingsTest, TheSampleCountStaysWithinZeroToEight)
         EXPECT_EQ(MotionBlurSamples(), expected) << set;
     }
     SetOption(kOptionMotionBlur, saved);
-}
-
-}  // namespace
-
-// --- Name tags ---------------------------------------------------------------------------------------
-
-namespace {
-
-TEST(NameTagTest, ATagShowsThreeSecondsThenWaitsUntilItsCarLeftTheView)
-{
-    NameTag tag;
-    StepNameTag(tag, true, 1000);
-    EXPECT_EQ(tag.state, kNameTagShowing);
-    StepNameTag(tag, true, 4000);   // 3000 ms: still
-    EXPECT_EQ(tag.state, kNameTagShowing);
-    StepNameTag(tag, true, 4001);   // 3001 ms: over
-    EXPECT_EQ(tag.state, kNameTagExpired);
-    StepNameTag(tag, true, 9000);
-    EXPECT_EQ(tag.state, kNameTagExpired);   // it does not come back while the car stays in view
-    StepNameTag(tag, false, 9020);
-    EXPECT_EQ(tag.state, kNameTagHidden);
-    StepNameTag(tag, true, 9040);
-    EXPECT_EQ(tag.state, kNameTagShowing);
-    EXPECT_EQ(tag.shownAt, 9040u);
-    // Out of view while showing: hidden at once, and a new full showing afterwards.
-    StepNameTag(tag, false, 9500);
-    EXPECT_EQ(tag.state, kNameTagHidden);
-}
-
-TEST(NameTagTest, OfOverlappingTagsTheNearerCarsStays)
-{
-    std::vector<NameTagCandidate> tags(3);
-    tags[0].slot = 4;
-    tags[0].distance = 50.0f;
-    tags[0].box = Rect(100.0f, 100.0f, 200.0f, 120.0f);
-    tags[1].slot = 7;
-    tags[1].distance = 20.0f;
-    tags[1].box = Rect(150.0f, 110.0f, 250.0f, 130.0f);   // overlaps the first
-    tags[2].slot = 2;
-    tags[2].distance = 80.0f;
-    tags[2].box = Rect(200.0f, 100.0f, 300.0f, 109.0f);   // below the nearer one: apart
-    PlaceNameTags(tags);
-    ASSERT_EQ(tags[0].slot, 7);   // nearest first
-    EXPECT_TRUE(tags[0].placed);
-    EXPECT_FALSE(tags[1].placed);   // slot 4, under the nearer slot 7
-    EXPECT_EQ(tags[1].slot, 4);
-    EXPECT_TRUE(tags[2].placed);   // slot 2 overlaps only slot 4's box, which was not placed
 }
 
 }  // namespace
