@@ -365,18 +365,6 @@ void RacingScene::OnResults()
     ShowResults();
 }
 
-bool RacingScene::OnWatchReplay(DataNode* action)
-{
-    if (!action || std::strcmp(action->Name(), "watchReplay") != 0)
-        return false;
-    // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
-    if (GameSession* session = GetGameSession())
-        session->SetReplayToPlay(lastReplayPath.c_str());
-    ReplayScene::SetReturnScene("newGarage");
-    ChangeScene("replay");
-    return true;
-}
-
 void RacingScene::OnLeave()
 {
     if (GameSession* session = GetGameSession())

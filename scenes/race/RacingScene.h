@@ -92,12 +92,11 @@ public:
     void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
     Widget* GetChatEdit() override;
 
-    // The player's commands: window actions, the cancel key, the race menu; "watchReplay" (the
-    // results window's button) shows the race just run in the replay scene.
+    // The player's commands: window actions ("watchReplay", the results window's button, shows
+    // the race just run in the replay scene), the cancel key, the race menu.
     bool OnAction(Widget* source, DataNode* action) override;
     bool HandleCancel(int command) override;
     void ToggleRaceMenu(bool show);
-    bool OnWatchReplay(DataNode* action);
     // The racing actions of the frame: menu, chat macros, screenshot.
     void HandleRaceInput(std::uint32_t now);
     // Follows the racer of a rank (or the first), or steps through them.

@@ -15,6 +15,7 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"
+#include "scenes/replay/ReplayScene.h"
 #include "ui/ButtonWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
@@ -103,7 +104,7 @@ void RacingScene::ShowResults()
 
 void RacingScene::SetViewSlot(int slot)
 {
-    viewSlot = slot;   // the racing camera takes the new car at its next update
+    viewSlot = slot;
     if (hud)
         hud->SetViewSlot(slot);
 }
@@ -156,8 +157,6 @@ void RacingScene::OnTimer4()
 
 bool RacingScene::OnAction(Widget* source, DataNode* action)
 {
-    if (OnWatchReplay(action))
-        return true;
     std::string word, a1, a2, a3;
     Widget::SplitActionArgs(action, word, a1, a2, a3);
     GameSession* session = GetGameSession();
@@ -183,6 +182,14 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     }
     if (word == "cancel") {
         ToggleRaceMenu(false);
+        return true;
+    }
+    if (word == "watchReplay") {
+        // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
+        if (session)
+            session->SetReplayToPlay(lastReplayPath.c_str());
+        ReplayScene::SetReturnScene("newGarage");
+        ChangeScene("replay");
         return true;
     }
     if (word == "raceExit") {

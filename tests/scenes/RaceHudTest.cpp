@@ -58,7 +58,6 @@ public:
     int GetRacerCount() const override { return int(progress.Racers().size()); }
     int GetSlot(int index) const override { return progress.Racers()[std::size_t(index)].slot; }
     bool HasRacer(int slot) const override { return progress.Find(slot) != nullptr; }
-    Car* GetCar(int) const override { return nullptr; }
     bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const override
     {
         if (!HasRacer(slot))
@@ -84,6 +83,7 @@ public:
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
+    Car* GetCar(int) const override { return nullptr; }
     void SetContactEvents(RaceModeEvents*) override {}
     void SetTurbo(bool) override {}
     int GetBoosterCharge() const override { return 0; }
