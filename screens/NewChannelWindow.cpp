@@ -33,6 +33,10 @@ void NewChannelWindow::Create(float x0, float y0, float x1, float y1)
 void NewChannelWindow::Show()
 {
     raceRequested = false;
+    // The room learns the player's car when the room opens (1066 online).
+    GameSession* session = GetGameSession();
+    if (session && session->IsInRoom() && !session->IsOffline() && session->GetSelectedCarItemId() != 0)
+        session->SelectCar(session->GetSelectedCarItemId(), session->GetSelectedCarFlag());
     Refresh();
     WindowWidget::Show();
 }
