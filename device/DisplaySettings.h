@@ -16,6 +16,7 @@ struct DisplaySettings {
     bool useShaders = true;      // "useShaders"
     int fsaa = 0;                // "fsaa", multisample count (used when above 1)
     bool vsync = false;          // "vsync"
+    int unsyncedFrameLimit = 0;  // frames per second the window holds while vsync is off; 0 none
     // The least window size taken from the settings; a smaller one falls back like one too large.
     // The game's screens set the smallest they are laid out for; tools and tests may go lower.
     int minimumWindowWidth = 1;

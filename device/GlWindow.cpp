@@ -417,7 +417,7 @@ void GlDevice::SetVerticalSync(bool on)
         return;
     window->SetSwapInterval(on ? 1 : 0);
     if (!on) {
-        window->SetFrameLimit(0);
+        window->SetFrameLimit(settings->unsyncedFrameLimit);
         return;
     }
     // Some drivers accept the interval and still do not wait (offscreen), others refuse it

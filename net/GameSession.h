@@ -394,6 +394,17 @@ public:
     // Channel packet 1149: the presents among the rewards (reason 19) wait for the garage.
     void OnRewardList(int count, const RewardRecord* rewards) override { progress.AddRewards(count, rewards); }
     bool HasPendingRewards(int kind) const { return progress.HasPendingRewards(kind); }
+    // The rewards of a reason (2 missions, 19 presents, 20 championships) that waited for the
+    // garage go to the listener's OnRewards and are forgotten; nothing waits, nothing is said.
+    void DeliverPendingRewards(int reason);
+    bool HasNewQuest() const { return progress.HasQuestMarks(); }
+    // The garage's first window after a championship race, and after the first licence.
+    void SetChampionshipReturn(bool on) { championshipReturn = on; }
+    bool IsChampionshipReturn() const { return championshipReturn; }
+    void SetFirstLicenseGained(bool on) { firstLicenseGained = on; }
+    bool IsFirstLicenseGained() const { return firstLicenseGained; }
+    // Joins any room of individual races that has a seat (the lobby's quick join).
+    void QuickJoinIndividual() { RequestAutoJoinA(); }
     // Channel packet 1153: a category waiting for its records takes these; the listener is told
     // either way. A category beyond the six is logged and dropped.
     void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
@@ -401,6 +412,34 @@ public:
     {
         return progress.GetLicenseRecords(category);
     }
+    // Licence results and quests (net/GameSessionProgress.cpp) --------------------------------------
+    // Whether the quest's key waits for the quest window (a watched state reached, not yet seen).
+    bool IsQuestUnmarked(std::uint32_t key) const { return progress.IsQuestUnmarked(key); }
+    void ClearQuestMark(std::uint32_t key) { progress.ClearQuestMark(key); }
+    // The quest window claims a quest's rewards (channel packet 1147; online only).
+    void ReportQuestStep(const QuestKey& key, int rewardOption);
+    // Each reward in order: money, licence level, car, part, car and part unlocks.
+    void ApplyRewards(int count, const RewardRecord* rewards);
+    // The category's records: at once when they are fresh or offline, else channel packet 1152.
+    void RequestLicenseRecords(int category);
+    // A mission's time in its category's records (0 when none; logged while they wait for a
+    // refresh), and the best time of this run of the game (0 when none).
+    std::int32_t GetLicenseRecord(int category, int mission) const { return progress.GetLicenseRecord(category, mission); }
+    std::int32_t GetLicenseBest(int category, int mission) const { return progress.GetLicenseBest(category, mission); }
+    bool UpdateLicenseRecord(int category, int mission, std::int32_t time)
+    {
+        return progress.UpdateLicenseRecord(category, mission, time);
+    }
+    bool UpdateLicenseBest(int category, int mission, std::int32_t time)
+    {
+        return progress.UpdateLicenseBest(category, mission, time);
+    }
+    // A licence run's result: a better medal is kept in state group 0, the result goes to the
+    // server (channel packet 1145) and, offline, the licence rewards come back at once as
+    // OnQuestUpdate. Medal 0 is reported but makes no record. The record update's result.
+    bool ReportLicenseResult(int category, int mission, int medal, std::int32_t time);
+    // The rewards of licence missions waiting for the garage.
+    const std::vector<RewardRecord>& GetMissionRewards() const { return progress.GetMissionRewards(); }
 
     // Replay files (GarageModel) and their transfers (RaceModel) -------------------------------------
     const char* GetReplayFolderName() const { return garage.GetReplayFolderName(); }
@@ -415,6 +454,17 @@ public:
         garage.MakeCarBestReplayPath(out, size, courseId, carId);
     }
     void MakeTransferPath(char* out, std::size_t size) const { garage.MakeTransferPath(out, size); }
+    void MakeTempReplayPath(char* out, std::size_t size) const { garage.MakeTempReplayPath(out, size); }
+    void MakeLastReplayPath(char* out, std::size_t size) const { garage.MakeLastReplayPath(out, size); }
+    void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
+    {
+        garage.MakeLicenseReplayPath(out, size, missionId);
+    }
+    bool MakeNamedReplayPath(char* out, std::size_t size, const char* name) const
+    {
+        return garage.MakeNamedReplayPath(out, size, name);
+    }
+    void ListReplayFiles(std::vector<std::string>& paths) const { garage.ListReplayFiles(paths); }
     // Channel packet 1154.
     void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
     void UploadFiles() { race.UploadFiles(); }
@@ -772,6 +822,8 @@ private:
 
     // The run.
     bool exitRequested = false;
+    bool championshipReturn = false;   // back from a championship race
+    bool firstLicenseGained = false;   // a reward raised the licence level to 1
     bool hasReplayToPlay = false;
     std::string replayToPlay;
     std::uint32_t playHours = 0;

@@ -60,6 +60,8 @@ public:
     int FindItemByText(const char16_t* text) const;
     int FindItemByValue(const char* value) const;
     int GetSelection() const { return selection; }
+    // The value text of item n, "" outside the list.
+    const char* GetItemValue(int n) const { return n >= 0 && n < GetItemCount() ? items[n].value.c_str() : ""; }
     int GetItemCount() const { return static_cast<int>(items.size()); }
     ButtonWidget* GetLeftButton() const { return leftButton; }
     ButtonWidget* GetRightButton() const { return rightButton; }

@@ -38,6 +38,10 @@ void ProgressModel::AddRewards(int count, const RewardRecord* rewards)
     for (int n = 0; n < count; ++n) {
         if (rewards[n].reason == kPresentRewardKind)
             presentRewards.push_back(rewards[n]);
+        else if (rewards[n].reason == kMissionRewardKind)
+            missionRewards.push_back(rewards[n]);
+        else if (rewards[n].reason == kChampionshipRewardKind)
+            championshipRewards.push_back(rewards[n]);
     }
 }
 
@@ -47,7 +51,21 @@ bool ProgressModel::HasPendingRewards(int kind) const
         return !presentRewards.empty();
     if (kind == kMissionRewardKind)
         return !missionRewards.empty();
+    if (kind == kChampionshipRewardKind)
+        return !championshipRewards.empty();
     return false;
+}
+
+std::vector<RewardRecord> ProgressModel::TakePendingRewards(int kind)
+{
+    std::vector<RewardRecord> taken;
+    if (kind == kPresentRewardKind)
+        taken.swap(presentRewards);
+    else if (kind == kMissionRewardKind)
+        taken.swap(missionRewards);
+    else if (kind == kChampionshipRewardKind)
+        taken.swap(championshipRewards);
+    return taken;
 }
 
 int ProgressModel::GetLicenseMissionCategory() const
@@ -91,4 +109,85 @@ bool ProgressModel::SetLicenseRecords(int category, const std::vector<LicenseRec
 const std::vector<LicenseRecord>* ProgressModel::GetLicenseRecords(int category) const
 {
     return IsCategory(category) ? &licenseRecords[category].records : nullptr;
+}
+
+bool ProgressModel::SetGroupState(int group, int n, int digit)
+{
+    if (group < 0 || group >= GetStateGroupCount()) {
+        LogError("GameSession: no such state group; group=%d", group);
+        return false;
+    }
+    StateGroupEntry& entry = stateGroups[static_cast<std::size_t>(group)];
+    if (digit <= 9 || digit > kMaxQuestState || n < 1)
+        return entry.SetState(n, digit);
+    // Quest states past 9 are the letters ('A' is 17).
+    const std::size_t at = static_cast<std::size_t>(n) - 1;
+    if (entry.digits.size() <= at)
+        entry.digits.resize(at + 1, '0');
+    const char wanted = static_cast<char>('0' + digit);
+    if (entry.digits[at] == wanted)
+        return false;
+    entry.digits[at] = wanted;
+    return true;
+}
+
+namespace {
+
+std::int32_t FindTime(const std::vector<LicenseRecord>& list, int mission)
+{
+    for (const LicenseRecord& record : list)
+        if (record.missionId == static_cast<std::uint32_t>(mission))
+            return record.time;
+    return 0;
+}
+
+// Medal 0 runs and times of 0 or below are no records.
+bool OfferTime(std::vector<LicenseRecord>& list, int mission, std::int32_t time)
+{
+    if (time <= 0)
+        return false;
+    for (LicenseRecord& record : list) {
+        if (record.missionId != static_cast<std::uint32_t>(mission))
+            continue;
+        if (time >= record.time)
+            return false;
+        record.time = time;
+        return true;
+    }
+    list.push_back(LicenseRecord{static_cast<std::uint32_t>(mission), time});
+    return true;
+}
+
+}  // namespace
+
+std::int32_t ProgressModel::GetLicenseRecord(int category, int mission) const
+{
+    if (!IsCategory(category))
+        return 0;
+    if (licenseRecords[category].refreshNeeded) {
+        LogError("First, do update best license test record");
+        return 0;
+    }
+    return FindTime(licenseRecords[category].records, mission);
+}
+
+std::int32_t ProgressModel::GetLicenseBest(int category, int mission) const
+{
+    return IsCategory(category) ? FindTime(licenseBest[category], mission) : 0;
+}
+
+bool ProgressModel::UpdateLicenseRecord(int category, int mission, std::int32_t time)
+{
+    if (!IsCategory(category))
+        return false;
+    if (licenseRecords[category].refreshNeeded) {
+        LogError("First, do update best license test record");
+        return false;
+    }
+    return OfferTime(licenseRecords[category].records, mission, time);
+}
+
+bool ProgressModel::UpdateLicenseBest(int category, int mission, std::int32_t time)
+{
+    return IsCategory(category) && OfferTime(licenseBest[category], mission, time);
 }

@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
@@ -10,6 +11,7 @@
 #include "game/QuickRace.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "scenes/replay/ReplayScene.h"
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
@@ -42,6 +44,7 @@ constexpr int kVkR = 'R';
 constexpr int kVkG = 'G';
 constexpr int kVkE = 'E';
 constexpr int kVkC = 'C';
+constexpr int kVkO = 'O';
 
 }  // namespace
 
@@ -152,6 +155,15 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
             ChangeScene("racing");
         return true;
     }
+    if (std::strcmp(action->Name(), "playLastReplay") == 0) {
+        PlayLastReplay();
+        return true;
+    }
+    if (std::strcmp(action->Name(), "timeAttack") == 0) {
+        if (SetupTimeAttack())
+            ChangeScene("racing");
+        return true;
+    }
     if (std::strcmp(action->Name(), "popupMenu") == 0) {
         // A list's right click: the named menu opens with its top-left corner at the pointer.
         const char* name = action->ChildName(0, "");
@@ -207,6 +219,17 @@ bool DebugScene::OnKey(const KeyMessage& message)
     if (message.wParam == static_cast<std::uintptr_t>(kVkC)) {
         SetUpCullingTester();
         return ToggleWindow("cullingWin");
+    }
+    // O: the options, as the garage opens them (a modal window).
+    if (message.wParam == static_cast<std::uintptr_t>(kVkO) && windowManager) {
+        WindowWidget* options = windowManager->FindWindow("newOptionWin");
+        if (!options) {
+            LogError("DebugScene: no window of that name; name=newOptionWin");
+            return false;
+        }
+        if (!windowManager->IsModalOpen(options))
+            windowManager->OpenModal(options);
+        return true;
     }
     if (message.wParam != static_cast<std::uintptr_t>(kVkR))
         return false;
@@ -287,4 +310,17 @@ void DebugScene::FillGallery(WindowWidget& gallery)
     }
     if (auto* swatch = dynamic_cast<ColorSwatch*>(gallery.FindWidget("gallerySwatch")))
         swatch->SetColor(Vector4(0.9f, 0.3f, 0.1f, 0.5f));  // half see-through: its triangle shows
+}
+
+void DebugScene::PlayLastReplay()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    char path[kMaxPath];
+    session->MakeLastReplayPath(path, sizeof path);
+    // Without a last replay the replay scene opens the list.
+    session->SetReplayToPlay(FileExists(path) ? path : nullptr);
+    ReplayScene::SetReturnScene("debug");
+    ChangeScene("replay");
 }

@@ -1,0 +1,1 @@
+playList ( a.ogg, "unterminated

@@ -1,0 +1,4 @@
+playList
+    a.ogg
+    a.ogg
+    "b c.mp3"

@@ -1,0 +1,1 @@
+playList ( a.ogg, "b c.mp3", gone.ogg )
