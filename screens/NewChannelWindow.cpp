@@ -150,9 +150,10 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
     if (!session || !IsShown())
         return;
     if (session->IsCourseLoading() && !raceRequested) {
-        // The race begins: the room's players go to the track.
+        // The race begins: the room's players go to the track (unless the scene already asked).
         raceRequested = true;
-        if (SceneManager* manager = GetSceneManager())
+        SceneManager* manager = GetSceneManager();
+        if (manager && manager->GetPendingScene() != "racing")
             manager->ShowScene("racing", false);
         return;
     }
@@ -201,4 +202,13 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
         return true;
     }
     return WindowWidget::HandleAction(source, action);
+}
+
+void NewChannelWindow::CheckSelectedCar()
+{
+    // The car may have changed while the room was open: the room hears of it (1066 online).
+    GameSession* session = GetGameSession();
+    if (session && session->IsInRoom() && session->GetSelectedCarItemId() != 0)
+        session->SelectCar(session->GetSelectedCarItemId(), session->GetSelectedCarFlag());
+    Refresh();
 }
