@@ -3,9 +3,11 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "game/AbuseFilter.h"
+#include "game/ClientConditions.h"
 #include "game/Championships.h"
 #include "game/CustomMusic.h"
 #include "game/GameRules.h"
+#include "game/LicenseRewards.h"
 #include "game/SlashCommandTable.h"
 #include "app/LauncherBridge.h"
 #include "app/PlayerBindings.h"
@@ -195,6 +197,9 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // The licence tests' mission and reward tables, beside the session that grants them.
+    if (!LoadLicenseData())
+        return false;
     // The player's own race music, with the session that lives as long.
     LoadPlaylist(kMusicFolder, kPlaylistFile);
     // The championships of offline play, read once beside the session.
@@ -280,7 +285,8 @@ bool Client::CreateMainWindow()
 void Client::Shutdown()
 {
     initialised = false;
-    FreeClientConditions();
+    ClearClientConditions();
+    ClearLicenseRewards();
     SetCarStateSink(nullptr);
     SetNetEvents(nullptr);
     // The offline player's progress (nothing unless a profile was loaded in this run).

@@ -9,6 +9,7 @@
 #include "core/OptionCatalogue.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
+#include "game/RacingCamera.h"
 #include "scenes/GameScenes.h"
 #include "scenes/debug/DataEditorWindow.h"
 #include "scenes/debug/DebugWindow.h"

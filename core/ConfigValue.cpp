@@ -151,7 +151,7 @@ int ConfigValue::GetInt()
             result = static_cast<int>(f);
         break;
     }
-    case kString: result = LeadingInteger(text.c_str()); break;
+    case kString: result = TextIsTrue(text.c_str()) ? 1 : LeadingInteger(text.c_str()); break;
     }
     SetInt(result);
     return result;

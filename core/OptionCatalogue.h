@@ -153,7 +153,7 @@ inline constexpr OptionInfo kTable[] = {
     Int("shadowLevel", kGraphics, 1),
     Bool("bumpMapping", kGraphics, true),
     Int("fsaa", kGraphics, 0),
-    Bool("motionBlur", kGraphics, false),
+    Int("motionBlur", kGraphics, 0, 0.0, 8.0),   // blur samples; a stored "true" reads 1
     Bool("screenGlow", kGraphics, false),
     Int("roomMirrorDetail", kGraphics, 1),
     Float("roomMirrorRange", kGraphics, 0.5f, 0.0, 1.0),
@@ -287,7 +287,7 @@ inline constexpr IntOption kOptionReflectionLevel = IntOption::Named("reflection
 inline constexpr IntOption kOptionShadowLevel = IntOption::Named("shadowLevel");
 inline constexpr BoolOption kOptionBumpMapping = BoolOption::Named("bumpMapping");
 inline constexpr IntOption kOptionFsaa = IntOption::Named("fsaa");
-inline constexpr BoolOption kOptionMotionBlur = BoolOption::Named("motionBlur");
+inline constexpr IntOption kOptionMotionBlur = IntOption::Named("motionBlur");
 inline constexpr BoolOption kOptionScreenGlow = BoolOption::Named("screenGlow");
 inline constexpr IntOption kOptionRoomMirrorDetail = IntOption::Named("roomMirrorDetail");
 inline constexpr FloatOption kOptionRoomMirrorRange = FloatOption::Named("roomMirrorRange");

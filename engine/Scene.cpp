@@ -121,14 +121,8 @@ void Scene::Draw()
     const bool multisample = gRenderDevice->GetChosenSamples() > 0;
     if (multisample)
         gl.Enable(GL_MULTISAMPLE);
-    if (env) {
-        {
-            ProfileScope section("Scene::env->Submit");
-            env->Submit(*mainCamera);
-        }
-        ProfileScope section("Scene::env->Draw");
-        env->Draw(*mainCamera, viewport);
-    }
+    if (env)
+        DrawWorld(viewport);
     if (multisample)
         gl.Disable(GL_MULTISAMPLE);
     if (screenshotRequest == 1) {
@@ -155,6 +149,16 @@ void Scene::Draw()
         gRenderDevice->SaveScreenshot(viewport);
         screenshotRequest = 0;
     }
+}
+
+void Scene::DrawWorld(const std::int32_t* viewport)
+{
+    {
+        ProfileScope section("Scene::env->Submit");
+        env->Submit(*mainCamera);
+    }
+    ProfileScope section("Scene::env->Draw");
+    env->Draw(*mainCamera, viewport);
 }
 
 bool Scene::OnAction(Widget*, DataNode*)

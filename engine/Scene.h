@@ -80,6 +80,9 @@ public:
     virtual void OnLoad(DataNode* definition);
     virtual void DrawUnderUi();
     virtual void DrawOverUi();
+    // The 3-D pass of Draw (the scene has an environment): the world with the main camera into
+    // the viewport {left, top, right, bottom}.
+    virtual void DrawWorld(const std::int32_t* viewport);
 
     // Keeps the window manager and loads cameras, models and windows from definition (null:
     // only the window manager is kept).

@@ -65,18 +65,26 @@ const char* QuestNameFromKey(std::uint32_t key)
     return type ? IdCatalog::NameOf(type, static_cast<std::int16_t>(ItemKeyHigh(key))) : nullptr;
 }
 
+const DataNode* FindQuestData(const char* name)
+{
+    const DataNode* root = GetDataRoot();
+    if (!name || !root)
+        return nullptr;
+    if (const DataNode* node = root->FindPathf("quest.%s", name))
+        return node;
+    return root->FindPathf("quest.'%s'", name);
+}
+
 bool QuestHasSubQuest(std::uint32_t key)
 {
-    const char* name = QuestNameFromKey(key);
-    const DataNode* root = GetDataRoot();
-    return name && root && root->FindPathf("quest.'%s'.subQuest", name);
+    const DataNode* quest = FindQuestData(QuestNameFromKey(key));
+    return quest && quest->Find("subQuest");
 }
 
 int QuestRewardCar(std::uint32_t key)
 {
-    const char* name = QuestNameFromKey(key);
-    const DataNode* root = GetDataRoot();
-    const DataNode* car = name && root ? root->FindPathf("quest.'%s'.rewardCondition.car", name) : nullptr;
+    const DataNode* quest = FindQuestData(QuestNameFromKey(key));
+    const DataNode* car = quest ? quest->Find("rewardCondition.car") : nullptr;
     return car ? CarIdOf(car->Value()) : -1;
 }
 

@@ -37,7 +37,10 @@ constexpr std::uint32_t ItemKeyLow(std::uint32_t key) { return key & 0xFFFFu; }
 std::uint32_t QuestKeyFromName(const char* name);
 // The quest's item name of a key (the high half in the type the low half names); null if none.
 const char* QuestNameFromKey(std::uint32_t key);
-// Whether the data has "quest.<name>.subQuest".
+// A quest's data: "quest.<type>.<quest>" as a quest type's file lays it out, or a node named by
+// the whole quest name under "quest"; null when neither exists.
+const DataNode* FindQuestData(const char* name);
+// Whether the quest's data has "subQuest".
 bool QuestHasSubQuest(std::uint32_t key);
 // The car id of "quest.<name>.rewardCondition.car"; -1 when absent.
 int QuestRewardCar(std::uint32_t key);

@@ -12,6 +12,7 @@
 #include "core/Random.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
+#include "game/LicenseRewards.h"
 #include "net/RaceMessages.h"
 
 #include <algorithm>
@@ -271,6 +272,10 @@ public:
         EndOfflineRace(count, seats, driftScore, basePrice);
     }
     void OnLeaveOffline() override { CloseOfflinePlayer(); }
+    int GetLicenseRewards(int mission, int oldMedal, int newMedal, RewardRecord* rewards) override
+    {
+        return ::GetLicenseRewards(mission, oldMedal, newMedal, rewards, SessionLicenseRewardContext());
+    }
 };
 
 GameOfflineRules gOfflineRules;

@@ -31,6 +31,7 @@ public:
     int GetSlot(int index) const override { return run.World().GetSlot(index); }
     bool HasRacer(int slot) const override { return run.World().IndexOfSlot(slot) >= 0; }
     bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const override;
+    Car* GetCar(int slot) const override { return CarOf(slot); }
     void FinishRace() override;
     bool SetAutopilot() override { return run.SetAutopilot(); }
     int GetDriftPoints(int slot) const override;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class AnimationManager;
+class Car;
 class Course;
 class CourseTrack;
 class SceneEnv;
@@ -77,6 +78,8 @@ public:
     virtual bool HasRacer(int slot) const = 0;
     // The pose of a racer's car: position, forward direction, velocity; false without one.
     virtual bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const = 0;
+    // The car of a racer (for the camera and the views); null without one.
+    virtual Car* GetCar(int slot) const = 0;
     // The race is over: every car finished (control mode 6), the local car to its autopilot,
     // the cars silent.
     virtual void FinishRace() = 0;

@@ -252,8 +252,12 @@ void GameSession::OnValue1046(int status)
 
 void GameSession::OnStartLoading(bool)
 {
-    community.SetCourseLoading(true);
-    listeners.Race().OnStartLoading();
+    // Without a room there is no race to load: the garage would start one with nobody.
+    if (!room.IsInRoom()) {
+        LogError("GameSession: start loading outside a room; ignored");
+        return;
+    }
+    BeginCourseLoading();
 }
 
 void GameSession::OnSeatLoaded(int seat)
@@ -353,16 +357,6 @@ void GameSession::OnSignal1164()
 }
 
 // Progress -----------------------------------------------------------------------------------------
-
-void GameSession::OnQuestInfo(int group, int item, int state)
-{
-    listeners.Progress().OnQuestInfo(group, item, state);
-}
-
-void GameSession::OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards)
-{
-    listeners.Progress().OnQuestUpdate(key, count, rewards);
-}
 
 void GameSession::OnLicenseRecords(int category, const std::vector<LicenseRecord>& records)
 {

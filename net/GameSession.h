@@ -242,6 +242,11 @@ public:
     // Titles of 1 to 31 characters.
     void RenameTitle(const char16_t* title);
     void SendMyCarInfo();
+    // The owner starts the race: online 1045, offline the course loading at once. Anybody else
+    // is refused with a log line.
+    void InitiateCourseLoading();
+    // Whether the own seat drives the second side of a dual-mode course (set when loading starts).
+    bool IsOnDualSecondTeam() const { return dualSecondTeam; }
     void RebuildCourseCycle(bool allowDual);
     void CycleCourse(int how);
 
@@ -395,6 +400,34 @@ public:
     {
         return progress.GetLicenseRecords(category);
     }
+    // Licence results and quests (net/GameSessionProgress.cpp) --------------------------------------
+    // Whether the quest's key waits for the quest window (a watched state reached, not yet seen).
+    bool IsQuestUnmarked(std::uint32_t key) const { return progress.IsQuestUnmarked(key); }
+    void ClearQuestMark(std::uint32_t key) { progress.ClearQuestMark(key); }
+    // The quest window claims a quest's rewards (channel packet 1147; online only).
+    void ReportQuestStep(const QuestKey& key, int rewardOption);
+    // Each reward in order: money, licence level, car, part, car and part unlocks.
+    void ApplyRewards(int count, const RewardRecord* rewards);
+    // The category's records: at once when they are fresh or offline, else channel packet 1152.
+    void RequestLicenseRecords(int category);
+    // A mission's time in its category's records (0 when none; logged while they wait for a
+    // refresh), and the best time of this run of the game (0 when none).
+    std::int32_t GetLicenseRecord(int category, int mission) const { return progress.GetLicenseRecord(category, mission); }
+    std::int32_t GetLicenseBest(int category, int mission) const { return progress.GetLicenseBest(category, mission); }
+    bool UpdateLicenseRecord(int category, int mission, std::int32_t time)
+    {
+        return progress.UpdateLicenseRecord(category, mission, time);
+    }
+    bool UpdateLicenseBest(int category, int mission, std::int32_t time)
+    {
+        return progress.UpdateLicenseBest(category, mission, time);
+    }
+    // A licence run's result: a better medal is kept in state group 0, the result goes to the
+    // server (channel packet 1145) and, offline, the licence rewards come back at once as
+    // OnQuestUpdate. Medal 0 is reported but makes no record. The record update's result.
+    bool ReportLicenseResult(int category, int mission, int medal, std::int32_t time);
+    // The rewards of licence missions waiting for the garage.
+    const std::vector<RewardRecord>& GetMissionRewards() const { return progress.GetMissionRewards(); }
 
     // Replay files (GarageModel) and their transfers (RaceModel) -------------------------------------
     const char* GetReplayFolderName() const { return garage.GetReplayFolderName(); }
@@ -409,6 +442,11 @@ public:
         garage.MakeCarBestReplayPath(out, size, courseId, carId);
     }
     void MakeTransferPath(char* out, std::size_t size) const { garage.MakeTransferPath(out, size); }
+    void MakeTempReplayPath(char* out, std::size_t size) const { garage.MakeTempReplayPath(out, size); }
+    void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
+    {
+        garage.MakeLicenseReplayPath(out, size, missionId);
+    }
     // Channel packet 1154.
     void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
     void UploadFiles() { race.UploadFiles(); }
@@ -632,8 +670,10 @@ public:
     void ReportCarWear(std::uint32_t itemId, std::uint32_t wear) { garage.ReportCarWear(itemId, wear); }
     void BuyGarageSlot() { garage.BuyGarageSlot(); }
     bool PayFee(std::uint32_t amount) { return garage.PayFee(amount); }
-    void SelectCar(std::int64_t itemId, std::uint32_t flag) { garage.SelectCar(itemId, flag); }
-    void SelectBasicCar(std::uint32_t carId) { garage.SelectBasicCar(carId); }
+    // The car selected; in a room on a driver seat its icon is drawn, the owner's grade range
+    // and laps follow it (1095 when the car's grade changed), and 1066 tells the room.
+    void SelectCar(std::int64_t itemId, std::uint32_t flag);
+    void SelectBasicCar(std::uint32_t carId);
     void RefreshSelectedCar() { garage.RefreshSelectedCar(); }
     bool MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetup& setup) const
     {
@@ -731,6 +771,11 @@ private:
     static constexpr int kAccessLineKind = 3;
     // A system chat line: the display text of key formatted with name.
     void AddSystemLine(int kind, const char* key, const char16_t* name);
+    // After a selection: the own seat's icon, the owner's grade range and laps, 1066.
+    void AfterCarSelected(std::uint32_t gradeBefore);
+    // Course loading begins: the flag set, the dual team taken, the scene told.
+    void BeginCourseLoading();
+    bool dualSecondTeam = false;
     bool IsOwnName(const char16_t* name) const;
 
     SessionTimers* timers;                 // not owned; may be null

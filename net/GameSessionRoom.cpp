@@ -10,7 +10,9 @@
 #include "core/Text.h"
 #include "net/Network.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace {
@@ -43,8 +45,10 @@ std::int32_t Truncated(float value)
 void GameSession::AddSystemLine(int kind, const char* key, const char16_t* name)
 {
     char16_t text[kLineSize];
-    SafeSwprintfPositional(text, kLineSize, LookupString(key), name ? name : u"");
-    listeners.Community().OnChatMessage(kind, GetSystemSenderName(), text);
+    // The tables write these lines with a plain %s, not a numbered item.
+    SafeSwprintf(text, kLineSize, LookupString(key), name ? name : u"");
+    // Into the chat history like every other line, so a chat panel opened later shows it.
+    community.AddChatMessage(kind, GetSystemSenderName(), text);
 }
 
 bool GameSession::IsOwnName(const char16_t* name) const
@@ -88,6 +92,7 @@ void GameSession::OnChannelList(std::uint32_t gameMode, std::uint32_t page, std:
     if (gameMode != room.GetGameMode())
         return;
     room.SetChannelList(count, entries);
+    room.SetChannelPages(page, pageCount);
     listeners.Room().OnRecv1005(gameMode, page, pageCount, count, entries);
 }
 
@@ -499,6 +504,69 @@ void GameSession::SendMyCarInfo()
     if (!IsOffline())
         ::SendMyCarInfo(car, Truncated(garage.GetSelectedCarMass()), Truncated(garage.GetSelectedCarPower()),
                              room.GetGradeMin(), room.GetGradeMax());
+}
+
+void GameSession::SelectCar(std::int64_t itemId, std::uint32_t flag)
+{
+    const std::uint32_t gradeBefore = garage.GetSelectedCarClass();
+    garage.SelectCar(itemId, flag);
+    if (itemId > 0 && garage.GetSelectedCarItemId() == static_cast<std::uint32_t>(itemId))
+        AfterCarSelected(gradeBefore);
+}
+
+void GameSession::SelectBasicCar(std::uint32_t carId)
+{
+    const std::uint32_t gradeBefore = garage.GetSelectedCarClass();
+    garage.SelectBasicCar(carId);
+    if (carId != 0)
+        AfterCarSelected(gradeBefore);
+}
+
+void GameSession::AfterCarSelected(std::uint32_t gradeBefore)
+{
+    if (!room.IsInRoom() || room.IsObserver())
+        return;
+    const int seat = room.GetMySlot();
+    const RoomSlot& slot = room.GetRoomSlots()[seat];
+    if (slot.carId != garage.GetSelectedCarId())
+        return;   // the seat was not given the car (logged by the garage)
+    CarSetup setup;
+    setup.carId = slot.carId;
+    setup.ownedCar = slot.ownedCar;
+    std::copy(std::begin(slot.parts), std::end(slot.parts), std::begin(setup.parts));
+    std::copy(std::begin(slot.decals), std::end(slot.decals), std::begin(setup.decals));
+    // The icon, and for the owner the grade range of the new car.
+    room.SetSeatCar(seat, setup, garage.GetSelectedCarRating());
+    const std::uint32_t grade = garage.GetSelectedCarClass();
+    if (room.IsRoomOwner() && grade != gradeBefore) {
+        const int laps = room.ComputeLapCount(static_cast<int>(room.GetCourseId()), static_cast<int>(grade),
+                                              room.GetStage());
+        room.SetLaps(laps);
+        if (!IsOffline())
+            SendStage(static_cast<std::uint8_t>(room.GetStage()), static_cast<std::uint8_t>(laps));
+    }
+    SendMyCarInfo();
+}
+
+void GameSession::InitiateCourseLoading()
+{
+    if (!room.IsRoomOwner()) {
+        LogError("cannot initiate course loading; not channel owner");
+        return;
+    }
+    if (!IsOffline()) {
+        community.SetCourseLoading(true);
+        ::SendStartLoadingRequest();
+        return;
+    }
+    BeginCourseLoading();
+}
+
+void GameSession::BeginCourseLoading()
+{
+    community.SetCourseLoading(true);
+    dualSecondTeam = room.IsDualCourse() && room.IsDualSecondTeam(room.GetMySlot());
+    listeners.Race().OnStartLoading();
 }
 
 // The course cycle -----------------------------------------------------------------------------------------

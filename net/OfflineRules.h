@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "net/ProtocolFields.h"
+#include "net/ProtocolRecords.h"
 
 #include <cstdint>
 
@@ -24,6 +25,12 @@ public:
     // The session leaves offline play for a login: the profile is saved now and no later save
     // (the shut-down's) may write the online player into it.
     virtual void OnLeaveOffline() {}
+    // The rewards of a licence mission whose medal rose from oldMedal to newMedal, at most 10
+    // into rewards; their count (none without the game's tables).
+    virtual int GetLicenseRewards(int /*mission*/, int /*oldMedal*/, int /*newMedal*/, RewardRecord* /*rewards*/)
+    {
+        return 0;
+    }
 };
 
 // Null uninstalls.

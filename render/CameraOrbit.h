@@ -16,19 +16,12 @@
 // The world is right-handed with z up: the camera's up is (0, 0, 1).
 
 #include "core/Vector.h"
+#include "render/RaycastWorld.h"
 
 #include <cstdint>
 
 class Camera;
 struct InputEvent;
-
-// A world in which the camera tests for obstacles (the scene environment provides one).
-class RaycastWorld {
-public:
-    virtual ~RaycastWorld() = default;
-    // The distance to the closest hit along the unit direction within maxDistance; false for none.
-    virtual bool RaycastClosest(const Vector3& origin, const Vector3& direction, float maxDistance, float& distance) = 0;
-};
 
 class OrbitCameraController {
 public:

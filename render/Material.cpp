@@ -134,6 +134,7 @@ void Material::CopyFrom(const Material& other)
     surface = other.surface;
     collidable = other.collidable;
     alpha = other.alpha;
+    glow = other.glow;
     colorOverride = other.colorOverride;
     overrideColors[0] = other.overrideColors[0];
     overrideColors[1] = other.overrideColors[1];

@@ -131,9 +131,12 @@ public:
     const ProgramPair* GetProgram() const { return program.get(); }
     float GetAlpha() const { return alpha; }
     void SetAlpha(float value) { alpha = value; }
+    // How strongly the material glows (0 none; the hot brake discs set it).
+    float GetGlow() const { return glow; }
+    void SetGlow(float value) { glow = value; }
 
 protected:
-    // Name, layer, surface, collidable, alpha and a new record of the same program pair.
+    // Name, layer, surface, collidable, alpha, glow and a new record of the same program pair.
     void CopyFrom(const Material& other);
     void SetProgram(ProgramPair* pair);  // takes ownership
 
@@ -143,6 +146,7 @@ protected:
     bool collidable = false;
     std::unique_ptr<ProgramPair> program; // the pair's record, owned; the programs are the cache's
     float alpha = 1.0f;                   // alpha of the lighting colours and the last fragment parameter
+    float glow = 0.0f;
     bool colorOverride = false;
     Color overrideColors[2];
 };

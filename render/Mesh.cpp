@@ -201,6 +201,18 @@ void Mesh::UploadVertices()
                      GL_DYNAMIC_DRAW_ARB);
 }
 
+void Mesh::SetBounds(const BoundingBox& value)
+{
+    box = value;
+    if (IsEmptyBox(box)) {
+        sphereCentre = Vector3();
+        sphereRadius = 0.0f;
+    } else {
+        sphereCentre = box.Center();
+        sphereRadius = (box.max - sphereCentre).Length();
+    }
+}
+
 void Mesh::BindVertexBuffer() const
 {
     gl.BindBufferARB(GL_ARRAY_BUFFER_ARB, vertexBuffer);

@@ -84,6 +84,8 @@ public:
     // Uploads the vertex copy again after it changed: a dynamic mesh into its buffer, a static
     // one by creating its buffers anew.
     void UploadVertices();
+    // A new bounding box (and the sphere round it) after the vertices were moved.
+    void SetBounds(const BoundingBox& value);
     // Binds the vertex buffer to GL_ARRAY_BUFFER (before a material binds the format).
     void BindVertexBuffer() const;
     // One draw call (indexed when the mesh has indices); counts the frame statistics.

@@ -108,7 +108,7 @@ CameraView FollowCameraController::Update(int dtMs, const Vector3& p, const Vect
         }
         float wantedDistance = X;
         float hit = 0.0f;
-        if (raycastWorld->CastRay(O, -Dv, X + 1.0f, &hit)) {
+        if (raycastWorld->RaycastClosest(O, -Dv, X + 1.0f, hit)) {
             wantedDistance = MaxFloat(kMinObstacleDistance, hit - MinFloat(kObstacleMargin * hit, 1.0f));
             if (wantedDistance > hit) {
                 obstacleDistance = hit;

@@ -17,6 +17,7 @@
 // LagrangeInterpolate3 shapes the follow camera's response curves. Main thread only.
 
 #include "core/Vector.h"
+#include "render/RaycastWorld.h"
 
 #include <cstdint>
 #include <limits>
@@ -37,15 +38,6 @@ struct CameraView {
 // Sets the camera's position, direction and up.
 void ApplyCameraView(Camera* camera, const CameraView& view);
 
-// The closest obstacle along a ray, for the follow camera (the scene's static world).
-class CameraRaycaster {
-public:
-    virtual ~CameraRaycaster() = default;
-    // True with the distance of the closest hit within maxDistance of origin along the unit
-    // direction.
-    virtual bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, float* hitDistance) = 0;
-};
-
 class FollowCameraController {
 public:
     static constexpr float kPositionHysteresis = 0.004f;  // car moves below this are ignored
@@ -57,7 +49,7 @@ public:
     // at tDist ahead and tHeight above.
     void Reset(float dist, float height, float tDist, float tHeight, const Vector3& p, const Vector3& h);
     // Where obstacles are looked for; null: none.
-    void SetRaycastWorld(CameraRaycaster* world) { raycastWorld = world; }
+    void SetRaycastWorld(RaycastWorld* world) { raycastWorld = world; }
 
     // One frame of the chase: the car at p heading h with velocity v; pull is the driver's pull
     // (throttle positive, brake negative); lookBack looks over the car to the rear.
@@ -86,7 +78,7 @@ private:
     float height = 1.5f;                // camera height above the car's line
     float targetDistance = 6.0f;        // look point ahead of the car
     float targetHeight = 1.5f;          // look point height
-    CameraRaycaster* raycastWorld = nullptr;
+    RaycastWorld* raycastWorld = nullptr;
     float obstacleDistance = std::numeric_limits<float>::infinity();  // from the view line's point nearest the car
     bool lastLookBack = false;
 };

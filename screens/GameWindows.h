@@ -1,20 +1,16 @@
 #pragma once
 // The window classes of the garage, lobby and community screens, the championships and quests,
-// the race camera and the culling tester, as the UI data names them. Each is a complete, empty
+// and the culling tester, as the UI data names them. Each is a complete, empty
 // window (or widget) that the window manager loads from its definition; what each screen shows
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
+#include "screens/QuestWindow.h"
+#include "screens/NewChannelListWindow.h"
+#include "screens/NewChannelWindow.h"
 #include "screens/CustomMusicWindow.h"
 #include "screens/OptionWindow.h"
 #include "ui/WindowWidget.h"
-
-// Course and car presentation.
-class RacingCamera : public Widget {
-public:
-    RacingCamera() = default;
-    bool OnStateChanged(int) override { return false; }
-};
 
 // Championships and quests.
 class ChampionshipListWindow : public WindowWidget {
@@ -28,10 +24,6 @@ public:
 class ChampRaceListWindow : public WindowWidget {
 public:
     ChampRaceListWindow() = default;
-};
-class QuestWindow : public WindowWidget {
-public:
-    QuestWindow() = default;
 };
 
 // Garage, lobby and community screens.
@@ -76,14 +68,6 @@ public:
 class AgencyListWindow : public WindowWidget {
 public:
     AgencyListWindow() = default;
-};
-class NewChannelWindow : public WindowWidget {
-public:
-    NewChannelWindow() = default;
-};
-class NewChannelListWindow : public WindowWidget {
-public:
-    NewChannelListWindow() = default;
 };
 class PreviewWidget : public Widget {
 public:

@@ -193,6 +193,18 @@ decalLoc
 stateGroup
     0 license
     1 tutorialQuest
+# The licence tests' missions (ids 1..199; a mission's digit in state group 0 is its medal).
+mission
+    1 license.none01
+    2 license.none02
+    3 license.none03
+# Quest types: each id equals its state group's.
+questType
+    1 tutorialQuest
+# The quests of each quest type.
+tutorialQuest
+    1 tutorialQuest.firstDrive
+    2 tutorialQuest.firstRace
 # The championships of offline play (Data/championship.g).
 championship
     1 championship.harbourCup

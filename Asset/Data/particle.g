@@ -1,10 +1,11 @@
-# What the wheels throw up. baseParticles: how each kind of particle looks and moves (radius in
-# metres and metres per second, colour and alpha per second). surfaceParticles: per surface,
+# What the wheels throw up. baseParticles: how each kind of particle looks and moves (velocity:
+# the upward speed it leaves the wheel with, m/s; radius in metres and metres per second, colour
+# and alpha per second; spread: it keeps drifting once it no longer rises). surfaceParticles: per surface,
 # the kinds it throws up and their share.
 baseParticles
     pebble
         material material.fx.pebble
-        velocity
+        velocity 3.0
         radius
             initial 0.03
             rate 0.0
@@ -17,7 +18,7 @@ baseParticles
             rate -0.8
     dust
         material material.fx.dust
-        velocity
+        velocity 0.3
         spread
         radius
             initial 0.4
@@ -44,7 +45,7 @@ baseParticles
             rate -0.25
     grass
         material material.fx.grass
-        velocity
+        velocity 2.5
         radius
             initial 0.05
             rate 0.0

@@ -899,6 +899,13 @@ client
                 y 104
                 width 240
                 height 320
+        newLicenseWindow
+            id licenseWin
+            bounds
+                x 192
+                y 120
+                width 640
+                height 520
     scene
         id license
         dimension ( 1024, 768 )
@@ -913,17 +920,404 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
-        newLicenseWindow
-            id licenseWin
+        # The licence centre: the tests of the game's data with their best medals; Start drives
+        # the chosen one, the garage button leaves.
+        window
+            id licenseSelectWin
+            bounds ( x 212, y 150, width 600, height 460 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id selectTitle
+                bounds ( x 0, y 410, width 600, height 36 )
+                align center
+                font title
+                text "${str_license_title}"
+                shadow drop
+            list
+                id missionList
+                bounds ( x 30, y 150, width 540, height 240 )
+                margin ( x 6, y 4 )
+                rowHeight 28
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 72 )
+                column ( type string, width 28 )
+                action ( missionChosen )
+            label
+                id missionDescLabel
+                bounds ( x 30, y 70, width 540, height 60 )
+                align center
+                shadow drop
+            button
+                id licenseStartBtn
+                bounds ( x 170, y 20, width 120, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_start}"
+                action ( startMission )
+            button
+                id licenseGarageBtn
+                bounds ( x 310, y 20, width 120, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_garage}"
+                action ( exit )
+        # The test's head-up display: the current objective, laps and times, the trophy limits.
+        window
+            id licenseHudWin
             popup modeless
-            bounds
-                x 192
-                y 120
-                width 640
-                height 520
+            bounds ( x 0, y 668, width 1024, height 100 )
+            background
+                color "#10182898"
+            label
+                id licenseText
+                bounds ( x 16, y 56, width 700, height 34 )
+                align left
+                shadow drop
+            label
+                id lapTitle
+                bounds ( x 720, y 56, width 40, height 34 )
+                align left
+                text "Lap"
+                shadow drop
+            label
+                id curLapLabel
+                bounds ( x 760, y 56, width 24, height 34 )
+                align right
+                text "1"
+                shadow drop
+            label
+                id lapSlash
+                bounds ( x 784, y 56, width 12, height 34 )
+                align center
+                text "/"
+                shadow drop
+            label
+                id totalLapLabel
+                bounds ( x 796, y 56, width 24, height 34 )
+                align left
+                text "1"
+                shadow drop
+            label
+                id currentLapTime
+                bounds ( x 830, y 56, width 180, height 34 )
+                align right
+                text "-:--.---"
+                shadow drop
+            label
+                id totalTime
+                bounds ( x 830, y 14, width 180, height 40 )
+                align right
+                font title
+                text "-:--.---"
+                shadow drop
+            label
+                id goldTitle
+                bounds ( x 16, y 12, width 60, height 28 )
+                align left
+                text "${str_license_gold}"
+                shadow drop
+            label
+                id bestLapTime1
+                bounds ( x 76, y 12, width 100, height 28 )
+                align left
+                shadow drop
+            label
+                id silverTitle
+                bounds ( x 186, y 12, width 60, height 28 )
+                align left
+                text "${str_license_silver}"
+                shadow drop
+            label
+                id bestLapTime2
+                bounds ( x 246, y 12, width 100, height 28 )
+                align left
+                shadow drop
+            label
+                id bronzeTitle
+                bounds ( x 356, y 12, width 60, height 28 )
+                align left
+                text "${str_license_bronze}"
+                shadow drop
+            label
+                id bestLapTime3
+                bounds ( x 416, y 12, width 100, height 28 )
+                align left
+                shadow drop
+            label
+                id bestTitle
+                bounds ( x 536, y 12, width 90, height 28 )
+                align left
+                text "${str_license_best}"
+                shadow drop
+            label
+                id bestLapTimeMe
+                bounds ( x 626, y 12, width 100, height 28 )
+                align left
+                shadow drop
+            label
+                id recordTitle
+                bounds ( x 716, y 12, width 60, height 28 )
+                align left
+                text "${str_license_record}"
+                shadow drop
+            label
+                id myBestRecord
+                bounds ( x 776, y 12, width 100, height 28 )
+                align left
+                shadow drop
+        # The mission's conditions with their state.
+        window
+            id licenseConditionWin
+            popup modeless
+            bounds ( x 8, y 528, width 420, height 132 )
+            background
+                color "#10182880"
+            label
+                id conditionTitle
+                bounds ( x 8, y 100, width 400, height 26 )
+                align left
+                text "${str_license_conditions}"
+                shadow drop
+            list
+                id questConditionList
+                bounds ( x 8, y 8, width 404, height 88 )
+                margin ( x 4, y 2 )
+                rowHeight 22
+                select none
+                column ( type string, width 100 )
+        window
+            id raceReadyWin
+            bounds ( x 412, y 424, width 200, height 120 )
+            background
+                color "#10182880"
+            label
+                id timeToStartLabel
+                bounds ( x 0, y 20, width 200, height 80 )
+                align center
+                font title
+                text "5"
+                shadow drop
+        window
+            id licenseSuccessWin
+            bounds ( x 312, y 280, width 400, height 180 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id successTitle
+                bounds ( x 0, y 126, width 400, height 40 )
+                align center
+                font title
+                text "${str_license_success}"
+                shadow drop
+            label
+                id trophyLabel
+                bounds ( x 0, y 76, width 400, height 44 )
+                align center
+                font title
+                shadow drop
+            label
+                id successHint
+                bounds ( x 16, y 16, width 368, height 48 )
+                align center
+                text "${str_license_success_hint}"
+                shadow drop
+        window
+            id licenseFailWin
+            bounds ( x 312, y 280, width 400, height 180 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id failTitle
+                bounds ( x 0, y 110, width 400, height 44 )
+                align center
+                font title
+                text "${str_license_fail}"
+                shadow drop
+            label
+                id failHint
+                bounds ( x 16, y 16, width 368, height 60 )
+                align center
+                text "${str_license_fail_hint}"
+                shadow drop
+        # The menu after a run or on Esc.
+        window
+            id licenseMenuWin
+            bounds ( x 382, y 170, width 260, height 368 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id menuTitle
+                bounds ( x 0, y 324, width 260, height 34 )
+                align center
+                font title
+                text "${str_license_menu}"
+                shadow drop
+            button
+                id licenseResumeBtn
+                bounds ( x 30, y 244, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_resume}"
+                action ( cancel )
+            button
+                id licenseRetryMission
+                bounds ( x 30, y 206, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_retry}"
+                action ( retry )
+            button
+                id licenseNextMission
+                bounds ( x 30, y 168, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_next}"
+                action ( nextMission )
+            button
+                id licenseListBtn
+                bounds ( x 30, y 130, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_title}"
+                action ( selectMission )
+            button
+                id licenseQuestBtn
+                bounds ( x 30, y 16, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quest_window}"
+                action ( showQuests )
+            button
+                id licenseExitBtn
+                bounds ( x 30, y 92, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_exit}"
+                action ( exit )
+            button
+                id licenseQuitBtn
+                bounds ( x 30, y 54, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_quit}"
+                action ( quit )
+        # The player's quests: the list, the chosen quest's goal and follow-ups or its rewards.
+        questWindow
+            id questWin
+            bounds ( x 112, y 84, width 800, height 600 )
+            background
+                tiledImage
+                    ref windowFrame
+            label
+                id questWindowTitle
+                bounds ( x 0, y 556, width 800, height 34 )
+                align center
+                font title
+                text "${str_quest_window}"
+                shadow drop
+            list
+                id questCatalogList
+                bounds ( x 16, y 60, width 320, height 480 )
+                margin ( x 4, y 2 )
+                rowHeight 24
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 70 )
+                column ( type string, width 30 )
+            label
+                id questTitleLabel
+                bounds ( x 352, y 510, width 432, height 30 )
+                align left
+                font title
+                shadow drop
+            window
+                id objectiveWin
+                bounds ( x 352, y 60, width 432, height 440 )
+                bgColor "#D8DCE0FF"
+                list
+                    id objectiveDescList
+                    bounds ( x 8, y 8, width 416, height 424 )
+                    margin ( x 4, y 2 )
+                    rowHeight 22
+                    select none
+                    wrap auto
+                    column ( type string, width 100 )
+            window
+                id rewardWin
+                bounds ( x 352, y 60, width 432, height 440 )
+                bgColor "#D8DCE0FF"
+                list
+                    id rewardDescList
+                    bounds ( x 8, y 340, width 416, height 92 )
+                    margin ( x 4, y 2 )
+                    rowHeight 22
+                    select none
+                    wrap auto
+                    column ( type string, width 100 )
+                label
+                    id rewardMoneyLabel
+                    bounds ( x 8, y 300, width 416, height 28 )
+                    align left
+                    fgColor "#202020FF"
+                label
+                    id rewardOptionDescLabel
+                    bounds ( x 8, y 260, width 416, height 28 )
+                    align left
+                    fgColor "#202020FF"
+                button
+                    id reward1
+                    bounds ( x 8, y 210, width 416, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text ""
+                    action ( chooseReward )
+                button
+                    id reward2
+                    bounds ( x 8, y 176, width 416, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text ""
+                    action ( chooseReward )
+                button
+                    id reward3
+                    bounds ( x 8, y 142, width 416, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text ""
+                    action ( chooseReward )
+                button
+                    id rewardBtn
+                    bounds ( x 156, y 16, width 120, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_quest_claim}"
+                    action ( claimReward )
+            button
+                id questCloseBtn
+                bounds ( x 340, y 16, width 120, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_close}"
+                action ( closeModal )
     scene
         id racing
         dimension ( 1024, 768 )
+        # The view's field of view (degrees) and the racing camera: the follow views' distances
+        # behind and heights above the car, and where they look (metres ahead, above).
+        fov 45
+        window
+            id racingViewWin
+            popup modeless
+            bounds
+                x 0
+                y 0
+                width 1024
+                height 768
+            racingCamera
+                id racingCamera
+                bounds
+                    x 0
+                    y 0
+                    width 1024
+                    height 768
+                cameraDistance 7.0
+                cameraLongDistance 10.0
+                cameraHeight 2.2
+                cameraLongHeight 3.0
+                targetDistance 6.0
+                targetHeight 0.6
         tooltip
             width 200
             list
@@ -1442,6 +1836,70 @@ client
                 text "${str_quick_race}"
                 noSound
                 action ( quickRace )
+        # The lobby: the channel list, and the race room it leads to (until the garage opens them).
+        window
+            id lobbyOpenWin
+            popup modeless
+            bounds ( x 680, y 410, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id lobbyBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_lobby_open}"
+                noSound
+                action ( lobby )
+        # A page of the race rooms: join the chosen one, make one, page and refresh.
+        newChannelListWindow
+            id newChannelListWin
+            bounds ( x 180, y 180, width 470, height 340 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id channelListTitle, bounds ( x 12, y 306, width 446, height 24 ), align center, text "${str_channel_list_title}", shadow drop )
+            list
+                id channelList
+                bounds ( x 20, y 76, width 430, height 220 )
+                margin ( x 6, y 2 )
+                rowHeight 26
+                font default
+                retainSel
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 100 )
+                grid ( color1 "#FFFFFF14", color2 "#00000028" )
+            button ( id prevPageBtn, bounds ( x 20, y 44, width 40, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( prevPage ) )
+            label ( id pageLabel, bounds ( x 64, y 44, width 60, height 26 ), align center, text "1/1" )
+            button ( id nextPageBtn, bounds ( x 128, y 44, width 40, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( nextPage ) )
+            button ( id refreshBtn, bounds ( x 330, y 44, width 120, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_refresh}", noSound, action ( refreshChannels ) )
+            button ( id joinBtn, bounds ( x 20, y 10, width 140, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_join}", noSound, action ( joinChannel ) )
+            button ( id createBtn, bounds ( x 170, y 10, width 140, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_create}", noSound, action ( quickCreate ) )
+            button ( id closeListBtn, bounds ( x 330, y 10, width 120, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeWindow newChannelListWin ) )
+        # The race room: the title and course, a card per seat (card 0 at the lower right), the
+        # owner's start or the player's ready, and the way out.
+        newChannelWindow
+            id newChannelWin
+            bounds ( x 170, y 110, width 600, height 480 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id chTitleLabel, bounds ( x 20, y 440, width 560, height 28 ), align center, text "", shadow drop )
+            label ( id courseLabel, bounds ( x 20, y 412, width 560, height 22 ), align center, font default_small, text "" )
+            label ( id card0, bounds ( x 310, y 70, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card1, bounds ( x 20, y 70, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card2, bounds ( x 310, y 140, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card3, bounds ( x 20, y 140, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card4, bounds ( x 310, y 210, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card5, bounds ( x 20, y 210, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card6, bounds ( x 310, y 280, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            label ( id card7, bounds ( x 20, y 280, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
+            button ( id startBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
+            button ( id readyBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_ready_btn}", noSound, action ( toggleReady ) )
+            button ( id exitBtn, bounds ( x 420, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
         # The options (O) and the player's music, the windows the garage shows.
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )

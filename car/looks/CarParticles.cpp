@@ -10,6 +10,7 @@
 #include "render/RenderDevice.h"
 #include "render/RenderQueue.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -139,7 +140,19 @@ void CarParticles::Emit(int surface, const Vector3& point, int count, const Vect
     }
 }
 
-void CarParticles::Update(float t)
+void CarParticles::Update(float seconds)
+{
+    // Drag over a long step overshoots (a 1 s step turns a fast particle round faster than it
+    // flew): long frames are stepped in pieces of at most kMaxStepSeconds.
+    if (!(seconds > 0.0f))
+        return;
+    const int pieces = int(std::ceil(std::min(seconds, kMaxFrameSeconds) / kMaxStepSeconds));
+    const float t = std::min(seconds, kMaxFrameSeconds) / float(std::max(pieces, 1));
+    for (int piece = 0; piece < pieces; ++piece)
+        Step(t);
+}
+
+void CarParticles::Step(float t)
 {
     for (int kind = 0; kind < kParticleKindCount; ++kind) {
         Pool& pool = pools[kind];

@@ -71,6 +71,8 @@ struct CarParticle {
 class CarParticles {
 public:
     static constexpr int kPoolSize = 1000;
+    static constexpr float kMaxStepSeconds = 0.05f;   // the longest single step of the motion
+    static constexpr float kMaxFrameSeconds = 1.0f;   // a longer frame counts as this long
 
     struct Pool {
         int count = 0;
@@ -84,6 +86,8 @@ public:
     // along with the car's velocity; a full pool takes no more. direction is the wheel's rolling
     // direction (kept for the drawing's use).
     void Emit(int surface, const Vector3& point, int count, const Vector3& velocity, const Vector3& direction);
+    // Ages and moves every particle over seconds, in steps of at most kMaxStepSeconds (a frame
+    // counts at most kMaxFrameSeconds).
     void Update(float seconds);
     void Clear();
 
@@ -91,6 +95,8 @@ public:
     int GetTotalCount() const;
 
 private:
+    void Step(float seconds);
+
     Pool pools[kParticleKindCount];
 };
 

@@ -5,11 +5,15 @@
 #include "core/Units.h"
 #include "core/OptionCatalogue.h"
 #include "render/Material.h"
+#include "render/Mesh.h"
 #include "render/MeshDrawable.h"
+#include "render/VertexFormat.h"
+#include "platform/Gl.h"
 #include "render/NodeFileLoad.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,14 +78,71 @@ void CloneMaterialsRecursive(Node* node)
         CloneMaterialsRecursive(node->GetChild(i));
 }
 
-void SetAlphaRecursive(Node* node, float alpha)
+// The glow of every material of the subtree; the disc shows as much of itself as it glows.
+void SetGlowRecursive(Node* node, float glow)
 {
     for (int i = 0; i < node->GetMeshCount(); ++i) {
-        if (Material* material = node->GetMesh(i)->GetMaterial())
-            material->SetAlpha(alpha);
+        if (Material* material = node->GetMesh(i)->GetMaterial()) {
+            material->SetGlow(glow);
+            material->SetAlpha(glow);
+        }
     }
     for (int i = 0; i < node->GetChildCount(); ++i)
-        SetAlphaRecursive(node->GetChild(i), alpha);
+        SetGlowRecursive(node->GetChild(i), glow);
+}
+
+
+// Gives each of node's own drawables a mesh of its own (the loaded one may be shared through the
+// node cache), so that moving its vertices changes this node alone.
+void OwnMeshes(Node* node)
+{
+    for (int i = 0; i < node->GetMeshCount(); ++i) {
+        Mesh* shared = node->GetDrawableMesh(i);
+        if (!shared)
+            continue;
+        auto* own = new Mesh;
+        own->CopyFrom(*shared);
+        node->GetMesh(i)->SetMesh(own);
+        own->Release();
+    }
+}
+
+// Where a mesh's vertices keep their position and normal (null when it has no float xyz there).
+float* FloatAttribute(Mesh& mesh, int slot, std::uint32_t vertex)
+{
+    const VertexFormat::Attribute& attribute = mesh.GetFormat().GetAttribute(slot);
+    if (!attribute.enabled || attribute.type != GL_FLOAT || attribute.components < 3)
+        return nullptr;
+    return reinterpret_cast<float*>(mesh.GetVertexData() + mesh.GetFormat().GetAttribOffset(slot, vertex));
+}
+
+// Scales the chosen vertices by (1, s, s) about centre (x is the axle), their normals by the
+// inverse transpose (1, 1/s, 1/s) and renormalised; then the box and the GPU copy follow.
+template <class Choose>
+void ScaleAcrossAxle(Mesh& mesh, const Vector3& centre, float s, Choose&& choose)
+{
+    BoundingBox box = BoundingBox::Empty();
+    for (std::uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        float* p = FloatAttribute(mesh, kSlotPosition, v);
+        if (!p)
+            return;
+        if (choose(v)) {
+            p[1] = centre.y + (p[1] - centre.y) * s;
+            p[2] = centre.z + (p[2] - centre.z) * s;
+            if (float* n = FloatAttribute(mesh, kSlotNormal, v)) {
+                Vector3 normal(n[0], n[1] / s, n[2] / s);
+                if (normal.IsNonZero())
+                    normal = normal.Normalized();
+                n[0] = normal.x;
+                n[1] = normal.y;
+                n[2] = normal.z;
+            }
+        }
+        const Vector3 point(p[0], p[1], p[2]);
+        box = v == 0 ? BoundingBox(point, point) : BoundingBox::Extend(box, point);
+    }
+    mesh.SetBounds(box);
+    mesh.UploadVertices();
 }
 
 }  // namespace
@@ -115,8 +176,17 @@ void RimNode::CopyFrom(const Node& other)
 
 void RimNode::FitDiameter(float rimDiameter, float wheelDiameter)
 {
-    (void)rimDiameter;
     fittedDiameter = wheelDiameter;
+    if (!(rimDiameter < wheelDiameter) || !(rimDiameter > 0.0f))
+        return;
+    // Stretched across the axle about the rim's connection point.
+    const Vector3 centre = GetLocatorCount() > 0 ? GetLocator(0).transform.GetTranslation() : Vector3();
+    const float s = wheelDiameter / rimDiameter;
+    OwnMeshes(this);
+    for (int i = 0; i < GetMeshCount(); ++i)
+        if (Mesh* mesh = GetDrawableMesh(i))
+            ScaleAcrossAxle(*mesh, centre, s, [](std::uint32_t) { return true; });
+    MarkBoundsDirty();
 }
 
 // ---- TireNode ----
@@ -161,8 +231,46 @@ void TireNode::CopyFrom(const Node& other)
 
 void TireNode::FitRim(float oldDiameter, float newDiameter)
 {
-    (void)oldDiameter;
     rimDiameter = newDiameter;
+    if (oldDiameter == newDiameter || !(oldDiameter > 0.0f) || !(newDiameter > 0.0f))
+        return;
+    constexpr float kInchToMetre = 0.0254f;
+    constexpr float kSameX = 0.001f;        // m: one ring's vertices share x within this
+    constexpr float kSameRadius = 0.005f;   // m: and their distance from the axle within this
+    const float r0 = oldDiameter * 0.5f * kInchToMetre;
+    const float r1 = newDiameter * 0.5f * kInchToMetre;
+    OwnMeshes(this);
+    // The axle runs along x through the centre of the tyre's own meshes.
+    const BoundingBox bounds = GetMeshBounds();
+    const Vector3 centre = bounds.Center();
+    for (int i = 0; i < GetMeshCount(); ++i) {
+        Mesh* mesh = GetDrawableMesh(i);
+        if (!mesh || mesh->GetVertexCount() == 0 || !FloatAttribute(*mesh, kSlotPosition, 0))
+            continue;
+        // Rings: vertices of the same x and the same distance from the axle.
+        struct Ring {
+            float x;
+            float radius;
+            bool bead;
+        };
+        std::vector<Ring> rings;
+        std::vector<int> ringOf(mesh->GetVertexCount(), -1);
+        for (std::uint32_t v = 0; v < mesh->GetVertexCount(); ++v) {
+            const float* p = FloatAttribute(*mesh, kSlotPosition, v);
+            const float radius = std::hypot(p[1] - centre.y, p[2] - centre.z);
+            int found = -1;
+            for (std::size_t r = 0; r < rings.size() && found < 0; ++r)
+                if (std::fabs(rings[r].x - p[0]) <= kSameX && std::fabs(rings[r].radius - radius) <= kSameRadius)
+                    found = int(r);
+            if (found < 0) {
+                found = int(rings.size());
+                rings.push_back({p[0], radius, std::fabs(radius - r0) <= kSameRadius});
+            }
+            ringOf[v] = found;
+        }
+        ScaleAcrossAxle(*mesh, centre, r1 / r0, [&](std::uint32_t v) { return rings[std::size_t(ringOf[v])].bead; });
+    }
+    MarkBoundsDirty();
 }
 
 void TireNode::SetRims(RimNode* const details[kRimDetails], bool front)
@@ -243,8 +351,7 @@ void TireNode::SetGlow(float g)
     if (!glowDisc)
         return;
     glowDisc->SetVisible(g > 0.0f);
-    if (g > 0.0f)
-        SetAlphaRecursive(glowDisc, g * g);
+    SetGlowRecursive(glowDisc, g * g);
 }
 
 // ---- Wheel ----
@@ -281,6 +388,10 @@ void Wheel::CopyFrom(const Node& other)
     baseMatrix = source->baseMatrix;
     attachPoint = source->attachPoint;
     pivot = source->pivot;
+    hubFound = source->hubFound;
+    hubPoint = source->hubPoint;
+    hubSteerPivot = source->hubSteerPivot;
+    armPoint = source->armPoint;
     Node* ownTyre = tyre;
     Hold(ownTyre, dynamic_cast<TireNode*>(Counterpart(other, source->tyre, *this)));
     tyre = static_cast<TireNode*>(ownTyre);
@@ -426,7 +537,13 @@ void Wheel::AttachToBody(Node* bodyNode)
     }
     attachPoint = target ? target->transform.GetTranslation() : Vector3{};
     baseMatrix = GetLocalTransform();
+    // The points the frame update turns about, found here once.
+    const Locator* hubLocator = hub ? hub->FindLocator(IsFront() ? "loc_hubF" : "loc_hubB") : nullptr;
+    hubFound = hubLocator != nullptr;
+    hubPoint = hubLocator ? hubLocator->transform.GetTranslation() : Vector3{};
+    hubSteerPivot = hubLocator ? hub->GetLocalTransform().TransformPoint(hubPoint) : Vector3{};
     const Locator* armTarget = body ? body->FindLocator(kArmLocators[position]) : nullptr;
+    armPoint = armTarget ? armTarget->transform.GetTranslation() : Vector3{};
     for (Arm& arm : arms) {
         const Locator* own = arm.node->FindLocator(IsFront() ? "loc_armFL" : "loc_armBL");
         arm.node->AlignToLocator(own, armTarget);
@@ -456,10 +573,7 @@ void Wheel::Update(const WheelPose& pose)
     if (IsRight())
         shift = -shift;
 
-    const char* hubName = IsFront() ? "loc_hubF" : "loc_hubB";
-    const Locator* hubLocator = hub ? hub->FindLocator(hubName) : nullptr;
-    const Vector3 steerPivot =
-        hubLocator ? hub->GetLocalTransform().TransformPoint(hubLocator->transform.GetTranslation()) : pivot;
+    const Vector3 steerPivot = hubFound ? hubSteerPivot : pivot;
     Matrix4 m = Matrix4::MultiplyAffine(baseMatrix, AboutPivot(Vector3{0.0f, 0.0f, 1.0f}, steerAngle, steerPivot));
     m = Matrix4::MultiplyAffine(m, AboutPivot(Vector3{0.0f, -1.0f, 0.0f}, baseCamber - lean, pivot));
     SetLocalTransform(Matrix4::MultiplyAffine(Matrix4::Translation(Vector3{shift, 0.0f, d}), m));
@@ -474,10 +588,7 @@ void Wheel::Update(const WheelPose& pose)
 
     if (arms.empty() || !body)
         return;
-    const Locator* armLocator = body->FindLocator(kArmLocators[position]);
-    const Vector3 a = armLocator ? armLocator->transform.GetTranslation() : Vector3{};
-    const Vector3 h = hubLocator ? hubLocator->transform.GetTranslation() : Vector3{};
-    const float reach = (a - h).Length();
+    const float reach = (armPoint - hubPoint).Length();
     float swing = reach > 0.0f ? std::atan(d / reach) : 0.0f;
     for (Arm& arm : arms) {
         arm.node->SetLocalTransform(arm.base);

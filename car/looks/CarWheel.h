@@ -60,7 +60,8 @@ public:
     Node* CreateInstance() const override;
     void CopyFrom(const Node& other) override;
 
-    // Stores the wheel diameter; a rim smaller than the wheel would be stretched to it.
+    // Stores the wheel diameter; a rim smaller than the wheel is stretched to it across the axle
+    // (y and z by wheel / rim about its connection point) on meshes of its own, uploaded again.
     void FitDiameter(float rimDiameter, float wheelDiameter);
     float GetFittedDiameter() const { return fittedDiameter; }
 
@@ -79,7 +80,9 @@ public:
     // The tyre's original and its wheel's diameter (inches): the tyre is refitted from the one to
     // the other (FitRim).
     void SetDiameters(float originalDiameter, float wheelDiameter) { FitRim(originalDiameter, wheelDiameter); }
-    // Stores the new rim diameter; a different one would move the tyre's bead to it.
+    // Stores the new rim diameter; a different one moves the tyre's bead to it: on meshes of its
+    // own, the rings of vertices at the old rim's radius from the axle scale by new / old across
+    // it; the tread stays.
     void FitRim(float oldDiameter, float newDiameter);
     float GetRimDiameter() const { return rimDiameter; }
 
@@ -96,7 +99,7 @@ public:
     void SetGlowDisc(Node* node, bool front);
     Node* GetDisc() const { return disc; }
     Node* GetGlowDisc() const { return glowDisc; }
-    // The glow disc at strength g (its materials' opacity g x g; hidden at 0).
+    // The glow disc at strength g (its materials' glow, and opacity, g x g; hidden at 0).
     void SetGlow(float g);
     float GetGlow() const { return glow; }
 
@@ -181,4 +184,10 @@ private:
     Node* body = nullptr;       // not held: the car's body outlives its wheels' use of it
     std::vector<Arm> arms;
     Vector3 pivot;              // the centre of the tyre's bounds
+    // Found once by AttachToBody: the hub's steering locator (its own translation and, placed,
+    // the pivot of the steering) and the body's arm locator of this position.
+    bool hubFound = false;
+    Vector3 hubPoint;
+    Vector3 hubSteerPivot;
+    Vector3 armPoint;
 };

@@ -151,6 +151,16 @@ void GarageModel::MakeMyBestReplayPath(char* out, std::size_t size, int bestCour
                  carId, kReplayExtension);
 }
 
+void GarageModel::MakeTempReplayPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, "Temp.qvr");
+}
+
+void GarageModel::MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s-%03d.%s", kSaveFolder, replayFolder, "License", missionId, kReplayExtension);
+}
+
 void GarageModel::MakeCarBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
 {
     SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-CarBest", bestCourseId,

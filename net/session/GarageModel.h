@@ -66,6 +66,15 @@ public:
     std::uint32_t GetLicenseLevel() const { return licenseLevel; }
     // One level up, but 5 stays 5.
     std::uint32_t GetNextLicenseLevel() const;
+    // A licence reward: the level, and the new-licence flag when it is the first licence.
+    void GrantLicense(std::uint32_t level)
+    {
+        licenseLevel = level;
+        newLicense = newLicense || level == 1;
+    }
+    bool HasNewLicense() const { return newLicense; }
+    // An unlocked shop item of a reward.
+    void AddItem(const ItemInfo& item) { itemList.push_back(item); }
     const PlayerInfoStat& GetPlayerStats() const { return playerStats; }
     // The statistics as they stand after a race.
     void SetPlayerStats(const PlayerInfoStat& stats) { playerStats = stats; }
@@ -112,6 +121,10 @@ public:
     void MakeTimeAttackLastPath(char* out, std::size_t size) const;
     void MakeMyBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
     void MakeCarBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
+    // "save/<login id>/Temp.qvr": the run being recorded.
+    void MakeTempReplayPath(char* out, std::size_t size) const;
+    // "save/<login id>/License-%03d.qvr": a licence mission's best run.
+    void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const;
     // "Transfer.tmp": a download is written there and renamed to its name only when complete.
     void MakeTransferPath(char* out, std::size_t size) const;
 
@@ -263,6 +276,7 @@ private:
     std::uint32_t itemCounter = 1;         // the next item id handed out offline
     std::vector<DriverInfo> drivers;
     std::uint32_t licenseLevel = 0;
+    bool newLicense = false;                // a reward granted licence level 1
     std::int64_t money = 0;
     std::int64_t cash = 0;
     std::uint32_t eventStatus = 0;

@@ -92,3 +92,84 @@ const std::vector<LicenseRecord>* ProgressModel::GetLicenseRecords(int category)
 {
     return IsCategory(category) ? &licenseRecords[category].records : nullptr;
 }
+
+bool ProgressModel::SetGroupState(int group, int n, int digit)
+{
+    if (group < 0 || group >= GetStateGroupCount()) {
+        LogError("GameSession: no such state group; group=%d", group);
+        return false;
+    }
+    StateGroupEntry& entry = stateGroups[static_cast<std::size_t>(group)];
+    if (digit <= 9 || digit > kMaxQuestState || n < 1)
+        return entry.SetState(n, digit);
+    // Quest states past 9 are the letters ('A' is 17).
+    const std::size_t at = static_cast<std::size_t>(n) - 1;
+    if (entry.digits.size() <= at)
+        entry.digits.resize(at + 1, '0');
+    const char wanted = static_cast<char>('0' + digit);
+    if (entry.digits[at] == wanted)
+        return false;
+    entry.digits[at] = wanted;
+    return true;
+}
+
+namespace {
+
+std::int32_t FindTime(const std::vector<LicenseRecord>& list, int mission)
+{
+    for (const LicenseRecord& record : list)
+        if (record.missionId == static_cast<std::uint32_t>(mission))
+            return record.time;
+    return 0;
+}
+
+// Medal 0 runs and times of 0 or below are no records.
+bool OfferTime(std::vector<LicenseRecord>& list, int mission, std::int32_t time)
+{
+    if (time <= 0)
+        return false;
+    for (LicenseRecord& record : list) {
+        if (record.missionId != static_cast<std::uint32_t>(mission))
+            continue;
+        if (time >= record.time)
+            return false;
+        record.time = time;
+        return true;
+    }
+    list.push_back(LicenseRecord{static_cast<std::uint32_t>(mission), time});
+    return true;
+}
+
+}  // namespace
+
+std::int32_t ProgressModel::GetLicenseRecord(int category, int mission) const
+{
+    if (!IsCategory(category))
+        return 0;
+    if (licenseRecords[category].refreshNeeded) {
+        LogError("First, do update best license test record");
+        return 0;
+    }
+    return FindTime(licenseRecords[category].records, mission);
+}
+
+std::int32_t ProgressModel::GetLicenseBest(int category, int mission) const
+{
+    return IsCategory(category) ? FindTime(licenseBest[category], mission) : 0;
+}
+
+bool ProgressModel::UpdateLicenseRecord(int category, int mission, std::int32_t time)
+{
+    if (!IsCategory(category))
+        return false;
+    if (licenseRecords[category].refreshNeeded) {
+        LogError("First, do update best license test record");
+        return false;
+    }
+    return OfferTime(licenseRecords[category].records, mission, time);
+}
+
+bool ProgressModel::UpdateLicenseBest(int category, int mission, std::int32_t time)
+{
+    return IsCategory(category) && OfferTime(licenseBest[category], mission, time);
+}

@@ -27,6 +27,10 @@ public:
     // Reward kinds.
     static constexpr int kMissionRewardKind = 2;
     static constexpr int kPresentRewardKind = 19;
+    // Quest states: 2 rewards waiting, 3 finished, 17..41 ('A'..'Y') under way.
+    static constexpr int kQuestRewardsState = 2;
+    static constexpr int kQuestWatchedState = 17;
+    static constexpr int kMaxQuestState = 41;
 
     // One state group per id of the catalog's "stateGroup".
     ProgressModel();
@@ -38,6 +42,17 @@ public:
     // logged and dropped.
     void SetStateGroups(const std::vector<StateGroupEntry>& groups);
     bool HasQuestMarks() const { return !questMarks.empty(); }
+    // Item n (1-based) of state group g takes state digit (0..41: '0'..'Y'); false when it
+    // already had it or (logged) the group or item is none.
+    bool SetGroupState(int group, int n, int digit);
+    void MarkQuest(std::uint32_t key) { questMarks.insert(key); }
+    bool IsQuestUnmarked(std::uint32_t key) const { return questMarks.count(key) != 0; }
+    void ClearQuestMark(std::uint32_t key) { questMarks.erase(key); }
+    void AddMissionRewards(int count, const RewardRecord* rewards)
+    {
+        missionRewards.insert(missionRewards.end(), rewards, rewards + count);
+    }
+    const std::vector<RewardRecord>& GetMissionRewards() const { return missionRewards; }
 
     // The presents among the rewards (reason 19) wait for the garage.
     void AddRewards(int count, const RewardRecord* rewards);
@@ -57,6 +72,15 @@ public:
     bool SetLicenseRecords(int category, const std::vector<LicenseRecord>& records);
     // The records of a category; null (logged) for a category beyond the six.
     const std::vector<LicenseRecord>* GetLicenseRecords(int category) const;
+    // A mission's recorded time; 0 when none, and 0 (logged) while the category waits for its
+    // records.
+    std::int32_t GetLicenseRecord(int category, int mission) const;
+    std::int32_t GetLicenseBest(int category, int mission) const;
+    // A time above 0 enters a mission's record when it has none or a longer one (true); refused
+    // (logged, false) while the category waits for its records.
+    bool UpdateLicenseRecord(int category, int mission, std::int32_t time);
+    // The same for the best times, which never wait.
+    bool UpdateLicenseBest(int category, int mission, std::int32_t time);
 
 private:
     static bool IsCategory(int category);

@@ -73,6 +73,18 @@ public:
     bool EnterLocation(std::uint32_t where);
     std::uint32_t GetLocation() const { return location; }
     void SetChannelList(int count, const ChannelInfo* entries);
+    // The page of the list the entries are, and how many pages the server has.
+    void SetChannelPages(std::uint32_t page, std::uint32_t count)
+    {
+        channelPage = page;
+        channelPageCount = count;
+        ++channelListVersion;
+    }
+    const std::vector<ChannelInfo>& GetChannelList() const { return channelList; }
+    std::uint32_t GetChannelPage() const { return channelPage; }
+    std::uint32_t GetChannelPageCount() const { return channelPageCount; }
+    // Counts the pages that arrived, so a screen sees a new one.
+    std::uint32_t GetChannelListVersion() const { return channelListVersion; }
     // The channel list's entry of a room id; null when none.
     const ChannelInfo* FindChannel(std::uint32_t id) const;
     void SetRoomId(std::uint32_t id) { roomId = id; }
@@ -219,6 +231,9 @@ private:
     // The lobby.
     std::uint32_t location = 0;            // 0 the garage lobby, 1 the race-room lobby
     std::vector<ChannelInfo> channelList;
+    std::uint32_t channelPage = 0;
+    std::uint32_t channelPageCount = 0;
+    std::uint32_t channelListVersion = 0;
     std::uint32_t gameMode = 1;
     std::uint32_t roomId = 0;              // 0: in no room
 

@@ -1,11 +1,14 @@
 #include "scenes/debug/DebugScene.h"
 
 #include "core/DataNode.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
@@ -29,6 +32,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,17 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
         return false;
     if (std::strcmp(action->Name(), "openModal") == 0)
         return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
+    if (std::strcmp(action->Name(), "lobby") == 0) {
+        OpenLobby();
+        return true;
+    }
+    // The lobby's windows open and close by name until the garage leads to them.
+    if (std::strcmp(action->Name(), "openWindow") == 0)
+        return windowManager->OpenWindowByName(action->ChildName(0, "")) != nullptr;
+    if (std::strcmp(action->Name(), "closeWindow") == 0) {
+        windowManager->CloseWindowByName(action->ChildName(0, ""));
+        return true;
+    }
     if (std::strcmp(action->Name(), "closeModal") == 0) {
         windowManager->CloseTopModal();
         return true;
@@ -201,6 +216,23 @@ bool DebugScene::OnKey(const KeyMessage& message)
     if (SceneManager* manager = GetSceneManager())
         manager->ShowScene("debug", false);
     return true;
+}
+
+void DebugScene::OpenLobby()
+{
+    GameSession* session = GetGameSession();
+    if (!session || !windowManager)
+        return;
+    // Without a channel server the lobby is the offline one, with a car to sit in.
+    if (!session->IsOffline() && !GetChannelConnection())
+        session->StartOfflineRace();
+    if (session->GetSelectedCarId() == 0) {
+        std::vector<int> cars;
+        IdCatalog::GetIds("car", cars);
+        if (!cars.empty())
+            session->SelectBasicCar(static_cast<std::uint32_t>(cars.front()));
+    }
+    windowManager->OpenWindowByName(session->IsInRoom() ? "newChannelWin" : "newChannelListWin");
 }
 
 bool DebugScene::ToggleWindow(const char* name)

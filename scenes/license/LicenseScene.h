@@ -1,9 +1,103 @@
 #pragma once
-// The driving-licence tests with their objectives ("license"): a client scene with a 3-D world.
+// LicenseScene ("license"): the driving-licence tests. A new player comes here from the name
+// window. The scene first lists the licence missions of the game's data ("licenseSelectWin" with
+// "missionList", each with its best medal) unless the session already names one to drive (retry,
+// next mission); picking one loads its course and car and runs it (game/LicenseSim.h: countdown,
+// objectives, conditions, failure rules, trophies). The end shows "licenseSuccessWin" or
+// "licenseFailWin", reports the result to the session (which keeps the medal and, offline, grants
+// the rewards at once), and, once the session has answered, opens the menu "licenseMenuWin":
+// retry, the next mission, the demonstration, or on to the garage ("newGarage").
+//
+// Windows and widgets it needs (from the UI data, "license" scene): "licenseSelectWin"
+// ("missionList", "missionDescLabel"), "licenseHudWin" ("licenseText", "currentLapTime",
+// "totalTime", "curLapLabel", "totalLapLabel", "bestLapTime1".."bestLapTime3", "bestLapTimeMe",
+// "myBestRecord"), "licenseConditionWin" ("questConditionList"), "raceReadyWin"
+// ("timeToStartLabel"), "licenseSuccessWin" ("trophyLabel"), "licenseFailWin", "licenseMenuWin"
+// ("licenseRetryMission", "licenseNextMission"). A missing one is logged and the scene goes back
+// to "newGarage". Main thread only.
 
+#include "game/LicenseRules.h"
+#include "game/LicenseSim.h"
+#include "render/RaceCamera.h"
 #include "scenes/ClientScene.h"
 
-class LicenseScene : public ClientScene {
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class Course;
+class LabelWidget;
+class ListWidget;
+class Widget;
+
+class LicenseScene : public ClientScene, public ProgressListener, public LicenseRunEvents {
 public:
-    LicenseScene() : ClientScene(kPhysics) {}
+    LicenseScene();
+    ~LicenseScene() override;
+
+    void OnLoad(DataNode* definition) override;
+    void Update(std::uint32_t now) override;
+    bool UpdateInput() override;
+    bool OnAction(Widget* source, DataNode* action) override;
+    bool HandleCancel(int command) override;
+
+    // The session's answer to the reported result.
+    void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override;
+
+    // LicenseRunEvents.
+    void OnCountdownOpen(int seconds) override;
+    void OnCountdownTick(int seconds) override;
+    void OnRunStart() override;
+    void OnObjectiveText(const std::string& textKey) override;
+    void OnConditionsChanged() override;
+    void OnLap(int lap) override;
+    void OnRunEnded() override;
+
+    // The scripted pilot drives the player's car from the start (the demo tool; tests).
+    static void SetAutopilot(bool on);
+
+    // Starts the mission of that id in place (at load, when the session names one).
+    bool StartMission(int missionId);
+    bool IsDriving() const { return sim != nullptr; }
+    bool IsMenuOpen() const { return menuOpen; }
+    bool IsResultConfirmed() const { return resultConfirmed; }
+    const std::string& GetBestRunPath() const { return bestPath; }
+    int GetMissionId() const { return mission.id; }
+    LicenseSim* GetSim() const { return sim.get(); }
+
+private:
+    bool FindWidgets();
+    void ShowSelection();
+    void SetPaused(bool paused);
+    void Resume();
+    void RefreshNextMission();
+    void SetLabel(const char* id, const std::u16string& text);
+    void SetTimeLabel(const char* id, std::int32_t ms);
+    void OpenWindow(const char* name);
+    void CloseWindow(const char* name);
+    void Leave();
+    // Closes the run's recording: a new best becomes the mission's best run ("License-%03d.qvr"),
+    // any other run is dropped.
+    void KeepRun();
+
+    std::unique_ptr<LicenseSim> sim;
+    std::unique_ptr<Course> course;
+    LicenseMission mission;
+    FollowCameraController follow;
+    bool cameraPlaced = false;
+    bool widgetsMissing = false;
+    bool menuOpen = false;
+    bool resultConfirmed = false;
+    bool resultReported = false;
+    std::int32_t endTimer = 0;          // ms the result shows before the menu
+    std::int32_t waitedForResult = 0;   // ms the reported result has waited for its answer
+    std::uint32_t lastUpdate = 0;
+    std::uint32_t lastInputTime = 0;
+    int licenseId = 1;
+    int chosenMission = 0;              // the selection's mission
+    bool newBest = false;               // the run being recorded set a new best time
+    std::string tempPath;               // the run's recording
+    std::string bestPath;               // the mission's best run
+    ListWidget* missionList = nullptr;
+    ListWidget* conditionList = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "game/DrivingControls.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Format.h"
 #include "core/IdCatalog.h"
@@ -17,6 +18,7 @@
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
+#include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
@@ -76,6 +78,8 @@ RacingScene::~RacingScene()
 void RacingScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    if (definition)
+        fieldOfView = definition->GetFloat("fov", 45.0f);
     ResetAxes();
     EnableUiInput(false);
     GameSession* session = GetGameSession();
@@ -93,6 +97,8 @@ void RacingScene::OnLoad(DataNode* definition)
         session->ClearLoadedSeats();
     }
     hasRacers = BuildRace();
+    if (hasRacers)
+        SetupViews();
     flow.Setup(this, online, hasRacers);
     if (!hasRacers && !online) {
         // Offline nothing else would ever end this race.
@@ -215,25 +221,6 @@ void RacingScene::Simulate(int frameMs)
     race->UpdateCars(frameMs);
     UpdateCamera(frameMs);
     CloseTimedWindows();
-}
-
-void RacingScene::PlayOpening(int frameMs)
-{
-    UpdateCamera(frameMs);
-}
-
-void RacingScene::UpdateCamera(int frameMs)
-{
-    Vector3 position;
-    Vector3 heading;
-    Vector3 velocity;
-    if (!mainCamera || !race->GetCarPose(viewSlot, position, heading, velocity))
-        return;
-    if (!cameraPlaced) {
-        follow.Reset(7.0f, 2.0f, 6.0f, 1.0f, position, heading);
-        cameraPlaced = true;
-    }
-    follow.Update(mainCamera.Get(), frameMs, position, heading, velocity, 0.0f, false);
 }
 
 // --- The flow's requests --------------------------------------------------------------------------

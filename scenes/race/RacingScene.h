@@ -3,7 +3,7 @@
 // itself runs headless in RaceSim (game/RaceSim.h, over RaceRun: the cars, their progress and assists, the
 // replay) and its state machine in RaceFlow (game/RaceFlow.h: loading, clock agreement, transfer,
 // ready, countdown, racing, finish, results); the scene joins them to the game session's events,
-// the windows of the race, the sounds and a chase camera on the viewed car.
+// the windows of the race, the sounds and the racing camera on the viewed car (RaceViews.cpp).
 //
 // Windows it drives (from the UI data, each optional): "taTransferWin", "raceReadyWin" with
 // "timeToStartLabel", "startSignWin" with "startSignLabel", "bestRecordsWin", "lapWin" with
@@ -18,7 +18,9 @@
 #include "game/RaceFlow.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
-#include "render/RaceCamera.h"
+#include "game/MotionBlurSettings.h"
+#include "game/OpeningTour.h"
+#include "game/RacingCamera.h"
 #include "scenes/ClientScene.h"
 
 #include <memory>
@@ -26,6 +28,7 @@
 #include <vector>
 
 class Course;
+class EnvironmentMap;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
                     public RaceProgressEvents {
@@ -37,6 +40,18 @@ public:
     void Update(std::uint32_t now) override;
     // The racing bindings: the driving axes follow the devices each frame (the menus get none).
     bool UpdateInput() override;
+    // The camera's keys and mouse (RaceViews.cpp).
+    bool OnMouse(const InputEvent& event) override;
+    bool OnKey(const KeyMessage& message) override;
+    // The main camera's perspective: "fov" of the scene data, near 0.1, the race's far clip.
+    void OnViewportChanged() override;
+    // The world, then the motion blur ("motionBlur" samples, over 1) and the screen glow.
+    void DrawWorld(const std::int32_t* viewport) override;
+    // How often the world was drawn (once a frame whatever the filters do).
+    int GetWorldDrawCount() const { return worldDraws; }
+    const MotionBlurSettings& GetMotionBlur() const { return motionBlur; }
+    // The cube map round the viewed car ("reflectionLevel" 1 to 3); null without one.
+    const EnvironmentMap* GetReflection() const { return reflection.get(); }
 
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
@@ -93,12 +108,22 @@ public:
     const std::string& GetLastReplayPath() const { return lastReplayPath; }
     // The results text "resultsWin" shows (order, times and points).
     const std::u16string& GetResultsText() const { return resultsText; }
+    RacingCamera* GetRacingCamera() const { return racingCamera; }
+    const OpeningTour& GetOpeningTour() const { return openingTour; }
 
 private:
     bool BuildRace();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
+    // The views (RaceViews.cpp): the racing camera, shadows and skid marks, the opening tour.
+    void SetupViews();
+    void SetupMotionBlur();
+    void SetupReflections();
+    void UpdateReflection();
+    void SetupCarLooks();
+    void PlaceOpeningCameras();
+    void PlayOpeningCamera(std::uint32_t now);
     void UpdateCamera(int frameMs);
     // Opens a window that closes itself after ms of simulated time.
     void ShowFor(const char* name, int ms);
@@ -108,8 +133,15 @@ private:
     std::unique_ptr<RaceSim> race;
     std::unique_ptr<Course> course;
     AnimationManager animations;
-    FollowCameraController follow;
-    bool cameraPlaced = false;
+    RacingCamera* racingCamera = nullptr;       // the UI's, or ownCamera
+    std::unique_ptr<RacingCamera> ownCamera;
+    OpeningTour openingTour;
+    bool tourShown = false;                     // the tour placed the camera last
+    float fieldOfView = 45.0f;                  // degrees, vertical
+    MotionBlurSettings motionBlur;
+    float storedBlur = 0.0f;                    // the blur filter's strength before the race's
+    int worldDraws = 0;
+    std::unique_ptr<EnvironmentMap> reflection;
     bool online = false;
     bool observer = false;
     bool hasRacers = false;

@@ -100,7 +100,9 @@ TEST_F(ConfigValueTest, TextConversions)
     struct IntCase {
         const char* text;
         int expected;
-    } ints[] = {{"12abc", 12}, {"abc", 0}, {"  -7", -7}, {"+3", 3}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"", 0}};
+    } ints[] = {{"12abc", 12}, {"abc", 0}, {"  -7", -7}, {"+3", 3}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"", 0},
+               // A setting that was a switch and now counts ("motionBlur") keeps its meaning.
+               {"true", 1}, {"On", 1}, {"false", 0}};
     for (const IntCase& c : ints) {
         ConfigValue* value = GetConfigValue("i");
         value->SetString(c.text);

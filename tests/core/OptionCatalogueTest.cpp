@@ -78,7 +78,7 @@ TEST_F(OptionCatalogueTest, EveryOptionExistsWithItsDefault)
         {"vsync", ConfigValue::kBool, "false"},          {"graphicDetail", ConfigValue::kInt, "1"},
         {"reflectionLevel", ConfigValue::kInt, "1"},     {"shadowLevel", ConfigValue::kInt, "1"},
         {"bumpMapping", ConfigValue::kBool, "true"},     {"fsaa", ConfigValue::kInt, "0"},
-        {"motionBlur", ConfigValue::kBool, "false"},     {"screenGlow", ConfigValue::kBool, "false"},
+        {"motionBlur", ConfigValue::kInt, "0"},     {"screenGlow", ConfigValue::kBool, "false"},
         {"roomMirrorDetail", ConfigValue::kInt, "1"},    {"roomMirrorRange", ConfigValue::kFloat, "0.5"},
         {"roomMirror", ConfigValue::kBool, "true"},      {"racingViewRange", ConfigValue::kFloat, "0.5"},
         {"useShaders", ConfigValue::kBool, "true"},      {"perPixelLighting", ConfigValue::kBool, "false"},

@@ -3,6 +3,7 @@
 // driving controls', tested with the car.)
 
 #include "game/AbuseFilter.h"
+#include "game/ClientConditions.h"
 #include "game/GameRules.h"
 #include "game/SlashCommandTable.h"
 #include "game/PresentationData.h"
@@ -224,7 +225,7 @@ class DataRootTest : public ::testing::Test {
 protected:
     ~DataRootTest() override
     {
-        FreeClientConditions();
+        ClearClientConditions();
         FreePresentationData();
         DestroyDataRoot();
         DestroyResourceManager();
@@ -235,13 +236,16 @@ protected:
 
 TEST_F(DataRootTest, TheGamesClientConditionsLoad)
 {
+    // The track point condition names its course through the catalogue.
+    ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+    ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
     CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
     ASSERT_TRUE(LoadClientConditions());
-    const std::vector<ClientCondition>& conditions = GetClientConditions();
+    const std::vector<std::unique_ptr<ConditionDesc>>& conditions = GetClientConditions();
     ASSERT_EQ(conditions.size(), 10u);
-    EXPECT_EQ(conditions[0].id, 1);
-    EXPECT_EQ(conditions[0].type, 0);   // keepSpeed
-    EXPECT_EQ(conditions[9].type, 7);   // lifespan
+    EXPECT_EQ(conditions[0]->id, 1);
+    EXPECT_EQ(conditions[0]->type, 0);   // keepSpeed
+    EXPECT_EQ(conditions[9]->type, 7);   // lifespan
 }
 
 TEST_F(DataRootTest, BadOrMissingClientConditionsStopStartUp)

@@ -370,6 +370,10 @@ TEST_F(ChatSessionTest, RoomCommandsWaitWhileTheCourseLoadsButChatToAllGoesOn)
     session->SendChat(u"/title Fast laps");
     EXPECT_EQ(roomCommands.calls, (std::vector<std::string>{"KickPlayer al", "BanPlayer Bo", "RenameTitle Fast laps"}));
     roomCommands.calls.clear();
+    // A race loads only in a room.
+    ChannelInfo room;
+    room.roomId = 7;
+    session->OnJoinChannelResult(1, room, 0, 0, 0);
     session->OnStartLoading(true);
     EXPECT_TRUE(session->IsCourseLoading());
     session->SendChat(u"/kick a");

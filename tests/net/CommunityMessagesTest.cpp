@@ -9,6 +9,7 @@
 #include "net/CommunityMessages.h"
 #include "net/NetEvents.h"
 #include "platform/NetSocket.h"
+#include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -29,29 +30,8 @@ std::string Narrow(const char16_t* text)
 }
 
 // A body as the server writes it.
-class Body {
+class Body : public BodyBuilder<Body> {
 public:
-    Body& U8(std::uint32_t v)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        return *this;
-    }
-    Body& U16(std::uint32_t v) { return U8(v).U8(v >> 8); }
-    Body& U32(std::uint32_t v) { return U16(v).U16(v >> 16); }
-    Body& Wide(const std::string& s)
-    {
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U16(static_cast<std::uint8_t>(c));
-        return *this;
-    }
-    Body& Narrow(const std::string& s)
-    {
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U8(static_cast<std::uint8_t>(c));
-        return *this;
-    }
     // A CommunityMember: name, id u32, grade u8, online u8.
     Body& Member(const std::string& name, std::uint32_t id, std::uint32_t grade, std::uint32_t online)
     {
@@ -66,8 +46,6 @@ public:
     {
         return Wide(name).Wide("about").Wide("Boss").Narrow("20260101120000").U32(12);
     }
-
-    std::vector<std::uint8_t> bytes;
 };
 
 std::string Repeat(char c, std::size_t n)

@@ -9,9 +9,9 @@
 #include "net/GameSession.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
+#include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,23 +25,8 @@
 namespace {
 
 // A message body, written like the server writes it, as hexadecimal for the "send" command.
-class Body {
+class Body : public BodyBuilder<Body> {
 public:
-    Body& U8(std::uint32_t v)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        return *this;
-    }
-    Body& U16(std::uint32_t v) { return U8(v).U8(v >> 8); }
-    Body& U32(std::uint32_t v) { return U16(v).U16(v >> 16); }
-    Body& Wide(const char* text)
-    {
-        const std::string s(text);
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U16(static_cast<std::uint8_t>(c));
-        return *this;
-    }
     Body& Car(std::uint32_t carId, std::uint32_t itemId, std::uint32_t wear = 0)
     {
         return U8(carId).U32(itemId).U8(4).U32(wear);
@@ -63,17 +48,6 @@ public:
             U8(static_cast<std::uint32_t>(10 + n));
         return *this;
     }
-    std::string Hex() const
-    {
-        std::string out;
-        char two[3];
-        for (std::uint8_t b : bytes) {
-            std::snprintf(two, sizeof two, "%02X", b);
-            out += two;
-        }
-        return out;
-    }
-    std::vector<std::uint8_t> bytes;
 };
 
 Body OwnedCars(int count)
@@ -197,78 +171,13 @@ std::string DigestHex(int first)
     return body.Hex();
 }
 
-class GarageTest : public ::testing::Test {
+class GarageTest : public SessionWireTest<RecordingScene> {
 protected:
-    GarageTest()
-    {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
-        IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->SetNullScene(&scene);
-    }
-    ~GarageTest() override
-    {
-        SetGarageRules(nullptr);
-        DestroyGameSession();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        IdCatalog::Clear();
-        ClearConfigValues();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.IsRunning());
-        StartNetwork();
-        SetNetEvents(session);
-    }
-    void TearDown() override
-    {
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-    }
+    GarageTest() : SessionWireTest(TEST_SOURCE_DIR "/data/session") {}
+    // Some tests lend the session garage rules of their own.
+    ~GarageTest() override { SetGarageRules(nullptr); }
 
-    void Frame() { UpdateNetwork(now); }
-
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-
-    void LogIn()
-    {
-        ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnLoginComplete"); })) << log.All() << server.All();
-    }
-
-    // Everything the server sent before has been dispatched (its ping came back).
-    void Barrier()
-    {
-        const std::string value = std::to_string(++barrier);
-        ASSERT_TRUE(server.Command("send type=5 body=" + Body().U32(barrier).Hex()));
-        ASSERT_FALSE(server.Await("packet port=channel type=6 value=" + value, pump).empty()) << server.All();
-    }
-
-    void Send(int type, const Body& body)
-    {
-        ASSERT_TRUE(server.Command("send type=" + std::to_string(type) + " body=" + body.Hex()));
-    }
-
-    LogCapture log;
-    TestServer server;
-    RecordingScene scene;
-    GameSession* session = nullptr;
-    std::uint32_t now = 1000;
-    unsigned barrier = 0;
-    TestServer::Pump pump = [this] { Frame(); };
+    void Send(int type, const Body& body) { SessionWireTest::Send(type, body.Hex()); }
 };
 
 TEST_F(GarageTest, ListsAtTheirLimitsArriveWhole)

@@ -7,6 +7,7 @@
 #include "core/IdCatalog.h"
 #include "core/Random.h"
 #include "core/ResourceManager.h"
+#include "core/StringTable.h"
 #include "net/GameSession.h"
 #include "net/session/CommunityModel.h"
 #include "render/Texture.h"
@@ -36,8 +37,13 @@ std::u16string Widened(const char* text)
 }
 
 class RecordingScene : public SessionListener, public ConnectionListener, public RoomListener,
-                       public CommunityListener {
+                       public CommunityListener, public RaceListener {
 public:
+    void OnStartLoading() override { Add("loading"); }
+    void OnSlotCarChanged(int seat, const RoomSlot& slot) override
+    {
+        Add("car " + std::to_string(seat) + " " + std::to_string(slot.carId));
+    }
     void OnUserJoinedChannel(int mode, int seat, const RoomSlot&) override
     {
         Add("joined " + std::to_string(mode) + " " + std::to_string(seat));
@@ -457,6 +463,109 @@ TEST_F(LobbyRoomTest, SessionCycleChangesTheRoomsCourse)
     session->Room().RebuildCourseCycle(true, 0);
     session->CycleCourse(1);
     EXPECT_EQ(session->GetCourseId(), 3u);
+}
+
+// --- Starting the race ------------------------------------------------------------------------------
+
+TEST_F(LobbyRoomTest, OnlyTheOwnerStartsTheRaceAndTheDualTeamIsTaken)
+{
+    struct Case {
+        const char* name;
+        int ownerSeat;        // after the room is made with the player in seat 0
+        std::uint32_t course; // 3: the dual-mode course
+        int teams;
+        bool starts;
+        bool secondTeam;
+    };
+    const Case cases[] = {
+        {"owner", 0, 1, 0, true, false},
+        {"owner on a dual course, seat 0 is team 0", 0, 3, 2, true, false},
+        {"someone else owns the room", 1, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.events.clear();
+        CreateRoom(12);
+        session->UserJoinedCh(0, 1, Player("Bea"));
+        session->Room().SetCourse(static_cast<int>(c.course), 0, 1);
+        session->OnTeamCountChanged(c.teams);
+        if (c.ownerSeat != 0)
+            session->OnOwnerChanged(c.ownerSeat);
+        session->InitiateCourseLoading();
+        EXPECT_EQ(scene.Count("loading"), c.starts ? 1 : 0) << scene.All();
+        EXPECT_EQ(session->IsCourseLoading(), c.starts);
+        EXPECT_EQ(session->IsOnDualSecondTeam(), c.secondTeam);
+        EXPECT_EQ(log.Contains("cannot initiate course loading; not channel owner"), !c.starts) << log.All();
+        session->OnEndRace();
+        session->LeaveChannel();
+    }
+}
+
+TEST_F(LobbyRoomTest, TheServersStartTakesTheDualTeamOfTheOwnSeat)
+{
+    ChannelInfo info;
+    info.roomId = 9;
+    info.courseId = 3;
+    info.teamCount = 2;
+    session->OnJoinChannelResult(1, info, 0, 1, 0);
+    session->OnStartLoading(true);
+    EXPECT_EQ(scene.Count("loading"), 1) << scene.All();
+    EXPECT_TRUE(session->IsOnDualSecondTeam());
+}
+
+TEST_F(LobbyRoomTest, AStartOutsideARoomIsLoggedAndIgnored)
+{
+    session->OnStartLoading(true);
+    EXPECT_EQ(scene.Count("loading"), 0);
+    EXPECT_FALSE(session->IsCourseLoading());
+    EXPECT_TRUE(log.Contains("start loading outside a room; ignored")) << log.All();
+}
+
+// --- The own car in a room ------------------------------------------------------------------------------
+
+TEST_F(LobbyRoomTest, ChoosingACarInTheRoomDrawsItsIconOnce)
+{
+    OwnedCar car;
+    car.carId = 9;
+    car.itemId = 50;
+    session->AddOwnedCar(car, false);
+    CreateRoom();
+    const std::size_t drawn = icons.cars.size();
+    scene.events.clear();
+    session->SelectCar(50, 0);
+    EXPECT_EQ(Seat(0).carId, 9u);
+    ASSERT_EQ(icons.cars.size(), drawn + 1) << "one icon for the one change";
+    EXPECT_EQ(icons.cars.back(), 9u);
+    EXPECT_EQ(scene.Count("car 0 9"), 1) << scene.All();
+    // A car the player does not own changes nothing.
+    session->SelectCar(77, 0);
+    EXPECT_EQ(Seat(0).carId, 9u);
+    EXPECT_EQ(icons.cars.size(), drawn + 1);
+}
+
+// --- The room's lines in the chat -----------------------------------------------------------------------
+
+TEST_F(LobbyRoomTest, TheRoomsSystemLinesStayInTheChatHistory)
+{
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->OnOwnerChanged(1);
+    std::vector<std::string> lines;
+    for (const ChatLine& line : session->GetChatHistory())
+        lines.push_back(std::to_string(line.kind) + " " + Narrowed(line.text.c_str()));
+    EXPECT_EQ(lines, (std::vector<std::string>{"2 str_join_lobby_msg", "2 str_join_channel", "2 str_ch_owner_changed"}));
+}
+
+TEST_F(LobbyRoomTest, TheRoomsSystemLinesNameThePlayer)
+{
+    ASSERT_TRUE(LoadStringTable("Data/string/lines.g"));
+    CreateRoom(12);
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->OnOwnerChanged(1);
+    ClearStringTable();
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ Bea joined the room."), 1) << scene.All();
+    EXPECT_EQ(scene.Count("chat 2 _qv_client_ Bea runs the room now."), 1) << scene.All();
+    EXPECT_FALSE(log.Contains("malformed")) << log.All();
 }
 
 // Without the display list: one line, an empty cycle, and the course stays whatever is asked.

@@ -9,9 +9,9 @@
 #include "net/ClientChannelConn.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,44 +24,13 @@
 namespace {
 
 // A message body, written like the server writes it, as hexadecimal for the "send" command.
-class Body {
+class Body : public BodyBuilder<Body> {
 public:
-    Body& U8(std::uint32_t v)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        return *this;
-    }
-    Body& U16(std::uint32_t v) { return U8(v).U8(v >> 8); }
-    Body& U32(std::uint32_t v) { return U16(v).U16(v >> 16); }
-    Body& Wide(const char* text)
-    {
-        const std::string s(text);
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U16(static_cast<std::uint8_t>(c));
-        return *this;
-    }
-    Body& Zeros(int n)
-    {
-        bytes.insert(bytes.end(), static_cast<std::size_t>(n), 0);
-        return *this;
-    }
     // A ChannelInfo of room id in game mode.
     Body& Channel(std::uint32_t id, std::uint32_t mode = 1)
     {
         return U16(1).Wide("Room").U8(mode).U32(id).U8(1).U8(8).U8(1).U8(3).U8(0).U8(0).U8(0).Zeros(8).U8(0).U8(0).U16(0);
     }
-    std::string Hex() const
-    {
-        std::string out;
-        char two[3];
-        for (std::uint8_t b : bytes) {
-            std::snprintf(two, sizeof two, "%02X", b);
-            out += two;
-        }
-        return out;
-    }
-    std::vector<std::uint8_t> bytes;
 };
 
 Body ChannelList(int count, std::uint32_t mode = 1)
@@ -86,9 +55,15 @@ class RecordingScene : public SessionListener, public ConnectionListener, public
 public:
     void OnServerLost() override { Add("OnServerLost"); }
     void OnLoginComplete() override { Add("OnLoginComplete"); }
-    void OnRecv1005(std::uint32_t mode, std::uint32_t, std::uint32_t, int count, const ChannelInfo*) override
+    void OnRecv1005(std::uint32_t mode, std::uint32_t page, std::uint32_t pages, int count, const ChannelInfo*) override
     {
         Add("OnRecv1005 " + std::to_string(mode) + " " + std::to_string(count));
+        Add("page " + std::to_string(page) + "/" + std::to_string(pages) + " " + std::to_string(count));
+    }
+    void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int, int own, int) override
+    {
+        Add("OnJoinChannelResult " + std::to_string(result) + " " + std::to_string(room.roomId) + " " +
+            std::to_string(own));
     }
     void OnRecv1018(int, const std::uint32_t* latencies) override
     {
@@ -158,72 +133,9 @@ public:
     std::vector<std::string> events;
 };
 
-class LobbyWireTest : public ::testing::Test {
+class LobbyWireTest : public SessionWireTest<RecordingScene> {
 protected:
-    LobbyWireTest()
-    {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/lobby");
-        IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/lobby/Data");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->SetNullScene(&scene);
-    }
-    ~LobbyWireTest() override
-    {
-        DestroyGameSession();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        IdCatalog::Clear();
-        ClearConfigValues();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.IsRunning());
-        StartNetwork();
-        SetNetEvents(session);
-    }
-    void TearDown() override
-    {
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-    }
-
-    void Frame() { UpdateNetwork(1000); }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-    void LogIn()
-    {
-        ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnLoginComplete"); })) << log.All() << server.All();
-    }
-    // Everything the server sent before has been dispatched (its ping came back).
-    void Barrier()
-    {
-        const std::string value = std::to_string(++barrier);
-        ASSERT_TRUE(server.Command("send type=5 body=" + Body().U32(barrier).Hex()));
-        ASSERT_FALSE(server.Await("packet port=channel type=6 value=" + value, pump).empty()) << server.All();
-    }
-    void Send(int type, const std::string& body)
-    {
-        ASSERT_TRUE(server.Command("send type=" + std::to_string(type) + (body.empty() ? "" : " body=" + body)));
-    }
-
-    LogCapture log;
-    TestServer server;
-    RecordingScene scene;
-    GameSession* session = nullptr;
-    std::uint32_t barrier = 0;
-    TestServer::Pump pump = [this] { Frame(); };
+    LobbyWireTest() : SessionWireTest(TEST_SOURCE_DIR "/data/lobby") {}
 };
 
 TEST_F(LobbyWireTest, LobbyAndRoomMessagesReachTheSceneDecoded)
@@ -346,6 +258,65 @@ TEST_F(LobbyWireTest, RequestsLeaveInTheirLayout)
     EXPECT_TRUE(log.Contains("cannot join channel; the password is longer than 5 characters")) << log.All();
     Barrier();
     EXPECT_TRUE(server.Await("packet port=channel type=1011", pump, 200).empty()) << server.All();
+}
+
+// --- The rooms the test server keeps ---------------------------------------------------------------
+
+TEST_F(LobbyWireTest, TheServersRoomsPageTheListAndRefuseJoinsByTheirRules)
+{
+    LogIn();
+    // Nine rooms of mode 1 are two pages; a room of mode 2 is not among them.
+    for (int n = 0; n < 9; ++n)
+        ASSERT_TRUE(server.Command("room mode=1"));
+    ASSERT_TRUE(server.Command("room mode=2"));
+    ASSERT_TRUE(SendChannelListRequest(1, 0));
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("page 0/2 8"); })) << scene.All();
+    ASSERT_TRUE(SendChannelListRequest(1, 1));
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("page 1/2 1"); })) << scene.All();
+
+    // Rooms 11 to 14: a password, full, licences 2-3 (alice has none), and an open one.
+    ASSERT_TRUE(server.Command("room private=abc"));
+    ASSERT_TRUE(server.Command("room limit=1 bots=0"));
+    ASSERT_TRUE(server.Command("room licence=2-3"));
+    ASSERT_TRUE(server.Command("room bots=0,1"));
+    struct Case {
+        std::uint32_t room;
+        const char16_t* password;
+        std::uint32_t value;
+        std::string event;
+    };
+    const Case cases[] = {
+        {99, u"", 2, "OnJoinChannelResult 2 99 0"},     // no such room
+        {11, u"abd", 2, "OnJoinChannelResult 4 11 0"},  // wrong password
+        {12, u"", 2, "OnJoinChannelResult 3 12 0"},     // full
+        {13, u"", 2, "OnJoinChannelResult 9 13 0"},     // licence out of range
+        {11, u"abc", 3, "OnJoinChannelResult 1 11 12"}, // the password, to watch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        ASSERT_TRUE(SendJoinChannel(c.room, c.password, static_cast<std::uint8_t>(c.value), CarSummary()));
+        ASSERT_TRUE(PumpUntil([&] { return scene.Has(c.event); })) << scene.All() << server.All();
+    }
+    // In a room already: a second join is refused; after leaving, the bots' room seats us in
+    // seat 2 behind its two bots, who own it.
+    ASSERT_TRUE(SendJoinChannel(14, u"", 2, CarSummary()));
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnJoinChannelResult 2 14 0"); })) << scene.All();
+    session->LeaveChannel();
+    ASSERT_FALSE(server.Await("room id=11 left=12", pump).empty()) << server.All();
+    ASSERT_TRUE(SendJoinChannel(14, u"", 2, CarSummary()));
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnJoinChannelResult 1 14 2"); })) << scene.All();
+    EXPECT_EQ(session->GetOwnerSlot(), 0);
+    EXPECT_EQ(session->GetRoomSlots()[2].gridOrder, 0);
+    EXPECT_EQ(session->GetRoomSlots()[0].gridOrder, 2);
+    EXPECT_EQ(session->GetRoomSlots()[1].gridOrder, 1);
+
+    // A refused creation answers 0.
+    ASSERT_TRUE(server.Command("create refuse"));
+    session->LeaveChannel();
+    ChannelSettings settings;
+    settings.playerLimit = 4;
+    session->CreateChannel(settings);
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnCreateChannelResult 0"); })) << scene.All();
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "net/RaceMessages.h"
+#include "tests/net/WireTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,36 +27,8 @@
 namespace {
 
 // A message body, written like the server writes it, as hexadecimal for the "send" command.
-class Body {
+class Body : public BodyBuilder<Body> {
 public:
-    Body& U8(std::uint32_t v)
-    {
-        bytes.push_back(static_cast<std::uint8_t>(v));
-        return *this;
-    }
-    Body& U16(std::uint32_t v) { return U8(v).U8(v >> 8); }
-    Body& U32(std::uint32_t v) { return U16(v).U16(v >> 16); }
-    Body& Wide(const char* text)
-    {
-        const std::string s(text);
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U16(static_cast<std::uint8_t>(c));
-        return *this;
-    }
-    Body& Narrow(const char* text)
-    {
-        const std::string s(text);
-        U16(static_cast<std::uint32_t>(s.size()));
-        for (char c : s)
-            U8(static_cast<std::uint8_t>(c));
-        return *this;
-    }
-    Body& Zeros(int n)
-    {
-        bytes.insert(bytes.end(), static_cast<std::size_t>(n), 0);
-        return *this;
-    }
     // A 30-byte race reward of slot with the given points and money.
     Body& Reward(std::uint32_t slot, std::uint32_t points, std::uint32_t money)
     {
@@ -79,17 +51,6 @@ public:
             U32(n == 1 ? 1 : 0);
         return U8(0).Narrow("wzzzzzzzzz");
     }
-    std::string Hex() const
-    {
-        std::string out;
-        char two[3];
-        for (std::uint8_t b : bytes) {
-            std::snprintf(two, sizeof two, "%02X", b);
-            out += two;
-        }
-        return out;
-    }
-    std::vector<std::uint8_t> bytes;
 };
 
 Body RaceEndingBody(int count, std::uint32_t firstSlot = 0)
@@ -254,50 +215,10 @@ std::string Header(std::uint32_t length, std::uint32_t type)
     return header.Hex();
 }
 
-class RaceTest : public ::testing::Test {
+class RaceTest : public SessionWireTest<RecordingScene> {
 protected:
-    RaceTest()
-    {
-        CreateResourceManager(TEST_SOURCE_DIR "/data/session");
-        IdCatalog::Load("Data/id.g");
-        CreateDataRoot(TEST_SOURCE_DIR "/data/session/Data");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->SetNullScene(&scene);
-    }
-    ~RaceTest() override
-    {
-        DestroyGameSession();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        IdCatalog::Clear();
-        ClearConfigValues();
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(server.IsRunning());
-        StartNetwork();
-        SetNetEvents(session);
-    }
-    void TearDown() override
-    {
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-    }
+    RaceTest() : SessionWireTest(TEST_SOURCE_DIR "/data/session") {}
 
-    void Frame() { UpdateNetwork(now); }
-
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
     // Frames for ms of real time with the injected clock standing still.
     void PumpFor(int ms)
     {
@@ -306,20 +227,6 @@ protected:
             Frame();
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-    }
-
-    void LogIn()
-    {
-        ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnLoginComplete"); })) << log.All() << server.All();
-    }
-
-    // Everything the server sent before has been dispatched (its ping came back).
-    void Barrier()
-    {
-        const std::string value = std::to_string(++barrier);
-        ASSERT_TRUE(server.Command("send type=5 body=" + Body().U32(barrier).Hex()));
-        ASSERT_FALSE(server.Await("packet port=channel type=6 value=" + value, pump).empty()) << server.All();
     }
 
     // Seats the player in seat 0 of room 7 with the scripted peer in seat 1 and waits until the
@@ -332,14 +239,6 @@ protected:
     }
 
     std::uint16_t UdpPort() { return GetUdpConnection()->GetSocket().LocalAddress().port; }
-
-    LogCapture log;
-    TestServer server;
-    RecordingScene scene;
-    GameSession* session = nullptr;
-    std::uint32_t now = 1000;
-    std::uint32_t barrier = 0;
-    TestServer::Pump pump = [this] { Frame(); };
 };
 
 // --- The channel's race and seat messages --------------------------------------------------------

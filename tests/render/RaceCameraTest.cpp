@@ -11,9 +11,9 @@
 namespace {
 
 // A wall across the x axis at wallX (hit from either side), or none.
-class WallRaycaster : public CameraRaycaster {
+class WallRaycaster : public RaycastWorld {
 public:
-    bool CastRay(const Vector3& origin, const Vector3& direction, float maxDistance, float* hitDistance) override
+    bool RaycastClosest(const Vector3& origin, const Vector3& direction, float maxDistance, float& hitDistance) override
     {
         ++casts;
         lastOrigin = origin;
@@ -23,7 +23,7 @@ public:
         const float t = (wallX - origin.x) / direction.x;
         if (t < 0.0f || t > maxDistance)
             return false;
-        *hitDistance = t;
+        hitDistance = t;
         return true;
     }
 

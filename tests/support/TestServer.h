@@ -1,6 +1,6 @@
 #pragma once
-// Runs the protocol test server (tools/testserver) as a child process for a test: starts it on
-// free ports, sends it command lines, waits for its reports with a deadline, and ends it by its
+// Runs a scripted program as a child process for a test (ScriptedProcess), above all the protocol
+// test server (tools/testserver, TestServer): starts it on free ports, sends it command lines, waits for its reports with a deadline, and ends it by its
 // process id. The command language and the reports are described in
 // tools/testserver/TestServer.h.
 //
@@ -38,14 +38,14 @@
 
 extern char** environ;
 
-class TestServer {
+class ScriptedProcess {
 public:
     using Pump = std::function<void()>;
     static constexpr int kDefaultWaitMs = 5000;
 
-    // Starts TESTSERVER_PATH with the accounts of TESTSERVER_ACCOUNTS (both compile
-    // definitions of the test) and extra arguments, and waits for its "ready" line.
-    explicit TestServer(const std::vector<std::string>& extraArguments = {})
+    // Starts the program arguments[0] with the rest of arguments and waits for its first
+    // report, which starts with ready (kept as ReadyLine()).
+    ScriptedProcess(std::vector<std::string> arguments, const std::string& ready)
     {
         std::signal(SIGPIPE, SIG_IGN);
         int toChild[2];
@@ -57,8 +57,6 @@ public:
             close(toChild[1]);
             return;
         }
-        std::vector<std::string> arguments = {TESTSERVER_PATH, "--accounts", TESTSERVER_ACCOUNTS};
-        arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
         std::vector<char*> argv;
         for (std::string& a : arguments)
             argv.push_back(a.data());
@@ -68,7 +66,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
-        const int spawned = posix_spawn(&pid, TESTSERVER_PATH, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         close(toChild[0]);
         close(fromChild[1]);
@@ -79,30 +77,15 @@ public:
             return;
         }
         fcntl(reportFd, F_SETFL, fcntl(reportFd, F_GETFL) | O_NONBLOCK);
-        const std::string ready = Await("ready", kDefaultWaitMs);
-        if (ready.empty())
-            return;
-        std::istringstream words(ready);
-        for (std::string word; words >> word;) {
-            if (word.rfind("login=", 0) == 0)
-                loginPort = static_cast<std::uint16_t>(std::stoi(word.substr(6)));
-            else if (word.rfind("channel=", 0) == 0)
-                channelPort = static_cast<std::uint16_t>(std::stoi(word.substr(8)));
-            else if (word.rfind("udp=", 0) == 0)
-                udpPort = static_cast<std::uint16_t>(std::stoi(word.substr(4)));
-        }
+        readyLine = Await(ready, kDefaultWaitMs);
     }
 
-    ~TestServer() { Stop(); }
-    TestServer(const TestServer&) = delete;
-    TestServer& operator=(const TestServer&) = delete;
+    ~ScriptedProcess() { Stop(); }
+    ScriptedProcess(const ScriptedProcess&) = delete;
+    ScriptedProcess& operator=(const ScriptedProcess&) = delete;
 
-    bool IsRunning() const { return pid > 0 && loginPort != 0; }
-    std::uint16_t LoginPort() const { return loginPort; }
-    std::uint16_t ChannelPort() const { return channelPort; }
-    std::uint16_t UdpPort() const { return udpPort; }
-    NetAddress LoginAddress() const { return NetAddress{0x7F000001u, loginPort}; }
-    NetAddress ChannelAddress() const { return NetAddress{0x7F000001u, channelPort}; }
+    bool IsStarted() const { return pid > 0 && !readyLine.empty(); }
+    const std::string& ReadyLine() const { return readyLine; }
 
     // Sends one command and waits for its answer; true for "ok".
     bool Command(const std::string& line, const Pump& pump = {}, int waitMs = kDefaultWaitMs)
@@ -259,6 +242,43 @@ private:
     int reportFd = -1;
     std::string partial;
     std::vector<Entry> reports;
+    std::string readyLine;
+};
+
+// The protocol test server.
+class TestServer : public ScriptedProcess {
+public:
+    // Starts TESTSERVER_PATH with the accounts of TESTSERVER_ACCOUNTS (both compile
+    // definitions of the test) and extra arguments, and waits for its "ready" line.
+    explicit TestServer(const std::vector<std::string>& extraArguments = {})
+        : ScriptedProcess(Arguments(extraArguments), "ready")
+    {
+        std::istringstream words(ReadyLine());
+        for (std::string word; words >> word;) {
+            if (word.rfind("login=", 0) == 0)
+                loginPort = static_cast<std::uint16_t>(std::stoi(word.substr(6)));
+            else if (word.rfind("channel=", 0) == 0)
+                channelPort = static_cast<std::uint16_t>(std::stoi(word.substr(8)));
+            else if (word.rfind("udp=", 0) == 0)
+                udpPort = static_cast<std::uint16_t>(std::stoi(word.substr(4)));
+        }
+    }
+
+    bool IsRunning() const { return IsStarted() && loginPort != 0; }
+    std::uint16_t LoginPort() const { return loginPort; }
+    std::uint16_t ChannelPort() const { return channelPort; }
+    std::uint16_t UdpPort() const { return udpPort; }
+    NetAddress LoginAddress() const { return NetAddress{0x7F000001u, loginPort}; }
+    NetAddress ChannelAddress() const { return NetAddress{0x7F000001u, channelPort}; }
+
+private:
+    static std::vector<std::string> Arguments(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> arguments = {TESTSERVER_PATH, "--accounts", TESTSERVER_ACCOUNTS};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return arguments;
+    }
+
     std::uint16_t loginPort = 0;
     std::uint16_t channelPort = 0;
     std::uint16_t udpPort = 0;

@@ -87,9 +87,19 @@ bool ParseOptions(int argc, char** argv, Options& options)
     return options.laps > 0 && options.frameMs > 0 && options.ai >= 0;
 }
 
+// How often a race frame drew its world more than once (the filters work on the one picture).
+int gExtraWorldDraws = 0;
+int gRaceFrames = 0;
+
 bool WritePicture(RenderDevice& device, SceneManager& manager, const std::string& file)
 {
+    auto* race = dynamic_cast<RacingScene*>(manager.GetCurrentScene());
+    const int drawsBefore = race ? race->GetWorldDrawCount() : 0;
     manager.GetCurrentScene()->Draw();
+    if (race) {
+        ++gRaceFrames;
+        gExtraWorldDraws += race->GetWorldDrawCount() - drawsBefore - 1;
+    }
     std::vector<std::uint8_t> rgba;
     const std::int32_t* viewport = device.GetViewport();
     const int width = viewport[2] - viewport[0];
@@ -196,6 +206,8 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 if (state != shown) {
                     shown = state;
                     std::printf("race_demo: %s at %d ms simulated\n", StateName(state), race->GetSimulatedTime());
+                    if (state == kRaceCountdown && race->GetRacingCamera())
+                        std::printf("race_demo: camera mode %d\n", race->GetRacingCamera()->GetMode());
                 }
                 if (since == 2000 || (state == kRaceLoading && since == 0))
                     WritePicture(device, manager, options.pictures + "_" + StateName(state) + ".png");
@@ -215,6 +227,8 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     std::printf("race_demo: replay %s\n", options.replay.c_str());
             }
         }
+        if (gRaceFrames > 0)
+            std::printf("race_demo: %d race frames drew their world %d extra times\n", gRaceFrames, gExtraWorldDraws);
         SetOfflineRules(nullptr);
         DestroyGameSession();
     }

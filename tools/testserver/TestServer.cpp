@@ -576,6 +576,7 @@ void TestServer::CloseStream(Stream& stream, const char* by)
 {
     if (stream.closing)
         return;
+    LeaveRoom(stream, false);
     stream.closing = true;
     stream.socket->Close();
     CommunityLogout(stream);
@@ -628,6 +629,7 @@ void TestServer::RegisterCommands()
     RegisterRaceCommands();
     RegisterCommunityCommands();
     RegisterGarageCommands();
+    RegisterRoomCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };

@@ -159,6 +159,27 @@
 //   P_CLUB_LIST_REQUEST and P_CLUB_SEARCH -> the accounts' clubs; P_CREATE_CLUB, P_JOIN_CLUB
 //   and P_LEAVE_CLUB change the account's club; P_CLUB_DESCRIPTION is echoed; P_INVITE ->
 //   P_INVITE_RESULT 0, or 1 for a player not online.
+// The rooms part (TestServerRooms.cpp): rooms learned from the clients' requests, beside the
+// scripted room of "seat". P_CHANNEL_LIST_REQUEST -> P_CHANNEL_LIST of the rooms of that game
+// mode, 8 a page, with the page count; P_LOBBY_PLAYERS_REQUEST -> P_LOBBY_PLAYERS (the players
+// online outside rooms for location 0, in rooms for 1); P_CREATE_CHANNEL -> P_CREATE_CHANNEL_RESULT
+// with a new room id, the creator its owner in seat 0; P_JOIN_CHANNEL -> P_JOIN_CHANNEL_RESULT:
+// 2 no such room, 6 banned, 4 wrong password, 3 full, 9 licence or car outside the room's range,
+// else 1 and a P_USER_JOINED_CHANNEL (mode 0) per taken seat from the back of the grid to the
+// front, the newcomer last, and one to the others; P_LEAVE_CHANNEL -> P_LEFT_CHANNEL, and
+// P_USER_LEFT_CHANNEL to the rest, who close up the grid; when the owner left, the player at the
+// back of the grid owns the room (P_OWNER to all); a room nobody is in closes. Relayed to
+// everybody in the room: P_MY_CAR_INFO as P_SEAT_CAR (the car and its fitted parts from the
+// account's garage), P_READY as P_SEAT_READY, P_DRIVING_AIDS as P_SEAT_DRIVING_AIDS, P_REPORT_LATENCY
+// as P_LATENCIES, and from the owner only P_COURSE, P_STAGE, P_ROOM_FLAG_B, P_FREE_SEATS_STATE,
+// P_ROOM_TITLE and P_SEAT_STATE (on a taken seat: a kick, the kicked player leaves);
+// P_START_LOADING_REQUEST in a learned room from the owner only, to that room. Reports:
+// "room id=N created by=NAME", "joined=SEAT by=NAME", "left=SEAT", "kicked=SEAT", "owner=SEAT",
+// "closed", "scripted".
+//   create accept|refuse   whether P_CREATE_CHANNEL makes a room (refuse: result 0).
+//   room [title=T] [mode=M] [limit=L] [course=C] [licence=MIN-MAX] [grade=MIN-MAX] [rating=R]
+//        [private=PWD] [flags=abcdw] [bots=S,...]   a room nobody created (flags A-D and wide
+//                          range; bots: taken seats without a client), kept when empty.
 //   quit
 // Reports (one line each; facts as key=value; secrets never appear: a password only as
 // password=ok|bad, a cookie only as cookie=ok|bad|used|expired):
@@ -303,6 +324,7 @@ private:
         std::string uploadPath;
         std::vector<std::uint8_t> upload;
         // The race part.
+        std::uint32_t room = 0;         // a learned room's id; 0 the scripted room or none
         int seat = -1;
         bool zeroSeatPort = false;
         // The community part: the player is online (lists sent, friends told).
@@ -352,6 +374,7 @@ private:
     void RegisterChannelCommands();
     void RegisterRaceCommands();
     void RegisterGarageCommands();
+    void RegisterRoomCommands();
     Stream* FindStream(const Arguments& args);
     void Report(const std::string& line);
 
@@ -399,7 +422,9 @@ private:
     NetAddress SeatAddress(const Stream& stream) const;
     Stream* StreamAtSeat(int seat);
     void SendSeats(Stream& stream);
-    void BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except);
+    // To the seated streams of origin's room (null: the scripted room).
+    void BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except,
+                         const Stream* origin = nullptr);
     void SendUdpAck(const NetAddress& to);
     bool PeerClient(NetAddress& address);
     void PeerSend(const std::vector<std::uint8_t>& datagram, const NetAddress& to, std::uint32_t now);
@@ -455,6 +480,49 @@ private:
     std::int32_t clockOffsetMs = 0;         // the server's clock ahead of its millisecond clock
     bool lapToAll = false;                  // P_LAP_UPDATE to every seated stream
     std::uint32_t ServerClock() const;
+
+    // The rooms learned from the clients (TestServerRooms.cpp).
+    struct RoomSeat {
+        std::uint32_t state = 0;        // 0 closed, 1 open, 2 taken
+        int streamId = 0;               // 0: a scripted bot
+        std::u16string name;
+        bool ready = false;
+        NetAddress address;
+        int grid = 0;
+        std::vector<std::uint8_t> car;  // carId, owned, parts, decals as the wire carries them
+        std::vector<std::uint8_t> aids;
+        std::uint32_t completion = 0;
+        std::uint32_t podium = 0;
+    };
+    struct Room {
+        std::uint32_t id = 0;
+        std::u16string title, password;
+        bool privateRoom = false, flagA = false, flagB = false, flagC = false, flagD = false, wide = false;
+        bool scripted = false;
+        std::uint32_t gameMode = 1, teams = 0, playerLimit = 0, course = 0, laps = 1, stage = 0, value = 0;
+        std::uint32_t gradeMin = 0, gradeMax = 0, further1 = 0, further2 = 0;
+        std::uint32_t licenceMin = 0, licenceMax = 0, ownerRating = 0;
+        int owner = -1;
+        RoomSeat seats[14];
+        std::uint32_t latencies[14] = {};
+        std::vector<std::string> banned;
+    };
+    // A room message after the login; handled false for other types.
+    bool OnRoomMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                       std::string& facts, bool& bodyOk, bool& handled);
+    std::vector<std::uint8_t> RoomInfo(const Room& room) const;
+    std::vector<std::uint8_t> SeatRecord(const RoomSeat& seat) const;
+    std::vector<std::uint8_t> GarageCarSetup(const Account* account, std::uint32_t itemId, bool owned,
+                                             std::uint32_t carId) const;
+    Room* FindRoom(std::uint32_t id);
+    bool IsRoomOwner(const Stream& stream);
+    void BroadcastRoom(const Room& room, std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except);
+    void SeatStream(Room& room, int seat, Stream& stream, std::uint32_t carItem, bool owned, std::uint32_t carId);
+    // The stream leaves its learned room (1016 to it, 1015 to the others, a new owner elected).
+    void LeaveRoom(Stream& stream, bool kicked);
+    std::map<std::uint32_t, Room> rooms;
+    std::uint32_t nextRoomId = 1;
+    bool createRooms = true;
 
     // The community part.
     std::uint32_t nextMailId = 1;

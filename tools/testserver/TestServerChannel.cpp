@@ -149,7 +149,10 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
         return true;
     default: {
         bool handled = false;
-        bool keep = OnCommunityMessage(stream, type, body, length, facts, bodyOk, handled);
+        bool keep = OnRoomMessage(stream, type, body, length, facts, bodyOk, handled);
+        if (handled)
+            return keep;
+        keep = OnCommunityMessage(stream, type, body, length, facts, bodyOk, handled);
         if (handled)
             return keep;
         keep = OnGarageMessage(stream, type, body, length, facts, bodyOk, handled);

@@ -159,10 +159,13 @@ void TestServer::SendSeats(Stream& stream)
     }
 }
 
-void TestServer::BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except)
+void TestServer::BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except,
+                                 const Stream* origin)
 {
+    // Within the origin's room: a learned room, or the scripted one (room 0).
+    const std::uint32_t room = origin ? origin->room : 0;
     for (auto& s : streams)
-        if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s.get() != except)
+        if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s->room == room && s.get() != except)
             QueuePacket(*s, type, body);
 }
 
@@ -178,10 +181,14 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
     case kStartLoadingRequest:
         if (!need(0))
             return false;
+        if (stream.room != 0 && !IsRoomOwner(stream)) {
+            facts += " refused=owner";
+            return true;
+        }
         if (matchStatus != 0)
             QueuePacket(stream, kMatchStatus, {static_cast<std::uint8_t>(matchStatus)});
         else
-            BroadcastSeated(kStartLoading, {1}, nullptr);
+            BroadcastSeated(kStartLoading, {1}, nullptr, &stream);
         return true;
     case kTimeSync: {
         if (!need(4))
@@ -194,15 +201,15 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
     case kLoaded: {
         if (!need(0))
             return false;
-        BroadcastSeated(kSeatLoaded, {seat}, nullptr);
+        BroadcastSeated(kSeatLoaded, {seat}, nullptr, &stream);
         std::vector<std::uint8_t> begin;
         PutU32(begin, ServerClock() + static_cast<std::uint32_t>(beginAtMs));
         if (beginKind == "race" || beginKind == "records") {
             PutU32(begin, 90000);
             begin.push_back(0);
-            BroadcastSeated(beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr);
+            BroadcastSeated(beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr, &stream);
         } else if (beginKind == "short") {
-            BroadcastSeated(kBeginRaceShort, begin, nullptr);
+            BroadcastSeated(kBeginRaceShort, begin, nullptr, &stream);
         }
         return true;
     }
@@ -232,7 +239,7 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         std::vector<std::uint8_t> update{seat};
         update.insert(update.end(), body, body + 5);
         if (lapToAll)
-            BroadcastSeated(kLapUpdate, update, nullptr);
+            BroadcastSeated(kLapUpdate, update, nullptr, &stream);
         else
             QueuePacket(stream, kLapUpdate, update);
         return true;
@@ -240,7 +247,7 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
     case kJump: {
         if (!need(6))
             return false;
-        BroadcastSeated(kJump, std::vector<std::uint8_t>(body, body + length), nullptr);
+        BroadcastSeated(kJump, std::vector<std::uint8_t>(body, body + length), nullptr, &stream);
         return true;
     }
     case kRaceResult: {

@@ -112,6 +112,21 @@ account
         friend Alice
         club Drifters
         clubGrade 1
+    # Carol's sample car with its paint fitted.
+    garage
+        slots 0
+        car
+            carId 101
+            itemId 200
+            wear 0
+        part
+            itemId 201
+            carId 101
+            type 21
+            id 2
+            parent 200
+            flag 0
+            state 0
 account
     name dave
     password driver
@@ -119,6 +134,13 @@ account
     player
         name Dave
         licenseLevel 0
+    # Dave has only just started: the sample car on its default parts.
+    garage
+        slots 0
+        car
+            carId 101
+            itemId 300
+            wear 0
 account
     name mallory
     password spoiler

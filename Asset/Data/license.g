@@ -1,0 +1,89 @@
+# The driving-licence tests, one section per mission ("license.none01" in the ID catalog type
+# "mission"). Times are "m:ss.mmm". Locators are the course's own ("Grid01", "trackpoint2", ...).
+# Condition ids are those of quest/clientConditions.g.
+none01
+    category beginner
+    text license_none01_title
+    course course.harbourLoop
+    car car.sample
+    startPoint Grid01
+    countdown 3
+    numLaps 1
+    maxCollisions 1
+    surfaces ( road, concrete )
+    objectives
+        message
+            duration 0:02.000
+            text license_none01_msg
+        input
+            axis accel
+            value 1.0
+            duration 0:01.000
+            text license_none01_accel
+        checkpoint
+            cp trackpoint2
+            text license_none01_cp
+    conditions
+        mustNot ( 3 )
+    trophy
+        bronze 0:30.000
+        silver 0:20.000
+        gold 0:14.000
+    reward
+        bronze
+            car car.sample
+    nextMission license.none02
+none02
+    category beginner
+    text license_none02_title
+    course course.harbourLoop
+    car car.sample
+    startPoint Grid01
+    countdown 3
+    numLaps 1
+    timeLimit 0:40.000
+    object
+        cp trackpoint3
+        node Cone.nod
+    objectives
+        checkpoint
+            cp trackpoint2
+            text license_none02_cp
+        stop
+            start trackpoint3
+            end trackpoint4
+            text license_none02_stop
+    conditions
+        mustDo ( 4 )
+    trophy
+        bronze 0:40.000
+        silver 0:30.000
+        gold 0:24.000
+    reward
+        bronze
+            money 500
+        gold
+            money 1500
+    nextMission license.none03
+none03
+    category beginner
+    text license_none03_title
+    course course.harbourLoop
+    car car.sample
+    startPoint Grid01
+    countdown 3
+    timeLimit 3:00.000
+    maxCollisions 3
+    objectives
+        lap
+            numLaps 1
+            text license_none03_lap
+    conditions
+        mustDo ( 1 )
+    trophy
+        bronze 2:30.000
+        silver 2:00.000
+        gold 1:45.000
+    reward
+        silver
+            money 1000

@@ -1,0 +1,246 @@
+#include "game/LicenseRewards.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "game/GameDataHelpers.h"
+#include "game/PartRules.h"
+#include "net/GameSession.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct LicenseReward {
+    int medal = 0;
+    RewardRecord words;
+};
+
+struct LicenseTable {
+    std::vector<int> missions;                 // file order
+    std::vector<LicenseReward> rewards;        // head first: the reverse of file order
+};
+
+struct Tables {
+    std::vector<LicenseReward> missionRewards[kLicenseMissionCapacity];   // head first
+    int missionLicense[kLicenseMissionCapacity] = {};
+    bool hasLicense[kLicenseCount] = {};
+    LicenseTable licenses[kLicenseCount];
+    bool loaded = false;
+};
+
+Tables gTables;
+
+int CarIdOf(const char* name)
+{
+    return IdCatalog::IdOf("car", name);
+}
+
+RewardRecord MakeReward(const DataNode& node, std::int32_t reason)
+{
+    RewardRecord r;
+    r.reason = reason;
+    const char* kind = node.Name();
+    const char* value = node.Value("");
+    if (std::strcmp(kind, "money") == 0) {
+        r.kind = 1;
+        r.payload[0] = std::atoi(value);
+    } else if (std::strcmp(kind, "license") == 0) {
+        r.kind = 2;
+        r.payload[0] = LicenseIdFromName(value);
+    } else if (std::strcmp(kind, "car") == 0 || std::strcmp(kind, "unlockCar") == 0) {
+        r.kind = kind[0] == 'c' ? 3 : 5;
+        r.payload[0] = CarIdOf(value);
+        r.payload[1] = 0;
+        r.payload[2] = 2;
+        r.payload[3] = GetCarLifespan(r.payload[0]);
+    } else if (std::strcmp(kind, "part") == 0 || std::strcmp(kind, "unlockPart") == 0) {
+        const bool unlock = kind[0] == 'u';
+        r.kind = unlock ? 6 : 4;
+        const char* typeName = node.GetString("type", "");
+        const int type = PartTypeIdFromName(typeName);
+        const int partId = IdCatalog::IdOf(typeName, node.GetString("id", ""));
+        r.payload[0] = 0;
+        r.payload[1] = 0;
+        if (unlock) {
+            const int car = CarIdOf(node.GetString("car", ""));
+            r.payload[1] = car > 0 ? car : 0;
+        }
+        r.payload[2] = type;
+        r.payload[3] = partId;
+        r.payload[4] = 0;
+        r.payload[5] = !unlock && IsGlobalPartType(type) ? GetPartRepeat(type, partId) : 0;
+        r.payload[6] = 2;
+    } else {
+        LogError("Unhandled license reward type; type=%s", kind);
+        r.kind = 1;
+        r.payload[0] = 0;
+    }
+    return r;
+}
+
+void ReadMedals(const DataNode& owner, std::vector<LicenseReward>& list, int licenseId, bool mission)
+{
+    for (const DataNode* medalNode = owner.FirstChild(); medalNode; medalNode = medalNode->Next()) {
+        const int medal = MedalFromName(medalNode->Name());
+        const std::int32_t reason = mission ? kMissionRewardReason : LicenseRewardIndex(licenseId, medal);
+        for (const DataNode* reward = medalNode->FirstChild(); reward; reward = reward->Next())
+            list.insert(list.begin(), LicenseReward{medal, MakeReward(*reward, reason)});
+    }
+}
+
+// Appends one reward (two for a car with a paint to draw); false when the list is full.
+bool Append(const LicenseReward& reward, RewardRecord* out, int& count, int missionId, const char* phase,
+            const LicenseRewardContext& context)
+{
+    const bool car = reward.words.kind == 3;
+    if (count >= kMaxLicenseRewards || (car && count >= kMaxLicenseRewards - 1)) {
+        LogError("Too many rewards (during %s rewards); questId=%d", phase, missionId);
+        return false;
+    }
+    RewardRecord r = reward.words;
+    const auto next = [&context]() { return context.nextItemId ? std::int32_t(context.nextItemId()) : 0; };
+    if (r.kind == 4)
+        r.payload[0] = next();
+    out[count++] = r;
+    if (car) {
+        r.payload[1] = next();
+        out[count - 1] = r;
+        const int paint = GetRandomCarPart(r.payload[0], kCarPaintPartType, false);
+        if (paint > 0) {
+            RewardRecord part;
+            part.kind = 4;
+            part.reason = r.reason;
+            part.payload[0] = next();
+            part.payload[1] = r.payload[0];
+            part.payload[2] = kCarPaintPartType;
+            part.payload[3] = paint;
+            part.payload[4] = r.payload[1];
+            out[count++] = part;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int LicenseRewardIndex(int licenseId, int medal)
+{
+    return licenseId >= 1 && licenseId <= 5 ? 3 * licenseId + medal - 1 : medal - 1;
+}
+
+int GetMissionLicense(int missionId)
+{
+    return missionId >= 0 && missionId < kLicenseMissionCapacity ? gTables.missionLicense[missionId] : 0;
+}
+
+bool LoadLicenseData()
+{
+    ClearLicenseRewards();
+    gTables = Tables{};
+    DataNode* root = GetDataRoot();
+    const DataNode* rewards = root ? root->Find("licenseReward") : nullptr;
+    if (!rewards) {
+        LogError("Failed to find 'licenseReward' in the resourceStore");
+        return false;
+    }
+    for (const DataNode* license = rewards->FirstChild(); license; license = license->Next()) {
+        const int id = LicenseIdFromName(license->Name());
+        if (id < 0 || id >= kLicenseCount) {
+            LogError("Invalid mission category; category=%s", license->Name());
+            return false;
+        }
+        gTables.hasLicense[id] = true;
+        ReadMedals(*license, gTables.licenses[id].rewards, id, false);
+    }
+    const DataNode* missions = root->Find("license");
+    if (!missions) {
+        LogError("Failed to find 'license' in the resourceStore");
+        return false;
+    }
+    for (const DataNode* mission = missions->FirstChild(); mission; mission = mission->Next()) {
+        const std::string name = std::string("license.") + mission->Name();
+        const int id = IdCatalog::IdOf("mission", name.c_str());
+        if (id < 0) {
+            LogError("Mission has no id in id.g; mission=%s", name.c_str());
+            return false;
+        }
+        if (id >= kLicenseMissionCapacity) {
+            LogError("Mission id out of range; mission=%s id=%d", name.c_str(), id);
+            return false;
+        }
+        const char* category = mission->GetString("category", "beginner");
+        const int license = LicenseIdFromName(category);
+        if (license < 0 || license >= kLicenseCount) {
+            LogError("Invalid mission category; category=%s", category);
+            return false;
+        }
+        if (gTables.hasLicense[license])
+            gTables.licenses[license].missions.push_back(id);
+        gTables.missionLicense[id] = license;
+        if (const DataNode* reward = mission->Find("reward"))
+            ReadMedals(*reward, gTables.missionRewards[id], license, true);
+    }
+    gTables.loaded = true;
+    return true;
+}
+
+void ClearLicenseRewards()
+{
+    if (!gTables.loaded)
+        return;
+    for (auto& list : gTables.missionRewards)
+        list.clear();
+}
+
+LicenseRewardContext SessionLicenseRewardContext()
+{
+    LicenseRewardContext context;
+    context.missionMedal = [](int mission) {
+        GameSession* session = GetGameSession();
+        return session ? session->GetGroupState(0, mission) : 0;
+    };
+    context.nextItemId = []() -> std::uint32_t {
+        GameSession* session = GetGameSession();
+        if (!session)
+            return 0;
+        const std::uint32_t id = session->GetItemCounter();
+        session->SetItemCounter(id + 1);
+        return id;
+    };
+    return context;
+}
+
+int GetLicenseRewards(int missionId, int oldMedal, int newMedal, RewardRecord* rewards,
+                      const LicenseRewardContext& context)
+{
+    const int license = GetMissionLicense(missionId);
+    if (license == 0) {
+        LogError("Invalid license mission/quest (no category); questId=%d", missionId);
+        return 0;
+    }
+    int count = 0;
+    for (int m = oldMedal + 1; m <= newMedal; ++m)
+        for (const LicenseReward& reward : gTables.missionRewards[missionId])
+            if (reward.medal == m && !Append(reward, rewards, count, missionId, "mission", context))
+                return count;
+    if (!gTables.hasLicense[license])
+        return count;
+    const LicenseTable& table = gTables.licenses[license];
+    for (int m = oldMedal + 1; m <= newMedal; ++m) {
+        bool all = true;
+        for (int other : table.missions)
+            if (other != missionId && (!context.missionMedal || context.missionMedal(other) < m))
+                all = false;
+        if (!all)
+            continue;
+        for (const LicenseReward& reward : table.rewards)
+            if (reward.medal == m && !Append(reward, rewards, count, missionId, "category", context))
+                return count;
+    }
+    return count;
+}

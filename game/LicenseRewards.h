@@ -1,0 +1,44 @@
+#pragma once
+// The licence tests' rewards: what raising a mission's medal earns, for the mission itself and,
+// once every mission of its licence holds that medal, for the licence. The tables are read once
+// from "licenseReward" and "license" of the data root when the game session is made; offline the
+// session computes the rewards of a result with GetLicenseRewards (online the server decides).
+//
+//     if (!LoadLicenseData()) ...                  // one log line says what is wrong
+//     RewardRecord rewards[kMaxLicenseRewards];
+//     int count = GetLicenseRewards(mission, oldMedal, newMedal, rewards, context);
+//
+// Main thread only.
+
+#include "net/ProtocolRecords.h"
+
+#include <cstdint>
+#include <functional>
+
+constexpr int kMaxLicenseRewards = 10;
+constexpr int kLicenseMissionCapacity = 200;   // mission ids 0..199
+constexpr int kLicenseCount = 6;
+constexpr std::int32_t kMissionRewardReason = 2;
+constexpr int kCarPaintPartType = 21;
+
+// Builds every table; false (logged) when a file is missing, a licence name is unknown or a
+// mission has no id (what was read before stays).
+bool LoadLicenseData();
+void ClearLicenseRewards();
+// 3 x licence + medal - 1 for licences 1..5; medal - 1 otherwise.
+int LicenseRewardIndex(int licenseId, int medal);
+// The licence of a mission (0 when none).
+int GetMissionLicense(int missionId);
+
+// What the reward computation asks of the session.
+struct LicenseRewardContext {
+    std::function<int(int missionId)> missionMedal;   // the mission's digit of state group 0
+    std::function<std::uint32_t()> nextItemId;        // hands out the next item id
+};
+// The session's (state group 0 and its item counter).
+LicenseRewardContext SessionLicenseRewardContext();
+
+// The rewards of a mission whose medal rises from oldMedal to newMedal, at most 10, into rewards;
+// their count. A mission of no licence (or of licence 0) earns nothing (logged).
+int GetLicenseRewards(int missionId, int oldMedal, int newMedal, RewardRecord* rewards,
+                      const LicenseRewardContext& context);

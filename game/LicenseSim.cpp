@@ -1,0 +1,104 @@
+#include "game/LicenseSim.h"
+
+#include "car/Car.h"
+#include "car/DriverInput.h"
+#include "course/CourseTrack.h"
+#include "game/LicensePilot.h"
+#include "game/LicenseRun.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+
+namespace {
+
+class LicenseRunSim final : public LicenseSim {
+public:
+    ~LicenseRunSim() override { SetPilot(false, -1); }
+
+    bool Start(const LicenseRunSetup& setup) override { return run.Start(setup); }
+    bool Restart() override
+    {
+        const bool ok = run.Restart();
+        if (piloting)
+            FollowFromStart();
+        return ok;
+    }
+    int Advance(int frameMs) override { return run.Advance(frameMs); }
+    void SetEvents(LicenseRunEvents* events) override { run.SetEvents(events); }
+    void SetInput(std::function<float(int, int)> reader) override { input = std::move(reader); Route(); }
+    void SetWindows(std::function<bool(const std::string&)> isOpen,
+                    std::function<void(const std::string&)> open) override
+    {
+        run.SetWindows(std::move(isOpen), std::move(open));
+    }
+    void SetPilot(bool on, int stopAfterGate) override
+    {
+        if (on && !piloting) {
+            previous = &GetDriverInput();
+            SetDriverInput(&pilot);
+        } else if (!on && piloting) {
+            SetDriverInput(previous);
+        }
+        piloting = on;
+        stopGate = stopAfterGate;
+        if (on)
+            FollowFromStart();
+        Route();
+    }
+    const LicenseJudge& Judge() const override { return run.Judge(); }
+    CourseTrack* GetTrack() const override { return run.World().GetTrack(); }
+    bool GetCarPose(Vector3& position, Vector3& forward, Vector3& velocity) const override
+    {
+        Car* car = run.GetCar();
+        Entity* entity = car ? car->GetEntity() : nullptr;
+        PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
+        if (!actor)
+            return false;
+        position = actor->GetPosition();
+        forward = actor->GetOrientation().RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+        velocity = actor->GetLinearVelocity();
+        return true;
+    }
+    void SetSoundEnabled(bool on) override
+    {
+        if (Car* car = run.GetCar())
+            car->SetSoundEnabled(on);
+    }
+    std::int32_t GetSimulatedTime() const override { return run.GetSimulatedTime(); }
+    std::int32_t GetStartTime() const override { return run.GetStartTime(); }
+    bool HasStarted() const override { return run.HasStarted(); }
+    int GetLap() const override { return run.GetLap(); }
+    int GetLapCount() const override { return run.GetLapCount(); }
+    std::int32_t GetLapStart() const override { return run.GetLapStart(); }
+    std::int32_t GetFinishTime() const override { return run.GetFinishTime(); }
+    bool StopRecording() override { return run.StopRecording(); }
+
+private:
+    void FollowFromStart()
+    {
+        CourseTrack* track = run.World().GetTrack();
+        pilot.Follow(run.GetCar(), track ? &track->GetTrackpoints(false) : nullptr, 1);
+        pilot.StopAfterGate(stopGate);
+    }
+    // The objectives read the pilot's axes while it drives, else the player's.
+    void Route()
+    {
+        if (piloting)
+            run.SetInput([this](int axis, int) { return pilot.Axis(axis); });
+        else
+            run.SetInput(input);
+    }
+
+    LicenseRun run;
+    LicensePilot pilot;
+    DriverInput* previous = nullptr;
+    std::function<float(int, int)> input;
+    bool piloting = false;
+    int stopGate = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<LicenseSim> LicenseSim::Create()
+{
+    return std::make_unique<LicenseRunSim>();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// LicenseSim: a licence test as the licence scene holds it: the run (game/LicenseRun.h) behind a
+// narrow interface of plain types, so that a scene that also speaks to the game session never
+// sees the car data's own records (car/CarPhysicsData.h and the protocol's records name some
+// things alike). It can hand the car to the scripted pilot (game/LicensePilot.h) for the
+// demonstration and for tests.
+//
+//   std::unique_ptr<LicenseSim> sim = LicenseSim::Create();
+//   if (sim->Start(setup)) ... each frame: sim->Advance(frameMs);
+//
+// Main thread only.
+
+#include "game/LicenseRules.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class AnimationManager;
+class Course;
+class CourseTrack;
+class SceneEnv;
+
+constexpr std::int32_t kCountdownTickMs = 1000;
+
+// What the run tells its owner.
+class LicenseRunEvents {
+public:
+    virtual ~LicenseRunEvents() = default;
+    // The countdown window opens showing seconds.
+    virtual void OnCountdownOpen(int /*seconds*/) {}
+    // The whole seconds left changed (1: the light turns yellow; 0: green, the window closes).
+    virtual void OnCountdownTick(int /*seconds*/) {}
+    virtual void OnRunStart() {}
+    // The current objective changed; its text key ("" for none).
+    virtual void OnObjectiveText(const std::string& /*textKey*/) {}
+    // A condition became done.
+    virtual void OnConditionsChanged() {}
+    // The lap being driven.
+    virtual void OnLap(int /*lap*/) {}
+    // The run ended (the judge holds how).
+    virtual void OnRunEnded() {}
+};
+
+struct LicenseRunSetup {
+    LicenseMission* mission = nullptr;   // not owned; the objectives are loaded from it
+    Course* course = nullptr;            // not owned
+    int courseId = 0;
+    SceneEnv* env = nullptr;             // the scene's world (not owned); null: the run's own
+    AnimationManager* animations = nullptr;
+    int carId = 0;
+    bool pictures = true;                // load the car's picture (needs the GL device)
+    std::string recordPath;              // the run's replay; empty: none
+    char16_t playerName[17] = {};
+};
+
+class LicenseSim {
+public:
+    virtual ~LicenseSim() = default;
+    static std::unique_ptr<LicenseSim> Create();
+
+    virtual bool Start(const LicenseRunSetup& setup) = 0;
+    virtual bool Restart() = 0;
+    virtual int Advance(int frameMs) = 0;
+    virtual void SetEvents(LicenseRunEvents* events) = 0;
+    virtual void SetInput(std::function<float(int, int)> reader) = 0;
+    virtual void SetWindows(std::function<bool(const std::string&)> isOpen,
+                            std::function<void(const std::string&)> open) = 0;
+    // The scripted pilot drives the car (past stopAfterGate it brakes to a stop; -1 never);
+    // off gives the car back to the player.
+    virtual void SetPilot(bool on, int stopAfterGate) = 0;
+    virtual const LicenseJudge& Judge() const = 0;
+    virtual CourseTrack* GetTrack() const = 0;
+    // The car's position, forward direction and velocity; false without a car.
+    virtual bool GetCarPose(Vector3& position, Vector3& forward, Vector3& velocity) const = 0;
+    virtual void SetSoundEnabled(bool on) = 0;
+    virtual std::int32_t GetSimulatedTime() const = 0;
+    virtual std::int32_t GetStartTime() const = 0;
+    virtual bool HasStarted() const = 0;
+    virtual int GetLap() const = 0;
+    virtual int GetLapCount() const = 0;
+    virtual std::int32_t GetLapStart() const = 0;
+    virtual std::int32_t GetFinishTime() const = 0;
+    virtual bool StopRecording() = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// What the race's views need of the cars, for scenes that speak to the game session and so never
+// include the car's own records (game/RaceSim.h says why): the pose of a car, the box round its
+// picture, its shadow and skid marks, and the cube map its body reflects.
+
+#include "core/MathGeometry.h"
+#include "core/Quaternion.h"
+#include "core/Vector.h"
+
+class Car;
+class Node;
+class RaceSim;
+class Texture;
+
+// The pose of a car's entity; false (the outputs untouched) without one.
+bool GetCarFrame(const Car* car, Vector3& position, Quaternion& orientation, Vector3& velocity);
+// The box of the car's picture in the world; a box round its position when it has no picture;
+// false without an entity.
+bool GetCarWorldBounds(Car* car, BoundingBox& bounds);
+// Shadows by "shadowLevel" (1 the viewed car's, 2 every car's, anything else none) and every
+// car's skid marks hung under holder (a node whose world matrix is the view alone).
+void SetupRaceCarLooks(RaceSim& race, int viewSlot, int shadowLevel, Node* holder);
+// The reflection texture of the car's body (null: none).
+void SetCarReflection(Car* car, Texture* cube);

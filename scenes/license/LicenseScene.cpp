@@ -1,0 +1,586 @@
+#include "scenes/license/LicenseScene.h"
+
+#include "core/Clock.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/FileSystem.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "course/Course.h"
+#include "game/ClientConditions.h"
+#include "game/DrivingControls.h"
+#include "game/GameDataHelpers.h"
+#include "game/OfflineSession.h"
+#include "net/GameSession.h"
+#include "render/Camera.h"
+#include "render/RenderDevice.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool gAutopilot = false;
+
+constexpr int kMenuCommand = 5;              // the cancel command toggles the menu
+constexpr int kConditionTextSize = 256;
+constexpr std::int32_t kMaxFrameMs = 1000;   // a longer frame (a stall) counts this much here
+constexpr int kPilotStopGate = 2;            // the pilot brakes past this gate (the stop test)
+
+const char* const kRequiredWidgets[] = {
+    "missionList", "missionDescLabel", "licenseText", "currentLapTime", "totalTime", "curLapLabel",
+    "totalLapLabel", "bestLapTime1", "bestLapTime2", "bestLapTime3", "bestLapTimeMe", "myBestRecord",
+    "questConditionList", "timeToStartLabel", "trophyLabel", "licenseRetryMission", "licenseNextMission",
+};
+
+std::u16string Widen(const char* text)
+{
+    std::u16string out;
+    for (const char* p = text; p && *p; ++p)
+        out.push_back(char16_t(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+// "m:ss.mmm"; "-:--.---" for no time.
+std::u16string TimeText(std::int32_t ms)
+{
+    if (ms <= 0)
+        return u"-:--.---";
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
+    return Widen(text);
+}
+
+const char16_t* Text(const char* key)
+{
+    const char16_t* text = key && *key ? LookupString(key) : nullptr;
+    return text ? text : u"";
+}
+
+const char* MedalKey(int medal)
+{
+    switch (medal) {
+    case kMedalGold: return "str_trophy_gold";
+    case kMedalSilver: return "str_trophy_silver";
+    case kMedalBronze: return "str_trophy_bronze";
+    default: return "str_license_medal_none";
+    }
+}
+
+}  // namespace
+
+void LicenseScene::SetAutopilot(bool on)
+{
+    gAutopilot = on;
+}
+
+LicenseScene::LicenseScene() : ClientScene(kPhysics) {}
+
+LicenseScene::~LicenseScene()
+{
+    KeepRun();
+    sim.reset();
+    course.reset();
+}
+
+bool LicenseScene::FindWidgets()
+{
+    for (const char* id : kRequiredWidgets) {
+        if (!windowManager || !windowManager->FindWidget(id)) {
+            LogError("Could not find widget '%s'", id);
+            return false;
+        }
+    }
+    missionList = dynamic_cast<ListWidget*>(windowManager->FindWidget("missionList"));
+    conditionList = dynamic_cast<ListWidget*>(windowManager->FindWidget("questConditionList"));
+    if (!missionList || !conditionList) {
+        LogError("Could not find widget '%s'", missionList ? "questConditionList" : "missionList");
+        return false;
+    }
+    return true;
+}
+
+void LicenseScene::OnLoad(DataNode* definition)
+{
+    ClientScene::OnLoad(definition);
+    ResetAxes();
+    if (!FindWidgets()) {
+        // A broken definition sends the player on instead of ending the program.
+        widgetsMissing = true;
+        return;
+    }
+    GameSession* session = GetGameSession();
+    const int chosen = session ? int(session->GetLicenseMission()) : 0;
+    if (chosen > 0 && StartMission(chosen))
+        return;
+    ShowSelection();
+}
+
+void LicenseScene::Leave()
+{
+    KeepRun();
+    ChangeScene("newGarage");
+}
+
+void LicenseScene::KeepRun()
+{
+    if (!sim || !sim->StopRecording() || tempPath.empty())
+        return;
+    if (newBest) {
+        if (!RenameFile(tempPath.c_str(), bestPath.c_str()))
+            LogError("LicenseScene: the best run could not be kept; path=%s", bestPath.c_str());
+        else
+            LogInfo("LicenseScene: new best run kept; path=%s", bestPath.c_str());
+    } else {
+        RemoveFile(tempPath.c_str());
+    }
+    newBest = false;
+}
+
+// --- The selection -----------------------------------------------------------------------------
+
+void LicenseScene::ShowSelection()
+{
+    EnableUiInput(true);
+    GameSession* session = GetGameSession();
+    missionList->Clear();
+    DataNode* root = GetDataRoot();
+    const DataNode* missions = root ? root->Find("license") : nullptr;
+    int first = -1;
+    for (const DataNode* node = missions ? missions->FirstChild() : nullptr; node; node = node->Next()) {
+        const std::string name = std::string("license.") + node->Name();
+        const int id = IdCatalog::IdOf("mission", name.c_str());
+        if (id < 0)
+            continue;
+        const int row = missionList->AddItem(Text(node->GetString("text", "")));
+        missionList->SetRowData(row, id);
+        const int medal = session ? session->GetGroupState(0, id) : 0;
+        missionList->SetCellText(row, 1, Text(MedalKey(medal)));
+        if (first < 0 && medal == 0)
+            first = row;
+    }
+    if (missionList->GetRowCount() > 0) {
+        missionList->SelectRow(first < 0 ? 0 : first);
+        chosenMission = missionList->GetRowData(first < 0 ? 0 : first);
+    }
+    SetLabel("missionDescLabel", Text("str_license_choose"));
+    CloseWindow("licenseHudWin");
+    CloseWindow("licenseConditionWin");
+    OpenWindow("licenseSelectWin");
+}
+
+bool LicenseScene::StartMission(int missionId)
+{
+    GameSession* session = GetGameSession();
+    const char* name = IdCatalog::NameOf("mission", missionId);
+    DataNode* root = GetDataRoot();
+    const DataNode* node = name && root ? root->Find(name) : nullptr;
+    if (!node || !ReadLicenseMission(*node, name, missionId, mission)) {
+        LogError("LicenseScene: no such mission; mission=%d", missionId);
+        return false;
+    }
+    LogInfo("LicenseScene: mission %s (%d)", name, missionId);
+    if (session)
+        session->SetLicenseMission(std::uint32_t(missionId));
+    licenseId = LicenseIdFromName(mission.category.c_str());
+    const int courseId = IdCatalog::IdOf("course", mission.course.c_str());
+    course.reset(CreateCourse(mission.course.c_str()));
+    if (!course || courseId < 0) {
+        LogError("failed to find course data; courseId=%d", courseId);
+        return false;
+    }
+    const int carId = IdCatalog::IdOf("car", mission.car.c_str());
+    if (mission.replayFile.empty())
+        LogError("No replayFile specified");
+    // The records of the category, when stale, so that the result can be kept.
+    if (session && session->NeedsLicenseRefresh(licenseId))
+        session->RequestLicenseRecords(licenseId);
+
+    LicenseRunSetup setup;
+    setup.mission = &mission;
+    setup.course = course.get();
+    setup.courseId = courseId;
+    setup.env = env;
+    setup.carId = carId;
+    setup.pictures = gRenderDevice != nullptr;   // a headless run simulates the car only
+    if (session) {
+        session->MakeSaveFolder();
+        char path[260];
+        session->MakeTempReplayPath(path, sizeof path);
+        setup.recordPath = tempPath = path;
+        session->MakeLicenseReplayPath(path, sizeof path, missionId);
+        bestPath = path;
+        SafeWcscpy(setup.playerName, 17, session->GetPlayerName());
+    }
+    sim = LicenseSim::Create();
+    sim->SetEvents(this);
+    sim->SetInput([](int axis, int button) {
+        if (button != kNoObjectiveButton)
+            return IsActionDown(button) ? 1.0f : 0.0f;
+        return axis == kNoObjectiveAxis ? 0.0f : GetRacingAxisValue(axis);
+    });
+    sim->SetWindows([this](const std::string& window) {
+                        WindowWidget* win = windowManager ? windowManager->FindWindow(window.c_str()) : nullptr;
+                        return win && win->IsShown();
+                    },
+                    [this](const std::string& window) {
+                        if (windowManager && windowManager->FindWindow(window.c_str())) {
+                            windowManager->OpenModalByName(window.c_str());
+                            EnableUiInput(true);
+                        }
+                    });
+    if (!sim->Start(setup)) {
+        sim.reset();
+        return false;
+    }
+    if (gAutopilot)
+        sim->SetPilot(true, mission.objectives && mission.objectives->Find("stop") ? kPilotStopGate : -1);
+    cameraPlaced = false;
+    endTimer = 0;
+    resultConfirmed = false;
+    resultReported = false;
+    waitedForResult = 0;
+    lastUpdate = 0;
+
+    CloseWindow("licenseSelectWin");
+    SetTimeLabel("bestLapTime1", mission.trophyMs[2]);
+    SetTimeLabel("bestLapTime2", mission.trophyMs[1]);
+    SetTimeLabel("bestLapTime3", mission.trophyMs[0]);
+    SetTimeLabel("bestLapTimeMe", session ? session->GetLicenseBest(licenseId, missionId) : 0);
+    SetTimeLabel("myBestRecord", session && !session->NeedsLicenseRefresh(licenseId)
+                                     ? session->GetLicenseRecord(licenseId, missionId) : 0);
+    SetLabel("totalLapLabel", Widen(std::to_string(sim->GetLapCount()).c_str()));
+    OpenWindow("licenseHudWin");
+    OpenWindow("licenseConditionWin");
+    OnConditionsChanged();
+    EnableUiInput(false);
+    return true;
+}
+
+// --- Frames --------------------------------------------------------------------------------------
+
+void LicenseScene::Update(std::uint32_t now)
+{
+    if (widgetsMissing) {
+        widgetsMissing = false;
+        Leave();
+        return;
+    }
+    if (!sim)
+        return;
+    const std::int32_t frameMs = lastUpdate ? std::min<std::int32_t>(std::int32_t(now - lastUpdate), kMaxFrameMs) : 0;
+    lastUpdate = now;
+    if (endTimer > 0) {
+        endTimer -= frameMs;
+        if (endTimer < 1) {
+            if (resultConfirmed) {
+                endTimer = 0;
+                SetPaused(true);
+            } else {
+                endTimer = 1;
+                waitedForResult += frameMs;
+                if (waitedForResult >= kLicenseResultWaitMs) {
+                    LogError("LicenseScene: the result was not answered; the menu opens; mission=%d", mission.id);
+                    resultConfirmed = true;
+                }
+            }
+        }
+    }
+    if (!menuOpen)
+        sim->Advance(frameMs);
+    // The time labels.
+    if (sim->HasStarted() && sim->GetFinishTime() == 0 && !sim->Judge().HasEnded()) {
+        const std::int32_t t = sim->GetSimulatedTime();
+        SetTimeLabel("currentLapTime", t - sim->GetLapStart());
+        SetTimeLabel("totalTime", t - sim->GetStartTime());
+    }
+    Vector3 position, heading, velocity;
+    if (mainCamera && sim->GetCarPose(position, heading, velocity)) {
+        if (!cameraPlaced) {
+            follow.Reset(7.0f, 2.0f, 6.0f, 1.0f, position, heading);
+            cameraPlaced = true;
+        }
+        follow.Update(mainCamera.Get(), int(frameMs), position, heading, velocity, 0.0f, false);
+    }
+}
+
+bool LicenseScene::UpdateInput()
+{
+    const std::uint32_t now = GetMilliseconds();
+    const std::uint32_t elapsed = lastInputTime ? now - lastInputTime : 0;
+    lastInputTime = now;
+    if (!sim || IsUiInputEnabled())
+        return ClientScene::UpdateInput();
+    PollInput();
+    UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+    if (ConsumeActionPress(kButtonScreenShot))
+        RequestScreenshot(2);
+    if (ConsumeActionPress(kButtonMenu))
+        HandleCancel(kMenuCommand);
+    return false;
+}
+
+bool LicenseScene::HandleCancel(int command)
+{
+    if (command != kMenuCommand || !sim)
+        return ClientScene::HandleCancel(command);
+    // A window opened over the menu (the quests) closes first.
+    if (windowManager && windowManager->IsModalOpenByName("questWin")) {
+        windowManager->CloseTopModal();
+        return true;
+    }
+    if (endTimer >= 1) {
+        endTimer = 1;   // the menu opens as soon as the result is confirmed
+        return true;
+    }
+    if (sim->Judge().HasEnded() && !resultConfirmed)
+        return true;
+    SetPaused(!menuOpen);
+    return true;
+}
+
+void LicenseScene::SetPaused(bool paused)
+{
+    menuOpen = paused;
+    EnableUiInput(paused);
+    if (sim)
+        sim->SetSoundEnabled(!paused);
+    if (!windowManager)
+        return;
+    if (windowManager->HasModal())
+        windowManager->CloseTopModal();
+    if (paused) {
+        RefreshNextMission();
+        windowManager->OpenModalByName("licenseMenuWin");
+    }
+}
+
+void LicenseScene::Resume()
+{
+    SetPaused(false);
+}
+
+void LicenseScene::RefreshNextMission()
+{
+    Widget* next = windowManager ? windowManager->FindWidget("licenseNextMission") : nullptr;
+    if (!next)
+        return;
+    DataNode* root = GetDataRoot();
+    const bool known = !mission.nextMission.empty() && root && root->Find(mission.nextMission.c_str()) &&
+                       IdCatalog::IdOf("mission", mission.nextMission.c_str()) >= 0;
+    next->SetEnabled(known);
+}
+
+bool LicenseScene::OnAction(Widget* source, DataNode* action)
+{
+    const char* name = action ? action->Name() : "";
+    GameSession* session = GetGameSession();
+    if (std::strcmp(name, "startMission") == 0) {
+        const int row = missionList ? missionList->GetSelectedIndex() : -1;
+        const int id = row >= 0 ? missionList->GetRowData(row) : chosenMission;
+        // The chosen test loads as every test does: named by the session, the scene anew.
+        if (id > 0 && session) {
+            session->SetLicenseMission(std::uint32_t(id));
+            session->SetLicenseViewDemo(false);
+            ChangeScene("license");
+        }
+        return true;
+    }
+    if (std::strcmp(name, "exit") == 0) {
+        Leave();
+        return true;
+    }
+    if (std::strcmp(name, "quit") == 0) {
+        Quit();
+        return true;
+    }
+    if (std::strcmp(name, "cancel") == 0 || std::strcmp(name, "closeMenu") == 0) {
+        Resume();
+        return true;
+    }
+    if (std::strcmp(name, "showMenu") == 0) {
+        SetPaused(true);
+        return true;
+    }
+    if (std::strcmp(name, "retry") == 0) {
+        if (sim) {
+            Resume();
+            CloseWindow("licenseSuccessWin");
+            CloseWindow("licenseFailWin");
+            KeepRun();
+            sim->Restart();
+            endTimer = 0;
+            resultConfirmed = resultReported = false;
+            waitedForResult = 0;
+            cameraPlaced = false;
+            SetTimeLabel("currentLapTime", 0);
+            SetTimeLabel("totalTime", 0);
+            EnableUiInput(false);
+        }
+        return true;
+    }
+    if (std::strcmp(name, "nextMission") == 0) {
+        const int id = IdCatalog::IdOf("mission", mission.nextMission.c_str());
+        if (id >= 0 && session) {
+            session->SetLicenseMission(std::uint32_t(id));
+            session->SetLicenseViewDemo(false);
+            ChangeScene("license");
+        }
+        return true;
+    }
+    if (std::strcmp(name, "selectMission") == 0) {
+        if (session)
+            session->SetLicenseMission(0);
+        ChangeScene("license");
+        return true;
+    }
+    if (std::strcmp(name, "showQuests") == 0) {
+        if (windowManager && windowManager->FindWindow("questWin"))
+            windowManager->OpenModalByName("questWin");
+        return true;
+    }
+    // The quest window's own buttons (it handles them itself).
+    if (std::strcmp(name, "claimReward") == 0 || std::strcmp(name, "chooseReward") == 0)
+        return true;
+    if (std::strcmp(name, "closeModal") == 0) {
+        if (windowManager && windowManager->HasModal())
+            windowManager->CloseTopModal();
+        EnableUiInput(sim == nullptr || menuOpen);
+        return true;
+    }
+    if (source && missionList && source == missionList) {
+        const int row = missionList->GetSelectedIndex();
+        if (row >= 0)
+            chosenMission = missionList->GetRowData(row);
+        const char* missionName = row >= 0 ? IdCatalog::NameOf("mission", chosenMission) : nullptr;
+        DataNode* root = GetDataRoot();
+        const DataNode* node = missionName && root ? root->Find(missionName) : nullptr;
+        if (node)
+            SetLabel("missionDescLabel", Text(node->GetString("objectives.[0].text", "str_license_choose")));
+        return true;
+    }
+    LogError("Unhandled action: %s", name);
+    return false;
+}
+
+// --- The run's events --------------------------------------------------------------------------
+
+void LicenseScene::OnCountdownOpen(int seconds)
+{
+    SetLabel("timeToStartLabel", Widen(std::to_string(seconds).c_str()));
+    OpenWindow("raceReadyWin");
+}
+
+void LicenseScene::OnCountdownTick(int seconds)
+{
+    SetLabel("timeToStartLabel", Widen(std::to_string(seconds).c_str()));
+    if (seconds == 0)
+        CloseWindow("raceReadyWin");
+}
+
+void LicenseScene::OnRunStart()
+{
+    CloseWindow("raceReadyWin");
+}
+
+void LicenseScene::OnObjectiveText(const std::string& textKey)
+{
+    SetLabel("licenseText", Text(textKey.c_str()));
+}
+
+void LicenseScene::OnConditionsChanged()
+{
+    if (!conditionList)
+        return;
+    conditionList->Clear();
+    char16_t text[kConditionTextSize];
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int id : pass == 0 ? mission.mustDo : mission.mustNot) {
+            text[0] = 0;
+            DescribeClientCondition(text, kConditionTextSize, id, pass == 0, true);
+            conditionList->AddItem(text);
+        }
+    }
+}
+
+void LicenseScene::OnLap(int lap)
+{
+    SetLabel("curLapLabel", Widen(std::to_string(lap).c_str()));
+}
+
+void LicenseScene::OnRunEnded()
+{
+    const LicenseJudge& judge = sim->Judge();
+    const int medal = judge.GetMedal();
+    endTimer = kLicenseEndTimerMs;
+    SetLabel("licenseText", u"");
+    SetTimeLabel("totalTime", judge.GetFinishTime());
+    LogInfo("LicenseTestComplete(%d, %d); reason=%s", mission.id, medal, judge.GetEndText().c_str());
+    if (medal == kMedalNone) {
+        OpenWindow("licenseFailWin");
+    } else {
+        static const float kColors[4][4] = {
+            {1, 1, 1, 1}, {0.78f, 0.42f, 0.19f, 1}, {0.83f, 0.83f, 0.83f, 1}, {1.0f, 0.76f, 0.33f, 1}};
+        if (auto* trophy = dynamic_cast<LabelWidget*>(windowManager->FindWidget("trophyLabel"))) {
+            trophy->SetColorRGBA(kColors[medal]);
+            trophy->SetText(Text(MedalKey(medal)));
+        }
+        OpenWindow("licenseSuccessWin");
+    }
+    GameSession* session = GetGameSession();
+    if (!session) {
+        resultConfirmed = true;
+        return;
+    }
+    if (medal > kMedalNone && session->UpdateLicenseBest(licenseId, mission.id, judge.GetFinishTime())) {
+        SetTimeLabel("bestLapTimeMe", judge.GetFinishTime());
+        newBest = true;   // the recording becomes the best run at the next start or the end
+    }
+    resultReported = true;
+    session->ReportLicenseResult(licenseId, mission.id, medal, judge.GetFinishTime());
+    SetTimeLabel("myBestRecord", session->NeedsLicenseRefresh(licenseId)
+                                     ? 0 : session->GetLicenseRecord(licenseId, mission.id));
+}
+
+void LicenseScene::OnQuestUpdate(const QuestKey& key, int, const RewardRecord*)
+{
+    if (key.group != 0 || int(key.item) != mission.id)
+        return;
+    resultConfirmed = true;
+    RefreshNextMission();
+    // Offline the medal and the rewards belong in the profile now.
+    GameSession* session = GetGameSession();
+    if (session && session->IsOffline() && !SaveOfflinePlayer())
+        LogError("LicenseScene: the licence result was not saved");
+}
+
+// --- Widgets ------------------------------------------------------------------------------------
+
+void LicenseScene::SetLabel(const char* id, const std::u16string& text)
+{
+    if (auto* label = windowManager ? dynamic_cast<LabelWidget*>(windowManager->FindWidget(id)) : nullptr)
+        label->SetText(text);
+}
+
+void LicenseScene::SetTimeLabel(const char* id, std::int32_t ms)
+{
+    SetLabel(id, TimeText(ms));
+}
+
+void LicenseScene::OpenWindow(const char* name)
+{
+    if (windowManager && windowManager->FindWindow(name))
+        windowManager->OpenWindowByName(name);
+}
+
+void LicenseScene::CloseWindow(const char* name)
+{
+    if (windowManager && windowManager->FindWindow(name))
+        windowManager->CloseWindowByName(name);
+}

@@ -1,0 +1,236 @@
+// The race scene's views: the racing camera on the viewed car, the opening tour over the grid,
+// the cars' shadows and skid marks, and the camera's keys and mouse.
+
+#include "scenes/race/RacingScene.h"
+
+#include "core/Clock.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "core/OptionCatalogue.h"
+#include "core/Units.h"
+#include "render/RenderDevice.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "game/DrivingControls.h"
+#include "game/RaceCarViews.h"
+#include "net/GameSession.h"
+#include "render/Camera.h"
+#include "render/Node.h"
+#include "ui/WindowManager.h"
+#include "world/Entity.h"
+#include "world/EnvironmentMap.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+
+void RacingScene::OnViewportChanged()
+{
+    ClientScene::OnViewportChanged();
+    if (!mainCamera)
+        return;
+    float aspect = 4.0f / 3.0f;
+    if (gRenderDevice) {
+        const std::int32_t* viewport = gRenderDevice->GetViewport();
+        const float width = float(viewport[2] - viewport[0]);
+        const float height = float(viewport[1] - viewport[3]);
+        if (width > 0.0f && height > 0.0f)
+            aspect = width / height;
+    }
+    const float fov = std::clamp(fieldOfView, 1.0f, 170.0f) * kDegreesToRadians;
+    mainCamera->SetProjection(Matrix4::Perspective(fov, aspect, 0.1f, GetFarClipDistance()));
+    if (env && gRenderDevice && hasRacers && (MotionBlurSamples() > 0 || GetOption(kOptionScreenGlow)))
+        env->ResizeScreenFilters(gRenderDevice->GetViewport());
+}
+
+void RacingScene::SetupMotionBlur()
+{
+    if (env && gRenderDevice && (MotionBlurSamples() > 0 || GetOption(kOptionScreenGlow)))
+        env->ResizeScreenFilters(gRenderDevice->GetViewport());
+    storedBlur = env ? env->GetMotionBlurStrength() : 0.0f;
+    motionBlur = LoadMotionBlurSettings(GetDataRoot());
+    if (env && motionBlur.hasNormal)
+        env->SetMotionBlurStrength(motionBlur.normal);
+}
+
+void RacingScene::DrawWorld(const std::int32_t* viewport)
+{
+    ++worldDraws;
+    const int samples = MotionBlurSamples();
+    const bool glow = GetOption(kOptionScreenGlow);
+    ClientScene::DrawWorld(viewport);
+    if (samples == 0 && !glow)
+        return;
+    Vector3 position, velocity;
+    Quaternion orientation;
+    if (samples > 1 && mainCamera && GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity)) {
+        const float speed = velocity.Length();
+        const float cosAngle = speed > 0.0f ? Vector3::Dot(mainCamera->GetDirection(), velocity) / speed : 1.0f;
+        const float strength = motionBlur.Strength(speed * kMsToKmh, cosAngle);
+        if (strength > 0.0f)
+            env->ApplyMotionBlur(*mainCamera, viewport, mainCamera->GetViewMatrix().TransformVector(velocity) * 0.01f,
+                                 strength, 0);
+    }
+    if (glow)
+        env->ApplyScreenGlow(mainCamera.Get(), viewport);
+}
+
+void RacingScene::SetupReflections()
+{
+    // "reflectionLevel" 1, 2 and 3: a cube map round the viewed car renewing 2, 4 or 6 faces a
+    // frame; 0 (or anything else) none.
+    const int level = GetOption(kOptionReflectionLevel);
+    if (level < 1 || level > 3 || !env || !gRenderDevice)
+        return;
+    reflection = std::make_unique<EnvironmentMap>();
+    if (!reflection->Create(256, 256, 100.0f)) {
+        reflection.reset();
+        return;
+    }
+    reflection->SetEnvironment(env);
+    reflection->SetUpdateLevel(level - 1);
+    SetCarReflection(race->GetCar(viewSlot), reflection->GetTexture());
+}
+
+void RacingScene::UpdateReflection()
+{
+    if (!reflection || (racingCamera && racingCamera->IsInsideView()))
+        return;
+    Vector3 position, velocity;
+    Quaternion orientation;
+    if (!GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
+        return;
+    reflection->SetPosition(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 0.35f)));
+    reflection->Update();
+}
+
+void RacingScene::SetupViews()
+{
+    OnViewportChanged();
+    SetupMotionBlur();
+    racingCamera = windowManager ? dynamic_cast<RacingCamera*>(windowManager->FindWidget("racingCamera")) : nullptr;
+    if (!racingCamera) {
+        // The scene still needs a camera: one with the default distances.
+        LogError("Could not find widget '%s'", "racingCamera");
+        ownCamera = std::make_unique<RacingCamera>();
+        racingCamera = ownCamera.get();
+    } else if (windowManager->FindWindow("racingViewWin")) {
+        windowManager->OpenWindowByName("racingViewWin");
+    }
+    racingCamera->SetCamera(mainCamera.Get());
+    racingCamera->SetTrack(race->GetTrack());
+    racingCamera->SetSceneEnv(env);
+    racingCamera->SetStationaryAvailable(race->GetTrack() && !race->GetTrack()->GetCameras().empty());
+    racingCamera->SetViewedSlot(viewSlot);
+    racingCamera->SetCar(race->GetCar(viewSlot));
+    racingCamera->SetMouseEnabled(!observer);
+    // A setting outside the eight modes was stored by something else: the follow view.
+    int mode = GetOption(kOptionCameraMode);
+    if (mode < 0 || mode >= kCameraModeCount) {
+        LogError("RacingScene: cameraMode out of range; cameraMode=%d", mode);
+        mode = kCameraFollow;
+    }
+    racingCamera->SetMode(mode);
+    racingCamera->Update(0);
+    SetupCarLooks();
+    SetupReflections();
+    PlaceOpeningCameras();
+}
+
+void RacingScene::SetupCarLooks()
+{
+    // The skid marks hang under the course entity's node, whose world matrix is the view alone.
+    CourseTrack* track = race->GetTrack();
+    Entity* courseEntity = track ? track->GetCourseEntity() : nullptr;
+    SetupRaceCarLooks(*race, viewSlot, GetOption(kOptionShadowLevel), courseEntity ? courseEntity->GetSceneNode() : nullptr);
+}
+
+void RacingScene::PlaceOpeningCameras()
+{
+    CourseTrack* track = race->GetTrack();
+    if (!course || !track)
+        return;
+    GameSession* session = GetGameSession();
+    const bool secondSide = session && course->IsDualMode() && session->Room().GetTeamCount() > 1 &&
+                            session->Room().GetSlotTeam(mySlot) == 1;
+    OpeningTargets targets;
+    targets.courseNode = track->GetCourseNode();
+    targets.secondSide = secondSide;
+    // Look-at points by rank; the grid box of every car.
+    std::vector<std::pair<int, Vector3>> ranked;
+    BoundingBox box = BoundingBox::Empty();
+    bool anyCar = false;
+    for (int i = 0; i < race->GetRacerCount(); ++i) {
+        const int slot = race->GetSlot(i);
+        Car* car = race->GetCar(slot);
+        Vector3 point, velocity;
+        Quaternion orientation;
+        BoundingBox bounds;
+        if (!GetCarFrame(car, point, orientation, velocity) || !GetCarWorldBounds(car, bounds))
+            continue;
+        if (slot == viewSlot)
+            targets.viewedCar = point;
+        const RacerProgress* racer = race->Progress().Find(slot);
+        ranked.emplace_back(racer && racer->rank >= 0 ? racer->rank : i, point);
+        box = anyCar ? BoundingBox::Union(box, bounds) : bounds;
+        anyCar = true;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : ranked)
+        targets.byRank.push_back(entry.second);
+    box.max.z += 10.0f;
+    openingTour.Place(course->GetOpeningCameras(secondSide ? 1 : 0), targets, box);
+    PlayOpeningCamera(GetMilliseconds());
+}
+
+void RacingScene::PlayOpeningCamera(std::uint32_t now)
+{
+    CameraView view;
+    if (!mainCamera || !openingTour.Play(now, view))
+        return;
+    ApplyCameraView(mainCamera.Get(), view);
+    tourShown = true;
+    UpdateReflection();
+}
+
+void RacingScene::PlayOpening(int frameMs)
+{
+    if (openingTour.IsPlaced())
+        PlayOpeningCamera(GetMilliseconds());
+    else
+        UpdateCamera(frameMs);
+}
+
+void RacingScene::UpdateCamera(int frameMs)
+{
+    if (!racingCamera)
+        return;
+    if (tourShown) {
+        // The tour moved the camera: the racing view starts afresh behind the car.
+        tourShown = false;
+        racingCamera->RequestSnap();
+    }
+    Car* viewed = race->GetCar(viewSlot);
+    if (racingCamera->GetCar() != viewed) {
+        racingCamera->SetCar(viewed);
+        racingCamera->SetViewedSlot(viewSlot);
+        racingCamera->RequestSnap();
+    }
+    if (!IsUiInputEnabled())
+        racingCamera->PollInput();
+    racingCamera->Update(std::uint32_t(std::max(frameMs, 0)));
+    UpdateReflection();
+}
+
+bool RacingScene::OnMouse(const InputEvent& event)
+{
+    if (racingCamera && racingCamera == ownCamera.get() && racingCamera->HandleMouse(event))
+        return true;
+    return ClientScene::OnMouse(event);
+}
+
+bool RacingScene::OnKey(const KeyMessage& message)
+{
+    if (racingCamera && racingCamera->HandleKey(message))
+        return true;
+    return ClientScene::OnKey(message);
+}

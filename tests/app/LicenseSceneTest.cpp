@@ -1,0 +1,279 @@
+// The licence scene as a new player reaches it, offline: the licence centre lists the missions of
+// the game's data; "license.none02" driven by the scripted pilot on Bullet wins gold, shows the
+// success window, keeps the medal in state group 0 with its rewards, and once the result is
+// confirmed opens the test menu, from which the garage follows. The run directory's resources
+// and the game's own data stand for the game's.
+
+#include "app/Registry.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "engine/SceneManager.h"
+#include "game/CarStatCache.h"
+#include "game/ClientConditions.h"
+#include "game/LicenseRewards.h"
+#include "game/OfflineProfile.h"
+#include "game/OfflineSession.h"
+#include "game/ProfileTables.h"
+#include "net/GameSession.h"
+#include "net/OfflineRules.h"
+#include "scenes/license/LicenseScene.h"
+#include "screens/QuestWindow.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/SceneEnv.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace scene_test;
+
+namespace {
+
+class LicenseSceneTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyResourceManager();
+        DestroyAnimationRegistry();
+        ClearMaterialClasses();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        CreateBuiltInTextures(*device);
+        std::filesystem::remove_all("save");
+        CreatePhysicsSdk();
+        SetCarStatCachePath("carStatCache.g");
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        EXPECT_TRUE(LoadClientConditions());
+        EXPECT_TRUE(LoadLicenseData());
+        RegisterWidgetsAndScenes();
+        CreateGameSession(nullptr, 0);
+        SetOfflineRules(GetGameOfflineRules());
+        GetProfileTables().Clear();
+        EXPECT_TRUE(CreateOfflinePlayer(u"Tester"));
+        EXPECT_TRUE(LoadOfflinePlayer());
+    }
+    void TearDown() override
+    {
+        LicenseScene::SetAutopilot(false);
+        SetSceneManager(nullptr);
+        manager.reset();
+        SetOfflineRules(nullptr);
+        DestroyGameSession();
+        ClearLicenseRewards();
+        ClearClientConditions();
+        GetProfileTables().Clear();
+        ClearStringTable();
+        IdCatalog::Clear();
+        ClearConfigValues();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+        SetCarStatCachePath(nullptr);
+        std::filesystem::remove_all("save");
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+    LicenseScene* Scene() { return dynamic_cast<LicenseScene*>(manager->GetCurrentScene()); }
+    void Show()
+    {
+        manager->ShowScene("license", true);
+        manager->Render();
+    }
+    bool WindowShown(const char* name)
+    {
+        manager->GetWindowManager()->Draw();   // opening and closing take effect when drawn
+        WindowWidget* window = manager->GetWindowManager()->FindWindow(name);
+        return window && window->IsShown();
+    }
+    std::u16string LabelText(const char* id)
+    {
+        auto* label = dynamic_cast<LabelWidget*>(manager->GetWindowManager()->FindWidget(id));
+        return label ? label->GetText() : u"<none>";
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+};
+
+TEST_F(LicenseSceneTest, ANewPlayerChoosesFromTheLicenceCentre)
+{
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->IsDriving());
+    EXPECT_TRUE(WindowShown("licenseSelectWin"));
+    auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("missionList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"B-1 Moving off");
+    EXPECT_EQ(std::u16string(list->GetCellText(2, 0)), u"B-3 One lap");
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    DataNode start("startMission");
+    EXPECT_TRUE(scene->OnAction(nullptr, &start));
+    // The chosen test loads as every test does: the session names it and the scene comes anew.
+    EXPECT_EQ(GetGameSession()->GetLicenseMission(), std::uint32_t(IdCatalog::IdOf("mission", "license.none01")));
+    EXPECT_EQ(manager->GetPendingScene(), "license");
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    EXPECT_EQ(scene->GetMissionId(), IdCatalog::IdOf("mission", "license.none01"));
+    EXPECT_FALSE(WindowShown("licenseSelectWin"));
+    EXPECT_TRUE(WindowShown("licenseHudWin"));
+    EXPECT_EQ(LabelText("bestLapTime1"), u"0:14.000");   // the gold limit
+    // The conditions list shows the mission's mustNot condition.
+    auto* conditions = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("questConditionList"));
+    ASSERT_NE(conditions, nullptr);
+    ASSERT_EQ(conditions->GetRowCount(), 1);
+    EXPECT_EQ(std::u16string(conditions->GetCellText(0, 0)), u"Stay on the road.");
+    DataNode exit("exit");
+    scene->OnAction(nullptr, &exit);
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+}
+
+TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
+{
+    GameSession& session = *GetGameSession();
+    const int none02 = IdCatalog::IdOf("mission", "license.none02");
+    session.SetLicenseMission(std::uint32_t(none02));
+    const std::int64_t money = session.GetMoney();
+    LicenseScene::SetAutopilot(true);
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    std::uint32_t now = 1000;
+    for (int frame = 0; frame < 3000 && !WindowShown("licenseSuccessWin") && !WindowShown("licenseFailWin"); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    ASSERT_TRUE(WindowShown("licenseSuccessWin")) << log.All();
+    EXPECT_EQ(scene->GetSim()->Judge().GetMedal(), kMedalGold);
+    EXPECT_EQ(LabelText("trophyLabel"), u"Gold");
+    EXPECT_EQ(session.GetGroupState(0, none02), kMedalGold);
+    EXPECT_EQ(session.GetMoney(), money + 500 + 1500);
+    EXPECT_TRUE(scene->IsResultConfirmed());
+    EXPECT_GT(session.GetLicenseBest(1, none02), 0);
+    // The profile keeps the medal.
+    DataNode profile;
+    ASSERT_TRUE(profile.LoadFile("save/player.g"));
+    // The result shows 5 s, then the menu.
+    EXPECT_FALSE(scene->IsMenuOpen());
+    for (int frame = 0; frame < 300 && !scene->IsMenuOpen(); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    EXPECT_TRUE(scene->IsMenuOpen());
+    manager->GetWindowManager()->Draw();
+    EXPECT_TRUE(manager->GetWindowManager()->IsModalOpenByName("licenseMenuWin"));
+    // Retry starts the run again in place.
+    DataNode retry("retry");
+    scene->OnAction(nullptr, &retry);
+    EXPECT_FALSE(scene->GetSim()->Judge().HasEnded());
+    EXPECT_FALSE(scene->IsMenuOpen());
+    // The gold run set a new best: its recording is the mission's best run now.
+    EXPECT_EQ(scene->GetBestRunPath(), "save/Tester/License-002.qvr");
+    EXPECT_TRUE(std::filesystem::exists(scene->GetBestRunPath())) << log.All();
+    DataNode exit("exit");
+    scene->OnAction(nullptr, &exit);
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
+{
+    GameSession& session = *GetGameSession();
+    const std::uint32_t firstDrive = 1u << 16 | 1u;   // tutorialQuest.firstDrive
+    const std::uint32_t firstRace = 2u << 16 | 1u;
+    EXPECT_EQ(std::u16string(GetQuestText(firstDrive, "title")), u"First drive");
+    EXPECT_EQ(std::u16string(GetQuestText(firstDrive, "body")),
+              u"Every driver starts with the beginner licence.\nDrive the tests in the licence centre.");
+    EXPECT_EQ(std::u16string(GetQuestText(firstDrive, "summary")), u"tutorialQuest.firstDrive summary");
+    EXPECT_EQ(std::u16string(GetQuestText(99u << 16 | 1u, "title")), u"");
+    float colour[4];
+    QuestDifficultyColor(firstDrive, colour);
+    EXPECT_FLOAT_EQ(colour[1], float(0xC0) / 255.0f);   // "easy" is green
+    EXPECT_FLOAT_EQ(colour[0], float(0x60) / 255.0f);
+    QuestDifficultyColor(99u << 16 | 1u, colour);
+    EXPECT_FLOAT_EQ(colour[0], 1.0f);
+
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    // Not listed in state 1; firstRace under way ('C'), firstDrive with its rewards waiting.
+    session.OnQuestInfo(1, 2, 1);
+    DataNode show("showQuests");
+    ASSERT_TRUE(scene->OnAction(nullptr, &show));
+    auto* window = dynamic_cast<QuestWindow*>(manager->GetWindowManager()->FindWindow("questWin"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->IsReady()) << log.All();
+    EXPECT_TRUE(window->GetKeys().empty());
+    session.OnQuestInfo(1, 2, 'A' - '0');   // reached: marked new
+    session.OnQuestInfo(1, 2, 'C' - '0');
+    session.OnQuestInfo(1, 1, 2);
+    window->RefreshList();
+    ASSERT_EQ(window->GetKeys(), (std::vector<std::uint32_t>{firstDrive, firstRace}));
+    auto* catalog = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("questCatalogList"));
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_EQ(std::u16string(catalog->GetCellText(0, 1)), u"Quest complete");
+    EXPECT_EQ(std::u16string(catalog->GetCellText(1, 1)), u"New quest");
+
+    // The completed quest shows its rewards: the money, and two options to choose from.
+    window->ShowQuest(firstDrive);
+    EXPECT_EQ(window->GetFilledRewards(), 2);
+    Widget* claim = manager->GetWindowManager()->FindWidget("rewardBtn");
+    ASSERT_NE(claim, nullptr);
+    EXPECT_FALSE(claim->IsEnabled());
+    EXPECT_EQ(LabelText("rewardMoneyLabel"), u"1,000");
+    Widget* second = manager->GetWindowManager()->FindWidget("reward2");
+    DataNode choose("chooseReward");
+    EXPECT_TRUE(window->HandleAction(second, &choose));
+    EXPECT_EQ(window->GetSelectedReward(), 1);
+    EXPECT_TRUE(claim->IsEnabled());
+
+    // The quest under way shows its goal and body; its mark goes once shown.
+    window->ShowQuest(firstRace);
+    EXPECT_FALSE(session.IsQuestUnmarked(firstRace));
+    auto* objectives = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("objectiveDescList"));
+    ASSERT_NE(objectives, nullptr);
+    ASSERT_GE(objectives->GetRowCount(), 3);
+    EXPECT_EQ(std::u16string(objectives->GetCellText(0, 0)), u"Finish a quick race.");
+}
+
+}  // namespace

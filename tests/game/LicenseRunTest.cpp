@@ -1,0 +1,250 @@
+// A licence test on the first course, "harbourLoop", as the build makes it, headless with Bullet:
+// the shipped missions read from the game's data, the countdown with its delay, the car at the
+// start locator, and "license.none02" driven by the scripted pilot to a gold medal; a run that
+// stops short of the stop zone or leaves the road fails with its reason; the run is recorded.
+
+#include "game/LicenseRun.h"
+
+#include "car/Car.h"
+#include "car/DriverInput.h"
+#include "car/Replay.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/FileSystem.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "game/ClientConditions.h"
+#include "game/LicensePilot.h"
+#include "render/AnimationManager.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/Locator.h"
+#include "render/Node.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleCar = 101;
+
+struct CountdownLog : LicenseRunEvents {
+    void OnCountdownOpen(int seconds) override { opened.push_back(seconds); }
+    void OnCountdownTick(int seconds) override { ticks.push_back(seconds); }
+    void OnRunStart() override { ++starts; }
+    void OnObjectiveText(const std::string& key) override { texts.push_back(key); }
+    void OnRunEnded() override { ++ends; }
+    std::vector<int> opened, ticks;
+    std::vector<std::string> texts;
+    int starts = 0;
+    int ends = 0;
+};
+
+class LicenseRunTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        if (!GetPhysicsSdk()) {
+            ASSERT_TRUE(CreatePhysicsSdk());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ReleasePhysicsSdk();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        DestroyResourceManager();
+        DestroyAnimationRegistry();
+        ClearMaterialClasses();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        CreateBuiltInTextures(*device);
+        course.reset(CreateCourse("course.harbourLoop"));
+        ASSERT_NE(course, nullptr);
+        ASSERT_TRUE(LoadClientConditions());
+    }
+    void TearDown() override
+    {
+        SetDriverInput(nullptr);
+        ClearClientConditions();
+        course.reset();
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+
+    bool ReadMission(const char* name, LicenseMission& mission)
+    {
+        const DataNode* node = GetDataRoot()->Find(name);
+        return node && ReadLicenseMission(*node, name, IdCatalog::IdOf("mission", name), mission);
+    }
+
+    bool StartRun(LicenseRun& run, LicenseMission& mission, const std::string& record = "")
+    {
+        LicenseRunSetup setup;
+        setup.mission = &mission;
+        setup.course = course.get();
+        setup.courseId = 1;
+        setup.animations = &animations;
+        setup.carId = kSampleCar;
+        setup.pictures = false;
+        setup.recordPath = record;
+        return run.Start(setup);
+    }
+
+    // Drives with the pilot until the run ends or limitMs of frames have passed.
+    void Drive(LicenseRun& run, LicensePilot& pilot, int limitMs)
+    {
+        SetDriverInput(&pilot);
+        run.SetInput([&pilot](int axis, int) { return pilot.Axis(axis); });
+        for (int t = 0; t < limitMs && !run.Judge().HasEnded(); t += 20)
+            run.Advance(20);
+        run.Advance(20);
+    }
+
+    AnimationManager animations;
+    std::unique_ptr<Course> course;
+    LogCapture log;
+};
+
+TEST_F(LicenseRunTest, TheShippedMissionsReadAndTheCarStandsAtItsStartLocator)
+{
+    for (const char* name : {"license.none01", "license.none02", "license.none03"}) {
+        LicenseMission mission;
+        ASSERT_TRUE(ReadMission(name, mission)) << name;
+        EXPECT_EQ(mission.course, "course.harbourLoop") << name;
+        EXPECT_EQ(mission.startPoint, "Grid01") << name;
+    }
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    LicenseRun run;
+    ASSERT_TRUE(StartRun(run, mission));
+    const Locator* grid = run.World().GetTrack()->GetCourseNode()->FindLocator("Grid01");
+    ASSERT_NE(grid, nullptr);
+    const Vector3 at = run.GetCar()->GetEntity()->GetActor()->GetPosition();
+    EXPECT_NEAR(at.x, grid->transform.GetTranslation().x, 0.5f);
+    EXPECT_NEAR(at.y, grid->transform.GetTranslation().y, 0.5f);
+    EXPECT_EQ(run.GetStartTime(), 3000);
+    EXPECT_FALSE(log.Has("Failed to find startPoint")) << log.All();
+
+    mission.startPoint = "Nowhere";
+    LicenseRun lost;
+    EXPECT_FALSE(StartRun(lost, mission));
+    EXPECT_TRUE(log.Has("Failed to find startPoint; name=Nowhere")) << log.All();
+}
+
+TEST_F(LicenseRunTest, TheCountdownWaitsForItsDelayAndCountsWholeSeconds)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    mission.countdownMs = 5000;
+    LicenseRun run;
+    CountdownLog events;
+    run.SetEvents(&events);
+    ASSERT_TRUE(StartRun(run, mission));
+    run.SetCountdownDelay(1500);
+    run.UpdateCountdown(1000);
+    EXPECT_TRUE(events.opened.empty());
+    run.UpdateCountdown(1000);   // 500 ms of this frame already count down
+    EXPECT_EQ(events.opened, (std::vector<int>{5}));
+    EXPECT_EQ(run.GetCountdown(), 4500);
+    for (int n = 0; n < 10; ++n)
+        run.UpdateCountdown(500);
+    EXPECT_EQ(events.ticks, (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(run.GetCountdown(), 0);
+}
+
+TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    MakeDirectory("licence_run");
+    const std::string record = "licence_run/Temp.qvr";
+    std::remove(record.c_str());
+    LicenseRun run;
+    CountdownLog events;
+    run.SetEvents(&events);
+    ASSERT_TRUE(StartRun(run, mission, record));
+    LicensePilot pilot;
+    pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
+    pilot.StopAfterGate(2);   // past trackpoint3: the stop zone
+    Drive(run, pilot, 60000);
+    ASSERT_TRUE(run.Judge().HasEnded());
+    EXPECT_EQ(run.Judge().GetEndText(), "license_test_passed") << log.All();
+    EXPECT_TRUE(IsClientConditionDone(4));   // the brake was used
+    EXPECT_EQ(run.Judge().GetMedal(), kMedalGold) << run.Judge().GetFinishTime();
+    std::printf("none02 by the pilot: %d ms\n", run.Judge().GetFinishTime());
+    EXPECT_EQ(events.starts, 1);
+    EXPECT_EQ(events.ends, 1);
+    EXPECT_EQ(events.texts.front(), "license_none02_cp");
+    EXPECT_EQ(events.texts.back(), "license_none02_stop");
+    EXPECT_GT(run.Judge().GetFinishTime(), 0);
+    EXPECT_EQ(run.GetCar()->GetEntity() != nullptr, true);
+    // The run was recorded, four frames a second, and reads back.
+    EXPECT_TRUE(run.StopRecording());
+    ReplayData replay;
+    ASSERT_TRUE(ReadReplay(replay, record.c_str())) << log.All();
+    EXPECT_EQ(int(replay.states.size()), run.GetRecordedFrames());
+    EXPECT_GT(run.GetRecordedFrames(), 4 * (run.Judge().GetFinishTime() / 1000));
+
+    // Retry: the car is back at the start, the rules afresh.
+    ASSERT_TRUE(run.Restart());
+    EXPECT_FALSE(run.Judge().HasEnded());
+    EXPECT_FALSE(IsClientConditionDone(4));
+    EXPECT_EQ(run.GetSimulatedTime(), 0);
+}
+
+TEST_F(LicenseRunTest, RunsThatMissTheirRulesFailWithTheirReason)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    {
+        // Never stopping: the end zone comes first.
+        LicenseRun run;
+        ASSERT_TRUE(StartRun(run, mission));
+        LicensePilot pilot;
+        pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
+        Drive(run, pilot, 60000);
+        ASSERT_TRUE(run.Judge().HasEnded());
+        EXPECT_EQ(run.Judge().GetEndText(), "license_objective_failed");
+        EXPECT_EQ(run.Judge().GetMedal(), 0);
+    }
+    {
+        // Standing still (the controls at rest): the time limit.
+        LicenseRun run;
+        ASSERT_TRUE(StartRun(run, mission));
+        SetDriverInput(nullptr);
+        for (int t = 0; t < 60000 && !run.Judge().HasEnded(); t += 20)
+            run.Advance(20);
+        ASSERT_TRUE(run.Judge().HasEnded());
+        EXPECT_EQ(run.Judge().GetEndText(), "license_time_exceeded");
+        EXPECT_EQ(run.Judge().GetEndedAt(), run.GetStartTime() + mission.timeLimitMs);
+    }
+}
+
+}  // namespace
