@@ -13,6 +13,8 @@ subDir
 subDir
     src Sky
 subDir
+    src Stage
+subDir
     src Sound
 subDir
     src Media

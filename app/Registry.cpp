@@ -65,6 +65,7 @@ const WindowClassRow kWindowClasses[] = {
     {"price", &Make<PriceWidget>},
     {"questWindow", &Make<QuestWindow>},
     {"racingCamera", &Make<RacingCamera>},
+    {"raceDashboard", &Make<RaceDashboardWidget>},
     {"rankWindow", &Make<RankWindow>},
     {"replayGraph", &Make<ReplayGraph>},
     {"replayOptionWindow", &Make<ReplayOptionWindow>},

@@ -872,6 +872,7 @@ void AiController::Pedals(const DriveFrame& d, std::size_t nearIndex, float stee
     float vT = n.targetSpeed;
     if (std::fabs(lateralOffset) > kAiOffLineOffset && Sign(lateralOffset) == Sign(mainLine[d.steerIndex].turnAngle))
         vT = kAiInsideSpeedShare * std::sqrt(std::max(0.0f, (n.radius - std::fabs(lateralOffset)) * n.lateralG * kRoundedGravity));
+    vT *= skillFactor;
     const float excess = d.speed - vT;
     const float ratio = vT != 0.0f ? std::fabs(d.speed / vT) : 1e9f;
     const float k2 = std::clamp(d.speed / kAiSteerFactorSpeed, kAiSteerFactorMin, kAiSteerFactorMax);

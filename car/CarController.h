@@ -89,6 +89,10 @@ public:
     void SetCar(Car* value);
     void SetControlMode(int mode);
     void SetResetTrackpoint(int index) { resetTrackpoint = index; }
+    // How hard the driver pushes: an AI driver aims for its line's speeds times this (the race's
+    // catch-up moves it each frame; 1.0 drives the line as prepared). A local driver ignores it.
+    void SetSkillFactor(float value) { skillFactor = value; }
+    float GetSkillFactor() const { return skillFactor; }
     // The routes (not owned); the reset point becomes the active route's start.
     void SetTrack(const TrackRoutes* routes);
     // The reverse route instead of the forward one; takes effect at the next SetTrack or reset.
@@ -124,6 +128,7 @@ protected:
     float peakRollPitchRate = 0.0f;            // rad/s, |w.x| + |w.y|
     std::int32_t peakHoldMs = kPeakHoldMs;
     bool resetHappened = false;
+    float skillFactor = 1.0f;
 };
 
 // What the race scene does between the controllers' calls of a race step.

@@ -702,6 +702,9 @@ bool Car::CreateForSimulation(const CarDataSet& data)
     MeasureCar(heightBeforeWheels);
     ResetDrawnCompression(false);
     ComputeGrade();
+    // The booster's numbers are the simulation's too.
+    if (data.rocket.valid)
+        rocket = data.rocket;
     return true;
 }
 

@@ -280,19 +280,21 @@ void CarStateRecord::Interpolate(CarStateRecord& out, const CarStateRecord& a, c
         w.currentLoad = Lerp(wa.currentLoad, wb.currentLoad, t);
     }
 
-    LerpArray(r.reserved332, a.reserved332, b.reserved332, 3, t);
+    r.velMag = Lerp(a.velMag, b.velMag, t);
+    r.velForward = Lerp(a.velForward, b.velForward, t);
+    r.rpm = Lerp(a.rpm, b.rpm, t);
     r.accel = Lerp(a.accel, b.accel, t);
     r.eventCode = a.eventCode;
-    r.reserved352 = a.reserved352;
+    r.rank = a.rank;
     r.raceValue = a.eventCode == b.eventCode ? int(float(a.raceValue) + float(b.raceValue - a.raceValue) * t)
                                              : a.raceValue;
-    r.reserved360 = a.reserved360;
-    r.reservedVector = Lerp(a.reservedVector, b.reservedVector, t);
-    r.reservedQuaternion = Quaternion{Lerp(a.reservedQuaternion.w, b.reservedQuaternion.w, t),
-                                      Lerp(a.reservedQuaternion.x, b.reservedQuaternion.x, t),
-                                      Lerp(a.reservedQuaternion.y, b.reservedQuaternion.y, t),
-                                      Lerp(a.reservedQuaternion.z, b.reservedQuaternion.z, t)};
-    r.reserved392 = b.reserved392;
+    r.bestLap = a.bestLap;
+    r.toyPosition = Lerp(a.toyPosition, b.toyPosition, t);
+    r.toyOrientation = Quaternion{Lerp(a.toyOrientation.w, b.toyOrientation.w, t),
+                                      Lerp(a.toyOrientation.x, b.toyOrientation.x, t),
+                                      Lerp(a.toyOrientation.y, b.toyOrientation.y, t),
+                                      Lerp(a.toyOrientation.z, b.toyOrientation.z, t)};
+    r.trackPoint = b.trackPoint;
 
     LerpArray(r.tyreWear, a.tyreWear, b.tyreWear, 4, t);
     r.fuel = Lerp(a.fuel, b.fuel, t);

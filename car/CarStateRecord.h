@@ -39,13 +39,13 @@ enum CarRecordFlag : std::uint32_t {
     kRecordTractionLight = 1u << 5,
     kRecordStabilityLight = 1u << 6,
     kRecordHorn = 1u << 12,
-    kRecordAbsent = 1u << 15,          // the car was not in the frame (made by the replay reader)
-    kRecordRaceMark = 1u << 18,        // a per-car mark of the race scene
+    kRecordAbsent = 1u << 15,          // exited: the car was not in the frame (made by the replay reader)
+    kRecordRaceMark = 1u << 18,        // ghost: the car passed through the others
     kRecordBackfire = 1u << 25,
     kRecordBoost = 1u << 26,
     kRecordEffect2 = 1u << 27,
     kRecordEffectFlag = 1u << 28,
-    kRecordFinish = 1u << 29,          // a finish record of the race scene: read, never validated
+    kRecordFinish = 1u << 29,          // jump end: the jump's result record; read, never validated
 };
 
 // Bits of WheelStateRecord::flags.
@@ -87,23 +87,27 @@ struct CarStateRecord {
     float effectValue;
     float previousBody[kPreviousBodyFloatCount];  // the body before the step
     WheelStateRecord wheels[kCarStateWheelCount];
-    float reserved332[3];
+    // Written 0 by the race; the replay scene rebuilds them from the states (game/ReplayRebuild.h).
+    float velMag;                 // speed, miles per hour
+    float velForward;             // speed along the car's forward axis, miles per hour
+    float rpm;                    // engine, revolutions per minute
     float accel;                  // m/s per ms, rebuilt by the replay reader
-    std::int32_t eventCode;       // the race scene keeps a lap number here in AI reference replays
-    std::int32_t reserved352;
-    std::int32_t raceValue;       // the race scene's own per-car value
-    std::int32_t reserved360;
-    Vector3 reservedVector;       // at 364
-    Quaternion reservedQuaternion;  // at 376
-    std::uint32_t reserved392;
+    std::int32_t eventCode;       // the lap: the race records its lap here, the replay rebuilds it
+    std::int32_t rank;            // race position, 0 first (rebuilt by the replay)
+    std::int32_t raceValue;       // the current lap's time in ms (rebuilt by the replay)
+    std::int32_t bestLap;         // ms, 0 for none (rebuilt by the replay)
+    Vector3 toyPosition;          // the hanging toy's pose (rebuilt by the replay)
+    Quaternion toyOrientation;
+    std::uint32_t trackPoint;     // the gate reached (rebuilt by the replay)
     float tyreWear[4];            // 0..1 into the stage
     float fuel;                   // 0..1
     float durability;             // percent
     float lifespan;               // km left
     std::int32_t tyreStage[4];    // 0 new .. 3 bad
-    float finishTime;             // set by the race scene in a finish record
-    std::uint8_t finishA;
-    std::uint8_t finishB;
+    // The jump result of a jump-end record (kRecordFinish).
+    float finishTime;             // the jump's distance, m
+    std::uint8_t finishA;         // the jump ended in a collision
+    std::uint8_t finishB;         // the jump's time ran out
     std::uint8_t reserved446[2];
     float brakeHeat[4];           // 0..1
     float driftPoints;
@@ -144,15 +148,17 @@ static_assert(offsetof(CarStateRecord, effectValues) == 96);
 static_assert(offsetof(CarStateRecord, effectValue) == 108);
 static_assert(offsetof(CarStateRecord, previousBody) == 112);
 static_assert(offsetof(CarStateRecord, wheels) == 188);
-static_assert(offsetof(CarStateRecord, reserved332) == 332);
+static_assert(offsetof(CarStateRecord, velMag) == 332);
+static_assert(offsetof(CarStateRecord, velForward) == 336);
+static_assert(offsetof(CarStateRecord, rpm) == 340);
 static_assert(offsetof(CarStateRecord, accel) == 344);
 static_assert(offsetof(CarStateRecord, eventCode) == 348);
-static_assert(offsetof(CarStateRecord, reserved352) == 352);
+static_assert(offsetof(CarStateRecord, rank) == 352);
 static_assert(offsetof(CarStateRecord, raceValue) == 356);
-static_assert(offsetof(CarStateRecord, reserved360) == 360);
-static_assert(offsetof(CarStateRecord, reservedVector) == 364);
-static_assert(offsetof(CarStateRecord, reservedQuaternion) == 376);
-static_assert(offsetof(CarStateRecord, reserved392) == 392);
+static_assert(offsetof(CarStateRecord, bestLap) == 360);
+static_assert(offsetof(CarStateRecord, toyPosition) == 364);
+static_assert(offsetof(CarStateRecord, toyOrientation) == 376);
+static_assert(offsetof(CarStateRecord, trackPoint) == 392);
 static_assert(offsetof(CarStateRecord, tyreWear) == 396);
 static_assert(offsetof(CarStateRecord, fuel) == 412);
 static_assert(offsetof(CarStateRecord, durability) == 416);

@@ -32,6 +32,7 @@ enum RacingButton {
     kButtonChat1 = 10,      // .. "chat8" 17
     kButtonIncar = 18,
     kButtonScreenShot = 29,
+    kButtonCycleGhostCar = 31,
     kButtonGearR = 32,
     kButtonGear1 = 33,      // .. "gear7" 39
     kButtonLookRight = 42,

@@ -143,7 +143,7 @@ void CarSpec::Load(int id, const std::int32_t (&parts)[kSpecPartTypes], const st
     powerInt = Truncate(power);
     massInt = Truncate(mass);
     maxRpmInt = Truncate(maxRpm);
-    torqueInt = Truncate(torque + 0.5f);
+    torqueInt = RoundTorque(torque);
     displacementInt = displacement;
     lengthMm = Truncate(1000.0f * params.bodySize.x);
     widthMm = Truncate(1000.0f * params.bodySize.y);
@@ -154,11 +154,10 @@ void CarSpec::Load(int id, const std::int32_t (&parts)[kSpecPartTypes], const st
     carClass = car.grade;
     speedGauge = topSpeed;
     accelGauge = -accelTime;
-    gripGauge = std::clamp((params.GetGripRating() - 0.1f) / 0.7f * 100.0f, 0.0f, 100.0f);
+    gripGauge = GripGauge(params.GetGripRating());
     drivetrain = DriveTypeIndexOf(data->installed);
     if (bare) {
-        minGrade = static_cast<int>(grade - grade * 350.0 / 1000.0);
-        maxGrade = static_cast<int>(grade + grade * 75.0 / 1000.0);
+        ComputeGradeRange(grade, minGrade, maxGrade);
         engine = parts[kPartEngine];
         std::int32_t defaults[kPartTypeCount];
         GetDefaultParts(id, defaults);
@@ -244,4 +243,63 @@ void RemoveOwnedCarStat(std::uint32_t itemId)
 void ClearOwnedCarStats()
 {
     gOwnedStats.clear();
+}
+
+void ComputeGradeRange(int grade, int& minGrade, int& maxGrade)
+{
+    minGrade = static_cast<int>(grade - grade * 350.0 / 1000.0);
+    maxGrade = static_cast<int>(grade + grade * 75.0 / 1000.0);
+}
+
+int RoundTorque(float torque)
+{
+    return Truncate(torque + 0.5f);
+}
+
+float GripGauge(float gripRating)
+{
+    return std::clamp((gripRating - 0.1f) / 0.7f * 100.0f, 0.0f, 100.0f);
+}
+
+void CollectCompatibleEngines(int carId, std::vector<int>& ids)
+{
+    const CarStat* own = FindCarStat(carId);
+    if (!own)
+        return;
+    const int minGrade = own->minGrade;
+    const int maxGrade = own->maxGrade;
+    for (const auto& [id, cached] : gStats) {
+        if (!cached.found || cached.stat.grade < minGrade || cached.stat.grade > maxGrade)
+            continue;
+        if (std::find(ids.begin(), ids.end(), cached.stat.engine) == ids.end())
+            ids.push_back(cached.stat.engine);
+    }
+}
+
+std::unique_ptr<CarPhysicsData> MakeShownCarData(std::uint32_t itemId, int carId)
+{
+    auto data = std::make_unique<CarPhysicsData>();
+    if (itemId != 0) {
+        int ownedCarId = 0;
+        std::int32_t parts[kPartTypeCount] = {};
+        std::uint32_t decals[kDecalSlotCount][2] = {};
+        if (GetOwnedCarSetup(itemId, ownedCarId, parts, decals) && ownedCarId != 0) {
+            DecalEntry entries[kDecalSlotCount] = {};
+            for (int slot = 0; slot < kDecalSlotCount; ++slot)
+                entries[slot] = DecalEntry{decals[slot][0], decals[slot][1]};
+            data->Load(ownedCarId, parts, entries);
+            if (data->installed.carId == ownedCarId)
+                return data;
+        }
+        LogError("CarStats: the owned car cannot be shown; itemId=%u", itemId);
+        return nullptr;
+    }
+    if (carId == 0)
+        return nullptr;
+    data->LoadDefault(carId);
+    if (data->installed.carId != carId) {
+        LogError("CarStats: the car cannot be shown; carId=%d", carId);
+        return nullptr;
+    }
+    return data;
 }

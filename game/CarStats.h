@@ -18,6 +18,10 @@
 // Building a car makes its nodes and materials: it needs the render device. Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+class CarPhysicsData;
 
 // Drive-type indexes of drivetrain: 0 "FF", 1 "FR", 2 "MR", 3 "4WD".
 struct CarStat {
@@ -125,3 +129,19 @@ const CarStat* FindOwnedCarStat(std::uint32_t itemId);
 const CarStat& ComputeOwnedCarStat(const CarSpec& spec);
 void RemoveOwnedCarStat(std::uint32_t itemId);
 void ClearOwnedCarStats();
+
+// The data of a car as the screens show it: an owned car (itemId not 0) with its installed parts
+// and decals, else car carId with its default parts. Null (logged) when nothing can be loaded.
+std::unique_ptr<CarPhysicsData> MakeShownCarData(std::uint32_t itemId, int carId);
+
+// The figures of a CarSpec, apart so they can be checked on their own.
+// The grade range of a bare car: 65 % and 107.5 % of its grade, truncated.
+void ComputeGradeRange(int grade, int& minGrade, int& maxGrade);
+// Torque in N m rounded to the nearest whole number (199.6 -> 200).
+int RoundTorque(float torque);
+// The grip gauge 0..100 from the grip rating: 0.1 and below 0, 0.8 and above 100.
+float GripGauge(float gripRating);
+// The engine part ids of the cars whose grade lies in carId's grade range (minGrade..maxGrade
+// of its record), each once, appended to ids in the car-stat map's order; nothing for a car
+// without a record.
+void CollectCompatibleEngines(int carId, std::vector<int>& ids);

@@ -9,7 +9,9 @@
 
 #include <vector>
 
-bool SetupQuickRace()
+namespace {
+
+bool SetupOfflineRace(int gameMode, bool opponents)
 {
     GameSession* session = GetGameSession();
     if (!session) {
@@ -41,19 +43,36 @@ bool SetupQuickRace()
     }
     if (!session->IsOffline())
         session->StartOfflineRace();
-    session->SetGameMode(kQuickRaceMode);
+    session->SetGameMode(std::uint32_t(gameMode));
     // Without a loaded profile (a developer's start in the debug scene) the AI players and the
     // reward tables come from the data and three opponents race.
     if (GetAiPlayerCount() == 0)
         LoadAiPlayers();
     if (GetRewardTables().courseBonus.empty())
         LoadRewardTables();
-    if (session->GetAiCount() == 0)
+    if (opponents && session->GetAiCount() == 0)
         session->SetAiCount(kQuickRaceDefaultOpponents);
     session->UserJoinedCh(1, 0, seat);
     session->Room().SetCourse(kQuickRaceCourse, 0, session->ComputeLapCount(kQuickRaceCourse, 0, 0));
-    SeatAiOpponents();
-    LogInfo("QuickRace: car=%u opponents=%u course=%d laps=%u", seat.carId, session->GetAiCount(), kQuickRaceCourse,
-            session->GetLapCount());
+    if (opponents)
+        SeatAiOpponents();
+    LogInfo("QuickRace: mode=%d car=%u opponents=%u course=%d laps=%u", gameMode, seat.carId,
+            opponents ? session->GetAiCount() : 0u, kQuickRaceCourse, session->GetLapCount());
+    return true;
+}
+
+}  // namespace
+
+bool SetupQuickRace()
+{
+    return SetupOfflineRace(kQuickRaceMode, true);
+}
+
+bool SetupTimeAttack()
+{
+    if (!SetupOfflineRace(kTimeAttackMode, false))
+        return false;
+    // The player's own best lap is the ghost.
+    GetGameSession()->SetTestDriveStatus(1);
     return true;
 }

@@ -5,7 +5,7 @@
 // first catalogued car with its default parts), sets game mode 3, course 1 and stage 0, seats
 // the AI opponents (ChooseAiCar) and leaves the switch to "racing" to the caller.
 //
-//   if (SetupQuickRace()) ChangeScene("racing");
+//   if (SetupQuickRace()) ChangeScene("racing");       // or SetupTimeAttack()
 //
 // Main thread only.
 
@@ -13,5 +13,10 @@ constexpr int kQuickRaceCourse = 1;
 constexpr int kQuickRaceMode = 3;
 constexpr int kQuickRaceDefaultOpponents = 3;   // when the session names none
 
+constexpr int kTimeAttackMode = 2;
+
 // False (logged) without a session or without any car in the catalogue.
 bool SetupQuickRace();
+// The same seat on the same course alone, as a time attack (game mode 2) against the player's
+// own best lap as the ghost.
+bool SetupTimeAttack();

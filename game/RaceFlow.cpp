@@ -72,6 +72,20 @@ void RaceFlow::Update(std::uint32_t nowMs)
     host->Simulate(frame);
 }
 
+void RaceFlow::HoldResults()
+{
+    if (state == kRaceResults)
+        stateTimer = kRaceResultsMs;
+}
+
+void RaceFlow::EndResults()
+{
+    if (state != kRaceResults || !host)
+        return;
+    state = kRaceToGarage;
+    host->OnLeave();
+}
+
 void RaceFlow::BeginTransfer()
 {
     state = kRaceTransfer;

@@ -94,6 +94,10 @@ public:
     void OnEndRace();
     // The results arrived.
     void OnRaceEnding();
+    // While the player types a name for the replay the results stay: their time starts again.
+    void HoldResults();
+    // The player continued from the results: on to the garage now.
+    void EndResults();
 
     RaceState GetState() const { return state; }
     int GetFrameCounter() const { return frameCounter; }

@@ -130,6 +130,8 @@ public:
     // Metres to the finish.
     float DistanceToGo(const RacerProgress& racer) const;
     // Whether the course gives distances (the handicaps need them).
+    // The gates the racers are tracked through (null without).
+    const TrackpointSet* GetGates() const { return set; }
     bool HasDistances() const;
     // The viewed racer's wrong-way check at simulated time t.
     void CheckWrongWay(RacerProgress& racer, std::int32_t t);

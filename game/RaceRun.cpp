@@ -1,5 +1,7 @@
 #include "game/RaceRun.h"
 
+#include "core/OptionCatalogue.h"
+
 #include "car/AiController.h"
 #include "car/Car.h"
 #include "car/CarStateRecord.h"
@@ -8,14 +10,57 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Random.h"
+#include "device/Sound.h"
+#include "game/AiOpponents.h"
 #include "course/CourseTrack.h"
+#include "course/Trackpoint.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
 
-RaceRun::RaceRun() = default;
+// The booster's changes on the local car, the scene's blur and the session.
+class RaceRun::LocalBoost : public BoosterOutput {
+public:
+    explicit LocalBoost(RaceRun& run) : run(run) {}
+    void SetBurn(std::int32_t burnMs, float thrust) override
+    {
+        if (ClientSimulator* simulator = Simulator())
+            simulator->SetBoost(thrust, burnMs);
+        if (Car* car = LocalCar())
+            car->SetBoosting(burnMs > 0);
+    }
+    void SetSecondPhase(std::int32_t value, float thrust2) override
+    {
+        if (ClientSimulator* simulator = Simulator())
+            simulator->SetPush(thrust2, value);
+    }
+    void SetGauge(float fraction) override { gauge = fraction; }
+    float ExchangeBlur(float value) override
+    {
+        SceneEnv* env = run.world.GetEnv();
+        return env ? env->SetMotionBlurStrength(value) : 0.0f;
+    }
+    void ConsumePart(std::int32_t partId) override
+    {
+        if (run.contactOwner)
+            run.contactOwner->OnPartUsed(kBoosterPartType, partId);
+    }
+    void PlayDenied() override { Sound::PlayOnce("sound.gasWarning"); }
+    float gauge = 1.0f;
+
+private:
+    Car* LocalCar() const { return run.world.GetCar(run.world.IndexOfSlot(run.localSlot)); }
+    ClientSimulator* Simulator() const
+    {
+        Car* car = LocalCar();
+        return car ? car->GetSimulator() : nullptr;
+    }
+    RaceRun& run;
+};
+
+RaceRun::RaceRun() : boostOutput(std::make_unique<LocalBoost>(*this)) {}
 
 RaceRun::~RaceRun()
 {
@@ -48,9 +93,17 @@ bool RaceRun::Start(RaceRunSetup setup)
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
     raceMode = setup.raceMode;
+    timeAttack = setup.timeAttack;
+    booster = RaceBooster();
+    turboDown = false;
+    contacts.Clear();
+    localUser = setup.localUser;
+    attack = TimeAttack();
     std::vector<int> slots;
     std::vector<int> teams;
     std::vector<float> torque;
+    std::vector<int> aiPlayers;
+    std::vector<float> skills;
     for (std::size_t i = 0; i < setup.racers.size(); ++i) {
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
@@ -60,6 +113,8 @@ bool RaceRun::Start(RaceRunSetup setup)
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
         torque.push_back(racer.torqueFactor);
+        aiPlayers.push_back(racer.aiPlayerId);
+        skills.push_back(racer.skill);
     }
     if (!world.Start(setup.course, std::move(setup.racers)))
         return false;
@@ -72,6 +127,8 @@ bool RaceRun::Start(RaceRunSetup setup)
     progress.SetEvents(this);
     autopilots.clear();
     autopilots.resize(std::size_t(world.GetCarCount()));
+    torqueBase.assign(std::size_t(world.GetCarCount()), 1.0f);
+    frictionBase.assign(std::size_t(world.GetCarCount()), 1.0f);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         CarController* controller = world.GetController(i);
         if (world.GetTrack()) {
@@ -79,8 +136,17 @@ bool RaceRun::Start(RaceRunSetup setup)
             controller->SetTrack(&routes);
         }
         controller->SetControlMode(kControlHeld);
-        if (auto* ai = dynamic_cast<AiController*>(controller))
+        if (auto* ai = dynamic_cast<AiController*>(controller)) {
             ai->SetCarNumber(slots[std::size_t(i)] + 1);
+            // The seat's driver, then its skill on the driver's own.
+            const int aiPlayer = aiPlayers[std::size_t(i)];
+            if (aiPlayer >= 0)
+                ApplyAiPlayerSetup(aiPlayer, *ai, skills[std::size_t(i)], 1.0f);
+            ai->SetSkillFactor(ai->GetSkillFactor() * skills[std::size_t(i)]);
+        }
+        const ClientSimulator* simulator = world.GetCar(i) ? world.GetCar(i)->GetSimulator() : nullptr;
+        torqueBase[std::size_t(i)] = simulator ? simulator->rules.ruleTorqueFactor : 1.0f;
+        frictionBase[std::size_t(i)] = simulator ? simulator->rules.ruleGripFactor : 1.0f;
         progress.AddRacer(slots[std::size_t(i)], teams[std::size_t(i)]);
         if (slots[std::size_t(i)] == localSlot) {
             auto autopilot = std::make_unique<LocalAIController>();
@@ -99,7 +165,11 @@ bool RaceRun::Start(RaceRunSetup setup)
     }
     // Team games: every car in its team's group; then the rules between the groups.
     world.SetupCollisionRules(setup.carsCollide, setup.teamMatesCollide);
+    // The local player's booster from the car's rocket block.
+    if (Car* local = world.GetCar(world.IndexOfSlot(localSlot)))
+        booster.Setup(setup.boostersAllowed, setup.boosterPartId, &local->GetRocket());
     world.SetStepHooks(this);
+    pits.assign(std::size_t(world.GetCarCount()), PitRecord{});
     slip.assign(std::size_t(world.GetCarCount()), 0.0f);
     catchUp.assign(std::size_t(world.GetCarCount()), 1.0f);
     positions.assign(std::size_t(world.GetCarCount()), Vector3{});
@@ -117,6 +187,10 @@ void RaceRun::StartRacers(std::int32_t t)
 {
     started = true;
     progress.SetRaceStart(t);
+    // The booster is ready at the start.
+    booster.OnCountdownEnd();
+    if (timeAttack)
+        attack.StartLap();
     for (int i = 0; i < world.GetCarCount(); ++i)
         world.GetController(i)->SetControlMode(kControlRacing);
 }
@@ -136,11 +210,15 @@ int RaceRun::Simulate(int frameMs)
     }
     progress.UpdateRanking();
     UpdateAssists(frameMs);
+    boosterDisplay = booster.Update(*boostOutput, frameMs, started, localSlot < 0, GetSimulatedTime(),
+                                    boosterRefill.lastIndication);
     return steps;
 }
 
 void RaceRun::AfterPhysics(std::uint32_t timeMs)
 {
+    if (SceneEnv* env = world.GetEnv())
+        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, contactOwner);
     if (replay && raceMode && timeMs % kReplayIntervalMs == 0) {
         std::uint32_t mask = 0;
         for (int i = 0; i < world.GetCarCount(); ++i)
@@ -168,11 +246,12 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         racer->velocity = actor->GetLinearVelocity();
         positions[std::size_t(index)] = racer->position;
         velocities[std::size_t(index)] = racer->velocity;
-        if (raceMode) {
+        if (raceMode || timeAttack) {
             progress.TrackProgress(*racer, std::int32_t(timeMs));
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));
+            UpdatePit(index, *car, *racer, timeMs);
             // The other cars pass through everything while in the pit lane.
             if (racer->slot != viewSlot) {
                 const int change = progress.PitGhostChange(*racer);
@@ -183,10 +262,18 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
             }
         }
     }
+    // A time attack records the local car's laps into its lap buffers.
+    if (timeAttack && started && timeMs % kReplayIntervalMs == 0 && car && racer && racer->slot == localSlot) {
+        CarStateRecord record;
+        MakeCarStateRecord(record, *car);
+        attack.Record(record);
+    }
     if (replay && raceMode && timeMs % kReplayIntervalMs == 0 && car && racer) {
         CarStateRecord record;
         MakeCarStateRecord(record, *car);
         record.eventCode = racer->lap;
+        // The contacts since the last recorded state, once.
+        record.flags |= contacts.TakeFlags(index);
         replay->WriteCarState(record);
     }
     if (index != count - 1)
@@ -215,8 +302,9 @@ void RaceRun::UpdateAssists(int frameMs)
             continue;
         const float factor = tables.CatchUp(progress.DistanceToGo(*racer) - localToGo);
         catchUp[std::size_t(i)] = factor;
-        car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor, 0.0f, 100.0f);
-        car->GetSimulator()->rules.ruleGripFactor = std::clamp(factor, 0.1f, 10.0f);
+        world.GetController(i)->SetSkillFactor(factor);
+        car->GetSimulator()->rules.ruleTorqueFactor = std::clamp(factor * torqueBase[std::size_t(i)], 0.0f, 100.0f);
+        car->GetSimulator()->rules.ruleGripFactor = std::clamp(frictionBase[std::size_t(i)] * factor, 0.1f, 10.0f);
     }
     const int localIndex = world.IndexOfSlot(localSlot);
     Car* car = world.GetCar(localIndex);
@@ -230,9 +318,18 @@ void RaceRun::UpdateAssists(int frameMs)
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
     // The booster refills by the distance to the leader.
     boosterRate = tables.RefillRate(leaderGap);
-    if (!tables.boosterRefill.empty())
+    if (!tables.boosterRefill.empty() && booster.HasRecord()) {
+        // Only a booster that neither burns nor waits for its delay refills.
+        if (booster.CanRefill()) {
+            int charge = booster.GetCharge();
+            boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), charge, booster.GetRecord().capacity,
+                              GetSimulatedTime());
+            booster.AddCharge(*boostOutput, charge - booster.GetCharge());
+        }
+    } else if (!tables.boosterRefill.empty()) {
         boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), boosterAmount, kBoosterStandInCapacity,
                           GetSimulatedTime());
+    }
     if (fatigueRate > 0)
         driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
     const LocalAssists assists =
@@ -255,10 +352,14 @@ void RaceRun::RemoveRacer(int slot)
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }
     world.RemoveRacer(index);
+    contacts.RemoveRacer(index);
+    pits.erase(pits.begin() + index);
     autopilots.erase(autopilots.begin() + index);
     progress.RemoveRacer(slot);
     slip.resize(std::size_t(world.GetCarCount()));
     catchUp.resize(std::size_t(world.GetCarCount()));
+    torqueBase.erase(torqueBase.begin() + index);
+    frictionBase.erase(frictionBase.begin() + index);
     positions.resize(std::size_t(world.GetCarCount()));
     velocities.resize(std::size_t(world.GetCarCount()));
 }
@@ -292,6 +393,10 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
     info.recorderSlot = localSlot;
     info.lapCount = progress.GetLapCount();
     info.roomFlagA = true;
+    // The physics options the race ran with, as the replay names them (a replay without them is
+    // refused by the replay scene).
+    info.clampMethod = ClampMethodFromName(GetOption(kOptionClampMethod));
+    info.collisionShape = CollisionShapeFromName(GetOption(kOptionCollisionShape));
     info.carCount = int(users.size());
     replay->WriteHeader();
     replay->WriteInfo(info);
@@ -342,4 +447,94 @@ void RaceRun::EndGhosts()
         if (!near)
             car->SetGhostMode(false, kGhostFadeMs);
     }
+}
+
+void RaceRun::OnReportLap(int lap, std::int32_t lapMs)
+{
+    // The ghost judges the lap before the session hears of it (offline it answers at once).
+    if (timeAttack)
+        attack.OnLap(lapMs, localUser);
+    if (owner)
+        owner->OnReportLap(lap, lapMs);
+}
+
+bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId, const std::string& myBestPath)
+{
+    if (!timeAttack)
+        return false;
+    ReplayInfo info{};
+    info.interval = kReplayIntervalMs;
+    info.field67Value = 5000;
+    info.courseId = courseId;
+    info.teamCount = 1;
+    info.recorderSlot = 0;
+    info.lapCount = progress.GetLapCount();
+    ReplayUser user = localUser;
+    user.slot = 0;
+    const bool saved = attack.SaveLastLap(lastLapPath, info, user);
+    if (!myBestPath.empty() && attack.SaveBestLap(myBestPath, info))
+        LogInfo("TimeAttack: best lap kept; time=%d path=%s", attack.Ghost(kGhostModeMine).lapMs, myBestPath.c_str());
+    if (replay)
+        attack.AppendLap(*replay);
+    return saved;
+}
+
+void RaceRun::SetTurbo(bool down)
+{
+    const bool pressed = down && !turboDown;
+    const bool released = !down && turboDown;
+    turboDown = down;
+    if (pressed)
+        booster.Fire(*boostOutput, started);
+    else if (released)
+        booster.End(*boostOutput);
+}
+
+void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs)
+{
+    CarController* controller = world.GetController(index);
+    ClientSimulator* simulator = car.GetSimulator();
+    CourseTrack* track = world.GetTrack();
+    const TrackpointSet* gates = progress.GetGates();
+    if (!controller || !simulator || !track || !gates || racer.trackpoint < 0 || racer.trackpoint >= gates->GetCount())
+        return;
+    const bool local = racer.slot == localSlot;
+    PitCar pitCar;
+    pitCar.mode = controller->GetControlMode();
+    pitCar.speed = racer.velocity.Length();
+    pitCar.nearOwnPit = track->IsNearPit(racer.slot + 1, racer.position);
+    const CarWear& wear = simulator->GetWear();
+    pitCar.fuel = wear.fuel;
+    for (int w = 0; w < 4; ++w) {
+        pitCar.wear[w] = wear.progress[w];
+        pitCar.wearFlag[w] = wear.stage[w];
+    }
+    if (local && booster.HasRecord()) {
+        pitCar.hasBooster = true;
+        pitCar.boosterCharge = booster.GetCharge();
+        pitCar.boosterCapacity = booster.GetRecord().capacity;
+    }
+    const int intelligence = local ? driver.effective[DriverAbilities::kIntelligence] : 0;
+    static const PitDraw draw = [](int low, int high) { return GlobalRandom().RandomInt(low, high); };
+    const int modeBefore = pitCar.mode;
+    const PitReport report = UpdatePitStop(pits[std::size_t(index)], pitCar, true, timeAttack, intelligence,
+                                           std::int32_t(timeMs), kRaceStepMs, draw);
+    if (report.stopped)
+        LogInfo("Car[%d]: pit stop; duration=%d", racer.slot, pits[std::size_t(index)].pitDuration);
+    if (modeBefore == kPitModeStopped) {
+        CarWear serviced = wear;
+        serviced.fuel = pitCar.fuel;
+        for (int w = 0; w < 4; ++w) {
+            serviced.progress[w] = pitCar.wear[w];
+            serviced.stage[w] = pitCar.wearFlag[w];
+        }
+        simulator->SetWear(serviced);
+        if (pitCar.hasBooster)
+            booster.AddCharge(*boostOutput, pitCar.boosterCharge - booster.GetCharge());
+    }
+    // The pit lane's modes by the gate the car is at.
+    pitCar.mode = PitLaneMode(pitCar.mode, gates->GetGate(racer.trackpoint)->pit);
+    if (pitCar.mode != controller->GetControlMode() && controller->GetControlMode() != kControlHeld &&
+        controller->GetControlMode() != kControlFinished)
+        controller->SetControlMode(pitCar.mode);
 }

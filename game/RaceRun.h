@@ -16,7 +16,11 @@
 // Main thread only.
 
 #include "game/RaceAssists.h"
+#include "game/RaceBooster.h"
+#include "game/RaceContacts.h"
+#include "game/PitService.h"
 #include "game/RaceProgress.h"
+#include "game/TimeAttack.h"
 #include "game/RaceWorld.h"
 
 #include "car/AiCourse.h"
@@ -44,12 +48,20 @@ struct RaceRunSetup {
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
     // Strength the driver loses a frame (0 until the car data gives it).
     std::int32_t fatigueRate = 0;
+    // A time attack: the local car's laps go into the lap buffers (TimeAttack), not the race's
+    // replay frames; localUser names the player's ghost.
+    bool timeAttack = false;
+    ReplayUser localUser{};
+    // The room lets boosters be used (option byte D), and the local seat's booster part (part
+    // type 36; 0: none). With both and a rocket block on the local car, the player has a booster.
+    bool boostersAllowed = true;
+    std::int32_t boosterPartId = 0;
 };
 
 class RaceRun : public RaceStepHooks, public RaceProgressEvents {
 public:
     RaceRun();
-    ~RaceRun() override;
+    ~RaceRun() override;   // out of line: LocalBoost
     RaceRun(const RaceRun&) = delete;
     RaceRun& operator=(const RaceRun&) = delete;
 
@@ -77,6 +89,16 @@ public:
     // Closes the recording (the file takes its place); false when there was none or it failed.
     bool StopRecording();
     int GetRecordedFrames() const { return recordedFrames; }
+    // The time attack's laps and ghosts (recorded only when the setup asked for a time attack).
+    TimeAttack& Attack() { return attack; }
+    const TimeAttack& Attack() const { return attack; }
+    bool IsTimeAttack() const { return timeAttack; }
+    // The time attack's end: the kept lap saved to lastLapPath as a replay of the local car, and
+    // the lap being driven appended to the race's recording (frames of mask 1). False when the
+    // last lap could not be written.
+    // A best lap driven in this time attack is kept as myBestPath (empty: not kept), the ghost of
+    // the next one.
+    bool ExitTimeAttack(const std::string& lastLapPath, int courseId, const std::string& myBestPath = std::string());
 
     RaceWorld& World() { return world; }
     const RaceWorld& World() const { return world; }
@@ -88,22 +110,40 @@ public:
     bool HasStarted() const { return started; }
     const std::vector<float>& GetSlipStream() const { return slip; }
     const DriverAbilities& GetDriver() const { return driver; }
-    // The local player's booster until the booster proper comes: its amount (ms of boost) grows
-    // by the refill table while it waits, up to kBoosterStandInCapacity.
-    int GetBoosterAmount() const { return boosterAmount; }
+    // The local player's booster charge (ms of boost), refilled by the table while it waits. A
+    // car without a booster keeps a stand-in amount up to kBoosterStandInCapacity.
+    int GetBoosterAmount() const { return booster.HasRecord() ? booster.GetCharge() : boosterAmount; }
+    // The local player's booster (no record without one).
+    const RaceBooster& Booster() const { return booster; }
+    // The "turbo" action this frame: a press fires (in Racing or after the finish), a release
+    // ends the burn.
+    void SetTurbo(bool down);
+    const BoosterDisplay& GetBoosterDisplay() const { return boosterDisplay; }
     int GetBoosterRefillRate() const { return boosterRate; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
+    // A racer's pit stop by racer index (null outside).
+    const PitRecord* GetPit(int index) const
+    {
+        return index >= 0 && index < int(pits.size()) ? &pits[std::size_t(index)] : nullptr;
+    }
+    // An AI car's torque and friction factors as its seat set them up, by racer index: the
+    // catch-up scales these.
+    float GetTorqueBase(int index) const { return index >= 0 && index < int(torqueBase.size()) ? torqueBase[std::size_t(index)] : 1.0f; }
+    float GetFrictionBase(int index) const { return index >= 0 && index < int(frictionBase.size()) ? frictionBase[std::size_t(index)] : 1.0f; }
 
     // Where the progress events go (not owned; null for none). The run itself puts a car back
     // on the course when the wrong-way check asks and gives the local car to its autopilot when
     // it finishes, then passes every event on.
     void SetEvents(RaceProgressEvents* value) { owner = value; }
+    // Where the local car's collisions go (the session tells the server); null for nowhere.
+    void SetContactEvents(RaceModeEvents* value) { contactOwner = value; }
+    const RaceContacts& Contacts() const { return contacts; }
 
     // RaceProgressEvents, passed on to the owner.
     void OnLapLabel(int lap) override { if (owner) owner->OnLapLabel(lap); }
     void OnFinalLap() override { if (owner) owner->OnFinalLap(); }
-    void OnReportLap(int lap, std::int32_t lapMs) override { if (owner) owner->OnReportLap(lap, lapMs); }
+    void OnReportLap(int lap, std::int32_t lapMs) override;
     void OnLapCompleted(int slot, int lap, std::int32_t lapMs) override { if (owner) owner->OnLapCompleted(slot, lap, lapMs); }
     void OnRacerFinished(int slot) override;
     void OnLocalFinished(std::int32_t deadline) override { if (owner) owner->OnLocalFinished(deadline); }
@@ -124,6 +164,8 @@ private:
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);
+    // A racer's pit: the lane's modes at its gate, and its stop (fuel, booster, tyres).
+    void UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs);
 
     RaceWorld world;
     RaceProgress progress;
@@ -139,9 +181,22 @@ private:
     std::vector<std::unique_ptr<CarController>> autopilots;   // by racer index; the local one only
     std::vector<float> slip;
     std::vector<float> catchUp;
+    std::vector<float> torqueBase;                            // an AI car's torque and friction
+    std::vector<float> frictionBase;                          // factors before any catch-up
     std::vector<Vector3> positions;                           // scratch of the slip stream
     std::vector<Vector3> velocities;
     std::unique_ptr<ReplayFile> replay;
+    TimeAttack attack;
+    RaceContacts contacts;
+    std::vector<PitRecord> pits;                              // by racer index
+    class LocalBoost;
+    std::unique_ptr<LocalBoost> boostOutput;
+    RaceBooster booster;
+    BoosterDisplay boosterDisplay;
+    bool turboDown = false;
+    RaceModeEvents* contactOwner = nullptr;
+    ReplayUser localUser{};
+    bool timeAttack = false;
     int recordedFrames = 0;
     int localSlot = -1;
     int viewSlot = -1;

@@ -4,16 +4,22 @@
 #include "car/CarController.h"
 #include "car/CarPhysicsData.h"
 #include "car/CarSimulator.h"
+#include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
+#include "car/PartCatalogue.h"
+#include "core/IdCatalog.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "course/CourseTrack.h"
 #include "game/RaceRun.h"
+#include "render/Node.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 namespace {
 
@@ -21,6 +27,7 @@ class RaceRunSim final : public RaceSim {
 public:
     bool Start(const RaceSimSetup& setup) override;
     void SetEvents(RaceProgressEvents* events) override { run.SetEvents(events); }
+    void SetContactEvents(RaceModeEvents* events) override { run.SetContactEvents(events); }
     void SetRaceStart(std::int32_t ms) override { run.SetRaceStart(ms); }
     int Simulate(int frameMs) override { return run.Simulate(frameMs); }
     void UpdateCars(int frameMs) override;
@@ -36,16 +43,135 @@ public:
     bool SetAutopilot() override { return run.SetAutopilot(); }
     int GetDriftPoints(int slot) const override;
     float GetDurability(int slot) const override;
+    bool GetGauges(int slot, RaceSimGauges& out) const override;
     void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
     bool StopRecording() override { return run.StopRecording(); }
     int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
+    void SetTurbo(bool down) override { run.SetTurbo(down); }
+    int GetBoosterCharge() const override { return run.Booster().GetCharge(); }
+    bool HasBooster() const override { return run.Booster().HasRecord(); }
+    void CycleGhostMode() override;
+    int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
+    bool GetGhostPose(Vector3& position) const override;
+    std::int32_t GetGhostLapMs() const override { return run.Attack().Ghost(kGhostModeMine).lapMs; }
+    bool ExitTimeAttack(const std::string& lastLapPath) override
+    {
+        return run.ExitTimeAttack(lastLapPath, courseId, myBestPath);
+    }
+    ~RaceRunSim() override;
 
 private:
     Car* CarOf(int slot) const { return run.World().GetCar(run.World().IndexOfSlot(slot)); }
+    // The ghost car: a copy of the local car in the ghost look, passing through everything.
+    void MakeGhostCar(const RaceSimRacer& entry, bool pictures);
+    // Moves the ghost car to the shown ghost's state at the viewed racer's time into its lap.
+    void PlayGhost(int frameMs);
 
     RaceRun run;
+    std::map<int, std::string> dashboards;   // slot to the installed dashboard part's name
+    std::unique_ptr<Car> ghostCar;
+    std::unique_ptr<CarPhysicsData> ghostData;
+    bool ghostShown = false;
+    int courseId = 0;
+    int viewSlot = 0;
+    std::string myBestPath;
 };
+
+RaceRunSim::~RaceRunSim()
+{
+    // The ghost's entity belongs to the race's world: it goes before the world does.
+    if (ghostCar) {
+        if (Entity* entity = ghostCar->DetachFromEntity())
+            if (SceneEnv* env = run.World().GetEnv())
+                env->RemoveEntity(entity);
+        ghostCar.reset();
+    }
+}
+
+void RaceRunSim::MakeGhostCar(const RaceSimRacer& entry, bool pictures)
+{
+    SceneEnv* env = run.World().GetEnv();
+    if (!env)
+        return;
+    ghostData = std::make_unique<CarPhysicsData>();
+    bool anyPart = false;
+    for (std::int32_t part : entry.parts)
+        anyPart = anyPart || part != 0;
+    static const DecalEntry kNoDecals[kDecalSlotCount] = {};
+    if (anyPart)
+        ghostData->Load(entry.carId, entry.parts, kNoDecals);
+    else
+        ghostData->LoadDefault(entry.carId);
+    auto car = std::make_unique<Car>();
+    const bool loaded = pictures ? car->Load(ghostData->installed, true) : false;
+    if (!loaded && !car->CreateForSimulation(ghostData->installed)) {
+        LogError("RaceSim: no ghost car; carId=%d", entry.carId);
+        return;
+    }
+    Entity* entity = env->CreateEntity(kEntityDynamic);
+    if (!entity)
+        return;
+    AddCarBodyBox(*entity, *car->GetParams());
+    car->AttachToEntity(entity);
+    Vector3 position;
+    Vector3 forward;
+    Vector3 velocity;
+    GetCarPose(entry.slot, position, forward, velocity);
+    car->PlaceAt(env, kPlaceExact, position - Vector3{0.0f, 0.0f, 50.0f}, Quaternion::Identity(), Vector3{}, Vector3{});
+    car->SetGhostMode(true, 1 << 30);
+    car->SetForcedGhostLook(true);
+    car->SetSoundEnabled(false);
+    if (Node* node = car->GetEntityNode())
+        node->SetVisible(false);
+    ghostCar = std::move(car);
+}
+
+void RaceRunSim::CycleGhostMode()
+{
+    if (run.IsTimeAttack())
+        run.Attack().CycleGhostMode();
+}
+
+bool RaceRunSim::GetGhostPose(Vector3& position) const
+{
+    if (!ghostCar || !ghostShown || !ghostCar->GetEntity())
+        return false;
+    position = ghostCar->GetEntity()->GetPosition();
+    return true;
+}
+
+void RaceRunSim::PlayGhost(int frameMs)
+{
+    if (!ghostCar)
+        return;
+    const RacerProgress* viewed = run.Progress().Find(viewSlot);
+    CarStateRecord state;
+    const bool shown = run.HasStarted() && viewed &&
+                       run.Attack().SampleGhost(run.GetSimulatedTime() - viewed->lapStart, state);
+    if (shown != ghostShown) {
+        ghostShown = shown;
+        if (Node* node = ghostCar->GetEntityNode())
+            node->SetVisible(shown);
+    }
+    if (!shown)
+        return;
+    Entity* entity = ghostCar->GetEntity();
+    if (PhysicsActor* actor = entity->GetActor()) {
+        actor->SetPosition(state.position);
+        actor->SetOrientation(state.orientation);
+        actor->SetLinearVelocity(Vector3{});
+        actor->SetAngularVelocity(Vector3{});
+    }
+    entity->SetPosition(state.position);
+    entity->SetOrientation(state.orientation);
+    CarVisualState visual = ghostCar->GetLatestState();
+    state.ToVisualState(visual);
+    ghostCar->PushState(visual);
+    ghostCar->InterpolateState(1.0f);
+    ghostCar->UpdateWheels();
+    ghostCar->Update(frameMs);
+}
 
 bool RaceRunSim::Start(const RaceSimSetup& setup)
 {
@@ -62,6 +188,11 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
+    runSetup.timeAttack = setup.timeAttack;
+    runSetup.boostersAllowed = setup.boostersAllowed;
+    courseId = setup.courseId;
+    myBestPath = setup.myBestPath;
+    viewSlot = setup.viewSlot;
     std::vector<ReplayUser> users;
     CarPhysicsParams firstParams;
     bool haveParams = false;
@@ -82,11 +213,22 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
             LogError("RaceSim: the car could not be loaded; slot=%d carId=%d", entry.slot, entry.carId);
             continue;
         }
+        // The installed dashboard part (the car's default one without parts) names the dashboard.
+        std::int32_t dashboardPart = entry.parts[kPartDashboard];
+        if (dashboardPart == 0) {
+            std::int32_t defaults[kPartTypeCount] = {};
+            GetDefaultParts(entry.carId, defaults);
+            dashboardPart = defaults[kPartDashboard];
+        }
+        if (const char* name = IdCatalog::NameOf("dashboard", dashboardPart))
+            dashboards[entry.slot] = name;
         RacerSetup racer;
         racer.slot = entry.slot;
         racer.team = entry.team;
         racer.startSlot = place++;
         racer.control = entry.local ? kRacerLocal : kRacerAi;
+        racer.aiPlayerId = entry.aiPlayerId;
+        racer.skill = entry.skill;
         if (car->GetParams())
             racer.params = *car->GetParams();
         racer.car = std::move(car);
@@ -104,6 +246,10 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         for (int k = 0; k < kPartTypeCount; ++k)
             user.parts[k] = entry.parts[k];
         users.push_back(user);
+        if (entry.local) {
+            runSetup.localUser = user;
+            runSetup.boosterPartId = entry.parts[kBoosterPartType];
+        }
     }
     if (runSetup.racers.empty()) {
         LogError("RaceSim: no car to race");
@@ -117,6 +263,17 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     };
     if (!run.Start(std::move(runSetup)))
         return false;
+    if (setup.timeAttack) {
+        TimeAttack& attack = run.Attack();
+        if (!setup.myBestPath.empty() && FileExists(setup.myBestPath.c_str()))
+            attack.LoadGhost(kGhostModeMine, setup.myBestPath.c_str());
+        if (!setup.carBestPath.empty() && FileExists(setup.carBestPath.c_str()))
+            attack.LoadGhost(kGhostModeCar, setup.carBestPath.c_str());
+        attack.SetGhostMode(setup.ghostMode);
+        for (const RaceSimRacer& entry : setup.racers)
+            if (entry.slot == setup.viewSlot)
+                MakeGhostCar(entry, setup.pictures);
+    }
     if (!setup.replayPath.empty() && !run.StartRecording(setup.replayPath, setup.courseId, users))
         LogError("RaceSim: the race is not recorded; path=%s", setup.replayPath.c_str());
     return true;
@@ -124,6 +281,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
 
 void RaceRunSim::UpdateCars(int frameMs)
 {
+    PlayGhost(frameMs);
     SceneEnv* env = run.World().GetEnv();
     for (int i = 0; i < run.World().GetCarCount(); ++i) {
         if (Car* car = run.World().GetCar(i)) {
@@ -167,6 +325,37 @@ float RaceRunSim::GetDurability(int slot) const
 {
     Car* car = CarOf(slot);
     return car && car->GetSimulator() ? car->GetSimulator()->GetWear().durability : 100.0f;
+}
+
+bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const
+{
+    Car* car = CarOf(slot);
+    if (!car)
+        return false;
+    const CarVisualState& state = car->GetDrawnState();
+    out.speed = state.velocity.Length();
+    out.engineSpeed = state.engineSpeed;
+    out.gear = state.gear;
+    out.throttle = state.throttle;
+    out.brake = state.brake;
+    out.steering = state.steering;
+    out.fuel = state.fuel;
+    out.durability = state.durability;
+    for (int w = 0; w < 4; ++w) {
+        out.tyreWear[w] = state.tyreWear[w];
+        out.tyreStage[w] = state.tyreStage[w];
+    }
+    out.tractionLight = state.effects.tractionLight != 0;
+    out.driftTotal = car->GetBankedDriftPoints();
+    out.driftCurrent = car->GetDriftPoints();
+    if (const CarPhysicsParams* params = car->GetParams()) {
+        out.topSpeed = params->EstimateTopSpeed();
+        out.maxRpm = params->GetMaxRpm();
+        out.redRpm = params->GetRedRpm();
+    }
+    const auto named = dashboards.find(slot);
+    out.dashboard = named != dashboards.end() ? named->second : std::string();
+    return true;
 }
 
 }  // namespace

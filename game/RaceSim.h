@@ -20,6 +20,7 @@
 
 class AnimationManager;
 class Car;
+class RaceModeEvents;
 class Course;
 class CourseTrack;
 class SceneEnv;
@@ -33,6 +34,8 @@ struct RaceSimRacer {
     int carId = 0;
     std::int32_t parts[kRaceSimPartTypes] = {};   // 0 everywhere: the car's default parts
     bool local = false;                           // the player at this client
+    int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
+    float skill = 1.0f;                           // an AI seat's skill
     char16_t name[kRaceSimNameSize] = {};
 };
 
@@ -55,6 +58,34 @@ struct RaceSimSetup {
     // day's mood is rolled on them at the start.
     std::int32_t driverAbilities[10] = {};
     std::vector<RaceSimRacer> racers;
+    // A time attack (game mode 2): the player's laps against a translucent ghost car. The stored
+    // ghosts (empty: none): the player's best and the car's best; the ghost shown at the start.
+    bool timeAttack = false;
+    bool boostersAllowed = true;         // the room's option byte D: the local booster may burn
+    std::string myBestPath;
+    std::string carBestPath;
+    int ghostMode = 1;
+};
+
+// What the head-up display reads of a racer's car each frame (its drawn state).
+struct RaceSimGauges {
+    float speed = 0.0f;          // m/s
+    float engineSpeed = 0.0f;    // rad/s
+    int gear = 1;                // 0 reverse
+    float throttle = 0.0f;       // 0..1
+    float brake = 0.0f;          // 0..1
+    float steering = 0.0f;       // rad
+    float fuel = 1.0f;           // 0..1
+    float durability = 100.0f;   // percent
+    float tyreWear[4] = {};      // 0..1 into the stage; front left, front right, back left, back right
+    int tyreStage[4] = {};       // 0 new .. 3 bad
+    bool tractionLight = false;  // traction control acted
+    float driftTotal = 0.0f;     // banked drift points
+    float driftCurrent = 0.0f;   // the running drift (> 0), 0 ended well, -1 failed
+    float topSpeed = 0.0f;       // m/s, estimated from the car's data
+    float maxRpm = 0.0f;
+    float redRpm = 0.0f;
+    std::string dashboard;       // the car's dashboard name
 };
 
 class RaceSim {
@@ -66,6 +97,8 @@ public:
     // log line; a car that cannot be loaded is left out (logged).
     virtual bool Start(const RaceSimSetup& setup) = 0;
     virtual void SetEvents(RaceProgressEvents* events) = 0;
+    // The local car's collisions (game/RaceContacts.h); null for nowhere.
+    virtual void SetContactEvents(RaceModeEvents* events) = 0;
     virtual void SetRaceStart(std::int32_t ms) = 0;
     virtual int Simulate(int frameMs) = 0;
     // The cars' drawn state and their sounds for the frame.
@@ -86,9 +119,30 @@ public:
     virtual bool SetAutopilot() = 0;
     virtual int GetDriftPoints(int slot) const = 0;
     virtual float GetDurability(int slot) const = 0;   // percent; 100 without a car
+    // The head-up display's readings of a racer's car; false without one.
+    virtual bool GetGauges(int slot, RaceSimGauges& out) const = 0;
     virtual void RemoveRacer(int slot) = 0;
     virtual void OnLapUpdate(int slot, int lap, std::int32_t lapMs) = 0;
     // Closes the recording (the file takes its place); false when none was open.
     virtual bool StopRecording() = 0;
     virtual int GetRecordedFrames() const = 0;
+
+    // The "turbo" action's state this frame (the local player's booster).
+    virtual void SetTurbo(bool down) = 0;
+    // The local player's booster charge in ms (0 without a booster) and whether it has one.
+    virtual int GetBoosterCharge() const = 0;
+    virtual bool HasBooster() const = 0;
+
+    // --- Time attack (nothing outside one) ---
+    // "cycleGhostCar": the next ghost (none, the player's best, the car's best).
+    virtual void CycleGhostMode() = 0;
+    virtual int GetGhostMode() const = 0;
+    // Whether a ghost car is drawn now, and where; false without one.
+    virtual bool GetGhostPose(Vector3& position) const = 0;
+    // The ghost's lap time (0: none yet) of the player's best.
+    virtual std::int32_t GetGhostLapMs() const = 0;
+    // The end of a time attack: the kept lap saved as lastLapPath, a best lap driven here kept
+    // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to
+    // the recording. False when the last lap was not written.
+    virtual bool ExitTimeAttack(const std::string& lastLapPath) = 0;
 };

@@ -12,6 +12,7 @@
 #include "render/Locator.h"
 #include "render/Node.h"
 #include "world/Entity.h"
+#include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
 
 #include <algorithm>
@@ -111,6 +112,8 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
         }
     }
     for (std::size_t i = 0; i < controllers.size(); ++i) {
+        if (!controllers[i])
+            continue;
         if (racers[i].control == kRacerAi) {
             auto* ai = static_cast<AiController*>(controllers[i].get());
             for (const std::unique_ptr<Car>& car : cars)
@@ -145,6 +148,18 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         racer.makeBody(*entity, car->GetParams() ? *car->GetParams() : racer.params);
     car->AttachToEntity(entity);
     const GridSlot& slot = course.grid[std::size_t(racer.startSlot)];
+    if (racer.control == kRacerReplay) {
+        // Moved by its records: the body pushes the others and is never pushed.
+        if (PhysicsActor* actor = entity->GetActor())
+            actor->SetKinematic(true);
+        entity->SetPosition(slot.position);
+        entity->SetOrientation(slot.orientation);
+        cars.push_back(std::move(car));
+        slots.push_back(racer.slot >= 0 ? racer.slot : index);
+        teams.push_back(racer.team);
+        controllers.push_back(nullptr);
+        return true;
+    }
     car->PlaceAt(env, kPlaceExact, slot.position, slot.orientation, Vector3{}, Vector3{});
     if (!car->GetSimulator()) {
         LogError("RaceWorld: a car could not be placed; racer=%d", index + 1);
@@ -236,7 +251,9 @@ void RaceWorld::RemoveRacer(int index)
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }
     }
-    order.erase(order.begin() + index);
+    // A replayed car has no place in the stepping order (a replay's world has none at all).
+    if (controllers[std::size_t(index)] && index < int(order.size()))
+        order.erase(order.begin() + index);
     controllers.erase(controllers.begin() + index);
     Entity* entity = leaving->DetachFromEntity();
     cars.erase(cars.begin() + index);

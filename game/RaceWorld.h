@@ -50,6 +50,7 @@ enum RacerControl {
     kRacerLocal = 0,    // the player at this client (LocalController)
     kRacerAi = 1,       // the computer (AiController on the course's main line)
     kRacerRemote = 2,   // a peer; its controller comes with the racer
+    kRacerReplay = 3,   // nobody: a kinematic car the caller moves (replays), no simulator
 };
 
 // Where a car stands at the start: the body frame's origin and its heading.
@@ -93,6 +94,10 @@ struct RacerSetup {
     RacerControl control = kRacerAi;
     int startSlot = 0;                           // index into RaceCourse::grid
     float torqueFactor = 1.0f;                   // the race rules' torque factor for this car
+    // An AI seat's driver: its AI player (-1: the car's own settings) and the seat's skill, by
+    // which the driver's skill factor and the car's torque and friction factors are multiplied.
+    int aiPlayerId = -1;
+    float skill = 1.0f;
     // The car's collision shapes on its new entity (a loaded car's picture gives them; test cars a
     // box); none: the entity has no shape.
     std::function<void(Entity&, const CarPhysicsParams&)> makeBody;
@@ -178,7 +183,8 @@ public:
     // The racer index of a room slot, -1 when no racer races for it.
     int IndexOfSlot(int slot) const;
     Car* GetCar(int index) const;                          // null outside 0 .. count - 1
-    CarController* GetController(int index) const;        // same order as the cars
+    // Same order as the cars; null for a replayed car.
+    CarController* GetController(int index) const;
     int GetCarryMs() const { return carryMs; }
 
 private:

@@ -243,6 +243,13 @@ void GameSession::OnBestRecords(std::uint32_t value, int count, const RaceRecord
     listeners.Room().OnRecv1169(value, count, records);
 }
 
+void GameSession::DeliverPendingRewards(int reason)
+{
+    const std::vector<RewardRecord> rewards = progress.TakePendingRewards(reason);
+    if (!rewards.empty())
+        listeners.Progress().OnRewards(reason, static_cast<int>(rewards.size()), rewards.data());
+}
+
 // Race messages ------------------------------------------------------------------------------------
 
 void GameSession::OnValue1046(int status)
@@ -486,13 +493,7 @@ void GameSession::ReportLoaded()
 
 void GameSession::MakeReplayFileName(char* out, std::size_t size) const
 {
-    if (!out || size == 0)
-        return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::snprintf(out, size, "%s/%s/RZ %d-%02d-%02d %02dh%02dm.%s", "save", GetLoginId(), local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, "qvr");
+    garage.MakeReplayFileName(out, size);
 }
 
 void GameSession::ReportLap(int lap, std::uint32_t time)

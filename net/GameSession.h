@@ -393,6 +393,17 @@ public:
     // Channel packet 1149: the presents among the rewards (reason 19) wait for the garage.
     void OnRewardList(int count, const RewardRecord* rewards) override { progress.AddRewards(count, rewards); }
     bool HasPendingRewards(int kind) const { return progress.HasPendingRewards(kind); }
+    // The rewards of a reason (2 missions, 19 presents, 20 championships) that waited for the
+    // garage go to the listener's OnRewards and are forgotten; nothing waits, nothing is said.
+    void DeliverPendingRewards(int reason);
+    bool HasNewQuest() const { return progress.HasQuestMarks(); }
+    // The garage's first window after a championship race, and after the first licence.
+    void SetChampionshipReturn(bool on) { championshipReturn = on; }
+    bool IsChampionshipReturn() const { return championshipReturn; }
+    void SetFirstLicenseGained(bool on) { firstLicenseGained = on; }
+    bool IsFirstLicenseGained() const { return firstLicenseGained; }
+    // Joins any room of individual races that has a seat (the lobby's quick join).
+    void QuickJoinIndividual() { RequestAutoJoinA(); }
     // Channel packet 1153: a category waiting for its records takes these; the listener is told
     // either way. A category beyond the six is logged and dropped.
     void OnLicenseRecords(int category, const std::vector<LicenseRecord>& records) override;
@@ -443,10 +454,16 @@ public:
     }
     void MakeTransferPath(char* out, std::size_t size) const { garage.MakeTransferPath(out, size); }
     void MakeTempReplayPath(char* out, std::size_t size) const { garage.MakeTempReplayPath(out, size); }
+    void MakeLastReplayPath(char* out, std::size_t size) const { garage.MakeLastReplayPath(out, size); }
     void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
     {
         garage.MakeLicenseReplayPath(out, size, missionId);
     }
+    bool MakeNamedReplayPath(char* out, std::size_t size, const char* name) const
+    {
+        return garage.MakeNamedReplayPath(out, size, name);
+    }
+    void ListReplayFiles(std::vector<std::string>& paths) const { garage.ListReplayFiles(paths); }
     // Channel packet 1154.
     void OnFileRequest(const FileRequest& request) override { race.OnFileRequest(request); }
     void UploadFiles() { race.UploadFiles(); }
@@ -804,6 +821,8 @@ private:
 
     // The run.
     bool exitRequested = false;
+    bool championshipReturn = false;   // back from a championship race
+    bool firstLicenseGained = false;   // a reward raised the licence level to 1
     bool hasReplayToPlay = false;
     std::string replayToPlay;
     std::uint32_t playHours = 0;

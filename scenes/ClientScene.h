@@ -35,6 +35,8 @@ public:
     // game controllers (UpdateMenuInput).
     bool UpdateInput() override;
 
+    // The end of a wait for a server answer (the garage's); nothing by default.
+    virtual void HideWaitResponse() {}
     // The scene's chat input; none by default.
     virtual Widget* GetChatEdit();
     // A menu command (5 cancel) while a modal window is open: cancel closes the topmost one, and

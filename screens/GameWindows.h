@@ -5,17 +5,26 @@
 // and does grows in its class (the screens' issues fill them). Registered by
 // RegisterWidgetsAndScenes (app/Registry.h).
 
-#include "screens/QuestWindow.h"
+#include "screens/CarWidget.h"
+#include "screens/CustomMusicWindow.h"
+#include "screens/MyCarListWindow.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
-#include "screens/CustomMusicWindow.h"
+#include "screens/NewGarageWindow.h"
 #include "screens/OptionWindow.h"
+#include "screens/PreviewWidget.h"
+#include "screens/QuestWindow.h"
 #include "ui/WindowWidget.h"
+
+#include <cstdint>
+
+struct ChannelRef;
 
 // Championships and quests.
 class ChampionshipListWindow : public WindowWidget {
 public:
     ChampionshipListWindow() = default;
+    void OnCurrentCarChanged() {}
 };
 class ChampionshipListWidget : public WindowWidget {
 public:
@@ -34,10 +43,13 @@ public:
 class CommunityWindow : public WindowWidget {
 public:
     CommunityWindow() = default;
+    void OnConfirmed(const char*) {}
+    void OnInputResult(const char*, const char16_t*) {}
 };
 class ConsumptionItemWindow : public WindowWidget {
 public:
     ConsumptionItemWindow() = default;
+    void BuyItem() {}
 };
 class DashboardWidget : public Widget {
 public:
@@ -48,6 +60,12 @@ class DriverWindow : public WindowWidget {};
 class FollowWindow : public WindowWidget {
 public:
     FollowWindow() = default;
+    void SetTitle(const char16_t*) {}
+    void SetTarget(const char16_t*) {}
+    void SetButtons(const char*, const char*) {}
+    void SetFollowInfo(const ChannelRef&) {}
+    const ChannelRef* GetFollowInfo() const { return nullptr; }
+    const char16_t* GetKeyText() const { return u""; }
 };
 class MakerListWidget : public WindowWidget {
 public:
@@ -64,17 +82,12 @@ public:
 class NewPartShopWindow : public WindowWidget {
 public:
     NewPartShopWindow() = default;
+    void OnCurrentCarChanged() {}
 };
 class AgencyListWindow : public WindowWidget {
 public:
     AgencyListWindow() = default;
 };
-class PreviewWidget : public Widget {
-public:
-    PreviewWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
-class PreviewWindow : public WindowWidget {};
 class RoomMirrorWidget : public Widget {
 public:
     RoomMirrorWidget() = default;
@@ -91,10 +104,6 @@ public:
     NewListWindow() = default;
 };
 class NewCarListWindow : public NewListWindow {};
-class MyCarListWindow : public NewListWindow {
-public:
-    MyCarListWindow() = default;
-};
 class NewPartListWindow : public NewListWindow {
 public:
     NewPartListWindow() = default;
@@ -116,10 +125,6 @@ class NewMyPaintListWindow : public NewListWindow {
 public:
     NewMyPaintListWindow() = default;
 };
-class NewGarageWindow : public WindowWidget {
-public:
-    NewGarageWindow() = default;
-};
 class NewPartSelectionWindow : public WindowWidget {
 public:
     NewPartSelectionWindow() = default;
@@ -131,14 +136,12 @@ public:
 class CarInfoWindow : public WindowWidget {
 public:
     CarInfoWindow() = default;
+    void Open(std::uint32_t, bool) {}
 };
 class NumberDecalWidget : public WindowWidget {};
-class CarWidget : public Widget {
-public:
-    CarWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
 class CarChangeWindow : public WindowWidget {
 public:
     CarChangeWindow() = default;
+    // mustSelect 1: the window cannot be cancelled.
+    void Open(bool, int) {}
 };

@@ -114,20 +114,28 @@ bool NewChannelListWindow::HandleAction(Widget* source, DataNode* action)
         return true;
     }
     if (std::strcmp(name, "quickCreate") == 0) {
-        ChannelSettings settings;
-        std::u16string title = session->GetPlayerName() ? session->GetPlayerName() : u"";
-        if (title.empty())
-            title = LookupString("str_room_default_title");
-        title.resize(std::min<std::size_t>(title.size(), kRoomTitleSize - 1));
-        std::copy(title.begin(), title.end(), settings.title);
-        settings.gameMode = session->GetGameMode();
-        settings.playerLimit = 8;
-        settings.courseId = 1;
-        settings.laps = 1;
-        settings.roomFlagC = 1;
-        settings.wideRange = 1;
-        session->CreateChannel(settings);
+        QuickCreate();
         return true;
     }
     return WindowWidget::HandleAction(source, action);
+}
+
+void NewChannelListWindow::QuickCreate()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    ChannelSettings settings;
+    std::u16string title = session->GetPlayerName() ? session->GetPlayerName() : u"";
+    if (title.empty())
+        title = LookupString("str_room_default_title");
+    title.resize(std::min<std::size_t>(title.size(), kRoomTitleSize - 1));
+    std::copy(title.begin(), title.end(), settings.title);
+    settings.gameMode = session->GetGameMode();
+    settings.playerLimit = 8;
+    settings.courseId = 1;
+    settings.laps = 1;
+    settings.roomFlagC = 1;
+    settings.wideRange = 1;
+    session->CreateChannel(settings);
 }

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class ListWidget;
+
 class NewChannelListWindow : public WindowWidget {
 public:
     static constexpr std::uint32_t kRefreshMs = 5000;
@@ -28,6 +30,14 @@ public:
     // The page asked for, and the list rebuilt from the session's last page.
     std::uint32_t GetPage() const { return page; }
     void FillList();
+    // Makes a room of the player's own: the player's name, eight players, the first course.
+    void QuickCreate();
+
+    // What the garage scene tells the channel list; the list follows the session by itself.
+    void OnCurrentCarChanged() {}
+    void OnChannelListPage(std::uint32_t, std::uint32_t, std::uint32_t, int, const void*) {}
+    void OnLobbyPlayers(int, const void*) {}
+    ListWidget* GetLobbyPlayerList() { return nullptr; }
 
 private:
     void RequestPage(std::uint32_t wanted);

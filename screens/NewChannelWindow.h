@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+class PreviewWidget;
+
 class NewChannelWindow : public WindowWidget {
 public:
     NewChannelWindow() = default;
@@ -33,6 +35,15 @@ public:
     bool IsCardShown(int card) const;
     bool IsStartEnabled() const;
     bool IsStartShown() const;
+
+    // What the garage scene asks of the race room; the room follows the session by itself.
+    void SetPreview(PreviewWidget*) {}
+    void ResetPlayedRandomCourse() {}
+    void SetRefresh() { shown.clear(); }
+    void ShowBestRecords(std::uint32_t, int, const void*) {}
+    void OnGameStartFailed(int) {}
+    void UpdateItemList() {}
+    void CheckSelectedCar() {}
 
 private:
     // What the window showed last, to see a change of the model.

@@ -41,6 +41,7 @@ public:
     bool HandleAction(Widget* source, DataNode* action) override;
 
     void RefreshList();
+    void Refresh() { RefreshList(); }
     void ShowQuest(std::uint32_t key);
     void ShowObjectives(std::uint32_t key);
     void ShowRewards(std::uint32_t key);

@@ -4,3 +4,4 @@ decal
     numberPlate
 rocket
     nitroShot
+    sampleRocket

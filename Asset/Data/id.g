@@ -124,6 +124,7 @@ driver
     2 driver2
 rocket
     1 nitroShot
+    2 sampleRocket
 decal
     1 stripe
     2 numberPlate

@@ -138,6 +138,26 @@ sky
             layer skyTransparent
             prt noShade
             diffuse ( texture ( map Sky/ClearNoon/clouds.tex ) )
+stage
+    # The garage stage: a pale concrete floor, grey walls, the lamp's housing glowing, the lift's
+    # turntable in dark steel. "reflection" is the static cube map the cars' paint reflects.
+    floor
+        class standard
+        diffuse ( color ( r 0.55, g 0.56, b 0.58 ) )
+    wall
+        class standard
+        diffuse ( color ( r 0.32, g 0.34, b 0.38 ) )
+    lamp
+        class standard
+        prt vertex
+        diffuse ( color ( r 1.0, g 0.96, b 0.85 ) )
+    lift
+        class standard
+        diffuse ( color ( r 0.18, g 0.19, b 0.21 ) )
+        shadow
+    reflection
+        class standard
+        emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )
 car
     # The sample car. Materials whose names hold "body" take the car's paint; the lamps'
     # lit and brake meshes glow whatever the sun does.

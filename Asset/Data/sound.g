@@ -130,7 +130,27 @@ spin_sand
         max 150
     assets
         Sound/Car/spinSand.snd
-# The race's signals, heard in 2-D: the countdown's seconds, the start and the fuel warning.
+# The sample booster: its burn (a loop), and the hiss at its start and end.
+sampleRocket
+    looping true
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/rocket.snd
+sampleRocketBegin
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/rocketBegin.snd
+sampleRocketEnd
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Car/rocketEnd.snd
+# The race's signals, heard in 2-D: the countdown's seconds, the start, the fuel warning and the drift display's.
 start
     type 2d
     assets
@@ -143,3 +163,31 @@ gasWarning
     type 2d
     assets
         Sound/Race/gasWarning.snd
+# The end of a drift, well or badly.
+driftSucceed
+    type 2d
+    assets
+        Sound/Race/driftSucceed.snd
+driftFailed
+    type 2d
+    assets
+        Sound/Race/driftFailed.snd
+# A car's contacts, heard where they happen: with the course, and weak and strong with another car.
+cartoterrain
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Race/carToTerrain.snd
+weakcartocar
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Race/weakCarToCar.snd
+strongcartocar
+    distance
+        min 5
+        max 150
+    assets
+        Sound/Race/strongCarToCar.snd

@@ -234,6 +234,17 @@ client
     image ( id checkBox, file Interface/check.tex, x 0, y 0, width 16, height 16 )
     image ( id checkTick, file Interface/check.tex, x 16, y 0, width 16, height 16 )
     image ( id moneyIcon, file Interface/money.tex )
+    # The drive-type and class cards: coloured chips (one colour per card).
+    image ( id cardFF, file Common/white.tex, color "#4080E0FF" )
+    image ( id cardFR, file Common/white.tex, color "#E04040FF" )
+    image ( id cardMR, file Common/white.tex, color "#E09020FF" )
+    image ( id card4WD, file Common/white.tex, color "#40B040FF" )
+    image ( id cardL1, file Common/white.tex, color "#A0A0A0FF" )
+    image ( id cardL2, file Common/white.tex, color "#60C060FF" )
+    image ( id cardL3, file Common/white.tex, color "#4080E0FF" )
+    image ( id cardL4, file Common/white.tex, color "#A060E0FF" )
+    image ( id cardL5, file Common/white.tex, color "#E09020FF" )
+    image ( id cardF, file Common/white.tex, color "#E04040FF" )
     image ( id cashIcon, file Interface/cash.tex )
     # The options (O in the debug scene; the garage's "newOptionWin"): display and graphics, sound
     # and the game, the bindings of the driving, camera and menu actions, the chat macros and the
@@ -836,6 +847,9 @@ client
                     height 20
                 align right
                 font default_small
+    # The garage: the status bar along the top, the main menu on the left, and the windows the
+    # garage opens (its car grid and stage, the race room, the shared dialogs). The car on the
+    # scene's own stage turns under the camera sequence while no window brings its own stage.
     scene
         id newGarage
         dimension ( 1024, 768 )
@@ -852,60 +866,510 @@ client
                 border thinGrayFlat
         render
             car car.sample
-        camera
-            sequence
-                fps 30
-                key
-                    frame 0
-                    x 0
-                    y -6
-                    z 1.6
-                    rotx -80
-                key
-                    frame 300
-                    x 4.5
-                    y -4.5
-                    z 1.4
-                    rotx -82
-                    rotz -45
-                key
-                    frame 600
-                    x 6
-                    y 0
-                    z 1.8
-                    rotx -78
-                    rotz -90
+            file Stage/Garage/garage.nod
+        # The car chosen for racing stands in the middle of the garage, seen from the front left.
+        fixed
+            posX -3.6
+            posY 5.4
+            posZ 1.7
+            lookAtX 0.4
+            lookAtY 0
+            lookAtZ 0.5
+            upX 0
+            upY 0
+            upZ 1
+        # Money, the car chosen for racing, and the status bar's buttons.
+        window
+            id statusBar
+            popup modeless
+            bounds ( x 0, y 728, width 1024, height 40 )
+            background ( tiledImage ( ref windowFrame ) )
+            price
+                id currentMA
+                bounds ( x 12, y 10, width 220, height 20 )
+                moneyImage moneyIcon
+                cashImage cashIcon
+                showMoneyAlways
+                staticText ( font default, color "#FFE080FF" )
+            card
+                id currentCarEdt
+                bounds ( x 244, y 12, width 40, height 16 )
+                cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
+            label ( id currentCarLabel, bounds ( x 292, y 10, width 360, height 20 ) )
+            label ( id newQuestLabel, bounds ( x 660, y 10, width 20, height 20 ), text "!" )
+            button
+                id questBtn
+                bounds ( x 684, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quest}"
+                action ( modeless questWin )
+            button
+                id communityBtn
+                bounds ( x 752, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_community}"
+                action ( modeless newCommunityWin )
+            button
+                id optionBtn
+                bounds ( x 820, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_option}"
+                action ( modal newOptionWin )
+            button
+                id prevMenuBtn
+                bounds ( x 888, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_back}"
+                visible false
+            button
+                id logoutBtn
+                bounds ( x 956, y 6, width 64, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( modal newConfirmExitWin )
+        # The main menu: the garage, a quick race against the computer, leaving the game.
+        window
+            id mainMenu
+            bounds ( x 16, y 420, width 184, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id mainMenuTitle, bounds ( x 12, y 140, width 160, height 24 ), align center, text "${str_main_menu}" )
+            button
+                id garageBtn
+                bounds ( x 12, y 96, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_garage}"
+                action ( modeless newGarageWin )
+            button
+                id quickRaceBtn
+                bounds ( x 12, y 56, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quick_race}"
+                action ( setRaceType quickRace, createQuickRace )
+            button
+                id exitBtn
+                bounds ( x 12, y 16, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_exit}"
+                action ( modal newConfirmExitWin )
+        # The shared preview stage; the garage window and the race room draw it in their place.
+        previewWindow
+            id previewWin
+            bounds ( x 216, y 248, width 800, height 472 )
+            preview
+                id preview
+                bounds ( x 0, y 0, width 800, height 472 )
+                rotationSpeed 0.01
+                initAng 0.4
+            check ( id rotateChk, bounds ( x 8, y 8, width 100, height 20 ), text "${str_rotate}" )
+        # The race room: the room's title, the start and the way back out.
+        newChannelWindow
+            id newChannelWin
+            bounds ( x 216, y 8, width 800, height 240 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id roomTitleLabel, bounds ( x 16, y 196, width 500, height 28 ), text "${quick_race}" )
+            label ( id roomHintLabel, bounds ( x 16, y 120, width 768, height 60 ), text "${str_room_hint}" )
+            button
+                id startBtn
+                bounds ( x 520, y 16, width 120, height 36 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_start}"
+                action ( startRace )
+            button
+                id leaveRoomBtn
+                bounds ( x 656, y 16, width 120, height 36 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_back}"
+                action ( leaveRoom )
+        # The shared dialogs.
+        window
+            id warningMessageWin
+            bounds ( x 312, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id warningMessageList, bounds ( x 16, y 56, width 368, height 80 ), fgColor "#FFC040FF" )
+            button
+                id warningOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        window
+            id informMessageWin
+            bounds ( x 312, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id informMessageList, bounds ( x 16, y 56, width 368, height 80 ) )
+            button
+                id informOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        window
+            id waitResponseWin
+            bounds ( x 312, y 320, width 400, height 110 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id waitResponseLabel, bounds ( x 16, y 60, width 368, height 30 ), align center, text "${str_wait_response}" )
+            button
+                id waitResponseOkBtn
+                bounds ( x 160, y 16, width 80, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( continue )
+        window
+            id newConfirmWin
+            bounds ( x 312, y 300, width 400, height 160 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id confirmLabel, bounds ( x 16, y 104, width 368, height 40 ), align center )
+            price
+                id priceMA
+                bounds ( x 100, y 64, width 200, height 20 )
+                moneyImage moneyIcon
+                cashImage cashIcon
+                align center
+                staticText ( font default, color "#FFE080FF" )
+            button
+                id confirmOkayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+            button
+                id confirmCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        window
+            id newInputTextWin
+            bounds ( x 312, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id inputTextLabel, bounds ( x 16, y 104, width 368, height 28 ), align center )
+            edit
+                id inputTextEdit
+                bounds ( x 50, y 64, width 300, height 22 )
+                background ( color "#202830FF" )
+                border sunken
+                margin ( x 4, y 0 )
+            button
+                id inputTextOkayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+            button
+                id inputTextCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        window
+            id noticeWin
+            bounds ( x 262, y 220, width 500, height 320 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id noticeList, bounds ( x 16, y 56, width 468, height 248 ) )
+            check ( id noticeCheck, bounds ( x 16, y 20, width 240, height 20 ), text "${str_notice_hide}" )
+            button
+                id noticeOkBtn
+                bounds ( x 396, y 16, width 88, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeNoticeWin )
+        # Leaving the game.
+        window
+            id newConfirmExitWin
+            bounds ( x 312, y 300, width 400, height 140 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id confirmExitLabel, bounds ( x 16, y 80, width 368, height 40 ), align center, text "${str_ask_exit}" )
+            button
+                id confirmExitOkBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( exit )
+            button
+                id confirmExitCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        # The garage chat panel (hidden unless the data shows it).
+        window
+            id newGarageChatWin
+            bounds ( x 8, y 8, width 200, height 160 )
+            background ( color "#000000A0" )
+            list ( id chatListInGarage, bounds ( x 4, y 28, width 192, height 128 ), font default_small )
+            edit ( id chatEditInGarage, bounds ( x 4, y 4, width 192, height 20 ), background ( color "#202830FF" ), action ( chat ) )
+            button ( id downChatWinBtn, bounds ( x 176, y 140, width 20, height 16 ), text "v", action ( toggleChatWin ) )
+            button ( id upChatWinBtn, bounds ( x 176, y 140, width 20, height 16 ), text "^", action ( toggleChatWin ) )
+        # The car a reward gives, then the present window with every reward.
+        window
+            id carGradWin
+            bounds ( x 262, y 180, width 500, height 400 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id congBlinkLabel, bounds ( x 16, y 352, width 468, height 32 ), align center, text "${str_congratulations}" )
+            label ( id carGradName, bounds ( x 16, y 320, width 468, height 28 ), align center )
+            car
+                id displayGradCar
+                bounds ( x 16, y 60, width 468, height 256 )
+                bgColor "#202830FF"
+                camera ( fov 40, pos ( x 0, y -6, z 1.8 ) )
+                rotationSpeed 1.0
+                gradDuration 1500
+                reflection true
+            button
+                id carGradOkBtn
+                bounds ( x 200, y 16, width 100, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( carGradWinOkay )
+        window
+            id presentWin
+            bounds ( x 262, y 220, width 500, height 320 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id presentTitle, bounds ( x 16, y 276, width 468, height 28 ), align center )
+            list ( id presentContent, bounds ( x 16, y 200, width 468, height 72 ) )
+            rewardList ( id presentRewards, bounds ( x 16, y 56, width 468, height 140 ) )
+            button
+                id presentOkBtn
+                bounds ( x 200, y 16, width 100, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+        # The replays of the save folder.
+        window
+            id newReplayListWin
+            bounds ( x 312, y 220, width 400, height 320 )
+            background ( tiledImage ( ref windowFrame ) )
+            list ( id replayList, bounds ( x 16, y 56, width 368, height 248 ) )
+            button
+                id replayPlayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_play}"
+                action ( showScene replay )
+            button
+                id replayCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+        popupMenuWindow
+            id newPlayerPopup
+            bounds ( x 0, y 0, width 120, height 100 )
+            background ( color "#F0F0E0F0" )
+            border thinGrayFlat
+            font default_small
+            fgColor "#202020FF"
+            margin ( x 4, y 2 )
+            selectedColor "#3A5A7AFF"
+            disabledColor "#8A8A8AFF"
+            menu
+                item ( id playerInfo, name "${str_player_info}", action ( popupMessage playerInfo ) )
+                item ( id whisper, name "${str_whisper}", action ( popupMessage whisper ) )
+                item ( id addFriend, name "${str_add_friend}", action ( popupMessage addFriend ) )
+                item ( id addMute, name "${str_add_mute}", action ( popupMessage addMute ) )
+        # Windows whose screens come later: each an empty window of its class.
+        carChangeWindow ( id carChangeWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        newCarShopWindow ( id newCarShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newAgencyShopWindow ( id newAgencyShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newPartShopWindow ( id newPartShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newChannelListWindow ( id newChannelListWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newLicenseWindow ( id newLicenseWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        carInfoWindow ( id carInfoWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        userProfileWindow ( id userProfileWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        communityWindow ( id newCommunityWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        followWindow ( id newFollowWin, bounds ( x 312, y 300, width 400, height 160 ) )
+        questWindow ( id questWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        optionWindow ( id newOptionWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        # The player's garage: the car grid behind its shutter, the car on the lift, its figures.
         newGarageWindow
-            id garageWin
-            popup modeless
-            bounds
-                x 0
-                y 0
-                width 1024
-                height 96
-        myCarListWindow
-            id myCarListWin
-            popup modeless
-            bounds
-                x 8
-                y 104
-                width 240
-                height 560
-        carInfoWindow
-            id carInfoWin
-            popup modeless
-            bounds
-                x 776
-                y 104
-                width 240
-                height 320
-        newLicenseWindow
-            id licenseWin
-            bounds
-                x 192
-                y 120
-                width 640
-                height 520
+            id newGarageWin
+            bounds ( x 216, y 8, width 800, height 712 )
+            background ( color "#10141CC0" )
+            previewBounds ( x 248, y 232, width 544, height 472 )
+            shutterStep 64
+            label ( id garageSlotLabel, bounds ( x 8, y 684, width 232, height 20 ), align center )
+            myCarListWindow
+                id myCarListWin
+                bounds ( x 8, y 232, width 232, height 448 )
+                background ( color "#202830FF" )
+                cols 3
+                rows 7
+                margin ( x 6, y 6 )
+                gab ( x 4, y 4 )
+                zoom ( x 3, y 3 )
+            label
+                id shutterWin
+                bounds ( x 8, y 232, width 232, height 384 )
+                background ( color "#3A4048F0" )
+                border raised
+                text "${str_garage_locked}"
+                align center
+            window
+                id garageDescWin
+                bounds ( x 8, y 8, width 784, height 216 )
+                background ( tiledImage ( ref windowFrame ) )
+                window
+                    id carTitleWin
+                    bounds ( x 8, y 176, width 520, height 32 )
+                    label ( id titleLabel, bounds ( x 56, y 4, width 320, height 24 ) )
+                    card
+                        id carEdt
+                        bounds ( x 8, y 8, width 40, height 16 )
+                        cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
+                    card
+                        id carClassCard
+                        bounds ( x 384, y 8, width 40, height 16 )
+                        cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
+                window
+                    id staffTitleWin
+                    bounds ( x 8, y 176, width 520, height 32 )
+                    visible false
+                    label ( id staffIconLabel, bounds ( x 8, y 4, width 24, height 24 ) )
+                    label ( id staffNameLabel, bounds ( x 40, y 4, width 200, height 24 ) )
+                    label ( id staffStatLabel, bounds ( x 248, y 4, width 160, height 24 ) )
+                    label ( id staffExpirationLabel, bounds ( x 416, y 4, width 96, height 24 ) )
+                label ( id iconLabel, bounds ( x 8, y 136, width 32, height 32 ), visible false )
+                label ( id descLabel, bounds ( x 48, y 144, width 300, height 20 ), visible false )
+                label ( id carPowerLabel, bounds ( x 16, y 144, width 60, height 24 ), align right )
+                label ( id hpLabel, bounds ( x 80, y 144, width 30, height 24 ), text "HP" )
+                label ( id carMassLabel, bounds ( x 120, y 144, width 60, height 24 ), align right )
+                label ( id kgLabel, bounds ( x 184, y 144, width 30, height 24 ), text "Kg" )
+                label ( id speedCaption, bounds ( x 16, y 112, width 100, height 20 ), text "${str_top_speed}" )
+                gauge2
+                    id carSpeedGauge
+                    bounds ( x 120, y 114, width 300, height 16 )
+                    background ( color "#101010FF" )
+                    minValue 0
+                    maxValue 400
+                    overColor "#8080FFFF"
+                    underColor "#FF8080FF"
+                    blinkColor "#FFFFFFFF"
+                label ( id accelCaption, bounds ( x 16, y 88, width 100, height 20 ), text "${str_acceleration}" )
+                gauge2
+                    id carAccelGauge
+                    bounds ( x 120, y 90, width 300, height 16 )
+                    background ( color "#101010FF" )
+                    minValue -20
+                    maxValue 0
+                    overColor "#8080FFFF"
+                    underColor "#FF8080FF"
+                    blinkColor "#FFFFFFFF"
+                label ( id gripCaption, bounds ( x 16, y 64, width 100, height 20 ), text "${str_grip}" )
+                gauge2
+                    id carFrictionGauge
+                    bounds ( x 120, y 66, width 300, height 16 )
+                    background ( color "#101010FF" )
+                    minValue 0
+                    maxValue 100
+                    overColor "#8080FFFF"
+                    underColor "#FF8080FF"
+                    blinkColor "#FFFFFFFF"
+                window
+                    id detailPartWin
+                    bounds ( x 436, y 56, width 340, height 112 )
+                    visible false
+                    list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ) )
+                window
+                    id warnClassChangeWin
+                    bounds ( x 436, y 24, width 340, height 28 )
+                    visible false
+                    label ( id warnClassChangeLabel, bounds ( x 4, y 4, width 332, height 20 ), fgColor "#FFC040FF" )
+                window
+                    id garageCategoryWin
+                    bounds ( x 540, y 176, width 236, height 32 )
+                    label ( id garageCategoryLabel, bounds ( x 4, y 4, width 228, height 24 ), align center, text "${str_garage}" )
+                button
+                    id manageCarBtn
+                    bounds ( x 16, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_manage_car}"
+                    action ( manageCar )
+                button
+                    id confirmSellCarBtn
+                    bounds ( x 156, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_sell_car}"
+                    action ( confirmSellCar )
+                button
+                    id confirmBuySlotsBtn
+                    bounds ( x 296, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_buy_slots}"
+                    action ( confirmBuySlots )
+                button
+                    id usePartBtn
+                    bounds ( x 16, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_use_part}"
+                    visible false
+                    action ( confirmChangePart )
+                button
+                    id useStaffBtn
+                    bounds ( x 156, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_use_staff}"
+                    visible false
+                    action ( confirmSelectStaff )
+                button
+                    id confirmFireStaffBtn
+                    bounds ( x 296, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_fire_staff}"
+                    visible false
+                    action ( confirmFireStaff )
+                button
+                    id renewStaffBtn
+                    bounds ( x 436, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_renew_staff}"
+                    visible false
+                    action ( confirmRenewStaff )
+                button
+                    id confirmRepairCar
+                    bounds ( x 436, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_repair}"
+                    visible false
+                    action ( confirmRepairCar )
+                button
+                    id returnCarBtn
+                    bounds ( x 576, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_back}"
+                    visible false
+                    action ( returnCar )
+                button
+                    id garageBackBtn
+                    bounds ( x 646, y 12, width 130, height 32 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_main_menu}"
+                    action ( closeModeless newGarageWin )
+            newPartSelectionWindow
+                id newPartSelectionWin
+                bounds ( x 8, y 232, width 232, height 448 )
+                background ( color "#202830F0" )
+                visible false
+            driverWindow ( id staffInfoWin, bounds ( x 200, y 200, width 400, height 300 ) )
+            window
+                id confirmBuyWin
+                bounds ( x 200, y 300, width 400, height 150 )
+                background ( tiledImage ( ref windowFrame ) )
+                action ( updateBuyWidgets )
+                label ( id confirmMsgLabel, bounds ( x 16, y 100, width 368, height 40 ), align center )
+                label ( id moneyImageLabel, bounds ( x 120, y 64, width 20, height 20 ), image ( ref moneyIcon ) )
+                label ( id cashImageLabel, bounds ( x 120, y 64, width 20, height 20 ), image ( ref cashIcon ) )
+                label ( id confirmMoneyLabel, bounds ( x 146, y 64, width 140, height 20 ), fgColor "#FFE080FF" )
+                button
+                    id confirmOkayBtn
+                    bounds ( x 100, y 16, width 90, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_ok}"
+                button
+                    id confirmBuyCancelBtn
+                    bounds ( x 210, y 16, width 90, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_cancel}"
+                    action ( closeModal )
     scene
         id license
         dimension ( 1024, 768 )
@@ -1329,141 +1793,275 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
+        # The standings: twelve rank rows (the number box coloured by team, the name, the loading
+        # state and the owner's kick button) and the two observer seats; rows 20 units apart. The number
+        # boxes of rows 1-4 give the four team colours, the names of rows 1 and 2 the own and other colours.
         rankWindow
             id rankWin
             popup modeless
-            bounds
-                x 8
-                y 520
-                width 200
-                height 240
+            bounds ( x 8, y 400, width 224, height 288 )
+            action ( rankRowClicked )
+            label ( id rankNo1, bounds ( x 4, y 265, width 24, height 18 ), align center, font default_small, text "1", background ( color "#2060C0FF" ) )
+            label ( id rankName1, bounds ( x 32, y 265, width 112, height 18 ), fgColor "#FFE040FF", text "", shadow drop )
+            label ( id rankState1, bounds ( x 146, y 265, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick1, bounds ( x 198, y 265, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo2, bounds ( x 4, y 245, width 24, height 18 ), align center, font default_small, text "2", background ( color "#C03030FF" ) )
+            label ( id rankName2, bounds ( x 32, y 245, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState2, bounds ( x 146, y 245, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick2, bounds ( x 198, y 245, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo3, bounds ( x 4, y 225, width 24, height 18 ), align center, font default_small, text "3", background ( color "#30A040FF" ) )
+            label ( id rankName3, bounds ( x 32, y 225, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState3, bounds ( x 146, y 225, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick3, bounds ( x 198, y 225, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo4, bounds ( x 4, y 205, width 24, height 18 ), align center, font default_small, text "4", background ( color "#C0A020FF" ) )
+            label ( id rankName4, bounds ( x 32, y 205, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState4, bounds ( x 146, y 205, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick4, bounds ( x 198, y 205, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo5, bounds ( x 4, y 185, width 24, height 18 ), align center, font default_small, text "5", background ( color "#2060C0FF" ) )
+            label ( id rankName5, bounds ( x 32, y 185, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState5, bounds ( x 146, y 185, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick5, bounds ( x 198, y 185, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo6, bounds ( x 4, y 165, width 24, height 18 ), align center, font default_small, text "6", background ( color "#2060C0FF" ) )
+            label ( id rankName6, bounds ( x 32, y 165, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState6, bounds ( x 146, y 165, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick6, bounds ( x 198, y 165, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo7, bounds ( x 4, y 145, width 24, height 18 ), align center, font default_small, text "7", background ( color "#2060C0FF" ) )
+            label ( id rankName7, bounds ( x 32, y 145, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState7, bounds ( x 146, y 145, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick7, bounds ( x 198, y 145, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo8, bounds ( x 4, y 125, width 24, height 18 ), align center, font default_small, text "8", background ( color "#2060C0FF" ) )
+            label ( id rankName8, bounds ( x 32, y 125, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState8, bounds ( x 146, y 125, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick8, bounds ( x 198, y 125, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo9, bounds ( x 4, y 105, width 24, height 18 ), align center, font default_small, text "9", background ( color "#2060C0FF" ) )
+            label ( id rankName9, bounds ( x 32, y 105, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState9, bounds ( x 146, y 105, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick9, bounds ( x 198, y 105, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo10, bounds ( x 4, y 85, width 24, height 18 ), align center, font default_small, text "10", background ( color "#2060C0FF" ) )
+            label ( id rankName10, bounds ( x 32, y 85, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState10, bounds ( x 146, y 85, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick10, bounds ( x 198, y 85, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo11, bounds ( x 4, y 65, width 24, height 18 ), align center, font default_small, text "11", background ( color "#2060C0FF" ) )
+            label ( id rankName11, bounds ( x 32, y 65, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState11, bounds ( x 146, y 65, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick11, bounds ( x 198, y 65, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankNo12, bounds ( x 4, y 45, width 24, height 18 ), align center, font default_small, text "12", background ( color "#2060C0FF" ) )
+            label ( id rankName12, bounds ( x 32, y 45, width 112, height 18 ), fgColor "#FFFFFFFF", text "", shadow drop )
+            label ( id rankState12, bounds ( x 146, y 45, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankKick12, bounds ( x 198, y 45, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankObserverIcon1, bounds ( x 4, y 25, width 24, height 18 ), align center, font default_small, fgColor "#A0A0A0FF", text "${str_race_observer_short}" )
+            label ( id rankObserverName1, bounds ( x 32, y 25, width 112, height 18 ), fgColor "#C0C0C0FF", text "" )
+            label ( id rankObserverState1, bounds ( x 146, y 25, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankObserverKick1, bounds ( x 198, y 25, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+            label ( id rankObserverIcon2, bounds ( x 4, y 5, width 24, height 18 ), align center, font default_small, fgColor "#A0A0A0FF", text "${str_race_observer_short}" )
+            label ( id rankObserverName2, bounds ( x 32, y 5, width 112, height 18 ), fgColor "#C0C0C0FF", text "" )
+            label ( id rankObserverState2, bounds ( x 146, y 5, width 50, height 18 ), font default_small, fgColor "#A0C0FFFF", text "" )
+            button ( id rankObserverKick2, bounds ( x 198, y 5, width 22, height 18 ), click 0, font default_small, buttonDef ( normal btnN, over btnO, pushed btnP ), text "X", action ( kick ) )
+        # The race's end: a row per racer (rank, car icon, name, total time) and the footer that keeps
+        # the replay under a typed name and continues; it closes itself after 10 s unless a name is typed.
         resultsWindow
             id resultsWin
-            bounds
-                x 212
-                y 184
-                width 600
-                height 400
+            bounds ( x 192, y 134, width 640, height 500 )
             background
-                color "#101828C0"
-            label
-                id resultsTitle
-                bounds
-                    x 0
-                    y 360
-                    width 600
-                    height 30
-                align center
-                text "${str_race_results}"
-                shadow drop
-            label
-                id resultsRow1
-                bounds
-                    x 20
-                    y 304
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow2
-                bounds
-                    x 20
-                    y 278
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow3
-                bounds
-                    x 20
-                    y 252
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow4
-                bounds
-                    x 20
-                    y 226
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow5
-                bounds
-                    x 20
-                    y 200
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow6
-                bounds
-                    x 20
-                    y 174
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow7
-                bounds
-                    x 20
-                    y 148
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow8
-                bounds
-                    x 20
-                    y 122
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow9
-                bounds
-                    x 20
-                    y 96
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow10
-                bounds
-                    x 20
-                    y 70
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow11
-                bounds
-                    x 20
-                    y 44
-                    width 560
-                    height 24
-                text ""
-                shadow drop
-            label
-                id resultsRow12
-                bounds
-                    x 20
-                    y 18
-                    width 560
-                    height 24
-                text ""
-                shadow drop
+                tiledImage
+                    ref windowFrame
+            label ( id resultsTitle, bounds ( x 0, y 456, width 640, height 30 ), align center, font title, text "${str_race_results}", shadow drop )
+            label ( id resultsHeadRank, bounds ( x 20, y 428, width 40, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_rank}" )
+            label ( id resultsHeadName, bounds ( x 176, y 428, width 200, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_name}" )
+            label ( id resultsHeadTime, bounds ( x 440, y 428, width 180, height 20 ), font default_small, align right, fgColor "#A0B0D0FF", text "${str_results_time}" )
+            # The race just run, watched again in the replay scene.
+            button ( id watchReplayBtn, bounds ( x 500, y 458, width 130, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay}", action ( watchReplay ) )
+            label ( id player0, bounds ( x 12, y 400, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank0, bounds ( x 20, y 400, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon0, bounds ( x 64, y 401, width 96, height 24 ), text "" )
+            label ( id name0, bounds ( x 176, y 400, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap0, bounds ( x 440, y 400, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player1, bounds ( x 12, y 372, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank1, bounds ( x 20, y 372, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon1, bounds ( x 64, y 373, width 96, height 24 ), text "" )
+            label ( id name1, bounds ( x 176, y 372, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap1, bounds ( x 440, y 372, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player2, bounds ( x 12, y 344, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank2, bounds ( x 20, y 344, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon2, bounds ( x 64, y 345, width 96, height 24 ), text "" )
+            label ( id name2, bounds ( x 176, y 344, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap2, bounds ( x 440, y 344, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player3, bounds ( x 12, y 316, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank3, bounds ( x 20, y 316, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon3, bounds ( x 64, y 317, width 96, height 24 ), text "" )
+            label ( id name3, bounds ( x 176, y 316, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap3, bounds ( x 440, y 316, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player4, bounds ( x 12, y 288, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank4, bounds ( x 20, y 288, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon4, bounds ( x 64, y 289, width 96, height 24 ), text "" )
+            label ( id name4, bounds ( x 176, y 288, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap4, bounds ( x 440, y 288, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player5, bounds ( x 12, y 260, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank5, bounds ( x 20, y 260, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon5, bounds ( x 64, y 261, width 96, height 24 ), text "" )
+            label ( id name5, bounds ( x 176, y 260, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap5, bounds ( x 440, y 260, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player6, bounds ( x 12, y 232, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank6, bounds ( x 20, y 232, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon6, bounds ( x 64, y 233, width 96, height 24 ), text "" )
+            label ( id name6, bounds ( x 176, y 232, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap6, bounds ( x 440, y 232, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player7, bounds ( x 12, y 204, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank7, bounds ( x 20, y 204, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon7, bounds ( x 64, y 205, width 96, height 24 ), text "" )
+            label ( id name7, bounds ( x 176, y 204, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap7, bounds ( x 440, y 204, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player8, bounds ( x 12, y 176, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank8, bounds ( x 20, y 176, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon8, bounds ( x 64, y 177, width 96, height 24 ), text "" )
+            label ( id name8, bounds ( x 176, y 176, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap8, bounds ( x 440, y 176, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player9, bounds ( x 12, y 148, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank9, bounds ( x 20, y 148, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon9, bounds ( x 64, y 149, width 96, height 24 ), text "" )
+            label ( id name9, bounds ( x 176, y 148, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap9, bounds ( x 440, y 148, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player10, bounds ( x 12, y 120, width 616, height 26 ), background ( color "#20304860" ), text "" )
+            label ( id rank10, bounds ( x 20, y 120, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon10, bounds ( x 64, y 121, width 96, height 24 ), text "" )
+            label ( id name10, bounds ( x 176, y 120, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap10, bounds ( x 440, y 120, width 180, height 26 ), align right, text "", shadow drop )
+            label ( id player11, bounds ( x 12, y 92, width 616, height 26 ), background ( color "#18243860" ), text "" )
+            label ( id rank11, bounds ( x 20, y 92, width 36, height 26 ), align center, font default_bold, text "" )
+            label ( id carIcon11, bounds ( x 64, y 93, width 96, height 24 ), text "" )
+            label ( id name11, bounds ( x 176, y 92, width 250, height 26 ), text "", shadow drop )
+            label ( id totalLap11, bounds ( x 440, y 92, width 180, height 26 ), align right, text "", shadow drop )
+            window
+                id raceResultFooter
+                visible
+                bounds ( x 0, y 8, width 640, height 52 )
+                label ( id saveFileNameTitle, bounds ( x 16, y 14, width 110, height 22 ), text "${str_results_replay_name}" )
+                edit
+                    id saveFileName
+                    bounds ( x 128, y 14, width 240, height 22 )
+                    background
+                        color "#202830FF"
+                    border sunken
+                    margin ( x 4, y 0 )
+                button ( id saveReplay, bounds ( x 380, y 10, width 116, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_save}", action ( saveResultsReplay ) )
+                button ( id continueBtn, bounds ( x 508, y 10, width 116, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_continue}", action ( resultsContinue ) )
+        # The mini-map around the followed car: markers turned to each car's heading, the followed one pulsing.
+        window
+            id miniMapWin
+            popup modeless
+            bounds ( x 8, y 136, width 200, height 200 )
+            background
+                color "#00000060"
+            miniMap
+                id miniMapWidget
+                bounds ( x 0, y 0, width 200, height 200 )
+                font default_small
+                myCircle ( image ( file Interface/marker.tex, color "#FFD020FF" ) )
+                otherCircle ( image ( file Interface/marker.tex, color "#E0E0E0FF" ) )
+                leaderCircle ( image ( file Interface/marker.tex, color "#FF8040FF" ) )
+                team0Circle ( image ( file Interface/marker.tex, color "#4080FFFF" ) )
+                team1Circle ( image ( file Interface/marker.tex, color "#FF4040FF" ) )
+                team2Circle ( image ( file Interface/marker.tex, color "#40C060FF" ) )
+                team3Circle ( image ( file Interface/marker.tex, color "#FFD040FF" ) )
+        # The speedometer and the tachometer of the followed car (Data/dashboard.g).
+        window
+            id dashboardWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 504, y 0, width 512, height 240 )
+            raceDashboard
+                id dashboard
+                bounds ( x 0, y 0, width 512, height 240 )
+                font default
+                digitFont title
+        # The race clock, the speed trophies and the car's state: fuel, durability, tyres, pedals.
+        window
+            id raceClockWin
+            popup modeless
+            bounds ( x 412, y 712, width 200, height 50 )
+            background
+                color "#10182880"
+            label ( id currentLapTime, bounds ( x 0, y 24, width 200, height 24 ), align center, font default_big, text "00:00.000", shadow drop )
+            label ( id totalTime, bounds ( x 0, y 2, width 200, height 20 ), align center, font default_small, fgColor "#C0D0E0FF", text "00:00.000", shadow drop )
+        window
+            id zeroToHundredWin
+            bounds ( x 412, y 660, width 200, height 46 )
+            background
+                color "#10182880"
+            label ( id zeroToHundredTitle, bounds ( x 0, y 24, width 200, height 20 ), align center, font default_small, text "", shadow drop )
+            label ( id zeroToHundred, bounds ( x 0, y 2, width 200, height 22 ), align center, text "", shadow drop )
+        window
+            id gaugePanelWin
+            popup modeless
+            bounds ( x 8, y 8, width 200, height 120 )
+            background
+                color "#10182880"
+            label ( id gasPumpImg, bounds ( x 8, y 92, width 40, height 20 ), font default_small, text "${str_race_fuel}" )
+            gauge2 ( id gasGauge, bounds ( x 52, y 96, width 140, height 12 ), minValue 0, maxValue 1, overColor "#40C0FFFF", underColor "#40C0FFFF", blinkColor "#FFFFFFFF" )
+            label ( id damage, bounds ( x 8, y 70, width 40, height 20 ), font default_small, text "${str_race_durability}" )
+            gauge2 ( id damageGauge, bounds ( x 52, y 74, width 140, height 12 ), minValue 0, maxValue 100, overColor "#60E060FF", underColor "#60E060FF", blinkColor "#FFFFFFFF" )
+            label ( id tireWear, bounds ( x 8, y 40, width 40, height 20 ), font default_small, text "${str_race_tyres}" )
+            label ( id frontLeftTire, bounds ( x 56, y 48, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id frontRightTire, bounds ( x 76, y 48, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id backLeftTire, bounds ( x 56, y 24, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id backRightTire, bounds ( x 76, y 24, width 12, height 18 ), background ( color "#0000F5FF" ), text "" )
+            label ( id accelMeterBack, bounds ( x 150, y 8, width 14, height 60 ), background ( color "#00000080" ), text "" )
+            label ( id accelMeter, bounds ( x 150, y 8, width 14, height 0 ), background ( color "#40E040FF" ), text "" )
+            label ( id brakeMeterBack, bounds ( x 172, y 8, width 14, height 60 ), background ( color "#00000080" ), text "" )
+            label ( id brakeMeter, bounds ( x 172, y 8, width 14, height 0 ), background ( color "#E04040FF" ), text "" )
+        # The drift score: the total always, the running drift while it lasts, its end well or badly.
+        window
+            id driftPointWin
+            bounds ( x 412, y 610, width 200, height 44 )
+            background
+                color "#10182860"
+            label ( id driftTitle, bounds ( x 0, y 22, width 96, height 20 ), align right, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id totalDriftPoint, bounds ( x 104, y 22, width 96, height 20 ), text "0", shadow drop )
+            label ( id driftPointPlus, bounds ( x 0, y 2, width 200, height 20 ), align center, fgColor "#80FF80FF", text "", shadow drop )
+        window
+            id driftingWin
+            bounds ( x 362, y 480, width 300, height 70 )
+            label ( id driftStart, bounds ( x 0, y 44, width 300, height 22 ), align center, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
+            label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
+            label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
+        # The race's chat: the last lines in the colour of their kind, and the input the chat key opens.
+        window
+            id chatWin
+            popup modeless
+            bounds ( x 216, y 8, width 340, height 124 )
+            background
+                color "#10182860"
+            list
+                id chatList
+                bounds ( x 4, y 30, width 332, height 90 )
+                font default_small
+                margin ( x 4, y 2 )
+                wrap auto
+                select none
+                pageSize 5
+                maxSize 5
+            edit
+                id chatInput
+                bounds ( x 4, y 4, width 332, height 22 )
+                background
+                    color "#202830C0"
+                border sunken
+                margin ( x 4, y 0 )
+                action ( chatSend )
+        # The race menu (the menu key): go on, leave the race, race again (offline), quit.
+        window
+            id raceMenuWin
+            bounds ( x 362, y 264, width 300, height 240 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id raceMenuTitle, bounds ( x 0, y 200, width 300, height 28 ), align center, font default_big, text "${str_race_menu}", shadow drop )
+            label ( id menuSaveFileName, bounds ( x 10, y 176, width 280, height 18 ), align center, font default_small, fgColor "#A0B0D0FF", text "" )
+            button ( id raceMenuContinue, bounds ( x 50, y 130, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_continue}", action ( cancel ) )
+            button ( id raceMenuExit, bounds ( x 50, y 90, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_exit}", action ( raceExit ) )
+            button ( id raceMenuRestart, bounds ( x 50, y 50, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_restart}", action ( restart ) )
+            button ( id raceMenuQuit, bounds ( x 50, y 10, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_quit}", action ( quit ) )
         # The race's windows: the transfer of best runs, the countdown and the start, the laps, the gaps at checkpoints, the best laps, the wrong-way hint, the final lap, the team scores and the wait for the race end.
         window
             id taTransferWin
@@ -1778,14 +2376,223 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
-        replayOptionWindow
-            id replayOptionWin
-            popup modeless
-            bounds
-                x 784
-                y 8
-                width 232
-                height 360
+        # The display options (the menu's "Options", or the control bar's "Menu"): a check row per
+        # option with its Ctrl key, and the keys without a check mark.
+        window
+            id optionWin
+            bounds ( x 352, y 150, width 320, height 470 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id optionTitle, bounds ( x 8, y 434, width 304, height 24 ), align center, text "${str_replay_options}" )
+            replayOptionWindow
+                id replayOptionWin
+                visible
+                bounds ( x 12, y 60, width 296, height 370 )
+                cells
+                    circle ( class label, bounds ( x 0, y 0, width 16, height 18 ), align center, text "-" )
+                    check ( class check, bounds ( x 0, y 0, width 18, height 18 ), checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), action ( option ) )
+                    column1 ( class label, bounds ( x 0, y 0, width 50, height 18 ), font default_small )
+                    column2 ( class label, bounds ( x 0, y 0, width 220, height 18 ), font default_small )
+                    col0 2
+                    col1 26
+                    col2 76
+                    y 346
+                    next 24
+                item ( col1 "^S", col2 "${str_replay_option_dash}", check )
+                item ( col1 "^M", col2 "${str_replay_option_minimap}", check )
+                item ( col1 "^A", col2 "${str_replay_option_input}", check )
+                item ( col1 "^C", col2 "${str_replay_option_chat}", check )
+                item ( col1 "^N", col2 "${str_replay_option_nametags}", check )
+                item ( col1 "^T", col2 "${str_replay_option_laps}", check )
+                item ( col1 "^U", col2 "${str_replay_option_control}", check )
+                item ( col1 "^I", col2 "${str_replay_option_indicators}", check )
+                item ( col1 "^D", col2 "${str_replay_option_drift}", check )
+                item ( col1 "R", col2 "${str_replay_option_results}" )
+                item ( col1 "Caps", col2 "${str_replay_option_hud}" )
+                item ( col1 "+ / -", col2 "${str_replay_option_zoom}" )
+            button ( id defaultSettingsBtn, bounds ( x 20, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_defaults}", action ( defaultSettings ) )
+            button ( id optionCloseBtn, bounds ( x 170, y 16, width 130, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", action ( closeModal ) )
+        # The race's numbers of the followed car: lap, position, lap times and the best laps.
+        window
+            id lapWin
+            bounds ( x 8, y 676, width 200, height 84 )
+            background ( color "#0A1018A0" )
+            label ( id lapTitle, bounds ( x 8, y 56, width 60, height 22 ), text "${str_race_lap}", shadow drop )
+            label ( id curLapLabel, bounds ( x 70, y 56, width 40, height 22 ), align right, text "1", shadow drop )
+            label ( id lapSlash, bounds ( x 112, y 56, width 12, height 22 ), text "/", shadow drop )
+            label ( id totalLapLabel, bounds ( x 124, y 56, width 40, height 22 ), text "3", shadow drop )
+            label ( id rankTitle, bounds ( x 8, y 30, width 60, height 22 ), text "${str_replay_position}", shadow drop )
+            label ( id rankLabel, bounds ( x 70, y 30, width 94, height 22 ), text "", shadow drop )
+            label ( id speedValueLabel, bounds ( x 8, y 4, width 184, height 22 ), text "", shadow drop )
+        window
+            id lapTimeWin
+            bounds ( x 752, y 628, width 264, height 132 )
+            background ( color "#0A1018A0" )
+            label ( id lapTimeTitle, bounds ( x 8, y 104, width 100, height 22 ), font default_small, text "${str_replay_lap_time}", shadow drop )
+            label ( id currentLapTime, bounds ( x 110, y 104, width 146, height 22 ), align right, text "--:--.---", shadow drop )
+            label ( id totalTimeTitle, bounds ( x 8, y 80, width 100, height 22 ), font default_small, text "${str_replay_total_time}", shadow drop )
+            label ( id totalTime, bounds ( x 110, y 80, width 146, height 22 ), align right, text "--:--.---", shadow drop )
+            label ( id bestLapsTitle, bounds ( x 8, y 56, width 248, height 20 ), font default_small, text "${str_race_best_records}", shadow drop )
+            label ( id bestLapName1, bounds ( x 8, y 38, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime1, bounds ( x 140, y 38, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+            label ( id bestLapName2, bounds ( x 8, y 20, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime2, bounds ( x 140, y 20, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+            label ( id bestLapName3, bounds ( x 8, y 2, width 130, height 18 ), font default_small, text "", shadow drop )
+            label ( id bestLapTime3, bounds ( x 140, y 2, width 116, height 18 ), font default_small, align right, text "--:--.---", shadow drop )
+        # The control bar: the followed driver, play and stop, slower and faster, the speed, the
+        # scrub over the whole replay, the list of replays, the menu and the way back.
+        window
+            id controlWin
+            bounds ( x 112, y 8, width 800, height 72 )
+            background
+                tiledImage
+                    ref windowFrame
+            button ( id prevUserBtn, bounds ( x 8, y 40, width 28, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound )
+            label ( id userLabel, bounds ( x 40, y 40, width 300, height 24 ), align center, text "", shadow drop )
+            button ( id nextUserBtn, bounds ( x 344, y 40, width 28, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound )
+            button ( id openBtn, bounds ( x 380, y 40, width 90, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", noSound )
+            button ( id playBtn, bounds ( x 476, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_play}", noSound )
+            button ( id stopBtn, bounds ( x 540, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_stop}", noSound )
+            button ( id slowerBtn, bounds ( x 604, y 40, width 32, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "-", noSound )
+            label ( id speedLabel, bounds ( x 638, y 40, width 56, height 24 ), align center, text "1x", shadow drop )
+            button ( id fasterBtn, bounds ( x 696, y 40, width 32, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "+", noSound )
+            button ( id optionBtn, bounds ( x 732, y 40, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_menu}", noSound )
+            scrub
+                id timeScrub
+                bounds ( x 8, y 10, width 784, height 20 )
+                background ( color "#101820FF" )
+                image ( ref btnO )
+                action ( seek )
+        # The edit windows (Ctrl+E): the replay's name, the exact speed and time, raw or
+        # interpolated playback, crop and save.
+        window
+            id replayNameWin
+            bounds ( x 312, y 728, width 400, height 32 )
+            background ( color "#0A1018C0" )
+            label ( id replayNameLabel, bounds ( x 8, y 4, width 384, height 24 ), align center, text "", shadow drop )
+        window
+            id editWin
+            bounds ( x 112, y 88, width 800, height 40 )
+            background ( color "#0A1018C0" )
+            label ( id timeFactorTitle, bounds ( x 8, y 8, width 70, height 24 ), font default_small, text "${str_replay_speed}" )
+            edit ( id timeFactorEdit, bounds ( x 80, y 8, width 90, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ), action ( timeFactor ) )
+            label ( id scrubTitle, bounds ( x 180, y 8, width 70, height 24 ), font default_small, text "${str_replay_seconds}" )
+            edit ( id scrubEdit, bounds ( x 252, y 8, width 110, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ), action ( seek ) )
+            button ( id rawBtn, bounds ( x 372, y 8, width 70, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_raw}", noSound )
+            button ( id interpBtn, bounds ( x 446, y 8, width 70, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_smooth}", noSound )
+            button ( id cropBtn, bounds ( x 520, y 8, width 130, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_crop}", noSound )
+            button ( id saveReplayBtn, bounds ( x 654, y 8, width 138, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", noSound )
+        window
+            id buttonWin
+            bounds ( x 112, y 136, width 800, height 40 )
+            background ( color "#0A1018C0" )
+            button ( id debugBeginBtn, bounds ( x 8, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "|<", noSound )
+            button ( id debugRewindBtn, bounds ( x 72, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<<", noSound )
+            button ( id debugRevPlayBtn, bounds ( x 136, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound )
+            button ( id debugPauseBtn, bounds ( x 200, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "||", noSound )
+            button ( id debugStopBtn, bounds ( x 264, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "0x", noSound )
+            button ( id debugPlayBtn, bounds ( x 328, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound )
+            button ( id debugFfBtn, bounds ( x 392, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">>", noSound )
+            button ( id debugEndBtn, bounds ( x 456, y 8, width 60, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">|", noSound )
+            button ( id debugLoopBtn, bounds ( x 520, y 8, width 80, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_loop}", noSound )
+            label ( id clampMethod, bounds ( x 608, y 8, width 90, height 24 ), font default_small, text "" )
+            label ( id collisionShape, bounds ( x 700, y 8, width 92, height 24 ), font default_small, text "" )
+        # The marked values over the whole replay (left: the cursor, right drag: a stretch of time,
+        # wheel: zoom, middle: everything, P: points or steps).
+        window
+            id graphWin
+            bounds ( x 316, y 184, width 700, height 260 )
+            background ( color "#0A1018C0" )
+            replayGraph
+                id graph
+                bounds ( x 4, y 4, width 692, height 252 )
+                font default_small
+                background ( color "#00000080" )
+        # Every recorded value of the followed car at the play position; a click marks a value.
+        window
+            id instantWin
+            bounds ( x 8, y 184, width 300, height 480 )
+            background ( color "#0A1018C0" )
+            list
+                id instant
+                bounds ( x 4, y 36, width 292, height 440 )
+                margin ( x 4, y 1 )
+                rowHeight 16
+                font default_small
+                bgColor "#0A1018FF"
+                border thinGrayFlat
+                column ( type string, width 6 )
+                column ( type string, width 54 )
+                column ( type string, width 40 )
+            button ( id clearBtn, bounds ( x 4, y 4, width 120, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_clear}", noSound )
+        # The menu (Escape), the replay list, and the answers.
+        window
+            id replayMenuWin
+            bounds ( x 392, y 254, width 240, height 244 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replayMenuTitle, bounds ( x 8, y 208, width 224, height 24 ), align center, text "${str_replay_menu}" )
+            button ( id menuResumeBtn, bounds ( x 30, y 170, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_resume}", action ( closeModal ) )
+            button ( id menuOpenBtn, bounds ( x 30, y 132, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+            button ( id menuSaveBtn, bounds ( x 30, y 94, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_save}", action ( saveReplay ) )
+            button ( id menuOptionsBtn, bounds ( x 30, y 56, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_options}", action ( options ) )
+            button ( id exitBtn, bounds ( x 30, y 18, width 180, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_exit}", action ( back ) )
+        window
+            id replayListWin
+            bounds ( x 312, y 184, width 400, height 400 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replayListTitle, bounds ( x 8, y 364, width 384, height 24 ), align center, text "${str_replay_list}" )
+            list
+                id replayList
+                bounds ( x 16, y 60, width 368, height 296 )
+                margin ( x 4, y 2 )
+                rowHeight 22
+                font default
+                bgColor "#0A1018FF"
+                background
+                    color "#0A101880"
+                border thinGrayFlat
+                column ( type string, width 100 )
+                action ( playReplay )
+            button ( id replayListBtn, bounds ( x 96, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_play}" )
+            button ( id replayListCancelBtn, bounds ( x 204, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", action ( back ) )
+        window
+            id noReplaysWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id noReplaysLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_none}" )
+            button ( id noReplaysOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( back ) )
+        window
+            id badReplayWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id badReplayLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_bad}" )
+            button ( id badReplayOkBtn, bounds ( x 96, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( back ) )
+            button ( id badReplayOpenBtn, bounds ( x 204, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_replay_open}", action ( open ) )
+        window
+            id replaySavedWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id replaySavedLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "" )
+            button ( id replaySavedOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
+        window
+            id saveErrorWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id errorStatic, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_not_saved}" )
+            button ( id saveErrorOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
     scene
         id debug
         dimension ( 1024, 768 )
@@ -1810,7 +2617,8 @@ client
             upX 0
             upY 0
             upZ 1
-        # Starts an offline race against AI cars on the first course ("quickRace").
+        # Starts an offline race against AI cars on the first course ("quickRace"), or a time
+        # attack there alone against the ghost of the best lap ("timeAttack").
         window
             id quickRaceWin
             popup modeless
@@ -1818,7 +2626,7 @@ client
                 x 680
                 y 470
                 width 160
-                height 48
+                height 88
             background
                 tiledImage
                     ref windowFrame
@@ -1836,6 +2644,20 @@ client
                 text "${str_quick_race}"
                 noSound
                 action ( quickRace )
+            button
+                id timeAttackBtn
+                bounds
+                    x 8
+                    y 48
+                    width 144
+                    height 32
+                buttonDef
+                    normal btnN
+                    over btnO
+                    pushed btnP
+                text "${str_time_attack}"
+                noSound
+                action ( timeAttack )
         # The lobby: the channel list, and the race room it leads to (until the garage opens them).
         window
             id lobbyOpenWin
@@ -1903,6 +2725,21 @@ client
         # The options (O) and the player's music, the windows the garage shows.
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
+        # Plays the player's last replay ("playLastReplay"); without one, the replay list.
+        window
+            id lastReplayWin
+            popup modeless
+            bounds ( x 680, y 350, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id lastReplayBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_replay}"
+                noSound
+                action ( playLastReplay )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

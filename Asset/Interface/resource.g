@@ -71,6 +71,11 @@ texture
     clamp edge
     mipFilter none
 texture
+    src marker.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
     src SliderArrow.tga
     format rgba
     clamp edge

@@ -6,7 +6,9 @@
 #include "core/Text.h"
 #include "net/session/WideCopy.h"
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -129,14 +131,74 @@ void GarageModel::LoadDrivingAids()
 
 void GarageModel::MakeReplayPath(char* out, std::size_t size, const char* name) const
 {
-    SafeSnprintf(out, size, "%s/%s/%s", kSaveFolder, replayFolder, name);
+    SafeSnprintf(out, size, "%s/%s/%s", kSaveFolder, ReplayFolder(), name);
+}
+
+const char* GarageModel::ReplayFolder() const
+{
+    // No player yet (an offline run before its profile): the files still stay in one folder.
+    return replayFolder[0] ? replayFolder : "offline";
+}
+
+void GarageModel::MakeTempReplayPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, "Temp.qvr");
+}
+
+void GarageModel::MakeLastReplayPath(char* out, std::size_t size) const
+{
+    MakeReplayPath(out, size, "LastReplay.qvr");
+}
+
+void GarageModel::MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
+{
+    SafeSnprintf(out, size, "%s/%s/%s-%03d.%s", kSaveFolder, ReplayFolder(), "License", missionId, kReplayExtension);
+}
+
+void GarageModel::MakeReplayFileName(char* out, std::size_t size) const
+{
+    if (!out || size == 0)
+        return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    SafeSnprintf(out, size, "%s/%s/RZ %d-%02d-%02d %02dh%02dm.%s", kSaveFolder, ReplayFolder(), local.tm_year + 1900,
+                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, kReplayExtension);
+}
+
+bool GarageModel::MakeNamedReplayPath(char* out, std::size_t size, const char* name) const
+{
+    if (!out || size == 0)
+        return false;
+    out[0] = '\0';
+    if (!name || !IsSafeFolderName(name)) {
+        LogError("GameSession: not a replay name; name=%s", name ? name : "");
+        return false;
+    }
+    const int length = std::snprintf(out, size, "%s/%s/%s.%s", kSaveFolder, ReplayFolder(), name, kReplayExtension);
+    if (length < 0 || std::size_t(length) >= size) {
+        out[0] = '\0';
+        LogError("GameSession: replay name too long; name=%s", name);
+        return false;
+    }
+    return true;
+}
+
+void GarageModel::ListReplayFiles(std::vector<std::string>& paths) const
+{
+    char folder[kMaxPath];
+    SafeSnprintf(folder, sizeof folder, "%s/%s", kSaveFolder, ReplayFolder());
+    std::vector<std::string> names;
+    ListFiles(folder, kReplayExtension, names);
+    for (const std::string& name : names)
+        paths.push_back(std::string(folder) + "/" + name);
 }
 
 bool GarageModel::MakeSaveFolder() const
 {
     MakeDirectory(kSaveFolder);
     char folder[kMaxPath];
-    SafeSnprintf(folder, sizeof folder, "%s/%s", kSaveFolder, replayFolder);
+    SafeSnprintf(folder, sizeof folder, "%s/%s", kSaveFolder, ReplayFolder());
     return MakeDirectory(folder);
 }
 
@@ -147,23 +209,13 @@ void GarageModel::MakeTimeAttackLastPath(char* out, std::size_t size) const
 
 void GarageModel::MakeMyBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
 {
-    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-MyBest", bestCourseId,
+    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, ReplayFolder(), "TimeAttack-MyBest", bestCourseId,
                  carId, kReplayExtension);
-}
-
-void GarageModel::MakeTempReplayPath(char* out, std::size_t size) const
-{
-    MakeReplayPath(out, size, "Temp.qvr");
-}
-
-void GarageModel::MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const
-{
-    SafeSnprintf(out, size, "%s/%s/%s-%03d.%s", kSaveFolder, replayFolder, "License", missionId, kReplayExtension);
 }
 
 void GarageModel::MakeCarBestReplayPath(char* out, std::size_t size, int bestCourseId, int carId) const
 {
-    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, replayFolder, "TimeAttack-CarBest", bestCourseId,
+    SafeSnprintf(out, size, "%s/%s/%s-%02d-%03d.%s", kSaveFolder, ReplayFolder(), "TimeAttack-CarBest", bestCourseId,
                  carId, kReplayExtension);
 }
 

@@ -115,18 +115,26 @@ public:
     const GuideState& GetGuideState() const { return guideState; }
 
     // The replay folder and the paths in it, written into out (size bytes).
-    const char* GetReplayFolderName() const { return replayFolder; }
+    const char* GetReplayFolderName() const { return ReplayFolder(); }
     // Creates "save" and the replay folder (existing ones count); whether the second is there.
     bool MakeSaveFolder() const;
     void MakeTimeAttackLastPath(char* out, std::size_t size) const;
     void MakeMyBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
     void MakeCarBestReplayPath(char* out, std::size_t size, int courseId, int carId) const;
-    // "save/<login id>/Temp.qvr": the run being recorded.
-    void MakeTempReplayPath(char* out, std::size_t size) const;
-    // "save/<login id>/License-%03d.qvr": a licence mission's best run.
-    void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const;
     // "Transfer.tmp": a download is written there and renamed to its name only when complete.
     void MakeTransferPath(char* out, std::size_t size) const;
+    // The race's recording "Temp.qvr", the last race "LastReplay.qvr", a licence test's best run
+    // "License-%03d.qvr" and the dated name "RZ YYYY-MM-DD HHhMMm.qvr" of the local time now.
+    void MakeTempReplayPath(char* out, std::size_t size) const;
+    void MakeLastReplayPath(char* out, std::size_t size) const;
+    void MakeLicenseReplayPath(char* out, std::size_t size, int missionId) const;
+    void MakeReplayFileName(char* out, std::size_t size) const;
+    // "<name>.qvr" in the replay folder. False (out empty, logged) when name is not one safe file
+    // name (empty, "." or "..", a separator, a colon or a control character) or the path does
+    // not fit in size bytes: a path is never cut.
+    bool MakeNamedReplayPath(char* out, std::size_t size, const char* name) const;
+    // The paths of the replay folder's ".qvr" files, sorted by name (appended to paths).
+    void ListReplayFiles(std::vector<std::string>& paths) const;
 
     // The offline profile's state.
     void SetOwnedCars(const std::vector<OwnedCar>& cars) { SetOwnedCars(static_cast<int>(cars.size()), cars.data()); }
@@ -241,6 +249,8 @@ public:
 
 private:
     void MakeReplayPath(char* out, std::size_t size, const char* name) const;
+    // The replay folder's name, "offline" before any player is known.
+    const char* ReplayFolder() const;
     bool IsOfflineMode() const;
     std::uint32_t NextItemId() { return itemCounter++; }
     void ComputeCarStat(std::uint32_t itemId);

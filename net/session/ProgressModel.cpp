@@ -38,6 +38,10 @@ void ProgressModel::AddRewards(int count, const RewardRecord* rewards)
     for (int n = 0; n < count; ++n) {
         if (rewards[n].reason == kPresentRewardKind)
             presentRewards.push_back(rewards[n]);
+        else if (rewards[n].reason == kMissionRewardKind)
+            missionRewards.push_back(rewards[n]);
+        else if (rewards[n].reason == kChampionshipRewardKind)
+            championshipRewards.push_back(rewards[n]);
     }
 }
 
@@ -47,7 +51,21 @@ bool ProgressModel::HasPendingRewards(int kind) const
         return !presentRewards.empty();
     if (kind == kMissionRewardKind)
         return !missionRewards.empty();
+    if (kind == kChampionshipRewardKind)
+        return !championshipRewards.empty();
     return false;
+}
+
+std::vector<RewardRecord> ProgressModel::TakePendingRewards(int kind)
+{
+    std::vector<RewardRecord> taken;
+    if (kind == kPresentRewardKind)
+        taken.swap(presentRewards);
+    else if (kind == kMissionRewardKind)
+        taken.swap(missionRewards);
+    else if (kind == kChampionshipRewardKind)
+        taken.swap(championshipRewards);
+    return taken;
 }
 
 int ProgressModel::GetLicenseMissionCategory() const

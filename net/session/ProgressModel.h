@@ -31,6 +31,7 @@ public:
     static constexpr int kQuestRewardsState = 2;
     static constexpr int kQuestWatchedState = 17;
     static constexpr int kMaxQuestState = 41;
+    static constexpr int kChampionshipRewardKind = 20;
 
     // One state group per id of the catalog's "stateGroup".
     ProgressModel();
@@ -54,10 +55,13 @@ public:
     }
     const std::vector<RewardRecord>& GetMissionRewards() const { return missionRewards; }
 
-    // The presents among the rewards (reason 19) wait for the garage.
+    // The presents (reason 19), mission rewards (2) and championship rewards (20) among the
+    // rewards wait for the garage.
     void AddRewards(int count, const RewardRecord* rewards);
     // 19 presents waiting, 2 mission rewards waiting; false for other kinds.
     bool HasPendingRewards(int kind) const;
+    // The waiting rewards of a kind (2, 19, 20), handed over and forgotten; empty for others.
+    std::vector<RewardRecord> TakePendingRewards(int kind);
 
     void SetLicenseMission(std::uint32_t mission) { licenseMission = mission; }
     std::uint32_t GetLicenseMission() const { return licenseMission; }

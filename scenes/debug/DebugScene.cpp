@@ -2,6 +2,7 @@
 
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "device/InputEvent.h"
@@ -9,6 +10,7 @@
 #include "game/QuickRace.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "scenes/replay/ReplayScene.h"
 #include "render/Camera.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
@@ -144,6 +146,15 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
             ChangeScene("racing");
         return true;
     }
+    if (std::strcmp(action->Name(), "playLastReplay") == 0) {
+        PlayLastReplay();
+        return true;
+    }
+    if (std::strcmp(action->Name(), "timeAttack") == 0) {
+        if (SetupTimeAttack())
+            ChangeScene("racing");
+        return true;
+    }
     if (std::strcmp(action->Name(), "popupMenu") == 0) {
         // A list's right click: the named menu opens with its top-left corner at the pointer.
         const char* name = action->ChildName(0, "");
@@ -275,4 +286,17 @@ void DebugScene::FillGallery(WindowWidget& gallery)
     }
     if (auto* swatch = dynamic_cast<ColorSwatch*>(gallery.FindWidget("gallerySwatch")))
         swatch->SetColor(Vector4(0.9f, 0.3f, 0.1f, 0.5f));  // half see-through: its triangle shows
+}
+
+void DebugScene::PlayLastReplay()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    char path[kMaxPath];
+    session->MakeLastReplayPath(path, sizeof path);
+    // Without a last replay the replay scene opens the list.
+    session->SetReplayToPlay(FileExists(path) ? path : nullptr);
+    ReplayScene::SetReturnScene("debug");
+    ChangeScene("replay");
 }

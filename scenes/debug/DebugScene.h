@@ -6,7 +6,9 @@
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer; "openWindow <window>" and
 // "closeWindow <window>" open and close a window; "lobby" opens the lobby's channel list; "quickRace" starts an offline race
-// against AI cars on the first course (game/QuickRace.h) and shows "racing". The sample list "navList" of
+// against AI cars on the first course (game/QuickRace.h) and shows "racing", "timeAttack" a time
+// attack there against the ghost of the best lap; "playLastReplay" shows the last race in "replay".
+// The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
 // code, not by data. A scene of windows only; the culling window gets a small world of its own.
 
@@ -34,6 +36,9 @@ private:
     // "lobby": the channel list, or the room when the session is in one; without a channel server
     // the session goes offline first and, without a car, sits in the first catalogued one.
     void OpenLobby();
+    // "playLastReplay": the player's last race in the replay scene (the list without one); back
+    // here when it is left.
+    void PlayLastReplay();
     // Opens the named window, or closes it when it is open; false when there is none.
     bool ToggleWindow(const char* name);
     // The culling window's world, made the first time it opens: a ring of the sample car's

@@ -1,10 +1,262 @@
 #pragma once
-// The garage ("newGarage"): the player's cars, the shops and the way into races. A client scene
-// with a 3-D world (the car on show); its windows come from the UI data.
+// NewGarageScene: the garage ("newGarage"), the player's home screen online and offline. Every
+// garage, lobby and community window lives in it (the main menu, the garage window, the shops,
+// the channel list and race room, the licence, community, follow, profile, quest, car
+// information and car change windows), all from the scene's definition in the UI data. The scene
+// itself owns what those windows share:
+// - the dialogs: confirmation ("newConfirmWin"), text input ("newInputTextWin"), the warning
+//   and information boxes, the wait for a server answer ("waitResponseWin" after 5000 ms);
+// - the status bar: the money ("currentMA"), the current car ("currentCarLabel",
+//   "currentCarEdt"), the quest, community, option, back and logout buttons;
+// - the car on the garage's own stage (its 3-D world), the garage chat panel, the car reward and
+//   present windows.
+//
+// Three things reach it: the scene manager (load, update, draw, input), the actions no window
+// consumed (OnAction, GarageActions.cpp: navigation, the race type and the practice rooms,
+// repairs, the player popup, following) and the game session's events (GarageEvents.cpp: join
+// and create results, the move to the race, rewards, invitations, follow answers; most are handed
+// to the window that asked).
+//
+//     scene
+//         id newGarage
+//         window ( id mainMenu, popup modeless, ... button ( action ( createQuickRace ) ) )
+//
+// A definition without one of the windows the scene needs stops the loading with Error "Could
+// not find widget '<id>'". Main thread only.
 
+#include "net/session/CommunityListener.h"
+#include "net/session/GarageListener.h"
+#include "net/session/ProgressListener.h"
+#include "net/session/RaceListener.h"
+#include "net/session/RoomListener.h"
 #include "scenes/ClientScene.h"
+#include "screens/GarageHost.h"
 
-class NewGarageScene : public ClientScene {
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ButtonWidget;
+class Car;
+class CardWidget;
+class CarChangeWindow;
+class CarWidget;
+class CheckWidget;
+class EditWidget;
+class LabelWidget;
+class ListWidget;
+class NewChannelListWindow;
+class NewChannelWindow;
+class NewGarageWindow;
+class PopupMenuWindow;
+class PreviewWidget;
+class PriceWidget;
+class WindowWidget;
+struct Price;
+
+class NewGarageScene : public ClientScene,
+                       public GarageHost,
+                       public GarageListener,
+                       public RoomListener,
+                       public RaceListener,
+                       public CommunityListener,
+                       public ProgressListener {
 public:
-    NewGarageScene() : ClientScene(kPhysics) {}
+    // How long a request waits for its answer before "waitResponseWin" opens, ms.
+    static constexpr int kWaitResponseMs = 5000;
+    // A frame counts at most this much against the wait, ms.
+    static constexpr int kMaxFrameMs = 1000;
+    // Wait states of waitTimer.
+    static constexpr int kNotWaiting = -2;
+    static constexpr int kWaitExpired = -1;
+    // A chat line stays opaque this long, then fades out over kChatFadeMs.
+    static constexpr std::uint32_t kChatOpaqueMs = 30000;
+    static constexpr std::uint32_t kChatFadeMs = 2000;
+    static constexpr const char* kMenuMusic = "Sound/menu01.ogg";
+    // The build revision "closeNoticeWin" stores in "noticeRev".
+    static constexpr int kNoticeRevision = 10005;
+
+    NewGarageScene();
+    ~NewGarageScene() override;
+
+    // Scene.
+    void OnLoad(DataNode* definition) override;
+    void Update(std::uint32_t now) override;
+    bool OnAction(Widget* source, DataNode* action) override;
+    bool OnKey(const KeyMessage& message) override;
+    Widget* GetChatEdit() override;
+    bool HandleCancel(int command) override;
+
+    // The shared dialogs and the status bar (GarageHost).
+    void ShowMessage(const char16_t* text, int flag) override;
+    void ShowWaitResponse(int ms) override;
+    void HideWaitResponse() override;
+    void OpenConfirmWindow(const char16_t* text, const char* okAction, const char* cancelAction,
+                           const Price* price) override;
+    void UpdateMoneyDisplay() override;
+    void UpdateCurrentCarLabel() override;
+    void UnloadGarageCar() override;
+    void OpenInputWindow(const char16_t* prompt, int maxLength, const char* okAction, const char* cancelAction);
+    // The car of the garage's stage for the selected car (nothing without one).
+    void LoadGarageCar();
+    // mustSelect 1: the player has to choose (the window cannot be cancelled).
+    void OpenCarChangeWindow(int mustSelect);
+    void StartWhisper(const char16_t* name);
+    void CreateQuickRace();
+    void CreateTimeAttack();
+    void OnPopupMessage(const char* message);
+    void ShowCarReward(std::uint32_t itemId);
+    void CloseCarReward();
+    void ResetChatFade();
+    // Appends a chat line to the garage chat panel, stamped now.
+    void AddChatLine(const char16_t* text, const float rgba[4]);
+
+    // Connection events.
+    void OnDisconnected() override;
+
+    // Room events.
+    void OnRecv1005(std::uint32_t gameMode, std::uint32_t page, std::uint32_t pageCount, int count,
+                    const ChannelInfo* channels) override;
+    void OnEnterLobby(int count, const LobbyUser* users) override;
+    void OnJoinChannelResult(std::uint8_t result, const ChannelInfo& room, int ownerSeat, int ownSeat,
+                             int value) override;
+    void OnCreateChannelResult(std::uint32_t roomId) override;
+    void OnOwnerChanged(int seat) override;
+    void OnRecv1103(int state) override;
+    void OnRecv1107(int fromSeat, int toSeat, const RoomSlot& slot) override;
+    void OnRecv1109(const char16_t* title) override;
+    void OnSlotCarChanged(int seat, const RoomSlot& slot) override;
+    void OnRecv1169(std::uint32_t value, int count, const RaceRecord* records) override;
+    void OnUserJoinedChannel(int mode, int seat, const RoomSlot& slot) override;
+    void OnUserLeftChannel(int seat) override;
+    void OnLeftChannel() override;
+    void OnSlotByteChanged(int seat, int ready) override;
+
+    // Race events.
+    void OnStartLoading() override;
+    void OnRecv1046(int status) override;
+    void OnRecv1164() override;
+
+    // Garage events.
+    void OnShopItems(const std::vector<ItemInfo>& items, const char* shopName) override;
+    void OnRecv1077(int kind, int value) override;
+    void OnRepairResult(std::uint8_t result, std::uint32_t itemId) override;
+    void OnRecv1086(std::uint8_t result, int count, const IdPair* entries) override;
+
+    // Community events.
+    void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
+    void OnFollowPlayerInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
+    void OnClubInvitation(const char16_t* club, const char16_t* invitingPlayer) override;
+
+    // Progress events.
+    void OnRewards(int reason, int count, const RewardRecord* rewards) override;
+    void OnRecv1153(int category, const std::vector<LicenseRecord>& records) override;
+
+    // State, for the status bar's keys and the tests.
+    int GetWaitTimer() const { return waitTimer; }
+    Car* GetGarageCar() const { return garageCar; }
+    const std::vector<std::uint32_t>& GetChatTimes() const { return chatTimes; }
+    // The alpha of a chat line stamped at rowTime, at now: 1 for 30 s, then down to 0 over 2 s.
+    static float ChatAlpha(std::uint32_t now, std::uint32_t rowTime);
+    // The clock the chat fade reads (the render device's, or this one; tests).
+    using Clock = std::uint32_t (*)();
+    static void SetClock(Clock clock);
+
+private:
+    void LookUpWidgets();
+    void ChooseFirstWindow();
+    void UpdateChatFade();
+    bool IsOpen(WindowWidget* window) const;
+    bool IsModalOpen(WindowWidget* window) const;
+    void Open(WindowWidget* window);
+    void OpenModal(WindowWidget* window);
+    void Close(WindowWidget* window);
+    void CloseTopModal();
+    void ShowMessageKey(const char* key, int flag);
+    void PressButton(Widget* button);
+    void FillReplayList();
+    bool PlaySelectedReplay();
+    void OpenModalWindow(const char* name);
+    void GoAnchor(DataNode* action);
+    void OpenModelessWindow(const char* name);
+    void GoToScene(const char* name);
+    void AskRepairCar();
+    void CreatePracticeRoom(const char* titleKey);
+    void JoinFollowedRoom();
+    void ShowPlayerPopup(DataNode* action, const char* context);
+    void PlayNewQuestAnimation();
+    void SetRoomRefresh();
+
+    std::uint32_t lastUpdateTime = 0;   // the clock at the previous Update, ms
+    int waitTimer = kNotWaiting;        // ms left of the wait; kNotWaiting, kWaitExpired
+
+    WindowWidget* mainMenu = nullptr;
+    PreviewWidget* preview = nullptr;
+    WindowWidget* warningMessageWin = nullptr;
+    ListWidget* warningMessageList = nullptr;
+    WindowWidget* informMessageWin = nullptr;
+    ListWidget* informMessageList = nullptr;
+    WindowWidget* waitResponseWin = nullptr;
+    LabelWidget* currentCarLabel = nullptr;
+    CardWidget* currentCarEdt = nullptr;
+    PriceWidget* currentMA = nullptr;
+    WindowWidget* statusBar = nullptr;
+    Widget* questBtn = nullptr;
+    Widget* communityBtn = nullptr;
+    Widget* optionBtn = nullptr;
+    Widget* prevMenuBtn = nullptr;
+    Widget* logoutBtn = nullptr;
+    CarChangeWindow* carChangeWin = nullptr;
+    Widget* newQuestLabel = nullptr;
+    WindowWidget* carGradWin = nullptr;
+    LabelWidget* carGradName = nullptr;
+    Widget* congBlinkLabel = nullptr;
+    CarWidget* displayGradCar = nullptr;
+    WindowWidget* presentWin = nullptr;
+    LabelWidget* presentTitle = nullptr;
+    ListWidget* presentContent = nullptr;
+    WindowWidget* presentRewards = nullptr;
+    WindowWidget* newConfirmWin = nullptr;
+    LabelWidget* confirmLabel = nullptr;
+    PriceWidget* priceMA = nullptr;
+    Widget* confirmOkayBtn = nullptr;
+    Widget* confirmCancelBtn = nullptr;
+    WindowWidget* newInputTextWin = nullptr;
+    LabelWidget* inputTextLabel = nullptr;
+    EditWidget* inputTextEdit = nullptr;
+    Widget* inputTextOkayBtn = nullptr;
+    Widget* inputTextCancelBtn = nullptr;
+    WindowWidget* noticeWin = nullptr;
+    ListWidget* noticeList = nullptr;
+    CheckWidget* noticeCheck = nullptr;
+    WindowWidget* newGarageChatWin = nullptr;
+    Widget* downChatWinBtn = nullptr;
+    Widget* upChatWinBtn = nullptr;
+    ListWidget* chatListInGarage = nullptr;
+    EditWidget* chatEditInGarage = nullptr;
+    WindowWidget* newCarShopWin = nullptr;
+    WindowWidget* newAgencyShopWin = nullptr;
+    WindowWidget* newPartShopWin = nullptr;
+    NewGarageWindow* newGarageWin = nullptr;
+    NewChannelListWindow* newChannelListWin = nullptr;
+    NewChannelWindow* newChannelWin = nullptr;
+    WindowWidget* newLicenseWin = nullptr;
+    WindowWidget* championshipListWin = nullptr;
+    ListWidget* replayList = nullptr;
+    std::vector<std::string> replayPaths;   // full paths of the rows of replayList
+    WindowWidget* carInfoWin = nullptr;
+    WindowWidget* userProfileWin = nullptr;
+    WindowWidget* newCommunityWin = nullptr;
+    WindowWidget* newFollowWin = nullptr;
+    WindowWidget* questWin = nullptr;
+    WindowWidget* consumptionItemWin = nullptr;
+    PopupMenuWindow* newPlayerPopup = nullptr;
+    std::string popupContext;               // the context word of the last "popup"
+
+    Car* garageCar = nullptr;               // owned; on the scene's stage
+    DataNode* skyBoxMap = nullptr;          // "<skyBox>.emissive.texture.map" of the data root
+    bool chatExpanded = false;
+    float chatListHeight = 0.0f;
+    std::vector<std::uint32_t> chatTimes;   // the stamp of each row of chatListInGarage
+    bool carRewardShowing = false;
 };

@@ -1,17 +1,8 @@
 #pragma once
-// The race's heads-up windows the UI data names by class: the mini map ("miniMap") and the
-// ranking ("rankWindow"). Complete, empty widgets loaded from their definitions; what they show
-// grows here.
+// The race's heads-up windows the UI data names by class: the mini map ("miniMap",
+// scenes/hud/MiniMapWidget.h), the ranking ("rankWindow", scenes/hud/RankWindow.h) and the
+// dashboard ("raceDashboard", scenes/hud/Dashboard.h).
 
-#include "ui/WindowWidget.h"
-
-class MiniMapWidget : public Widget {
-public:
-    MiniMapWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
-
-class RankWindow : public WindowWidget {
-public:
-    RankWindow() = default;
-};
+#include "scenes/hud/Dashboard.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "scenes/hud/RankWindow.h"

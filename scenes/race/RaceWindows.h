@@ -1,14 +1,11 @@
 #pragma once
-// The race's end windows the UI data names by class: the results ("resultsWindow") and the
-// rewards ("rewardWindow", "reward", "rewardList"). Complete, empty windows loaded from their
-// definitions; what they show grows here.
+// The race's end windows the UI data names by class: the results ("resultsWindow",
+// scenes/hud/ResultsWindow.h) and the rewards ("rewardWindow", "reward", "rewardList"). The
+// reward windows are complete, empty windows loaded from their definitions; what they show grows
+// here.
 
+#include "scenes/hud/ResultsWindow.h"
 #include "ui/WindowWidget.h"
-
-class ResultsWindow : public WindowWidget {
-public:
-    ResultsWindow() = default;
-};
 
 class RewardWindow : public WindowWidget {
 public:

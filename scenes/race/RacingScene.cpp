@@ -1,4 +1,5 @@
 #include "scenes/race/RacingScene.h"
+#include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
 #include "core/Clock.h"
@@ -15,6 +16,7 @@
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "render/Camera.h"
+#include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -62,10 +65,19 @@ void RacingScene::SetLocalAutopilot(bool on)
 RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 {
     race->SetEvents(this);
+    race->SetContactEvents(this);
 }
 
 RacingScene::~RacingScene()
 {
+    // A time attack keeps its last lap and appends the lap being driven to the recording.
+    if (timeAttack && race) {
+        char path[260] = {};
+        if (GameSession* session = GetGameSession())
+            session->MakeTimeAttackLastPath(path, sizeof path);
+        if (path[0])
+            race->ExitTimeAttack(path);
+    }
     // The recording becomes the last replay.
     if (recording && race->StopRecording()) {
         if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
@@ -85,12 +97,14 @@ void RacingScene::OnLoad(DataNode* definition)
     GameSession* session = GetGameSession();
     online = session && !session->IsOffline();
     if (session) {
-        const char* login = session->GetLoginId();
-        const std::string folder = std::string("save/") + (login && *login ? login : "offline");
-        if (!MakeDirectory("save") || !MakeDirectory(folder.c_str()))
-            LogError("RacingScene: no replay folder; path=%s", folder.c_str());
-        tempReplayPath = folder + "/Temp.qvr";
-        lastReplayPath = folder + "/LastReplay.qvr";
+        // The player's replay folder: the login id only when it is one safe folder name.
+        if (!session->MakeSaveFolder())
+            LogError("RacingScene: no replay folder; folder=%s", session->GetReplayFolderName());
+        char path[kMaxPath];
+        session->MakeTempReplayPath(path, sizeof path);
+        tempReplayPath = path;
+        session->MakeLastReplayPath(path, sizeof path);
+        lastReplayPath = path;
         char dated[260];
         session->MakeReplayFileName(dated, sizeof dated);
         datedReplayPath = dated;
@@ -99,8 +113,12 @@ void RacingScene::OnLoad(DataNode* definition)
     hasRacers = BuildRace();
     if (hasRacers)
         SetupViews();
+    // A race without its display cannot be shown: back to the garage, online too.
+    const bool hudMissing = hasRacers && !BuildHud();
+    if (hudMissing)
+        hasRacers = false;
     flow.Setup(this, online, hasRacers);
-    if (!hasRacers && !online) {
+    if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
         ChangeScene("newGarage");
     }
@@ -147,6 +165,7 @@ bool RacingScene::BuildRace()
     setup.raceMode = gameMode == 1 || gameMode == 3;
     setup.carsCollide = session->Room().GetRoomFlagA() != 0;
     setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
+    setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.
@@ -173,9 +192,23 @@ bool RacingScene::BuildRace()
         for (int k = 0; k < kPartTypeCount && k < kRaceSimPartTypes; ++k)
             racer.parts[k] = std::int32_t(seat.parts[k]);
         racer.local = s == mySlot && !observer;
+        racer.aiPlayerId = seat.aiPlayerId;
+        racer.skill = seat.skill;
         for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
             racer.name[i] = seat.name[i];
         setup.racers.push_back(racer);
+    }
+    // A time attack races against the stored best laps of this course and car.
+    timeAttack = gameMode == int(GameSession::kTimeAttackMode);
+    if (timeAttack) {
+        setup.timeAttack = true;
+        const int carId = int(slots[viewSlot].carId);
+        char path[260];
+        session->MakeMyBestReplayPath(path, sizeof path, courseId, carId);
+        setup.myBestPath = path;
+        session->MakeCarBestReplayPath(path, sizeof path, courseId, carId);
+        setup.carBestPath = path;
+        setup.ghostMode = int(session->GetTestDriveStatus()) == 2 ? 2 : 1;
     }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
@@ -192,6 +225,7 @@ void RacingScene::Update(std::uint32_t now)
 {
     flow.Update(now);
     animations.Update(now);
+    UpdateHud(now);
 }
 
 bool RacingScene::UpdateInput()
@@ -205,6 +239,14 @@ bool RacingScene::UpdateInput()
         // The race's own keys: the screenshot binding saves the next whole frame.
         if (ConsumeActionPress(kButtonScreenShot))
             RequestScreenshot(2);
+        if (ConsumeActionPress(kButtonCycleGhostCar) && timeAttack)
+            race->CycleGhostMode();
+        race->SetTurbo(IsActionDown(kButtonTurbo));
+        HandleRaceInput(now);
+    } else {
+        // The race menu is open: the menu keys move in it and cancel closes it.
+        UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        UpdateMenuInput();
     }
     return false;
 }
@@ -254,6 +296,7 @@ void RacingScene::OnCountdownStart(int seconds)
 {
     SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
+    OnCountdownHud();
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(2);
 }
@@ -277,6 +320,14 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     ShowFor("startSignWin", 3000);
     race->SetRaceStart(raceStartTime);
     Sound::PlayOnce("sound.start");
+    // The consumables the seat has installed (types 38 and 39) are used by racing.
+    GameSession* session = GetGameSession();
+    if (session && !observer && mySlot >= 0 && mySlot < kRoomSlotCount) {
+        const RoomSlot& seat = session->GetRoomSlots()[mySlot];
+        for (int type : {38, 39})
+            if (std::int32_t(seat.parts[type]) > 0)
+                session->UseBooster(std::uint32_t(type), seat.parts[type]);
+    }
 }
 
 void RacingScene::OnRaceOver()
@@ -310,15 +361,7 @@ void RacingScene::OnResults()
 {
     CloseWindow("endingCountWin");
     CloseWindow("gapWin");
-    OpenWindow("resultsWin");
-    std::size_t from = 0;
-    for (int row = 1; row <= kDriverSlotCount; ++row) {
-        const std::size_t end = resultsText.find(u'\n', from);
-        char label[32];
-        std::snprintf(label, sizeof label, "resultsRow%d", row);
-        SetLabel("resultsWin", label, from < resultsText.size() ? resultsText.substr(from, end - from) : u"");
-        from = end == std::u16string::npos ? resultsText.size() : end + 1;
-    }
+    ShowResults();
 }
 
 void RacingScene::OnLeave()
@@ -414,6 +457,7 @@ void RacingScene::OnUserLeftChannel(int seat)
     if (seat >= kDriverSlotCount || !race->HasRacer(seat))
         return;
     race->RemoveRacer(seat);
+    OnRacerLeftHud(seat);
     if (race->GetRacerCount() == 0) {
         if (GameSession* session = GetGameSession())
             session->Room().Leave();
@@ -421,7 +465,7 @@ void RacingScene::OnUserLeftChannel(int seat)
         return;
     }
     if (!race->HasRacer(viewSlot))
-        viewSlot = race->GetSlot(0);
+        SetViewSlot(race->GetSlot(0));
 }
 
 void RacingScene::OnLeftChannel()
@@ -503,6 +547,18 @@ void RacingScene::OnTeamScore(int other, int own, bool open)
     SetLabel("teamPointWin", "ownTeamLabel", Printf(u"%d", {own}));
     if (open)
         OpenWindow("teamPointWin");
+}
+
+void RacingScene::OnLocalCollision(int kind)
+{
+    if (online)
+        SendContact(kind == 1);
+}
+
+void RacingScene::OnPartUsed(int partType, int partId)
+{
+    if (GameSession* session = GetGameSession())
+        session->UseBooster(std::uint32_t(partType), std::uint32_t(partId));
 }
 
 // --- Windows -------------------------------------------------------------------------------------------

@@ -12,15 +12,22 @@
 // "signWin", "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
 // and points until the results window has its own content: "resultsRow1".."resultsRow12").
 //
+// The head-up display (scenes/race/RaceHud.h: clock, gauges, dashboard, mini-map, standings,
+// drift score, results) and the player's commands in the race (the race menu, chat macros,
+// observing, the results' buttons; scenes/race/RacingSceneHud.cpp) sit beside the flow.
+//
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
 #include "game/MotionBlurSettings.h"
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
+#include "render/RaceCamera.h"
+#include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
 
 #include <memory>
@@ -29,9 +36,10 @@
 
 class Course;
 class EnvironmentMap;
+class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
-                    public RaceProgressEvents {
+                    public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
 public:
     RacingScene();
     ~RacingScene() override;
@@ -70,9 +78,28 @@ public:
     void OnCarInput(int seat, int count, const CarControls* inputs) override;
     void OnUploadFilesDone() override;
     void OnStartLoading() override;
+    void OnRecv1146(int seat) override;
+    void OnSlotRaceValue(int seat, int value) override;
     // RoomListener.
     void OnUserLeftChannel(int seat) override;
     void OnLeftChannel() override;
+    void OnTimer4() override;
+    // CommunityListener: the race's chat lines.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
+    Widget* GetChatEdit() override;
+
+    // The player's commands: window actions ("watchReplay", the results window's button, shows
+    // the race just run in the replay scene), the cancel key, the race menu.
+    bool OnAction(Widget* source, DataNode* action) override;
+    bool HandleCancel(int command) override;
+    void ToggleRaceMenu(bool show);
+    // The racing actions of the frame: menu, chat macros, screenshot.
+    void HandleRaceInput(std::uint32_t now);
+    // Follows the racer of a rank (or the first), or steps through them.
+    void ObserveRank(int rank);
+    void ObserveStep(int direction);
+    RaceHud* GetHud() const { return hud.get(); }
+    bool IsMenuOpen() const { return menuOpen; }
 
     // RaceFlowHost.
     std::int32_t GetSimulatedTime() const override;
@@ -99,6 +126,10 @@ public:
     void OnWrongWay(bool show) override;
     void OnBestLap(int place, std::int32_t lapMs, int slot) override;
     void OnTeamScore(int other, int own, bool open) override;
+    // RaceModeEvents: online the server hears of the local car's collisions.
+    void OnLocalCollision(int kind) override;
+    // The booster's first burn uses the part up.
+    void OnPartUsed(int partType, int partId) override;
 
     const RaceFlow& GetFlow() const { return flow; }
     RaceSim& GetRace() { return *race; }
@@ -113,6 +144,13 @@ public:
 
 private:
     bool BuildRace();
+    // The head-up display's hooks (scenes/race/RacingSceneHud.cpp).
+    bool BuildHud();
+    void UpdateHud(std::uint32_t now);
+    void ShowResults();
+    void SetViewSlot(int slot);
+    void OnCountdownHud();
+    void OnRacerLeftHud(int seat);
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
@@ -146,6 +184,7 @@ private:
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
+    bool timeAttack = false;           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;
@@ -162,4 +201,8 @@ private:
         std::int32_t closeAt;   // simulated ms
     };
     std::vector<TimedWindow> timedWindows;
+    std::unique_ptr<RaceHud> hud;
+    bool menuOpen = false;
+    bool chatKeyDown = false;            // the chat key was down last frame
+    std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

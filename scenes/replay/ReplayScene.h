@@ -1,9 +1,130 @@
 #pragma once
-// Watching a finished race again ("replay"): a client scene with a 3-D world.
+// ReplayScene ("replay"): a finished race watched again. The replay to play is the path the game
+// session holds (GameSession::SetReplayToPlay: the race's "LastReplay.qvr", a saved replay from
+// the list); without one the scene opens the player's replay list. The scene reads the whole
+// file, checks it (game/ReplayPlayback.h), rebuilds the race's laps and ranks from the records
+// (game/ReplayRebuild.h), builds the recorded course and one kinematic car per recorded user
+// through RaceWorld (game/ReplayPlayer.h), and moves the cars along their records under the
+// viewer's clock: pause, 0x .. 16x, reverse, seeking, looping; a chase camera follows one user.
+//
+// Keys (with Ctrl +0x8000, with Shift +0x4000, as the window messages give them): Ctrl+PageUp and
+// Ctrl+PageDown the previous and next user, Ctrl+S/M/A/C/N/T/U/I/D/R the display options, Ctrl+E
+// the edit windows, Caps Lock the whole HUD, Shift+Left/Right slower and faster, Shift+Up speed 0,
+// Shift+Down pause, Space pause, V the next camera, Escape the menu. The control bar's buttons
+// and the menu act through their actions (OnAction).
+//
+// A replay that cannot be played is refused with one log line and "badReplayWin", whose button
+// goes back to the scene the replay was opened from (SetReturnScene; "newGarage" unless told).
+// Main thread only.
 
+#include "game/ReplayPlayer.h"
 #include "scenes/ClientScene.h"
+#include "scenes/replay/ReplayOptionWindow.h"
 
-class ReplayScene : public ClientScene {
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+
+// The display options, by index; the first nine persist in the settings "showReplay...".
+enum ReplayOption {
+    kReplayOptionDash = 0,
+    kReplayOptionMiniMap = 1,
+    kReplayOptionInput = 2,
+    kReplayOptionChat = 3,
+    kReplayOptionNameTags = 4,
+    kReplayOptionLaps = 5,
+    kReplayOptionControl = 6,
+    kReplayOptionIndicators = 7,
+    kReplayOptionDrift = 8,
+    kReplayOptionResults = 9,
+    kReplayOptionEdit = 10,
+    kReplayOptionCount = 11,
+};
+constexpr int kReplayPersistentOptions = 9;
+
+class ReplayScene : public ClientScene, public ReplayOptionListener {
 public:
-    ReplayScene() : ClientScene(kPhysics) {}
+    ReplayScene();
+    ~ReplayScene() override;
+
+    // Where "back" (the bad replay's button, the menu's exit) goes: the scene the replay was
+    // opened from. Kept until changed.
+    static void SetReturnScene(const char* name);
+    static const std::string& GetReturnScene();
+
+    void OnLoad(DataNode* definition) override;
+    void Update(std::uint32_t now) override;
+    bool UpdateInput() override;
+    bool OnAction(Widget* source, DataNode* action) override;
+    bool OnKey(const KeyMessage& message) override;
+    bool HandleCancel(int command) override;
+    // The name tags over the cars (the nameTags option, the HUD shown).
+    void DrawUnderUi() override;
+
+    // The playback, as the controls drive it (tools and tests too).
+    ReplayPlayer& Player() { return player; }
+    const ReplayPlayer& Player() const { return player; }
+    bool LoadReplay(const std::string& path);
+    void SetSpeedStep(int step);
+    void SelectUser(int user);
+    void ToggleOption(int index);
+    // The options window "optionWin" opens (its check marks taken from the options) or closes.
+    void ToggleOptionWindow();
+    void SyncOptionChecks();
+    // All nine display options on.
+    void RestoreDefaultOptions();
+    // A check mark of the options window: the option follows it (a hidden HUD stays hidden).
+    void OnReplayOptionTicked(int option, bool on) override;
+    void ToggleHud();
+    void ApplyVisibility();
+    void ShowReplayList();
+    void PlaySelectedReplay();
+    // Writes the replay in memory as a new dated file (never over another); false when nothing
+    // was written (an error window shows, not the saved one).
+    bool SaveReplay();
+    // Keeps the frames inside [from, to] of the replay and rebuilds the race.
+    bool CropReplay(float from, float to);
+    void SetCameraMode(int mode);
+    // The value list "instant": a row's pick on or off, every pick off; the picks' rows take
+    // their colours in turn.
+    void ToggleGraphKey(int row);
+    void ClearGraphKeys();
+    // The graph's curves again: the picked values of the followed user over every frame.
+    void RebuildGraph();
+
+    bool GetOption(int index) const { return index >= 0 && index < kReplayOptionCount && options[index]; }
+    bool IsHudHidden() const { return hudHidden; }
+    int GetCameraMode() const { return cameraMode; }
+    const std::vector<std::string>& GetReplayList() const { return replayList; }
+    const std::u16string& GetReplayTitle() const { return title; }
+    const std::string& GetLastSavedPath() const { return lastSaved; }
+
+private:
+    template <class T>
+    T* Find(const char* name) const;
+    void SetLabel(const char* name, const std::u16string& text);
+    void ShowWindow(const char* name, bool shown);
+    void OpenModal(const char* name);
+    void CloseTopModal();
+    void Refuse();
+    void UpdateDisplay();
+    void GoBack();
+    void FillTelemetryNames();
+    void UpdateTelemetryValues();
+    void ColourTelemetryRows();
+
+    ReplayPlayer player;
+    std::vector<float> tagAspects;               // per user: label width / height, 0 for none
+    std::vector<std::u16string> tagNames;
+    int cameraMode = 0;
+    std::vector<std::string> replayList;
+    std::u16string title;
+    std::string lastSaved;
+    bool options[kReplayOptionCount] = {};
+    bool hudHidden = true;
+    std::uint32_t lastUpdate = 0;
+    bool haveLastUpdate = false;
+    float effectVolume = 1.0f;   // the setting before the scene
 };

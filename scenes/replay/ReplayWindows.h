@@ -1,17 +1,6 @@
 #pragma once
-// The replay's windows the UI data names by class: the graph ("replayGraph") and the options
-// ("replayOptionWindow"). Complete, empty widgets loaded from their definitions.
+// The replay's windows the UI data names by class: the graph ("replayGraph",
+// scenes/replay/ReplayGraph.h) and the options ("replayOptionWindow", scenes/replay/ReplayOptionWindow.h).
 
-#include "ui/ScrollWidgets.h"
-#include "ui/WindowWidget.h"
-
-class ReplayGraph : public Widget {
-public:
-    ReplayGraph() = default;
-    bool OnStateChanged(int) override { return false; }
-};
-
-class ReplayOptionWindow : public ScrollWindowWidget {
-public:
-    ReplayOptionWindow() = default;
-};
+#include "scenes/replay/ReplayGraph.h"
+#include "scenes/replay/ReplayOptionWindow.h"

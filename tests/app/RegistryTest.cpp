@@ -76,8 +76,8 @@ TEST_F(RegistryTest, EveryWindowClassAndTheSevenScenesAreRegisteredByName)
 {
     RegisterGameClasses(*manager);
     const std::vector<std::string> windows = GetGameWindowClassNames();
-    EXPECT_EQ(windows.size(), 56u);
-    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 56u);
+    EXPECT_EQ(windows.size(), 57u);
+    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 57u);
     for (const std::string& name : windows) {
         std::unique_ptr<Widget> widget(CreateWidget(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -160,6 +160,60 @@ TEST_F(GameDataRegistryTest, EverySceneOfTheGameDataLoadsWithItsWindows)
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 
+// The rows the race's standings and results windows require, 20 units apart.
+std::string RaceWindowRows(const std::string& window)
+{
+    std::string rows;
+    auto add = [&rows](const char* kind, const std::string& id, int row) {
+        // The number boxes carry the team colours.
+        const bool box = id.rfind("rankNo", 0) == 0;
+        rows += std::string("    ") + kind + " ( id " + id + ", bounds ( x 0, y " + std::to_string(80 - 20 * (row % 4)) +
+                ", width 20, height 18 )" + (box ? ", background ( color \"#2060C0FF\" )" : "") + " )\n";
+    };
+    if (window == "rankWindow") {
+        for (int n = 1; n <= 12; ++n) {
+            add("label", "rankNo" + std::to_string(n), n - 1);
+            add("label", "rankName" + std::to_string(n), n - 1);
+            add("label", "rankState" + std::to_string(n), n - 1);
+            add("button", "rankKick" + std::to_string(n), n - 1);
+        }
+        for (int n = 1; n <= 2; ++n)
+            for (const char* kind : {"Icon", "Name", "State", "Kick"})
+                add(std::string(kind) == "Kick" ? "button" : "label", std::string("rankObserver") + kind + std::to_string(n), 0);
+        return rows;
+    }
+    for (int r = 0; r < 12; ++r)
+        for (const char* kind : {"player", "rank", "carIcon", "name", "totalLap"})
+            add("label", kind + std::to_string(r), r);
+    return rows + "    edit ( id saveFileName )\n    button ( id saveReplay )\n    button ( id continueBtn )\n";
+}
+
+// The children a window class requires, as the least definition that holds them; none for most.
+std::string RequiredChildren(const std::string& name)
+{
+    if (name == "previewWindow")
+        return "    preview ( id preview )\n    check ( id rotateChk )\n";
+    if (name != "newGarageWindow")
+        return {};
+    std::string text = "    myCarListWindow ( id myCarListWin )\n";
+    for (const char* id : {"garageDescWin", "confirmBuyWin", "newPartSelectionWin", "garageCategoryWin", "staffInfoWin",
+                           "detailPartWin", "warnClassChangeWin"})
+        text += std::string("    window ( id ") + id + " )\n";
+    for (const char* id : {"carEdt", "carClassCard"})
+        text += std::string("    card ( id ") + id + " )\n";
+    for (const char* id : {"carSpeedGauge", "carAccelGauge", "carFrictionGauge"})
+        text += std::string("    gauge2 ( id ") + id + " )\n";
+    for (const char* id : {"shutterWin", "garageSlotLabel", "iconLabel", "titleLabel", "carMassLabel", "carPowerLabel",
+                           "hpLabel", "kgLabel", "descLabel", "confirmMsgLabel", "moneyImageLabel", "cashImageLabel",
+                           "confirmMoneyLabel", "confirmOkayBtn", "manageCarBtn", "confirmSellCarBtn",
+                           "confirmBuySlotsBtn", "usePartBtn", "useStaffBtn", "returnCarBtn", "confirmFireStaffBtn",
+                           "confirmRepairCar", "renewStaffBtn", "carTitleWin", "staffTitleWin", "staffIconLabel",
+                           "staffNameLabel", "staffStatLabel", "staffExpirationLabel", "detailDesc",
+                           "warnClassChangeLabel"})
+        text += std::string("    label ( id ") + id + " )\n";
+    return text;
+}
+
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
     const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow"};
@@ -181,8 +235,10 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
                    " ( id made, bounds ( x 10, y 10, width 50, height 20 ) )\n";
         else if (name == "versionWindow")
             text = name + "\n    id host\n    label ( id version )\n";
+        else if (name == "rankWindow" || name == "resultsWindow")
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RaceWindowRows(name);
         else
-            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n";
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RequiredChildren(name);
         auto definition = Parse(text.c_str());
         Widget* made = CreateWidget(definition->FirstChild()->Name());
         auto* window = dynamic_cast<WindowWidget*>(made);

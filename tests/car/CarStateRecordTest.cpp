@@ -172,8 +172,8 @@ TEST(CarStateRecordTest, RecordInterpolationTakesTheShorterWays)
     b.raceValue = 20;
     a.previousBody[3] = 1.0f;  // saved orientations: identity and a half turn about x
     b.previousBody[4] = 1.0f;
-    a.reservedQuaternion = Quaternion{1, 0, 0, 0};
-    b.reservedQuaternion = Quaternion{0, 1, 0, 0};
+    a.toyOrientation = Quaternion{1, 0, 0, 0};
+    b.toyOrientation = Quaternion{0, 1, 0, 0};
     a.accel = 1.0f;
     b.accel = 3.0f;
     struct Wheel {
@@ -203,8 +203,8 @@ TEST(CarStateRecordTest, RecordInterpolationTakesTheShorterWays)
     EXPECT_NEAR(out.orientation.z, half.z, 1e-5f);
     EXPECT_NEAR(out.previousBody[3], std::sqrt(0.5f), 1e-5f);  // slerp, not lerp
     EXPECT_NEAR(out.previousBody[4], std::sqrt(0.5f), 1e-5f);
-    EXPECT_EQ(out.reservedQuaternion.w, 0.5f);  // lerp
-    EXPECT_EQ(out.reservedQuaternion.x, 0.5f);
+    EXPECT_EQ(out.toyOrientation.w, 0.5f);  // lerp
+    EXPECT_EQ(out.toyOrientation.x, 0.5f);
     EXPECT_NEAR(std::abs(out.contactHeading), kPi, 1e-5f);  // through pi, not through 0
     EXPECT_EQ(out.gear, 3);
     EXPECT_EQ(out.wheels[0].surface, 2);

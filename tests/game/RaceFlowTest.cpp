@@ -125,6 +125,41 @@ TEST(RaceFlowTest, AnOfflineRaceFromLoadingToTheGarage)
     EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "results"), 1);
 }
 
+// The results window decides how long the results stay: typing a replay name holds them, a
+// continue leaves at once; both are nothing outside the results.
+TEST(RaceFlowTest, TheResultsAreHeldWhileANameIsTypedAndLeftOnContinue)
+{
+    RaceFlow flow;
+    OfflineHost host;
+    host.flow = &flow;
+    flow.Setup(&host, false, true);
+    std::uint32_t now = 1000;
+    flow.Update(now);
+    flow.HoldResults();   // not in the results: nothing
+    flow.EndResults();
+    for (int i = 0; i < 400 && flow.GetState() != kRaceRacing; ++i)
+        flow.Update(now += 20);
+    ASSERT_EQ(flow.GetState(), kRaceRacing);
+    flow.EndResults();
+    EXPECT_EQ(flow.GetState(), kRaceRacing);
+    flow.OnLocalFinished(host.simulated);
+    flow.Update(now += 20);
+    ASSERT_EQ(flow.GetState(), kRaceResults);
+    // 30 s of results, held every frame: still there.
+    for (int i = 0; i < 1500; ++i) {
+        flow.HoldResults();
+        flow.Update(now += 20);
+    }
+    EXPECT_EQ(flow.GetState(), kRaceResults);
+    EXPECT_NE(host.events.back(), "newGarage");
+    flow.EndResults();
+    EXPECT_EQ(flow.GetState(), kRaceToGarage);
+    EXPECT_EQ(host.events.back(), "newGarage");
+    // Once gone, a second continue does not leave twice.
+    flow.EndResults();
+    EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "newGarage"), 1);
+}
+
 TEST(RaceFlowTest, OnlineTheClockIsAgreedAndABeginInThePastIsCaughtUp)
 {
     RaceFlow flow;

@@ -7,8 +7,14 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/ClientSimulator.h"
+#include "car/CarController.h"
+#include "game/AiOpponents.h"
+#include "game/RaceBooster.h"
+#include "game/RaceContacts.h"
 #include "game/RaceRun.h"
 #include "world/Entity.h"
+#include "world/PhysicsActor.h"
 
 #include "car/Replay.h"
 #include "car/ReferenceLine.h"
@@ -34,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -293,3 +300,291 @@ TEST_F(RaceSimTest, TheRacesSoundsAndGapTextsAreInTheData)
 }
 
 }  // namespace
+
+namespace {
+
+// Racers of the sample car on harbourLoop through RaceRun, each with its slot, AI player and
+// skill; slot 0 is the local player's (driven by its autopilot) when local is set.
+struct SkillRacer {
+    int slot;
+    int aiPlayerId;
+    float skill;
+};
+
+bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, const std::vector<SkillRacer>& racers,
+                    bool local, bool autopilot = true)
+{
+    RaceRunSetup setup;
+    setup.course.course = course;
+    setup.course.animations = &animations;
+    setup.course.gridFromTrack = int(racers.size());
+    setup.localSlot = local ? 0 : -1;
+    setup.viewSlot = 0;
+    setup.localAutopilot = autopilot;
+    setup.carsCollide = false;
+    CarPhysicsParams params;
+    int place = 0;
+    for (const SkillRacer& each : racers) {
+        auto data = std::make_unique<CarPhysicsData>();
+        data->LoadDefault(kSampleCar);
+        auto car = std::make_unique<Car>();
+        if (!car->CreateForSimulation(data->installed))
+            return false;
+        RacerSetup racer;
+        racer.slot = each.slot;
+        racer.startSlot = place++;
+        racer.control = local && each.slot == 0 ? kRacerLocal : kRacerAi;
+        racer.aiPlayerId = each.aiPlayerId;
+        racer.skill = each.skill;
+        racer.params = params = *car->GetParams();
+        racer.car = std::move(car);
+        racer.makeBody = [](Entity& entity, const CarPhysicsParams& p) { AddCarBodyBox(entity, p); };
+        setup.racers.push_back(std::move(racer));
+    }
+    setup.course.mainLine = [&run, params](SceneEnv& env) {
+        return GateCentreLine(run.World().GetTrack()->GetTrackpoints(false), params, env);
+    };
+    return run.Start(std::move(setup));
+}
+
+}  // namespace
+
+TEST_F(RaceSimTest, ASeatsSkillSlowsItsDriverAndScalesItsCar)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    RaceRun run;
+    // No local player: no catch-up, each driver keeps its seat's skill.
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{1, 2, 1.0f}, {2, 2, 0.6f}}, false));
+    EXPECT_FLOAT_EQ(run.World().GetController(0)->GetSkillFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(run.World().GetController(1)->GetSkillFactor(), 0.6f);
+    // AI player 2's torque 1.3 and friction 1.02, times the seat's skill.
+    EXPECT_NEAR(run.GetTorqueBase(0), 1.3f, 1e-5f);
+    EXPECT_NEAR(run.GetTorqueBase(1), 1.3f * 0.6f, 1e-5f);
+    EXPECT_NEAR(run.GetFrictionBase(1), 1.02f * 0.6f, 1e-5f);
+    run.SetRaceStart(0);
+    for (int t = 0; t < 30000; t += 20)
+        run.Simulate(20);
+    const RacerProgress* full = run.Progress().Find(1);
+    const RacerProgress* slow = run.Progress().Find(2);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_TRUE(run.Progress().HasDistances());
+    EXPECT_GT(run.Progress().DistanceToGo(*slow) - run.Progress().DistanceToGo(*full), 50.0f)
+        << "the driver of skill 0.6 is well behind after 30 s";
+    ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, TheCatchUpSetsEachAiDriversSkillAndScalesItsOwnFactors)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, 2, 1.0f}, {2, -1, 1.0f}}, true));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 10000; t += 20)
+        run.Simulate(20);
+    ASSERT_FALSE(run.GetAssistTables().catchUpCurve.empty());
+    for (int i = 1; i < 3; ++i) {
+        const float factor = run.GetCatchUp()[std::size_t(i)];
+        EXPECT_FLOAT_EQ(run.World().GetController(i)->GetSkillFactor(), factor) << i;
+        const ClientSimulator* simulator = run.World().GetCar(i)->GetSimulator();
+        EXPECT_NEAR(simulator->rules.ruleTorqueFactor, std::clamp(factor * run.GetTorqueBase(i), 0.0f, 100.0f), 1e-5f) << i;
+        EXPECT_NEAR(simulator->rules.ruleGripFactor, std::clamp(run.GetFrictionBase(i) * factor, 0.1f, 10.0f), 1e-5f) << i;
+    }
+    EXPECT_NEAR(run.GetTorqueBase(1), 1.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(run.GetTorqueBase(2), 1.0f);
+    ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheRecordingUntilTheEnd)
+{
+    const std::string path = "time_attack.qvr";
+    const std::string last = "TimeAttack-Last.qvr";
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    OfflineLaps laps;
+    laps.race = race.get();
+    race->SetEvents(&laps);
+    RaceSimSetup setup = Setup(path);
+    setup.racers.resize(1);   // alone
+    setup.timeAttack = true;
+    setup.raceMode = false;
+    setup.ghostMode = kGhostModeMine;
+    const std::string myBest = "TimeAttack-MyBest-01-101.qvr";
+    RemoveFile(myBest.c_str());
+    setup.myBestPath = myBest;
+    ASSERT_TRUE(race->Start(setup));
+    race->SetRaceStart(1000);
+    Vector3 ghost;
+    // The first lap: no stored best, no ghost.
+    int t = 0;
+    while (race->Progress().Find(0)->lap < 2 && t < 200000) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+        t += 20;
+        if (race->Progress().Find(0)->lap < 2) {
+            EXPECT_FALSE(race->GetGhostPose(ghost)) << t;
+        }
+    }
+    ASSERT_EQ(race->Progress().Find(0)->lap, 2) << "a lap within 200 s";
+    EXPECT_EQ(race->GetRecordedFrames(), 0) << "a time attack writes no frames while it runs";
+    const std::int32_t firstLap = race->GetGhostLapMs();
+    EXPECT_GT(firstLap, 20000);
+    // Into the second lap the ghost drives the first one: behind the car, whose flying lap
+    // gains on the ghost's standing start, and moving.
+    for (int i = 0; i < 450; ++i) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+    }
+    ASSERT_TRUE(race->GetGhostPose(ghost));
+    const Vector3 earlier = ghost;
+    for (int i = 0; i < 50; ++i) {
+        race->Simulate(20);
+        race->UpdateCars(20);
+    }
+    ASSERT_TRUE(race->GetGhostPose(ghost));
+    EXPECT_GT((ghost - earlier).Length(), 10.0f) << "the ghost drives";
+    Vector3 position, forward, velocity;
+    ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
+    EXPECT_LT((ghost - position).Length(), 120.0f);
+    // Cycled to mode 2 (no car's best): no ghost; back round to 1: there again.
+    race->CycleGhostMode();
+    race->UpdateCars(20);
+    EXPECT_FALSE(race->GetGhostPose(ghost));
+    race->CycleGhostMode();
+    race->CycleGhostMode();
+    race->UpdateCars(20);
+    EXPECT_TRUE(race->GetGhostPose(ghost));
+
+    ASSERT_TRUE(race->ExitTimeAttack(last));
+    ASSERT_TRUE(race->StopRecording());
+    ReplayData kept;
+    ASSERT_TRUE(ReadReplay(kept, last.c_str()));
+    EXPECT_EQ(kept.info.userCount, 1);
+    EXPECT_EQ(kept.users.size(), 1u);
+    EXPECT_EQ(kept.users[0].carId, kSampleCar);
+    EXPECT_NEAR(double(kept.states.size()), firstLap / 100.0, 2.0);
+    ReplayData recorded;
+    ASSERT_TRUE(ReadReplay(recorded, path.c_str()));
+    EXPECT_EQ(recorded.users.size(), 1u);
+    EXPECT_NEAR(double(recorded.states.size()), 500 / 5.0, 2.0) << "the lap being driven, appended";
+    race.reset();
+
+    // The best lap was kept: the next time attack has its ghost from the start.
+    ReplayData best;
+    ASSERT_TRUE(ReadReplay(best, myBest.c_str()));
+    EXPECT_EQ(best.info.userCount, 1);
+    EXPECT_NEAR(double(best.states.size()), firstLap / 100.0, 2.0);
+    std::unique_ptr<RaceSim> again = RaceSim::Create();
+    setup.replayPath.clear();
+    ASSERT_TRUE(again->Start(setup));
+    again->SetRaceStart(1000);
+    for (int i = 0; i < 200; ++i) {
+        again->Simulate(20);
+        again->UpdateCars(20);
+    }
+    EXPECT_TRUE(again->GetGhostPose(ghost)) << "the stored best drives in the first lap";
+    RemoveFile(path.c_str());
+    RemoveFile(last.c_str());
+    RemoveFile(myBest.c_str());
+}
+
+namespace {
+
+class PartsUsed : public RaceModeEvents {
+public:
+    void OnPartUsed(int type, int id) override { used.push_back({type, id}); }
+    std::vector<std::pair<int, int>> used;
+};
+
+}  // namespace
+
+TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
+{
+    const int rocketId = IdCatalog::IdOf("rocket", "sampleRocket");
+    ASSERT_GT(rocketId, 0);
+    for (bool allowed : {true, false}) {
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        PartsUsed used;
+        race->SetContactEvents(&used);
+        RaceSimSetup setup = Setup("");
+        setup.racers[0].parts[kBoosterPartType] = rocketId;
+        setup.boostersAllowed = allowed;
+        ASSERT_TRUE(race->Start(setup));
+        EXPECT_EQ(race->HasBooster(), allowed);
+        race->SetRaceStart(100);
+        for (int t = 0; t < 1000; t += 20)
+            race->Simulate(20);
+        Vector3 position, forward, velocity;
+        race->SetTurbo(true);
+        for (int t = 0; t < 400; t += 20)
+            race->Simulate(20);
+        race->SetTurbo(false);
+        race->Simulate(20);
+        if (!allowed) {
+            EXPECT_TRUE(used.used.empty());
+            EXPECT_EQ(race->GetBoosterCharge(), 0);
+            continue;
+        }
+        // A 400 ms press costs both phases (700 ms) of the 3000 ms charge.
+        EXPECT_EQ(race->GetBoosterCharge(), 3000 - 700);
+        ASSERT_EQ(used.used.size(), 1u);
+        EXPECT_EQ(used.used[0], std::make_pair(kBoosterPartType, rocketId));
+        // Ready again 2 s later; a second burn uses nothing more up.
+        for (int t = 0; t < 2100; t += 20)
+            race->Simulate(20);
+        race->SetTurbo(true);
+        race->Simulate(20);
+        race->SetTurbo(false);
+        race->Simulate(20);
+        EXPECT_LT(race->GetBoosterCharge(), 2300);
+        EXPECT_EQ(used.used.size(), 1u);
+        ASSERT_TRUE(race->GetCarPose(0, position, forward, velocity));
+    }
+}
+
+TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
+{
+    RaceRun run;
+    // The player's own car (no input: it rolls where it is put) and an AI car.
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {2, -1, 1.0f}}, true, false));
+    CourseTrack* track = run.World().GetTrack();
+    ASSERT_GE(track->GetPitCount(), 1);
+    run.SetRaceStart(0);
+    for (int t = 0; t < 1000; t += 20)
+        run.Simulate(20);
+    // It stands in its pit (pit 1) with little fuel and worn tyres, in the pit lane.
+    Car* car = run.World().GetCar(0);
+    ClientSimulator* simulator = car->GetSimulator();
+    CarWear worn = simulator->GetWear();
+    worn.fuel = 0.3f;
+    for (int w = 0; w < 4; ++w)
+        worn.stage[w] = 2;
+    simulator->SetWear(worn);
+    const Vector3 pit = track->GetPitPosition(1);
+    PhysicsActor* actor = car->GetEntity()->GetActor();
+    actor->SetPosition(pit);
+    actor->SetLinearVelocity(Vector3{});
+    actor->SetAngularVelocity(Vector3{});
+    CarController* controller = run.World().GetController(0);
+    controller->SetControlMode(kControlPitLane);
+    run.Simulate(20);
+    const RacerProgress* racer = run.Progress().Find(0);
+    ASSERT_EQ(controller->GetControlMode(), kControlPitBox)
+        << "stopped within 2 m of its pit; " << (racer->position - pit).Length() << " m, speed "
+        << racer->velocity.Length();
+    EXPECT_EQ(run.GetPit(0)->pitDuration, kPitBaseMs) << "intelligence 0";
+    int boxMs = 0;
+    while (controller->GetControlMode() == kControlPitBox && boxMs < 20000) {
+        run.Simulate(20);
+        boxMs += 20;
+    }
+    EXPECT_NE(controller->GetControlMode(), kControlPitBox);
+    EXPECT_FLOAT_EQ(simulator->GetWear().fuel, 1.0f);
+    for (int w = 0; w < 4; ++w)
+        EXPECT_EQ(simulator->GetWear().stage[w], 0) << w;
+    // 0.7 fuel at 1/12000 a ms: serviced after 8400 ms, before the planned 12000.
+    EXPECT_NEAR(boxMs, 8400, 100);
+    EXPECT_EQ(run.GetPit(1)->pitEnd, 0) << "the other car never stopped";
+}
+
+// (Without the recorded reference line the AI drivers have no base line into the pit lane, so
+// no AI car heads for its pit by itself yet.)

@@ -912,7 +912,7 @@ TEST_F(GameSessionTest, TheDatedReplayNameLiesInThePlayersFolder)
     char name[260];
     session->MakeReplayFileName(name, sizeof name);
     const std::string text = name;
-    const std::string folder = std::string("save/") + session->GetLoginId() + "/RZ ";
+    const std::string folder = std::string("save/") + session->GetReplayFolderName() + "/RZ ";
     ASSERT_EQ(text.rfind(folder, 0), 0u) << text;
     // "YYYY-MM-DD HHhMMm.qvr"
     const std::string rest = text.substr(folder.size());

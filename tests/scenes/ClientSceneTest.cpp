@@ -111,7 +111,8 @@ TEST_F(ClientSceneTest, ALoadedSceneListensUntilItIsDestroyed)
     DataNode definition;
     const char* text = "garage\n    id newGarage\n";
     ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
-    auto* garage = new NewGarageScene();
+    // A client scene of no windows of its own (the real garage needs its whole definition).
+    auto* garage = new DisconnectScene();
     auto* login = new LoginScene();
     EXPECT_EQ(session->GetListener(), nullScene);
     garage->Load(definition.FirstChild(), manager.GetWindowManager());
@@ -216,8 +217,13 @@ TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
     EXPECT_EQ(scene->FindWidgetById("nowhere", "raceChat"), nullptr);
     EXPECT_TRUE(log.Has("raceChat with wrong widget Id(nowhere)")) << log.All();
 
-    // No modal window is open: a cancel is not swallowed.
-    EXPECT_FALSE(scene->HandleCancel(5));
+    // No modal window is open: the base does not swallow a cancel; the race takes it for its menu.
+    auto* plain = new NullScene();
+    plain->Load(nullptr, windows);
+    EXPECT_FALSE(plain->HandleCancel(5));
+    plain->Release();
+    EXPECT_TRUE(scene->HandleCancel(5));
+    EXPECT_FALSE(scene->IsMenuOpen());   // no menu window in this data
     EXPECT_EQ(scene->GetChatEdit(), nullptr);
 
     GetConfigValue("racingViewRange")->SetFloat(0.0f);

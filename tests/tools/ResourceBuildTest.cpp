@@ -586,9 +586,10 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
     for (const char* sound : {"engine", "engineLow", "engineHigh", "horn", "wind", "gearShift", "backfire1", "backfire2",
                               "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",
-                              "spinRoad", "spinGrass", "spinSand"})
+                              "spinRoad", "spinGrass", "spinSand", "rocket", "rocketBegin", "rocketEnd"})
         expected.insert(std::string("Sound/Car/") + sound + ".snd");
-    for (const char* sound : {"countdown", "start", "gasWarning"})
+    for (const char* sound : {"countdown", "start", "gasWarning", "driftSucceed", "driftFailed", "carToTerrain",
+                              "weakCarToCar", "strongCarToCar"})
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
@@ -617,7 +618,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Interface/Cursor/") + cursor);
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
-                                "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown"})
+                                "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown"})
         expected.insert(std::string("Interface/") + texture + ".tex");
     ASSERT_GT(expected.size(), 30u);
 

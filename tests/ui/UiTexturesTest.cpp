@@ -307,7 +307,8 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
                  {"ui_textures/Resource/Interface/money.tex", 16, 16},
                  {"ui_textures/Resource/Interface/cash.tex", 16, 16},
                  {"ui_textures/Resource/Interface/ui_colorpicker.tex", 256, 128},
-                 {"ui_textures/Resource/Interface/SliderArrow.tex", 16, 16}};
+                 {"ui_textures/Resource/Interface/SliderArrow.tex", 16, 16},
+                 {"ui_textures/Resource/Interface/marker.tex", 32, 32}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;

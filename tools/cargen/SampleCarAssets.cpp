@@ -97,6 +97,8 @@ void Body(VrtWriter& out)
     }
     // Where a toy hangs from: the middle of the cabin's roof lining.
     out.AddLocator("loc_toy", At(0.0f, kBodyFront - 2.2f, kRoofHeight - 0.2f));
+    // Where the car stands on a garage lift: the ground under the body's origin.
+    out.AddLocator("loc_grid", At(0.0f, 0.0f, 0.0f));
     out.SetPhysicsShape(1150.0f, 0.0f, 1);  // a box the size of the body
 }
 
@@ -465,7 +467,7 @@ bool WriteSampleCarSources(const std::string& assetDir)
     // the folder's resource.g (which says which of them loop). The engine's main loop is at
     // 22050 Hz, its low and high loops at 44100 Hz: the rates the pitch mapping assumes. "Race"
     // holds the race's signals: the countdown's beeps, the start's higher and longer one, the
-    // fuel warning's double note.
+    // fuel warning's double note; and the knocks of a car hitting the course or another car.
     const auto swell = [](float seconds) { return [seconds](float t) { return std::min({1.0f, t * 20.0f, (seconds - t) * 20.0f}); }; };
     const auto burst = [](float t) { return std::exp(-t * 30.0f) * std::min(1.0f, t * 400.0f); };
     const struct {
@@ -499,9 +501,17 @@ bool WriteSampleCarSources(const std::string& assetDir)
         {"Car", "spinRoad", kMainRate, [] { return Tone(kMainRate, 1.0f, {760.0f, 1010.0f}, 0.3f); }},
         {"Car", "spinGrass", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.2f, swell(1.0f), 35u); }},
         {"Car", "spinSand", kMainRate, [&] { return Shaped(kMainRate, 1.0f, 0.5f, swell(1.0f), 36u); }},
+        {"Car", "rocket", kMainRate, [] { return EngineLoop(kMainRate, 180.0f, 0.4f); }},
+        {"Car", "rocketBegin", kMainRate, [&] { return Shaped(kMainRate, 0.4f, 0.6f, swell(0.4f), 51u); }},
+        {"Car", "rocketEnd", kMainRate, [&] { return Shaped(kMainRate, 0.3f, 0.4f, burst, 52u); }},
         {"Race", "countdown", kMainRate, [] { return Tone(kMainRate, 0.25f, {880.0f}, 0.5f); }},
         {"Race", "start", kMainRate, [] { return Tone(kMainRate, 0.8f, {1760.0f}, 0.5f); }},
         {"Race", "gasWarning", kMainRate, [] { return Tone(kMainRate, 0.5f, {660.0f, 990.0f}, 0.4f); }},
+        {"Race", "driftSucceed", kMainRate, [] { return Tone(kMainRate, 0.4f, {1320.0f, 1760.0f}, 0.4f); }},
+        {"Race", "driftFailed", kMainRate, [] { return Tone(kMainRate, 0.4f, {220.0f, 233.0f}, 0.4f); }},
+        {"Race", "carToTerrain", kMainRate, [&] { return Shaped(kMainRate, 0.4f, 0.5f, burst, 41u); }},
+        {"Race", "weakCarToCar", kMainRate, [] { return Shaped(kMainRate, 0.2f, 0.3f, [](float t) { return std::exp(-t * 25.0f); }, 42u); }},
+        {"Race", "strongCarToCar", kMainRate, [&] { return Shaped(kMainRate, 0.6f, 0.8f, burst, 43u); }},
     };
     for (const auto& entry : sounds) {
         if (!SaveSound(assetDir + "/Sound/" + entry.folder + "/" + entry.name + ".wav", entry.rate, entry.make()))

@@ -2,6 +2,8 @@
 //
 //     profile new NAME [FILE]     writes a new player's profile (default "save/player.g")
 //     profile show [FILE]         prints the profile as plain .g text
+//     profile give-car CAR [FILE] adds a car (its ID catalog name, "car.sample") to the garage;
+//                                 it becomes the selected car when none is
 //
 // Options before the command: --resources DIR (default "Resource"), the folder holding
 // "Data/id.g" and the data the new profile reads (the first driver's skills). The name is
@@ -15,6 +17,7 @@
 #include "core/ResourceManager.h"
 #include "core/Text.h"
 #include "game/OfflineProfile.h"
+#include "game/ProfileTables.h"
 #include "net/ProtocolFields.h"
 
 #include <cstdio>
@@ -26,7 +29,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: profile [--resources DIR] new NAME [FILE]\n"
-                         "       profile [--resources DIR] show [FILE]\n");
+                         "       profile [--resources DIR] show [FILE]\n"
+                         "       profile [--resources DIR] give-car CAR [FILE]\n");
     return 2;
 }
 
@@ -52,6 +56,38 @@ int NewProfile(const std::string& resources, const char* name, const char* file)
     }
     std::printf("%s\n", file);
     return 0;
+}
+
+int GiveCar(const std::string& resources, const char* carName, const char* file)
+{
+    CreateResourceManager(resources.c_str());
+    const bool catalog = IdCatalog::Load("Data/id.g");
+    CreateDataRoot((resources + "/Data").c_str());
+    const int carId = catalog ? IdCatalog::IdOf("car", carName) : -1;
+    int status = 0;
+    OfflineProfile profile(file);
+    ProfileData data;
+    if (carId <= 0) {
+        std::fprintf(stderr, "profile: not a car of the catalogue: %s\n", carName);
+        status = 1;
+    } else if (!profile.Exists() || !profile.Load(data, GetProfileTables())) {
+        std::fprintf(stderr, "profile: cannot read %s\n", file);
+        status = 1;
+    } else {
+        const std::uint32_t itemId = data.itemCounter++;
+        data.cars.push_back(OwnedCar{static_cast<std::uint32_t>(carId), itemId, 0, 0});
+        if (data.currentCar == 0)
+            data.currentCar = itemId;
+        if (!profile.Save(data, GetProfileTables())) {
+            std::fprintf(stderr, "profile: cannot write %s\n", file);
+            status = 1;
+        } else {
+            std::printf("%s: %s item %u\n", file, carName, itemId);
+        }
+    }
+    DestroyDataRoot();
+    DestroyResourceManager();
+    return status;
 }
 
 int ShowProfile(const char* file)
@@ -81,6 +117,8 @@ int Run(int argc, char** argv)
     const char* command = argv[arg++];
     if (std::strcmp(command, "new") == 0 && arg < argc && argc - arg <= 2)
         return NewProfile(resources, argv[arg], arg + 1 < argc ? argv[arg + 1] : kOfflineProfilePath);
+    if (std::strcmp(command, "give-car") == 0 && arg < argc && argc - arg <= 2)
+        return GiveCar(resources, argv[arg], arg + 1 < argc ? argv[arg + 1] : kOfflineProfilePath);
     if (std::strcmp(command, "show") == 0 && argc - arg <= 1)
         return ShowProfile(arg < argc ? argv[arg] : kOfflineProfilePath);
     return Usage();

@@ -17,6 +17,9 @@
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
 #include "scenes/race/RacingScene.h"
+#include "scenes/replay/ReplayScene.h"
+#include "ui/KeyMessage.h"
+#include "ui/Widget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -32,12 +35,15 @@ struct Options {
     std::string runDirectory = ".";
     std::string pictures = "race";
     std::string replay;
+    std::string play;      // a replay to watch instead of a race
+    int playSeconds = 20;  // replay seconds to watch
     int laps = 1;
     int ai = 3;
     int frameMs = 40;
     int width = 1024;
     int height = 768;
     bool verbose = false;
+    bool timeAttack = false;   // the "Time attack" button instead of "Quick race"
 };
 
 class ConsoleLog : public LogHandler {
@@ -62,6 +68,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.verbose = true;
             continue;
         }
+        if (arg == "--time-attack") {
+            options.timeAttack = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const char* value = argv[++i];
@@ -71,6 +81,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.pictures = value;
         else if (arg == "--replay")
             options.replay = value;
+        else if (arg == "--play")
+            options.play = value;
+        else if (arg == "--play-seconds")
+            options.playSeconds = std::atoi(value);
         else if (arg == "--laps")
             options.laps = std::atoi(value);
         else if (arg == "--ai")
@@ -112,17 +126,145 @@ bool WritePicture(RenderDevice& device, SceneManager& manager, const std::string
     return ok;
 }
 
-// The middle of a widget of the current scene's windows, in window pixels from the top left.
-bool WidgetCentre(SceneManager& manager, const char* window, int windowHeight, float& x, float& y)
+// The middle of a widget of the current scene's windows (the window itself, or its child named
+// child), in window pixels from the top left.
+bool WidgetCentre(SceneManager& manager, const char* window, int windowHeight, float& x, float& y,
+                  const char* child = nullptr)
 {
     WindowWidget* win = manager.GetWindowManager()->FindWindow(window);
     if (!win)
         return false;
+    Widget* widget = child ? win->FindWidget(child) : win;
+    if (!widget)
+        return false;
     int rect[4] = {};
-    win->GetScreenRect(rect);
+    widget->GetScreenRect(rect);
     x = 0.5f * float(rect[0] + rect[2]);
     y = 0.5f * float(rect[1] + rect[3]);
     (void)windowHeight;
+    return true;
+}
+
+// A left click at the middle of a widget of the current scene's windows, as a player makes it.
+bool ClickWidget(SceneManager& manager, const char* id, std::uint32_t& now)
+{
+    Widget* widget = manager.GetWindowManager()->FindWidget(id);
+    if (!widget)
+        return false;
+    int rect[4] = {};
+    widget->GetScreenRect(rect);
+    InputEvent move;
+    move.type = InputEvent::kMove;
+    move.x = 0.5f * float(rect[0] + rect[2]);
+    move.y = 0.5f * float(rect[1] + rect[3]);
+    manager.OnMouse(move);
+    manager.Update(now += 20);
+    manager.Render();
+    InputEvent press = move;
+    press.type = InputEvent::kButtonDown;
+    press.button = InputEvent::kLeft;
+    press.clickCount = 1;
+    press.leftDown = true;
+    manager.OnMouse(press);
+    manager.Update(now += 20);
+    manager.Render();
+    InputEvent release = press;
+    release.type = InputEvent::kButtonUp;
+    release.leftDown = false;
+    manager.OnMouse(release);
+    manager.Update(now += 20);
+    return true;
+}
+
+// A key as the window gives it, with Ctrl or Shift held.
+void PressKey(SceneManager& manager, int key, int held)
+{
+    if (held)
+        SetVirtualKeyDown(held, true);
+    KeyMessage message;
+    message.message = kWmKeyDown;
+    message.wParam = std::uintptr_t(key);
+    manager.OnKey(message);
+    if (held)
+        SetVirtualKeyDown(held, false);
+}
+
+// Watches a replay in the replay scene: pictures at the middle of the time watched, then with the
+// edit windows (Ctrl+E), the HUD hidden (Caps Lock), at 4x and after the end. True when the
+// replay played.
+bool WatchReplay(RenderDevice& device, SceneManager& manager, const Options& options, std::uint32_t& now)
+{
+    GameSession* session = GetGameSession();
+    session->SetReplayToPlay(options.play.c_str());
+    ReplayScene::SetReturnScene("debug");
+    manager.ShowScene("replay", true);
+    manager.Render();
+    auto* scene = dynamic_cast<ReplayScene*>(manager.GetCurrentScene());
+    if (!scene || !scene->Player().IsLoaded()) {
+        std::printf("race_demo: replay refused; path=%s\n", options.play.c_str());
+        if (!scene)
+            return false;
+        manager.Update(now += std::uint32_t(options.frameMs));
+        WritePicture(device, manager, options.pictures + "_refused.png");
+        // Its button goes back where the replay was opened from.
+        if (ClickWidget(manager, "badReplayOkBtn", now)) {
+            manager.Render();   // the switch
+            std::printf("race_demo: back in %s\n", manager.GetCurrentScene()->GetId().c_str());
+        }
+        return false;
+    }
+    ReplayPlayer& player = scene->Player();
+    std::printf("race_demo: replay loaded users=%d frames=%d duration=%d ms\n", player.GetUserCount(),
+                player.GetFramesPerUser(), player.GetDuration());
+    const int frames = options.playSeconds * 1000 / options.frameMs;
+    for (int frame = 0; frame < frames; ++frame) {
+        manager.Update(now += std::uint32_t(options.frameMs));
+        if (frame == frames / 2)
+            WritePicture(device, manager, options.pictures + "_replay_mid.png");
+    }
+    const int user = player.GetFollowedUser();
+    std::printf("race_demo: replay at %.0f ms user=%d lap=%d rank=%d lapTime=%d\n", double(player.GetTimeMs()), user,
+                player.GetLap(user), player.GetRank(user), player.GetLapTime(user));
+    PressKey(manager, 'E', kVkControl);
+    scene->ToggleGraphKey(2);    // pos.z
+    scene->ToggleGraphKey(16);   // rpm
+    manager.Update(now += std::uint32_t(options.frameMs));
+    WritePicture(device, manager, options.pictures + "_replay_edit.png");
+    PressKey(manager, kVkCapital, 0);
+    manager.Update(now += std::uint32_t(options.frameMs));
+    WritePicture(device, manager, options.pictures + "_replay_nohud.png");
+    PressKey(manager, kVkCapital, 0);
+    // The options window over the replay, Ctrl+M having turned the mini-map off.
+    PressKey(manager, 'M', kVkControl);
+    scene->ToggleOptionWindow();
+    manager.Update(now += std::uint32_t(options.frameMs));
+    WritePicture(device, manager, options.pictures + "_replay_options.png");
+    scene->ToggleOptionWindow();
+    PressKey(manager, kVkRight, kVkShift);
+    PressKey(manager, kVkRight, kVkShift);
+    PressKey(manager, 'V', 0);
+    for (int frame = 0; frame < 100; ++frame)
+        manager.Update(now += std::uint32_t(options.frameMs));
+    WritePicture(device, manager, options.pictures + "_replay_4x.png");
+    // Saved twice in the same minute: two files, the second with a counter.
+    std::string saved[2];
+    for (std::string& path : saved) {
+        if (scene->SaveReplay())
+            path = scene->GetLastSavedPath();
+        manager.GetWindowManager()->CloseTopModal();
+    }
+    std::printf("race_demo: replay saved %s and %s\n", saved[0].c_str(), saved[1].c_str());
+    const bool both = !saved[0].empty() && saved[0] != saved[1] && FileExists(saved[0].c_str()) &&
+                      FileExists(saved[1].c_str());
+    std::printf("race_demo: replay saved twice: %s\n", both ? "2 files" : "not 2 files");
+    // To the end: held there.
+    player.SetPlayPosition(0.999f);
+    for (int frame = 0; frame < 20; ++frame)
+        manager.Update(now += std::uint32_t(options.frameMs));
+    std::printf("race_demo: replay end position=%.3f atEnd=%d\n", double(player.GetPosition()), int(player.IsAtEnd()));
+    for (int u = 0; u < player.GetUserCount(); ++u)
+        std::printf("race_demo: replay user %d rank %d best lap %d finish %d\n", u, player.GetFinalRank(u),
+                    player.GetBestLap(u), player.GetFinishTime(u));
     return true;
 }
 
@@ -150,6 +292,15 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         session->SetAiCount(options.ai);
         RacingScene::SetLocalAutopilot(true);
         std::uint32_t now = 1000;
+        if (!options.play.empty()) {
+            const bool played = WatchReplay(device, manager, options, now);
+            SetOfflineRules(nullptr);
+            DestroyGameSession();
+            EngineShutDown(device);
+            gRenderDevice = nullptr;
+            DestroyResourceManager();
+            return played;
+        }
         manager.ShowScene("debug", true);
         manager.Render();   // the switch
         manager.Update(now);
@@ -157,10 +308,11 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         // The quick race button, pressed as a player would.
         float x = 0.0f;
         float y = 0.0f;
-        if (!WidgetCentre(manager, "quickRaceWin", options.height, x, y)) {
+        const char* button = options.timeAttack ? "timeAttackBtn" : "quickRaceBtn";
+        if (!WidgetCentre(manager, "quickRaceWin", options.height, x, y, button)) {
             LogError("race_demo: the debug scene has no quick race window");
         } else {
-            std::printf("race_demo: pressing \"quick race\" at %.0f,%.0f\n", x, y);
+            std::printf("race_demo: pressing \"%s\" at %.0f,%.0f\n", button, x, y);
             InputEvent move;
             move.type = InputEvent::kMove;
             move.x = x;
@@ -213,6 +365,16 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     WritePicture(device, manager, options.pictures + "_" + StateName(state) + ".png");
                 else if (state == kRaceRacing && since == 20000)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
+                // A time attack: 10 s into the second and third laps, with the ghost of the best
+                // lap before (the first lap's ghost started standing, so it drives behind).
+                static int lapTime = 0;
+                static int lapShown = 0;
+                const RacerProgress* own = race->GetRace().Progress().Find(0);
+                const int lap = own ? own->lap : 0;
+                lapTime = lap == lapShown ? lapTime + options.frameMs : 0;
+                lapShown = lap;
+                if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))
+                    WritePicture(device, manager, options.pictures + "_lap" + std::to_string(lap) + ".png");
             }
             if (!home) {
                 manager.Render();
@@ -246,7 +408,8 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
-                     "[--replay FILE] [--width W] [--height H] [--verbose]\n",
+                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] "
+                     "[--verbose]\n",
                      argv[0]);
         return 2;
     }

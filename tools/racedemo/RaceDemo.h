@@ -7,7 +7,13 @@
 // "<prefix>_results.png", ...) and copies the race's replay ("LastReplay.qvr") to a file.
 //
 //     race_demo [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX]
-//               [--replay FILE] [--width W] [--height H]
+//               [--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H]
+//
+// With --play FILE it watches that replay in the replay scene instead, for --play-seconds of
+// replay time (20 by default), writing "<prefix>_replay_mid.png", "<prefix>_replay_edit.png" (Ctrl+E),
+// "<prefix>_replay_nohud.png" (Caps Lock), "<prefix>_replay_options.png" and
+// "<prefix>_replay_4x.png"; exit status 0 when it
+// played.
 //
 // Each frame advances the clock by --frame-ms (40 by default) without waiting, so a race of
 // minutes runs in seconds; only the frames written out are drawn. Needs an X display (Xvfb)

@@ -505,6 +505,28 @@ void DrawCurrencyImage(Image& image, bool cash)
     Paint(image, kIconSize, kIconSize, cash ? &CashColor : &MoneyColor);
 }
 
+// The mini-map's marker (32 x 32): a white disc with a dark rim and a point at the top, so a
+// marker turned to the car's heading shows which way it goes; the map tints it.
+constexpr int kMarkerSize = 32;
+
+Rgba MarkerColor(float x, float y)
+{
+    const float cx = kMarkerSize * 0.5f;
+    const float cy = kMarkerSize * 0.58f;
+    const float dx = x - cx;
+    const float dy = y - cy;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float radius = kMarkerSize * 0.38f;
+    // The point: a triangle from the disc's top edge to the picture's top.
+    const float tip = 1.0f;
+    const bool inPoint = y >= tip && y <= cy - radius * 0.5f && std::fabs(dx) <= (y - tip) * 0.45f;
+    if (d <= radius - 2.0f)
+        return {1.0f, 1.0f, 1.0f, 1.0f};
+    if (d <= radius || inPoint)
+        return {0.15f, 0.15f, 0.15f, 1.0f};
+    return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
 bool MakeUiTextures(const char* resourceDirectory, bool asSources)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -560,8 +582,10 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     DrawColorPickerImage(colorPicker);
     Image sliderArrow;
     DrawSliderArrowImage(sliderArrow);
+    Image marker;
+    Paint(marker, kMarkerSize, kMarkerSize, &MarkerColor);
     if (!Save(colorPicker, folder + "/ui_colorpicker.tex", asSources) ||
-        !Save(sliderArrow, folder + "/SliderArrow.tex", asSources))
+        !Save(sliderArrow, folder + "/SliderArrow.tex", asSources) || !Save(marker, folder + "/marker.tex", asSources))
         return false;
     const std::string emotions = folder + "/Emotion";
     if (!MakeFolders(emotions)) {

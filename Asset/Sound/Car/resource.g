@@ -10,5 +10,9 @@ sound
 sound
     src backfire3.wav
 sound
+    src rocketBegin.wav
+sound
+    src rocketEnd.wav
+sound
     src *.wav
     fade none

@@ -1,0 +1,31 @@
+# The dashboards by the catalogue name of the dashboard part ("dashboard.<name>"): the two dials of
+# the race's head-up display. A dial's place is a fraction of the area it is drawn in ("x", "y"),
+# its radius is in area heights, and its scale runs clockwise over the top from "start" to "end"
+# about "center". "maxValue" and "redValue" (m/s for the speedometer, rpm for the tachometer) are
+# the ranges when no car gives its own (the race gives the car's top speed and engine's rpm).
+# With a "margin" (in area heights) the tachometer sits that far left of the speedometer.
+sampleDashboard
+    margin 0.04
+    marker
+        color ( r 1.0, g 1.0, b 1.0, a 1.0 )
+        redColor ( r 1.0, g 0.2, b 0.1, a 1.0 )
+    face
+        color ( r 0.03, g 0.05, b 0.1, a 0.72 )
+    speedometer
+        x 0.76
+        y 0.5
+        radius 0.46
+        center ( x 0, y 0 )
+        start ( x -0.7, y -0.7 )
+        end ( x 0.7, y -0.7 )
+        maxValue 60
+        redValue 50
+    tachometer
+        x 0.3
+        y 0.46
+        radius 0.4
+        center ( x 0, y 0 )
+        start ( x -0.7, y -0.7 )
+        end ( x 0.7, y -0.7 )
+        maxValue 8000
+        redValue 6000

@@ -1,0 +1,30 @@
+# The stages of the garage's preview: "Garage01" behind the garage window, "Channel" behind the
+# race room. folder, bgMesh and liftMesh name the stage files (Stage/Garage); the camera keeps
+# between cameraDistance and cameraHeight (metres from cameraTarget) and starts at cameraPos;
+# reflection.static is the material whose emissive map the cars' paint reflects.
+Garage01
+    folder Stage/Garage
+    bgMesh garage.nod
+    liftMesh lift.nod
+    lightPos ( x 0.3, y 0.4, z 0.866 )
+    lightAmbient ( r 0.42, g 0.42, b 0.46 )
+    cameraDistance ( min 3.5, max 7.0 )
+    cameraHeight ( min -0.5, max 2.5 )
+    cameraTarget ( x 0, y 0, z 0.6 )
+    cameraPos ( x -3.2, y 4.6, z 1.7 )
+    cameraFOV 45
+    liftMirror false
+    reflection
+        static material.stage.reflection
+Channel
+    folder Stage/Garage
+    bgMesh garage.nod
+    lightPos ( x 0.3, y 0.4, z 0.866 )
+    lightAmbient ( r 0.42, g 0.42, b 0.46 )
+    cameraDistance ( min 6.0, max 14.0 )
+    cameraHeight ( min 1.0, max 6.0 )
+    cameraTarget ( x 0, y 1.5, z 0.5 )
+    cameraPos ( x 0, y -9.0, z 4.5 )
+    cameraFOV 45
+    reflection
+        static material.stage.reflection

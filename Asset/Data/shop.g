@@ -1,0 +1,24 @@
+# The shops' preview stages, on the garage's stage files until the shops have their own.
+carShop
+    folder Stage/Garage
+    bgMesh garage.nod
+    liftMesh lift.nod
+    cameraTarget ( x 0, y 0, z 0.6 )
+    cameraPos ( x 3.2, y -4.6, z 1.7 )
+    reflection
+        static material.stage.reflection
+partShop
+    folder Stage/Garage
+    bgMesh garage.nod
+    liftMesh lift.nod
+    cameraTarget ( x 0, y 0, z 0.6 )
+    cameraPos ( x 3.2, y -4.6, z 1.7 )
+    reflection
+        static material.stage.reflection
+agencyShop
+    folder Stage/Garage
+    bgMesh garage.nod
+    cameraTarget ( x 0, y 5, z 1.0 )
+    cameraPos ( x 0, y -2, z 1.8 )
+    reflection
+        static material.stage.reflection

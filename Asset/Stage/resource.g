@@ -1,0 +1,3 @@
+# The stages the garage's screens show a car on: one folder each.
+subDir
+    src Garage

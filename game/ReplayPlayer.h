@@ -1,0 +1,152 @@
+#pragma once
+// ReplayPlayer: one replay played back in a scene's world, behind an interface of plain types (the
+// replay scene also listens to the game session, whose protocol records name some things as the
+// car data does). It reads and checks the file (game/ReplayPlayback.h), builds the recorded course
+// and one kinematic car per user through RaceWorld, rebuilds the race's laps and ranks
+// (game/ReplayRebuild.h), and each frame moves the viewer's clock, puts every car at its
+// interpolated record (absent cars hidden, skid marks and particles cleared after a jump in time),
+// steps the world by the replay time that passed (at most 500 ms) and moves a chase camera.
+//
+//   ReplayPlayer player;
+//   if (!player.Load("save/alice/LastReplay.qvr", env)) ...   // one log line says why
+//   ... each frame: player.Advance(frameMs, scrubbing); player.UpdateCamera(camera, frameMs);
+//
+// Main thread only.
+
+#include "game/NameTags.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Camera;
+class SceneEnv;
+
+constexpr int kReplayCameraModes = 3;   // chase, long chase, helicopter
+
+// A free name for a saved copy: base itself when no file is there, else "<base without .qvr>
+// (2).qvr", (3) ... Empty when none is free up to 999 or the name would not fit in kMaxPath.
+std::string FreeReplayPath(const std::string& base);
+
+class ReplayPlayer {
+public:
+    ReplayPlayer();
+    ~ReplayPlayer();
+    ReplayPlayer(const ReplayPlayer&) = delete;
+    ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+
+    // Reads, checks and builds; false (logged, nothing loaded) when the replay cannot be played.
+    // env is the scene's world (not owned); the followed user is the recorder's own, else user 0.
+    bool Load(const std::string& path, SceneEnv* env);
+    // Forgets the replay, its cars and course.
+    void Unload();
+    bool IsLoaded() const;
+
+    // --- The clock ---
+    void SetSpeedStep(int step);
+    int GetSpeedStep() const;
+    float GetSpeed() const;
+    std::u16string GetSpeedLabel() const;
+    // False for a number that is not finite.
+    bool SetTimeFactor(float factor);
+    void FastForward();
+    void Rewind();
+    bool SetPlayPosition(float position);
+    bool SeekSeconds(float seconds);
+    float GetPosition() const;
+    float GetTimeMs() const;
+    std::int32_t GetDuration() const;
+    int GetFramesPerUser() const;
+    bool IsAtEnd() const;
+    bool IsPaused() const;
+    void SetPaused(bool paused);
+    void TogglePause();
+    // Playing: to 1x and stopped; stopped: back to the start.
+    void Stop();
+    void SetLoop(bool on);
+    bool GetLoop() const;
+    // Record to record without interpolation.
+    void SetRaw(bool on) { raw = on; }
+    bool IsRaw() const { return raw; }
+
+    // One frame of the viewer's clock (frameMs clamped to 0..1000; nothing moves while dragging).
+    void Advance(int frameMs, bool dragging);
+    // The chase camera on the followed car: mode 0 close, 1 far, 2 helicopter.
+    void UpdateCamera(Camera* camera, int frameMs, int mode);
+    // The camera jumps to its place on the next update.
+    void SnapCamera() { cameraPlaced = false; }
+
+    // --- Users ---
+    int GetUserCount() const;
+    // k modulo the user count (negative from the end); the camera snaps to the new car.
+    void SelectUser(int user);
+    // The first user whose rank is rank now; false when none.
+    bool SelectUserByRank(int rank);
+    int GetFollowedUser() const { return followed; }
+    std::u16string GetUserName(int user) const;
+    int GetUserCarId(int user) const;
+    // Whether the user's slot is the recorder's own (listed as "* ").
+    bool IsOwnUser(int user) const;
+    bool IsUserShown(int user) const;
+    // Now: lap, rank (0 first), lap time, best lap (ms), speed (km/h).
+    int GetLap(int user) const;
+    int GetRank(int user) const;
+    int GetLapTime(int user) const;
+    int GetLapBest(int user) const;
+    float GetSpeedKmh(int user) const;
+    // The user's state this frame as the replay records it (a CarStateRecord's bytes, read
+    // with game/TelemetryKeys.h); null outside the users.
+    const void* GetLiveRecord(int user) const;
+    // The user's record of frame 0 in the frame table and the bytes from one frame's record of a
+    // user to the next frame's (a graph samples a value of every frame so); null without one.
+    const void* GetFirstRecord(int user) const;
+    int GetRecordStride() const;
+    // Over the race: rank, best lap, finish (ms; best lap 2147483647 for none).
+    int GetFinalRank(int user) const;
+    int GetBestLap(int user) const;
+    int GetFinishTime(int user) const;
+    // The three best laps up to now: time (ms, 0 for none) and user (-1 for none).
+    int GetTopLapTime(int place) const;
+    int GetTopLapUser(int place) const;
+
+    // --- Name tags ---
+    // One frame of the racing users' tags under camera (now: engine ms): the tag point at the top
+    // of each car's body, the anchor one metre above it in camera space, visible when a sphere of
+    // 2 m round the tag point lies wholly inside the view; aspects[u] is u's label width / height
+    // (0: no label).
+    void UpdateNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects);
+    // The entries of the last update (visible and nearer first) and the tags' states by user.
+    const std::vector<NameTagEntry>& GetNameTagEntries() const { return tagEntries; }
+    const std::vector<NameTagState>& GetNameTags() const { return tagStates; }
+
+    // --- The replay ---
+    int GetVersion() const;
+    int GetTotalLaps() const;
+    int GetRacingUsers() const;
+    int GetTeamCount() const;
+    std::int32_t GetRaceStart() const;
+    bool IsJumpReplay() const;
+    const char* GetGradeName() const;
+    const char* GetShapeName() const;
+
+    // Writes the replay in memory as a new file at path (never over another one).
+    bool Save(const std::string& path) const;
+    // Keeps [from, to] of the replay and rebuilds its race; false (logged) for under 2 frames.
+    bool Crop(float from, float to);
+
+private:
+    struct State;
+    bool BuildWorld(SceneEnv* env);
+    void PlaceUser(int user, int first, int next, float fraction, int advancedMs, bool jumped, bool atEnd);
+    void Rebuild();
+
+    std::unique_ptr<State> st;
+    std::vector<NameTagEntry> tagEntries;
+    std::vector<NameTagState> tagStates;
+    std::vector<float> markerScales;
+    int followed = -1;
+    bool raw = false;
+    bool cameraPlaced = false;
+    int cameraModePlaced = -1;
+};

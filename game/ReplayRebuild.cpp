@@ -1,0 +1,236 @@
+#include "game/ReplayRebuild.h"
+
+#include "course/Trackpoint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+struct Accumulator {
+    int finishOrder = -1;          // -1 while racing
+    int laps = 1;
+    std::int32_t lapStart = 0;
+    int trackPoint = 0;
+    std::int32_t bestLap = 0;      // 0: none yet
+    float progress = 0.0f;         // m past the current gate's plane
+    Vector3 lastPosition;
+    bool hasLast = false;          // lastPosition is the previous frame's
+};
+
+struct TopThree {
+    std::int32_t times[3] = {kNoBestLap, kNoBestLap, kNoBestLap};
+    int users[3] = {-1, -1, -1};
+
+    void Offer(std::int32_t lap, int user)
+    {
+        for (int place = 0; place < 3; ++place) {
+            if (lap < times[place]) {
+                for (int k = 2; k > place; --k) {
+                    times[k] = times[k - 1];
+                    users[k] = users[k - 1];
+                }
+                times[place] = lap;
+                users[place] = user;
+                return;
+            }
+        }
+    }
+};
+
+// The part of the last interval driven after the line: the line lay `behind` metres ahead of the
+// previous state and is `after` metres behind this one. Within 0 .. interval; 0 when the two
+// distances give no fraction.
+std::int32_t LapCut(float behind, float after, int interval)
+{
+    const float total = behind + after;
+    if (!(total > 0.0f) || !std::isfinite(total))
+        return 0;
+    const float fraction = std::clamp(after / total, 0.0f, 1.0f);
+    return std::clamp(std::int32_t(std::trunc(fraction * float(interval))), 0, interval);
+}
+
+bool IsReverse(const ReplayInfo& info, const ReplayUser& user)
+{
+    if (!info.dualMode || info.teamCount <= 0)
+        return false;
+    const int perTeam = info.carCount / info.teamCount;
+    return perTeam != 0 && user.slot / perTeam == 1;
+}
+
+}  // namespace
+
+void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& users,
+                       std::vector<CarStateRecord>& states, int framesPerUser, const ReplayRebuildInput& input,
+                       ReplayRaceResults& results)
+{
+    const int userCount = int(users.size());
+    const int racing = std::clamp(info.carCount, 0, userCount);
+    const int interval = std::max(info.interval, 1);
+    const int totalLaps = info.lapCount;
+    const bool jump = info.singleCar;
+    results.users.assign(std::size_t(userCount), ReplayUserResult{});
+    results.bestLaps.clear();
+    results.bestLaps.reserve(std::size_t(std::max(framesPerUser, 0)));
+    results.jumpStarts.assign(std::size_t(userCount), states.size());
+    if (userCount == 0 || framesPerUser <= 0 || states.size() < std::size_t(framesPerUser) * std::size_t(userCount))
+        return;
+
+    std::vector<Accumulator> acc(static_cast<std::size_t>(userCount));
+    for (Accumulator& a : acc)
+        a.lapStart = info.field67Value;
+    TopThree top;
+    int finished = 0;
+    int jumper = 0;
+    bool jumpPending = false;
+    std::vector<Trackpoint*> passed;
+    passed.reserve(64);
+    std::vector<int> order(static_cast<std::size_t>(racing));
+
+    for (int f = 0; f < framesPerUser; ++f) {
+        const std::int32_t t = std::int32_t(interval) * f;
+        for (int k = 0; k < userCount; ++k) {
+            const std::size_t index = std::size_t(f) * std::size_t(userCount) + std::size_t(k);
+            CarStateRecord& s = states[index];
+            Accumulator& a = acc[std::size_t(k)];
+            if (s.flags & kRecordAbsent) {
+                if (jump && jumpPending) {
+                    if (jumper < userCount)
+                        results.jumpStarts[std::size_t(jumper)] = index;
+                    ++jumper;
+                    jumpPending = false;
+                }
+                a.hasLast = false;
+                continue;
+            }
+            const int owner = jump ? std::min(jumper, userCount - 1) : k;
+            if (input.stepToy)
+                input.stepToy(owner, s);
+            if (jump && (s.flags & kRecordFinish) && jumper < userCount) {
+                jumpPending = true;
+                ReplayUserResult& r = results.users[std::size_t(owner)];
+                r.jumpDistance = s.finishTime;
+                r.jumpCollision = s.finishA != 0;
+                r.jumpExpired = s.finishB != 0;
+            }
+
+            std::int32_t elapsed = std::max<std::int32_t>(0, t - a.lapStart);
+            const TrackpointSet* gates = IsReverse(info, users[std::size_t(k)]) ? input.reverse : input.forward;
+            int idx = a.trackPoint;
+            if (gates && gates->GetCount() > 0) {
+                if (a.trackPoint < 0 || a.trackPoint >= gates->GetCount())
+                    a.trackPoint = 0;
+                passed.clear();
+                idx = gates->Advance(s.position, a.trackPoint, passed);
+                if (idx == a.trackPoint) {
+                    a.progress = gates->GetGate(idx)->plane.Distance(s.position);
+                } else {
+                    for (const Trackpoint* gate : passed) {
+                        if (gate->checkpoint != 0)
+                            continue;
+                        const float after = gate->plane.Distance(s.position);
+                        const float behind = a.hasLast ? -gate->plane.Distance(a.lastPosition) : 0.0f;
+                        const std::int32_t cut = a.hasLast ? LapCut(behind, after, interval) : 0;
+                        const std::int32_t lap = elapsed - cut;
+                        ReplayUserResult& r = results.users[std::size_t(owner)];
+                        if (lap < r.bestLap)
+                            r.bestLap = lap;
+                        top.Offer(lap, owner);
+                        if (a.bestLap == 0 || lap < a.bestLap)
+                            a.bestLap = lap;
+                        ++a.laps;
+                        if (totalLaps != 0 && a.laps > totalLaps) {
+                            if (a.finishOrder < 0) {
+                                r.finishTime = t - cut;
+                                a.finishOrder = finished++;
+                            }
+                        } else {
+                            a.lapStart = t;
+                            elapsed = 0;
+                        }
+                    }
+                    a.trackPoint = idx;
+                    a.progress = passed.empty() ? 0.0f : passed.back()->plane.Distance(s.position);
+                }
+            }
+            a.lastPosition = s.position;
+            a.hasLast = true;
+
+            const bool over = totalLaps != 0 && a.laps > totalLaps;
+            if (over && f > 0)
+                s.raceValue = states[index - std::size_t(userCount)].raceValue;
+            else
+                s.raceValue = elapsed;
+            s.eventCode = a.laps;
+            s.bestLap = a.bestLap;
+            s.trackPoint = std::uint32_t(std::max(idx, 0));
+            s.rpm = s.engineSpeed * kRpmPerRadianPerSecond;
+            s.velMag = s.velocity.Length() * kMphPerMetrePerSecond;
+            s.velForward = Vector3::Dot(s.velocity, s.orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f))) *
+                           kMphPerMetrePerSecond;
+        }
+
+        BestLapsEntry entry;
+        for (int place = 0; place < 3; ++place) {
+            entry.times[place] = top.times[place] == kNoBestLap ? 0 : top.times[place];
+            entry.users[place] = top.users[place];
+        }
+        results.bestLaps.push_back(entry);
+
+        // Finished cars first in finishing order; then (laps, gate, half metres past it).
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const Accumulator& p = acc[std::size_t(x)];
+            const Accumulator& q = acc[std::size_t(y)];
+            if ((p.finishOrder >= 0) != (q.finishOrder >= 0))
+                return p.finishOrder >= 0;
+            if (p.finishOrder >= 0)
+                return p.finishOrder < q.finishOrder;
+            if (p.laps != q.laps)
+                return p.laps > q.laps;
+            if (p.trackPoint != q.trackPoint)
+                return p.trackPoint > q.trackPoint;
+            const int pp = std::min(4095, int(std::trunc(2.0f * p.progress)));
+            const int qp = std::min(4095, int(std::trunc(2.0f * q.progress)));
+            return pp > qp;
+        });
+        for (int place = 0; place < racing; ++place) {
+            const int u = order[std::size_t(place)];
+            results.users[std::size_t(u)].rank = place;
+            CarStateRecord& s = states[std::size_t(f) * std::size_t(userCount) + std::size_t(u)];
+            if (!(s.flags & kRecordAbsent))
+                s.rank = place;
+        }
+    }
+    for (int u = racing; u < userCount; ++u)
+        results.users[std::size_t(u)].rank = u;
+    if (jump)
+        RankJumps(results.users, racing);
+}
+
+void RankJumps(std::vector<ReplayUserResult>& users, int racingUsers)
+{
+    const int racing = std::clamp(racingUsers, 0, int(users.size()));
+    int failed = 0;
+    for (int j = 0; j < racing; ++j) {
+        ReplayUserResult& r = users[std::size_t(j)];
+        if (r.jumpCollision || r.jumpExpired) {
+            r.rank = racing;
+            ++failed;
+            continue;
+        }
+        int ahead = 0;
+        for (int k = 0; k < racing; ++k) {
+            const ReplayUserResult& o = users[std::size_t(k)];
+            if (k != j && !o.jumpCollision && !o.jumpExpired && o.jumpDistance >= r.jumpDistance)
+                ++ahead;
+        }
+        r.rank = ahead;
+    }
+    for (int j = 0; j < racing; ++j) {
+        ReplayUserResult& r = users[std::size_t(j)];
+        if (r.rank == racing && (r.jumpCollision || r.jumpExpired))
+            r.rank = racing - failed--;
+    }
+}

@@ -1,0 +1,314 @@
+#include "scenes/race/RaceHud.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "course/Course.h"
+#include "device/Sound.h"
+#include "game/RaceSim.h"
+#include "net/GameSession.h"
+#include "scenes/hud/Dashboard.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "scenes/hud/RankWindow.h"
+#include "scenes/hud/ResultsWindow.h"
+#include "ui/GaugeWidgets.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <algorithm>
+#include <cstdio>
+
+const float RaceHud::kTyreColours[4][4] = {
+    {0.0f, 0.0f, 0.961386f, 1.0f},
+    {0.00784314f, 0.973267f, 0.316832f, 1.0f},
+    {0.980392f, 0.822772f, 0.0f, 1.0f},
+    {0.891089f, 0.168317f, 0.0f, 1.0f},
+};
+
+namespace {
+
+constexpr float kMsToKmh = 3.6f;
+const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+
+template <class T>
+bool Find(WindowManager& windows, const char* name, T*& out)
+{
+    out = dynamic_cast<T*>(windows.FindWidget(name));
+    if (!out)
+        LogError("Could not find widget '%s'", name);
+    return out != nullptr;
+}
+
+}  // namespace
+
+RaceHud::RaceHud()
+{
+    std::fill(std::begin(shownOrder), std::end(shownOrder), -1);
+}
+
+RaceHud::~RaceHud()
+{
+    if (gasWarning)
+        Sound::Destroy(gasWarning);
+}
+
+void RaceHud::TyreColour(int stage, float wear, float out[4])
+{
+    const int s = std::clamp(stage, 0, 3);
+    const int next = std::min(s + 1, 3);
+    const float w = std::clamp(wear, 0.0f, 1.0f);
+    for (int i = 0; i < 4; ++i)
+        out[i] = kTyreColours[s][i] + w * (kTyreColours[next][i] - kTyreColours[s][i]);
+}
+
+bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, int slot, bool isObserver)
+{
+    windows = &manager;
+    race = &sim;
+    observer = isObserver;
+    if (!Find(manager, "rankWin", rank) || !Find(manager, "resultsWin", results) ||
+        !Find(manager, "miniMapWidget", miniMap) || !Find(manager, "dashboard", dashboard) ||
+        !Find(manager, "currentLapTime", lapTime) || !Find(manager, "totalTime", totalTime) ||
+        !Find(manager, "zeroToHundred", zeroTo) || !Find(manager, "zeroToHundredTitle", zeroToTitle) ||
+        !Find(manager, "gasGauge", gasGauge) || !Find(manager, "gasPumpImg", gasPump) ||
+        !Find(manager, "damageGauge", damageGauge) || !Find(manager, "frontLeftTire", tyres[0]) ||
+        !Find(manager, "frontRightTire", tyres[1]) || !Find(manager, "backLeftTire", tyres[2]) ||
+        !Find(manager, "backRightTire", tyres[3]) || !Find(manager, "accelMeter", accelMeter) ||
+        !Find(manager, "brakeMeter", brakeMeter))
+        return false;
+    pedalBottom[0] = accelMeter->GetBounds().min.y;
+    pedalBottom[1] = brakeMeter->GetBounds().min.y;
+    if (!drift.Init(manager))
+        LogWarning("Drift Point Widget-Set init failed");
+    if (!chat.Init(manager))
+        LogInfo("RaceHud: the race has no chat window");
+    if (course)
+        miniMap->SetCourse(*course);
+    const GameSession* session = GetGameSession();
+    int teams[MiniMapWidget::kMarkers] = {};
+    const int teamCount = session ? session->GetTeamCount() : 1;
+    for (int s = 0; s < MiniMapWidget::kMarkers; ++s)
+        teams[s] = session && teamCount > 1 ? session->GetSlotTeam(s) : 0;
+    miniMap->SetTeams(teamCount, teams);
+    gasWarning = Sound::CreateFromSpec("sound.gasWarning");
+    SetViewSlot(slot);
+    RefreshRanks(true);
+    return true;
+}
+
+void RaceHud::SetViewSlot(int slot)
+{
+    viewSlot = slot;
+    if (miniMap)
+        miniMap->SetSelectedSlot(slot);
+    if (rank)
+        rank->SetOwnSlot(slot);
+    shownCount = -1;   // the rank colours follow
+    SetupDashboard();
+}
+
+void RaceHud::SetupDashboard()
+{
+    if (!dashboard || !race)
+        return;
+    RaceSimGauges gauges;
+    if (!race->GetGauges(viewSlot, gauges))
+        return;
+    DataNode* root = GetDataRoot();
+    const std::string path = "dashboard." + gauges.dashboard;
+    DataNode* node = root && !gauges.dashboard.empty() ? root->FindPath(path.c_str()) : nullptr;
+    if (!node) {
+        LogWarning("cannot find dashboard [%s]; slot=%d", gauges.dashboard.c_str(), viewSlot);
+        return;
+    }
+    DashboardConfig config;
+    config.Load(node);
+    config.SetRanges(gauges.topSpeed, gauges.topSpeed, gauges.maxRpm, gauges.redRpm);
+    dashboard->GetDashboard().Create(config);
+    dashboardName = gauges.dashboard;
+}
+
+void RaceHud::Update(const RaceHudFrame& frame)
+{
+    if (!race || !rank)
+        return;
+    UpdateClock(frame);
+    UpdateGauges(frame);
+    UpdateMap();
+    if (frame.state >= kRaceCountdown && frame.state <= kRaceFinished)
+        RefreshRanks(false);
+}
+
+void RaceHud::UpdateClock(const RaceHudFrame& frame)
+{
+    const RacerProgress* racer = race->Progress().Find(viewSlot);
+    if (!racer || (frame.state != kRaceRacing && frame.state != kRaceFinished) || racer->Finished())
+        return;
+    const std::int32_t lap = std::max(0, frame.simulatedMs - racer->lapStart);
+    const std::int32_t total = std::max(0, frame.simulatedMs - frame.raceStartMs);
+    if (lap != lastClockMs[0]) {
+        lapTime->SetTimeText(lap);
+        lastClockMs[0] = lap;
+    }
+    if (total != lastClockMs[1]) {
+        totalTime->SetTimeText(total);
+        lastClockMs[1] = total;
+    }
+    RaceSimGauges gauges;
+    if (!race->GetGauges(viewSlot, gauges))
+        return;
+    const float kmh = gauges.speed * kMsToKmh;
+    for (int k = 1; k <= 3; ++k) {
+        const std::uint8_t bit = std::uint8_t(1u << (k - 1));
+        if ((trophies & bit) == 0 && kmh > 100.0f * float(k)) {
+            trophies |= bit;
+            zeroTo->SetTimeText(lap);
+            const char16_t* format = LookupString("str_race_zero_to");
+            zeroToTitle->SetTextF(format ? format : u"0-%d Km/h", 100 * k);
+            if (WindowWidget* window = windows->FindWindow("zeroToHundredWin"))
+                windows->OpenWindow(window);
+        }
+    }
+}
+
+void RaceHud::UpdateGauges(const RaceHudFrame& frame)
+{
+    RaceSimGauges gauges;
+    const bool hasCar = race->GetGauges(viewSlot, gauges);
+    DashboardReading reading;
+    reading.hasCar = hasCar;
+    if (hasCar) {
+        reading.speed = gauges.speed;
+        reading.engineSpeed = gauges.engineSpeed;
+        reading.gear = gauges.gear;
+        reading.traction = gauges.tractionLight;
+    }
+    Dashboard& dial = dashboard->GetDashboard();
+    dial.SetReadings(reading);
+    dial.UpdateLamps(frame.deviceMs);
+    if (!hasCar)
+        return;
+    gasGauge->SetValues(gauges.fuel, gauges.fuel, false);
+    if (gauges.durability != shownDurability) {
+        damageGauge->SetValues(gauges.durability, gauges.durability, shownDurability >= 0.0f);
+        shownDurability = gauges.durability;
+    }
+    // The pump blinks red only while racing; the warning is heard whenever the tank runs low.
+    const bool low = gauges.fuel < kLowFuel;
+    gasPump->SetColorRGBA(low && frame.state == kRaceRacing ? kRed : kWhite);
+    if (low && gasWarning && !Sound::IsPlaying(gasWarning))
+        Sound::Play(gasWarning);
+    else if (!low && gasWarning && Sound::IsPlaying(gasWarning))
+        Sound::Stop(gasWarning);
+    fuelWarning = low;
+    for (int w = 0; w < 4; ++w) {
+        float colour[4];
+        TyreColour(gauges.tyreStage[w], gauges.tyreWear[w], colour);
+        tyres[w]->SetBackgroundColorDrawable(colour);
+    }
+    const float pedals[2] = {std::clamp(gauges.throttle, 0.0f, 1.0f), std::clamp(gauges.brake, 0.0f, 1.0f)};
+    Widget* bars[2] = {accelMeter, brakeMeter};
+    for (int i = 0; i < 2; ++i) {
+        const Rect& r = bars[i]->GetBounds();
+        const float top = pedalBottom[i] + kPedalBarHeight * pedals[i];
+        if (r.max.y != top)
+            bars[i]->SetBounds(r.min.x, pedalBottom[i], r.max.x, top);
+    }
+    driftScore += drift.Update(gauges.driftTotal, gauges.driftCurrent);
+    drift.Tick(frame.frameMs);
+}
+
+void RaceHud::UpdateMap()
+{
+    for (const RacerProgress& racer : race->Progress().Racers()) {
+        Vector3 position, forward, velocity;
+        if (racer.slot < 0 || racer.slot >= MiniMapWidget::kMarkers)
+            continue;
+        if (!race->GetCarPose(racer.slot, position, forward, velocity))
+            continue;
+        miniMap->SetMarker(racer.slot, racer.rank);
+        miniMap->SetMarkerPose(racer.slot, position, forward);
+    }
+}
+
+void RaceHud::RefreshRanks(bool withState)
+{
+    if (!rank || !race)
+        return;
+    const auto& racers = race->Progress().Racers();
+    const int count = std::min(int(racers.size()), RankWindow::kRankRows);
+    if (count != shownCount || withState != shownWithState) {
+        rank->ShowRows(count, viewSlot, withState);
+        std::fill(std::begin(shownOrder), std::end(shownOrder), -1);
+        shownCount = count;
+        shownWithState = withState;
+    }
+    for (const RacerProgress& racer : racers) {
+        if (racer.rank < 0 || racer.rank >= RankWindow::kRankRows)
+            continue;
+        if (shownOrder[racer.rank] == racer.slot)
+            continue;
+        rank->SetRow(racer.slot, racer.rank, true, withState);
+        shownOrder[racer.rank] = racer.slot;
+    }
+}
+
+void RaceHud::SetKickEnabled(bool on)
+{
+    if (!rank)
+        return;
+    rank->SetKickEnabled(on);
+    shownCount = -1;
+    RefreshRanks(shownWithState);
+}
+
+void RaceHud::OnSlotLoaded(int slot)
+{
+    if (!rank || !race)
+        return;
+    if (slot >= RankWindow::kFirstObserverSlot) {
+        rank->ClearEntry(slot, -1);
+        return;
+    }
+    // A seat without a racer has no row to clear.
+    const RacerProgress* racer = race->Progress().Find(slot);
+    if (racer)
+        rank->ClearEntry(slot, racer->rank);
+}
+
+void RaceHud::RemoveRacer(int slot)
+{
+    if (miniMap)
+        miniMap->ClearMarker(slot);
+    shownCount = -1;
+}
+
+void RaceHud::ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName)
+{
+    if (!results || !windows)
+        return;
+    results->SetResults(count, rows, false);
+    if (replayName)
+        results->SetSaveFileName(replayName);
+    // The dials and the drift score would show through the results.
+    for (const char* name : {"dashboardWin", "driftPointWin", "driftingWin", "zeroToHundredWin"})
+        if (WindowWidget* window = windows->FindWindow(name))
+            windows->CloseWindow(window);
+    windows->OpenWindow(results);
+}
+
+bool RaceHud::UpdateResults(int frameMs)
+{
+    if (!results)
+        return true;
+    results->Update(std::uint32_t(std::max(0, frameMs)));
+    return results->IsDone();
+}
+
+bool RaceHud::IsShowingResults() const
+{
+    return results && windows && (windows->IsWindowOpen(results) || windows->IsPending(results));
+}

@@ -1,0 +1,127 @@
+#pragma once
+// RaceHud: the race scene's head-up display. It finds the display's widgets in the scene's
+// windows once, at load, and brings them up to the race every frame: the race clock and the speed
+// trophies, the fuel, durability and tyre gauges with the fuel warning, the pedal bars, the
+// dashboard of the followed car, the mini-map's markers, the standings and the drift score; at
+// the end it fills the results window and runs it until the player continues.
+//
+//     RaceHud hud;
+//     if (!hud.Build(*windowManager, race, course, viewSlot, observer)) ... back to the garage
+//     ... each frame: hud.Update(frame);   at the end: hud.ShowResults(rows, count);
+//
+// Required widgets (a missing one is one log line and a refused build): "rankWin", "resultsWin",
+// "miniMapWidget", "dashboard", "currentLapTime", "totalTime", "zeroToHundred",
+// "zeroToHundredTitle", "gasGauge", "gasPumpImg", "damageGauge", "frontLeftTire",
+// "frontRightTire", "backLeftTire", "backRightTire", "accelMeter", "brakeMeter"; the drift
+// display's own widgets are optional ("Drift Point Widget-Set init failed"). Main thread only.
+
+#include "game/RaceFlow.h"
+#include "scenes/hud/DriftPointWidgetSet.h"
+#include "scenes/race/RaceChat.h"
+
+#include <cstdint>
+#include <string>
+
+class Course;
+class Gauge2Widget;
+class LabelWidget;
+class MiniMapWidget;
+class RaceDashboardWidget;
+class RaceSim;
+class RankWindow;
+class ResultsWindow;
+class Sound;
+class Widget;
+class WindowManager;
+struct RaceResultRow;
+
+// What the display needs of the race each frame.
+struct RaceHudFrame {
+    int frameMs = 0;
+    std::uint32_t deviceMs = 0;     // the device clock (the dashboard's blink)
+    std::int32_t simulatedMs = 0;
+    std::int32_t raceStartMs = 0;
+    RaceState state = kRaceLoading;
+};
+
+class RaceHud {
+public:
+    static constexpr float kLowFuel = 0.1f;
+    static constexpr float kPedalBarHeight = 60.0f;   // UI units of a full pedal
+    // The tyre icons' colours by wear stage (0 new .. 3 bad).
+    static const float kTyreColours[4][4];
+
+    RaceHud();
+    ~RaceHud();
+    RaceHud(const RaceHud&) = delete;
+    RaceHud& operator=(const RaceHud&) = delete;
+
+    // Finds the widgets and sets up the followed slot; false after one log line.
+    bool Build(WindowManager& windows, RaceSim& race, const Course* course, int viewSlot, bool observer);
+    void Update(const RaceHudFrame& frame);
+    // The display follows another racer: map, dashboard, rank colours.
+    void SetViewSlot(int slot);
+    int GetViewSlot() const { return viewSlot; }
+    // The rank rows from the ranking; withState shows the loading state and kick buttons.
+    void RefreshRanks(bool withState);
+    void SetKickEnabled(bool on);
+    // The seat finished loading.
+    void OnSlotLoaded(int slot);
+    void RemoveRacer(int slot);
+    // Opens the results window with the rows given.
+    void ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName);
+    // The results window runs (its close and its continue); true once it is done.
+    bool UpdateResults(int frameMs);
+    bool IsShowingResults() const;
+
+    // The tyre icon's colour for a wear stage and the wear into it.
+    static void TyreColour(int stage, float wear, float out[4]);
+
+    RankWindow* GetRankWindow() const { return rank; }
+    ResultsWindow* GetResultsWindow() const { return results; }
+    MiniMapWidget* GetMiniMap() const { return miniMap; }
+    RaceDashboardWidget* GetDashboard() const { return dashboard; }
+    DriftPointWidgetSet& GetDrift() { return drift; }
+    RaceChat& GetChat() { return chat; }
+    bool IsFuelWarning() const { return fuelWarning; }
+    int GetDriftScore() const { return driftScore; }
+    std::uint8_t GetTrophies() const { return trophies; }
+
+private:
+    void UpdateClock(const RaceHudFrame& frame);
+    void UpdateGauges(const RaceHudFrame& frame);
+    void UpdateMap();
+    void SetupDashboard();
+
+    WindowManager* windows = nullptr;
+    RaceSim* race = nullptr;
+    bool observer = false;
+    int viewSlot = -1;
+    RankWindow* rank = nullptr;
+    ResultsWindow* results = nullptr;
+    MiniMapWidget* miniMap = nullptr;
+    RaceDashboardWidget* dashboard = nullptr;
+    LabelWidget* lapTime = nullptr;
+    LabelWidget* totalTime = nullptr;
+    LabelWidget* zeroTo = nullptr;
+    LabelWidget* zeroToTitle = nullptr;
+    Gauge2Widget* gasGauge = nullptr;
+    LabelWidget* gasPump = nullptr;
+    Gauge2Widget* damageGauge = nullptr;
+    LabelWidget* tyres[4] = {};
+    Widget* accelMeter = nullptr;
+    Widget* brakeMeter = nullptr;
+    float pedalBottom[2] = {};
+    DriftPointWidgetSet drift;
+    RaceChat chat;
+    Sound* gasWarning = nullptr;   // owned
+    bool fuelWarning = false;
+    float shownDurability = -1.0f;
+    std::uint8_t trophies = 0;     // bit k-1: 0-100k km/h shown
+    int driftScore = 0;
+    int shownOrder[12] = {};       // the slot shown in each rank row, -1 none
+    int shownCount = -1;
+    bool shownWithState = false;
+    std::string dashboardName;
+    std::int32_t lastClockMs[2] = {-1, -1};
+};

@@ -1,0 +1,364 @@
+// The race scene's head-up display and the player's commands in the race: the display's hooks
+// into the scene (scenes/race/RaceHud.h does the work), the window actions, the cancel key, the
+// race menu, the chat macros and observing.
+
+#include "scenes/race/RacingScene.h"
+
+#include "core/DataNode.h"
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "game/DrivingControls.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "scenes/hud/RankWindow.h"
+#include "scenes/hud/ResultsWindow.h"
+#include "scenes/race/RaceHud.h"
+#include "scenes/replay/ReplayScene.h"
+#include "ui/ButtonWidget.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/TextFocus.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::uint32_t kRefuelFee = 500;
+constexpr int kSystemChatKind = 2;
+
+// The file part of a replay path, without folder and extension, as the player reads it.
+std::u16string ReplayTitle(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return Utf8ToUtf16(name);
+}
+
+}  // namespace
+
+bool RacingScene::BuildHud()
+{
+    if (!windowManager)
+        return false;
+    hud = std::make_unique<RaceHud>();
+    if (!hud->Build(*windowManager, *race, course.get(), viewSlot, observer)) {
+        LogError("RacingScene: the head-up display is incomplete; back to the garage");
+        hud.reset();
+        return false;
+    }
+    return true;
+}
+
+void RacingScene::UpdateHud(std::uint32_t now)
+{
+    const int frameMs = lastHudTime ? int(now - lastHudTime) : 0;
+    lastHudTime = now;
+    if (!hud)
+        return;
+    RaceHudFrame frame;
+    frame.frameMs = frameMs;
+    frame.deviceMs = now;
+    frame.simulatedMs = race->GetSimulatedTime();
+    frame.raceStartMs = flow.GetRaceStartTime();
+    frame.state = flow.GetState();
+    hud->Update(frame);
+    if (frame.state == kRaceResults && hud->IsShowingResults()) {
+        if (hud->UpdateResults(frameMs))
+            flow.EndResults();
+        else if (hud->GetResultsWindow()->IsNameTouched())
+            flow.HoldResults();
+    }
+}
+
+void RacingScene::ShowResults()
+{
+    if (!hud) {
+        OpenWindow("resultsWin");
+        return;
+    }
+    const GameSession* session = GetGameSession();
+    RaceResultRow rows[kDriverSlotCount];
+    int count = 0;
+    for (const RacerProgress& racer : race->Progress().Racers()) {
+        if (count >= kDriverSlotCount)
+            break;
+        RaceResultRow& row = rows[count++];
+        row.rank = racer.rank;
+        row.slot = racer.slot;
+        if (session && racer.slot >= 0 && racer.slot < kRoomSlotCount)
+            row.name = session->GetRoomSlots()[racer.slot].name;
+        row.totalMs = racer.finishTime;
+        row.bestLapMs = racer.bestLap;
+    }
+    const std::u16string title = ReplayTitle(datedReplayPath);
+    hud->ShowResults(rows, count, title.c_str());
+}
+
+void RacingScene::SetViewSlot(int slot)
+{
+    viewSlot = slot;
+    if (hud)
+        hud->SetViewSlot(slot);
+}
+
+void RacingScene::OnCountdownHud()
+{
+    if (hud)
+        hud->SetKickEnabled(false);
+}
+
+void RacingScene::OnRacerLeftHud(int seat)
+{
+    if (hud)
+        hud->RemoveRacer(seat);
+}
+
+// --- Session events ------------------------------------------------------------------------------
+
+void RacingScene::OnRecv1146(int seat)
+{
+    if (hud)
+        hud->OnSlotLoaded(seat);
+}
+
+void RacingScene::OnSlotRaceValue(int, int)
+{
+}
+
+void RacingScene::OnChatMessage(int kind, const char16_t* sender, const char16_t* text)
+{
+    if (hud)
+        hud->GetChat().AddLine(kind, sender, text);
+}
+
+Widget* RacingScene::GetChatEdit()
+{
+    return hud ? hud->GetChat().GetInput() : nullptr;
+}
+
+void RacingScene::OnTimer4()
+{
+    const GameSession* session = GetGameSession();
+    if (!hud || !session || flow.GetState() >= kRaceCountdown || !session->IsRoomOwner())
+        return;
+    hud->SetKickEnabled(true);
+    hud->RefreshRanks(true);
+}
+
+// --- Commands ------------------------------------------------------------------------------------
+
+bool RacingScene::OnAction(Widget* source, DataNode* action)
+{
+    std::string word, a1, a2, a3;
+    Widget::SplitActionArgs(action, word, a1, a2, a3);
+    GameSession* session = GetGameSession();
+    if (source && hud && source == hud->GetChat().GetInput()) {
+        // The chat input was entered: its text goes out and the race has the keys again.
+        hud->GetChat().Send();
+        if (!menuOpen)
+            EnableUiInput(false);
+        return true;
+    }
+    if (source && hud && source == hud->GetRankWindow()) {
+        // A click on a rank row follows that racer.
+        ObserveRank(hud->GetRankWindow()->GetClickedRow());
+        return true;
+    }
+    if (word == "observePrevBtn" || (source && source->GetId() == "observePrevBtn")) {
+        ObserveStep(-1);
+        return true;
+    }
+    if (word == "observeNextBtn" || (source && source->GetId() == "observeNextBtn")) {
+        ObserveStep(1);
+        return true;
+    }
+    if (word == "cancel") {
+        ToggleRaceMenu(false);
+        return true;
+    }
+    if (word == "watchReplay") {
+        // The recording becomes "LastReplay.qvr" when this scene goes, before the replay loads.
+        if (session)
+            session->SetReplayToPlay(lastReplayPath.c_str());
+        ReplayScene::SetReturnScene("newGarage");
+        ChangeScene("replay");
+        return true;
+    }
+    if (word == "raceExit") {
+        if (session)
+            session->Room().Leave();
+        ChangeScene("newGarage");
+        return true;
+    }
+    if (word == "restart") {
+        // Online the server would never begin that race.
+        if (online) {
+            LogWarning("RacingScene: a restart online is refused");
+            return true;
+        }
+        ChangeScene("racing");
+        return true;
+    }
+    if (word == "quit") {
+        Quit();
+        return true;
+    }
+    if (word == "closeStartSignWin") {
+        CloseWindow("startSignWin");
+        return true;
+    }
+    if (word == "emergencyRefuel") {
+        if (!session)
+            return true;
+        if (session->GetMoney() < std::int64_t(kRefuelFee) || !session->PayFee(kRefuelFee))
+            session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_insufficient_funds"));
+        else
+            CloseWindow("emergencyRefuelWin");
+        return true;
+    }
+    if (word == "saveResultsReplay") {
+        ResultsWindow* results = hud ? hud->GetResultsWindow() : nullptr;
+        char path[ResultsWindow::kMaxPath + 64];
+        if (!results || !results->GetReplayPath(path, sizeof path)) {
+            LogWarning("RacingScene: the replay name is not usable; nothing saved");
+            return true;
+        }
+        // The recording is closed first, so the copy is a whole replay.
+        if (recording && race->StopRecording()) {
+            recording = false;
+            if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
+                LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
+        }
+        if (SafeCopyFile(lastReplayPath.c_str(), path))
+            LogInfo("RacingScene: replay saved; path=%s", path);
+        else
+            LogError("RacingScene: the replay could not be saved; path=%s", path);
+        if (ButtonWidget* save = results->GetSaveButton())
+            save->SetEnabled(false);
+        return true;
+    }
+    return false;
+}
+
+bool RacingScene::HandleCancel(int command)
+{
+    if (command == kUiMainMenu) {
+        ToggleRaceMenu(!menuOpen);
+        return true;
+    }
+    ClientScene::HandleCancel(command);
+    return true;
+}
+
+void RacingScene::ToggleRaceMenu(bool show)
+{
+    // Cancel while typing a chat line leaves the chat, nothing else.
+    if (Widget* input = GetChatEdit(); input && IsTextFocus(input)) {
+        hud->GetChat().Cancel();
+        if (!menuOpen)
+            EnableUiInput(false);
+        return;
+    }
+    if (hud && hud->IsShowingResults())
+        return;
+    if (flow.GetState() == kRaceFinished) {
+        // The player has seen enough: the race ends now.
+        flow.OnEndRace();
+        return;
+    }
+    if (!windowManager)
+        return;
+    if (windowManager->HasModal())
+        windowManager->CloseTopModal();
+    if (!show) {
+        menuOpen = false;
+        EnableUiInput(false);
+        return;
+    }
+    if (GameSession* session = GetGameSession()) {
+        char dated[260];
+        session->MakeReplayFileName(dated, sizeof dated);
+        datedReplayPath = dated;
+        SetLabel("raceMenuWin", "menuSaveFileName", ReplayTitle(datedReplayPath));
+    }
+    if (!windowManager->OpenModalByName("raceMenuWin"))
+        return;
+    menuOpen = true;
+    EnableUiInput(true);
+}
+
+void RacingScene::HandleRaceInput(std::uint32_t now)
+{
+    // The chat key opens the chat input; while it has the keys the race's actions wait.
+    Widget* input = GetChatEdit();
+    const bool chatDown = IsChatActionDown(kChatSay);
+    const bool chatPressed = chatDown && !chatKeyDown;
+    chatKeyDown = chatDown;
+    if (input && IsTextFocus(input))
+        return;
+    if (input && chatPressed) {
+        FocusChatEdit(0);
+        EnableUiInput(true);
+        return;
+    }
+    if (ConsumeActionPress(kButtonMenu)) {
+        ToggleRaceMenu(!menuOpen);
+        return;
+    }
+    GameSession* session = GetGameSession();
+    for (int n = 0; n < GameSession::kChatMacroCount; ++n) {
+        if (!ConsumeActionPress(kButtonChat1 + n) || !session)
+            continue;
+        if (!hud || !hud->GetChat().TakeMacroTurn(now)) {
+            session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_chat_quota_exceed"));
+            continue;
+        }
+        const char16_t* macro = session->GetChatMacro(n);
+        if (macro && *macro)
+            session->SendChat(macro);
+    }
+}
+
+void RacingScene::ObserveRank(int rank)
+{
+    const auto& racers = race->Progress().Racers();
+    if (racers.empty())
+        return;
+    int slot = -1;
+    for (const RacerProgress& racer : racers)
+        if (racer.rank == rank && race->HasRacer(racer.slot))
+            slot = racer.slot;
+    if (slot < 0) {
+        for (const RacerProgress& racer : racers)
+            if (race->HasRacer(racer.slot)) {
+                slot = racer.slot;
+                break;
+            }
+    }
+    if (slot < 0)
+        return;
+    SetViewSlot(slot);
+    GameSession* session = GetGameSession();
+    if (online)
+        SendRaceValue(std::uint8_t(slot));
+    else if (session)
+        OnSlotRaceValue(session->GetMySlot(), slot);
+}
+
+void RacingScene::ObserveStep(int direction)
+{
+    const int count = int(race->Progress().Racers().size());
+    if (count == 0)
+        return;
+    const RacerProgress* viewed = race->Progress().Find(viewSlot);
+    const int rank = viewed ? viewed->rank : 0;
+    ObserveRank(((rank + count + direction) % count + count) % count);
+}

@@ -1,0 +1,912 @@
+#include "scenes/replay/ReplayScene.h"
+
+#include "core/DataNode.h"
+#include "core/FileSystem.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/OptionCatalogue.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "game/DrivingControls.h"
+#include "net/session/ReplayNames.h"
+#include "scenes/replay/ReplayGraph.h"
+#include "scenes/replay/ReplaySessionLink.h"
+#include "render/Camera.h"
+#include "render/Font.h"
+#include "game/TelemetryKeys.h"
+#include "ui/ComboWidget.h"
+#include "ui/TextDrawable.h"
+#include "ui/UiDrawing.h"
+#include "core/Clock.h"
+#include "ui/EditWidget.h"
+#include "ui/ImageTextWidget.h"
+#include "ui/KeyMessage.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/NumberSlider.h"
+#include "ui/TextFocus.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+std::string gReturnScene = "newGarage";
+
+constexpr std::uintptr_t kCtrl = 0x8000;
+constexpr std::uintptr_t kShift = 0x4000;
+
+const BoolOption kPersistentOptions[kReplayPersistentOptions] = {
+    kOptionShowReplayDash,       kOptionShowReplayMiniMap, kOptionShowReplayInput,
+    kOptionShowReplayChat,       kOptionShowReplayNameTags, kOptionShowReplayLaps,
+    kOptionShowReplayControl,    kOptionShowReplayIndicators, kOptionShowReplayDrift,
+};
+
+// The Ctrl keys of the options, by option index (Ctrl+E for the edit windows).
+const char kOptionKeys[kReplayOptionCount] = {'S', 'M', 'A', 'C', 'N', 'T', 'U', 'I', 'D', 'R', 'E'};
+
+// The nine edit windows.
+const char* const kEditWindows[] = {"replayNameWin", "cameraWin", "graphWin", "buttonWin", "timeFactorWin",
+                                    "instantWin", "editWin", "modeWin", "clearWin"};
+
+std::u16string Widen(const char* text)
+{
+    std::u16string out;
+    for (const char* p = text; *p; ++p)
+        out.push_back(char16_t(static_cast<unsigned char>(*p)));
+    return out;
+}
+
+std::u16string Formatted(const char* format, double value)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    return Widen(text);
+}
+
+// A typed number: finite or nothing (a NaN would make a wild frame index).
+bool ParseNumber(const char16_t* text, float& out)
+{
+    if (!text)
+        return false;
+    char narrow[64];
+    std::size_t n = 0;
+    for (; text[n] && n + 1 < sizeof narrow; ++n) {
+        if (text[n] > 0x7F)
+            return false;
+        narrow[n] = char(text[n]);
+    }
+    narrow[n] = '\0';
+    char* end = nullptr;
+    const float value = std::strtof(narrow, &end);
+    if (end == narrow || !std::isfinite(value))
+        return false;
+    while (*end == ' ')
+        ++end;
+    if (*end != '\0')
+        return false;
+    out = value;
+    return true;
+}
+
+std::u16string TimeText(std::int32_t ms)
+{
+    if (ms <= 0)
+        return u"--:--.---";
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
+    return Widen(text);
+}
+
+bool IsEditFocused(const EditWidget* edit)
+{
+    return edit && GetTextFocus() == edit;
+}
+
+}  // namespace
+
+void ReplayScene::SetReturnScene(const char* name)
+{
+    gReturnScene = name && *name ? name : "newGarage";
+}
+
+const std::string& ReplayScene::GetReturnScene()
+{
+    return gReturnScene;
+}
+
+ReplayScene::ReplayScene() : ClientScene(kPhysics)
+{
+    for (int i = 0; i < kReplayPersistentOptions; ++i)
+        options[i] = ::GetOption(kPersistentOptions[i]);
+    effectVolume = ::GetOption(kOptionEffectVolume);
+}
+
+ReplayScene::~ReplayScene()
+{
+    for (int i = 0; i < kReplayPersistentOptions; ++i)
+        SetOption(kPersistentOptions[i], options[i]);
+    SetOption(kOptionEffectVolume, effectVolume);
+    player.Unload();
+}
+
+// --- Widgets -----------------------------------------------------------------------------------
+
+template <class T>
+T* ReplayScene::Find(const char* name) const
+{
+    return windowManager ? dynamic_cast<T*>(windowManager->FindWidget(name)) : nullptr;
+}
+
+void ReplayScene::SetLabel(const char* name, const std::u16string& text)
+{
+    if (auto* label = Find<LabelWidget>(name))
+        label->SetText(text);
+}
+
+void ReplayScene::ShowWindow(const char* name, bool shown)
+{
+    if (!windowManager)
+        return;
+    WindowWidget* window = windowManager->FindWindow(name);
+    if (!window)
+        return;
+    const bool open = windowManager->IsWindowOpen(window) || windowManager->IsPending(window);
+    if (shown && !open)
+        windowManager->OpenWindow(window);
+    else if (!shown && open)
+        windowManager->CloseWindow(window);
+}
+
+void ReplayScene::OpenModal(const char* name)
+{
+    if (!windowManager)
+        return;
+    windowManager->CloseTopModal();
+    if (windowManager->FindWindow(name))
+        windowManager->OpenModalByName(name);
+    EnableUiInput(true);
+}
+
+void ReplayScene::CloseTopModal()
+{
+    if (windowManager)
+        windowManager->CloseTopModal();
+    EnableUiInput(false);
+}
+
+// --- Set-up ------------------------------------------------------------------------------------
+
+void ReplayScene::OnLoad(DataNode* definition)
+{
+    ClientScene::OnLoad(definition);
+    EnableUiInput(false);
+    ClearInputEdges();
+    SetClearColor(true);
+    if (auto* exit = Find<LabelWidget>("exitBtn")) {
+        const char16_t* text = LookupString(replay_session::IsInRoom() ? "cmd_exit_to_channel" : "cmd_exit");
+        if (text)
+            exit->SetText(text);
+    }
+    if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
+        slider->SetRange(-16.0f, 16.0f);
+    if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
+        combo->Clear();
+        const char* keys[kReplayCameraModes] = {"str_camera_follow", "str_camera_long_follow", "str_camera_helicopter"};
+        for (const char* key : keys) {
+            const char16_t* text = LookupString(key);
+            combo->AddItem(text ? text : Widen(key).c_str());
+        }
+    }
+    SetSpeedStep(0);
+    FillTelemetryNames();
+    if (auto* optionWindow = Find<ReplayOptionWindow>("replayOptionWin"))
+        optionWindow->SetListener(this);
+    if (auto* instant = Find<ListWidget>("instant"))
+        instant->SetClickCount(1);
+    if (replay_session::IsRoomGuest())
+        player.SetPaused(true);
+    const std::string path = replay_session::TakeReplayToPlay();
+    if (path.empty()) {
+        hudHidden = true;
+        ApplyVisibility();
+        ShowReplayList();
+        return;
+    }
+    if (!LoadReplay(path))
+        Refuse();
+}
+
+void ReplayScene::Refuse()
+{
+    hudHidden = true;
+    ApplyVisibility();
+    OpenModal("badReplayWin");
+}
+
+bool ReplayScene::LoadReplay(const std::string& path)
+{
+    const bool paused = player.IsPaused();
+    if (!player.Load(path, env))
+        return false;
+    player.SetPaused(paused);
+    char16_t name[128];
+    ReplayTitleFromPath(name, 128, path.c_str());
+    char16_t text[160];
+    SafeSwprintf(text, 160, u"%s (v%d)", name, player.GetVersion());
+    title = text;
+    SetLabel("replayNameLabel", title);
+    if (auto* combo = Find<ComboWidget>("userSelectCombo")) {
+        combo->Clear();
+        for (int u = 0; u < player.GetUserCount(); ++u) {
+            std::u16string item = player.IsOwnUser(u) ? u"* " : u"";
+            item += player.GetUserName(u);
+            combo->AddItem(item.c_str());
+        }
+    }
+    SetLabel("totalLapLabel", Formatted("%.0f", double(player.GetTotalLaps())));
+    SetLabel("clampMethod", Widen("Clamp ") + Widen(player.GetGradeName()));
+    SetLabel("collisionShape", Widen("Shape ") + Widen(player.GetShapeName()));
+    // The labels: the name's width decides the plate's (the label is 256 x 32 pixels).
+    tagAspects.assign(std::size_t(player.GetUserCount()), 0.0f);
+    tagNames.assign(std::size_t(player.GetUserCount()), u"");
+    Font* font = GetFont("default");
+    for (int u = 0; u < player.GetUserCount(); ++u) {
+        tagNames[std::size_t(u)] = player.GetUserName(u);
+        float size[2] = {0.0f, 0.0f};
+        if (font)
+            font->MeasureText(size, tagNames[std::size_t(u)].c_str());
+        const float margin = NameTagMargin(size[0]);
+        tagAspects[std::size_t(u)] = (kNameTagLabelWidth - 2.0f * margin) / kNameTagLabelHeight;
+    }
+    if (font)
+        font->Release();
+    if (auto* graph = Find<ReplayGraph>("graph")) {
+        graph->SetSampleCount(player.GetFramesPerUser());
+        graph->SetWindowStart(0.0f);
+        graph->SetWindowEnd(1.0f);
+    }
+    hudHidden = false;
+    SelectUser(player.GetFollowedUser());
+    haveLastUpdate = false;
+    UpdateDisplay();
+    ApplyVisibility();
+    return true;
+}
+
+// --- Frames ------------------------------------------------------------------------------------
+
+bool ReplayScene::UpdateInput()
+{
+    // Keys come as window messages (OnKey); the bindings give the screenshot and the menu.
+    PollInput();
+    if (!IsUiInputEnabled()) {
+        if (ConsumeActionPress(kButtonScreenShot))
+            RequestScreenshot(2);
+        if (ConsumeActionPress(kButtonMenu))
+            HandleCancel(5);
+        return false;
+    }
+    return ClientScene::UpdateInput();
+}
+
+void ReplayScene::Update(std::uint32_t now)
+{
+    const int frameMs =
+        haveLastUpdate ? int(std::clamp<std::int64_t>(std::int64_t(now) - std::int64_t(lastUpdate), 0, 1000)) : 0;
+    lastUpdate = now;
+    haveLastUpdate = true;
+    if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
+        slider->value = player.GetSpeed();
+    auto* factorEdit = Find<EditWidget>("timeFactorEdit");
+    if (factorEdit && !IsEditFocused(factorEdit))
+        factorEdit->SetText(Formatted("%8.3f", double(player.GetSpeed())).c_str());
+    if (!player.IsLoaded())
+        return;
+    auto* scrubEdit = Find<EditWidget>("scrubEdit");
+    if (scrubEdit && !IsEditFocused(scrubEdit))
+        scrubEdit->SetText(Formatted("%10.3f", double(player.GetTimeMs()) / 1000.0).c_str());
+    auto* scrub = Find<ScrubWidget>("timeScrub");
+    auto* graph = Find<ReplayGraph>("graph");
+    const bool dragging = (scrub && scrub->IsDragging()) || (graph && graph->IsDragging());
+    const int followedBefore = player.GetFollowedUser();
+    player.Advance(frameMs, dragging);
+    if (scrub && !dragging)
+        scrub->SetValue(player.GetPosition());
+    if (graph && !graph->IsDragging())
+        graph->SetCursor(player.GetPosition());
+    if (player.GetFollowedUser() != followedBefore)
+        SelectUser(player.GetFollowedUser());
+    player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
+    UpdateDisplay();
+    UpdateTelemetryValues();
+}
+
+void ReplayScene::FillTelemetryNames()
+{
+    auto* list = Find<ListWidget>("instant");
+    if (!list)
+        return;
+    const std::vector<TelemetryKey>& keys = TelemetryKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        list->SetCellText(int(i), 1, keys[i].name.c_str());
+}
+
+void ReplayScene::UpdateTelemetryValues()
+{
+    auto* list = Find<ListWidget>("instant");
+    const void* record = player.GetLiveRecord(player.GetFollowedUser());
+    if (!list || !record || !windowManager)
+        return;
+    WindowWidget* window = windowManager->FindWindow("instantWin");
+    if (!window || !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
+        return;
+    const std::vector<TelemetryKey>& keys = TelemetryKeys();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        list->SetCellText(int(i), 2, FormatTelemetryValue(ReadTelemetryValue(record, keys[i])).c_str());
+}
+
+void ReplayScene::ToggleGraphKey(int row)
+{
+    auto* list = Find<ListWidget>("instant");
+    if (!list || row < 0 || row >= int(TelemetryKeys().size()) || row >= list->GetRowCount())
+        return;
+    const char16_t* mark = list->GetCellText(row, 0);
+    list->SetCellText(row, 0, mark && *mark ? u"" : u" ");
+    RebuildGraph();
+    ColourTelemetryRows();
+}
+
+void ReplayScene::ClearGraphKeys()
+{
+    auto* list = Find<ListWidget>("instant");
+    if (!list)
+        return;
+    for (int row = 0; row < int(TelemetryKeys().size()) && row < list->GetRowCount(); ++row)
+        list->SetCellText(row, 0, u"");
+    RebuildGraph();
+    ColourTelemetryRows();
+}
+
+void ReplayScene::ColourTelemetryRows()
+{
+    auto* list = Find<ListWidget>("instant");
+    if (!list)
+        return;
+    int counter = 0;
+    for (int row = 0; row < int(TelemetryKeys().size()) && row < list->GetRowCount(); ++row) {
+        const char16_t* mark = list->GetCellText(row, 0);
+        float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        if (mark && *mark) {
+            const Vector4 colour = TelemetryColour(counter++);
+            rgba[0] = colour.x;
+            rgba[1] = colour.y;
+            rgba[2] = colour.z;
+            rgba[3] = colour.w * 0.5f;
+        }
+        list->SetRowBackground(row, rgba);
+    }
+}
+
+void ReplayScene::UpdateDisplay()
+{
+    const int u = player.GetFollowedUser();
+    if (u < 0)
+        return;
+    int lap = player.GetLap(u);
+    if (player.GetTotalLaps() > 0)
+        lap = std::min(lap, player.GetTotalLaps());
+    SetLabel("curLapLabel", Formatted("%.0f", double(std::max(lap, 1))));
+    const std::int32_t elapsed = std::max<std::int32_t>(0, std::int32_t(player.GetTimeMs()) - player.GetRaceStart());
+    const std::pair<const char*, std::int32_t> times[] = {
+        {"currentLapTime", player.GetLapTime(u)}, {"totalTime", elapsed}, {"bestLapTimeMe", player.GetLapBest(u)}};
+    for (const auto& [name, ms] : times) {
+        if (auto* time = Find<ImageTimeWidget>(name))
+            time->SetTime(ms);
+        else
+            SetLabel(name, TimeText(ms));
+    }
+    SetLabel("bestLapNameMe", player.GetUserName(u));
+    char text[32];
+    std::snprintf(text, sizeof text, "%d/%d", player.GetRank(u) + 1, std::max(player.GetRacingUsers(), 1));
+    SetLabel("rankLabel", Widen(text));
+    for (int k = 0; k < 3; ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "bestLapTime%d", k + 1);
+        if (auto* time = Find<ImageTimeWidget>(name))
+            time->SetTime(player.GetTopLapTime(k));
+        else
+            SetLabel(name, TimeText(player.GetTopLapTime(k)));
+        std::snprintf(name, sizeof name, "bestLapName%d", k + 1);
+        SetLabel(name, player.GetUserName(player.GetTopLapUser(k)));
+    }
+    SetLabel("speedValueLabel", Formatted("%.0f km/h", double(player.GetSpeedKmh(u))));
+    SetLabel("speedLabel", player.GetSpeedLabel());
+}
+
+void ReplayScene::DrawUnderUi()
+{
+    ClientScene::DrawUnderUi();
+    if (hudHidden || !options[kReplayOptionNameTags] || !player.IsLoaded() || !mainCamera)
+        return;
+    player.UpdateNameTags(*mainCamera, GetMilliseconds(), tagAspects);
+    // Camera space to the virtual screen: the label keeps its size on the screen.
+    const Matrix4& projection = mainCamera->GetProjection();
+    const std::int32_t* screen = GetVirtualScreen();
+    const float left = float(screen[0]);
+    const float top = float(screen[1]);
+    const float right = float(screen[2]);
+    const float bottom = float(screen[3]);
+    auto toScreen = [&](const Vector3& p) {
+        const Vector3 ndc = projection.TransformPointProjective(p);
+        return Vector2(left + (ndc.x + 1.0f) * 0.5f * (right - left), bottom + (ndc.y + 1.0f) * 0.5f * (top - bottom));
+    };
+    const std::vector<NameTagState>& tags = player.GetNameTags();
+    const bool teams = player.GetTeamCount() >= 2;
+    Font* font = GetFont("default");
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (const NameTagEntry& entry : player.GetNameTagEntries()) {
+        const std::size_t u = std::size_t(entry.user);
+        if (u >= tags.size() || tags[u].state != kNameTagShown || u >= tagAspects.size())
+            continue;
+        const NameTagShape shape = MakeNameTagShape(entry.anchor, tagAspects[u], 1.0f);
+        const Vector2 low = toScreen(shape.labelMin);
+        const Vector2 high = toScreen(shape.labelMax);
+        const Vector2 tip = toScreen(entry.anchor);
+        const Vector2 base = toScreen(entry.anchor + Vector3(0.0f, shape.markerHeight, 0.0f));
+        const Vector4 plate = NameTagPlateColour(entry.user, player.GetTeamCount(), player.GetRacingUsers());
+        const Vector4 marker = teams ? plate
+                                     : NameTagMarkerColour(player.GetRank(entry.user) == 0,
+                                                           entry.user == player.GetFollowedUser());
+        const float plateRgba[4] = {plate.x, plate.y, plate.z, plate.w};
+        const float markerRgba[4] = {marker.x, marker.y, marker.z, marker.w};
+        BeginUiQuads(0);
+        const float half = 0.5f * (base.y - tip.y);
+        DrawUiQuad(tip.x - half, tip.y, tip.x + half, base.y, markerRgba);
+        DrawUiQuad(low.x, low.y, high.x, high.y, plateRgba);
+        TextDrawable text(font, black, tagNames[u], TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle);
+        text.Draw(Rect(low.x, low.y, high.x, high.y));
+    }
+    if (font)
+        font->Release();
+}
+
+// --- Controls ----------------------------------------------------------------------------------
+
+void ReplayScene::SetSpeedStep(int step)
+{
+    player.SetSpeedStep(step);
+    SetLabel("speedLabel", player.GetSpeedLabel());
+}
+
+void ReplayScene::SetCameraMode(int mode)
+{
+    cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
+    player.SnapCamera();
+    if (auto* combo = Find<ComboWidget>("cameraTypeCombo"))
+        combo->SetSelection(cameraMode);
+}
+
+void ReplayScene::SelectUser(int user)
+{
+    player.SelectUser(user);
+    const int u = player.GetFollowedUser();
+    if (u < 0)
+        return;
+    std::u16string text = player.GetUserName(u);
+    const char* carName = IdCatalog::NameOf("car", player.GetUserCarId(u));
+    if (const char16_t* carText = carName ? LookupString(carName) : nullptr) {
+        text += u" - ";
+        text += carText;
+    }
+    SetLabel("userLabel", text);
+    if (auto* combo = Find<ComboWidget>("userSelectCombo"))
+        combo->SetSelection(u);
+    RebuildGraph();
+}
+
+void ReplayScene::RebuildGraph()
+{
+    auto* graph = Find<ReplayGraph>("graph");
+    if (!graph)
+        return;
+    graph->Clear();
+    graph->SetSampleCount(player.GetFramesPerUser());
+    const void* first = player.GetFirstRecord(player.GetFollowedUser());
+    auto* list = Find<ListWidget>("instant");
+    WindowWidget* window = windowManager ? windowManager->FindWindow("instantWin") : nullptr;
+    if (!first || !list || !window || !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
+        return;
+    const std::vector<TelemetryKey>& keys = TelemetryKeys();
+    int counter = 0;
+    for (int row = 0; row < int(keys.size()) && row < list->GetRowCount(); ++row) {
+        const char16_t* mark = list->GetCellText(row, 0);
+        if (!mark || !*mark)
+            continue;
+        const Vector4 colour = TelemetryColour(counter++);
+        const float rgba[4] = {colour.x, colour.y, colour.z, colour.w};
+        const TelemetryKey& key = keys[std::size_t(row)];
+        graph->AddCurve(static_cast<const std::uint8_t*>(first) + key.offset, player.GetRecordStride(), rgba, key.type,
+                        key.mask);
+    }
+}
+
+void ReplayScene::ToggleOption(int index)
+{
+    if (index < 0 || index >= kReplayOptionCount)
+        return;
+    // A toggle while the HUD is hidden brings it back with that option on.
+    options[index] = !options[index] || hudHidden;
+    hudHidden = false;
+    ApplyVisibility();
+}
+
+void ReplayScene::ToggleOptionWindow()
+{
+    if (windowManager && windowManager->IsModalOpenByName("optionWin")) {
+        CloseTopModal();
+        return;
+    }
+    SyncOptionChecks();
+    OpenModal("optionWin");
+}
+
+void ReplayScene::SyncOptionChecks()
+{
+    if (auto* window = Find<ReplayOptionWindow>("replayOptionWin"))
+        for (int k = 0; k < kReplayOptionChecks; ++k)
+            window->SetChecked(k, options[k]);
+}
+
+void ReplayScene::RestoreDefaultOptions()
+{
+    for (int k = 0; k < kReplayPersistentOptions; ++k)
+        options[k] = true;
+    SyncOptionChecks();
+    ApplyVisibility();
+}
+
+void ReplayScene::OnReplayOptionTicked(int option, bool on)
+{
+    if (option < 0 || option >= kReplayPersistentOptions)
+        return;
+    options[option] = on;
+    ApplyVisibility();
+}
+
+void ReplayScene::ToggleHud()
+{
+    hudHidden = !hudHidden;
+    ApplyVisibility();
+}
+
+void ReplayScene::ApplyVisibility()
+{
+    const bool jump = player.IsJumpReplay();
+    auto on = [&](int option) { return !hudHidden && options[option]; };
+    ShowWindow("rankWin", on(kReplayOptionLaps));
+    ShowWindow("lapWin", on(kReplayOptionLaps));
+    ShowWindow("lapTimeWin", on(kReplayOptionLaps) && !jump);
+    ShowWindow("distanceWin", on(kReplayOptionLaps) && jump);
+    ShowWindow("miniMapWin", on(kReplayOptionMiniMap));
+    ShowWindow("chatWin", on(kReplayOptionChat));
+    ShowWindow("controlWin", on(kReplayOptionControl));
+    ShowWindow("newIndicatorWin", on(kReplayOptionIndicators));
+    ShowWindow("driftPointWin", on(kReplayOptionDrift));
+    ShowWindow("inputWin", on(kReplayOptionInput));
+    ShowWindow("resultWin", on(kReplayOptionResults));
+    for (const char* name : kEditWindows)
+        ShowWindow(name, on(kReplayOptionEdit) && !options[kReplayOptionResults]);
+    RebuildGraph();
+}
+
+void ReplayScene::ShowReplayList()
+{
+    replayList.clear();
+    replay_session::ListReplayFiles(replayList);
+    auto* list = Find<ListWidget>("replayList");
+    if (list) {
+        list->Clear();
+        for (const std::string& path : replayList) {
+            char16_t name[128];
+            ReplayTitleFromPath(name, 128, path.c_str());
+            list->AddItem(name);
+        }
+    }
+    if (replayList.empty()) {
+        OpenModal("noReplaysWin");
+        return;
+    }
+    if (list)
+        list->SelectRow(0);
+    OpenModal("replayListWin");
+}
+
+void ReplayScene::PlaySelectedReplay()
+{
+    auto* list = Find<ListWidget>("replayList");
+    const int row = list ? list->GetSelectedIndex() : -1;
+    if (row < 0 || row >= int(replayList.size()))
+        return;
+    replay_session::SetReplayToPlay(replayList[std::size_t(row)]);
+    ChangeScene("replay");
+}
+
+bool ReplayScene::SaveReplay()
+{
+    if (!player.IsLoaded()) {
+        LogError("No replay in memory to save");
+        return false;
+    }
+    const std::string dated = replay_session::DatedReplayPath();
+    const std::string path = FreeReplayPath(dated);
+    if (path.empty() || !player.Save(path)) {
+        LogError("ReplayScene: the replay was not saved; path=%s", path.empty() ? dated.c_str() : path.c_str());
+        OpenModal("saveErrorWin");
+        return false;
+    }
+    lastSaved = path;
+    char16_t name[128];
+    ReplayTitleFromPath(name, 128, path.c_str());
+    char16_t text[200];
+    SafeSwprintf(text, 200, u"Replay Saved to '%s'", name);
+    SetLabel("replaySavedLabel", text);
+    // The version shown stays the one the replay was loaded as.
+    SafeSwprintf(text, 200, u"%s (v%d)", name, player.GetVersion());
+    title = text;
+    SetLabel("replayNameLabel", title);
+    OpenModal("replaySavedWin");
+    return true;
+}
+
+bool ReplayScene::CropReplay(float from, float to)
+{
+    if (!player.Crop(from, to))
+        return false;
+    if (auto* graph = Find<ReplayGraph>("graph")) {
+        graph->SetWindowStart(0.0f);
+        graph->SetWindowEnd(1.0f);
+    }
+    RebuildGraph();
+    if (title.rfind(u"(", 0) != 0)
+        title = u"(crop) " + title;
+    SetLabel("replayNameLabel", title);
+    UpdateDisplay();
+    return true;
+}
+
+void ReplayScene::GoBack()
+{
+    if (windowManager)
+        while (windowManager->HasModal())
+            windowManager->CloseTopModal();
+    ChangeScene(gReturnScene.c_str());
+}
+
+bool ReplayScene::HandleCancel(int command)
+{
+    if (command != 5)
+        return ClientScene::HandleCancel(command);
+    if (windowManager && windowManager->HasModal())
+        CloseTopModal();
+    else
+        OpenModal("replayMenuWin");
+    return true;
+}
+
+bool ReplayScene::OnAction(Widget* source, DataNode* action)
+{
+    const std::string sender = source ? source->GetId() : "";
+    if (sender == "prevUserBtn" || sender == "nextUserBtn") {
+        if (!player.IsJumpReplay())
+            SelectUser(player.GetFollowedUser() + (sender == "prevUserBtn" ? -1 : 1));
+        return true;
+    }
+    if (sender == "playBtn" || sender == "debugPauseBtn") {
+        player.TogglePause();
+        return true;
+    }
+    if (sender == "stopBtn") {
+        player.Stop();
+        SetSpeedStep(player.GetSpeedStep());
+        return true;
+    }
+    if (sender == "debugStopBtn") {
+        player.SetTimeFactor(0.0f);
+        return true;
+    }
+    if (sender == "debugPlayBtn") {
+        SetSpeedStep(0);
+        return true;
+    }
+    if (sender == "debugRevPlayBtn") {
+        player.SetTimeFactor(-1.0f);
+        return true;
+    }
+    if (sender == "debugBeginBtn" || sender == "debugEndBtn") {
+        player.SetPlayPosition(sender == "debugBeginBtn" ? 0.0f : 1.0f);
+        return true;
+    }
+    if (sender == "debugFfBtn") {
+        player.FastForward();
+        return true;
+    }
+    if (sender == "debugRewindBtn") {
+        player.Rewind();
+        return true;
+    }
+    if (sender == "fasterBtn" || sender == "slowerBtn") {
+        SetSpeedStep(player.GetSpeedStep() + (sender == "fasterBtn" ? 1 : -1));
+        return true;
+    }
+    if (sender == "debugLoopBtn") {
+        player.SetLoop(!player.GetLoop());
+        return true;
+    }
+    if (sender == "openBtn" || sender == "debugLoadBtn") {
+        ShowReplayList();
+        return true;
+    }
+    if (sender == "replayListBtn" || sender == "replayList") {
+        PlaySelectedReplay();
+        return true;
+    }
+    if (sender == "timeFactorSlider") {
+        if (auto* slider = dynamic_cast<NumberSlider*>(source))
+            player.SetTimeFactor(slider->value);
+        return true;
+    }
+    if (sender == "cameraTypeCombo") {
+        if (auto* combo = dynamic_cast<ComboWidget*>(source))
+            SetCameraMode(combo->selected);
+        return true;
+    }
+    if (sender == "userSelectCombo") {
+        if (auto* combo = dynamic_cast<ComboWidget*>(source))
+            SelectUser(combo->selected);
+        return true;
+    }
+    if (sender == "timeFactorEdit") {
+        float value = 0.0f;
+        if (auto* edit = dynamic_cast<EditWidget*>(source); edit && ParseNumber(edit->GetText(), value))
+            player.SetTimeFactor(value);
+        return true;
+    }
+    if (sender == "scrubEdit") {
+        float value = 0.0f;
+        if (auto* edit = dynamic_cast<EditWidget*>(source); edit && ParseNumber(edit->GetText(), value)) {
+            player.SeekSeconds(value);
+        }
+        return true;
+    }
+    if (sender == "interpBtn" || sender == "rawBtn") {
+        // Raw steps from record to record: the clock's fraction is dropped in PlaceUser.
+        player.SetRaw(sender == "rawBtn");
+        if (auto* graph = Find<ReplayGraph>("graph"))
+            graph->SetInterpolated(sender == "interpBtn");
+        return true;
+    }
+    if (sender == "instant") {
+        if (auto* list = dynamic_cast<ListWidget*>(source))
+            ToggleGraphKey(list->GetSelectedIndex());
+        return true;
+    }
+    if (sender == "clearBtn") {
+        ClearGraphKeys();
+        return true;
+    }
+    if (sender == "timeScrub") {
+        if (auto* scrub = dynamic_cast<ScrubWidget*>(source)) {
+            player.SetPlayPosition(scrub->GetValue());
+        }
+        return true;
+    }
+    if (sender == "optionBtn") {
+        ToggleOptionWindow();
+        return true;
+    }
+    if (sender == "cropBtn") {
+        // The graph's window; without a graph, from the play position to the end.
+        if (auto* graph = Find<ReplayGraph>("graph"))
+            CropReplay(graph->GetWindowStart(), graph->GetWindowEnd());
+        else
+            CropReplay(player.GetPosition(), 1.0f);
+        return true;
+    }
+    if (sender == "graph") {
+        if (auto* graph = dynamic_cast<ReplayGraph*>(source))
+            player.SetPlayPosition(graph->GetCursorValue());
+        return true;
+    }
+    if (sender == "saveReplayBtn") {
+        CloseTopModal();
+        SaveReplay();
+        return true;
+    }
+    const char* name = action ? action->Name() : "";
+    if (std::strcmp(name, "closeModal") == 0) {
+        CloseTopModal();
+        return true;
+    }
+    if (std::strcmp(name, "back") == 0) {
+        GoBack();
+        return true;
+    }
+    if (std::strcmp(name, "options") == 0) {
+        ToggleOptionWindow();
+        return true;
+    }
+    if (std::strcmp(name, "defaultSettings") == 0) {
+        RestoreDefaultOptions();
+        return true;
+    }
+    if (std::strcmp(name, "open") == 0) {
+        ShowReplayList();
+        return true;
+    }
+    if (std::strcmp(name, "saveReplay") == 0) {
+        CloseTopModal();
+        SaveReplay();
+        return true;
+    }
+    if (std::strcmp(name, "exit") == 0) {
+        Quit();
+        return true;
+    }
+    return false;
+}
+
+bool ReplayScene::OnKey(const KeyMessage& message)
+{
+    if (message.message != kWmKeyDown)
+        return false;
+    std::uintptr_t key = message.wParam;
+    if (IsVirtualKeyDown(kVkControl))
+        key += kCtrl;
+    if (IsVirtualKeyDown(kVkShift))
+        key += kShift;
+    const bool jump = player.IsJumpReplay();
+    if (key == kCtrl + kVkPrior || key == kCtrl + kVkNext) {
+        if (jump)
+            SetSpeedStep(player.GetSpeedStep() + 1);
+        else
+            SelectUser(player.GetFollowedUser() + (key == kCtrl + kVkPrior ? -1 : 1));
+        return true;
+    }
+    for (int i = 0; i < kReplayOptionCount; ++i) {
+        if (key == kCtrl + std::uintptr_t(kOptionKeys[i])) {
+            ToggleOption(i);
+            return true;
+        }
+    }
+    switch (key) {
+    case kVkCapital:
+        ToggleHud();
+        return true;
+    case kShift + kVkLeft:
+        SetSpeedStep(player.GetSpeedStep() - 1);
+        return true;
+    case kShift + kVkRight:
+        SetSpeedStep(player.GetSpeedStep() + 1);
+        return true;
+    case kShift + kVkUp:
+        SetSpeedStep(-5);
+        return true;
+    case kShift + kVkDown:
+    case kVkSpace:
+        player.TogglePause();
+        return true;
+    case 'V':
+        SetCameraMode(cameraMode + 1);
+        return true;
+    case kVkEscape:
+        return HandleCancel(5);
+    default:
+        return false;
+    }
+}
+

@@ -1,0 +1,553 @@
+#include "screens/NewGarageWindow.h"
+
+#include "car/CarDataNames.h"
+#include "car/CarGrade.h"
+#include "core/DataNode.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "game/CarStats.h"
+#include "game/GarageWindowRules.h"
+#include "game/PartRules.h"
+#include "net/GameSession.h"
+#include "net/SessionHelpers.h"
+#include "screens/GarageHost.h"
+#include "screens/MyCarListWindow.h"
+#include "screens/PreviewWidget.h"
+#include "ui/CardWidget.h"
+#include "ui/GaugeWidgets.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowManager.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// How far one row of garage slots moves the shutter without a step in the data, UI units.
+constexpr float kDefaultShutterStep = 40.0f;
+
+DataNode* ParseAction(const char* text)
+{
+    auto node = std::make_unique<DataNode>("__none__");
+    if (!text || !node->ParseBuffer(text, std::strlen(text)))
+        return nullptr;
+    return node.release();
+}
+
+WindowManager* Windows()
+{
+    SceneManager* manager = GetSceneManager();
+    return manager ? manager->GetWindowManager() : nullptr;
+}
+
+}  // namespace
+
+GarageHost* FindGarageHost()
+{
+    SceneManager* manager = GetSceneManager();
+    return manager ? dynamic_cast<GarageHost*>(manager->GetCurrentScene()) : nullptr;
+}
+
+void NewGarageWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    host = FindGarageHost();
+    RequireChild("shutterWin", shutterWin);
+    RequireChild("garageSlotLabel", garageSlotLabel);
+    RequireChild("myCarListWin", myCarListWin);
+    RequireChild("garageDescWin", garageDescWin);
+    RequireChild("iconLabel", iconLabel);
+    RequireChild("titleLabel", titleLabel);
+    RequireChild("carEdt", carEdt);
+    RequireChild("carPowerLabel", carPowerLabel);
+    RequireChild("carMassLabel", carMassLabel);
+    RequireChild("hpLabel", hpLabel);
+    RequireChild("kgLabel", kgLabel);
+    RequireChild("descLabel", descLabel);
+    RequireChild("confirmBuyWin", confirmBuyWin);
+    RequireChild("confirmMsgLabel", confirmMsgLabel);
+    RequireChild("moneyImageLabel", moneyImageLabel);
+    RequireChild("cashImageLabel", cashImageLabel);
+    RequireChild("confirmMoneyLabel", confirmMoneyLabel);
+    RequireChild("confirmOkayBtn", confirmOkayBtn);
+    RequireChild("carClassCard", carClassCard);
+    RequireChild("carSpeedGauge", carSpeedGauge);
+    RequireChild("carAccelGauge", carAccelGauge);
+    RequireChild("carFrictionGauge", carFrictionGauge);
+    RequireChild("newPartSelectionWin", newPartSelectionWin);
+    RequireChild("garageCategoryWin", garageCategoryWin);
+    RequireChild("manageCarBtn", manageCarBtn);
+    RequireChild("confirmSellCarBtn", confirmSellCarBtn);
+    RequireChild("confirmBuySlotsBtn", confirmBuySlotsBtn);
+    RequireChild("usePartBtn", usePartBtn);
+    RequireChild("useStaffBtn", useStaffBtn);
+    RequireChild("returnCarBtn", returnCarBtn);
+    RequireChild("confirmFireStaffBtn", confirmFireStaffBtn);
+    RequireChild("confirmRepairCar", confirmRepairCar);
+    RequireChild("renewStaffBtn", renewStaffBtn);
+    RequireChild("carTitleWin", carTitleWin);
+    RequireChild("staffTitleWin", staffTitleWin);
+    RequireChild("staffIconLabel", staffIconLabel);
+    RequireChild("staffNameLabel", staffNameLabel);
+    RequireChild("staffStatLabel", staffStatLabel);
+    RequireChild("staffExpirationLabel", staffExpirationLabel);
+    RequireChild("staffInfoWin", staffInfoWin);
+    RequireChild("detailPartWin", detailPartWin);
+    RequireChild("detailDesc", detailDesc);
+    RequireChild("warnClassChangeWin", warnClassChangeWin);
+    RequireChild("warnClassChangeLabel", warnClassChangeLabel);
+    shutterTop = shutterWin->GetBounds().max.y;
+    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
+    if (bounds) {
+        const float x = bounds->GetFloat("x", 0.0f);
+        const float y = bounds->GetFloat("y", 0.0f);
+        previewBounds[0] = x;
+        previewBounds[1] = y;
+        previewBounds[2] = x + bounds->GetFloat("width", 0.0f);
+        previewBounds[3] = y + bounds->GetFloat("height", 0.0f);
+    } else {
+        previewBounds[2] = GetWidth();
+        previewBounds[3] = GetHeight();
+    }
+    shutterStep = node ? node->GetFloat("shutterStep", kDefaultShutterStep) : kDefaultShutterStep;
+}
+
+void NewGarageWindow::SetPreview(PreviewWidget* widget)
+{
+    if (preview) {
+        LogError("SetPreview is called twice.");
+        return;
+    }
+    preview = widget;
+    if (preview)
+        AttachChild(preview, true);
+}
+
+void NewGarageWindow::Message(const char* key, int flag)
+{
+    if (host)
+        host->ShowMessage(LookupString(key), flag);
+}
+
+// --- Showing ---------------------------------------------------------------------------------------
+
+void NewGarageWindow::Show()
+{
+    WindowWidget::Show();
+    GameSession* session = GetGameSession();
+    if (host)
+        host->UnloadGarageCar();
+    if (preview) {
+        // The shared preview is drawn by whichever of its windows is open; its place is this one's.
+        preview->SetParent(this);
+        preview->SetBounds(previewBounds[0], previewBounds[1], previewBounds[2], previewBounds[3]);
+        preview->SetGarageStage(kGarageStage);
+        preview->ShowStaff("garage");
+        preview->SetVisible(true);
+        if (SceneManager* manager = GetSceneManager())
+            manager->AddUpdatedWidget(preview);
+    }
+    if (session) {
+        // The grid lists the cars by their statistics records; a car the session has not
+        // measured yet is measured now.
+        for (const OwnedCar& car : session->GetOwnedCars()) {
+            if (!FindOwnedCarStat(car.itemId)) {
+                const CarSpec spec(car.itemId, true);
+                if (spec.Loaded())
+                    ComputeOwnedCarStat(spec);
+            }
+        }
+        ShowCar(session->GetSelectedCarItemId());
+    }
+    // Child windows wait hidden until shown: the grid and the category panel belong to the garage.
+    myCarListWin->SetVisible(true);
+    garageCategoryWin->SetVisible(true);
+    myCarListWin->FillAllClasses(false, false, true);
+    ShowButtons(true);
+    ResetShutter();
+    if (session)
+        OpenShutterRows(static_cast<int>(session->GetExtraGarageSlots()));
+    if (session && session->GetOwnedCarCount() >
+                       static_cast<int>(kGarageCarsPerSlot * (session->GetExtraGarageSlots() + 1)))
+        Message("str_over_garageslot", 0);
+    if (shownItemId > 0)
+        ShowCar(shownItemId);
+}
+
+void NewGarageWindow::Hide()
+{
+    WindowWidget::Hide();
+    if (preview) {
+        if (SceneManager* manager = GetSceneManager())
+            manager->RemoveUpdatedWidget(preview);
+    }
+    manageMode = false;
+    garageCategoryWin->SetVisible(true);
+    newPartSelectionWin->SetVisible(false);
+}
+
+void NewGarageWindow::ShowCar(std::uint32_t itemId)
+{
+    detailPartWin->SetVisible(false);
+    if (itemId == 0)
+        return;
+    ShowFigures(itemId);
+    if (preview) {
+        const OwnedCar* car = GetGameSession() ? GetGameSession()->FindOwnedCar(itemId) : nullptr;
+        preview->ShowShownCar(itemId, car ? static_cast<int>(car->carId) : 0);
+    }
+    garageDescWin->SetVisible(true);
+    shownItemId = itemId;
+    // The car layout of the description panel.
+    carTitleWin->SetVisible(true);
+    staffTitleWin->SetVisible(false);
+    carEdt->SetVisible(true);
+    carPowerLabel->SetVisible(true);
+    carMassLabel->SetVisible(true);
+    hpLabel->SetVisible(true);
+    kgLabel->SetVisible(true);
+    iconLabel->SetVisible(false);
+    descLabel->SetVisible(false);
+}
+
+void NewGarageWindow::UpdateCarInfo()
+{
+    if (shownItemId != 0)
+        ShowFigures(shownItemId);
+}
+
+void NewGarageWindow::ShowFigures(std::uint32_t itemId)
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const CarSpec shown(itemId, true);
+    const std::uint32_t selectedItem = session->GetSelectedCarItemId();
+    const CarSpec racing =
+        selectedItem >= 1 ? CarSpec(selectedItem, true) : CarSpec(session->GetSelectedCarId(), false);
+    if (!shown.Loaded())
+        return;
+    const char* name = IdCatalog::NameOf("car", shown.carId);
+    const char16_t* turbo = LookupString(shown.turbo ? "turbo_yes" : "turbo_no");
+    titleLabel->SetTextF(u"%s(%s)", name ? LookupString(name) : u"", turbo);
+    carEdt->ShowCard(DriveTypeName(shown.drivetrain));
+    float colour[4];
+    carPowerLabel->SetTextF(u"%d", shown.powerInt);
+    CompareColour(shown.powerInt, racing.powerInt, true, colour);
+    carPowerLabel->SetColorRGBA(colour);
+    carMassLabel->SetTextF(u"%d", shown.massInt);
+    CompareColour(shown.massInt, racing.massInt, false, colour);
+    carMassLabel->SetColorRGBA(colour);
+    carSpeedGauge->SetValues(racing.speedGauge, shown.speedGauge, false);
+    carAccelGauge->SetValues(racing.accelGauge, shown.accelGauge, false);
+    carFrictionGauge->SetValues(racing.gripGauge, shown.gripGauge, false);
+    carClassCard->ShowCard(CarGradeName(shown.carClass));
+}
+
+// --- Buttons, the shutter, the confirmation --------------------------------------------------------
+
+void NewGarageWindow::ShowButtons(bool garageMode)
+{
+    manageCarBtn->SetVisible(garageMode);
+    confirmSellCarBtn->SetVisible(garageMode);
+    confirmBuySlotsBtn->SetVisible(garageMode);
+    returnCarBtn->SetVisible(!garageMode);
+    confirmRepairCar->SetVisible(!garageMode);
+    usePartBtn->SetVisible(!garageMode);
+    useStaffBtn->SetVisible(false);
+    confirmFireStaffBtn->SetVisible(false);
+    renewStaffBtn->SetVisible(false);
+}
+
+void NewGarageWindow::UpdateGarageSlotLabel()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    char16_t text[260];
+    SafeSwprintfArgs(text, 260, LookupString("str_garage_space_fmt"),
+                     {session->GetOwnedCarCount(),
+                      static_cast<int>(kGarageCarsPerSlot * (session->GetExtraGarageSlots() + 1))});
+    garageSlotLabel->SetText(text);
+}
+
+void NewGarageWindow::ResetShutter()
+{
+    const Rect& r = shutterWin->GetBounds();
+    const float height = r.max.y - r.min.y;
+    shutterWin->SetBounds(r.min.x, shutterTop - height, r.max.x, shutterTop);
+    UpdateGarageSlotLabel();
+}
+
+void NewGarageWindow::OpenShutterRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    const float distance = shutterStep * static_cast<float>(rows);
+    const Rect& r = shutterWin->GetBounds();
+    shutterWin->SetBounds(r.min.x, r.min.y - distance, r.max.x, r.max.y - distance);
+    myCarListWin->RevealRows(distance);
+}
+
+void NewGarageWindow::OpenConfirm(const char16_t* text, const Price& price, const char* action)
+{
+    confirmMsgLabel->SetText(text ? text : u"");
+    confirmOkayBtn->SetAction(ParseAction(action));
+    pendingPrice = price;
+    UpdateConfirmPrice();
+    if (WindowManager* manager = Windows())
+        manager->OpenModal(confirmBuyWin);
+}
+
+void NewGarageWindow::UpdateConfirmPrice()
+{
+    char16_t amount[20] = {};
+    if (pendingPrice.cash != 0) {
+        cashImageLabel->SetVisible(true);
+        moneyImageLabel->SetVisible(false);
+        FormatThousands(amount, 20, pendingPrice.cash);
+    } else if (pendingPrice.money != 0) {
+        moneyImageLabel->SetVisible(true);
+        cashImageLabel->SetVisible(false);
+        FormatThousands(amount, 20, pendingPrice.money);
+    } else {
+        moneyImageLabel->SetVisible(false);
+        cashImageLabel->SetVisible(false);
+    }
+    confirmMoneyLabel->SetText(amount);
+}
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
+{
+    if (!action)
+        return false;
+    const std::string word = action->NameString();
+    const DataNode* arg1 = action->FirstChild();
+    GameSession* session = GetGameSession();
+    WindowManager* manager = Windows();
+    if (word == "selectCar") {
+        const std::uint32_t itemId = arg1 ? static_cast<std::uint32_t>(std::strtoul(arg1->Name(), nullptr, 10)) : 0;
+        ShowCar(itemId);
+        if (session && itemId != 0)
+            session->SelectCar(itemId, 1);
+        if (host)
+            host->UpdateCurrentCarLabel();
+        return true;
+    }
+    if (word == "confirmSellCar") {
+        ConfirmSellCar();
+        return true;
+    }
+    if (word == "sellCar") {
+        SellCar();
+        return true;
+    }
+    if (word == "confirmBuySlots") {
+        ConfirmBuySlots();
+        return true;
+    }
+    if (word == "buySlots") {
+        if (session)
+            session->BuyGarageSlot();
+        if (host)
+            host->ShowWaitResponse(5000);
+        return true;
+    }
+    if (word == "confirmRepairCar") {
+        ConfirmRepairCar();
+        return true;
+    }
+    if (word == "repairCar") {
+        if (host)
+            host->ShowWaitResponse(5000);
+        if (session && shownItemId != 0)
+            session->RepairCar(shownItemId);
+        return true;
+    }
+    if (word == "manageCar") {
+        newPartSelectionWin->SetVisible(true);
+        manageMode = true;
+        ShowButtons(false);
+        return true;
+    }
+    if (word == "returnCar") {
+        ShowCar(shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0));
+        ShowButtons(true);
+        manageMode = false;
+        newPartSelectionWin->SetVisible(false);
+        garageCategoryWin->SetVisible(true);
+        return true;
+    }
+    if (word == "endPartAnim") {
+        if (manageMode)
+            garageCategoryWin->SetVisible(false);
+        return true;
+    }
+    if (word == "updateBuyWidgets") {
+        UpdateConfirmPrice();
+        return true;
+    }
+    if (word == "clickDecal" || word == "removeDecal") {
+        // A slot outside the 144 decal locations is nobody's.
+        const long slot = arg1 ? std::strtol(arg1->Name(), nullptr, 10) : -1;
+        if (slot < 0 || slot >= kSpecDecalSlots) {
+            LogError("NewGarageWindow: decal slot out of range; action=%s slot=%ld", word.c_str(), slot);
+            return true;
+        }
+        if (word == "clickDecal") {
+            if (session && session->FindDecalItem(shownItemId, static_cast<std::uint32_t>(slot)) > 0) {
+                char text[32];
+                std::snprintf(text, sizeof text, "removeDecal %ld", slot);
+                OpenConfirm(LookupString("str_confirm_remove_decal"), Price{}, text);
+            }
+        } else {
+            if (manager)
+                manager->CloseTopModal();
+            if (session)
+                session->RemoveDecal(shownItemId, static_cast<std::uint32_t>(slot));
+        }
+        return true;
+    }
+    (void)source;
+    return false;
+}
+
+void NewGarageWindow::ConfirmSellCar()
+{
+    GameSession* session = GetGameSession();
+    if (!session || shownItemId == 0)
+        return;
+    if (session->GetOwnedCarCount() <= 1) {
+        Message("str_cannot_sell_one_car", 1);
+        return;
+    }
+    sellPrice = ComputeSellPrice(*session, shownItemId);
+    Price price;
+    price.money = sellPrice;
+    OpenConfirm(LookupString("str_confirm_sell_car"), price, "sellCar");
+}
+
+void NewGarageWindow::SellCar()
+{
+    GameSession* session = GetGameSession();
+    if (!session || shownItemId == 0)
+        return;
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    // The money comes only for a car the session really sold.
+    if (session->SellCar(shownItemId))
+        session->AddMoney(sellPrice);
+    else
+        LogError("NewGarageWindow: the car was not sold; itemId=%u", shownItemId);
+    myCarListWin->FillAllClasses(false, false, true);
+    if (host) {
+        host->UpdateCurrentCarLabel();
+        host->UpdateMoneyDisplay();
+    }
+    UpdateGarageSlotLabel();
+    shownItemId = 0;
+    ShowCar(session->GetSelectedCarItemId());
+}
+
+void NewGarageWindow::ConfirmBuySlots()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    Price price;
+    switch (CheckGarageSlotPurchase(session->GetExtraGarageSlots(), session->GetMoney(), session->GetCash(), price)) {
+    case SlotPurchase::kNeedMoney: {
+        char16_t text[260];
+        SafeSwprintfArgs(text, 260, LookupString("str_need_money_fmt"), {price.money});
+        if (host)
+            host->ShowMessage(text, 1);
+        return;
+    }
+    case SlotPurchase::kNoMoreSlots:
+        Message("str_cannot_buy_more_slot", 1);
+        return;
+    case SlotPurchase::kNeedCash: {
+        char16_t text[260];
+        SafeSwprintfArgs(text, 260, LookupString("str_need_cash_fmt"), {price.cash});
+        if (host)
+            host->ShowMessage(text, 1);
+        return;
+    }
+    case SlotPurchase::kOk:
+        break;
+    }
+    OpenConfirm(LookupString("str_confirm_buy_slot"), price, "buySlots");
+}
+
+void NewGarageWindow::ConfirmRepairCar()
+{
+    GameSession* session = GetGameSession();
+    if (!session || shownItemId == 0)
+        return;
+    const std::uint32_t damage = session->FindOwnedCarWear(shownItemId) >> 16;
+    if (damage == 0) {
+        Message("str_car_ok", 0);
+        return;
+    }
+    const CarStat* stat = FindOwnedCarStat(shownItemId);
+    Price cost;
+    ComputeRepairCost(stat ? stat->carClass : 6, static_cast<float>(damage), cost);
+    if (cost.money <= session->GetMoney() && cost.cash <= session->GetCash())
+        OpenConfirm(LookupString("str_repair_car"), cost, "repairCar");
+    else
+        Message("str_insufficient_funds", 0);
+}
+
+// --- Answers ---------------------------------------------------------------------------------------
+
+void NewGarageWindow::OnBuySlotResult(int result, int)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    if (result != 0) {
+        Message("purchase_failed", 0);
+        return;
+    }
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    Price price;
+    GetGarageSlotPrice(static_cast<int>(session->GetExtraGarageSlots()), price);
+    session->SpendMoney(price.money);
+    session->SpendCash(price.cash);
+    OpenShutterRows(1);
+    UpdateGarageSlotLabel();
+    if (host) {
+        host->UpdateMoneyDisplay();
+        host->UpdateCurrentCarLabel();
+        char16_t text[260];
+        SafeSwprintfArgs(text, 260, LookupString("str_con_purchase_slot_fmt"),
+                         {static_cast<int>(kGarageCarsPerSlot * (session->GetExtraGarageSlots() + 1))});
+        host->ShowMessage(text, 1);
+    }
+}
+
+void NewGarageWindow::OnRenewStaffResult(int result, int, const IdPair*)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+    constexpr int kRenewed = 7;
+    if (result == kRenewed) {
+        Message("str_renew_success", 0);
+        if (host)
+            host->UpdateMoneyDisplay();
+    } else {
+        Message("str_renew_failure", 0);
+        LogInfo("Failed to renew the period of employment");
+    }
+}

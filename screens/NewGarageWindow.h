@@ -1,0 +1,125 @@
+#pragma once
+// NewGarageWindow: the player's garage ("newGarageWin" of the garage scene). The owned cars stand
+// in a grid (MyCarListWindow "myCarListWin") behind a shutter whose open rows are the garage's
+// slots; the car picked from it stands on the shared preview's garage stage ("garage.Garage01")
+// with its figures compared against the car chosen for racing (power and mass coloured, three
+// two-value gauges: racing car first, shown car second). Its actions:
+//
+//     selectCar ITEM CAR          show the car and choose it for racing
+//     confirmSellCar / sellCar    sell the shown car (its refund, parts at their wear)
+//     confirmBuySlots / buySlots  one more garage extension (3 cars)
+//     confirmRepairCar            repair the shown car's damage (the scene's "repairCar" asks)
+//
+// Local checks refuse with a message before anything is asked of the session; a slot purchase
+// and a repair wait for the server's answer (OnBuySlotResult, the scene's repair result). The
+// part selection and staff management of the window's management mode belong to the part
+// selection window, whose class is still empty: "manageCar" only brings that panel out.
+// Main thread only.
+
+#include "ui/WindowWidget.h"
+
+#include "net/ProtocolFields.h"
+
+#include <cstdint>
+
+class CardWidget;
+class Gauge2Widget;
+class GarageHost;
+class LabelWidget;
+class MyCarListWindow;
+class PreviewWidget;
+struct IdPair;
+
+class NewGarageWindow : public WindowWidget {
+public:
+    static constexpr const char* kGarageStage = "garage.Garage01";
+
+    NewGarageWindow() = default;
+
+    void Eval(DataNode* node) override;
+    bool HandleAction(Widget* source, DataNode* action) override;
+    void Show() override;
+    void Hide() override;
+
+    // Once, when the scene loads; a second call is refused ("SetPreview is called twice.").
+    void SetPreview(PreviewWidget* widget);
+    // The figures again for the shown car (after the racing car changed).
+    void UpdateCarInfo();
+    // The answer to a slot purchase: 0 bought.
+    void OnBuySlotResult(int result, int count);
+    void OnRenewStaffResult(int result, int count, const IdPair* entries);
+
+    std::uint32_t GetShownItemId() const { return shownItemId; }
+    std::int32_t GetSellPrice() const { return sellPrice; }
+    PreviewWidget* GetPreview() const { return preview; }
+
+private:
+    void ShowCar(std::uint32_t itemId);
+    void ShowFigures(std::uint32_t itemId);
+    void OpenConfirm(const char16_t* text, const Price& price, const char* action);
+    void UpdateConfirmPrice();
+    void ShowButtons(bool garageMode);
+    void UpdateGarageSlotLabel();
+    void ResetShutter();
+    void OpenShutterRows(int rows);
+    void ConfirmSellCar();
+    void SellCar();
+    void ConfirmBuySlots();
+    void ConfirmRepairCar();
+    void Message(const char* key, int flag);
+
+    float previewBounds[4] = {};
+    GarageHost* host = nullptr;
+    PreviewWidget* preview = nullptr;      // the scene's; not owned
+    Widget* shutterWin = nullptr;
+    LabelWidget* garageSlotLabel = nullptr;
+    MyCarListWindow* myCarListWin = nullptr;
+    WindowWidget* garageDescWin = nullptr;
+    LabelWidget* iconLabel = nullptr;
+    LabelWidget* titleLabel = nullptr;
+    CardWidget* carEdt = nullptr;
+    LabelWidget* carPowerLabel = nullptr;
+    LabelWidget* carMassLabel = nullptr;
+    Widget* hpLabel = nullptr;
+    Widget* kgLabel = nullptr;
+    Widget* descLabel = nullptr;
+    WindowWidget* confirmBuyWin = nullptr;
+    LabelWidget* confirmMsgLabel = nullptr;
+    Widget* moneyImageLabel = nullptr;
+    Widget* cashImageLabel = nullptr;
+    LabelWidget* confirmMoneyLabel = nullptr;
+    Widget* confirmOkayBtn = nullptr;
+    CardWidget* carClassCard = nullptr;
+    Gauge2Widget* carSpeedGauge = nullptr;
+    Gauge2Widget* carAccelGauge = nullptr;
+    Gauge2Widget* carFrictionGauge = nullptr;
+    WindowWidget* newPartSelectionWin = nullptr;
+    WindowWidget* garageCategoryWin = nullptr;
+    Widget* manageCarBtn = nullptr;
+    Widget* confirmSellCarBtn = nullptr;
+    Widget* confirmBuySlotsBtn = nullptr;
+    Widget* usePartBtn = nullptr;
+    Widget* useStaffBtn = nullptr;
+    Widget* returnCarBtn = nullptr;
+    Widget* confirmFireStaffBtn = nullptr;
+    Widget* confirmRepairCar = nullptr;
+    Widget* renewStaffBtn = nullptr;
+    Widget* carTitleWin = nullptr;
+    Widget* staffTitleWin = nullptr;
+    Widget* staffIconLabel = nullptr;
+    Widget* staffNameLabel = nullptr;
+    Widget* staffStatLabel = nullptr;
+    Widget* staffExpirationLabel = nullptr;
+    WindowWidget* staffInfoWin = nullptr;
+    WindowWidget* detailPartWin = nullptr;
+    Widget* detailDesc = nullptr;
+    WindowWidget* warnClassChangeWin = nullptr;
+    Widget* warnClassChangeLabel = nullptr;
+
+    std::uint32_t shownItemId = 0;         // the owned car shown; 0 none yet
+    std::int32_t sellPrice = 0;            // what the shown car fetches
+    float shutterTop = 0.0f;               // the shutter's top as laid out
+    float shutterStep = 0.0f;              // how far one row of slots moves it
+    Price pendingPrice;                    // the price in the confirmation
+    bool manageMode = false;
+};

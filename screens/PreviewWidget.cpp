@@ -1,0 +1,434 @@
+#include "screens/PreviewWidget.h"
+
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/Quaternion.h"
+#include "device/InputEvent.h"
+#include "game/CarStats.h"
+#include "render/Camera.h"
+#include "render/CameraOrbit.h"
+#include "render/Light.h"
+#include "render/Locator.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+LightDesc DescOf(const Light& light)
+{
+    LightDesc desc;
+    desc.direction = -light.GetToLight();
+    std::copy(light.GetAmbient(), light.GetAmbient() + 4, desc.ambient);
+    std::copy(light.GetDiffuse(), light.GetDiffuse() + 4, desc.diffuse);
+    return desc;
+}
+
+bool gRewardCarShowing = false;
+
+// Camera limits and placement without stage data.
+constexpr float kDefaultDistanceMin = 3.0f;
+constexpr float kDefaultDistanceMax = 6.0f;
+constexpr float kDefaultHeightMin = -1.0f;
+constexpr float kDefaultHeightMax = 1.5f;
+constexpr float kTargetLift = 0.7f;       // the target stands this far above the stage's centre
+constexpr float kPositionFactor = 0.65f;
+constexpr float kOrbitRate = 0.01f;       // radians per unit of right-button drag
+// Part type 35 (the driver figure) never shows on the stage.
+constexpr int kHiddenPartType = 35;
+const char* const kWheelLocators[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
+
+Vector3 LocatorPosition(const Locator* locator)
+{
+    return locator->transform.TransformPoint(Vector3{0.0f, 0.0f, 0.0f});
+}
+
+Matrix4 TurnAbout(const Vector3& centre, float angle)
+{
+    return Matrix4::Translation(centre) * Matrix4::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, angle) *
+           Matrix4::Translation(-centre);
+}
+
+}  // namespace
+
+void SetRewardCarShowing(bool on)
+{
+    gRewardCarShowing = on;
+}
+
+bool IsRewardCarShowing()
+{
+    return gRewardCarShowing;
+}
+
+PreviewWidget::PreviewWidget()
+{
+    orbit = new OrbitCameraController();
+    if (!gRenderDevice)
+        return;
+    env = SceneEnv::Create(0.0f);
+    if (env) {
+        env->SetShadowsEnabled(true);
+        LightDesc desc;
+        desc.direction = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
+        auto* light = new Light();
+        light->SetDesc(desc);
+        env->SetLight(light);
+        light->Release();
+    }
+    ownCamera = new Camera(Vector3{0.0f, -5.0f, 1.5f}, Vector3{0.0f, 1.0f, 0.0f}, Vector3{0.0f, 0.0f, 1.0f},
+                           Matrix4::Identity());
+    SetEnvironment(env);
+}
+
+PreviewWidget::~PreviewWidget()
+{
+    ClearStage(127);
+    stageNode = nullptr;
+    liftNode = nullptr;
+    if (env)
+        SceneEnv::Destroy(env);
+    delete orbit;
+    if (ownCamera)
+        ownCamera->Release();
+}
+
+void PreviewWidget::Eval(DataNode* node)
+{
+    EnvironmentWidget::Eval(node);
+    if (!node)
+        return;
+    rotationSpeed = node->GetFloat("rotationSpeed", 0.0f);
+    angle = node->GetFloat("initAng", 0.0f);
+    angularVelocity = node->GetFloat("initAngVel", 0.0f);
+    GetScreenRect(screenRect);
+}
+
+// --- Stages ----------------------------------------------------------------------------------------
+
+void PreviewWidget::SetGarageStage(const char* path)
+{
+    if (!path || stageKind == kGarageStage)
+        return;
+    stageKind = kGarageStage;
+    LoadStage(path, "No data for garage.");
+}
+
+void PreviewWidget::SetCarShopStage()
+{
+    if (stageKind == kCarShopStage)
+        return;
+    stageKind = kCarShopStage;
+    LoadStage("shop.carShop", "No data for car shop.");
+}
+
+void PreviewWidget::SetPartShopStage()
+{
+    if (stageKind == kPartShopStage)
+        return;
+    stageKind = kPartShopStage;
+    LoadStage("shop.partShop", "No data for part shop.");
+}
+
+void PreviewWidget::SetAgencyShopStage()
+{
+    if (stageKind == kAgencyStage)
+        return;
+    stageKind = kAgencyStage;
+    LoadStage("shop.agencyShop", "No data for agency shop.");
+}
+
+void PreviewWidget::SetChannelStage(const char* path)
+{
+    if (!path || stageKind == kChannelStage)
+        return;
+    stageKind = kChannelStage;
+    LoadStage(path, "No data for garage.");
+}
+
+void PreviewWidget::LoadStage(const char* path, const char* missingText)
+{
+    DataNode* root = GetDataRoot();
+    const DataNode* data = root ? root->Find(path) : nullptr;
+    if (!data) {
+        LogError("%s", missingText);
+        return;
+    }
+    ++stageLoads;
+    ClearStage(127);
+    stageNode = nullptr;
+    liftNode = nullptr;
+    staffLogged = false;
+    const char* folder = data->GetString("folder", "");
+    if (env && gRenderDevice) {
+        const std::string stageFile = JoinPath(folder, data->GetString("bgMesh", ""));
+        stageNode = RefPtr<Node>::Adopt(LoadNode(stageFile.c_str()));
+        if (Entity* entity = env->CreateEntity(kEntityGroupZero))
+            entity->SetNode(stageNode.Get());
+        const char* lift = data->GetString("liftMesh", "");
+        if (lift[0]) {
+            const std::string liftFile = JoinPath(folder, lift);
+            liftNode = RefPtr<Node>::Adopt(LoadNode(liftFile.c_str()));
+            if (Entity* entity = env->CreateEntity(kEntityGroupZero))
+                entity->SetNode(liftNode.Get());
+        }
+        // The stage's own lamp lights it; without one the light turns as the data says.
+        if (Light* lamp = stageNode && stageNode->GetLightCount() > 0 ? stageNode->GetLight(0) : nullptr) {
+            env->SetLight(lamp);
+        } else if (Light* light = env->GetLight(); light && data->FindChild("lightPos")) {
+            LightDesc desc = DescOf(*light);
+            const Vector3 toLight{data->GetFloat("lightPos.x", 0.0f), data->GetFloat("lightPos.y", 0.0f),
+                                  data->GetFloat("lightPos.z", 1.0f)};
+            desc.direction = -toLight.Normalized();
+            light->SetDesc(desc);
+        }
+        if (Light* light = env->GetLight(); light && data->FindChild("lightAmbient")) {
+            LightDesc desc = DescOf(*light);
+            desc.ambient[0] = data->GetFloat("lightAmbient.r", desc.ambient[0]);
+            desc.ambient[1] = data->GetFloat("lightAmbient.g", desc.ambient[1]);
+            desc.ambient[2] = data->GetFloat("lightAmbient.b", desc.ambient[2]);
+            light->SetDesc(desc);
+        }
+    }
+    // The camera within the stage's limits, looking at its centre.
+    const float distanceMin = data->GetFloat("cameraDistance.min", kDefaultDistanceMin);
+    const float distanceMax = data->GetFloat("cameraDistance.max", kDefaultDistanceMax);
+    const float heightMin = data->GetFloat("cameraHeight.min", kDefaultHeightMin);
+    const float heightMax = data->GetFloat("cameraHeight.max", kDefaultHeightMax);
+    Vector3 centre{0.0f, 0.0f, 0.0f};
+    if (!GetLiftCenter(centre) && stageNode)
+        centre = stageNode->GetWorldBounds(Matrix4::Identity()).Center();
+    const Vector3 target{data->GetFloat("cameraTarget.x", centre.x), data->GetFloat("cameraTarget.y", centre.y),
+                         data->GetFloat("cameraTarget.z", centre.z + kTargetLift)};
+    const Vector3 position{data->GetFloat("cameraPos.x", target.x),
+                           data->GetFloat("cameraPos.y", target.y + (distanceMin + distanceMax) * kPositionFactor),
+                           data->GetFloat("cameraPos.z", (heightMin + heightMax) * kPositionFactor)};
+    cameraFov = data->GetFloat("cameraFOV", 45.0f);
+    if (ownCamera) {
+        ownCamera->SetPosition(position);
+        Vector3 direction = target - position;
+        ownCamera->SetDirection(direction.Length() > 0.0f ? direction.Normalized() : Vector3{0.0f, 1.0f, 0.0f});
+        ownCamera->SetUp(Vector3{0.0f, 0.0f, 1.0f});
+    }
+    orbit->SetTarget(target);
+    orbit->SetOffset(target - position);
+    orbit->SetDistanceLimits(distanceMin, distanceMax);
+    orbit->SetHeightLimits(heightMin, heightMax);
+    orbit->SetRotationRate(kOrbitRate);
+    if (ownCamera)
+        SetCamera(ownCamera, cameraFov, false);
+}
+
+bool PreviewWidget::GetLiftCenter(Vector3& centre) const
+{
+    Node* node = liftNode ? liftNode.Get() : stageNode.Get();
+    const Locator* locator = node ? node->FindLocator("center") : nullptr;
+    if (!locator)
+        return false;
+    centre = LocatorPosition(locator);
+    return true;
+}
+
+void PreviewWidget::ClearStage(int mask)
+{
+    if (mask & 16)
+        RemoveCar();
+    if (mask == 127 && env)
+        env->RemoveAllEntities();
+}
+
+void PreviewWidget::ShowStaff(const char* place)
+{
+    // Staff characters have no figures yet: nobody stands at the stage's places.
+    if (!staffLogged)
+        LogInfo("PreviewWidget: no staff figures to show; place=%s", place ? place : "");
+    staffLogged = true;
+}
+
+void PreviewWidget::SetShadowsEnabled(bool on)
+{
+    if (env)
+        env->SetShadowsEnabled(on);
+}
+
+// --- The car ---------------------------------------------------------------------------------------
+
+void PreviewWidget::RemoveCar()
+{
+    if (!car)
+        return;
+    Entity* entity = car->DetachFromEntity();
+    if (entity && env)
+        env->RemoveEntity(entity);
+    delete car;
+    car = nullptr;
+}
+
+bool PreviewWidget::ShowShownCar(std::uint32_t itemId, int carId)
+{
+    std::unique_ptr<CarPhysicsData> data = MakeShownCarData(itemId, carId);
+    if (!data)
+        return false;
+    ShowCar(*data);
+    return car != nullptr;
+}
+
+void PreviewWidget::ShowCar(const CarPhysicsData& data)
+{
+    if (stageKind == kAgencyStage) {
+        LogError("A car cannot be shown in agency shop.");
+        return;
+    }
+    RemoveCar();
+    if (!env)
+        return;
+    auto newCar = std::make_unique<Car>();
+    if (!newCar->Load(data.installed, false)) {
+        LogError("car->Load() failed");
+        return;
+    }
+    Entity* entity = env->CreateEntity(kEntityDynamic);
+    if (!entity)
+        return;
+    if (PhysicsActor* actor = entity->GetActor())
+        actor->SetGravityEnabled(false);
+    entity->SetShadowMode(1);
+    newCar->AttachToEntity(entity);
+    newCar->SetPartVisible(kHiddenPartType, false);
+    newCar->SetSoundEnabled(false);
+    car = newCar.release();
+
+    Node* body = car->FindPartNode("body");
+    Node* root = car->GetRootNode();
+    if (!body || !root)
+        return;
+    carPlacement = Matrix4::Identity();
+    const Locator* carGrid = body->FindLocator("loc_grid");
+    const Locator* liftGrid = liftNode ? liftNode->FindLocator("grid01") : nullptr;
+    if (carGrid && liftGrid) {
+        root->AlignToLocator(carGrid, liftGrid);
+        Vector3 centre;
+        Vector3 sum{0.0f, 0.0f, 0.0f};
+        int wheels = 0;
+        for (const char* name : kWheelLocators) {
+            if (const Locator* wheel = body->FindLocator(name)) {
+                sum = sum + root->GetLocalTransform().TransformPoint(LocatorPosition(wheel));
+                ++wheels;
+            }
+        }
+        if (wheels == 4 && GetLiftCenter(centre)) {
+            Vector3 shift = centre - sum * 0.25f;
+            shift.z = 0.0f;
+            root->Translate(shift);
+        }
+        carPlacement = root->GetLocalTransform();
+    }
+    Vector3 centre{0.0f, 0.0f, 0.0f};
+    const bool turns = GetLiftCenter(centre);
+    const Matrix4 lift = turns ? TurnAbout(centre, angle) : Matrix4::Identity();
+    Vector3 scale;
+    Quaternion rotation;
+    Vector3 translation;
+    if ((lift * carPlacement).Decompose(&scale, &rotation, &translation)) {
+        entity->SetPosition(translation);
+        entity->SetOrientation(rotation);
+    }
+    root->SetLocalTransform(Matrix4::Identity());
+}
+
+// --- Input and frames ------------------------------------------------------------------------------
+
+bool PreviewWidget::HandleMouse(const InputEvent& event)
+{
+    const int button = event.button;
+    if (event.type == InputEvent::kButtonDown && button >= 0 && button < 3) {
+        if (!buttonHeld[0] && !buttonHeld[1] && !buttonHeld[2])
+            CaptureMouse();
+        buttonHeld[button] = true;
+    } else if (event.type == InputEvent::kButtonUp && button >= 0 && button < 3) {
+        buttonHeld[button] = false;
+        if (!buttonHeld[0] && !buttonHeld[1] && !buttonHeld[2])
+            ReleaseMouse();
+    }
+    orbit->SetDragging(buttonHeld[2]);
+    orbit->HandleInput(event);
+    if (event.type == InputEvent::kButtonDown && button == 0) {
+        angularVelocity = 0.0f;
+        dragHistory[0] = dragHistory[1] = dragHistory[2] = 0.0f;
+    }
+    if (event.type == InputEvent::kMove && buttonHeld[0]) {
+        dragHistory[0] = event.dx;
+        angle += rotationSpeed * event.dx;
+    }
+    return true;
+}
+
+void PreviewWidget::Update(std::uint32_t elapsedMs)
+{
+    if (buttonHeld[0]) {
+        // Each frame of a drag remembers its movement; released, the lift keeps the last three
+        // frames' speed.
+        angularVelocity = (dragHistory[0] + dragHistory[1] + dragHistory[2]) * rotationSpeed;
+        dragHistory[2] = dragHistory[1];
+        dragHistory[1] = dragHistory[0];
+        dragHistory[0] = 0.0f;
+    } else {
+        angle += static_cast<float>(elapsedMs) * 0.001f * angularVelocity;
+    }
+    Vector3 centre;
+    if (liftNode && GetLiftCenter(centre)) {
+        const Matrix4 lift = TurnAbout(centre, angle);
+        liftNode->SetLocalTransform(lift);
+        if (car && car->GetEntity()) {
+            Vector3 scale;
+            Quaternion rotation;
+            Vector3 translation;
+            if ((lift * carPlacement).Decompose(&scale, &rotation, &translation)) {
+                car->GetEntity()->SetPosition(translation);
+                car->GetEntity()->SetOrientation(rotation);
+            }
+        }
+    }
+    if (ownCamera)
+        orbit->Update(*ownCamera, elapsedMs);
+    std::int32_t rect[4];
+    GetScreenRect(rect);
+    if (rect[0] != screenRect[0] || rect[1] != screenRect[1] || rect[2] != screenRect[2] || rect[3] != screenRect[3]) {
+        std::copy(rect, rect + 4, screenRect);
+        if (ownCamera)
+            SetCamera(ownCamera, 45.0f, false);
+        if (env)
+            env->ResizeScreenFilters(screenRect);
+    }
+    if (env)
+        env->StepPhysics();
+}
+
+void PreviewWidget::Draw()
+{
+    if (!IsShown() || gRewardCarShowing)
+        return;
+    EnvironmentWidget::Draw();
+}
+
+// --- The window ------------------------------------------------------------------------------------
+
+void PreviewWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    Widget* rotateChk = nullptr;
+    RequireChild("preview", preview);
+    RequireChild("rotateChk", rotateChk);
+    rotateChk->SetVisible(false);
+}

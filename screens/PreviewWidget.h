@@ -1,0 +1,117 @@
+#pragma once
+// PreviewWidget: the one 3-D stage the garage, the shops and the race room share ("preview" in
+// the UI data): a stage model from data, an optional lift (a turntable the player turns by
+// dragging with the left button, and which keeps spinning at the speed of the last drag), the
+// player's car standing on the lift, and a camera the player orbits (right button) and zooms
+// (wheel, middle-button drag) within the limits the stage data sets. The hosting windows choose
+// the stage by kind and put the car on it:
+//
+//     preview
+//         id preview
+//         rotationSpeed 0.01     // radians per unit of horizontal drag
+//         initAng 0.4            // the lift's first angle
+//         initAngVel 0           // and its free spin, radians per second
+//
+//     preview->SetGarageStage("garage.Garage01");   // loaded once while the kind stays
+//     preview->ShowCar(data);                        // onto the lift: "loc_grid" on "grid01"
+//
+// Stage data: "folder", "bgMesh", "liftMesh", "lightPos", "lightAmbient", "cameraDistance",
+// "cameraHeight", "cameraTarget", "cameraPos", "cameraFOV", "liftMirror", "reflection.static".
+// The lift carries the locators "center" (the turning axis) and "grid01" (where the car's body
+// locator "loc_grid" goes). While the garage shows a reward car (RewardCarShowing) no preview
+// draws. PreviewWindow ("previewWindow") is the window that holds one. Main thread only.
+
+#include "ui/EnvironmentWidget.h"
+#include "ui/WindowWidget.h"
+
+#include "core/Matrix.h"
+#include "core/RefPtr.h"
+
+#include <cstdint>
+
+class Camera;
+class Car;
+class CarPhysicsData;
+class Node;
+class OrbitCameraController;
+class SceneEnv;
+class Texture;
+
+class PreviewWidget : public EnvironmentWidget {
+public:
+    enum StageKind { kNoStage = 0, kGarageStage = 1, kCarShopStage = 2, kPartShopStage = 3, kAgencyStage = 4,
+                     kChannelStage = 5 };
+    static constexpr int kSlotCars = 12;
+
+    PreviewWidget();
+    ~PreviewWidget() override;
+
+    void Eval(DataNode* node) override;
+    void Draw() override;
+    bool HandleMouse(const InputEvent& event) override;
+    void Update(std::uint32_t elapsedMs) override;
+
+    // Stage selection: each loads its stage only when the kind changes.
+    void SetGarageStage(const char* path);
+    void SetCarShopStage();
+    void SetPartShopStage();
+    void SetAgencyShopStage();
+    void SetChannelStage(const char* path);
+
+    // The car on the lift, from a record's installed half; refused on the agency stage.
+    void ShowCar(const CarPhysicsData& data);
+    // The same for an owned car (itemId) or a bare car (carId); false when nothing could be shown.
+    bool ShowShownCar(std::uint32_t itemId, int carId);
+    void RemoveCar();
+    // The hired staff at the stage's places; the garage passes "garage". No staff figures exist
+    // yet: one log line per stage says so.
+    void ShowStaff(const char* place);
+    void SetShadowsEnabled(bool on);
+    // Mask bits: 16 the car; 127 also every entity of the stage.
+    void ClearStage(int mask);
+
+    int GetStageKind() const { return stageKind; }
+    int GetStageLoads() const { return stageLoads; }
+    Car* GetCar() const { return car; }
+    Node* GetStageNode() const { return stageNode.Get(); }
+    Node* GetLiftNode() const { return liftNode.Get(); }
+    float GetAngle() const { return angle; }
+    float GetAngularVelocity() const { return angularVelocity; }
+    const Matrix4& GetCarPlacement() const { return carPlacement; }
+    // The lift's turning axis in stage space (its "center"), or the origin without one.
+    bool GetLiftCenter(Vector3& centre) const;
+
+private:
+    void LoadStage(const char* path, const char* missingText);
+
+    SceneEnv* env = nullptr;                 // owned
+    Camera* ownCamera = nullptr;             // owned reference
+    OrbitCameraController* orbit = nullptr;  // owned
+    bool buttonHeld[3] = {};
+    int stageKind = kNoStage;
+    int stageLoads = 0;                      // stages loaded so far
+    RefPtr<Node> stageNode;
+    RefPtr<Node> liftNode;
+    Matrix4 carPlacement = Matrix4::Identity();   // the car relative to the lift
+    Car* car = nullptr;                      // owned
+    float rotationSpeed = 0.0f;              // radians per unit of drag
+    float angle = 0.0f;                      // the lift's angle, radians
+    float angularVelocity = 0.0f;            // the lift's free spin, radians per second
+    float dragHistory[3] = {};               // horizontal drag of the last frames, newest first
+    float cameraFov = 45.0f;
+    std::int32_t screenRect[4] = {};
+    bool staffLogged = false;
+};
+
+class PreviewWindow : public WindowWidget {
+public:
+    void Eval(DataNode* node) override;
+    PreviewWidget* GetPreview() const { return preview; }
+
+private:
+    PreviewWidget* preview = nullptr;
+};
+
+// While the garage presents a reward car, no preview draws.
+void SetRewardCarShowing(bool on);
+bool IsRewardCarShowing();

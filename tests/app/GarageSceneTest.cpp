@@ -1,0 +1,580 @@
+// The garage scene from the game's own definition ("newGarage" of ui.g) and texts, headless: the
+// wait for an answer, the chat fade, the first window, the current car, the command table, the
+// join results, the room the server did not make, and the car reward before the presents.
+
+#include "app/Registry.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Error.h"
+#include "core/IdCatalog.h"
+#include "core/OptionCatalogue.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "device/Audio.h"
+#include "engine/SceneManager.h"
+#include "game/CarStats.h"
+#include "game/SessionGarageRules.h"
+#include "net/session/GarageRules.h"
+#include "net/GameSession.h"
+#include "platform/AudioDevice.h"
+#include "scenes/garage/GarageScene.h"
+#include "screens/CarWidget.h"
+#include "screens/GameWindows.h"
+#include "screens/PreviewWidget.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/CardWidget.h"
+#include "ui/CheckWidget.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/PriceWidget.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "world/SceneEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace scene_test;
+
+namespace {
+
+constexpr std::uint32_t kSampleCar = 101;
+
+class GarageSceneTest : public ::testing::Test {
+protected:
+    GarageSceneTest()
+    {
+        CreatePhysicsSdk();
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        // Two licence missions beside the game's catalogue: an introduction and a real test.
+        {
+            std::ofstream("missions.g") << "mission\n    1 license.none.intro\n    2 license.b.first\n";
+            CreateResourceManager(".");
+            IdCatalog::Clear();
+            EXPECT_TRUE(IdCatalog::Load("missions.g"));
+            DestroyResourceManager();
+        }
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        StartAudio(AudioDevice::OpenLoopback(22050));
+        SetGarageRules(GetGameGarageRules());
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        nullScene = new NullScene();
+        session->SetNullScene(nullScene);
+        RegisterWidgetsAndScenes();
+        manager->Render();
+    }
+    ~GarageSceneTest() override
+    {
+        SetSceneManager(nullptr);
+        manager.reset();
+        DestroyGameSession();
+        SetGarageRules(nullptr);
+        nullScene->Release();
+        StopAudio();
+        ClearCarStats();
+        ClearStringTable();
+        IdCatalog::Clear();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        ClearConfigValues();
+        ReleasePhysicsSdk();
+        NewGarageScene::SetClock(nullptr);
+    }
+
+    NewGarageScene* Show()
+    {
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
+    }
+    WindowManager* Windows() { return manager->GetWindowManager(); }
+    template <class T>
+    T* Find(const char* id)
+    {
+        return dynamic_cast<T*>(Windows()->FindWidget(id));
+    }
+    // Windows opened in a frame join the open ones at the next draw.
+    bool Open(const char* id)
+    {
+        Windows()->Draw();
+        return Windows()->IsWindowOpen(Find<WindowWidget>(id));
+    }
+    bool ModalOpen(const char* id)
+    {
+        Windows()->Draw();
+        return Windows()->IsModalOpenByName(id);
+    }
+    // The only row of the information box (or the warning box).
+    std::u16string Message(bool warning = false)
+    {
+        auto* list = Find<ListWidget>(warning ? "warningMessageList" : "informMessageList");
+        return list && list->GetRowCount() == 1 ? list->GetCellText(0, 0) : u"";
+    }
+    bool Act(NewGarageScene* scene, const char* text, Widget* source = nullptr)
+    {
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+        return scene->OnAction(source, root.FirstChild());
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+    GameSession* session = nullptr;
+    NullScene* nullScene = nullptr;
+};
+
+TEST_F(GarageSceneTest, TheDefinitionHoldsEveryWindowAndTheMainMenuOpensFirst)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr) << log.All();
+    EXPECT_EQ(session->GetListener(), garage);
+    EXPECT_TRUE(Open("mainMenu"));
+    EXPECT_FALSE(Find<Widget>("questBtn")->IsVisible());
+    EXPECT_FALSE(Find<Widget>("communityBtn")->IsVisible());
+    EXPECT_FALSE(log.Has("Could not find widget")) << log.All();
+    // The main menu's buttons say what they do.
+    EXPECT_NE(Find<Widget>("garageBtn"), nullptr);
+    EXPECT_NE(Find<Widget>("quickRaceBtn"), nullptr);
+    EXPECT_NE(Find<Widget>("exitBtn"), nullptr);
+}
+
+TEST_F(GarageSceneTest, ADefinitionWithoutARequiredWindowIsRefusedByName)
+{
+    DataNode root("__none__");
+    const char* text = "scene\n    id newGarage\n    window ( id mainMenu )\n";
+    ASSERT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+    auto* garage = new NewGarageScene();
+    try {
+        garage->Load(root.FirstChild(), Windows());
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.Message(), "Could not find widget 'preview'");
+    }
+    garage->Release();
+}
+
+TEST_F(GarageSceneTest, OnlineTheWaitBlocksInputAndOpensItsWindowInTheFrameThatReachesZero)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    ASSERT_FALSE(session->IsOffline());
+    garage->Update(10000);   // the clock's start
+    garage->ShowWaitResponse(5000);
+    EXPECT_TRUE(manager->IsIgnoringInput());
+    EXPECT_EQ(garage->GetWaitTimer(), 5000);
+    for (int frame = 1; frame <= 5; ++frame) {
+        garage->Update(10000 + 1000 * frame);
+        EXPECT_EQ(ModalOpen("waitResponseWin"), frame == 5) << "frame " << frame;
+        EXPECT_EQ(manager->IsIgnoringInput(), frame < 5) << "frame " << frame;
+    }
+    EXPECT_EQ(garage->GetWaitTimer(), NewGarageScene::kWaitExpired);
+    // The late answer closes the window.
+    garage->HideWaitResponse();
+    EXPECT_FALSE(ModalOpen("waitResponseWin"));
+    EXPECT_EQ(garage->GetWaitTimer(), NewGarageScene::kNotWaiting);
+    // A stalled frame counts one second.
+    garage->ShowWaitResponse(5000);
+    garage->Update(10000 + 5000 + 6000);
+    EXPECT_EQ(garage->GetWaitTimer(), 4000);
+    EXPECT_FALSE(ModalOpen("waitResponseWin"));
+    garage->HideWaitResponse();
+    EXPECT_FALSE(manager->IsIgnoringInput());
+}
+
+TEST_F(GarageSceneTest, OfflineTheWaitChangesNothing)
+{
+    session->Offline().Start();
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    garage->ShowWaitResponse(5000);
+    EXPECT_FALSE(manager->IsIgnoringInput());
+    EXPECT_EQ(garage->GetWaitTimer(), NewGarageScene::kNotWaiting);
+    for (std::uint32_t t = 1000; t <= 12000; t += 1000)
+        garage->Update(t);
+    EXPECT_FALSE(ModalOpen("waitResponseWin"));
+}
+
+TEST_F(GarageSceneTest, AChatLineStaysThirtySecondsThenFadesOverTwo)
+{
+    const struct {
+        std::uint32_t after;
+        float alpha;
+    } cases[] = {{0, 1.0f}, {30000, 1.0f}, {31000, 0.5f}, {32000, 0.0f}, {90000, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(NewGarageScene::ChatAlpha(5000 + c.after, 5000), c.alpha) << c.after;
+    // In the panel: the rows' colours follow the clock while the list is shown at its end.
+    static std::uint32_t now = 1000;
+    NewGarageScene::SetClock([] { return now; });
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* chat = Find<ListWidget>("chatListInGarage");
+    chat->SetVisible(true);
+    Find<Widget>("newGarageChatWin")->SetVisible(true);
+    Windows()->OpenWindow(Find<WindowWidget>("newGarageChatWin"));
+    const float white[4] = {1, 1, 1, 1};
+    garage->AddChatLine(u"hello", white);
+    for (const auto& c : cases) {
+        now = 1000 + c.after;
+        garage->Update(now);
+        EXPECT_FLOAT_EQ(chat->GetRowColor(0)[3], c.alpha) << c.after;
+    }
+    // "chatScroll" makes every line new again.
+    EXPECT_TRUE(Act(garage, "chatScroll"));
+    EXPECT_FLOAT_EQ(chat->GetRowColor(0)[3], 1.0f);
+}
+
+TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
+{
+    const struct {
+        const char* name;
+        void (*prepare)(GameSession&);
+        const char* window;
+        bool missionKept;
+    } cases[] = {
+        {"nothing", [](GameSession&) {}, "mainMenu", false},
+        {"introduction with rewards",
+         [](GameSession& s) {
+             s.SetLicenseMission(1);
+             RewardRecord reward;
+             reward.reason = 2;
+             s.Progress().AddRewards(1, &reward);
+         },
+         "mainMenu", false},
+        {"introduction without rewards", [](GameSession& s) { s.SetLicenseMission(1); }, "newLicenseWin", true},
+        {"licence test", [](GameSession& s) { s.SetLicenseMission(2); }, "newLicenseWin", true},
+        {"test drive", [](GameSession& s) { s.SetTestDriveStatus(1); }, "newCarShopWin", false},
+        {"championship", [](GameSession& s) { s.SetChampionshipReturn(true); }, "championshipListWin", false},
+        {"first licence", [](GameSession& s) { s.SetFirstLicenseGained(true); }, "newChannelListWin", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session->SetLicenseMission(0);
+        session->SetTestDriveStatus(0);
+        session->SetChampionshipReturn(false);
+        session->SetFirstLicenseGained(false);
+        c.prepare(*session);
+        NewGarageScene* garage = Show();
+        ASSERT_NE(garage, nullptr);
+        for (const char* window : {"mainMenu", "newLicenseWin", "newCarShopWin", "championshipListWin",
+                                   "newChannelListWin", "newChannelWin"})
+            EXPECT_EQ(Open(window), std::strcmp(window, c.window) == 0) << window;
+        EXPECT_EQ(session->GetLicenseMission() != 0, c.missionKept);
+        EXPECT_FALSE(session->IsFirstLicenseGained());
+    }
+}
+
+TEST_F(GarageSceneTest, TheCurrentCarReadsNamePowerAndMassAndItsDriveCard)
+{
+    CarStat stat;
+    stat.carId = static_cast<int>(kSampleCar);
+    stat.carClass = 2;
+    stat.power = 237.9f;
+    stat.mass = 1300.6f;
+    stat.drivetrain = 1;
+    SetCarStat(static_cast<int>(kSampleCar), stat);
+    session->SelectBasicCar(kSampleCar);
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* label = Find<LabelWidget>("currentCarLabel");
+    auto* card = Find<CardWidget>("currentCarEdt");
+    EXPECT_EQ(label->GetText(), u"Sample Coupe, 237HP, 1300Kg");
+    EXPECT_TRUE(card->IsVisible());
+    EXPECT_NE(card->GetBackground(), nullptr);
+
+    // A car the catalogue does not know: "str_nocar", no card, one line.
+    session->SelectBasicCar(999);
+    garage->UpdateCurrentCarLabel();
+    EXPECT_EQ(label->GetText(), u"You have no car.");
+    EXPECT_FALSE(card->IsVisible());
+    EXPECT_TRUE(log.Has("can't find LocalString of car (id=999)")) << log.All();
+
+    // The money display shows the session's money and cash.
+    session->AddMoney(2500);
+    garage->UpdateMoneyDisplay();
+    EXPECT_EQ(Find<PriceWidget>("currentMA")->GetMoney(), static_cast<int>(session->GetMoney()));
+}
+
+TEST_F(GarageSceneTest, TheRaceTypeComesFromItsWord)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    const struct {
+        const char* action;
+        std::uint32_t type;
+    } cases[] = {{"setRaceType", 1}, {"setRaceType quickRace", 3}, {"setRaceType timeAttackRace", 2},
+                 {"setRaceType anything", 1}};
+    for (const auto& c : cases) {
+        session->SetGameMode(99);
+        EXPECT_TRUE(Act(garage, c.action));
+        EXPECT_EQ(session->GetGameMode(), c.type) << c.action;
+    }
+    EXPECT_FALSE(Act(garage, "noSuchCommand"));
+}
+
+TEST_F(GarageSceneTest, TheNoticeCheckStoresTheRevisionOnlyWhenSet)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    SetOption(kOptionNoticeRev, "0");
+    Windows()->OpenModalByName("noticeWin");
+    EXPECT_TRUE(Act(garage, "closeNoticeWin"));
+    EXPECT_STREQ(GetOption(kOptionNoticeRev), "0");
+    EXPECT_FALSE(ModalOpen("noticeWin"));
+    Windows()->OpenModalByName("noticeWin");
+    Find<CheckWidget>("noticeCheck")->isChecked = true;
+    EXPECT_TRUE(Act(garage, "closeNoticeWin"));
+    EXPECT_STREQ(GetOption(kOptionNoticeRev), "10005");
+    EXPECT_FALSE(ModalOpen("noticeWin"));
+}
+
+TEST_F(GarageSceneTest, AnEditsActionOnlyFocusesItButSoundsStillPlay)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* edit = Find<EditWidget>("inputTextEdit");
+    session->SetGameMode(1);
+    EXPECT_TRUE(Act(garage, "setRaceType quickRace", edit));
+    EXPECT_EQ(session->GetGameMode(), 1u);
+    EXPECT_EQ(edit->GetState(), 1);
+    edit->SetState(0);
+    EXPECT_TRUE(Act(garage, "play2d sound.click", edit));
+    EXPECT_EQ(edit->GetState(), 0);
+    // The garage chat's own edit is obeyed.
+    EXPECT_TRUE(Act(garage, "setRaceType quickRace", Find<EditWidget>("chatEditInGarage")));
+    EXPECT_EQ(session->GetGameMode(), 3u);
+}
+
+TEST_F(GarageSceneTest, AQuickRaceMakesTheOfflineRoomAndOpensIt)
+{
+    CarStat stat;
+    stat.carId = static_cast<int>(kSampleCar);
+    stat.carClass = 2;
+    stat.power = 237.9f;
+    stat.mass = 1300.6f;
+    SetCarStat(static_cast<int>(kSampleCar), stat);
+    session->SelectBasicCar(kSampleCar);
+    session->Offline().Start();
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(Act(garage, "setRaceType quickRace"));
+    EXPECT_TRUE(Act(garage, "createQuickRace"));
+    const RoomModel& room = session->Room();
+    EXPECT_TRUE(room.IsInRoom());
+    EXPECT_EQ(room.GetPlayerLimit(), 12u);
+    EXPECT_EQ(room.GetGameMode(), 3u);
+    EXPECT_EQ(room.GetRoomFlagA(), 1);
+    EXPECT_EQ(room.GetRoomFlagB(), 1);
+    EXPECT_EQ(room.GetRoomFlagC(), 1);
+    EXPECT_EQ(room.GetRoomFlagD(), 0);
+    EXPECT_EQ(room.GetGradeMin(), 0u);
+    EXPECT_EQ(room.GetGradeMax(), 1000000u);
+    EXPECT_GT(room.GetCourseId(), 0u);
+    EXPECT_EQ(static_cast<int>(room.GetCourseId()), session->GetFirstCycleCourse());
+    EXPECT_EQ(std::u16string(room.GetRoomTitle()), u"Quick race");
+    EXPECT_TRUE(Open("newChannelWin"));
+    EXPECT_FALSE(Open("mainMenu"));
+    EXPECT_TRUE(log.Has("Created channel; chanId=1")) << log.All();
+}
+
+TEST_F(GarageSceneTest, ARoomTheServerDidNotMakeLeavesTheLobbyAndSaysSo)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    Windows()->OpenWindowByName("newChannelListWin");
+    garage->OnCreateChannelResult(0);
+    EXPECT_FALSE(Open("newChannelWin"));
+    EXPECT_TRUE(Open("newChannelListWin"));
+    EXPECT_EQ(Message(), u"The race room could not be made.");
+    EXPECT_TRUE(ModalOpen("informMessageWin"));
+}
+
+TEST_F(GarageSceneTest, EachJoinResultHasItsAnswer)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    const struct {
+        int code;
+        const char16_t* message;   // null: no message
+    } cases[] = {
+        {1, nullptr},
+        {2, u"You cannot join this race room."},
+        {3, u"The race room is full."},
+        {4, u"The password is wrong."},
+        {5, u"The race has already started."},
+        {6, u"You may not join this race room."},
+        {7, nullptr},
+        {8, u"This race room takes no observers."},
+        {9, u"Your car does not fit this race room."},
+        {10, u"Your car is too strong for this race room."},
+        {99, nullptr},
+    };
+    ChannelInfo room;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        while (Windows()->HasModal())
+            Windows()->CloseTopModal();
+        Find<ListWidget>("informMessageList")->Clear();
+        garage->ShowWaitResponse(5000);
+        garage->OnJoinChannelResult(static_cast<std::uint8_t>(c.code), room, 0, 0, 0);
+        if (c.message) {
+            EXPECT_EQ(Message(), c.message);
+            EXPECT_EQ(garage->GetWaitTimer(), NewGarageScene::kNotWaiting);
+        } else {
+            EXPECT_EQ(Message(), u"");
+        }
+        // Joined: the wait starts again for the room's seats.
+        if (c.code == 1) {
+            EXPECT_EQ(garage->GetWaitTimer(), 5000);
+            EXPECT_FALSE(Open("newChannelListWin"));
+        }
+    }
+    EXPECT_TRUE(log.Has("unknown join channel result=99")) << log.All();
+}
+
+TEST_F(GarageSceneTest, ACarRewardShowsItsCarFirstAndThePresentsAfterOkay)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    RewardRecord rewards[2];
+    rewards[0].kind = 1;
+    rewards[1].kind = 3;
+    rewards[1].payload[1] = 77;
+    garage->OnRewards(19, 2, rewards);
+    EXPECT_TRUE(Open("carGradWin"));
+    EXPECT_FALSE(ModalOpen("presentWin"));
+    EXPECT_EQ(ExclusiveCarWidget::Get(), Find<CarWidget>("displayGradCar"));
+    EXPECT_TRUE(IsRewardCarShowing());
+    EXPECT_FALSE(Find<Widget>("logoutBtn")->IsEnabled());
+    EXPECT_EQ(Find<LabelWidget>("presentTitle")->GetText(), u"Jackpot!");
+    EXPECT_TRUE(Act(garage, "carGradWinOkay"));
+    EXPECT_FALSE(Open("carGradWin"));
+    EXPECT_TRUE(ModalOpen("presentWin"));
+    EXPECT_EQ(ExclusiveCarWidget::Get(), nullptr);
+    EXPECT_FALSE(IsRewardCarShowing());
+    EXPECT_TRUE(Find<Widget>("logoutBtn")->IsEnabled());
+}
+
+TEST_F(GarageSceneTest, RewardsWithoutACarOpenThePresentsAndNoneChangeNothing)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    // Count 0: not even the money display moves.
+    session->AddMoney(500);
+    const int shown = Find<PriceWidget>("currentMA")->GetMoney();
+    RewardRecord reward;
+    garage->OnRewards(2, 0, &reward);
+    EXPECT_FALSE(ModalOpen("presentWin"));
+    EXPECT_EQ(Find<PriceWidget>("currentMA")->GetMoney(), shown);
+    garage->OnRewards(2, 1, &reward);
+    EXPECT_TRUE(ModalOpen("presentWin"));
+    EXPECT_FALSE(Open("carGradWin"));
+    EXPECT_EQ(Find<PriceWidget>("currentMA")->GetMoney(), static_cast<int>(session->GetMoney()));
+    // An unknown reason is said once and shows nothing more.
+    Windows()->CloseTopModal();
+    garage->OnRewards(7, 1, &reward);
+    EXPECT_FALSE(ModalOpen("presentWin"));
+    EXPECT_TRUE(log.Has("Unknown reward reason: 7")) << log.All();
+}
+
+TEST_F(GarageSceneTest, TheConfirmationCarriesItsActionsAndPrice)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    Price price;
+    price.money = 1234;
+    garage->OpenConfirmWindow(u"Sure?", "setRaceType quickRace", "closeModal", &price);
+    EXPECT_TRUE(ModalOpen("newConfirmWin"));
+    EXPECT_EQ(Find<LabelWidget>("confirmLabel")->GetText(), u"Sure?");
+    EXPECT_TRUE(Find<Widget>("priceMA")->IsVisible());
+    EXPECT_EQ(Find<PriceWidget>("priceMA")->GetMoney(), 1234);
+    // The OK button's action reaches the scene.
+    session->SetGameMode(1);
+    Find<Widget>("confirmOkayBtn")->FireAction();
+    EXPECT_EQ(session->GetGameMode(), 3u);
+    Find<Widget>("confirmCancelBtn")->FireAction();
+    EXPECT_FALSE(ModalOpen("newConfirmWin"));
+    garage->OpenConfirmWindow(u"Sure?", "closeModal", "closeModal", nullptr);
+    EXPECT_FALSE(Find<Widget>("priceMA")->IsVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The garage window's local checks answer before anything is asked of the session.
+class GarageWindowSceneTest : public GarageSceneTest {
+protected:
+    bool WindowAct(const char* text)
+    {
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+        return Find<NewGarageWindow>("newGarageWin")->HandleAction(nullptr, root.FirstChild());
+    }
+};
+
+TEST_F(GarageWindowSceneTest, SellingCreditsMoneyOnlyForACarTheSessionSold)
+{
+    session->Offline().Start();
+    session->AddOwnedCar(OwnedCar{kSampleCar, 5, 0, 0}, false);
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(WindowAct("selectCar 5 101"));
+    const std::int64_t before = session->GetMoney();
+    // The only car: the confirmation refuses, and a "sellCar" sent anyway sells nothing.
+    EXPECT_TRUE(WindowAct("confirmSellCar"));
+    EXPECT_EQ(Message(true), u"You cannot sell your only car.");
+    EXPECT_TRUE(WindowAct("sellCar"));
+    EXPECT_EQ(session->GetMoney(), before);
+    EXPECT_EQ(session->GetOwnedCarCount(), 1);
+    EXPECT_TRUE(log.Has("NewGarageWindow: the car was not sold; itemId=5")) << log.All();
+}
+
+TEST_F(GarageWindowSceneTest, TheNextSlotIsRefusedWithItsPriceOrTheLimit)
+{
+    session->Offline().Start();
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    const struct {
+        std::uint32_t extensions;
+        const char16_t* message;
+    } cases[] = {{2, u"18000 more money is needed."}, {14, u"The garage cannot grow any more."}};
+    for (const auto& c : cases) {
+        PlayerInfo info;
+        info.garageSlots = c.extensions;
+        info.money = 0;
+        session->SetPlayerInfo(info);
+        while (Windows()->HasModal())
+            Windows()->CloseTopModal();
+        EXPECT_TRUE(WindowAct("confirmBuySlots"));
+        EXPECT_EQ(Message(true), c.message) << c.extensions;
+        EXPECT_FALSE(ModalOpen("confirmBuyWin"));
+    }
+}
+
+TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    for (const char* action : {"clickDecal 144", "clickDecal -1", "removeDecal 500", "removeDecal 144"}) {
+        EXPECT_TRUE(WindowAct(action)) << action;
+        EXPECT_FALSE(ModalOpen("confirmBuyWin")) << action;
+    }
+    EXPECT_TRUE(log.Has("NewGarageWindow: decal slot out of range; action=clickDecal slot=144")) << log.All();
+    EXPECT_TRUE(log.Has("NewGarageWindow: decal slot out of range; action=removeDecal slot=500")) << log.All();
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// A race's contacts in real Bullet: two cars pushed apart knock once for their pair, both carry
+// the car-contact flag for one recorded state, the local player's collision is told once, and
+// contacts without a car of the race are skipped.
+
+#include "game/RaceContacts.h"
+
+#include "car/Car.h"
+#include "core/DataRoot.h"
+#include "game/RaceWorld.h"
+#include "tools/carsupport/FlatRoad.h"
+#include "tools/carsupport/RoadCar.h"
+#include "tools/carsupport/SampleCar.h"
+#include "world/ContactReport.h"
+#include "world/SceneEnv.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class RaceContactsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        if (!GetPhysicsSdk()) {
+            ASSERT_TRUE(CreatePhysicsSdk());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ReleasePhysicsSdk();
+        DestroyDataRoot();
+    }
+};
+
+class Heard : public RaceModeEvents {
+public:
+    void OnLocalCollision(int kind) override { kinds.push_back(kind); }
+    void OnCarContact(int slot, const Vector3&) override { contactSlots.push_back(slot); }
+    std::vector<int> kinds;
+    std::vector<int> contactSlots;
+};
+
+// Hands every step's contacts to the race's contacts, as the race run does.
+class AfterEachStep : public RaceStepHooks {
+public:
+    AfterEachStep(RaceWorld& world, RaceContacts& contacts, Heard& heard) : world(world), contacts(contacts), heard(heard) {}
+    void AfterPhysics(std::uint32_t) override
+    {
+        contacts.Handle(world.GetEnv()->GetContactPairs(), world, 0, false, &heard);
+        for (int i = 0; i < world.GetCarCount(); ++i)
+            collected[i] |= contacts.TakeFlags(i) ? 1 : 0;
+    }
+    RaceWorld& world;
+    RaceContacts& contacts;
+    Heard& heard;
+    int collected[2] = {};
+};
+
+RacerSetup SampleRacer(int slot)
+{
+    RacerSetup racer;
+    BuildSampleCarParams(racer.params);
+    racer.control = kRacerAi;
+    racer.slot = slot;
+    racer.startSlot = slot;
+    racer.makeBody = [](Entity& entity, const CarPhysicsParams& params) { AddBodyBox(entity, params); };
+    return racer;
+}
+
+TEST_F(RaceContactsTest, TwoCarsPushedApartKnockOnceAndCarryTheirFlag)
+{
+    RaceCourse course;
+    course.buildTrack = [](SceneEnv& env) { return BuildFlatRoad(env) != nullptr; };
+    course.grid.push_back({Vector3{0.0f, 0.0f, 0.0f}, Quaternion::Identity()});
+    course.grid.push_back({Vector3{1.0f, 0.0f, 0.0f}, Quaternion::Identity()});
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(0));
+    racers.push_back(SampleRacer(1));
+    RaceWorld world;
+    ASSERT_TRUE(world.Start(course, std::move(racers)));
+    world.SetupCollisionRules(true, true);
+    RaceContacts contacts;
+    Heard heard;
+    AfterEachStep hooks(world, contacts, heard);
+    world.SetStepHooks(&hooks);
+    std::uint32_t flagsA = 0;
+    std::uint32_t flagsB = 0;
+    for (int i = 0; i < 50; ++i) {
+        world.RunFrame(20);
+        (void)i;
+    }
+    flagsA = std::uint32_t(hooks.collected[0]);
+    flagsB = std::uint32_t(hooks.collected[1]);
+    EXPECT_EQ(contacts.GetKnockCount(), 1) << "one knock for the pair, not one a step";
+    const ContactSound& sound = contacts.GetLastSound();
+    ASSERT_NE(sound.sound, nullptr);
+    EXPECT_TRUE(std::string(sound.sound) == "sound.weakcartocar" || std::string(sound.sound) == "sound.strongcartocar")
+        << sound.sound;
+    EXPECT_EQ(sound.kind, 1);
+    EXPECT_TRUE(sound.flags == kEventWeakCarContact || sound.flags == kEventStrongCarContact);
+    EXPECT_EQ(flagsA, 1u);
+    EXPECT_EQ(flagsB, 1u);
+    EXPECT_EQ(heard.kinds, std::vector<int>{1}) << "the local car's collision told once";
+    EXPECT_EQ(contacts.TakeFlags(0), 0u) << "taken once";
+    world.SetStepHooks(nullptr);
+}
+
+TEST_F(RaceContactsTest, ContactsWithoutACarOfTheRaceAreSkipped)
+{
+    RaceCourse course;
+    course.buildTrack = [](SceneEnv& env) { return BuildFlatRoad(env) != nullptr; };
+    course.grid.push_back({Vector3{0.0f, 0.0f, 0.0f}, Quaternion::Identity()});
+    std::vector<RacerSetup> racers;
+    racers.push_back(SampleRacer(0));
+    RaceWorld world;
+    ASSERT_TRUE(world.Start(course, std::move(racers)));
+    Entity* other = world.GetEnv()->CreateEntity(kEntityDynamic);
+    ContactPairInfo pair{};
+    pair.entityA = other;
+    pair.entityB = nullptr;
+    pair.normalForce = 1e6f;
+    pair.events = kNotifyOnStartTouch;
+    RaceContacts contacts;
+    Heard heard;
+    contacts.Handle({pair}, world, 0, false, &heard);
+    EXPECT_EQ(contacts.GetKnockCount(), 0);
+    EXPECT_TRUE(heard.kinds.empty());
+    // The same with the race's car against the course: a terrain knock, kind 0.
+    pair.entityA = world.GetCar(0)->GetEntity();
+    contacts.Handle({pair}, world, 0, false, &heard);
+    EXPECT_EQ(contacts.GetKnockCount(), 1);
+    EXPECT_STREQ(contacts.GetLastSound().sound, "sound.cartoterrain");
+    EXPECT_EQ(contacts.TakeFlags(0), kEventTerrainContact);
+    EXPECT_EQ(heard.kinds, std::vector<int>{0});
+    // An observer tells nobody.
+    RaceContacts watching;
+    Heard quiet;
+    watching.Handle({pair}, world, 0, true, &quiet);
+    EXPECT_TRUE(quiet.kinds.empty());
+    world.GetEnv()->RemoveEntity(other);
+}
+
+}  // namespace

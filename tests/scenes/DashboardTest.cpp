@@ -1,0 +1,236 @@
+// The dashboard's dials from the car's ranges: the scale's marks and labels, the needle's angle,
+// the speed digits and the gear glyph, the red-line blink, the layout with and without a margin,
+// unusable ranges; and the tyre icons' colours of the head-up display.
+
+#include "core/DataNode.h"
+#include "core/MathUtil.h"
+#include "scenes/hud/Dashboard.h"
+#include "scenes/race/RaceHud.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kRpmPerRadPerSec = 9.54929631978034f;
+
+std::vector<float> Values(const Dashboard::Gauge& gauge, bool major)
+{
+    std::vector<float> out;
+    for (const Dashboard::Mark& mark : gauge.marks)
+        if (mark.major == major)
+            out.push_back(mark.value);
+    return out;
+}
+
+Dashboard Built(float topSpeed, float maxRpm, float redRpm)
+{
+    DashboardConfig config;
+    config.SetRanges(topSpeed, topSpeed, maxRpm, redRpm);
+    Dashboard dashboard;
+    dashboard.Create(config);
+    return dashboard;
+}
+
+TEST(DashboardTest, TheSpeedometerFollowsTheCarsTopSpeed)
+{
+    const Dashboard dashboard = Built(55.3f, 8000.0f, 6500.0f);
+    const Dashboard::Gauge& speed = dashboard.Speedometer();
+    EXPECT_FLOAT_EQ(speed.maxValue, 216.0f);   // 60 m/s
+    EXPECT_EQ(Values(speed, true), (std::vector<float>{0, 30, 60, 90, 120, 150, 180, 210}));
+    std::vector<float> minors;
+    for (int v = 10; v <= 216; v += 10)
+        if (v % 30 != 0)
+            minors.push_back(float(v));
+    EXPECT_EQ(Values(speed, false), minors);
+    for (const Dashboard::Mark& mark : speed.marks) {
+        SCOPED_TRACE(mark.value);
+        EXPECT_EQ(mark.red, mark.value >= 55.3f * 3.6f);   // red from 199.08 km/h
+        EXPECT_EQ(mark.bigLabel, mark.major && (mark.value == 0.0f || mark.value == 150.0f));
+        EXPECT_EQ(mark.label, mark.major ? int(mark.value) : -1);
+    }
+}
+
+TEST(DashboardTest, TheTachometerCountsThousandsUpPastTheMaximum)
+{
+    const struct {
+        float maxRpm;
+        float dial;
+    } cases[] = {{8000.0f, 9000.0f}, {7500.0f, 9000.0f}, {6999.0f, 8000.0f}, {900.0f, 2000.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxRpm);
+        EXPECT_FLOAT_EQ(Built(50.0f, c.maxRpm, 6000.0f).Tachometer().maxValue, c.dial);
+    }
+    const Dashboard dashboard = Built(50.0f, 8000.0f, 7000.0f);
+    const Dashboard::Gauge& rpm = dashboard.Tachometer();
+    std::vector<int> labels;
+    std::vector<int> big;
+    for (const Dashboard::Mark& mark : rpm.marks) {
+        if (mark.label >= 0)
+            labels.push_back(mark.label);
+        if (mark.bigLabel)
+            big.push_back(mark.label);
+    }
+    EXPECT_EQ(labels, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(big, (std::vector<int>{0, 5}));
+    const std::vector<float> minors = Values(rpm, false);
+    ASSERT_FALSE(minors.empty());
+    EXPECT_FLOAT_EQ(minors[0], 200.0f);
+    EXPECT_EQ(minors.size(), 45u - 9u);   // every 200 to 9000, less the thousands
+}
+
+TEST(DashboardTest, TheScalesStepsByTheGaugesMaximum)
+{
+    const struct {
+        float maximum;
+        float major;
+        float minor;
+    } cases[] = {{200, 20, 10},     {209.9f, 20, 10}, {210, 30, 10},    {309, 30, 10},   {310, 40, 10},
+                 {999, 40, 10},     {1000, 1000, 10}, {9000, 1000, 200}, {10000, 1000, 200}, {10001, 2000, 500},
+                 {18001, 3000, 500}, {25001, 4000, 500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maximum);
+        EXPECT_FLOAT_EQ(Dashboard::MajorStep(c.maximum), c.major);
+        EXPECT_FLOAT_EQ(Dashboard::MinorStep(c.maximum), c.minor);
+    }
+}
+
+TEST(DashboardTest, TheNeedleStaysBetweenItsLocators)
+{
+    const Dashboard dashboard = Built(55.3f, 8000.0f, 6500.0f);
+    const Dashboard::Gauge& speed = dashboard.Speedometer();
+    // start (-0.7, -0.7) and end (0.7, -0.7) about the centre: clockwise over the top.
+    EXPECT_NEAR(Dashboard::ValueToAngle(speed, 0.0f), 0.75f * kPi, 1e-5f);
+    EXPECT_NEAR(Dashboard::ValueToAngle(speed, 108.0f), 0.0f, 1e-5f);
+    EXPECT_NEAR(Dashboard::ValueToAngle(speed, 216.0f), -0.75f * kPi, 1e-5f);
+    EXPECT_NEAR(Dashboard::ValueToAngle(speed, 500.0f), -0.75f * kPi, 1e-5f);
+    EXPECT_NEAR(Dashboard::ValueToAngle(speed, -30.0f), 0.75f * kPi, 1e-5f);
+}
+
+TEST(DashboardTest, SpeedDigitsAndGearGlyphs)
+{
+    const struct {
+        float kmh;
+        const char* digits;
+    } speeds[] = {{5.0f, "005"}, {1234.0f, "234"}, {99.9f, "099"}, {0.0f, "000"}, {-3.0f, "000"},
+                  {std::numeric_limits<float>::quiet_NaN(), "000"}};
+    for (const auto& c : speeds) {
+        char digits[4];
+        Dashboard::SpeedDigits(c.kmh, digits);
+        EXPECT_STREQ(digits, c.digits) << c.kmh;
+    }
+    const struct {
+        int gear;
+        bool hasCar;
+        char glyph;
+    } gears[] = {{0, true, 'R'}, {3, true, '3'}, {9, true, '9'}, {-1, true, 'D'}, {10, true, 0}, {3, false, 'D'}};
+    for (const auto& c : gears)
+        EXPECT_EQ(Dashboard::GearGlyph(c.gear, c.hasCar), c.glyph) << c.gear << " " << c.hasCar;
+}
+
+TEST(DashboardTest, TheRedLampBlinksOnlyAboveTheRedValue)
+{
+    Dashboard dashboard = Built(50.0f, 8000.0f, 6000.0f);
+    DashboardReading reading;
+    reading.hasCar = true;
+    reading.engineSpeed = 6000.0f / kRpmPerRadPerSec;
+    dashboard.SetReadings(reading);
+    dashboard.UpdateLamps(100);
+    EXPECT_FALSE(dashboard.IsBlinking());
+    reading.engineSpeed = 6100.0f / kRpmPerRadPerSec;
+    dashboard.SetReadings(reading);
+    const struct {
+        std::uint32_t clock;
+        bool lit;
+    } cases[] = {{0, true}, {199, true}, {200, false}, {399, false}, {400, true}, {12345, false}};
+    for (const auto& c : cases) {
+        dashboard.UpdateLamps(c.clock);
+        EXPECT_EQ(dashboard.IsBlinking(), c.lit) << c.clock;
+    }
+    reading.traction = true;
+    dashboard.SetReadings(reading);
+    dashboard.UpdateLamps(0);
+    EXPECT_TRUE(dashboard.IsTractionLit());
+    // Without a car the lamps stay as they were.
+    dashboard.SetReadings(DashboardReading{});
+    dashboard.UpdateLamps(300);
+    EXPECT_TRUE(dashboard.IsBlinking());
+}
+
+TEST(DashboardTest, WithAMarginTheTachometerSitsLeftOfTheSpeedometer)
+{
+    DashboardConfig config;
+    DataNode node;
+    ASSERT_TRUE(node.ParseText("margin 0\nspeedometer ( x 0.75, y 0.5, radius 0.4 )\n"
+                               "tachometer ( x 0.2, y 0.45, radius 0.3 )\n"));
+    config.Load(&node);
+    Dashboard dashboard;
+    dashboard.Create(config);
+    dashboard.Layout(500.0f, 200.0f);
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 100.0f);   // its own place
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.y, 90.0f);
+    config.margin = 0.1f;
+    dashboard.Create(config);
+    dashboard.Layout(500.0f, 200.0f);
+    EXPECT_FLOAT_EQ(dashboard.Speedometer().centre.x, 375.0f);
+    // 375 less both radii (80 + 60) less the margin (20).
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 215.0f);
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.y, 90.0f);
+}
+
+TEST(DashboardTest, UnusableRangesKeepTheDefaults)
+{
+    LogCapture log;
+    DashboardConfig config;
+    DataNode node;
+    ASSERT_TRUE(node.ParseText("speedometer ( maxValue 0 )\ntachometer ( maxValue -5, radius 0 )\n"));
+    config.Load(&node);
+    EXPECT_FLOAT_EQ(config.speedometer.maxValue, DashboardConfig::kDefaultSpeedMax);
+    EXPECT_FLOAT_EQ(config.tachometer.maxValue, DashboardConfig::kDefaultRpmMax);
+    EXPECT_GT(config.tachometer.radius, 0.0f);
+    EXPECT_TRUE(log.Has("Dashboard: a gauge range that is not above 0 takes the default; gauge=speedometer max=0 red=50"))
+        << log.All();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float bad : {0.0f, -1.0f, nan, inf}) {
+        SCOPED_TRACE(bad);
+        DashboardConfig ranged;
+        ranged.SetRanges(bad, bad, 8000.0f, 6000.0f);
+        EXPECT_FLOAT_EQ(ranged.speedometer.maxValue, DashboardConfig::kDefaultSpeedMax);
+        ranged.SetRanges(50.0f, 50.0f, bad, 6000.0f);
+        EXPECT_FLOAT_EQ(ranged.tachometer.maxValue, DashboardConfig::kDefaultRpmMax);
+    }
+    // A dial built from the defaults has a finite scale and a needle that stays put.
+    Dashboard dashboard;
+    dashboard.Create(config);
+    EXPECT_FALSE(dashboard.Speedometer().marks.empty());
+    EXPECT_TRUE(std::isfinite(Dashboard::ValueToAngle(dashboard.Speedometer(), nan)));
+}
+
+TEST(RaceHudTest, TyreIconsBlendTowardsTheNextWearStage)
+{
+    const struct {
+        int stage;
+        float wear;
+        float expected[4];
+    } cases[] = {
+        {0, 0.0f, {0.0f, 0.0f, 0.961386f, 1.0f}},
+        {1, 0.5f, {0.494117f, 0.898019f, 0.158416f, 1.0f}},
+        {3, 1.0f, {0.891089f, 0.168317f, 0.0f, 1.0f}},
+        {7, 0.2f, {0.891089f, 0.168317f, 0.0f, 1.0f}},   // past the last stage: the last colour
+        {-2, 2.0f, {0.00784314f, 0.973267f, 0.316832f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        float colour[4];
+        RaceHud::TyreColour(c.stage, c.wear, colour);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(colour[i], c.expected[i], 1e-5f) << c.stage << " " << c.wear << " " << i;
+    }
+}
+
+}  // namespace
