@@ -300,16 +300,17 @@ void LicenseRun::TrackRacer(std::int32_t t)
     const PhysicsActor* actor = car->GetEntity()->GetActor();
     passed.clear();
     const int next = world.GetTrack()->AdvanceTrackpoint(false, actor->GetPosition(), gate, passed);
-    if (next == gate && passed.empty())
-        return;
     passedIndexes.clear();
     for (const Trackpoint* p : passed)
         passedIndexes.push_back(p->index);
+    // Every step, not only at gates: braking between two gates counts too.
     if (started && !judge.HasEnded()) {
         const ConditionRacer racer = ReadConditionRacer(*car, 0);
         if (EvaluateClientConditions(std::uint32_t(t), racer, 1, nullptr, passedIndexes, false) && events)
             events->OnConditionsChanged();
     }
+    if (next == gate && passed.empty())
+        return;
     for (const Trackpoint* p : passed) {
         LogInfo("Car[%d]: Passed checkpoint #%d", 0, p->index);
         ++gatesPassed;

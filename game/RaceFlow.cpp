@@ -59,7 +59,14 @@ void RaceFlow::Update(std::uint32_t nowMs)
         break;
     case kRaceEnded:
     case kRaceToGarage:
+        return;
     case kRaceTransferOut:
+        stateTimer -= frame;
+        if (stateTimer < 1) {
+            LogError("RaceFlow: no answer to the time attack's upload; leaving; waitedMs=%d", kRaceTransferOutMs);
+            state = kRaceToGarage;
+            host->OnTransferOutTimeout();
+        }
         return;
     case kRaceResults:
         stateTimer -= frame;
@@ -70,6 +77,12 @@ void RaceFlow::Update(std::uint32_t nowMs)
         return;
     }
     host->Simulate(frame);
+}
+
+void RaceFlow::BeginTransferOut()
+{
+    state = kRaceTransferOut;
+    stateTimer = kRaceTransferOutMs;
 }
 
 void RaceFlow::HoldResults()

@@ -39,6 +39,7 @@ constexpr int kRaceCountdownMs = 5000;       // the begin-race countdown
 constexpr int kRaceShortCountdownMs = 3000;  // the short begin (jump courses)
 constexpr int kRaceResultsMs = 10000;        // the results stay so long before the garage
 constexpr int kRaceEndDeadlineMs = 20000;
+constexpr int kRaceTransferOutMs = 30000;    // the longest wait for the time attack's upload
 
 // What the flow asks of its owner; all empty by default except the simulated clock.
 class RaceFlowHost {
@@ -70,6 +71,8 @@ public:
     virtual void OnResults() {}
     // Back to the garage.
     virtual void OnLeave() {}
+    // The time attack's upload got no answer in time: leave the room for the garage.
+    virtual void OnTransferOutTimeout() {}
 };
 
 class RaceFlow {
@@ -94,6 +97,9 @@ public:
     void OnEndRace();
     // The results arrived.
     void OnRaceEnding();
+    // A time attack is left: its files go up, and the session's answer leaves the room. Without
+    // an answer in kRaceTransferOutMs the flow gives up (logged) and asks the host to leave.
+    void BeginTransferOut();
     // While the player types a name for the replay the results stay: their time starts again.
     void HoldResults();
     // The player continued from the results: on to the garage now.

@@ -246,6 +246,100 @@ client
     image ( id cardL5, file Common/white.tex, color "#E09020FF" )
     image ( id cardF, file Common/white.tex, color "#E04040FF" )
     image ( id cashIcon, file Interface/cash.tex )
+    # The player's quests (the garage's "questWin", the licence centre's "licenseQuestWin"): the list, the chosen
+    # quest's goal and follow-ups or its rewards.
+    questWindow
+        id questWin
+        bounds ( x 112, y 84, width 800, height 600 )
+        background
+            tiledImage
+                ref windowFrame
+        label
+            id questWindowTitle
+            bounds ( x 0, y 556, width 800, height 34 )
+            align center
+            font title
+            text "${str_quest_window}"
+            shadow drop
+        list
+            id questCatalogList
+            bounds ( x 16, y 60, width 320, height 480 )
+            margin ( x 4, y 2 )
+            rowHeight 24
+            bgColor "#0A1018FF"
+            border thinGrayFlat
+            column ( type string, width 70 )
+            column ( type string, width 30 )
+        label
+            id questTitleLabel
+            bounds ( x 352, y 510, width 432, height 30 )
+            align left
+            font title
+            shadow drop
+        window
+            id objectiveWin
+            bounds ( x 352, y 60, width 432, height 440 )
+            bgColor "#D8DCE0FF"
+            list
+                id objectiveDescList
+                bounds ( x 8, y 8, width 416, height 424 )
+                margin ( x 4, y 2 )
+                rowHeight 22
+                select none
+                wrap auto
+                column ( type string, width 100 )
+        window
+            id rewardWin
+            bounds ( x 352, y 60, width 432, height 440 )
+            bgColor "#D8DCE0FF"
+            list
+                id rewardDescList
+                bounds ( x 8, y 340, width 416, height 92 )
+                margin ( x 4, y 2 )
+                rowHeight 22
+                select none
+                wrap auto
+                column ( type string, width 100 )
+            label
+                id rewardMoneyLabel
+                bounds ( x 8, y 300, width 416, height 28 )
+                align left
+                fgColor "#202020FF"
+            label
+                id rewardOptionDescLabel
+                bounds ( x 8, y 260, width 416, height 28 )
+                align left
+                fgColor "#202020FF"
+            button
+                id reward1
+                bounds ( x 8, y 210, width 416, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text ""
+                action ( chooseReward )
+            button
+                id reward2
+                bounds ( x 8, y 176, width 416, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text ""
+                action ( chooseReward )
+            button
+                id reward3
+                bounds ( x 8, y 142, width 416, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text ""
+                action ( chooseReward )
+            button
+                id rewardBtn
+                bounds ( x 156, y 16, width 120, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_quest_claim}"
+                action ( claimReward )
+        button
+            id questCloseBtn
+            bounds ( x 340, y 16, width 120, height 28 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_close}"
+            action ( closeModal )
     # The options (O in the debug scene; the garage's "newOptionWin"): display and graphics, sound
     # and the game, the bindings of the driving, camera and menu actions, the chat macros and the
     # chat keys, on tabs. A click on a binding cell waits for the key, button or axis to bind; the
@@ -1177,7 +1271,7 @@ client
         userProfileWindow ( id userProfileWin, bounds ( x 262, y 180, width 500, height 400 ) )
         communityWindow ( id newCommunityWin, bounds ( x 216, y 8, width 800, height 712 ) )
         followWindow ( id newFollowWin, bounds ( x 312, y 300, width 400, height 160 ) )
-        questWindow ( id questWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        questWindow ( id questWin, ref questWin )
         consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
@@ -1663,99 +1757,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
-        # The player's quests: the list, the chosen quest's goal and follow-ups or its rewards.
-        questWindow
-            id questWin
-            bounds ( x 112, y 84, width 800, height 600 )
-            background
-                tiledImage
-                    ref windowFrame
-            label
-                id questWindowTitle
-                bounds ( x 0, y 556, width 800, height 34 )
-                align center
-                font title
-                text "${str_quest_window}"
-                shadow drop
-            list
-                id questCatalogList
-                bounds ( x 16, y 60, width 320, height 480 )
-                margin ( x 4, y 2 )
-                rowHeight 24
-                bgColor "#0A1018FF"
-                border thinGrayFlat
-                column ( type string, width 70 )
-                column ( type string, width 30 )
-            label
-                id questTitleLabel
-                bounds ( x 352, y 510, width 432, height 30 )
-                align left
-                font title
-                shadow drop
-            window
-                id objectiveWin
-                bounds ( x 352, y 60, width 432, height 440 )
-                bgColor "#D8DCE0FF"
-                list
-                    id objectiveDescList
-                    bounds ( x 8, y 8, width 416, height 424 )
-                    margin ( x 4, y 2 )
-                    rowHeight 22
-                    select none
-                    wrap auto
-                    column ( type string, width 100 )
-            window
-                id rewardWin
-                bounds ( x 352, y 60, width 432, height 440 )
-                bgColor "#D8DCE0FF"
-                list
-                    id rewardDescList
-                    bounds ( x 8, y 340, width 416, height 92 )
-                    margin ( x 4, y 2 )
-                    rowHeight 22
-                    select none
-                    wrap auto
-                    column ( type string, width 100 )
-                label
-                    id rewardMoneyLabel
-                    bounds ( x 8, y 300, width 416, height 28 )
-                    align left
-                    fgColor "#202020FF"
-                label
-                    id rewardOptionDescLabel
-                    bounds ( x 8, y 260, width 416, height 28 )
-                    align left
-                    fgColor "#202020FF"
-                button
-                    id reward1
-                    bounds ( x 8, y 210, width 416, height 28 )
-                    buttonDef ( normal btnN, over btnO, pushed btnP )
-                    text ""
-                    action ( chooseReward )
-                button
-                    id reward2
-                    bounds ( x 8, y 176, width 416, height 28 )
-                    buttonDef ( normal btnN, over btnO, pushed btnP )
-                    text ""
-                    action ( chooseReward )
-                button
-                    id reward3
-                    bounds ( x 8, y 142, width 416, height 28 )
-                    buttonDef ( normal btnN, over btnO, pushed btnP )
-                    text ""
-                    action ( chooseReward )
-                button
-                    id rewardBtn
-                    bounds ( x 156, y 16, width 120, height 28 )
-                    buttonDef ( normal btnN, over btnO, pushed btnP )
-                    text "${str_quest_claim}"
-                    action ( claimReward )
-            button
-                id questCloseBtn
-                bounds ( x 340, y 16, width 120, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text "${str_close}"
-                action ( closeModal )
+        questWindow ( id licenseQuestWin, ref questWin )
     scene
         id racing
         dimension ( 1024, 768 )
@@ -2625,9 +2627,9 @@ client
             popup modeless
             bounds
                 x 680
-                y 470
+                y 468
                 width 160
-                height 88
+                height 80
             background
                 tiledImage
                     ref windowFrame
@@ -2635,7 +2637,7 @@ client
                 id quickRaceBtn
                 bounds
                     x 8
-                    y 8
+                    y 42
                     width 144
                     height 32
                 buttonDef
@@ -2649,7 +2651,7 @@ client
                 id timeAttackBtn
                 bounds
                     x 8
-                    y 48
+                    y 6
                     width 144
                     height 32
                 buttonDef

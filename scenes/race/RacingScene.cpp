@@ -473,6 +473,12 @@ void RacingScene::OnLeftChannel()
     ChangeScene("newGarage");
 }
 
+void RacingScene::OnTransferOutTimeout()
+{
+    // The upload never answered: the same way out as its answer.
+    OnUploadFilesDone();
+}
+
 void RacingScene::OnUploadFilesDone()
 {
     if (GameSession* session = GetGameSession())

@@ -115,6 +115,7 @@ public:
     void OnRaceOver() override;
     void OnResults() override;
     void OnLeave() override;
+    void OnTransferOutTimeout() override;
 
     // RaceProgressEvents.
     void OnLapLabel(int lap) override;

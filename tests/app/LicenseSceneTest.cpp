@@ -50,17 +50,21 @@ protected:
     static void SetUpTestSuite()
     {
         GlTest::SetUpTestSuite();
+        // The material class stays registered, as start-up leaves it for the other suites.
         RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
+        ownAnimations = GetAnimationRegistry() == nullptr;
+        if (ownAnimations)
+            CreateAnimationRegistry();
         CreateResourceManager(GAME_RUN_DIR "/Resource");
     }
     static void TearDownTestSuite()
     {
         DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
+        if (ownAnimations)
+            DestroyAnimationRegistry();
         GlTest::TearDownTestSuite();
     }
+    static inline bool ownAnimations = false;
     void SetUp() override
     {
         GlTest::SetUp();
@@ -240,7 +244,7 @@ TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
     session.OnQuestInfo(1, 2, 1);
     DataNode show("showQuests");
     ASSERT_TRUE(scene->OnAction(nullptr, &show));
-    auto* window = dynamic_cast<QuestWindow*>(manager->GetWindowManager()->FindWindow("questWin"));
+    auto* window = dynamic_cast<QuestWindow*>(manager->GetWindowManager()->FindWindow("licenseQuestWin"));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->IsReady()) << log.All();
     EXPECT_TRUE(window->GetKeys().empty());

@@ -8,6 +8,7 @@
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "render/Font.h"
+#include "render/RenderDevice.h"
 #include "engine/Scene.h"
 #include "engine/SceneManager.h"
 #include "world/SceneEnv.h"
@@ -55,6 +56,11 @@ class GameDataRegistryTest : public RegistryTest {
 protected:
     GameDataRegistryTest()
     {
+        // The windows are checked without a render device, as when this suite runs alone: the
+        // shared GL device another suite of this program opened stays for the whole run, and with
+        // it the scenes would build their 3-D stages without the materials that suite released.
+        savedDevice = gRenderDevice;
+        gRenderDevice = nullptr;
         CreateResourceManager(GAME_RUN_DIR "/Resource");
         CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
         // The catalogue as start-up loads it: the login scene shows one of its cars.
@@ -68,8 +74,10 @@ protected:
         ShutdownFonts();
         ClearStringTable();
         DestroyResourceManager();
+        gRenderDevice = savedDevice;
     }
     bool fontsOpened = false;
+    RenderDevice* savedDevice = nullptr;
 };
 
 TEST_F(RegistryTest, EveryWindowClassAndTheSevenScenesAreRegisteredByName)
@@ -193,6 +201,9 @@ std::string RequiredChildren(const std::string& name)
 {
     if (name == "previewWindow")
         return "    preview ( id preview )\n    check ( id rotateChk )\n";
+    if (name == "replayOptionWindow")
+        return "    cells\n        circle ( class label )\n        check ( class check )\n"
+               "        column1 ( class label )\n        column2 ( class label )\n";
     if (name != "newGarageWindow")
         return {};
     std::string text = "    myCarListWindow ( id myCarListWin )\n";
@@ -235,6 +246,13 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
                    " ( id made, bounds ( x 10, y 10, width 50, height 20 ) )\n";
         else if (name == "versionWindow")
             text = name + "\n    id host\n    label ( id version )\n";
+        else if (name == "questWindow")
+            text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n"
+                          "    list ( id questCatalogList )\n    label ( id questTitleLabel )\n"
+                          "    window ( id objectiveWin, list ( id objectiveDescList ) )\n"
+                          "    window ( id rewardWin, list ( id rewardDescList ), label ( id rewardMoneyLabel ),\n"
+                          "             label ( id rewardOptionDescLabel ), button ( id reward1 ),\n"
+                          "             button ( id reward2 ), button ( id reward3 ), button ( id rewardBtn ) )\n";
         else if (name == "rankWindow" || name == "resultsWindow")
             text = name + "\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n" + RaceWindowRows(name);
         else

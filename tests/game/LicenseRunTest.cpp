@@ -219,6 +219,22 @@ TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
     EXPECT_EQ(run.GetSimulatedTime(), 0);
 }
 
+TEST_F(LicenseRunTest, ConditionsAreTestedEveryStepNotOnlyAtGates)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    LicenseRun run;
+    ASSERT_TRUE(StartRun(run, mission));
+    LicensePilot pilot;   // following no car it stands on the brake
+    SetDriverInput(&pilot);
+    while (!run.HasStarted())
+        run.Advance(20);
+    for (int t = 0; t < 1000; t += 20)
+        run.Advance(20);
+    EXPECT_EQ(run.GetGatesPassed(), 0);
+    EXPECT_TRUE(IsClientConditionDone(4));   // the brake, with no gate passed
+}
+
 TEST_F(LicenseRunTest, RunsThatMissTheirRulesFailWithTheirReason)
 {
     LicenseMission mission;

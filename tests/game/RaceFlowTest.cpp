@@ -46,6 +46,7 @@ public:
     }
     void OnResults() override { events.push_back("results"); }
     void OnLeave() override { events.push_back("newGarage"); }
+    void OnTransferOutTimeout() override { events.push_back("leave room at " + std::to_string(simulated)); }
 
     RaceFlow* flow = nullptr;
     bool answerReady = true;
@@ -191,6 +192,29 @@ TEST(RaceFlowTest, OnlineTheClockIsAgreedAndABeginInThePastIsCaughtUp)
     const std::int32_t before = host.simulated;
     flow.Update(now += 16);
     EXPECT_EQ(host.simulated - before, 316);
+}
+
+TEST(RaceFlowTest, AnUnansweredUploadIsGivenUpAfterThirtySeconds)
+{
+    RaceFlow flow;
+    OfflineHost host;
+    host.flow = &flow;
+    flow.Setup(&host, true, true);
+    std::uint32_t t = 1000;
+    flow.Update(t);
+    flow.BeginTransferOut();
+    ASSERT_EQ(flow.GetState(), kRaceTransferOut);
+    LogCapture log;
+    for (int i = 0; i < 29; ++i)
+        flow.Update(t += 1000);
+    EXPECT_EQ(flow.GetState(), kRaceTransferOut) << "still waiting after 29 s";
+    EXPECT_TRUE(host.events.empty());
+    flow.Update(t += 1000);
+    EXPECT_EQ(flow.GetState(), kRaceToGarage);
+    EXPECT_EQ(host.events, std::vector<std::string>{"leave room at 0"});
+    EXPECT_TRUE(log.Contains("no answer to the time attack's upload")) << log.All();
+    flow.Update(t += 1000);
+    EXPECT_EQ(host.events.size(), 1u) << "once";
 }
 
 TEST(RaceFlowTest, ARaceWithoutRacersStaysIdle)

@@ -543,6 +543,9 @@ TEST_F(RaceSimTest, ThePlayersRocketBurnsOnTurboAndIsUsedUpOnce)
 
 TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
 {
+    // The crew's slip (a longer stop) is drawn from the game's random numbers: seeded, the
+    // stop is the same whatever ran before.
+    GlobalRandom().Seed(1);
     RaceRun run;
     // The player's own car (no input: it rolls where it is put) and an AI car.
     ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {2, -1, 1.0f}}, true, false));
@@ -572,6 +575,7 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
         << "stopped within 2 m of its pit; " << (racer->position - pit).Length() << " m, speed "
         << racer->velocity.Length();
     EXPECT_EQ(run.GetPit(0)->pitDuration, kPitBaseMs) << "intelligence 0";
+    ASSERT_FALSE(run.GetPit(0)->pitMistake) << "this seed draws no slip";
     int boxMs = 0;
     while (controller->GetControlMode() == kControlPitBox && boxMs < 20000) {
         run.Simulate(20);

@@ -592,7 +592,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                               "weakCarToCar", "strongCarToCar"})
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
-    for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon"}) {
+    for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon", "Stage/Garage"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
                 expected.insert(std::string(folder) + "/" + entry.path().stem().string() + ".nod");
