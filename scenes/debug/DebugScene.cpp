@@ -133,7 +133,8 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
 {
     if (!action || !windowManager)
         return false;
-    if (std::strcmp(action->Name(), "openModal") == 0)
+    // "modal" is the garage's word for the same (the shared options window sends it).
+    if (std::strcmp(action->Name(), "openModal") == 0 || std::strcmp(action->Name(), "modal") == 0)
         return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
     if (std::strcmp(action->Name(), "lobby") == 0) {
         OpenLobby();

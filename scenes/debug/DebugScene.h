@@ -2,7 +2,7 @@
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition and
 // G opens or closes the widget gallery "galleryWin", E the data editor "dataEditorWin" and C the
 // culling tester's window "cullingWin", O the options "newOptionWin" (modal, as the garage opens
-// them). Its windows' actions "openModal <window>"
+// them). Its windows' actions "openModal <window>" (or "modal <window>", as the garage says it)
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer; "openWindow <window>" and
 // "closeWindow <window>" open and close a window; "lobby" opens the lobby's channel list; "quickRace" starts an offline race
