@@ -65,6 +65,7 @@ public:
     const LicenseJudge& Judge() const { return judge; }
     LicenseJudge& Judge() { return judge; }
     Car* GetCar() const;
+    int GetCarId() const { return carId; }
     CarController* GetController() const;
     std::int32_t GetSimulatedTime() const;
     std::int32_t GetStartTime() const { return startTime; }

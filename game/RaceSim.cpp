@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "course/CourseTrack.h"
+#include "game/RaceCarViews.h"
 #include "game/RaceRun.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -329,30 +330,8 @@ float RaceRunSim::GetDurability(int slot) const
 
 bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const
 {
-    Car* car = CarOf(slot);
-    if (!car)
+    if (!ReadCarGauges(CarOf(slot), out))
         return false;
-    const CarVisualState& state = car->GetDrawnState();
-    out.speed = state.velocity.Length();
-    out.engineSpeed = state.engineSpeed;
-    out.gear = state.gear;
-    out.throttle = state.throttle;
-    out.brake = state.brake;
-    out.steering = state.steering;
-    out.fuel = state.fuel;
-    out.durability = state.durability;
-    for (int w = 0; w < 4; ++w) {
-        out.tyreWear[w] = state.tyreWear[w];
-        out.tyreStage[w] = state.tyreStage[w];
-    }
-    out.tractionLight = state.effects.tractionLight != 0;
-    out.driftTotal = car->GetBankedDriftPoints();
-    out.driftCurrent = car->GetDriftPoints();
-    if (const CarPhysicsParams* params = car->GetParams()) {
-        out.topSpeed = params->EstimateTopSpeed();
-        out.maxRpm = params->GetMaxRpm();
-        out.redRpm = params->GetRedRpm();
-    }
     const auto named = dashboards.find(slot);
     out.dashboard = named != dashboards.end() ? named->second : std::string();
     return true;

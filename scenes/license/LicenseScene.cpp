@@ -239,9 +239,9 @@ bool LicenseScene::StartMission(int missionId)
         sim.reset();
         return false;
     }
+    SetupViews();
     if (gAutopilot)
         sim->SetPilot(true, mission.objectives && mission.objectives->Find("stop") ? kPilotStopGate : -1);
-    cameraPlaced = false;
     endTimer = 0;
     resultConfirmed = false;
     resultReported = false;
@@ -300,14 +300,7 @@ void LicenseScene::Update(std::uint32_t now)
         SetTimeLabel("currentLapTime", t - sim->GetLapStart());
         SetTimeLabel("totalTime", t - sim->GetStartTime());
     }
-    Vector3 position, heading, velocity;
-    if (mainCamera && sim->GetCarPose(position, heading, velocity)) {
-        if (!cameraPlaced) {
-            follow.Reset(7.0f, 2.0f, 6.0f, 1.0f, position, heading);
-            cameraPlaced = true;
-        }
-        follow.Update(mainCamera.Get(), int(frameMs), position, heading, velocity, 0.0f, false);
-    }
+    UpdateViews(int(frameMs), now);
 }
 
 bool LicenseScene::UpdateInput()
@@ -418,7 +411,8 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
             endTimer = 0;
             resultConfirmed = resultReported = false;
             waitedForResult = 0;
-            cameraPlaced = false;
+            if (racingCamera)
+                racingCamera->RequestSnap();   // the view starts afresh behind the car
             SetTimeLabel("currentLapTime", 0);
             SetTimeLabel("totalTime", 0);
             EnableUiInput(false);
