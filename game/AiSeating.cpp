@@ -14,20 +14,6 @@ namespace {
 
 constexpr int kPaintPartType = 21;
 
-// A table index not drawn yet: the first draw covers the table, a repeated one the opponents.
-int DrawDistinctPlayer(std::vector<int>& drawn, int tableCount, int opponents)
-{
-    MersenneTwister& random = GlobalRandom();
-    int i = random.RandomIntBelow(0, tableCount);
-    for (;;) {
-        if (std::find(drawn.begin(), drawn.end(), i) == drawn.end())
-            break;
-        i = random.RandomIntBelow(0, opponents);
-    }
-    drawn.push_back(i);
-    return i;
-}
-
 std::vector<int> Candidates(int carLimit, int playerCarId)
 {
     std::vector<int> candidates;
@@ -54,6 +40,19 @@ std::vector<int> Candidates(int carLimit, int playerCarId)
 }
 
 }  // namespace
+
+int DrawDistinctPlayer(std::vector<int>& drawn, int tableCount, int opponents)
+{
+    MersenneTwister& random = GlobalRandom();
+    int i = random.RandomIntBelow(0, tableCount);
+    for (;;) {
+        if (std::find(drawn.begin(), drawn.end(), i) == drawn.end())
+            break;
+        i = random.RandomIntBelow(0, opponents);
+    }
+    drawn.push_back(i);
+    return i;
+}
 
 std::vector<RoomSlot> ChooseAiCar(const RoomSlot& playerSeat, int aiCount, int carLimit)
 {

@@ -16,6 +16,10 @@
 
 #include <vector>
 
+// An AI player's table index not drawn yet (appended to drawn): the first draw covers the table,
+// a repeated one the opponents.
+int DrawDistinctPlayer(std::vector<int>& drawn, int tableCount, int opponents);
+
 // The seats of the opponents, for slots 1, 2, ...: at most aiCount and never more than there are
 // AI players (the spare seats stay empty, one log line).
 std::vector<RoomSlot> ChooseAiCar(const RoomSlot& playerSeat, int aiCount, int carLimit);

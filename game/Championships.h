@@ -100,3 +100,11 @@ bool IsNonTunePart(int partId);
 // The championship list's class switches (class 0..5); all on after loading.
 void SetClassFilter(int carClass, bool on);
 bool GetClassFilter(int carClass);
+
+// The seats of a championship race's AI opponents, for slots 1, 2, ...: each a copy of the
+// player's seat (parts and decals kept) with a distinct AI player's name, driver and id, ready,
+// a car the championship admits whose grade lies within carGradeMin..carGradeMax times the
+// player's car's (the catalogue's first car, logged, when none does), skill and aggressiveness
+// drawn within their ranges and a random paint. At most aiCount and never more than there are
+// AI players (logged). Draws come from the global generator in that order.
+std::vector<RoomSlot> ChooseChampionshipAiCar(const RoomSlot& playerSeat, int aiCount, int championship);

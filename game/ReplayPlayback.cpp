@@ -1,5 +1,4 @@
 #include "game/ReplayPlayback.h"
-#include "game/ReplayPlayer.h"
 
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
@@ -221,27 +220,6 @@ bool WriteReplayCopy(const char* path, const ReplayInfo& info, const std::vector
                 file->WriteCarState(frame[u]);
     }
     return ReplayFile::Close(file);
-}
-
-std::string FreeReplayPath(const std::string& base)
-{
-    if (base.empty() || base.size() >= std::size_t(kMaxPath))
-        return {};
-    if (!FileExists(base.c_str()))
-        return base;
-    const std::size_t dot = base.rfind('.');
-    const std::size_t slash = base.find_last_of("/\\");
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? base.substr(0, dot) : base;
-    const std::string extension = hasExtension ? base.substr(dot) : "";
-    for (int n = 2; n <= 999; ++n) {
-        const std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
-        if (candidate.size() >= std::size_t(kMaxPath))
-            return {};
-        if (!FileExists(candidate.c_str()))
-            return candidate;
-    }
-    return {};
 }
 
 bool CropReplayFrames(std::vector<CarStateRecord>& states, int users, int& framesPerUser, float from, float to,

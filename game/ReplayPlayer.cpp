@@ -329,6 +329,16 @@ void ReplayPlayer::UpdateNameTags(Camera& camera, std::uint32_t now, const std::
                    now, aspects, markerScales);
 }
 
+Car* ReplayPlayer::GetCar(int user) const
+{
+    return st->world.GetCar(user);
+}
+
+CourseTrack* ReplayPlayer::GetTrack() const
+{
+    return st->world.GetTrack();
+}
+
 // --- The clock ---------------------------------------------------------------------------------
 
 void ReplayPlayer::SetSpeedStep(int step) { st->clock.SetSpeedStep(step); }

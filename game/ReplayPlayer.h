@@ -21,13 +21,12 @@
 #include <vector>
 
 class Camera;
+class Car;
+class CourseTrack;
 class SceneEnv;
 
 constexpr int kReplayCameraModes = 3;   // chase, long chase, helicopter
 
-// A free name for a saved copy: base itself when no file is there, else "<base without .qvr>
-// (2).qvr", (3) ... Empty when none is free up to 999 or the name would not fit in kMaxPath.
-std::string FreeReplayPath(const std::string& base);
 
 class ReplayPlayer {
 public:
@@ -76,6 +75,9 @@ public:
     void UpdateCamera(Camera* camera, int frameMs, int mode);
     // The camera jumps to its place on the next update.
     void SnapCamera() { cameraPlaced = false; }
+    // The user's car (for the scene's racing camera) and the course's track; null without.
+    Car* GetCar(int user) const;
+    CourseTrack* GetTrack() const;
 
     // --- Users ---
     int GetUserCount() const;

@@ -5,6 +5,9 @@
 
 std::string FreeReplayName(const std::string& path)
 {
+    // A name that does not fit a path is refused whole, never cut into another name.
+    if (path.empty() || path.size() >= std::size_t(kMaxPath))
+        return std::string();
     if (!FileExists(path.c_str()))
         return path;
     const std::size_t slash = path.find_last_of('/');
@@ -14,6 +17,8 @@ std::string FreeReplayName(const std::string& path)
     const std::string extension = hasExtension ? path.substr(dot) : std::string();
     for (int n = 2; n <= kMaxReplayNameCounter; ++n) {
         const std::string candidate = stem + "-" + std::to_string(n) + extension;
+        if (candidate.size() >= std::size_t(kMaxPath))
+            return std::string();
         if (!FileExists(candidate.c_str()))
             return candidate;
     }

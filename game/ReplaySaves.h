@@ -14,7 +14,7 @@
 constexpr int kMaxReplayNameCounter = 999;
 
 // path when no file has it, else the first free "<stem>-N<ext>" with N from 2; empty when
-// every counter up to kMaxReplayNameCounter is taken.
+// every counter up to kMaxReplayNameCounter is taken, or the name does not fit in kMaxPath.
 std::string FreeReplayName(const std::string& path);
 
 // Copies the closed recording to the free form of name (through a ".tmp" and a rename). False

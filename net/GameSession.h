@@ -363,6 +363,7 @@ public:
     const DrivingAids& GetDrivingAids() const { return garage.GetDrivingAids(); }
     const GuideState& GetGuideState() const { return garage.GetGuideState(); }
     std::uint32_t GetSelectedCarItemId() const { return garage.GetSelectedCarItemId(); }
+    std::uint32_t GetSelectedCarFlag() const { return garage.GetSelectedCarFlag(); }
     std::uint32_t GetSelectedCarId() const { return garage.GetSelectedCarId(); }
     std::uint32_t GetSelectedCarClass() const { return garage.GetSelectedCarClass(); }
     std::uint32_t GetSelectedCarRating() const { return garage.GetSelectedCarRating(); }

@@ -33,6 +33,10 @@ void NewChannelWindow::Create(float x0, float y0, float x1, float y1)
 void NewChannelWindow::Show()
 {
     raceRequested = false;
+    // The room learns the player's car when the room opens (1066 online).
+    GameSession* session = GetGameSession();
+    if (session && session->IsInRoom() && !session->IsOffline() && session->GetSelectedCarItemId() != 0)
+        session->SelectCar(session->GetSelectedCarItemId(), session->GetSelectedCarFlag());
     Refresh();
     WindowWidget::Show();
 }
@@ -146,9 +150,10 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
     if (!session || !IsShown())
         return;
     if (session->IsCourseLoading() && !raceRequested) {
-        // The race begins: the room's players go to the track.
+        // The race begins: the room's players go to the track (unless the scene already asked).
         raceRequested = true;
-        if (SceneManager* manager = GetSceneManager())
+        SceneManager* manager = GetSceneManager();
+        if (manager && manager->GetPendingScene() != "racing")
             manager->ShowScene("racing", false);
         return;
     }
@@ -197,4 +202,13 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
         return true;
     }
     return WindowWidget::HandleAction(source, action);
+}
+
+void NewChannelWindow::CheckSelectedCar()
+{
+    // The car may have changed while the room was open: the room hears of it (1066 online).
+    GameSession* session = GetGameSession();
+    if (session && session->IsInRoom() && session->GetSelectedCarItemId() != 0)
+        session->SelectCar(session->GetSelectedCarItemId(), session->GetSelectedCarFlag());
+    Refresh();
 }

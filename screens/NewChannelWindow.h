@@ -43,7 +43,8 @@ public:
     void ShowBestRecords(std::uint32_t, int, const void*) {}
     void OnGameStartFailed(int) {}
     void UpdateItemList() {}
-    void CheckSelectedCar() {}
+    // The player's car after the car change window closed: the room is told, the cards refreshed.
+    void CheckSelectedCar();
 
 private:
     // What the window showed last, to see a change of the model.

@@ -2,10 +2,11 @@
 # Checks the layer order of the tracked sources and prints their include graph.
 #
 # Every top-level folder is one layer; a file may include its own folder and lower layers only
-# (core < platform < device < render < world < {ui, car, course, net, game} < engine <
-# {scenes, screens, tools} < app). Folders of one rank may include each other one way, never
-# both ways; within rank 6, game/ stands above ui/, car/, course/ and net/: it may include them,
-# none of them includes it. Tests, benchmarks and fuzz targets stand outside the order, but no
+# (core < platform < device < render < world < car/looks < {ui, car, course, net, game} < engine <
+# {scenes, screens, tools} < app). The car's own scene nodes (car/looks/) are a layer of their
+# own under the car: the car makes and updates them, they know nothing of it. Folders of one
+# rank may include each other one way, never both ways; within rank 6, game/ stands above ui/,
+# car/, course/ and net/: it may include them, none of them includes it. Tests, benchmarks and fuzz targets stand outside the order, but no
 # layer includes them. Inside the widget toolkit the widget base (ui/Widget.*) includes no window,
 # widget class or the window manager, and the window manager (ui/WindowManager.*) no concrete
 # widget: they reach those through virtual operations and small interfaces. Prints "folder ->
@@ -14,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-ranks='core=1 platform=2 device=3 render=4 world=5 ui=6 car=6 course=6 net=6 game=6 engine=7 scenes=8 screens=8 tools=8 app=9 tests=10 bench=10 fuzz=10'
+ranks='core=1 platform=2 device=3 render=4 world=5 car/looks=5.5 ui=6 car=6 course=6 net=6 game=6 engine=7 scenes=8 screens=8 tools=8 app=9 tests=10 bench=10 fuzz=10'
 # Within one rank: "upper:lower,lower,..." -- the upper folder may include the lower ones, never
 # the other way round.
 above='game:ui,car,course,net'
@@ -81,6 +82,8 @@ BEGIN {
     text = substr(rest, colon + 1)
     from = path
     sub(/\/.*/, "", from)
+    if (path ~ /^car\/looks\//)
+        from = "car/looks"
     if (!(from in rank) || index(path, "/") == 0)
         next
     target = text
@@ -88,11 +91,13 @@ BEGIN {
     sub(/".*$/, "", target)
     to = target
     sub(/\/.*/, "", to)
+    if (target ~ /^car\/looks\//)
+        to = "car/looks"
     if (!(to in rank))
         next
     edges[from, to]++
     if (rank[to] > rank[from]) {
-        problems[++bad] = sprintf("%s:%s: %s (rank %d) includes \"%s\" (rank %d)", path, line, from, rank[from], target, rank[to])
+        problems[++bad] = sprintf("%s:%s: %s (rank %s) includes \"%s\" (rank %s)", path, line, from, rank[from], target, rank[to])
     } else if ((from, to) in upper) {
         problems[++bad] = sprintf("%s:%s: %s includes \"%s\", which stands above it in rank %d", path, line, from, target, rank[from])
     }
@@ -108,7 +113,7 @@ END {
                 out = out (out == "" ? "" : ", ") to " (" edges[from, to] ")"
         }
         if (out != "")
-            printf "  %-8s -> %s\n", from, out
+            printf "  %-9s -> %s\n", from, out
     }
     # Folders of one rank that include each other.
     for (i = 1; i <= count; i++) {

@@ -69,6 +69,7 @@ tire
     2 sportTire
 rim
     1 sampleRim
+    2 sampleRim17
 seat
 steering
 engine
@@ -134,6 +135,7 @@ reinforcement
 rollCage
 spring
 wheel
+    1 sampleWheel17
 toy
     1 sampleToy
 # Driving licences, from the tutorial up.

@@ -246,7 +246,7 @@ client
     image ( id cardL5, file Common/white.tex, color "#E09020FF" )
     image ( id cardF, file Common/white.tex, color "#E04040FF" )
     image ( id cashIcon, file Interface/cash.tex )
-    # The player's quests (the garage's "questWin", the licence centre's "licenseQuestWin"): the list, the chosen
+    # The player's quests ("questWin" of the garage and of the licence centre): the list, the chosen
     # quest's goal and follow-ups or its rewards.
     questWindow
         id questWin
@@ -374,7 +374,7 @@ client
                 id optPageDisplay
                 background ( color "#16222EFF" )
                 label ( bounds ( x 16, y 480, width 170, height 24 ), font default_small, text "${str_opt_resolution}" )
-                spin ( id resolutionOptionSpin, bounds ( x 190, y 480, width 190, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ) )
+                spin ( id resolutionOptionSpin, bounds ( x 190, y 480, width 190, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "1024x768 (60Hz)", value current ) )
                 check ( id fullscreenOptionChk, bounds ( x 16, y 440, width 320, height 22 ), font default_small, text "${str_opt_fullscreen}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
                 check ( id vsyncOptionChk, bounds ( x 16, y 400, width 320, height 22 ), font default_small, text "${str_opt_vsync}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
                 label ( bounds ( x 16, y 360, width 170, height 24 ), font default_small, text "${str_opt_detail}" )
@@ -411,7 +411,7 @@ client
                 scroll ( id musicVolumeOptionSlider, type hori, mimicNumberSlider, bounds ( x 190, y 400, width 170, height 16 ) )
                 check ( id bgMusicChk, bounds ( x 16, y 360, width 320, height 22 ), font default_small, text "${str_opt_game_music}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
                 check ( id bgMusicRandomChk, bounds ( x 16, y 320, width 320, height 22 ), font default_small, text "${str_opt_music_random}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
-                button ( id customMusicBtn, bounds ( x 16, y 280, width 200, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_opt_custom_music}", noSound, action ( openModal customMusicWin ) )
+                button ( id customMusicBtn, bounds ( x 16, y 280, width 200, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_opt_custom_music}", noSound, action ( modal customMusicWin ) )
                 check ( id showDirectionOptionChk, bounds ( x 16, y 240, width 320, height 22 ), font default_small, text "${str_opt_direction_sign}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
                 check ( id showGuideOptionChk, bounds ( x 16, y 200, width 320, height 22 ), font default_small, text "${str_opt_show_guide}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
                 check ( id autoReverseOptionChk, bounds ( x 16, y 160, width 320, height 22 ), font default_small, text "${str_opt_auto_reverse}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
@@ -1274,6 +1274,7 @@ client
         questWindow ( id questWin, ref questWin )
         consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
         optionWindow ( id newOptionWin, ref newOptionWin )
+        customMusicWindow ( id customMusicWin, ref customMusicWin )
         # The player's garage: the car grid behind its shutter, the car on the lift, its figures.
         newGarageWindow
             id newGarageWin
@@ -1791,7 +1792,7 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
-        questWindow ( id licenseQuestWin, ref questWin )
+        questWindow ( id questWin, ref questWin )
     scene
         id racing
         dimension ( 1024, 768 )
@@ -2402,6 +2403,19 @@ client
     scene
         id replay
         dimension ( 1024, 768 )
+        # The camera of the followed car: the racing camera with the race's distances.
+        window
+            id racingViewWin
+            bounds ( x 0, y 0, width 1024, height 768 )
+            racingCamera
+                id racingCamera
+                bounds ( x 0, y 0, width 1024, height 768 )
+                cameraDistance 7.0
+                cameraLongDistance 10.0
+                cameraHeight 2.2
+                cameraLongHeight 3.0
+                targetDistance 6.0
+                targetHeight 0.6
         tooltip
             width 200
             list

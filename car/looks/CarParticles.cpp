@@ -249,6 +249,8 @@ CarParticleElem::CarParticleElem()
         const ParticleTypeSettings& s = GetParticleTypeSettings(kind);
         if (gRenderDevice && !s.material.empty())
             groups[kind].material = RefPtr<Material>::Adopt(gRenderDevice->GetMaterial(s.material.c_str()));
+        // Room for a full pool now, so that no frame grows it later.
+        groups[kind].sprites.reserve(CarParticles::kPoolSize);
     }
 }
 

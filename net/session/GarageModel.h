@@ -88,6 +88,7 @@ public:
     const std::vector<ItemInfo>& GetShopItems() const { return itemList; }
     bool IsItemListLoaded() const { return itemListLoaded; }
     std::uint32_t GetSelectedCarItemId() const { return selectedCarItemId; }
+    std::uint32_t GetSelectedCarFlag() const { return selectedCarFlag; }
     std::uint32_t GetSelectedCarId() const { return selectedCarId; }
     // The selected car's class (0..5; 6 none), rating, mass (kg), power (PS) and drive type (0
     // "FF", 1 "FR", 2 "MR", 3 "4WD"), from the car's statistics.

@@ -1,6 +1,7 @@
 #include "scenes/debug/DebugScene.h"
 
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -33,6 +34,7 @@
 #include "world/SceneEnv.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +114,13 @@ void DebugScene::ForgetCullingTester()
 void DebugScene::Update(std::uint32_t now)
 {
     Scene::Update(now);
+    // The developer's login went through: the player has a name and, with an owned car, a car.
+    GameSession* session = GetGameSession();
+    if (lobbyLoginAsked && session && GetChannelConnection() && session->GetPlayerName() &&
+        session->GetPlayerName()[0] != 0 && windowManager) {
+        lobbyLoginAsked = false;
+        OpenLobby();
+    }
     if (!testedCamera)
         return;
     const std::uint32_t elapsed = lastTurn ? std::min<std::uint32_t>(now - lastTurn, 100) : 0;
@@ -124,7 +133,8 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
 {
     if (!action || !windowManager)
         return false;
-    if (std::strcmp(action->Name(), "openModal") == 0)
+    // "modal" is the garage's word for the same (the shared options window sends it).
+    if (std::strcmp(action->Name(), "openModal") == 0 || std::strcmp(action->Name(), "modal") == 0)
         return windowManager->OpenModalByName(action->ChildName(0, "")) != nullptr;
     if (std::strcmp(action->Name(), "lobby") == 0) {
         OpenLobby();
@@ -234,6 +244,21 @@ void DebugScene::OpenLobby()
     GameSession* session = GetGameSession();
     if (!session || !windowManager)
         return;
+    // A developer's way into the online lobby before the garage leads there: the account named
+    // by TARVENNE_DEBUG_USER and TARVENNE_DEBUG_PASSWORD logs in at the first server of the list,
+    // and the lobby opens once the channel server has the player.
+    const char* user = std::getenv("TARVENNE_DEBUG_USER");
+    const char* password = std::getenv("TARVENNE_DEBUG_PASSWORD");
+    if (!GetChannelConnection() && !session->IsOffline() && user && password && !lobbyLoginAsked) {
+        const DataNode* servers = GetDataRoot() ? GetDataRoot()->FindPath("server.servers") : nullptr;
+        NetAddress address;
+        if (servers && servers->FirstChild() && address.Parse(servers->FirstChild()->GetString("address", "")) &&
+            session->Login(address, user, password)) {
+            lobbyLoginAsked = true;
+            return;
+        }
+        LogError("DebugScene: cannot log in for the lobby; user=%s", user);
+    }
     // Without a channel server the lobby is the offline one, with a car to sit in.
     if (!session->IsOffline() && !GetChannelConnection())
         session->StartOfflineRace();

@@ -2,7 +2,7 @@
 // The "debug" scene: a grey screen for trying windows out; R reloads it from its definition and
 // G opens or closes the widget gallery "galleryWin", E the data editor "dataEditorWin" and C the
 // culling tester's window "cullingWin", O the options "newOptionWin" (modal, as the garage opens
-// them). Its windows' actions "openModal <window>"
+// them). Its windows' actions "openModal <window>" (or "modal <window>", as the garage says it)
 // and "closeModal" open a registered window as modal and close the front modal window;
 // "popupMenu <window>" opens that popup menu at the pointer; "openWindow <window>" and
 // "closeWindow <window>" open and close a window; "lobby" opens the lobby's channel list; "quickRace" starts an offline race
@@ -33,8 +33,10 @@ public:
     static void FillGallery(WindowWidget& gallery);
 
 private:
-    // "lobby": the channel list, or the room when the session is in one; without a channel server
-    // the session goes offline first and, without a car, sits in the first catalogued one.
+    // "lobby": the channel list, or the room when the session is in one. With the environment's
+    // TARVENNE_DEBUG_USER and TARVENNE_DEBUG_PASSWORD and no channel server yet, that account
+    // logs in first (the lobby opens when it is in); otherwise without a channel server the
+    // session goes offline first and, without a car, sits in the first catalogued one.
     void OpenLobby();
     // "playLastReplay": the player's last race in the replay scene (the list without one); back
     // here when it is left.
@@ -51,4 +53,5 @@ private:
     Camera* viewingCamera = nullptr;   // one reference
     float testedAngle = 0.0f;          // radians about the vertical
     std::uint32_t lastTurn = 0;
+    bool lobbyLoginAsked = false;      // the developer's login for the lobby is under way
 };

@@ -250,9 +250,8 @@ void NewGarageScene::Update(std::uint32_t now)
                 manager->SetIgnoreInput(false);
         }
     }
-    ClearInputEdges();
-    PollInput();
-    UpdateAxes(static_cast<float>(elapsed) * 0.001f, 0.0f);
+    // The controls are polled once a frame, by UpdateInput after this (a second poll here
+    // would clear the menu keys' presses before the menus read them).
     if (ConsumeActionPress(kButtonScreenShot))
         RequestScreenshot(2);
 }

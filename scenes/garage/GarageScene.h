@@ -147,6 +147,9 @@ public:
     void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
     void OnFollowPlayerInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
     void OnClubInvitation(const char16_t* club, const char16_t* invitingPlayer) override;
+    // The server's answer to the chat macros the options sent, handed to "newOptionWin".
+    void OnSetChatMacrosOk() override;
+    void OnSetChatMacrosFailed(std::uint8_t code) override;
 
     // Progress events.
     void OnRewards(int reason, int count, const RewardRecord* rewards) override;

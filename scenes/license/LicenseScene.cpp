@@ -324,7 +324,7 @@ bool LicenseScene::HandleCancel(int command)
     if (command != kMenuCommand || !sim)
         return ClientScene::HandleCancel(command);
     // A window opened over the menu (the quests) closes first.
-    if (windowManager && windowManager->IsModalOpenByName("licenseQuestWin")) {
+    if (windowManager && windowManager->IsModalOpenByName("questWin")) {
         windowManager->CloseTopModal();
         return true;
     }
@@ -435,8 +435,8 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (std::strcmp(name, "showQuests") == 0) {
-        if (windowManager && windowManager->FindWindow("licenseQuestWin"))
-            windowManager->OpenModalByName("licenseQuestWin");
+        if (windowManager && windowManager->FindWindow("questWin"))
+            windowManager->OpenModalByName("questWin");
         return true;
     }
     // The quest window's own buttons (it handles them itself).

@@ -15,6 +15,7 @@
 #include "game/RaceCarViews.h"
 #include "net/GameSession.h"
 #include "render/Camera.h"
+#include "render/Font.h"
 #include "render/Node.h"
 #include "ui/WindowManager.h"
 #include "world/Entity.h"
@@ -22,6 +23,7 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <cmath>
 
 void RacingScene::OnViewportChanged()
 {
@@ -219,6 +221,67 @@ void RacingScene::UpdateCamera(int frameMs)
         racingCamera->PollInput();
     racingCamera->Update(std::uint32_t(std::max(frameMs, 0)));
     UpdateReflection();
+}
+
+void RacingScene::DrawUnderUi()
+{
+    ClientScene::DrawUnderUi();
+    DrawNameTags();
+}
+
+void RacingScene::DrawNameTags()
+{
+    GameSession* session = GetGameSession();
+    if (nameTagMode == 2 || !mainCamera || !hasRacers || !session || (course && course->IsJumpMode()))
+        return;
+    if (!nameFont)
+        nameFont = RefPtr<Font>::Adopt(GetFont("default"));
+    const Matrix4& view = mainCamera->GetViewMatrix();
+    const Matrix4& projection = mainCamera->GetProjection();
+    const RoomSlot* slots = session->GetRoomSlots();
+    // The other cars, each with its anchor above the roof in camera space; visible when the
+    // anchor falls inside the view. The label's width in units of its height is the name's.
+    tagEntries.clear();
+    for (int i = 0; i < race->GetRacerCount(); ++i) {
+        const int slot = race->GetSlot(i);
+        Vector3 position, velocity;
+        Quaternion orientation;
+        if (slot == viewSlot || slot < 0 || slot >= kDriverSlotCount ||
+            !GetCarFrame(race->GetCar(slot), position, orientation, velocity))
+            continue;
+        NameTagEntry entry;
+        entry.user = slot;
+        entry.anchor = view.TransformPoint(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 1.6f)));
+        entry.distance = entry.anchor.Length();
+        const Vector3 ndc = projection.TransformPointProjective(entry.anchor);
+        entry.visible = entry.anchor.z < -0.1f && std::fabs(ndc.x) <= 1.0f && std::fabs(ndc.y) <= 1.0f;
+        float size[2] = {0.0f, 0.0f};
+        nameFont->MeasureText(size, slots[slot].name);
+        tagAspects[std::size_t(slot)] = size[1] > 0.0f ? (size[0] + 8.0f) / size[1] : 0.0f;
+        tagEntries.push_back(entry);
+    }
+    SortNameTagEntries(tagEntries);
+    RunNameTagPass(tagEntries, tagStates, kDriverSlotCount, projection, GetMilliseconds(), tagAspects, tagScales);
+    const float left = float(virtualScreen[0]);
+    const float top = float(virtualScreen[1]);
+    const float right = float(virtualScreen[2]);
+    const float bottom = float(virtualScreen[3]);
+    const int teams = session->Room().GetTeamCount();
+    for (const NameTagEntry& entry : tagEntries) {
+        if (tagStates[std::size_t(entry.user)].state != kNameTagShown)
+            continue;
+        const NameTagShape shape = MakeNameTagShape(entry.anchor, tagAspects[std::size_t(entry.user)], 1.0f);
+        const Vector3 a = projection.TransformPointProjective(shape.labelMin);
+        const float x = left + (a.x + 1.0f) * 0.5f * (right - left);
+        const float y = bottom + (a.y + 1.0f) * 0.5f * (top - bottom);
+        const Vector4 plate = NameTagPlateColour(entry.user, teams, kDriverSlotCount);
+        const float colour[4] = {plate.x, plate.y, plate.z, 1.0f};
+        const char16_t* name = slots[entry.user].name;
+        int length = 0;
+        while (length < kPlayerNameSize && name[length])
+            ++length;
+        nameFont->DrawText(x + 4.0f, y + nameFont->GetDescender(), name, length, colour);
+    }
 }
 
 bool RacingScene::OnMouse(const InputEvent& event)

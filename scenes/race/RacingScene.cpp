@@ -16,6 +16,7 @@
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "render/Camera.h"
+#include "render/Font.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"

@@ -24,6 +24,7 @@
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
 #include "game/MotionBlurSettings.h"
+#include "game/NameTags.h"
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
 #include "render/RaceCamera.h"
@@ -36,6 +37,7 @@
 
 class Course;
 class EnvironmentMap;
+class Font;
 class RaceHud;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
@@ -53,6 +55,8 @@ public:
     bool OnKey(const KeyMessage& message) override;
     // The main camera's perspective: "fov" of the scene data, near 0.1, the race's far clip.
     void OnViewportChanged() override;
+    // The name tags over the other cars.
+    void DrawUnderUi() override;
     // The world, then the motion blur ("motionBlur" samples, over 1) and the screen glow.
     void DrawWorld(const std::int32_t* viewport) override;
     // How often the world was drawn (once a frame whatever the filters do).
@@ -160,6 +164,7 @@ private:
     void SetupMotionBlur();
     void SetupReflections();
     void UpdateReflection();
+    void DrawNameTags();
     void SetupCarLooks();
     void PlaceOpeningCameras();
     void PlayOpeningCamera(std::uint32_t now);
@@ -181,6 +186,12 @@ private:
     float storedBlur = 0.0f;                    // the blur filter's strength before the race's
     int worldDraws = 0;
     std::unique_ptr<EnvironmentMap> reflection;
+    int nameTagMode = 0;                        // 2: no name tags
+    RefPtr<Font> nameFont;
+    std::vector<NameTagEntry> tagEntries;
+    std::vector<NameTagState> tagStates = std::vector<NameTagState>(kDriverSlotCount);
+    std::vector<float> tagAspects = std::vector<float>(kDriverSlotCount, 0.0f);
+    std::vector<float> tagScales = std::vector<float>(kDriverSlotCount, 1.0f);
     bool online = false;
     bool observer = false;
     bool hasRacers = false;

@@ -30,7 +30,9 @@ void ReplayOptionWindow::Eval(DataNode* node)
     DataNode* column1 = node->Find("cells.column1");
     DataNode* column2 = node->Find("cells.column2");
     if (!circle || !check || !column1 || !column2) {
-        LogError("ReplayOptionWindow: a cell template is missing; id=%s", GetId().c_str());
+        // No rows at all is a window without options; rows without their cells are a fault.
+        if (node->FindChild("item"))
+            LogError("ReplayOptionWindow: a cell template is missing; id=%s", GetId().c_str());
         return;
     }
     const float col0 = node->GetFloat("cells.col0", 0.0f);

@@ -29,8 +29,8 @@ class ReplayOptionWindow : public ScrollWindowWidget {
 public:
     ReplayOptionWindow() = default;
 
-    // The rows from the definition; a second evaluation starts from an empty window. A missing
-    // template builds no rows, check rows past nine get no slot (one log line each).
+    // The rows from the definition; a second evaluation starts from an empty window. Rows with a
+    // template missing are not built, check rows past nine get no slot (one log line each).
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
 

@@ -13,6 +13,9 @@
 #include "scenes/replay/ReplaySessionLink.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "course/CourseTrack.h"
+#include "game/RacingCamera.h"
+#include "game/ReplaySaves.h"
 #include "game/TelemetryKeys.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
@@ -184,6 +187,9 @@ void ReplayScene::CloseTopModal()
 void ReplayScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    // Told once: the next opener tells its own.
+    returnScene = gReturnScene;
+    gReturnScene = "newGarage";
     EnableUiInput(false);
     ClearInputEdges();
     SetClearColor(true);
@@ -194,9 +200,19 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
         slider->SetRange(-16.0f, 16.0f);
+    racingCamera = Find<RacingCamera>("racingCamera");
+    if (racingCamera) {
+        if (windowManager->FindWindow("racingViewWin"))
+            windowManager->OpenWindowByName("racingViewWin");
+        racingCamera->SetCamera(mainCamera.Get());
+        racingCamera->SetSceneEnv(env);
+        // Mode changes here are the viewer's, not the player's setting.
+        racingCamera->SetSaveMode(false);
+    }
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
         combo->Clear();
-        const char* keys[kReplayCameraModes] = {"str_camera_follow", "str_camera_long_follow", "str_camera_helicopter"};
+        const char* keys[] = {"str_camera_incar", "str_camera_bonnet", "str_camera_follow", "str_camera_long_follow",
+                              "str_camera_helicopter", "str_camera_stationary", "str_camera_fps", "str_camera_orbit"};
         for (const char* key : keys) {
             const char16_t* text = LookupString(key);
             combo->AddItem(text ? text : Widen(key).c_str());
@@ -271,7 +287,13 @@ bool ReplayScene::LoadReplay(const std::string& path)
         graph->SetWindowEnd(1.0f);
     }
     hudHidden = false;
+    if (racingCamera) {
+        racingCamera->SetTrack(player.GetTrack());
+        racingCamera->SetStationaryAvailable(player.GetTrack() && !player.GetTrack()->GetCameras().empty());
+    }
     SelectUser(player.GetFollowedUser());
+    // The trackside cameras first (the orbit without them).
+    SetCameraMode(kCameraStationary);
     haveLastUpdate = false;
     UpdateDisplay();
     ApplyVisibility();
@@ -321,7 +343,12 @@ void ReplayScene::Update(std::uint32_t now)
         graph->SetCursor(player.GetPosition());
     if (player.GetFollowedUser() != followedBefore)
         SelectUser(player.GetFollowedUser());
-    player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
+    if (racingCamera) {
+        racingCamera->PollInput();
+        racingCamera->Update(std::uint32_t(frameMs));
+    } else {
+        player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
+    }
     UpdateDisplay();
     UpdateTelemetryValues();
 }
@@ -485,8 +512,13 @@ void ReplayScene::SetSpeedStep(int step)
 
 void ReplayScene::SetCameraMode(int mode)
 {
-    cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
-    player.SnapCamera();
+    if (racingCamera) {
+        racingCamera->SetMode(((mode % kCameraModeCount) + kCameraModeCount) % kCameraModeCount);
+        cameraMode = racingCamera->GetMode();
+    } else {
+        cameraMode = ((mode % kReplayCameraModes) + kReplayCameraModes) % kReplayCameraModes;
+        player.SnapCamera();
+    }
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo"))
         combo->SetSelection(cameraMode);
 }
@@ -497,6 +529,11 @@ void ReplayScene::SelectUser(int user)
     const int u = player.GetFollowedUser();
     if (u < 0)
         return;
+    if (racingCamera) {
+        racingCamera->SetCar(player.GetCar(u));
+        racingCamera->SetViewedSlot(u);
+        racingCamera->RequestSnap();
+    }
     std::u16string text = player.GetUserName(u);
     const char* carName = IdCatalog::NameOf("car", player.GetUserCarId(u));
     if (const char16_t* carText = carName ? LookupString(carName) : nullptr) {
@@ -633,6 +670,8 @@ void ReplayScene::PlaySelectedReplay()
     if (row < 0 || row >= int(replayList.size()))
         return;
     replay_session::SetReplayToPlay(replayList[std::size_t(row)]);
+    // Another replay from the list: "back" still goes where this one came from.
+    gReturnScene = returnScene;
     ChangeScene("replay");
 }
 
@@ -643,7 +682,7 @@ bool ReplayScene::SaveReplay()
         return false;
     }
     const std::string dated = replay_session::DatedReplayPath();
-    const std::string path = FreeReplayPath(dated);
+    const std::string path = FreeReplayName(dated);
     if (path.empty() || !player.Save(path)) {
         LogError("ReplayScene: the replay was not saved; path=%s", path.empty() ? dated.c_str() : path.c_str());
         OpenModal("saveErrorWin");
@@ -684,7 +723,7 @@ void ReplayScene::GoBack()
     if (windowManager)
         while (windowManager->HasModal())
             windowManager->CloseTopModal();
-    ChangeScene(gReturnScene.c_str());
+    ChangeScene(returnScene.c_str());
 }
 
 bool ReplayScene::HandleCancel(int command)
@@ -906,7 +945,8 @@ bool ReplayScene::OnKey(const KeyMessage& message)
     case kVkEscape:
         return HandleCancel(5);
     default:
-        return false;
+        // The camera keys.
+        return racingCamera && racingCamera->HandleKey(message);
     }
 }
 

@@ -44,13 +44,15 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
+class RacingCamera;
+
 class ReplayScene : public ClientScene, public ReplayOptionListener {
 public:
     ReplayScene();
     ~ReplayScene() override;
 
     // Where "back" (the bad replay's button, the menu's exit) goes: the scene the replay was
-    // opened from. Kept until changed.
+    // opened from, told by whoever opens it; "newGarage" when nobody did.
     static void SetReturnScene(const char* name);
     static const std::string& GetReturnScene();
 
@@ -116,6 +118,8 @@ private:
     void ColourTelemetryRows();
 
     ReplayPlayer player;
+    std::string returnScene = "newGarage";
+    RacingCamera* racingCamera = nullptr;       // the UI's "racingCamera" (not owned); null: the chase camera
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
     int cameraMode = 0;

@@ -313,9 +313,16 @@ const BadFile kBadFiles[] = {
      }},
     {"the UI definitions cut in half", "Data/ui.g",
      [](const fs::path& run) {
-         // Cut in the middle of a group, as a copy that stopped half-way leaves it.
+         // Cut in the middle of a group, as a copy that stopped half-way leaves it: the first group
+         // from half-way on that is the only one open on its line (each open group is one line).
          const std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
-         const std::size_t group = ui.find("( ", ui.size() / 2);
+         std::size_t group = ui.find("( ", ui.size() / 2);
+         while (group != std::string::npos) {
+             const std::size_t lineStart = ui.rfind('\n', group) + 1;
+             if (ui.find('(', lineStart) == group)
+                 break;
+             group = ui.find("( ", group + 1);
+         }
          ASSERT_NE(group, std::string::npos);
          WriteBytes(run / "Resource/Data/ui.g", ui.substr(0, group + 2));
      },

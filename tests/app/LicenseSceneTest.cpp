@@ -351,7 +351,7 @@ TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
     session.OnQuestInfo(1, 2, 1);
     DataNode show("showQuests");
     ASSERT_TRUE(scene->OnAction(nullptr, &show));
-    auto* window = dynamic_cast<QuestWindow*>(manager->GetWindowManager()->FindWindow("licenseQuestWin"));
+    auto* window = dynamic_cast<QuestWindow*>(manager->GetWindowManager()->FindWindow("questWin"));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->IsReady()) << log.All();
     EXPECT_TRUE(window->GetKeys().empty());

@@ -3,6 +3,8 @@
 
 #include "tests/app/ProcessSupport.h"
 
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -126,6 +128,48 @@ bool SendKeyByTitle(const char* title, unsigned long keysym)
         event.xkey.same_screen = True;
         sent = XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0;
         XFlush(display);
+    }
+    XCloseDisplay(display);
+    return sent;
+}
+
+bool ClickByTitle(const char* title, int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Window window = FindByTitle(display, title);
+    bool sent = window != 0;
+    // The pointer moves there first, then the left button goes down and up.
+    for (int type : {MotionNotify, ButtonPress, ButtonRelease}) {
+        if (!sent)
+            break;
+        XEvent event{};
+        event.type = type;
+        if (type == MotionNotify) {
+            event.xmotion.display = display;
+            event.xmotion.window = window;
+            event.xmotion.root = DefaultRootWindow(display);
+            event.xmotion.time = CurrentTime;
+            event.xmotion.x = event.xmotion.x_root = x;
+            event.xmotion.y = event.xmotion.y_root = y;
+            event.xmotion.same_screen = True;
+            sent = XSendEvent(display, window, True, PointerMotionMask, &event) != 0;
+        } else {
+            event.xbutton.display = display;
+            event.xbutton.window = window;
+            event.xbutton.root = DefaultRootWindow(display);
+            event.xbutton.time = CurrentTime;
+            event.xbutton.x = event.xbutton.x_root = x;
+            event.xbutton.y = event.xbutton.y_root = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            event.xbutton.same_screen = True;
+            sent = XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                              &event) != 0;
+        }
+        XFlush(display);
+        usleep(50000);
     }
     XCloseDisplay(display);
     return sent;

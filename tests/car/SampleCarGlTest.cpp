@@ -29,8 +29,15 @@
 #include "tests/render/RenderTestSupport.h"
 #include "car/looks/CarLights.h"
 #include "car/looks/CarWheel.h"
+#include "render/Mesh.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cmath>
+
+#include <cstring>
 
 #include <array>
 #include <cstdint>
@@ -252,6 +259,60 @@ int CountNear(const std::vector<std::uint8_t>& rgba, const Rgb& colour, int leve
 // own picture gets), not through the car's picture: each must be drawn, not left out as GL
 // leaves out a texture whose chain is incomplete. A quad over the whole view, textured without
 // programs, shows the picture's middle texels.
+// The smallest distance of a mesh's vertices from the x axis through its box's centre.
+float InnerRadius(Mesh& mesh)
+{
+    const Vector3 centre = mesh.GetBox().Center();
+    float inner = 1e9f;
+    for (std::uint32_t v = 0; v < mesh.GetVertexCount(); ++v) {
+        float p[3];
+        std::memcpy(p, mesh.GetVertexData() + mesh.GetFormat().GetAttribOffset(kSlotPosition, v), sizeof p);
+        inner = std::min(inner, std::hypot(p[1] - centre.y, p[2] - centre.z));
+    }
+    return inner;
+}
+
+TEST_F(SampleCarGlTest, TheSeventeenInchRimOnTheSeventeenInchWheelRefitsTheTyre)
+{
+    LogCapture log;
+    auto stock = Data();
+    Car plain;
+    ASSERT_TRUE(plain.Load(stock->installed, false)) << log.All();
+    auto data = Data({{kPartRim, 2}, {kPartInchUp, 1}});
+    ASSERT_TRUE(data->installed.rim.valid);
+    EXPECT_FLOAT_EQ(data->installed.rim.diameter, 17.0f);
+    ASSERT_TRUE(data->installed.inchUp.valid);
+    Car car;
+    ASSERT_TRUE(car.Load(data->installed, false)) << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+    for (int i = 0; i < 4; ++i) {
+        TireNode* tyre = car.GetWheel(i)->GetTyre();
+        ASSERT_NE(tyre, nullptr);
+        EXPECT_FLOAT_EQ(tyre->GetRimDiameter(), 17.0f) << i;
+        // The 17-inch rim hangs in the refitted tyre, shown.
+        RimNode* rim = tyre->GetRim(0);
+        ASSERT_NE(rim, nullptr) << i;
+        EXPECT_FLOAT_EQ(rim->GetFittedDiameter(), 17.0f);
+        bool attached = false;
+        for (int c = 0; c < tyre->GetChildCount(); ++c)
+            attached = attached || tyre->GetChild(c) == rim;
+        EXPECT_TRUE(attached) << i;
+        EXPECT_TRUE(rim->IsVisible()) << i;
+        // The tyre's own mesh, its bead moved out to the larger rim: the stock tyre's inner
+        // radius grows by 17/16, the tread stays.
+        TireNode* stockTyre = plain.GetWheel(i)->GetTyre();
+        ASSERT_GT(tyre->GetMeshCount(), 0);
+        EXPECT_NE(tyre->GetDrawableMesh(0), stockTyre->GetDrawableMesh(0)) << i;
+        const BoundingBox refitted = tyre->GetDrawableMesh(0)->GetBox();
+        const BoundingBox original = stockTyre->GetDrawableMesh(0)->GetBox();
+        EXPECT_NEAR(refitted.SizeZ(), original.SizeZ(), 1e-4f) << i;
+        EXPECT_NEAR(InnerRadius(*tyre->GetDrawableMesh(0)), InnerRadius(*stockTyre->GetDrawableMesh(0)) * 17.0f / 16.0f,
+                    2e-3f) << i;
+    }
+    car.Unload();
+    plain.Unload();
+}
+
 TEST_F(SampleCarGlTest, TheRimPicturesAreDrawnAsTheyAre)
 {
     for (const char* file : {"Car/Sample/rim_L.tex", "Car/Sample/rim_B0.tex", "Car/Sample/rim_B1.tex",

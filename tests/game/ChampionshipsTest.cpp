@@ -8,13 +8,16 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "game/AiOpponents.h"
 #include "game/CarStats.h"
+#include "core/Random.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -41,6 +44,11 @@ rocket
     1 nitroShot
 license
     1 beginner
+ai
+    1 p1
+    2 p2
+    3 p3
+    4 p4
 )";
 
 // Every required list of "limited", empty, with the given lines added inside it.
@@ -64,6 +72,7 @@ protected:
     ~ChampionshipsTest() override
     {
         ClearChampionships();
+        ClearAiPlayers();
         ClearCarStats();
         DestroyDataRoot();
         DestroyResourceManager();
@@ -94,6 +103,7 @@ protected:
         std::ofstream("champ/Data/id.g") << kCatalogue << ids;
         std::ofstream("champ/Data/championship.g") << "NonTunePart ( 7, 9 )\n" << championships;
         std::ofstream("champ/Data/part.g") << "rocket\n    nitroShot\n        repeat 3\n";
+        std::ofstream("champ/Data/ai.g") << "p1 ( torque 1 )\np2 ( torque 1 )\np3 ( torque 1 )\np4 ( torque 1 )\n";
         CreateResourceManager("champ");
         EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
         CreateDataRoot("champ/Data");
@@ -251,6 +261,53 @@ TEST_F(ChampionshipsTest, ListsLongerThanTheRecordAndIdsPastTheTableAreDropped)
     EXPECT_TRUE(log.HasPrefix("Championship: list too long, the rest dropped;"));
     EXPECT_TRUE(log.HasPrefix("Championship: ids from 100 on dropped;"));
     EXPECT_TRUE(log.HasPrefix("Championship: unknown course dropped;"));
+}
+
+TEST_F(ChampionshipsTest, TheAiFieldDrivesAdmittedCarsInTheGradeRangeWithDrawnSkills)
+{
+    // Grades 100, 200, 150, 300; the player drives car 1 (grade 100); range 1.0 .. 2.0 times it.
+    const int grades[] = {100, 200, 150, 300};
+    for (int car = 1; car <= 4; ++car) {
+        CarStat stat = *FindCarStat(car);
+        stat.grade = grades[car - 1];
+        SetCarStat(car, stat);
+    }
+    ASSERT_TRUE(Load("cup\n    course ( harbourLoop )\n"
+                     "    ai ( count 3, skill ( min .5, max .7 ), aggressive ( min .2, max .3 ), carGrade ( min 1, max 2 ) )\n"
+                     "    limited ( drivetrain ( FR, 4WD ), turbo, weight, class, car, maker, horsepower, displacement )\n"));
+    ASSERT_TRUE(LoadAiPlayers());
+    RoomSlot player;
+    player.carId = 1;
+    player.carItemId = 77;
+    player.parts[3] = 5;  // kept: the field drives with the player's parts
+    GlobalRandom().Seed(4);
+    const std::vector<RoomSlot> seats = ChooseChampionshipAiCar(player, 3, 1);
+    ASSERT_EQ(seats.size(), 3u);
+    std::set<std::uint32_t> ais;
+    for (const RoomSlot& seat : seats) {
+        // Cars 1 (FR, 100), 2 (4WD, 200), 3 (FR, 150) qualify; car 4 is MR and 300.
+        EXPECT_TRUE(seat.carId >= 1 && seat.carId <= 3) << seat.carId;
+        EXPECT_GE(seat.skill, 0.5f);
+        EXPECT_LE(seat.skill, 0.7f);
+        EXPECT_GE(seat.aggressiveness, 0.2f);
+        EXPECT_LE(seat.aggressiveness, 0.3f);
+        EXPECT_EQ(seat.ready, 1u);
+        EXPECT_EQ(seat.carItemId, 0u);
+        EXPECT_EQ(seat.parts[3], 5u);
+        ais.insert(seat.aiPlayerId);
+    }
+    EXPECT_EQ(ais.size(), 3u);  // three distinct AI players
+
+    // More opponents than AI players: what the table holds, logged.
+    EXPECT_EQ(ChooseChampionshipAiCar(player, 9, 1).size(), 4u);
+    EXPECT_TRUE(log.Has("Championship: fewer AI players than opponents; championship=1 opponents=9 players=4"));
+
+    // No admitted car in the range: the catalogue's first car, logged.
+    player.carId = 4;  // grade 300: the range 300 .. 600 holds no FR or 4WD car
+    const std::vector<RoomSlot> none = ChooseChampionshipAiCar(player, 1, 1);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].carId, 1u);
+    EXPECT_TRUE(log.Has("can't find suitable ai car in championship. Champ. Id : 1"));
 }
 
 TEST_F(ChampionshipsTest, TheHarbourCupOfTheGameAdmitsTheSampleCar)

@@ -188,8 +188,10 @@ TEST_F(PartDescriptionTest, PlaceholdersThatTakeNoValueOrDoNotMatch)
         EXPECT_FALSE(ok);
         EXPECT_GE(log.Count("Invalid description string format"), 1) << log.All();
     }
-    // A wheel size needs the car's cached statistics.
-    EXPECT_EQ(Format(u"%i", kPartInchUp), u"16");
+    // A wheel size needs the car's cached statistics: the car's own 16 inches, one up with the
+    // 17-inch wheel (part 1), none up without a wheel part.
+    EXPECT_EQ(Format(u"%i", kPartInchUp), u"17");
+    EXPECT_EQ(Format(u"%i", kPartInchUp, 0), u"16");
     log.Clear();
     EXPECT_EQ(Format(u"%i", kPartEngine), u"Invalid data");
     EXPECT_TRUE(log.Has("Failed to get part[PART_INCHUP] data"));

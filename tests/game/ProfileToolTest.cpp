@@ -51,4 +51,31 @@ TEST(ProfileToolTest, WritesANewProfileAndShowsItUnscrambled)
     std::filesystem::remove_all("toolsave");
 }
 
+TEST(ProfileToolTest, GivesACarThatBecomesTheSelectedOne)
+{
+    std::filesystem::remove_all("toolsave");
+    int status = -1;
+    RunTool("new Racer toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    RunTool("give-car car.sample toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    RunTool("give-car car.sampleGrip toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    const std::string text = RunTool("show toolsave/player.g", status);
+    ASSERT_EQ(status, 0);
+    // The first car given is the one selected; each takes the next item id.
+    EXPECT_NE(text.find("cars ( count 2, car ( carId 101, itemId 2"), std::string::npos) << text;
+    EXPECT_NE(text.find("car ( carId 103, itemId 3"), std::string::npos) << text;
+    EXPECT_NE(text.find("currentCar 2"), std::string::npos) << text;
+    // A car the catalogue lacks, or a profile that is not there, changes nothing.
+    const std::string before = RunTool("show toolsave/player.g", status);
+    RunTool("give-car car.nothing toolsave/player.g", status);
+    EXPECT_EQ(status, 1);
+    RunTool("give-car car.sample toolsave/missing.g", status);
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(std::filesystem::exists("toolsave/missing.g"));
+    EXPECT_EQ(RunTool("show toolsave/player.g", status), before);
+    std::filesystem::remove_all("toolsave");
+}
+
 }  // namespace

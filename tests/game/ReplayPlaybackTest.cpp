@@ -5,7 +5,7 @@
 // absent car), never over an existing file; crops.
 
 #include "game/ReplayPlayback.h"
-#include "game/ReplayPlayer.h"
+#include "game/ReplaySaves.h"
 
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
@@ -325,7 +325,7 @@ TEST(ReplaySaveTest, ACopyReadsBackWithItsSlotsAndAbsentCars)
     LogCapture log;
     MakeDirectory("replaysave");
     RemoveFile("replaysave/copy.qvr");
-    RemoveFile("replaysave/copy (2).qvr");
+    RemoveFile("replaysave/copy-2.qvr");
     ReplayData replay = GoodReplay();   // slots 0, 2, 5, 7
     replay.states[1 * 4 + 2].Clear();
     replay.states[1 * 4 + 2].flags = kRecordAbsent;   // slot 5 missing in frame 1
@@ -346,9 +346,9 @@ TEST(ReplaySaveTest, ACopyReadsBackWithItsSlotsAndAbsentCars)
     }
     // Never over a file that is there: the next free name instead.
     EXPECT_FALSE(WriteReplayCopy("replaysave/copy.qvr", replay.info, replay.users, replay.states, 3));
-    EXPECT_EQ(FreeReplayPath("replaysave/copy.qvr"), "replaysave/copy (2).qvr");
-    EXPECT_EQ(FreeReplayPath("replaysave/new.qvr"), "replaysave/new.qvr");
-    EXPECT_EQ(FreeReplayPath(std::string(300, 'a')), "");
+    EXPECT_EQ(FreeReplayName("replaysave/copy.qvr"), "replaysave/copy-2.qvr");
+    EXPECT_EQ(FreeReplayName("replaysave/new.qvr"), "replaysave/new.qvr");
+    EXPECT_EQ(FreeReplayName(std::string(300, 'a')), "");   // never cut into another name
     // Nothing in memory.
     log.Clear();
     EXPECT_FALSE(WriteReplayCopy("replaysave/none.qvr", replay.info, replay.users, replay.states, 0));

@@ -72,6 +72,10 @@ TEST_F(LobbyClientsTest, ThreePlayersShareOneRoom)
     const std::string room = alice->Room();
     EXPECT_EQ(room, "state room=1 owner=0 course=1 stage=0 laps=1 seats=0:Alice:1:1:101,1:Carol:0:0:0");
     EXPECT_EQ(carol->Room(), room);
+    // The joiner learns which seats are open: seats 2 and 3 of four, 12 and 13 to watch.
+    EXPECT_TRUE(carol->Saw("event OnRecv1102 2 1")) << carol->All();
+    EXPECT_TRUE(carol->Saw("event OnRecv1102 4 0")) << carol->All();
+    EXPECT_TRUE(carol->Saw("event OnRecv1102 12 1")) << carol->All();
     // The server took her car's fitted parts from her garage.
     EXPECT_TRUE(carol->Saw("event OnUserJoinedChannel 0 0 Alice")) << carol->All();
 

@@ -245,6 +245,30 @@ TEST(ProgressModelTest, ACategoryTakesItsRecordsOnceAndOnlyTheSixExist)
     EXPECT_FALSE(progress.HasPendingRewards(ProgressModel::kMissionRewardKind));
 }
 
+TEST(ProgressModelTest, MissionPresentAndChampionshipRewardsWaitAndAreHandedOverOnce)
+{
+    ProgressModel progress;
+    RewardRecord rewards[5];
+    const int reasons[5] = {2, 19, 20, 1, 2};
+    for (int n = 0; n < 5; ++n) {
+        rewards[n].reason = reasons[n];
+        rewards[n].value = n;
+    }
+    progress.AddRewards(5, rewards);
+    for (int kind : {2, 19, 20})
+        EXPECT_TRUE(progress.HasPendingRewards(kind)) << kind;
+    EXPECT_FALSE(progress.HasPendingRewards(1));
+    const std::vector<RewardRecord> missions = progress.TakePendingRewards(2);
+    ASSERT_EQ(missions.size(), 2u);
+    EXPECT_EQ(missions[0].value, 0);
+    EXPECT_EQ(missions[1].value, 4);
+    EXPECT_FALSE(progress.HasPendingRewards(2));
+    EXPECT_TRUE(progress.TakePendingRewards(2).empty());
+    EXPECT_EQ(progress.TakePendingRewards(20).size(), 1u);
+    EXPECT_TRUE(progress.TakePendingRewards(1).empty());
+    EXPECT_TRUE(progress.HasPendingRewards(19));
+}
+
 TEST(CommunityModelTest, TheClubTheListsAndTheLastChatTime)
 {
     RaceFixture models;

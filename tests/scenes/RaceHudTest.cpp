@@ -79,11 +79,11 @@ public:
         out = found->second;
         return true;
     }
+    Car* GetCar(int) const override { return nullptr; }
     void RemoveRacer(int slot) override { progress.RemoveRacer(slot); }
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
-    Car* GetCar(int) const override { return nullptr; }
     void SetContactEvents(RaceModeEvents*) override {}
     void SetTurbo(bool) override {}
     int GetBoosterCharge() const override { return 0; }

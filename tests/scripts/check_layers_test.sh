@@ -56,7 +56,10 @@ expect pass "game includes car, course, net and ui" game/Planted.h '#include "ca
 #include "course/Course.h"
 #include "net/GameSession.h"
 #include "ui/Widget.h"'
-expect fail "a sub-folder counts as its layer" car/looks/Planted.h '#include "game/PresentationData.h"' 'car/looks/Planted.h:1: car includes'
+expect fail "the car's looks include no game" car/looks/Planted.h '#include "game/PresentationData.h"' 'car/looks/Planted.h:1: car/looks (rank 5.5) includes "game/PresentationData.h" (rank 6)'
+expect fail "the car's looks know nothing of the car" car/looks/Planted.cpp '#include "car/Car.h"' 'car/looks/Planted.cpp:1: car/looks (rank 5.5) includes "car/Car.h" (rank 6)'
+expect pass "the car makes its looks" car/Planted.cpp '#include "car/looks/CarWheel.h"'
+expect fail "a sub-folder counts as its layer" course/sub/Planted.h '#include "game/GameRules.h"' 'course/sub/Planted.h:1: course includes'
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"

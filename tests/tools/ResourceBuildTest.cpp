@@ -582,7 +582,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     ASSERT_GT(copies.size(), 80u);
     expected = copies;
     for (const char* picture : {"sample", "headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2",
-                                "rim_B3", "icon", "screen", "mirrorMask", "mirrorDecoration"})
+                                "rim_B3", "rim17_L", "rim17_B0", "rim17_B1", "rim17_B2", "rim17_B3", "icon", "screen",
+                                "mirrorMask", "mirrorDecoration"})
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
     for (const char* sound : {"engine", "engineLow", "engineHigh", "horn", "wind", "gearShift", "backfire1", "backfire2",
                               "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",

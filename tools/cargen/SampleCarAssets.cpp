@@ -97,6 +97,9 @@ void Body(VrtWriter& out)
     }
     // Where a toy hangs from: the middle of the cabin's roof lining.
     out.AddLocator("loc_toy", At(0.0f, kBodyFront - 2.2f, kRoofHeight - 0.2f));
+    // The racing camera's eyes: the driver's (left seat, behind the windscreen) and the bonnet's.
+    out.AddLocator("loc_pilot", At(-0.35f, kBodyFront - 2.3f, kRoofHeight - 0.35f));
+    out.AddLocator("loc_bonnet", At(0.0f, kBodyFront - 0.9f, kWaistHeight + 0.3f));
     // Where the car stands on a garage lift: the ground under the body's origin.
     out.AddLocator("loc_grid", At(0.0f, 0.0f, 0.0f));
     out.SetPhysicsShape(1150.0f, 0.0f, 1);  // a box the size of the body
@@ -111,19 +114,21 @@ void Tyre(VrtWriter& out)
         out.AddLocator(name, Matrix4::Identity());
 }
 
-// A five-spoke rim of 16 inches inside the tyre; the low detail is the disc alone.
-void Rim(VrtWriter& out, bool high)
+// A five-spoke rim inside the tyre (the 16-inch one of radius 0.2 m, or the 17-inch one, 17/16 of
+// it); the low detail is the disc alone.
+void Rim(VrtWriter& out, bool high, float scale = 1.0f)
 {
     const int metal = out.Material("material.car.rim");
-    AddWheelCylinder(out, metal, Vector3{0.0f, 0.0f, 0.0f}, 0.2f, kTyreHalfWidth + 0.005f, high ? 20 : 10);
+    AddWheelCylinder(out, metal, Vector3{0.0f, 0.0f, 0.0f}, 0.2f * scale, kTyreHalfWidth + 0.005f, high ? 20 : 10);
     if (high) {
         const int dark = out.Material("material.car.trim");
         for (int s = 0; s < 5; ++s) {
             const float a = 2.0f * kPi * float(s) / 5.0f;
+            const float r = 0.1f * scale;
             const Matrix4 frame =
-                Matrix4::MultiplyAffine(Matrix4::Translation(Vector3{kTyreHalfWidth + 0.01f, 0.1f * std::cos(a), 0.1f * std::sin(a)}),
+                Matrix4::MultiplyAffine(Matrix4::Translation(Vector3{kTyreHalfWidth + 0.01f, r * std::cos(a), r * std::sin(a)}),
                                         Matrix4::FromAxisAngle(Vector3{1.0f, 0.0f, 0.0f}, a));
-            out.AddBox(dark, frame, Vector3{0.004f, 0.09f, 0.02f});
+            out.AddBox(dark, frame, Vector3{0.004f, 0.09f * scale, 0.02f});
         }
     }
     out.AddLocator("loc_rim", Matrix4::Identity());
@@ -372,6 +377,8 @@ bool WriteSampleCarExports(const std::string& folder)
         {"tire.vrt", Tyre},
         {"rim_H.vrt", [](VrtWriter& out) { Rim(out, true); }},
         {"rim_L.vrt", [](VrtWriter& out) { Rim(out, false); }},
+        {"rim17_H.vrt", [](VrtWriter& out) { Rim(out, true, 17.0f / 16.0f); }},
+        {"rim17_L.vrt", [](VrtWriter& out) { Rim(out, false, 17.0f / 16.0f); }},
         {"disc.vrt", [](VrtWriter& out) { Disc(out, "material.car.disc"); }},
         {"discHeated.vrt", [](VrtWriter& out) { Disc(out, "material.car.discHeated"); }},
         {"caliper.vrt", Caliper},
@@ -435,6 +442,11 @@ bool WriteSampleCarSources(const std::string& assetDir)
         {"rim_B1", 64, 64, rimBlur(1)},
         {"rim_B2", 64, 64, rimBlur(2)},
         {"rim_B3", 64, 64, rimBlur(3)},
+        {"rim17_L", 64, 64, rimBlur(0)},
+        {"rim17_B0", 64, 64, rimBlur(0)},
+        {"rim17_B1", 64, 64, rimBlur(1)},
+        {"rim17_B2", 64, 64, rimBlur(2)},
+        {"rim17_B3", 64, 64, rimBlur(3)},
         {"icon", 64, 64,
          [](int x, int y) {
              const bool car = y > 24 && y < 48 && x > 6 && x < 58 && (y > 34 || (x > 18 && x < 46));

@@ -43,6 +43,7 @@ struct Options {
     int width = 1024;
     int height = 768;
     bool verbose = false;
+    bool cameraViews = false;   // a picture of each racing camera view 24 s into the race
     bool timeAttack = false;   // the "Time attack" button instead of "Quick race"
 };
 
@@ -66,6 +67,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         if (arg == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--camera-views") {
+            options.cameraViews = true;
             continue;
         }
         if (arg == "--time-attack") {
@@ -124,6 +129,24 @@ bool WritePicture(RenderDevice& device, SceneManager& manager, const std::string
     if (ok)
         std::printf("race_demo: wrote %s\n", file.c_str());
     return ok;
+}
+
+// Each view of the racing camera a second after it was chosen ("_camera<mode>.png"), then the
+// view it had.
+void WriteCameraViews(RenderDevice& device, SceneManager& manager, RacingScene& race, const Options& options,
+                      std::uint32_t& now)
+{
+    RacingCamera* camera = race.GetRacingCamera();
+    if (!camera)
+        return;
+    const int kept = camera->GetMode();
+    for (int mode = 0; mode < kCameraModeCount; ++mode) {
+        camera->SetMode(mode);
+        for (int t = 0; t < 1000; t += options.frameMs)
+            manager.Update(now += std::uint32_t(options.frameMs));
+        WritePicture(device, manager, options.pictures + "_camera" + std::to_string(camera->GetMode()) + ".png");
+    }
+    camera->SetMode(kept);
 }
 
 // The middle of a widget of the current scene's windows (the window itself, or its child named
@@ -365,6 +388,8 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     WritePicture(device, manager, options.pictures + "_" + StateName(state) + ".png");
                 else if (state == kRaceRacing && since == 20000)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
+                else if (state == kRaceRacing && since == 24000 && options.cameraViews)
+                    WriteCameraViews(device, manager, *race, options, now);
                 // A time attack: 10 s into the second and third laps, with the ghost of the best
                 // lap before (the first lap's ghost started standing, so it drives behind).
                 static int lapTime = 0;
@@ -409,7 +434,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] "
-                     "[--verbose]\n",
+                     "[--camera-views] [--verbose]\n",
                      argv[0]);
         return 2;
     }

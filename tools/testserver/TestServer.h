@@ -166,7 +166,8 @@
 // with a new room id, the creator its owner in seat 0; P_JOIN_CHANNEL -> P_JOIN_CHANNEL_RESULT:
 // 2 no such room, 6 banned, 4 wrong password, 3 full, 9 licence or car outside the room's range,
 // else 1 and a P_USER_JOINED_CHANNEL (mode 0) per taken seat from the back of the grid to the
-// front, the newcomer last, and one to the others; P_LEAVE_CHANNEL -> P_LEFT_CHANNEL, and
+// front, the newcomer last, a P_SEAT_STATE per seat nobody holds, and one P_USER_JOINED_CHANNEL
+// to the others; P_LEAVE_CHANNEL -> P_LEFT_CHANNEL, and
 // P_USER_LEFT_CHANNEL to the rest, who close up the grid; when the owner left, the player at the
 // back of the grid owns the room (P_OWNER to all); a room nobody is in closes. Relayed to
 // everybody in the room: P_MY_CAR_INFO as P_SEAT_CAR (the car and its fitted parts from the

@@ -445,6 +445,11 @@ bool TestServer::OnRoomMessage(Stream& stream, std::uint16_t type, const std::ui
             joined.insert(joined.end(), record.begin(), record.end());
             QueuePacket(stream, kUserJoined, joined);
         }
+        // The seats nobody holds: open or closed as the room has them.
+        for (int n = 0; n < kSeatCount; ++n)
+            if (target->seats[n].state != kSeatTaken)
+                QueuePacket(stream, kSeatState,
+                            {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(target->seats[n].state)});
         std::vector<std::uint8_t> joined{0, static_cast<std::uint8_t>(free)};
         const std::vector<std::uint8_t> record = SeatRecord(target->seats[free]);
         joined.insert(joined.end(), record.begin(), record.end());

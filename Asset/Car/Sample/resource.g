@@ -32,6 +32,10 @@ mesh
 mesh
     src rim_L.vrt
 mesh
+    src rim17_H.vrt
+mesh
+    src rim17_L.vrt
+mesh
     src taillight.vrt
 mesh
     src taillightBrake.vrt

@@ -169,6 +169,13 @@ rim
     sampleRim
         meshBase rim
         diameter 16
+    # The 17-inch rim: it needs the 17-inch wheel (one inch up), which refits the tyre to it.
+    sampleRim17
+        meshBase rim17
+        diameter 17
+wheel
+    sampleWheel17
+        inchUp 1
 brake
     sampleBrake
         discMesh disc.nod

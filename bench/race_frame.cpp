@@ -1,0 +1,344 @@
+// What a race frame costs to show: eight sample cars with their pictures racing on
+// "course.harbourLoop" as the build makes it, drawn at 1024 x 768 by the scene environment (SDL's
+// offscreen driver on Mesa; llvmpipe on LP_NUM_THREADS threads, 2 unless set), the race run on
+// for 20 s before the timing so that the cars are spread round the lap.
+//
+// BM_RaceFrame/<feature>: one frame, one feature added at a time: the cars' drawn state, the
+// world pass, the filters, glFinish (the race itself is not stepped: the cars stand where the
+// 20 s left them, their looks are brought up to date every frame):
+//   0 course and cars (no car looks updated), 1 + the car looks updated (wheels, lights,
+//   particles stepped, skid marks placed), 2 + skid marks with full rings on every wheel, 3 +
+//   full particle pools on every car (kept full), 4 + a shadow under every car, 5 + the cube map
+//   round the viewed car at reflection level 1 (2 faces a frame) and 6 at level 3 (6 faces; 7
+//   and 8 keep it), 7 + motion blur, 8 + screen glow, 9 the defaults together (looks, skid
+//   marks, the viewed car's shadow, reflection level 1, no blur, no glow). Name tags are the
+//   race scene's and are not drawn here.
+// Counters: "p95_ms" the 95th percentile of the frame, "looks_ms" the mean of the car looks'
+// update alone (feature 1 on), "process_cpu_ms" the CPU of every thread of the process per frame
+// (llvmpipe shades on threads of its own), "allocations_per_frame" the heap allocations of the
+// drawing thread through new.
+//
+// BM_CarParticles: 8 cars' full pools (32,000 particles) stepped by 16 ms and built into their
+// sprite groups under a view matrix: the particles' share of the looks, on the CPU alone.
+
+#include "game/RaceCarViews.h"
+#include "game/RaceSim.h"
+
+#include "bench/AllocationCount.h"
+#include "bench/BenchDevice.h"
+#include "car/Car.h"
+#include "car/looks/CarParticles.h"
+#include "car/looks/SkidMarks.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Random.h"
+#include "core/ResourceManager.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "platform/Gl.h"
+#include "render/AnimationManager.h"
+#include "render/AnimationRegistry.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/MaterialCache.h"
+#include "render/Node.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "world/Entity.h"
+#include "world/EnvironmentMap.h"
+#include "world/SceneEnv.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr std::int32_t kViewport[4] = {0, kHeight, kWidth, 0};
+constexpr int kCars = 8;
+constexpr int kSampleCar = 101;
+
+enum Feature {
+    kCourseAndCars,
+    kCarLooks,
+    kSkidRings,
+    kFullPools,
+    kShadowsForAll,
+    kReflection1,
+    kReflection3,
+    kMotionBlur,
+    kGlow,
+    kDefaults,
+    kFeatureCount,
+};
+
+struct Shared {
+    RenderDevice* device = nullptr;
+    std::unique_ptr<Course> course;
+    AnimationManager animations;
+};
+
+Shared* Prepare()
+{
+    static Shared* shared = nullptr;
+    if (shared)
+        return shared->device ? shared : nullptr;
+    shared = new Shared;
+    shared->device = OpenBenchDevice<RenderDevice>(kWidth, kHeight);
+    if (!shared->device)
+        return nullptr;
+    gRenderDevice = shared->device;
+    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    IdCatalog::Load("Data/id.g");
+    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    RegisterStandardMaterialClass();
+    CreateAnimationRegistry();
+    shared->device->CreateProgramCache();
+    CreateBuiltInTextures(*shared->device);
+    LoadParticleSettings();
+    if (!CreatePhysicsSdk()) {
+        shared->device = nullptr;
+        return nullptr;
+    }
+    shared->course.reset(CreateCourse("course.harbourLoop"));
+    return shared->course ? shared : nullptr;
+}
+
+// The race of one benchmark run, with its world, light and chase camera.
+class RaceView {
+public:
+    ~RaceView()
+    {
+        reflection.reset();
+        race.reset();
+        if (env)
+            SceneEnv::Destroy(env);
+    }
+
+    bool Start(Shared& shared)
+    {
+        env = SceneEnv::Create(0.0f);
+        if (!env)
+            return false;
+        LightDesc desc;
+        desc.direction = -Vector3(0.5f, 0.5f, 0.5f).Normalized();
+        auto* light = new Light;
+        light->SetDesc(desc);
+        env->SetLight(light);
+        light->Release();
+        RaceSimSetup setup;
+        setup.courseId = 1;
+        setup.course = shared.course.get();
+        setup.env = env;
+        setup.animations = &shared.animations;
+        setup.localSlot = -1;
+        setup.viewSlot = 0;
+        for (int slot = 0; slot < kCars; ++slot) {
+            RaceSimRacer racer;
+            racer.slot = slot;
+            racer.carId = kSampleCar;
+            setup.racers.push_back(racer);
+        }
+        race = RaceSim::Create();
+        if (!race->Start(setup))
+            return false;
+        race->SetRaceStart(0);
+        for (int t = 0; t < 20000; t += 20) {
+            race->Simulate(20);
+            race->UpdateCars(20);
+        }
+        camera = RefPtr<Camera>::Adopt(new Camera(Vector3(), Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f),
+                                                  Matrix4::Perspective(0.785f, 4.0f / 3.0f, 0.1f, 700.0f)));
+        // Behind and above the first car, looking along it.
+        Vector3 position, velocity;
+        Quaternion orientation;
+        if (!GetCarFrame(race->GetCar(0), position, orientation, velocity))
+            return false;
+        const Vector3 forward = orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+        camera->SetPosition(position - forward * 7.0f + Vector3(0.0f, 0.0f, 2.2f));
+        camera->SetDirection((position + forward * 6.0f - camera->GetPosition()).Normalized());
+        return true;
+    }
+
+    void Configure(Feature feature)
+    {
+        const bool defaults = feature == kDefaults;
+        Entity* course = race->GetTrack()->GetCourseEntity();
+        const int shadowLevel = defaults ? 1 : feature >= kShadowsForAll ? 2 : 0;
+        SetupRaceCarLooks(*race, 0, shadowLevel, course ? course->GetSceneNode() : nullptr);
+        updateLooks = feature >= kCarLooks;
+        fullPools = feature >= kFullPools && !defaults;
+        if (feature >= kSkidRings) {
+            // Full rings: 260 cross-sections a wheel, 0.3 m apart, a gap every 40.
+            for (int i = 0; i < kCars; ++i) {
+                Car* car = race->GetCar(i);
+                Vector3 position, velocity;
+                Quaternion orientation;
+                if (!GetCarFrame(car, position, orientation, velocity))
+                    continue;
+                for (int w = 0; w < 4; ++w) {
+                    SkidMarks* marks = car->GetSkidMarks(w);
+                    for (int p = 0; marks && p < SkidMarks::kRingSize + 4; ++p)
+                        marks->AddPoint(position + orientation.RotateVector(Vector3(0.0f, -0.3f * float(p), 0.0f)),
+                                        orientation, p % 40 != 39);
+                }
+            }
+        }
+        if (fullPools)
+            for (int kind = 0; kind < kParticleKindCount; ++kind)
+                SetSurfaceParticleRatio(kSurfaceSand, kind, 1.0f);
+        reflectionLevel = defaults || feature == kReflection1 ? 1 : feature >= kReflection3 ? 3 : 0;
+        if (reflectionLevel > 0) {
+            reflection = std::make_unique<EnvironmentMap>();
+            if (!reflection->Create(256, 256, 100.0f)) {
+                reflection.reset();
+            } else {
+                reflection->SetEnvironment(env);
+                reflection->SetUpdateLevel(reflectionLevel - 1);
+                SetCarReflection(race->GetCar(0), reflection->GetTexture());
+            }
+        }
+        blur = !defaults && feature >= kMotionBlur;
+        glow = !defaults && feature >= kGlow;
+        if (blur || glow)
+            env->ResizeScreenFilters(kViewport);
+    }
+
+    bool Frame(double& looksMs)
+    {
+        if (updateLooks) {
+            const auto start = std::chrono::steady_clock::now();
+            if (fullPools) {
+                // Kept full: what the frame's step let fade is thrown up again.
+                for (int i = 0; i < kCars; ++i) {
+                    Car* car = race->GetCar(i);
+                    Vector3 position, velocity;
+                    Quaternion orientation;
+                    if (car && car->GetParticles() && GetCarFrame(car, position, orientation, velocity))
+                        car->GetParticles()->Emit(kSurfaceSand, position, CarParticles::kPoolSize, velocity, Vector3());
+                }
+            }
+            race->UpdateCars(16);
+            looksMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        if (reflection) {
+            Vector3 position, velocity;
+            Quaternion orientation;
+            GetCarFrame(race->GetCar(0), position, orientation, velocity);
+            reflection->SetPosition(position + Vector3(0.0f, 0.0f, 0.35f));
+            reflection->Update();
+        }
+        gl.Viewport(0, 0, kWidth, kHeight);
+        gl.DepthMask(GL_TRUE);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        env->Submit(*camera);
+        env->Draw(*camera, kViewport);
+        if (blur)
+            env->ApplyMotionBlur(*camera, kViewport, Vector3(0.0f, 0.0f, -0.4f), 0.8f, 0);
+        if (glow)
+            env->ApplyScreenGlow(camera.Get(), kViewport);
+        gl.Finish();
+        return gl.GetError() == GL_NO_ERROR;
+    }
+
+    SceneEnv* env = nullptr;
+    std::unique_ptr<RaceSim> race;
+    RefPtr<Camera> camera;
+    std::unique_ptr<EnvironmentMap> reflection;
+    int reflectionLevel = 0;
+    bool updateLooks = false;
+    bool fullPools = false;
+    bool blur = false;
+    bool glow = false;
+};
+
+void BM_RaceFrame(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or course");
+        return;
+    }
+    RaceView view;
+    if (!view.Start(*shared)) {
+        state.SkipWithError("the race could not start");
+        return;
+    }
+    view.Configure(static_cast<Feature>(state.range(0)));
+    double looksMs = 0.0;
+    view.Frame(looksMs);   // the first frame makes the caches
+    looksMs = 0.0;
+    std::vector<double> frames;
+    frames.reserve(4096);
+    const std::uint64_t allocationsBefore = AllocationCount();
+    const std::clock_t cpuBefore = std::clock();
+    bool ok = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        ok = view.Frame(looksMs) && ok;
+        if (frames.size() < frames.capacity())
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double count = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["allocations_per_frame"] = double(AllocationCount() - allocationsBefore) / count;
+    state.counters["process_cpu_ms"] = 1000.0 * double(std::clock() - cpuBefore) / CLOCKS_PER_SEC / count;
+    state.counters["looks_ms"] = looksMs / count;
+    if (!frames.empty()) {
+        std::sort(frames.begin(), frames.end());
+        state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+    }
+    if (!ok)
+        state.SkipWithError("GL error");
+}
+BENCHMARK(BM_RaceFrame)->DenseRange(kCourseAndCars, kFeatureCount - 1)->Unit(benchmark::kMillisecond)->MinTime(2.0)
+    ->UseRealTime();
+
+void BM_CarParticles(benchmark::State& state)
+{
+    // Every kind from every wheel: full pools on 8 cars.
+    ParticleTypeSettings settings;
+    settings.velocity = 1.0f;
+    settings.spread = true;
+    settings.alphaInitial = 1.0f;
+    settings.alphaRate = -0.0001f;
+    settings.radiusInitial = 0.3f;
+    for (int kind = 0; kind < kParticleKindCount; ++kind) {
+        SetParticleTypeSettings(kind, settings);
+        SetSurfaceParticleRatio(kSurfaceSand, kind, 1.0f);
+    }
+    GlobalRandom().Seed(5);
+    std::vector<std::unique_ptr<CarParticles>> cars;
+    std::vector<DrawParticleGroup> groups(std::size_t(kCars) * kParticleKindCount);
+    for (int i = 0; i < kCars; ++i) {
+        cars.push_back(std::make_unique<CarParticles>());
+        cars.back()->Emit(kSurfaceSand, Vector3(float(i) * 5.0f, 0.0f, 0.0f), CarParticles::kPoolSize,
+                          Vector3(0.0f, 20.0f, 0.0f), Vector3());
+    }
+    const Matrix4 view = Matrix4::Translation(Vector3(0.0f, 0.0f, -20.0f));
+    const std::uint64_t before = AllocationCount();
+    std::int64_t built = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kCars; ++i) {
+            cars[std::size_t(i)]->Update(0.016f);
+            for (int kind = 0; kind < kParticleKindCount; ++kind) {
+                const CarParticles::Pool& pool = cars[std::size_t(i)]->GetPool(kind);
+                groups[std::size_t(i * kParticleKindCount + kind)].Build(pool, view);
+                built += pool.count;
+            }
+        }
+    }
+    const double count = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["particles"] = double(built) / count;
+    state.counters["allocations_per_frame"] = double(AllocationCount() - before) / count;
+}
+BENCHMARK(BM_CarParticles)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,197 @@
+#include "scenes/hud/RoomMirror.h"
+
+#include "car/CarPhysicsData.h"
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "core/Matrix.h"
+#include "core/OptionCatalogue.h"
+#include "platform/Gl.h"
+#include "render/Camera.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "ui/UiDrawing.h"
+#include "world/Entity.h"
+#include "world/SceneEnv.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kFarPerRange = 300.0f;
+constexpr float kFarBase = 100.0f;
+
+void Release(Node*& node)
+{
+    if (node) {
+        node->Release();
+        node = nullptr;
+    }
+}
+
+// Moves a mesh modelled in screen heights onto the screen: centred on its box's centre, one unit a
+// screen height, x placed in units of three quarters of the screen width.
+void PlaceMesh(Node* mesh, float screenWidth, float screenHeight)
+{
+    if (!mesh)
+        return;
+    const Vector3 c = mesh->GetWorldBounds(Matrix4::Identity()).Center();
+    Matrix4 m = Matrix4::Identity();
+    m.m[0] = screenHeight;
+    m.m[5] = screenHeight;
+    m.m[12] = c.x * screenWidth * 0.75f - c.x * screenHeight;
+    m.m[13] = c.y * screenHeight - c.y * screenHeight;
+    mesh->SetLocalTransform(m);
+}
+
+}  // namespace
+
+RoomMirror::RoomMirror(Camera* mirrorCamera) : env(SceneEnv::Create(0.0f)), camera(mirrorCamera) {}
+
+RoomMirror::~RoomMirror()
+{
+    if (env)
+        SceneEnv::Destroy(env);
+    Release(mirrorMesh);
+    Release(frameMesh);
+}
+
+bool RoomMirror::Load(const RoomMirrorSpec& record, const std::vector<std::string>& courseMeshes,
+                      const std::vector<Node*>& extra)
+{
+    if (!record.valid) {
+        LogWarning("room mirror is invalid");
+        return false;
+    }
+    Release(mirrorMesh);
+    Release(frameMesh);
+    if (record.mask.Get()[0])
+        mirrorMesh = LoadNode(record.mask.Get());
+    if (record.decoration.Get()[0])
+        frameMesh = LoadNode(record.decoration.Get());
+    if (!course && env) {
+        course = env->CreateEntity(1);
+        Node* root = nullptr;
+        for (const std::string& path : courseMeshes) {
+            if (!root) {
+                root = LoadNode(path.c_str());
+                if (root) {
+                    course->SetNode(root);
+                    root->Release();
+                }
+            } else {
+                root->AttachFile(path.c_str());
+            }
+        }
+        if (root)
+            for (Node* node : extra)
+                if (node)
+                    root->AddChild(node);
+    }
+    return true;
+}
+
+void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Quaternion& orientation)
+{
+    if (slot < 0 || slot >= kCars || !root || !env)
+        return;
+    if (!cars[slot]) {
+        cars[slot] = env->CreateEntity(1);
+        cars[slot]->SetNode(root);
+        carNodes[slot] = root;
+    }
+    cars[slot]->SetPosition(position);
+    cars[slot]->SetOrientation(orientation);
+}
+
+void RoomMirror::RemoveCar(int slot)
+{
+    if (slot < 0 || slot >= kCars || !cars[slot])
+        return;
+    env->RemoveEntity(cars[slot]);
+    cars[slot] = nullptr;
+    carNodes[slot] = nullptr;
+}
+
+void RoomMirror::SetEnabled(bool on)
+{
+    enabled = on && rect[2] > rect[0] && rect[3] > rect[1];
+}
+
+void RoomMirror::MirrorRectangle(const BoundingBox& bounds, int viewportWidth, int viewportHeight, int out[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 0;
+    const Vector3 size = bounds.max - bounds.min;
+    if (!(size.x > 0.0f) || !(size.y > 0.0f) || !std::isfinite(size.x) || !std::isfinite(size.y))
+        return;
+    const Vector3 c = bounds.Center();
+    const float cx = float(viewportWidth) * 0.75f * c.x;
+    const float cy = float(viewportHeight) * c.y;
+    const float halfWidth = size.x * float(viewportHeight) * 0.5f;
+    const float halfHeight = size.y * float(viewportHeight) * 0.5f;
+    out[0] = int(cx - halfWidth);
+    out[2] = int(cx + halfWidth);
+    out[1] = int(cy - halfHeight);
+    out[3] = int(cy + halfHeight);
+}
+
+Matrix4 RoomMirror::MirrorProjection(const int r[4], float range)
+{
+    const int width = r[2] - r[0];
+    const int height = r[3] - r[1];
+    const float aspect = height > 0 ? float(width) / float(height) : 1.0f;
+    Matrix4 projection = Matrix4::Perspective(kFovDegrees * kPi / 180.0f, aspect, kNear, range * kFarPerRange + kFarBase);
+    // Left and right change places, as in a mirror.
+    projection.m[0] = -projection.m[0];
+    return projection;
+}
+
+void RoomMirror::Layout(int viewportWidth, int viewportHeight, float screenWidth, float screenHeight)
+{
+    PlaceMesh(frameMesh, screenWidth, screenHeight);
+    PlaceMesh(mirrorMesh, screenWidth, screenHeight);
+    const BoundingBox bounds = mirrorMesh ? mirrorMesh->GetWorldBounds(Matrix4::Identity()) : BoundingBox();
+    MirrorRectangle(bounds, viewportWidth, viewportHeight, rect);
+    if (rect[2] <= rect[0] || rect[3] <= rect[1]) {
+        if (enabled || mirrorMesh)
+            LogWarning("RoomMirror: the mirror's rectangle is empty; the mirror is off");
+        enabled = false;
+        return;
+    }
+    if (camera)
+        camera->SetProjection(MirrorProjection(rect, GetOption(kOptionRoomMirrorRange)));
+}
+
+void RoomMirror::ShowCars()
+{
+    for (int slot = 0; slot < kCars; ++slot)
+        if (carNodes[slot])
+            carNodes[slot]->SetVisible(slot != ownSlot);
+}
+
+void RoomMirror::Draw()
+{
+    if (!enabled || !env || !camera)
+        return;
+    ShowCars();
+    const std::int32_t viewport[4] = {rect[0], rect[3], rect[2], rect[1]};
+    gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT |
+                  GL_TRANSFORM_BIT);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    // The mirrored projection turns the winding round.
+    gl.FrontFace(GL_CW);
+    env->SetShadowsEnabled(false);
+    env->Submit(*camera);
+    env->Draw(*camera, viewport);
+    env->SetShadowsEnabled(true);
+    gl.PopAttrib();
+    if (frameMesh) {
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        BeginUiDrawing(1);
+        gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+        frameMesh->Draw();
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// RoomMirror: the car's interior rear-view mirror of the in-car views. A small second scene (the
+// course's simplified mirror meshes, the sky and the other cars) is drawn through a mirrored
+// camera into the screen rectangle that the car's mirror mesh gives, with the frame mesh over it.
+// The race, replay and driving scenes own one each; they place its camera every frame.
+//
+//     RoomMirror mirror(camera);
+//     mirror.Load(spec, courseMirrorMeshes, skyNodes);       // again for another followed car
+//     mirror.Layout(viewportWidth, viewportHeight, screenWidth, screenHeight);
+//     ... each frame: mirror.SetCar(slot, root, position, orientation) for every car;
+//                     mirror.SetOwnSlot(viewed);  mirror.Draw();
+//
+// The meshes are modelled in screen heights, x in units of three quarters of the screen width.
+// A mirror whose rectangle comes out empty (no mirror mesh) stays off, with one log line. The own
+// slot's car is never shown in it. Main thread only.
+
+#include "core/MathGeometry.h"
+#include "core/Quaternion.h"
+
+#include <string>
+#include <vector>
+
+class Camera;
+class Entity;
+class Node;
+class SceneEnv;
+struct RoomMirrorSpec;
+
+class RoomMirror {
+public:
+    static constexpr int kCars = 12;
+    static constexpr float kFovDegrees = 20.0f;
+    static constexpr float kNear = 0.1f;
+
+    explicit RoomMirror(Camera* camera);
+    ~RoomMirror();
+    RoomMirror(const RoomMirror&) = delete;
+    RoomMirror& operator=(const RoomMirror&) = delete;
+
+    // The car's mirror and frame meshes; the course's mirror meshes and the extra nodes (the sky)
+    // only at the first load. An invalid record: "room mirror is invalid", nothing changes.
+    bool Load(const RoomMirrorSpec& record, const std::vector<std::string>& courseMeshes,
+              const std::vector<Node*>& extra);
+    // The slot's car (its own root node, shared) at its drawn place.
+    void SetCar(int slot, Node* root, const Vector3& position, const Quaternion& orientation);
+    void RemoveCar(int slot);
+    void SetOwnSlot(int slot) { ownSlot = slot; }
+    // On only with a usable rectangle.
+    void SetEnabled(bool on);
+    bool IsEnabled() const { return enabled; }
+    // The rectangle and the camera's projection for a viewport (pixels) and screen (UI units).
+    void Layout(int viewportWidth, int viewportHeight, float screenWidth, float screenHeight);
+    void Draw();
+    // The cars' nodes as the next picture shows them: the own slot's hidden.
+    void ShowCars();
+
+    // The scissor rectangle in window pixels {x0, y0, x1, y1} for the mirror mesh's box (its model
+    // bounds) in a viewport; empty boxes give an empty rectangle.
+    static void MirrorRectangle(const BoundingBox& bounds, int viewportWidth, int viewportHeight, int out[4]);
+    // The mirrored perspective of a rectangle: 20 degrees, near 0.1, far "roomMirrorRange" x 300 + 100.
+    static Matrix4 MirrorProjection(const int rect[4], float range);
+    const int* GetRectangle() const { return rect; }
+    Entity* GetCarEntity(int slot) const { return slot >= 0 && slot < kCars ? cars[slot] : nullptr; }
+
+private:
+    SceneEnv* env = nullptr;        // owned
+    Camera* camera = nullptr;       // not owned
+    Entity* course = nullptr;       // of env; null until the first load
+    Entity* cars[kCars] = {};       // of env
+    Node* carNodes[kCars] = {};     // the cars' root nodes (not owned: their entities hold them)
+    Node* mirrorMesh = nullptr;     // one reference each; may be null
+    Node* frameMesh = nullptr;
+    int rect[4] = {};               // x0, y0, x1, y1, window pixels, y up
+    int ownSlot = -1;
+    bool enabled = false;
+};
