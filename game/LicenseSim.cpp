@@ -74,6 +74,8 @@ public:
         out.dashboard = name ? name : "";
         return true;
     }
+    bool ShowDemonstration(const std::string& path) override { return run.ShowDemonstration(path); }
+    bool GetGhostPose(Vector3& position) const override { return run.Ghost().GetPosition(position); }
     void SetSoundEnabled(bool on) override
     {
         if (Car* car = run.GetCar())

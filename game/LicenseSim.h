@@ -82,6 +82,11 @@ public:
     // The car's readings for the dashboard and gauges, with the name of its default dashboard;
     // false without a car.
     virtual bool GetGauges(RaceSimGauges& out) const = 0;
+    // The best run recorded in path replayed beside the car by a translucent ghost; false
+    // (logged) when the file holds no run to replay.
+    virtual bool ShowDemonstration(const std::string& path) = 0;
+    // Where the demonstration's ghost is now; false when none is shown.
+    virtual bool GetGhostPose(Vector3& position) const = 0;
     virtual void SetSoundEnabled(bool on) = 0;
     virtual std::int32_t GetSimulatedTime() const = 0;
     virtual std::int32_t GetStartTime() const = 0;

@@ -1751,6 +1751,12 @@ client
                 text "${str_license_menu}"
                 shadow drop
             button
+                id licenseViewDemo
+                bounds ( x 30, y 282, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_demo}"
+                action ( viewDemo )
+            button
                 id licenseResumeBtn
                 bounds ( x 30, y 244, width 200, height 28 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )

@@ -240,6 +240,13 @@ bool LicenseScene::StartMission(int missionId)
         return false;
     }
     SetupViews();
+    // The menu's demonstration: the mission's best run drives beside the car as a ghost.
+    if (session && session->GetLicenseViewDemo()) {
+        if (FileExists(bestPath.c_str()))
+            sim->ShowDemonstration(bestPath);
+        else
+            LogWarning("LicenseScene: no best run to show; path=%s", bestPath.c_str());
+    }
     if (gAutopilot)
         sim->SetPilot(true, mission.objectives && mission.objectives->Find("stop") ? kPilotStopGate : -1);
     endTimer = 0;
@@ -361,6 +368,9 @@ void LicenseScene::Resume()
 
 void LicenseScene::RefreshNextMission()
 {
+    // The demonstration needs a best run of the mission.
+    if (Widget* demo = windowManager ? windowManager->FindWidget("licenseViewDemo") : nullptr)
+        demo->SetEnabled(newBest || (!bestPath.empty() && FileExists(bestPath.c_str())));
     Widget* next = windowManager ? windowManager->FindWidget("licenseNextMission") : nullptr;
     if (!next)
         return;
@@ -416,6 +426,16 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
             SetTimeLabel("currentLapTime", 0);
             SetTimeLabel("totalTime", 0);
             EnableUiInput(false);
+        }
+        return true;
+    }
+    if (std::strcmp(name, "viewDemo") == 0) {
+        // The same test anew, with its best run beside the car.
+        if (session && mission.id > 0) {
+            KeepRun();
+            session->SetLicenseMission(std::uint32_t(mission.id));
+            session->SetLicenseViewDemo(true);
+            ChangeScene("license");
         }
         return true;
     }

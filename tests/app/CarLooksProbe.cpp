@@ -1,6 +1,7 @@
 #include "tests/app/CarLooksProbe.h"
 
 #include "car/Car.h"
+#include "car/ReplayFile.h"
 #include "car/looks/SkidMarks.h"
 #include "render/Node.h"
 
@@ -33,6 +34,22 @@ bool SkidMarksUnder(const Car* car, const Node* holder)
         ++found;
     }
     return found > 0;
+}
+
+bool WriteReplayWithoutStates(const char* path)
+{
+    std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite(path);
+    if (!file)
+        return false;
+    ReplayInfo info{};
+    info.interval = 250;
+    info.userCount = 1;
+    info.carCount = 1;
+    file->WriteHeader();
+    file->WriteInfo(info);
+    ReplayUser user{};
+    file->WriteUser(user);
+    return ReplayFile::Close(file);
 }
 
 }  // namespace car_probe

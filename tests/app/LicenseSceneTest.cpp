@@ -227,6 +227,84 @@ TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
+// The menu's demonstration: after a gold run the mission's best run is kept, and "viewDemo" loads
+// the test anew with that run driving beside the car as a translucent ghost, where the car drove
+// (the pilot drives the same line again). Without a best run, or with a run of no states, the test
+// runs without a ghost.
+TEST_F(LicenseSceneTest, TheDemonstrationReplaysTheBestRunAsAGhost)
+{
+    GameSession& session = *GetGameSession();
+    const int none02 = IdCatalog::IdOf("mission", "license.none02");
+    session.SetLicenseMission(std::uint32_t(none02));
+    LicenseScene::SetAutopilot(true);
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    Vector3 ghostAt;
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));   // a plain run has no ghost
+    std::uint32_t now = 1000;
+    for (int frame = 0; frame < 4000 && !scene->IsMenuOpen(); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    ASSERT_TRUE(scene->IsMenuOpen()) << log.All();
+    ASSERT_EQ(scene->GetSim()->Judge().GetMedal(), kMedalGold);
+    Widget* demoButton = manager->GetWindowManager()->FindWidget("licenseViewDemo");
+    ASSERT_NE(demoButton, nullptr);
+    EXPECT_TRUE(demoButton->IsEnabled());
+    DataNode viewDemo("viewDemo");
+    EXPECT_TRUE(scene->OnAction(nullptr, &viewDemo));
+    EXPECT_EQ(manager->GetPendingScene(), "license");
+    EXPECT_TRUE(session.GetLicenseViewDemo());
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    ASSERT_TRUE(std::filesystem::exists(scene->GetBestRunPath()));
+    // The ghost follows the recorded run: through the start it stays with the car the pilot
+    // drives the same way, and it is away from the start once the run is under way.
+    now += 20;
+    manager->Update(now);
+    Vector3 start;
+    ASSERT_TRUE(scene->GetSim()->GetGhostPose(start)) << log.All();
+    float worst = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        now += 20;
+        manager->Update(now);
+        Vector3 car, forward, velocity;
+        ASSERT_TRUE(scene->GetSim()->GetCarPose(car, forward, velocity));
+        ASSERT_TRUE(scene->GetSim()->GetGhostPose(ghostAt));
+        worst = std::max(worst, (ghostAt - car).Length());
+    }
+    EXPECT_LT(worst, 8.0f);
+    EXPECT_GT((ghostAt - start).Length(), 20.0f);
+
+    // A best run with no states: refused, the test runs without a ghost.
+    ASSERT_TRUE(car_probe::WriteReplayWithoutStates(scene->GetBestRunPath().c_str()));
+    log.Clear();
+    scene->OnAction(nullptr, &viewDemo);
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    EXPECT_TRUE(log.Contains("no demonstration")) << log.All();
+    now += 20;
+    manager->Update(now);
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));
+
+    // No best run at all: a warning, no ghost.
+    std::filesystem::remove(scene->GetBestRunPath());
+    log.Clear();
+    scene->OnAction(nullptr, &viewDemo);
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    EXPECT_TRUE(log.Contains("no best run to show")) << log.All();
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));
+}
+
 // The test is shown as a race is: the UI's racing camera follows the test car, the mini-map marks
 // it, the dashboard reads its speed and gear, the car casts its shadow by "shadowLevel" and lays
 // its skid marks on the course; the camera's keys reach the camera only while the player drives.
