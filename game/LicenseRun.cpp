@@ -12,6 +12,7 @@
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
 #include "game/ClientConditions.h"
+#include "game/TimeAttack.h"
 #include "render/Locator.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -45,6 +46,7 @@ LicenseRun::LicenseRun() = default;
 
 LicenseRun::~LicenseRun()
 {
+    ghost.Destroy();
     StopRecording();
     world.Stop();
 }
@@ -78,6 +80,7 @@ bool LicenseRun::Start(const LicenseRunSetup& setup)
     auto data = std::make_unique<CarPhysicsData>();
     data->LoadDefault(setup.carId);
     auto car = std::make_unique<Car>();
+    pictures = setup.pictures;
     const bool loaded = setup.pictures && car->Load(data->installed, true);
     if (!loaded && !car->CreateForSimulation(data->installed)) {
         LogError("Cannot find car data in LicenseScene.; carId=%d", setup.carId);
@@ -219,6 +222,11 @@ int LicenseRun::Advance(int frameMs)
         if (SceneEnv* env = world.GetEnv())
             car->InterpolateState(env->GetInterpolationFraction());
         car->Update(frameMs);
+    }
+    if (demo && ghost.IsCreated()) {
+        CarStateRecord state;
+        const bool shown = demo->SampleGhost(GetSimulatedTime(), state);
+        ghost.Show(shown ? &state : nullptr, frameMs);
     }
     if (judge.HasEnded() && !endReported) {
         endReported = true;
@@ -391,4 +399,20 @@ bool LicenseRun::StopRecording()
     if (!recording)
         return false;
     return ReplayFile::Close(recording);
+}
+
+bool LicenseRun::ShowDemonstration(const std::string& path)
+{
+    auto states = std::make_unique<TimeAttack>();
+    if (!states->LoadGhost(kGhostModeMine, path.c_str())) {
+        LogError("LicenseRun: no demonstration; path=%s", path.c_str());
+        return false;
+    }
+    states->SetGhostMode(kGhostModeMine);
+    Car* car = GetCar();
+    const Vector3 parkedAt = car && car->GetEntity() ? car->GetEntity()->GetPosition() : Vector3{};
+    if (!ghost.Create(world.GetEnv(), carId, nullptr, pictures, parkedAt))
+        return false;
+    demo = std::move(states);
+    return true;
 }

@@ -17,6 +17,8 @@
 #include "game/LicenseSim.h"
 #include "game/RaceWorld.h"
 
+#include "game/GhostCar.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +31,7 @@ class CarController;
 class Course;
 class ReplayFile;
 class SceneEnv;
+class TimeAttack;
 class Trackpoint;
 
 class LicenseRun : public RaceStepHooks {
@@ -65,6 +68,7 @@ public:
     const LicenseJudge& Judge() const { return judge; }
     LicenseJudge& Judge() { return judge; }
     Car* GetCar() const;
+    int GetCarId() const { return carId; }
     CarController* GetController() const;
     std::int32_t GetSimulatedTime() const;
     std::int32_t GetStartTime() const { return startTime; }
@@ -82,6 +86,11 @@ public:
     int GetRecordedFrames() const { return recordedFrames; }
     // Closes the recording; true when a file was written.
     bool StopRecording();
+    // The demonstration: the run recorded in path replayed by a translucent ghost car beside the
+    // car, from the clock's 0 (each run starts there). False, after one log line, for a replay
+    // that is not one car's states; the run goes on without a ghost.
+    bool ShowDemonstration(const std::string& path);
+    const GhostCar& Ghost() const { return ghost; }
 
     // RaceStepHooks: before physics the time limit, after the step the gates, conditions, rules.
     void AfterUpdate(CarController& controller, std::uint32_t timeMs) override;
@@ -129,4 +138,7 @@ private:
     std::unique_ptr<ReplayFile> recording;
     int recordedFrames = 0;
     std::int32_t nextRecordMs = 0;
+    bool pictures = true;
+    std::unique_ptr<TimeAttack> demo;   // the demonstration's states
+    GhostCar ghost;                      // goes before the world (the destructor sees to it)
 };

@@ -2,9 +2,13 @@
 
 #include "car/Car.h"
 #include "car/DriverInput.h"
+#include "car/PartCatalogue.h"
+#include "core/IdCatalog.h"
 #include "course/CourseTrack.h"
 #include "game/LicensePilot.h"
 #include "game/LicenseRun.h"
+#include "game/RaceCarViews.h"
+#include "game/RaceSim.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 
@@ -58,6 +62,20 @@ public:
         velocity = actor->GetLinearVelocity();
         return true;
     }
+    Car* GetCar() const override { return run.GetCar(); }
+    bool GetGauges(RaceSimGauges& out) const override
+    {
+        if (!ReadCarGauges(run.GetCar(), out))
+            return false;
+        // The test car carries its default parts: the default dashboard part names the dashboard.
+        std::int32_t defaults[kPartTypeCount] = {};
+        GetDefaultParts(run.GetCarId(), defaults);
+        const char* name = IdCatalog::NameOf("dashboard", defaults[kPartDashboard]);
+        out.dashboard = name ? name : "";
+        return true;
+    }
+    bool ShowDemonstration(const std::string& path) override { return run.ShowDemonstration(path); }
+    bool GetGhostPose(Vector3& position) const override { return run.Ghost().GetPosition(position); }
     void SetSoundEnabled(bool on) override
     {
         if (Car* car = run.GetCar())

@@ -18,6 +18,7 @@
 #include <string>
 
 class AnimationManager;
+class Car;
 class Course;
 class CourseTrack;
 class SceneEnv;
@@ -42,6 +43,8 @@ public:
     // The run ended (the judge holds how).
     virtual void OnRunEnded() {}
 };
+
+struct RaceSimGauges;
 
 struct LicenseRunSetup {
     LicenseMission* mission = nullptr;   // not owned; the objectives are loaded from it
@@ -74,6 +77,16 @@ public:
     virtual CourseTrack* GetTrack() const = 0;
     // The car's position, forward direction and velocity; false without a car.
     virtual bool GetCarPose(Vector3& position, Vector3& forward, Vector3& velocity) const = 0;
+    // The car driven (null before the start); the views (camera, shadow, skid marks) take it.
+    virtual Car* GetCar() const = 0;
+    // The car's readings for the dashboard and gauges, with the name of its default dashboard;
+    // false without a car.
+    virtual bool GetGauges(RaceSimGauges& out) const = 0;
+    // The best run recorded in path replayed beside the car by a translucent ghost; false
+    // (logged) when the file holds no run to replay.
+    virtual bool ShowDemonstration(const std::string& path) = 0;
+    // Where the demonstration's ghost is now; false when none is shown.
+    virtual bool GetGhostPose(Vector3& position) const = 0;
     virtual void SetSoundEnabled(bool on) = 0;
     virtual std::int32_t GetSimulatedTime() const = 0;
     virtual std::int32_t GetStartTime() const = 0;

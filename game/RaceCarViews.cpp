@@ -1,6 +1,8 @@
 #include "game/RaceCarViews.h"
 
 #include "car/Car.h"
+#include "car/CarPhysicsParams.h"
+#include "car/CarVisualState.h"
 #include "game/RaceSim.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -32,12 +34,44 @@ void SetupRaceCarLooks(RaceSim& race, int viewSlot, int shadowLevel, Node* holde
 {
     for (int i = 0; i < race.GetRacerCount(); ++i) {
         const int slot = race.GetSlot(i);
-        Car* car = race.GetCar(slot);
-        if (!car || !car->GetRootNode())
-            continue;
-        car->SetUnderShadowEnabled(shadowLevel == 2 || (shadowLevel == 1 && slot == viewSlot));
-        car->AttachSkidMarks(holder);
+        SetupCarLooks(race.GetCar(slot), shadowLevel == 2 || (shadowLevel == 1 && slot == viewSlot), holder);
     }
+}
+
+void SetupCarLooks(Car* car, bool shadow, Node* holder)
+{
+    if (!car || !car->GetRootNode())
+        return;
+    car->SetUnderShadowEnabled(shadow);
+    car->AttachSkidMarks(holder);
+}
+
+bool ReadCarGauges(const Car* car, RaceSimGauges& out)
+{
+    if (!car)
+        return false;
+    const CarVisualState& state = car->GetDrawnState();
+    out.speed = state.velocity.Length();
+    out.engineSpeed = state.engineSpeed;
+    out.gear = state.gear;
+    out.throttle = state.throttle;
+    out.brake = state.brake;
+    out.steering = state.steering;
+    out.fuel = state.fuel;
+    out.durability = state.durability;
+    for (int w = 0; w < 4; ++w) {
+        out.tyreWear[w] = state.tyreWear[w];
+        out.tyreStage[w] = state.tyreStage[w];
+    }
+    out.tractionLight = state.effects.tractionLight != 0;
+    out.driftTotal = car->GetBankedDriftPoints();
+    out.driftCurrent = car->GetDriftPoints();
+    if (const CarPhysicsParams* params = car->GetParams()) {
+        out.topSpeed = params->EstimateTopSpeed();
+        out.maxRpm = params->GetMaxRpm();
+        out.redRpm = params->GetRedRpm();
+    }
+    return true;
 }
 
 void SetCarReflection(Car* car, Texture* cube)

@@ -11,6 +11,7 @@ class Car;
 class Node;
 class RaceSim;
 class Texture;
+struct RaceSimGauges;
 
 // The pose of a car's entity; false (the outputs untouched) without one.
 bool GetCarFrame(const Car* car, Vector3& position, Quaternion& orientation, Vector3& velocity);
@@ -20,5 +21,11 @@ bool GetCarWorldBounds(Car* car, BoundingBox& bounds);
 // Shadows by "shadowLevel" (1 the viewed car's, 2 every car's, anything else none) and every
 // car's skid marks hung under holder (a node whose world matrix is the view alone).
 void SetupRaceCarLooks(RaceSim& race, int viewSlot, int shadowLevel, Node* holder);
+// One car's looks: its shadow under it (or none) and its skid marks hung under holder. Nothing
+// for a car without a picture.
+void SetupCarLooks(Car* car, bool shadow, Node* holder);
+// The dashboard's and gauges' readings of a car as drawn (all but the dashboard's name); false
+// (out untouched) without a car.
+bool ReadCarGauges(const Car* car, RaceSimGauges& out);
 // The reflection texture of the car's body (null: none).
 void SetCarReflection(Car* car, Texture* cube);

@@ -11,6 +11,8 @@
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "course/CourseTrack.h"
+#include "game/GhostCar.h"
+#include "game/RaceCarViews.h"
 #include "game/RaceRun.h"
 #include "render/Node.h"
 #include "world/Entity.h"
@@ -70,9 +72,7 @@ private:
 
     RaceRun run;
     std::map<int, std::string> dashboards;   // slot to the installed dashboard part's name
-    std::unique_ptr<Car> ghostCar;
-    std::unique_ptr<CarPhysicsData> ghostData;
-    bool ghostShown = false;
+    GhostCar ghost;   // after run: it leaves the world before the world goes
     int courseId = 0;
     int viewSlot = 0;
     std::string myBestPath;
@@ -81,50 +81,16 @@ private:
 RaceRunSim::~RaceRunSim()
 {
     // The ghost's entity belongs to the race's world: it goes before the world does.
-    if (ghostCar) {
-        if (Entity* entity = ghostCar->DetachFromEntity())
-            if (SceneEnv* env = run.World().GetEnv())
-                env->RemoveEntity(entity);
-        ghostCar.reset();
-    }
+    ghost.Destroy();
 }
 
 void RaceRunSim::MakeGhostCar(const RaceSimRacer& entry, bool pictures)
 {
-    SceneEnv* env = run.World().GetEnv();
-    if (!env)
-        return;
-    ghostData = std::make_unique<CarPhysicsData>();
-    bool anyPart = false;
-    for (std::int32_t part : entry.parts)
-        anyPart = anyPart || part != 0;
-    static const DecalEntry kNoDecals[kDecalSlotCount] = {};
-    if (anyPart)
-        ghostData->Load(entry.carId, entry.parts, kNoDecals);
-    else
-        ghostData->LoadDefault(entry.carId);
-    auto car = std::make_unique<Car>();
-    const bool loaded = pictures ? car->Load(ghostData->installed, true) : false;
-    if (!loaded && !car->CreateForSimulation(ghostData->installed)) {
-        LogError("RaceSim: no ghost car; carId=%d", entry.carId);
-        return;
-    }
-    Entity* entity = env->CreateEntity(kEntityDynamic);
-    if (!entity)
-        return;
-    AddCarBodyBox(*entity, *car->GetParams());
-    car->AttachToEntity(entity);
     Vector3 position;
     Vector3 forward;
     Vector3 velocity;
     GetCarPose(entry.slot, position, forward, velocity);
-    car->PlaceAt(env, kPlaceExact, position - Vector3{0.0f, 0.0f, 50.0f}, Quaternion::Identity(), Vector3{}, Vector3{});
-    car->SetGhostMode(true, 1 << 30);
-    car->SetForcedGhostLook(true);
-    car->SetSoundEnabled(false);
-    if (Node* node = car->GetEntityNode())
-        node->SetVisible(false);
-    ghostCar = std::move(car);
+    ghost.Create(run.World().GetEnv(), entry.carId, entry.parts, pictures, position);
 }
 
 void RaceRunSim::CycleGhostMode()
@@ -135,42 +101,18 @@ void RaceRunSim::CycleGhostMode()
 
 bool RaceRunSim::GetGhostPose(Vector3& position) const
 {
-    if (!ghostCar || !ghostShown || !ghostCar->GetEntity())
-        return false;
-    position = ghostCar->GetEntity()->GetPosition();
-    return true;
+    return ghost.GetPosition(position);
 }
 
 void RaceRunSim::PlayGhost(int frameMs)
 {
-    if (!ghostCar)
+    if (!ghost.IsCreated())
         return;
     const RacerProgress* viewed = run.Progress().Find(viewSlot);
     CarStateRecord state;
     const bool shown = run.HasStarted() && viewed &&
                        run.Attack().SampleGhost(run.GetSimulatedTime() - viewed->lapStart, state);
-    if (shown != ghostShown) {
-        ghostShown = shown;
-        if (Node* node = ghostCar->GetEntityNode())
-            node->SetVisible(shown);
-    }
-    if (!shown)
-        return;
-    Entity* entity = ghostCar->GetEntity();
-    if (PhysicsActor* actor = entity->GetActor()) {
-        actor->SetPosition(state.position);
-        actor->SetOrientation(state.orientation);
-        actor->SetLinearVelocity(Vector3{});
-        actor->SetAngularVelocity(Vector3{});
-    }
-    entity->SetPosition(state.position);
-    entity->SetOrientation(state.orientation);
-    CarVisualState visual = ghostCar->GetLatestState();
-    state.ToVisualState(visual);
-    ghostCar->PushState(visual);
-    ghostCar->InterpolateState(1.0f);
-    ghostCar->UpdateWheels();
-    ghostCar->Update(frameMs);
+    ghost.Show(shown ? &state : nullptr, frameMs);
 }
 
 bool RaceRunSim::Start(const RaceSimSetup& setup)
@@ -329,30 +271,8 @@ float RaceRunSim::GetDurability(int slot) const
 
 bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const
 {
-    Car* car = CarOf(slot);
-    if (!car)
+    if (!ReadCarGauges(CarOf(slot), out))
         return false;
-    const CarVisualState& state = car->GetDrawnState();
-    out.speed = state.velocity.Length();
-    out.engineSpeed = state.engineSpeed;
-    out.gear = state.gear;
-    out.throttle = state.throttle;
-    out.brake = state.brake;
-    out.steering = state.steering;
-    out.fuel = state.fuel;
-    out.durability = state.durability;
-    for (int w = 0; w < 4; ++w) {
-        out.tyreWear[w] = state.tyreWear[w];
-        out.tyreStage[w] = state.tyreStage[w];
-    }
-    out.tractionLight = state.effects.tractionLight != 0;
-    out.driftTotal = car->GetBankedDriftPoints();
-    out.driftCurrent = car->GetDriftPoints();
-    if (const CarPhysicsParams* params = car->GetParams()) {
-        out.topSpeed = params->EstimateTopSpeed();
-        out.maxRpm = params->GetMaxRpm();
-        out.redRpm = params->GetRedRpm();
-    }
     const auto named = dashboards.find(slot);
     out.dashboard = named != dashboards.end() ? named->second : std::string();
     return true;

@@ -1523,6 +1523,41 @@ client
                 background
                     color "#F0F0E0F0"
                 border thinGrayFlat
+        # While a test is driven: the racing camera on the car (its modes and keys as in a race),
+        # the mini-map round it and the car's dashboard. The scene opens them at the start.
+        window
+            id racingViewWin
+            bounds ( x 0, y 0, width 1024, height 768 )
+            racingCamera
+                id racingCamera
+                bounds ( x 0, y 0, width 1024, height 768 )
+                cameraDistance 7.0
+                cameraLongDistance 10.0
+                cameraHeight 2.2
+                cameraLongHeight 3.0
+                targetDistance 6.0
+                targetHeight 0.6
+        window
+            id licenseMapWin
+            bounds ( x 8, y 8, width 200, height 200 )
+            background
+                color "#00000060"
+            miniMap
+                id miniMapWidget
+                bounds ( x 0, y 0, width 200, height 200 )
+                font default_small
+                myCircle ( image ( file Interface/marker.tex, color "#FFD020FF" ) )
+                otherCircle ( image ( file Interface/marker.tex, color "#E0E0E0FF" ) )
+                leaderCircle ( image ( file Interface/marker.tex, color "#FF8040FF" ) )
+        window
+            id licenseDashboardWin
+            passthruMouseEvent
+            bounds ( x 504, y 0, width 512, height 240 )
+            raceDashboard
+                id dashboard
+                bounds ( x 0, y 0, width 512, height 240 )
+                font default
+                digitFont title
         # The licence centre: the tests of the game's data with their best medals; Start drives
         # the chosen one, the garage button leaves.
         window
@@ -1759,6 +1794,12 @@ client
                 font title
                 text "${str_license_menu}"
                 shadow drop
+            button
+                id licenseViewDemo
+                bounds ( x 30, y 282, width 200, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_demo}"
+                action ( viewDemo )
             button
                 id licenseResumeBtn
                 bounds ( x 30, y 244, width 200, height 28 )

@@ -1,9 +1,11 @@
 #include "scenes/hud/Dashboard.h"
 
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
 #include "platform/Gl.h"
+#include "game/RaceSim.h"
 #include "render/Font.h"
 #include "ui/UiDrawing.h"
 
@@ -386,4 +388,33 @@ void RaceDashboardWidget::DrawContent()
 {
     dashboard.Layout(GetWidth(), GetHeight());
     dashboard.Draw(GetFont(), digitFont);
+}
+
+bool CreateCarDashboard(Dashboard& dial, const RaceSimGauges& gauges, int slot)
+{
+    DataNode* root = GetDataRoot();
+    const std::string path = "dashboard." + gauges.dashboard;
+    DataNode* node = root && !gauges.dashboard.empty() ? root->FindPath(path.c_str()) : nullptr;
+    if (!node) {
+        LogWarning("cannot find dashboard [%s]; slot=%d", gauges.dashboard.c_str(), slot);
+        return false;
+    }
+    DashboardConfig config;
+    config.Load(node);
+    config.SetRanges(gauges.topSpeed, gauges.topSpeed, gauges.maxRpm, gauges.redRpm);
+    dial.Create(config);
+    return true;
+}
+
+DashboardReading MakeDashboardReading(const RaceSimGauges* gauges)
+{
+    DashboardReading reading;
+    reading.hasCar = gauges != nullptr;
+    if (gauges) {
+        reading.speed = gauges->speed;
+        reading.engineSpeed = gauges->engineSpeed;
+        reading.gear = gauges->gear;
+        reading.traction = gauges->tractionLight;
+    }
+    return reading;
 }

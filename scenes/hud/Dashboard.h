@@ -26,6 +26,7 @@
 
 class DataNode;
 class Font;
+struct RaceSimGauges;
 
 struct DashboardGaugeConfig {
     float x = 0.0f;              // centre, fraction of the area's width
@@ -162,3 +163,10 @@ private:
     Dashboard dashboard;
     Font* digitFont = nullptr;   // one reference; null draws the digits in the widget's font
 };
+
+// The dial of a car from its readings (game/RaceSim.h): the dashboard its part names
+// ("dashboard.<name>" of the game's data) with the car's speed and engine ranges. False, after
+// "cannot find dashboard [name]; slot=N", when the data has none of that name.
+bool CreateCarDashboard(Dashboard& dial, const RaceSimGauges& gauges, int slot);
+// What the dial shows of those readings (null: no car).
+DashboardReading MakeDashboardReading(const RaceSimGauges* gauges);

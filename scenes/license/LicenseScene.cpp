@@ -239,9 +239,16 @@ bool LicenseScene::StartMission(int missionId)
         sim.reset();
         return false;
     }
+    SetupViews();
+    // The menu's demonstration: the mission's best run drives beside the car as a ghost.
+    if (session && session->GetLicenseViewDemo()) {
+        if (FileExists(bestPath.c_str()))
+            sim->ShowDemonstration(bestPath);
+        else
+            LogWarning("LicenseScene: no best run to show; path=%s", bestPath.c_str());
+    }
     if (gAutopilot)
         sim->SetPilot(true, mission.objectives && mission.objectives->Find("stop") ? kPilotStopGate : -1);
-    cameraPlaced = false;
     endTimer = 0;
     resultConfirmed = false;
     resultReported = false;
@@ -300,14 +307,7 @@ void LicenseScene::Update(std::uint32_t now)
         SetTimeLabel("currentLapTime", t - sim->GetLapStart());
         SetTimeLabel("totalTime", t - sim->GetStartTime());
     }
-    Vector3 position, heading, velocity;
-    if (mainCamera && sim->GetCarPose(position, heading, velocity)) {
-        if (!cameraPlaced) {
-            follow.Reset(7.0f, 2.0f, 6.0f, 1.0f, position, heading);
-            cameraPlaced = true;
-        }
-        follow.Update(mainCamera.Get(), int(frameMs), position, heading, velocity, 0.0f, false);
-    }
+    UpdateViews(int(frameMs), now);
 }
 
 bool LicenseScene::UpdateInput()
@@ -368,6 +368,9 @@ void LicenseScene::Resume()
 
 void LicenseScene::RefreshNextMission()
 {
+    // The demonstration needs a best run of the mission.
+    if (Widget* demo = windowManager ? windowManager->FindWidget("licenseViewDemo") : nullptr)
+        demo->SetEnabled(newBest || (!bestPath.empty() && FileExists(bestPath.c_str())));
     Widget* next = windowManager ? windowManager->FindWidget("licenseNextMission") : nullptr;
     if (!next)
         return;
@@ -418,10 +421,21 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
             endTimer = 0;
             resultConfirmed = resultReported = false;
             waitedForResult = 0;
-            cameraPlaced = false;
+            if (racingCamera)
+                racingCamera->RequestSnap();   // the view starts afresh behind the car
             SetTimeLabel("currentLapTime", 0);
             SetTimeLabel("totalTime", 0);
             EnableUiInput(false);
+        }
+        return true;
+    }
+    if (std::strcmp(name, "viewDemo") == 0) {
+        // The same test anew, with its best run beside the car.
+        if (session && mission.id > 0) {
+            KeepRun();
+            session->SetLicenseMission(std::uint32_t(mission.id));
+            session->SetLicenseViewDemo(true);
+            ChangeScene("license");
         }
         return true;
     }

@@ -14,20 +14,27 @@
 // "myBestRecord"), "licenseConditionWin" ("questConditionList"), "raceReadyWin"
 // ("timeToStartLabel"), "licenseSuccessWin" ("trophyLabel"), "licenseFailWin", "licenseMenuWin"
 // ("licenseRetryMission", "licenseNextMission"). A missing one is logged and the scene goes back
-// to "newGarage". Main thread only.
+// to "newGarage". While a test is driven the scene shows it as a race does (LicenseViews.cpp):
+// the racing camera on the car with its modes and keys ("racingViewWin" with "racingCamera"), the
+// mini-map ("licenseMapWin" with "miniMapWidget"), the dashboard ("licenseDashboardWin" with
+// "dashboard"), the car's shadow and skid marks; each of these is optional (one log line).
+// Main thread only.
 
 #include "game/LicenseRules.h"
 #include "game/LicenseSim.h"
-#include "render/RaceCamera.h"
+#include "game/RacingCamera.h"
 #include "scenes/ClientScene.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+class Car;
 class Course;
 class LabelWidget;
 class ListWidget;
+class MiniMapWidget;
+class RaceDashboardWidget;
 class Widget;
 
 class LicenseScene : public ClientScene, public ProgressListener, public LicenseRunEvents {
@@ -40,6 +47,9 @@ public:
     bool UpdateInput() override;
     bool OnAction(Widget* source, DataNode* action) override;
     bool HandleCancel(int command) override;
+    // The camera's keys and mouse (LicenseViews.cpp).
+    bool OnMouse(const InputEvent& event) override;
+    bool OnKey(const KeyMessage& message) override;
 
     // The session's answer to the reported result.
     void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override;
@@ -64,6 +74,9 @@ public:
     const std::string& GetBestRunPath() const { return bestPath; }
     int GetMissionId() const { return mission.id; }
     LicenseSim* GetSim() const { return sim.get(); }
+    RacingCamera* GetRacingCamera() const { return racingCamera; }
+    MiniMapWidget* GetMiniMap() const { return miniMap; }
+    RaceDashboardWidget* GetDashboard() const { return dashboard; }
 
 private:
     bool FindWidgets();
@@ -79,12 +92,19 @@ private:
     // Closes the run's recording: a new best becomes the mission's best run ("License-%03d.qvr"),
     // any other run is dropped.
     void KeepRun();
+    // The views of the run (LicenseViews.cpp): the racing camera, the mini-map, the dashboard, the
+    // car's shadow and skid marks; set up at the start, brought up to the car every frame.
+    void SetupViews();
+    void UpdateViews(int frameMs, std::uint32_t now);
 
     std::unique_ptr<LicenseSim> sim;
     std::unique_ptr<Course> course;
     LicenseMission mission;
-    FollowCameraController follow;
-    bool cameraPlaced = false;
+    RacingCamera* racingCamera = nullptr;       // the UI's, or ownCamera
+    std::unique_ptr<RacingCamera> ownCamera;
+    MiniMapWidget* miniMap = nullptr;
+    RaceDashboardWidget* dashboard = nullptr;
+    Car* viewedCar = nullptr;                   // the car the views were set up for
     bool widgetsMissing = false;
     bool menuOpen = false;
     bool resultConfirmed = false;

@@ -117,17 +117,8 @@ void RaceHud::SetupDashboard()
     RaceSimGauges gauges;
     if (!race->GetGauges(viewSlot, gauges))
         return;
-    DataNode* root = GetDataRoot();
-    const std::string path = "dashboard." + gauges.dashboard;
-    DataNode* node = root && !gauges.dashboard.empty() ? root->FindPath(path.c_str()) : nullptr;
-    if (!node) {
-        LogWarning("cannot find dashboard [%s]; slot=%d", gauges.dashboard.c_str(), viewSlot);
+    if (!CreateCarDashboard(dashboard->GetDashboard(), gauges, viewSlot))
         return;
-    }
-    DashboardConfig config;
-    config.Load(node);
-    config.SetRanges(gauges.topSpeed, gauges.topSpeed, gauges.maxRpm, gauges.redRpm);
-    dashboard->GetDashboard().Create(config);
     dashboardName = gauges.dashboard;
 }
 
@@ -178,14 +169,7 @@ void RaceHud::UpdateGauges(const RaceHudFrame& frame)
 {
     RaceSimGauges gauges;
     const bool hasCar = race->GetGauges(viewSlot, gauges);
-    DashboardReading reading;
-    reading.hasCar = hasCar;
-    if (hasCar) {
-        reading.speed = gauges.speed;
-        reading.engineSpeed = gauges.engineSpeed;
-        reading.gear = gauges.gear;
-        reading.traction = gauges.tractionLight;
-    }
+    const DashboardReading reading = MakeDashboardReading(hasCar ? &gauges : nullptr);
     Dashboard& dial = dashboard->GetDashboard();
     dial.SetReadings(reading);
     dial.UpdateLamps(frame.deviceMs);

@@ -5,6 +5,7 @@
 // and the game's own data stand for the game's.
 
 #include "app/Registry.h"
+#include "core/OptionCatalogue.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -18,18 +19,28 @@
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
+#include "game/RaceSim.h"
+#include "game/RacingCamera.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
 #include "scenes/license/LicenseScene.h"
+#include "scenes/hud/Dashboard.h"
+#include "tests/app/CarLooksProbe.h"
+#include "scenes/hud/MiniMapWidget.h"
 #include "screens/QuestWindow.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "render/AnimationRegistry.h"
+#include "render/Camera.h"
+#include "render/Node.h"
+#include "course/CourseTrack.h"
+#include "world/Entity.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "ui/LabelWidget.h"
+#include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
@@ -214,6 +225,180 @@ TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
     DataNode exit("exit");
     scene->OnAction(nullptr, &exit);
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+}
+
+// The menu's demonstration: after a gold run the mission's best run is kept, and "viewDemo" loads
+// the test anew with that run driving beside the car as a translucent ghost, where the car drove
+// (the pilot drives the same line again). Without a best run, or with a run of no states, the test
+// runs without a ghost.
+TEST_F(LicenseSceneTest, TheDemonstrationReplaysTheBestRunAsAGhost)
+{
+    GameSession& session = *GetGameSession();
+    const int none02 = IdCatalog::IdOf("mission", "license.none02");
+    session.SetLicenseMission(std::uint32_t(none02));
+    LicenseScene::SetAutopilot(true);
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    Vector3 ghostAt;
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));   // a plain run has no ghost
+    std::uint32_t now = 1000;
+    for (int frame = 0; frame < 4000 && !scene->IsMenuOpen(); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    ASSERT_TRUE(scene->IsMenuOpen()) << log.All();
+    ASSERT_EQ(scene->GetSim()->Judge().GetMedal(), kMedalGold);
+    Widget* demoButton = manager->GetWindowManager()->FindWidget("licenseViewDemo");
+    ASSERT_NE(demoButton, nullptr);
+    EXPECT_TRUE(demoButton->IsEnabled());
+    DataNode viewDemo("viewDemo");
+    EXPECT_TRUE(scene->OnAction(nullptr, &viewDemo));
+    EXPECT_EQ(manager->GetPendingScene(), "license");
+    EXPECT_TRUE(session.GetLicenseViewDemo());
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    ASSERT_TRUE(std::filesystem::exists(scene->GetBestRunPath()));
+    // The ghost follows the recorded run: through the start it stays with the car the pilot
+    // drives the same way, and it is away from the start once the run is under way.
+    now += 20;
+    manager->Update(now);
+    Vector3 start;
+    ASSERT_TRUE(scene->GetSim()->GetGhostPose(start)) << log.All();
+    float worst = 0.0f;
+    for (int frame = 0; frame < 400; ++frame) {
+        now += 20;
+        manager->Update(now);
+        Vector3 car, forward, velocity;
+        ASSERT_TRUE(scene->GetSim()->GetCarPose(car, forward, velocity));
+        ASSERT_TRUE(scene->GetSim()->GetGhostPose(ghostAt));
+        worst = std::max(worst, (ghostAt - car).Length());
+    }
+    EXPECT_LT(worst, 8.0f);
+    EXPECT_GT((ghostAt - start).Length(), 20.0f);
+
+    // A best run with no states: refused, the test runs without a ghost.
+    ASSERT_TRUE(car_probe::WriteReplayWithoutStates(scene->GetBestRunPath().c_str()));
+    log.Clear();
+    scene->OnAction(nullptr, &viewDemo);
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    EXPECT_TRUE(log.Contains("no demonstration")) << log.All();
+    now += 20;
+    manager->Update(now);
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));
+
+    // No best run at all: a warning, no ghost.
+    std::filesystem::remove(scene->GetBestRunPath());
+    log.Clear();
+    scene->OnAction(nullptr, &viewDemo);
+    manager->Render();
+    scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    EXPECT_TRUE(log.Contains("no best run to show")) << log.All();
+    EXPECT_FALSE(scene->GetSim()->GetGhostPose(ghostAt));
+}
+
+// The test is shown as a race is: the UI's racing camera follows the test car, the mini-map marks
+// it, the dashboard reads its speed and gear, the car casts its shadow by "shadowLevel" and lays
+// its skid marks on the course; the camera's keys reach the camera only while the player drives.
+TEST_F(LicenseSceneTest, TheTestIsShownWithTheRaceViews)
+{
+    struct Case {
+        int shadowLevel;
+        int cameraMode;       // as stored
+        bool shadow;
+        int expectedMode;
+        bool modeLogged;      // an out-of-range setting is logged and replaced
+    };
+    const Case cases[] = {
+        {0, kCameraLongFollow, false, kCameraLongFollow, false},
+        {1, kCameraFollow, true, kCameraFollow, false},
+        {2, 42, true, kCameraFollow, true},
+        {1, -1, true, kCameraFollow, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shadowLevel * 100 + c.cameraMode);
+        log.Clear();
+        SetOption(kOptionShadowLevel, c.shadowLevel);
+        SetOption(kOptionCameraMode, c.cameraMode);
+        GetGameSession()->SetLicenseMission(std::uint32_t(IdCatalog::IdOf("mission", "license.none02")));
+        LicenseScene::SetAutopilot(true);
+        Show();
+        LicenseScene* scene = Scene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->IsDriving()) << log.All();
+        WindowManager& windows = *manager->GetWindowManager();
+        Car* car = scene->GetSim()->GetCar();
+        ASSERT_NE(car, nullptr);
+        ASSERT_TRUE(car_probe::HasPicture(car));   // pictures on the GL device
+
+        // The UI's camera, not a stand-in, on the test car.
+        RacingCamera* camera = scene->GetRacingCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_EQ(camera, windows.FindWidget("racingCamera"));
+        EXPECT_EQ(camera->GetCar(), car);
+        EXPECT_EQ(camera->GetMode(), c.expectedMode);
+        EXPECT_EQ(log.Contains("cameraMode out of range"), c.modeLogged) << log.All();
+        EXPECT_TRUE(WindowShown("racingViewWin"));
+        EXPECT_TRUE(WindowShown("licenseMapWin"));
+        EXPECT_TRUE(WindowShown("licenseDashboardWin"));
+        ASSERT_NE(scene->GetMiniMap(), nullptr);
+        EXPECT_TRUE(scene->GetMiniMap()->HasMarker(0));
+        EXPECT_EQ(scene->GetMiniMap()->GetSelectedSlot(), 0);
+        ASSERT_NE(scene->GetDashboard(), nullptr);
+        EXPECT_TRUE(scene->GetDashboard()->GetDashboard().IsBuilt()) << log.All();
+
+        // The looks: the shadow by the setting, the skid marks under the course's node.
+        EXPECT_EQ(car_probe::CastsShadow(car), c.shadow);
+        const Node* courseNode = scene->GetSim()->GetTrack()->GetCourseEntity()->GetSceneNode();
+        EXPECT_TRUE(car_probe::SkidMarksUnder(car, courseNode));
+
+        // Driven for a while: the dashboard reads the car, the camera stays with it.
+        std::uint32_t now = 1000;
+        for (int frame = 0; frame < 400; ++frame) {
+            now += 20;
+            manager->Update(now);
+        }
+        RaceSimGauges gauges;
+        ASSERT_TRUE(scene->GetSim()->GetGauges(gauges));
+        EXPECT_GT(gauges.speed, 3.0f);
+        const DashboardReading& reading = scene->GetDashboard()->GetDashboard().GetReadings();
+        EXPECT_TRUE(reading.hasCar);
+        EXPECT_FLOAT_EQ(reading.speed, gauges.speed);
+        EXPECT_EQ(reading.gear, gauges.gear);
+        Vector3 position, forward, velocity;
+        ASSERT_TRUE(scene->GetSim()->GetCarPose(position, forward, velocity));
+        const Vector3 eye = scene->GetMainCamera()->GetPosition();
+        const float distance = (eye - position).Length();
+        EXPECT_GT(distance, 2.0f);
+        EXPECT_LT(distance, 30.0f);
+
+        // Right Ctrl+8 frees the camera while driving; with the menu open the keys are the menu's.
+        KeyMessage ctrl;
+        ctrl.message = kWmKeyDown;
+        ctrl.wParam = std::uintptr_t(kVkControl);
+        ctrl.lParam = std::intptr_t(1) << 24;
+        KeyMessage eight;
+        eight.message = kWmKeyDown;
+        eight.wParam = '8';
+        DataNode showMenu("showMenu");
+        scene->OnAction(nullptr, &showMenu);
+        manager->OnKey(ctrl);
+        manager->OnKey(eight);
+        EXPECT_EQ(camera->GetMode(), c.expectedMode);
+        DataNode closeMenu("closeMenu");
+        scene->OnAction(nullptr, &closeMenu);
+        manager->OnKey(ctrl);
+        EXPECT_TRUE(manager->OnKey(eight));
+        EXPECT_EQ(camera->GetMode(), kCameraFree);
+    }
 }
 
 }  // namespace

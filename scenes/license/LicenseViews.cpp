@@ -1,0 +1,131 @@
+// The licence scene's views, as the race shows its cars: the racing camera on the test car with
+// its modes and keys, the mini-map round it, the dashboard, the car's shadow and skid marks.
+
+#include "scenes/license/LicenseScene.h"
+
+#include "core/Log.h"
+#include "core/OptionCatalogue.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "game/DrivingControls.h"
+#include "game/RaceCarViews.h"
+#include "game/RaceSim.h"
+#include "render/Camera.h"
+#include "scenes/hud/Dashboard.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "ui/WindowManager.h"
+#include "world/Entity.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTestSlot = 0;   // the test car's marker and view slot
+
+template <class T>
+T* FindOptional(WindowManager* windows, const char* id)
+{
+    T* widget = windows ? dynamic_cast<T*>(windows->FindWidget(id)) : nullptr;
+    if (!widget)
+        LogError("Could not find widget '%s'", id);
+    return widget;
+}
+
+void OpenIfPresent(WindowManager* windows, const char* name)
+{
+    if (windows && windows->FindWindow(name))
+        windows->OpenWindowByName(name);
+}
+
+}  // namespace
+
+void LicenseScene::SetupViews()
+{
+    if (!racingCamera) {
+        racingCamera = FindOptional<RacingCamera>(windowManager, "racingCamera");
+        if (!racingCamera) {
+            // The scene still needs a camera: one with the default distances.
+            ownCamera = std::make_unique<RacingCamera>();
+            racingCamera = ownCamera.get();
+        }
+        miniMap = FindOptional<MiniMapWidget>(windowManager, "miniMapWidget");
+        dashboard = FindOptional<RaceDashboardWidget>(windowManager, "dashboard");
+    }
+    OpenIfPresent(windowManager, "racingViewWin");
+    CourseTrack* track = sim->GetTrack();
+    racingCamera->SetCamera(mainCamera.Get());
+    racingCamera->SetTrack(track);
+    racingCamera->SetSceneEnv(env);
+    racingCamera->SetStationaryAvailable(track && !track->GetCameras().empty());
+    racingCamera->SetViewedSlot(kTestSlot);
+    racingCamera->SetMouseEnabled(true);
+    // A setting outside the eight modes was stored by something else: the follow view.
+    int mode = GetOption(kOptionCameraMode);
+    if (mode < 0 || mode >= kCameraModeCount) {
+        LogError("LicenseScene: cameraMode out of range; cameraMode=%d", mode);
+        mode = kCameraFollow;
+    }
+    racingCamera->SetMode(mode);
+    viewedCar = nullptr;   // the first update hands the car to the camera and sets its looks
+
+    if (miniMap) {
+        if (course)
+            miniMap->SetCourse(*course);
+        const int teams[MiniMapWidget::kMarkers] = {};
+        miniMap->SetTeams(1, teams);
+        miniMap->SetSelectedSlot(kTestSlot);
+        miniMap->SetMarker(kTestSlot, 0);
+        OpenIfPresent(windowManager, "licenseMapWin");
+    }
+    if (dashboard) {
+        RaceSimGauges gauges;
+        if (sim->GetGauges(gauges))
+            CreateCarDashboard(dashboard->GetDashboard(), gauges, kTestSlot);
+        OpenIfPresent(windowManager, "licenseDashboardWin");
+    }
+    UpdateViews(0, 0);
+}
+
+void LicenseScene::UpdateViews(int frameMs, std::uint32_t now)
+{
+    if (!sim || !racingCamera)
+        return;
+    Car* car = sim->GetCar();
+    if (car != viewedCar) {
+        viewedCar = car;
+        racingCamera->SetCar(car);
+        racingCamera->RequestSnap();
+        // The skid marks hang under the course entity's node, whose world matrix is the view alone.
+        CourseTrack* track = sim->GetTrack();
+        Entity* courseEntity = track ? track->GetCourseEntity() : nullptr;
+        SetupCarLooks(car, GetOption(kOptionShadowLevel) >= 1, courseEntity ? courseEntity->GetSceneNode() : nullptr);
+    }
+    if (!IsUiInputEnabled())
+        racingCamera->PollInput();
+    racingCamera->Update(std::uint32_t(std::max(frameMs, 0)));
+
+    Vector3 position, forward, velocity;
+    if (miniMap && sim->GetCarPose(position, forward, velocity))
+        miniMap->SetMarkerPose(kTestSlot, position, forward);
+    if (dashboard) {
+        RaceSimGauges gauges;
+        const bool hasCar = sim->GetGauges(gauges);
+        Dashboard& dial = dashboard->GetDashboard();
+        dial.SetReadings(MakeDashboardReading(hasCar ? &gauges : nullptr));
+        dial.UpdateLamps(now);
+    }
+}
+
+bool LicenseScene::OnMouse(const InputEvent& event)
+{
+    if (sim && racingCamera && racingCamera == ownCamera.get() && racingCamera->HandleMouse(event))
+        return true;
+    return ClientScene::OnMouse(event);
+}
+
+bool LicenseScene::OnKey(const KeyMessage& message)
+{
+    if (sim && !IsUiInputEnabled() && racingCamera && racingCamera->HandleKey(message))
+        return true;
+    return ClientScene::OnKey(message);
+}
