@@ -59,8 +59,13 @@ void RewardWindow::Eval(DataNode* node)
     progress = -1;
     const GameSession* session = GetGameSession();
     const DriverInfo* driver = session ? session->GetInstalledDriverInfo() : nullptr;
-    if (!driver)
+    if (!driver) {
+        // No driver of one's own: the gauge and its title stay out of sight.
+        expGauge->SetVisible(false);
+        if (Widget* title = FindWidget("driverExpTitle"))
+            title->SetVisible(false);
         return;
+    }
     if (driver->level >= kTopDriverLevel) {
         if (labels[kDriverExpLabel])
             labels[kDriverExpLabel]->SetText(LookupString("str_max"));

@@ -253,8 +253,16 @@ TEST_F(RewardWindowTest, TheExperienceGaugeFillsOverFiveSeconds)
     }
 }
 
-TEST_F(RewardWindowTest, ATopDriverShowsMaxAndARunOutContractFillsNothing)
+TEST_F(RewardWindowTest, NoDriverHidesTheGaugeATopDriverShowsMaxARunOutContractFillsNothing)
 {
+    // Without a driver of one's own the gauge does not show at all.
+    RewardWindow* none = Make();
+    ASSERT_NE(none, nullptr);
+    EXPECT_FALSE(none->FindWidget("driverExpGauge")->IsVisible());
+    EXPECT_FALSE(none->FindWidget("driverExpTitle")->IsVisible());
+    EXPECT_EQ(Text(none, "driverExpLabel"), u"");
+    hooks.GetWindowManager()->Clear();
+
     InstallDriver(25, 100000);
     RewardWindow* top = Make();
     ASSERT_NE(top, nullptr);
