@@ -302,6 +302,18 @@ void GameSession::OnEndRace()
 void GameSession::OnRaceEnding(const RaceEnding& ending)
 {
     garage.SetPlayerStats(ending.stats);
+    // The own seat's prize and driver are settled here, whether or not a reward window shows
+    // them; online the player info that follows stays authoritative for the balance.
+    const int mySeat = room.GetMySlot();
+    const int count = std::clamp(ending.count, 0, kDriverSlotCount);
+    for (int i = 0; i < count && !room.IsObserver(); ++i) {
+        if (ending.rewards[i].slot != mySeat)
+            continue;
+        garage.AddMoney(ending.rewards[i].TotalPrize());
+        if (garage.GetInstalledDriverInfo() && ending.driver.level > 0)
+            garage.UpdateInstalledDriver(ending.driver);
+        break;
+    }
     listeners.Race().OnRaceEnding(ending.count, ending.rewards, ending.levelUps, ending.driver, ending.listCount,
                                   ending.lists);
 }

@@ -420,6 +420,9 @@ public:
     void ReportQuestStep(const QuestKey& key, int rewardOption);
     // Each reward in order: money, licence level, car, part, car and part unlocks.
     void ApplyRewards(int count, const RewardRecord* rewards);
+    // What a reward gives, in the player's language (money, licence, car, part, unlocks,
+    // extension points; "str_reward_unknown" for the rest). At most 255 characters.
+    std::u16string DescribeReward(const RewardRecord& reward) const;
     // The category's records: at once when they are fresh or offline, else channel packet 1152.
     void RequestLicenseRecords(int category);
     // A mission's time in its category's records (0 when none; logged while they wait for a

@@ -6,6 +6,8 @@
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
 #include "net/Network.h"
 #include "net/OfflineRules.h"
 
@@ -137,4 +139,81 @@ bool GameSession::ReportLicenseResult(int category, int mission, int medal, std:
         OnQuestUpdate(key, count, rewards);
     }
     return updated;
+}
+
+namespace {
+
+constexpr std::size_t kRewardTextSize = 256;
+
+const char16_t* RewardText(const char* key)
+{
+    const char16_t* text = LookupString(key);
+    return text ? text : u"";
+}
+
+// The display name of a catalogued item: the string-table text of its name, else the name.
+std::u16string CatalogDisplay(const char* type, int id)
+{
+    const char* name = IdCatalog::NameOf(type, id);
+    if (!name)
+        return u"?";
+    if (HasStringTableEntry(name))
+        return RewardText(name);
+    char16_t wide[kRewardTextSize] = {};
+    Utf8ToWide(wide, kRewardTextSize, name);
+    return wide;
+}
+
+// "part_<type>": the display text of a part type.
+std::u16string PartTypeDisplay(int partType)
+{
+    const char* type = IdCatalog::NameOf("partType", partType);
+    if (!type || !HasStringTableEntryf("part_%s", type))
+        return u"?";
+    return LookupStringf("part_%s", type);
+}
+
+}  // namespace
+
+std::u16string GameSession::DescribeReward(const RewardRecord& reward) const
+{
+    char16_t text[kRewardTextSize] = {};
+    const std::int32_t* p = reward.payload;
+    switch (reward.kind) {
+    case 1:
+        SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_money"), p[0]);
+        break;
+    case 2: {
+        const char* name = IdCatalog::NameOf("license", p[0]);
+        const std::u16string licence =
+            name && HasStringTableEntryf("license_%s", name) ? LookupStringf("license_%s", name) : u"?";
+        SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_license"), licence.c_str());
+        break;
+    }
+    case 3:
+    case 5: {
+        const std::u16string car = CatalogDisplay("car", p[0]);
+        SafeSwprintf(text, kRewardTextSize, RewardText(reward.kind == 3 ? "str_reward_car" : "str_reward_unlock_car"),
+                     car.c_str());
+        break;
+    }
+    case 4:
+    case 6: {
+        // Both carry the part type in the third payload word and the part id in the fourth.
+        const std::u16string type = PartTypeDisplay(p[2]);
+        if (reward.kind == 4 && p[3] == 0) {
+            SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_part_random"), type.c_str());
+        } else {
+            SafeSwprintf(text, kRewardTextSize, RewardText(reward.kind == 4 ? "str_reward_part" : "str_reward_unlock_part"),
+                         type.c_str(), p[3]);
+        }
+        break;
+    }
+    case 8:
+        SafeSwprintf(text, kRewardTextSize, RewardText("str_reward_extpoint"), p[0]);
+        break;
+    default:
+        return RewardText("str_reward_unknown");
+    }
+    return text;
 }

@@ -448,6 +448,12 @@ struct RaceReward {
     std::int32_t points = 0;
     std::int32_t driverExp = 0;
 
+    // What the race pays: the drift bonus and the points less the repair charge.
+    std::int64_t TotalPrize() const
+    {
+        return static_cast<std::int64_t>(driftBonus) - price.money + points;
+    }
+
     // The 30 bytes of the race-ending message: slot u8, rate, basePoint, finishBonus,
     // carClassBonus, courseBonus, lapBonus, sharePercent, driftBonus u16 each, the price,
     // driverExp u16, extra u8, points u16. A slot of 12 or more sets the buffer's error flag.

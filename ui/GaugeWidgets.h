@@ -67,6 +67,14 @@ public:
     // Each value clamped to the range; animate plays the widget's animation.
     void SetValues(float first, float second, bool animate);
     void Reset() { value1 = value2 = minValue; }
+    // A new range; the values are clamped into it.
+    void SetRange(float low, float high)
+    {
+        minValue = low;
+        maxValue = high;
+        SetValues(value1, value2, false);
+    }
+    float GetMaxValue() const { return maxValue; }
     float GetValue1() const { return value1; }
     float GetValue2() const { return value2; }
     bool IsBlinking() const { return blinking; }

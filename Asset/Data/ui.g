@@ -234,6 +234,40 @@ client
     image ( id checkBox, file Interface/check.tex, x 0, y 0, width 16, height 16 )
     image ( id checkTick, file Interface/check.tex, x 16, y 0, width 16, height 16 )
     image ( id moneyIcon, file Interface/money.tex )
+    # The reward icons: money, a licence card per level (tinted chips), the part kinds.
+    image ( id moneyImage, file Interface/money.tex )
+    image ( id license0Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#A0A0A0FF" )
+    image ( id license1Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#60C060FF" )
+    image ( id license2Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#4080E0FF" )
+    image ( id license3Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E0C040FF" )
+    image ( id license4Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E06030FF" )
+    image ( id license5Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#C040E0FF" )
+    image ( id enginePartImg, file Common/white.tex, color "#C04030FF" )
+    image ( id tirePartImg, file Common/white.tex, color "#303030FF" )
+    image ( id rimPartImg, file Common/white.tex, color "#B0B0C0FF" )
+    image ( id paintPartImg, file Common/white.tex, color "#40A0E0FF" )
+    image ( id transmissionPartImg, file Common/white.tex, color "#808040FF" )
+    image ( id brakePartImg, file Common/white.tex, color "#E08020FF" )
+    # One reward: its icon on the left, what it gives on the right; the list stacks them.
+    reward
+        id rewardTemplate
+        bounds ( x 0, y 0, width 400, height 40 )
+        imageBounds ( x 4, y 4, width 64, height 32 )
+        textBounds ( x 76, y 0, width 320, height 40 )
+        normalBg ( color "#20283880" )
+        selectedBg ( color "#806020C0" )
+        textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
+    rewardList
+        id rewardListTemplate
+        bounds ( x 0, y 0, width 416, height 132 )
+        gab 2
+        template
+            bounds ( x 0, y 0, width 400, height 40 )
+            imageBounds ( x 4, y 4, width 64, height 32 )
+            textBounds ( x 76, y 0, width 320, height 40 )
+            normalBg ( color "#20283880" )
+            selectedBg ( color "#806020C0" )
+            textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
     # The drive-type and class cards: coloured chips (one colour per card).
     image ( id cardFF, file Common/white.tex, color "#4080E0FF" )
     image ( id cardFR, file Common/white.tex, color "#E04040FF" )
@@ -1219,7 +1253,17 @@ client
             background ( tiledImage ( ref windowFrame ) )
             label ( id presentTitle, bounds ( x 16, y 276, width 468, height 28 ), align center )
             list ( id presentContent, bounds ( x 16, y 200, width 468, height 72 ) )
-            rewardList ( id presentRewards, bounds ( x 16, y 56, width 468, height 140 ) )
+            rewardList
+                id presentRewards
+                bounds ( x 16, y 56, width 468, height 140 )
+                gab 2
+                template
+                    bounds ( x 0, y 0, width 452, height 40 )
+                    imageBounds ( x 4, y 4, width 64, height 32 )
+                    textBounds ( x 76, y 0, width 372, height 40 )
+                    normalBg ( color "#20283880" )
+                    selectedBg ( color "#806020C0" )
+                    textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
             button
                 id presentOkBtn
                 bounds ( x 200, y 16, width 100, height 28 )
@@ -2399,13 +2443,52 @@ client
                 align center
                 text "${str_race_finished}"
                 shadow drop
+        # The prize of the race just run, part by part, and the installed driver's experience filling
+        # up; a second after it opens the prize stamp shows.
         rewardWindow
             id rewardWin
-            bounds
-                x 312
-                y 234
-                width 400
-                height 300
+            bounds ( x 232, y 150, width 560, height 420 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id rewardTitle, bounds ( x 0, y 378, width 560, height 30 ), align center, font title, text "${str_reward_title}", shadow drop )
+            label ( id teamRankTitle, bounds ( x 24, y 292, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_rank}" )
+            label ( id teamRankLabel, bounds ( x 280, y 292, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id basePrizeTitle, bounds ( x 24, y 266, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_base_prize}" )
+            label ( id basePrizeLabel, bounds ( x 280, y 266, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id courseBonusTitle, bounds ( x 24, y 240, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_course_bonus}" )
+            label ( id courseBonusLabel, bounds ( x 280, y 240, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id finishBonusTitle, bounds ( x 24, y 214, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_finish_bonus}" )
+            label ( id finishBonusLabel, bounds ( x 280, y 214, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id teamBonusTitle, bounds ( x 24, y 188, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_bonus}" )
+            label ( id teamBonusLabel, bounds ( x 280, y 188, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id carClassBonusTitle, bounds ( x 24, y 162, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_class_bonus}" )
+            label ( id carClassBonusLabel, bounds ( x 280, y 162, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id driftBonusTitle, bounds ( x 24, y 136, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_drift_bonus}" )
+            label ( id driftBonusLabel, bounds ( x 280, y 136, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id repairChargeTitle, bounds ( x 24, y 110, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_repair_charge}" )
+            label ( id repairChargeLabel, bounds ( x 280, y 110, width 200, height 22 ), align right, fgColor "#FF8080FF", text "" )
+            label ( id totalPrizeTitle, bounds ( x 24, y 70, width 240, height 28 ), font default_bold, text "${str_reward_total_prize}" )
+            label ( id totalPrizeLabel, bounds ( x 280, y 70, width 160, height 28 ), align right, font default_bold, fgColor "#FFE060FF", text "", shadow drop )
+            label ( id totalPrizeMALabel, bounds ( x 444, y 70, width 80, height 28 ), fgColor "#FFE060FF", text "${str_reward_money_unit}" )
+            label ( id jumpPrizeLabel, bounds ( x 280, y 100, width 160, height 28 ), align right, font default_bold, fgColor "#FFE060FF", text "" )
+            label ( id jumpPrizeMALabel, bounds ( x 444, y 100, width 80, height 28 ), fgColor "#FFE060FF", text "" )
+            label ( id driverExpTitle, bounds ( x 24, y 40, width 120, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_driver_exp}" )
+            gauge2 ( id driverExpGauge, bounds ( x 150, y 44, width 260, height 14 ), minValue 0, maxValue 100, underColor "#30384880", overColor "#60C0FFFF", blinkColor "#FFFFFFFF" )
+            label ( id driverExpLabel, bounds ( x 420, y 40, width 110, height 22 ), align right, text "" )
+            button ( id rewardContinueBtn, bounds ( x 420, y 8, width 124, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_continue}", action ( rewardContinue ) )
+            window
+                id prizeWin
+                bounds ( x 150, y 320, width 260, height 40 )
+                background
+                    color "#C08020E0"
+                label ( id prizeWinText, bounds ( x 0, y 0, width 260, height 40 ), align center, font default_big, text "${str_reward_prize_win}", shadow drop )
+            window
+                id jumpPrizeWin
+                bounds ( x 150, y 320, width 260, height 40 )
+                background
+                    color "#2080C0E0"
+                label ( id jumpPrizeWinText, bounds ( x 0, y 0, width 260, height 40 ), align center, font default_big, text "${str_reward_jump_prize_win}", shadow drop )
     scene
         id replay
         dimension ( 1024, 768 )

@@ -367,6 +367,8 @@ void RacingScene::OnResults()
 
 void RacingScene::OnLeave()
 {
+    if (OpenRewards())
+        return;
     if (GameSession* session = GetGameSession())
         session->SetReplayToPlay(lastReplayPath.c_str());
     ChangeScene("newGarage");
@@ -409,9 +411,10 @@ void RacingScene::OnEndRace()
     flow.OnEndRace();
 }
 
-void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool*, const DriverInfo&, int,
-                               const ByteList*)
+void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
+                               int, const ByteList*)
 {
+    FillRewards(count, results, levelUps, driver);
     resultsText.clear();
     const GameSession* session = GetGameSession();
     for (int i = 0; i < count && results; ++i) {

@@ -159,6 +159,12 @@ private:
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
+    // The reward window (RacingSceneRewards.cpp): filled at the race's end, opened after the
+    // results of an offline race, updated while open, closed by its continue button.
+    class RewardWindow* FindRewardWindow() const;
+    void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver);
+    bool OpenRewards();
+    void UpdateRewards(int frameMs);
     // The views (RaceViews.cpp): the racing camera, shadows and skid marks, the opening tour.
     void SetupViews();
     void SetupMotionBlur();

@@ -70,6 +70,7 @@ void RacingScene::UpdateHud(std::uint32_t now)
     frame.raceStartMs = flow.GetRaceStartTime();
     frame.state = flow.GetState();
     hud->Update(frame);
+    UpdateRewards(frameMs);
     if (frame.state == kRaceResults && hud->IsShowingResults()) {
         if (hud->UpdateResults(frameMs))
             flow.EndResults();
@@ -182,6 +183,11 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     }
     if (word == "cancel") {
         ToggleRaceMenu(false);
+        return true;
+    }
+    if (word == "rewardContinue") {
+        CloseWindow("rewardWin");
+        OnLeave();
         return true;
     }
     if (word == "watchReplay") {

@@ -204,6 +204,8 @@ std::string RequiredChildren(const std::string& name)
     if (name == "replayOptionWindow")
         return "    cells\n        circle ( class label )\n        check ( class check )\n"
                "        column1 ( class label )\n        column2 ( class label )\n";
+    if (name == "rewardList")
+        return "    template ( bounds ( x 0, y 0, width 100, height 20 ), textFormat ( font default ) )\n";
     if (name != "newGarageWindow")
         return {};
     std::string text = "    myCarListWindow ( id myCarListWin )\n";
@@ -227,7 +229,7 @@ std::string RequiredChildren(const std::string& name)
 
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
-    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow"};
+    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow", "rewardWindow"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");
@@ -243,7 +245,8 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         std::string text;
         if (!isWindow)
             text = "window\n    id host\n    bounds ( x 0, y 0, width 200, height 100 )\n    " + name +
-                   " ( id made, bounds ( x 10, y 10, width 50, height 20 ) )\n";
+                   " ( id made, bounds ( x 10, y 10, width 50, height 20 )" +
+                   (name == "reward" ? ", textFormat ( font default )" : "") + " )\n";
         else if (name == "versionWindow")
             text = name + "\n    id host\n    label ( id version )\n";
         else if (name == "questWindow")

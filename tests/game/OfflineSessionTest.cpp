@@ -197,10 +197,16 @@ TEST_F(OfflineSessionTest, AnOfflineRaceEndGivesPointsALevelAndSaves)
     const int gain = listener.results[0].driverExp;
     EXPECT_EQ(listener.driver.experience, gain);
     EXPECT_EQ(listener.levelUps[0], gain > 200);
+    // Paid by the race end itself, with no reward window shown, and stored with the driver.
+    EXPECT_EQ(session.GetMoney(), 1000 + listener.results[0].TotalPrize());
+    if (const DriverInfo* driver = session.GetInstalledDriverInfo())
+        EXPECT_EQ(driver->experience, gain);
     // Saved: the file holds the session's state after the race.
     DataNode file("file");
     ASSERT_TRUE(file.LoadFile("save/player.g"));
     EXPECT_EQ(file.GetInt("cars.count", 0), 1);
+    ASSERT_TRUE(LoadOfflinePlayer());
+    EXPECT_EQ(session.GetMoney(), 1000 + listener.results[0].TotalPrize());
 
     // The lap of the selected car's class on the room's course.
     session.ReportLap(1, 61000);

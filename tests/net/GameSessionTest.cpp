@@ -948,3 +948,66 @@ TEST_F(GameSessionTest, DefaultChatMacrosComeFromTheMacroData)
 }
 
 }  // namespace
+
+// The race end settles the own seat's prize and driver in the session itself, so a race whose
+// reward window never shows still pays; any other seat, or an observer, changes nothing.
+TEST_F(GameSessionTest, TheRaceEndPaysTheOwnSeatAndStoresItsDriver)
+{
+    struct Case {
+        const char* name;
+        int ownSeat;
+        int resultSeat;        // the seat of the second result
+        std::int32_t driverLevel;
+        std::int64_t money;    // the balance after the race end, from 5000
+        std::int32_t level;    // the installed driver's level after it
+        std::int32_t experience;
+    };
+    const Case cases[] = {
+        // 120 drift + 2000 points - 300 repair = 1820
+        {"own seat second", 0, 0, 4, 5000 + 1820, 4, 95},
+        {"a level-0 record keeps the driver", 0, 0, 0, 5000 + 1820, 3, 60},
+        {"own seat not among the results", 0, 6, 4, 5000, 3, 60},
+        {"an observer", GameSession::kObserverSlot, GameSession::kObserverSlot, 4, 5000, 3, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChannelInfo room;
+        room.roomId = 5;
+        room.courseId = 1;
+        room.teamCount = 1;
+        session->OnJoinChannelResult(1, room, 0, c.ownSeat, 0);
+        session->SpendMoney(session->GetMoney());
+        session->AddMoney(5000);
+        StaffItem driver;
+        driver.staffType = 1;
+        driver.staffId = 1;
+        driver.itemId = 7;
+        driver.isInstalled = 1;
+        DriverInfo info;
+        info.driverId = 7;
+        info.level = 3;
+        info.experience = 60;
+        session->SetStaffAndDrivers({driver}, {info});
+
+        RaceEnding ending;
+        ending.count = 3;
+        ending.rewards[0].slot = 2;
+        ending.rewards[0].points = 9000;   // another seat's prize is not ours
+        ending.rewards[1].slot = c.resultSeat;
+        ending.rewards[1].driftBonus = 120;
+        ending.rewards[1].points = 2000;
+        ending.rewards[1].price.money = 300;
+        ending.rewards[2].slot = 4;
+        ending.driver.driverId = 99;   // the record's id never replaces the installed one's
+        ending.driver.level = c.driverLevel;
+        ending.driver.experience = 95;
+        session->OnRaceEnding(ending);
+
+        EXPECT_EQ(session->GetMoney(), c.money);
+        const DriverInfo* stored = session->GetInstalledDriverInfo();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->driverId, 7);
+        EXPECT_EQ(stored->level, c.level);
+        EXPECT_EQ(stored->experience, c.experience);
+    }
+}

@@ -366,6 +366,7 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
             LogError("race_demo: the quick race did not start");
         } else {
             RaceState shown = RaceState(-1);
+            bool continued = false;
             const int maxFrames = 30 * 60 * 1000 / options.frameMs;
             for (int frame = 0; frame < maxFrames; ++frame) {
                 now += std::uint32_t(options.frameMs);
@@ -390,6 +391,14 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
                 else if (state == kRaceRacing && since == 24000 && options.cameraViews)
                     WriteCameraViews(device, manager, *race, options, now);
+                // An offline race's prize window waits for its continue button.
+                if (state == kRaceToGarage && since >= 6000 && !continued) {
+                    continued = true;
+                    WritePicture(device, manager, options.pictures + "_reward.png");
+                    std::printf("race_demo: prize window continued\n");
+                    DataNode action("rewardContinue");
+                    race->OnAction(nullptr, &action);
+                }
                 // A time attack: 10 s into the second and third laps, with the ghost of the best
                 // lap before (the first lap's ghost started standing, so it drives behind).
                 static int lapTime = 0;

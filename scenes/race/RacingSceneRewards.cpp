@@ -1,0 +1,41 @@
+// The race scene's reward window: filled when the race ends, opened after an offline race's
+// results, updated once a frame while open; its continue button leaves for the garage.
+
+#include "scenes/race/RacingScene.h"
+
+#include "net/GameSession.h"
+#include "scenes/race/RewardWindow.h"
+#include "ui/WindowManager.h"
+
+RewardWindow* RacingScene::FindRewardWindow() const
+{
+    return windowManager ? dynamic_cast<RewardWindow*>(windowManager->FindWindow("rewardWin")) : nullptr;
+}
+
+void RacingScene::FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver)
+{
+    const GameSession* session = GetGameSession();
+    if (!session || session->IsObserver())
+        return;
+    if (RewardWindow* window = FindRewardWindow())
+        window->Show(count, results, levelUps, driver);
+}
+
+bool RacingScene::OpenRewards()
+{
+    const GameSession* session = GetGameSession();
+    RewardWindow* window = FindRewardWindow();
+    if (!session || !session->IsOffline() || !window || !window->HasOwnRecord() || window->WasOpened())
+        return false;
+    window->SetOpened();
+    CloseWindow("resultsWin");
+    OpenWindow("rewardWin");
+    return true;
+}
+
+void RacingScene::UpdateRewards(int frameMs)
+{
+    RewardWindow* window = FindRewardWindow();
+    if (window && (windowManager->IsWindowOpen(window) || windowManager->IsPending(window)) && frameMs > 0)
+        window->Update(static_cast<std::uint32_t>(frameMs));
+}

@@ -1,0 +1,102 @@
+#pragma once
+// RewardWindow: the prize of the race just run, broken into its parts, and the installed driver's
+// experience filling up ("rewardWindow" in the UI data). The race hands it the race's results when
+// the race ends (Show with the records); the player's own record fills the labels, the unit labels
+// follow the total. A second after opening the prize window inside it opens ("jumpPrizeWin" on a
+// jump course); the experience gauge fills over five seconds and plays its animation when the
+// driver reaches the next level.
+//
+// The money itself is credited by the session at the race's end, not here: the window only shows.
+//
+//     window->Show(count, records, levelUps, driver);   // at the race's end
+//     windows->OpenWindow(window);                       // after the results
+//     window->Update(frameMs);                           // once a frame while open
+
+#include "net/ProtocolRecords.h"
+#include "ui/WindowWidget.h"
+
+#include <cstdint>
+
+class Gauge2Widget;
+class LabelWidget;
+
+// The parts of a race's prize as the window lists them.
+struct PrizeBreakdown {
+    std::int32_t teamRank = 0;
+    std::int32_t basePrize = 0;
+    std::int32_t courseBonus = 0;
+    std::int32_t finishBonus = 0;
+    std::int32_t teamBonus = 0;
+    std::int32_t carClassBonus = 0;
+    std::int32_t driftBonus = 0;
+    std::int32_t repairCharge = 0;   // negative: it is taken off
+    std::int64_t total = 0;          // what the session credits
+};
+
+class RewardWindow : public WindowWidget {
+public:
+    static constexpr int kLabelCount = 14;
+    static constexpr std::uint32_t kPrizeWindowMs = 1000;
+    static constexpr std::uint32_t kExperienceFillMs = 5000;
+    static constexpr int kTopDriverLevel = 25;
+
+    RewardWindow() = default;
+
+    // The window's children (the labels, the gauge, "prizeWin" and "jumpPrizeWin"), and the
+    // installed driver's place within the level. A missing label or gauge throws Error "Could
+    // not find widget '%s'": the window is refused.
+    void Eval(DataNode* node) override;
+    // Fills the labels from the own seat's record; with no record of it (an observer) they stay
+    // empty and nothing is shown gained.
+    void Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver);
+    using WindowWidget::Show;
+    // Opens the prize window once the timer passes a second and fills the gauge.
+    void Update(std::uint32_t elapsedMs) override;
+
+    // Each bonus: percentages of the base prize times the rate, each product truncated.
+    static PrizeBreakdown Breakdown(const RaceReward& record);
+
+    bool HasOwnRecord() const { return hasOwnRecord; }
+    // Whether the race has opened the window since Show (it opens once per race).
+    bool WasOpened() const { return opened; }
+    void SetOpened() { opened = true; }
+    std::int32_t GetGainedExperience() const { return gained; }
+    std::int32_t GetExperienceProgress() const { return progress; }
+    std::uint32_t GetTimer() const { return timer; }
+    bool PlayedLevelUp() const { return levelUpPlayed; }
+    // How many times the prize window was opened (once per race).
+    int GetPrizeWindowOpenings() const { return prizeOpenings; }
+
+private:
+    enum Label {
+        kTeamRank,
+        kBasePrize,
+        kCourseBonus,
+        kFinishBonus,
+        kTeamBonus,
+        kCarClassBonus,
+        kDriftBonus,
+        kRepairCharge,
+        kTotalPrize,
+        kTotalPrizeUnit,
+        kJumpPrize,
+        kJumpPrizeUnit,
+        kDriverExpLabel,
+    };
+    void SetNumberLabel(int label, std::int64_t value);
+    void UpdateDriverExp(std::uint32_t t);
+    bool DriverContractRunning() const;
+
+    LabelWidget* labels[kLabelCount - 1] = {};
+    Gauge2Widget* expGauge = nullptr;
+    WindowWidget* prizeWindow = nullptr;
+    WindowWidget* jumpPrizeWindow = nullptr;
+    bool jumpCourse = false;
+    bool hasOwnRecord = false;
+    bool opened = false;
+    bool levelUpPlayed = false;
+    int prizeOpenings = 0;
+    std::int32_t gained = 0;
+    std::int32_t progress = -1;    // within the driver's level; -1 unknown or at the top
+    std::uint32_t timer = 0;
+};
