@@ -1,12 +1,18 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# game_library(<name> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-# One static library per subsystem folder, made of every .cpp directly in that folder
+# game_library(<name> [RECURSE] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# One static library per subsystem folder, made of every .cpp directly in that folder (with
+# RECURSE, also in its subfolders)
 # (a subfolder that is a library of its own has its own CMakeLists.txt).
 # The repository root is the include root, so headers are included as "core/Log.h".
 function(game_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_RECURSE)
+    # A layer split into subfolders (one per group of screens) still builds one library.
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  endif()
   if(NOT sources)
     # A folder that has no code yet still names its dependencies for whoever links it.
     add_library(${name} INTERFACE)
