@@ -490,6 +490,26 @@ void RaceRun::SetTurbo(bool down)
         booster.End(*boostOutput);
 }
 
+RefuelReport RaceRun::UpdateLocalRefuel(Refuel& refuel, std::int32_t stepMs)
+{
+    const int index = localSlot < 0 ? -1 : world.IndexOfSlot(localSlot);
+    Car* car = index < 0 ? nullptr : world.GetCar(index);
+    CarController* controller = index < 0 ? nullptr : world.GetController(index);
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    const RacerProgress* racer = progress.Find(localSlot);
+    if (!refuel.active || !controller || !simulator || !racer) {
+        refuel.active = false;
+        return RefuelReport{};
+    }
+    CarWear wear = simulator->GetWear();
+    int mode = controller->GetControlMode();
+    const RefuelReport report = UpdateRefuel(refuel, racer->velocity.Length(), wear.fuel, mode, stepMs);
+    simulator->SetWear(wear);
+    if (mode != controller->GetControlMode())
+        controller->SetControlMode(mode);
+    return report;
+}
+
 void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs)
 {
     CarController* controller = world.GetController(index);

@@ -88,6 +88,9 @@ public:
     bool StartRecording(const std::string& path, int courseId, const std::vector<ReplayUser>& users);
     // Closes the recording (the file takes its place); false when there was none or it failed.
     bool StopRecording();
+    // One step of the local car's emergency refuel (game/PitService.h): its speed, fuel and
+    // control mode; a race without a local car ends the refuel.
+    RefuelReport UpdateLocalRefuel(Refuel& refuel, std::int32_t stepMs);
     int GetRecordedFrames() const { return recordedFrames; }
     // The time attack's laps and ghosts (recorded only when the setup asked for a time attack).
     TimeAttack& Attack() { return attack; }

@@ -50,6 +50,7 @@ public:
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
     bool StopRecording() override { return run.StopRecording(); }
     int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
+    RefuelReport UpdateLocalRefuel(Refuel& refuel, int stepMs) override { return run.UpdateLocalRefuel(refuel, stepMs); }
     void SetTurbo(bool down) override { run.SetTurbo(down); }
     int GetBoosterCharge() const override { return run.Booster().GetCharge(); }
     bool HasBooster() const override { return run.Booster().HasRecord(); }

@@ -11,6 +11,7 @@
 //
 // Main thread only.
 
+#include "game/PitService.h"
 #include "game/RaceProgress.h"
 
 #include <cstdint>
@@ -126,6 +127,9 @@ public:
     // Closes the recording (the file takes its place); false when none was open.
     virtual bool StopRecording() = 0;
     virtual int GetRecordedFrames() const = 0;
+    // One step of the local car's emergency refuel: held while it stands, fuel up to 0.2; the
+    // refuel ends (active false) when done or without a local car.
+    virtual RefuelReport UpdateLocalRefuel(Refuel& refuel, int stepMs) = 0;
 
     // The "turbo" action's state this frame (the local player's booster).
     virtual void SetTurbo(bool down) = 0;

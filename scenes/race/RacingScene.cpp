@@ -261,6 +261,7 @@ void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
     race->Simulate(frameMs);
+    UpdateRefuel(frameMs);
     race->UpdateCars(frameMs);
     UpdateCamera(frameMs);
     CloseTimedWindows();

@@ -102,6 +102,9 @@ public:
     // Follows the racer of a rank (or the first), or steps through them.
     void ObserveRank(int rank);
     void ObserveStep(int direction);
+    // The emergency refuel bought by "emergencyRefuel", one step of it (held while it stands).
+    void UpdateRefuel(int stepMs);
+    bool IsRefuelling() const { return refuel.active; }
     RaceHud* GetHud() const { return hud.get(); }
     bool IsMenuOpen() const { return menuOpen; }
 
@@ -221,6 +224,7 @@ private:
     std::vector<TimedWindow> timedWindows;
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
+    Refuel refuel;                       // the emergency refuel the player paid for
     bool chatKeyDown = false;            // the chat key was down last frame
     std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

@@ -224,10 +224,19 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     if (word == "emergencyRefuel") {
         if (!session)
             return true;
-        if (session->GetMoney() < std::int64_t(kRefuelFee) || !session->PayFee(kRefuelFee))
+        // The fee buys one refuel: a press while the car takes fuel pays nothing again.
+        if (refuel.active) {
+            LogWarning("RacingScene: a refuel is running; the press is refused");
+            return true;
+        }
+        if (session->GetMoney() < std::int64_t(kRefuelFee) || !session->PayFee(kRefuelFee)) {
             session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_insufficient_funds"));
-        else
-            CloseWindow("emergencyRefuelWin");
+            return true;
+        }
+        LogInfo("RacingScene: emergency refuel; fee=%u", unsigned(kRefuelFee));
+        refuel = Refuel{};
+        refuel.active = true;
+        CloseWindow("emergencyRefuelWin");
         return true;
     }
     if (word == "saveResultsReplay") {
@@ -357,6 +366,18 @@ void RacingScene::ObserveRank(int rank)
         SendRaceValue(std::uint8_t(slot));
     else if (session)
         OnSlotRaceValue(session->GetMySlot(), slot);
+}
+
+void RacingScene::UpdateRefuel(int stepMs)
+{
+    if (!refuel.active)
+        return;
+    // A moving car is asked to stop; a standing one takes its fuel.
+    const RefuelReport report = race->UpdateLocalRefuel(refuel, stepMs);
+    if (report.windowShown)
+        OpenWindow("emergencyRefuelWin");
+    else
+        CloseWindow("emergencyRefuelWin");
 }
 
 void RacingScene::ObserveStep(int direction)

@@ -236,6 +236,69 @@ TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
     SetWidgetFactoryMap(nullptr);
 }
 
+// The race's commands on a race without racers (no world to build one in): a restart only offline,
+// the emergency refuel paid once however often it is pressed, observing steps through nobody.
+TEST_F(ClientSceneTest, RaceCommandsRestartOnlyOfflineAndPayOneRefuelOnce)
+{
+    DataNode actions;
+    const char* words = "restart\nemergencyRefuel\n";
+    ASSERT_TRUE(actions.ParseBuffer(words, std::strlen(words)));
+    DataNode* restart = actions.FirstChild();
+    DataNode* refuel = restart->Next();
+    ASSERT_NE(refuel, nullptr);
+    const std::string feeLine = "RacingScene: emergency refuel; fee=500";
+    const std::string refusedLine = "RacingScene: a refuel is running; the press is refused";
+    DataNode definition;
+    const char* racing = "racing\n    id racing\n";
+    ASSERT_TRUE(definition.ParseBuffer(racing, std::strlen(racing)));
+
+    // Online the server would never begin the race again.
+    ASSERT_FALSE(session->IsOffline());
+    auto* online = new RacingScene();
+    online->Load(definition.FirstChild(), manager.GetWindowManager());
+    EXPECT_TRUE(manager.GetPendingScene().empty());
+    EXPECT_TRUE(online->OnAction(nullptr, restart));
+    EXPECT_TRUE(log.Has("RacingScene: a restart online is refused")) << log.All();
+    EXPECT_TRUE(manager.GetPendingScene().empty());
+
+    // Observing steps through no racers at all.
+    ASSERT_EQ(online->GetRace().GetRacerCount(), 0);
+    online->ObserveStep(1);
+    online->ObserveStep(-1);
+    online->ObserveRank(3);
+
+    // Without the money nothing is paid and no refuel starts.
+    EXPECT_TRUE(online->OnAction(nullptr, refuel));
+    EXPECT_FALSE(online->IsRefuelling());
+    EXPECT_EQ(log.Count(feeLine), 0);
+    PlayerInfo info;
+    info.money = 500;
+    session->SetPlayerInfo(info);
+    EXPECT_TRUE(online->OnAction(nullptr, refuel));
+    EXPECT_TRUE(online->IsRefuelling());
+    EXPECT_EQ(log.Count(feeLine), 1) << log.All();
+    // Pressed again while the car takes fuel: refused, no second fee.
+    EXPECT_TRUE(online->OnAction(nullptr, refuel));
+    EXPECT_TRUE(online->OnAction(nullptr, refuel));
+    EXPECT_EQ(log.Count(feeLine), 1) << log.All();
+    EXPECT_EQ(log.Count(refusedLine), 2) << log.All();
+    // Without a local car the refuel ends at its next step; then a press buys another.
+    online->UpdateRefuel(5);
+    EXPECT_FALSE(online->IsRefuelling());
+    EXPECT_TRUE(online->OnAction(nullptr, refuel));
+    EXPECT_EQ(log.Count(feeLine), 2) << log.All();
+    online->Release();
+
+    // Offline the race is built again.
+    session->StartOfflineRace();
+    auto* offline = new RacingScene();
+    offline->Load(definition.FirstChild(), manager.GetWindowManager());
+    EXPECT_EQ(manager.GetPendingScene(), "newGarage");   // nothing else would end a race without racers
+    EXPECT_TRUE(offline->OnAction(nullptr, restart));
+    EXPECT_EQ(manager.GetPendingScene(), "racing");
+    offline->Release();
+}
+
 TEST_F(ClientSceneTest, ChangeSceneAsksTheSceneManager)
 {
     ChangeScene("newGarage");

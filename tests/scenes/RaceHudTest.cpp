@@ -84,6 +84,11 @@ public:
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
+    RefuelReport UpdateLocalRefuel(Refuel& refuel, int) override
+    {
+        refuel.active = false;
+        return RefuelReport{};
+    }
     void SetContactEvents(RaceModeEvents*) override {}
     void SetTurbo(bool) override {}
     int GetBoosterCharge() const override { return 0; }
