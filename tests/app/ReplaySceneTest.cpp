@@ -1,0 +1,164 @@
+// The replay scene as the player reaches it after a race, offline: a small replay of the first
+// course written here plays with its title; saving it with the player's replay folder unusable
+// opens "saveErrorWin" and names nothing, and once the folder is usable the copy is saved beside
+// the others with "replaySavedWin". The run directory's resources and the game's own data stand
+// for the game's.
+
+#include "app/Registry.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/FileSystem.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "engine/SceneManager.h"
+#include "game/CarStatCache.h"
+#include "game/ClientConditions.h"
+#include "game/OfflineProfile.h"
+#include "game/OfflineSession.h"
+#include "game/ProfileTables.h"
+#include "net/GameSession.h"
+#include "net/OfflineRules.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "scenes/replay/ReplayScene.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace scene_test;
+
+// The replay of a short race (ReplaySceneFixture.cpp, apart from the session's headers, whose wire
+// records share names with the car data's).
+bool WriteRaceReplay(const char* path);
+
+namespace {
+
+class ReplaySceneTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        ownAnimations = GetAnimationRegistry() == nullptr;
+        if (ownAnimations)
+            CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyResourceManager();
+        if (ownAnimations)
+            DestroyAnimationRegistry();
+        GlTest::TearDownTestSuite();
+    }
+    static inline bool ownAnimations = false;
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        CreateBuiltInTextures(*device);
+        std::filesystem::remove_all("save");
+        std::filesystem::remove_all("replayscene");
+        CreatePhysicsSdk();
+        SetCarStatCachePath("carStatCache.g");
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        EXPECT_TRUE(LoadClientConditions());
+        RegisterWidgetsAndScenes();
+        CreateGameSession(nullptr, 0);
+        SetOfflineRules(GetGameOfflineRules());
+        GetProfileTables().Clear();
+        EXPECT_TRUE(CreateOfflinePlayer(u"Tester"));
+        EXPECT_TRUE(LoadOfflinePlayer());
+        MakeDirectory("replayscene");
+    }
+    void TearDown() override
+    {
+        SetSceneManager(nullptr);
+        manager.reset();
+        SetOfflineRules(nullptr);
+        DestroyGameSession();
+        ClearClientConditions();
+        GetProfileTables().Clear();
+        ClearStringTable();
+        IdCatalog::Clear();
+        ClearConfigValues();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+        SetCarStatCachePath(nullptr);
+        std::filesystem::remove_all("save");
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+    ReplayScene* Show(const char* path)
+    {
+        GetGameSession()->SetReplayToPlay(path);
+        manager->ShowScene("replay", true);
+        manager->Render();
+        return dynamic_cast<ReplayScene*>(manager->GetCurrentScene());
+    }
+    bool WindowShown(const char* name)
+    {
+        manager->GetWindowManager()->Draw();   // opening and closing take effect when drawn
+        WindowWidget* window = manager->GetWindowManager()->FindWindow(name);
+        return window && window->IsShown();
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+};
+
+TEST_F(ReplaySceneTest, ASaveThatCannotBeWrittenOpensTheErrorWindowAndNamesNothing)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    EXPECT_EQ(scene->GetReplayTitle(), u"race (v5)");
+    manager->Render();   // a second frame of the loaded replay
+
+    // The player's replay folder is taken by a file: nothing can be saved there.
+    const std::string folder = std::string("save/") + GetGameSession()->GetReplayFolderName();
+    std::filesystem::remove_all(folder);
+    MakeDirectory("save");
+    std::ofstream(folder) << "not a folder";
+    DataNode save("saveReplay");
+    EXPECT_TRUE(scene->OnAction(nullptr, &save));
+    EXPECT_TRUE(WindowShown("saveErrorWin")) << log.All();
+    EXPECT_FALSE(WindowShown("replaySavedWin"));
+    EXPECT_TRUE(log.HasPrefix("ReplayScene: the replay was not saved; path=")) << log.All();
+    EXPECT_TRUE(scene->GetLastSavedPath().empty());
+    EXPECT_EQ(scene->GetReplayTitle(), u"race (v5)");
+
+    // With the folder back the same command saves the copy.
+    DataNode close("closeModal");
+    scene->OnAction(nullptr, &close);
+    std::filesystem::remove(folder);
+    EXPECT_TRUE(scene->OnAction(nullptr, &save));
+    EXPECT_TRUE(WindowShown("replaySavedWin")) << log.All();
+    ASSERT_FALSE(scene->GetLastSavedPath().empty());
+    EXPECT_TRUE(FileExists(scene->GetLastSavedPath().c_str()));
+    EXPECT_EQ(scene->GetLastSavedPath().rfind(folder + "/RZ ", 0), 0u) << scene->GetLastSavedPath();
+}
+
+}  // namespace
