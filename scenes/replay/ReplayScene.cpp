@@ -11,6 +11,8 @@
 #include "net/session/ReplayNames.h"
 #include "scenes/replay/ReplayGraph.h"
 #include "scenes/replay/ReplaySessionLink.h"
+#include "scenes/replay/ReplayTagDrawing.h"
+#include "scenes/replay/ReplayTelemetryList.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "course/CourseTrack.h"
@@ -372,9 +374,7 @@ void ReplayScene::UpdateTelemetryValues()
     WindowWidget* window = windowManager->FindWindow("instantWin");
     if (!window || !(windowManager->IsWindowOpen(window) || windowManager->IsPending(window)))
         return;
-    const std::vector<TelemetryKey>& keys = TelemetryKeys();
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        list->SetCellText(int(i), 2, FormatTelemetryValue(ReadTelemetryValue(record, keys[i])).c_str());
+    FillTelemetryValues(*list, record);
 }
 
 void ReplayScene::ToggleGraphKey(int row)
@@ -461,43 +461,20 @@ void ReplayScene::DrawUnderUi()
     if (hudHidden || !options[kReplayOptionNameTags] || !player.IsLoaded() || !mainCamera)
         return;
     player.UpdateNameTags(*mainCamera, GetMilliseconds(), tagAspects);
-    // Camera space to the virtual screen: the label keeps its size on the screen.
-    const Matrix4& projection = mainCamera->GetProjection();
-    const std::int32_t* screen = GetVirtualScreen();
-    const float left = float(screen[0]);
-    const float top = float(screen[1]);
-    const float right = float(screen[2]);
-    const float bottom = float(screen[3]);
-    auto toScreen = [&](const Vector3& p) {
-        const Vector3 ndc = projection.TransformPointProjective(p);
-        return Vector2(left + (ndc.x + 1.0f) * 0.5f * (right - left), bottom + (ndc.y + 1.0f) * 0.5f * (top - bottom));
-    };
-    const std::vector<NameTagState>& tags = player.GetNameTags();
-    const bool teams = player.GetTeamCount() >= 2;
+    tagRanks.resize(std::size_t(player.GetUserCount()));
+    for (int u = 0; u < player.GetUserCount(); ++u)
+        tagRanks[std::size_t(u)] = player.GetRank(u);
+    ReplayTagView view;
+    view.entries = &player.GetNameTagEntries();
+    view.tags = &player.GetNameTags();
+    view.aspects = &tagAspects;
+    view.names = &tagNames;
+    view.ranks = &tagRanks;
+    view.followed = player.GetFollowedUser();
+    view.teams = player.GetTeamCount();
+    view.racingUsers = player.GetRacingUsers();
     Font* font = GetFont("default");
-    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (const NameTagEntry& entry : player.GetNameTagEntries()) {
-        const std::size_t u = std::size_t(entry.user);
-        if (u >= tags.size() || tags[u].state != kNameTagShown || u >= tagAspects.size())
-            continue;
-        const NameTagShape shape = MakeNameTagShape(entry.anchor, tagAspects[u], 1.0f);
-        const Vector2 low = toScreen(shape.labelMin);
-        const Vector2 high = toScreen(shape.labelMax);
-        const Vector2 tip = toScreen(entry.anchor);
-        const Vector2 base = toScreen(entry.anchor + Vector3(0.0f, shape.markerHeight, 0.0f));
-        const Vector4 plate = NameTagPlateColour(entry.user, player.GetTeamCount(), player.GetRacingUsers());
-        const Vector4 marker = teams ? plate
-                                     : NameTagMarkerColour(player.GetRank(entry.user) == 0,
-                                                           entry.user == player.GetFollowedUser());
-        const float plateRgba[4] = {plate.x, plate.y, plate.z, plate.w};
-        const float markerRgba[4] = {marker.x, marker.y, marker.z, marker.w};
-        BeginUiQuads(0);
-        const float half = 0.5f * (base.y - tip.y);
-        DrawUiQuad(tip.x - half, tip.y, tip.x + half, base.y, markerRgba);
-        DrawUiQuad(low.x, low.y, high.x, high.y, plateRgba);
-        TextDrawable text(font, black, tagNames[u], TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle);
-        text.Draw(Rect(low.x, low.y, high.x, high.y));
-    }
+    DrawReplayNameTags(view, mainCamera->GetProjection(), GetVirtualScreen(), font);
     if (font)
         font->Release();
 }

@@ -122,6 +122,7 @@ private:
     RacingCamera* racingCamera = nullptr;       // the UI's "racingCamera" (not owned); null: the chase camera
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
+    std::vector<int> tagRanks;                   // per user, this frame's
     int cameraMode = 0;
     std::vector<std::string> replayList;
     std::u16string title;
