@@ -3,6 +3,7 @@
 #include "app/CrashHandler.h"
 #include "app/ErrorBox.h"
 #include "game/AbuseFilter.h"
+#include "game/CarIconMaker.h"
 #include "game/ClientConditions.h"
 #include "game/Championships.h"
 #include "game/CustomMusic.h"
@@ -197,6 +198,9 @@ bool Client::Init()
     SetLauncherBlockReader(&ReadLauncherBlock);
     SetBindingNameReader(&DescribePlayerBindings);
     CreateGameSession(&timers, gRenderDevice->GetTimeMs());
+    // The room's seats show their cars drawn on the device.
+    static GameCarIconMaker carIcons;
+    GetGameSession()->Room().SetIconMaker(&carIcons);
     // The licence tests' mission and reward tables, beside the session that grants them.
     if (!LoadLicenseData())
         return false;

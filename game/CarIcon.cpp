@@ -1,0 +1,131 @@
+#include "game/CarIcon.h"
+
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "core/Log.h"
+#include "core/Matrix.h"
+#include "device/RenderTarget.h"
+#include "platform/Gl.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/Node.h"
+#include "render/Texture.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The orthographic box the car is seen through: 8 m along the car, 2 m up, as the icon's 4 : 1.
+constexpr float kBoxHalfWidth = 4.0f;    // m
+constexpr float kBoxHalfHeight = 1.0f;   // m
+constexpr float kBoxDepth = 100.0f;      // m either side of the camera
+constexpr float kCameraDistance = 20.0f; // m beside the car's centre
+
+bool gFellBack = false;
+
+Texture* DefaultIcon()
+{
+    if (!gFellBack)
+        LogError("Can't create render target for car icon.");
+    gFellBack = true;
+    return LoadTextureResource(kDefaultCarIconPath, false, false);
+}
+
+}  // namespace
+
+bool CarIconFellBack()
+{
+    return gFellBack;
+}
+
+Texture* RenderCarIcon(std::uint32_t carId, const std::int32_t* parts, const std::uint32_t (*decals)[2])
+{
+    if (carId == 0)
+        return nullptr;
+    // The car's data: its default parts under the installed ones.
+    auto data = std::make_unique<CarPhysicsData>();
+    std::int32_t installed[kPartTypeCount] = {};
+    DecalEntry entries[kDecalSlotCount] = {};
+    for (int type = 0; parts && type < kPartTypeCount && type < kCarIconPartTypes; ++type)
+        installed[type] = parts[type];
+    for (int slot = 0; decals && slot < kDecalSlotCount && slot < kCarIconDecalSlots; ++slot)
+        entries[slot] = DecalEntry{decals[slot][0], decals[slot][1]};
+    data->Load(int(carId), installed, entries);
+    if (data->installed.carId != int(carId)) {
+        LogError("CarIcon: the car cannot be built; carId=%u", carId);
+        return nullptr;
+    }
+
+    // The texture the target draws into; without a target the default icon stands in.
+    auto* icon = new Texture();
+    icon->CreateEmpty(kCarIconWidth, kCarIconHeight);
+    RenderTarget* target = RenderTarget::Create(kCarIconWidth, kCarIconHeight, icon->GetGlName());
+    if (!target) {
+        icon->Release();
+        return DefaultIcon();
+    }
+
+    SceneEnv* env = SceneEnv::Create(0.0f);
+    if (!env) {
+        RenderTarget::Destroy(&target);
+        icon->Release();
+        return DefaultIcon();
+    }
+    LightDesc desc;
+    desc.direction = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
+    auto* light = new Light();
+    light->SetDesc(desc);
+    env->SetLight(light);
+    light->Release();
+
+    auto car = std::make_unique<Car>();
+    Entity* entity = car->Load(data->installed, false) ? env->CreateEntity(kEntityDynamic) : nullptr;
+    if (!entity) {
+        LogError("CarIcon: the car's picture cannot be made; carId=%u", carId);
+        car.reset();
+        SceneEnv::Destroy(env);
+        RenderTarget::Destroy(&target);
+        icon->Release();
+        return nullptr;
+    }
+    if (PhysicsActor* actor = entity->GetActor())
+        actor->SetGravityEnabled(false);
+    car->AttachToEntity(entity);
+
+    // From the car's right side, level, its bounding box's centre in the middle of the icon.
+    Vector3 centre{0.0f, 0.0f, 0.5f};
+    if (Node* node = car->GetEntityNode()) {
+        const BoundingBox bounds = node->GetWorldBounds(Matrix4::Identity());
+        if (bounds.min.x <= bounds.max.x)
+            centre = bounds.Center();
+    }
+    auto* camera = new Camera(centre + Vector3{kCameraDistance, 0.0f, 0.0f}, Vector3{-1.0f, 0.0f, 0.0f},
+                              Vector3{0.0f, 0.0f, 1.0f},
+                              Matrix4::Ortho(-kBoxHalfWidth, kBoxHalfWidth, -kBoxHalfHeight, kBoxHalfHeight,
+                                             -kBoxDepth, kBoxDepth));
+    gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT);
+    if (RenderTarget::Bind(target)) {
+        gl.Viewport(0, 0, kCarIconWidth, kCarIconHeight);
+        gl.DepthMask(GL_TRUE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        const std::int32_t viewport[4] = {0, kCarIconHeight, kCarIconWidth, 0};
+        env->Submit(*camera);
+        env->Draw(*camera, viewport);
+    } else {
+        LogError("CarIcon: the icon's target cannot be drawn into; carId=%u", carId);
+    }
+    RenderTarget::Bind(nullptr);
+    gl.PopAttrib();
+    camera->Release();
+
+    env->RemoveEntity(car->DetachFromEntity());
+    car.reset();
+    SceneEnv::Destroy(env);
+    RenderTarget::Destroy(&target);
+    return icon;
+}
