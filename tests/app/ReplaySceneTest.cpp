@@ -1,8 +1,9 @@
 // The replay scene as the player reaches it after a race, offline: a small replay of the first
 // course written here plays with its title; saving it with the player's replay folder unusable
 // opens "saveErrorWin" and names nothing, and once the folder is usable the copy is saved beside
-// the others with "replaySavedWin". The run directory's resources and the game's own data stand
-// for the game's.
+// the others with "replaySavedWin". A file that is no replay opens "badReplayWin", whose button
+// goes back to the garage. The run directory's resources and the game's own data stand for the
+// game's.
 
 #include "app/Registry.h"
 #include "core/ConfigValue.h"
@@ -70,6 +71,9 @@ protected:
     {
         GlTest::SetUp();
         device->CreateProgramCache();
+        // The UI's program pair, as engine start-up loads it: a scene without a world to draw
+        // draws its windows through it alone.
+        device->LoadEnginePrograms();
         CreateBuiltInTextures(*device);
         std::filesystem::remove_all("save");
         std::filesystem::remove_all("replayscene");
@@ -106,6 +110,7 @@ protected:
         std::filesystem::remove_all("save");
         ReleaseBuiltInTextures(*device);
         device->ClearCaches();
+        device->ReleaseEnginePrograms();
         device->DestroyProgramCache();
         GlTest::TearDown();
     }
@@ -159,6 +164,23 @@ TEST_F(ReplaySceneTest, ASaveThatCannotBeWrittenOpensTheErrorWindowAndNamesNothi
     ASSERT_FALSE(scene->GetLastSavedPath().empty());
     EXPECT_TRUE(FileExists(scene->GetLastSavedPath().c_str()));
     EXPECT_EQ(scene->GetLastSavedPath().rfind(folder + "/RZ ", 0), 0u) << scene->GetLastSavedPath();
+}
+
+TEST_F(ReplaySceneTest, AFileThatIsNoReplayOpensTheBadReplayWindow)
+{
+    std::ofstream("replayscene/broken.qvr") << "RAViru replay file but nothing after";
+    ReplayScene* scene = Show("replayscene/broken.qvr");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(scene->Player().IsLoaded());
+    // Frames go on drawing the refusal (a frame with a GL error twice running would end the game).
+    manager->Render();
+    manager->Render();
+    EXPECT_TRUE(WindowShown("badReplayWin")) << log.All();
+    EXPECT_TRUE(scene->IsHudHidden());
+    // Its button goes back where the replay was opened from.
+    DataNode back("back");
+    scene->OnAction(nullptr, &back);
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
 }  // namespace
