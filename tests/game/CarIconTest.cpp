@@ -56,6 +56,8 @@ protected:
         DestroyAnimationRegistry();
         ClearMaterialClasses();
         GlTest::TearDownTestSuite();
+        // The suites after this one build no cars unless they open the device themselves.
+        gRenderDevice = nullptr;
     }
     void SetUp() override
     {
