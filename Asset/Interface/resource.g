@@ -85,4 +85,6 @@ subDir
 subDir
     src Emotion
 subDir
+    src Icon
+subDir
     src Cursor

@@ -619,7 +619,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Interface/Cursor/") + cursor);
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
-                                "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown"})
+                                "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
+                                "Icon/defaultCarIcon"})
         expected.insert(std::string("Interface/") + texture + ".tex");
     ASSERT_GT(expected.size(), 30u);
 

@@ -178,6 +178,21 @@ TEST(UiTexturesTest, TheSmileAndTheFrownBendTheirMouthsApart)
     EXPECT_EQ(dark(smile, 11, 12), 0);
 }
 
+TEST(UiTexturesTest, TheDefaultCarIconIsACarOnAClearGround)
+{
+    Image icon;
+    DrawDefaultCarIconImage(icon);
+    ASSERT_EQ(icon.info.width, 256);
+    ASSERT_EQ(icon.info.height, 64);
+    // The seat's card shows through around the car.
+    for (const auto& corner : {std::pair{0, 0}, std::pair{255, 0}, std::pair{0, 63}, std::pair{255, 63}})
+        EXPECT_EQ(Texel(icon, corner.first, corner.second)[3], 0) << corner.first << "," << corner.second;
+    EXPECT_EQ(Texel(icon, 128, 40)[3], 255);   // the body
+    EXPECT_EQ(Texel(icon, 130, 20)[3], 255);   // the cabin's window band
+    EXPECT_LT(Texel(icon, 62, 56)[2], 60);     // a dark tyre below the body
+    EXPECT_EQ(Texel(icon, 128, 4)[3], 0);      // nothing above the roof
+}
+
 TEST(UiTexturesTest, EachGlyphLightsItsOwnStrokesInsideItsCell)
 {
     Image digits;

@@ -321,6 +321,42 @@ void DrawEmotionImage(Image& image, bool smile)
 
 namespace {
 
+constexpr int kCarIconWidth = 256;
+constexpr int kCarIconHeight = 64;
+
+// A grey coupe seen from its right side on a clear ground: a low body, a cabin with a light window
+// band, and two dark wheels with light hubs; the shape a seat shows until its own car is drawn.
+Rgba CarIconColor(float x, float y)
+{
+    const float wheelY = 48.0f, wheelR = 12.0f;
+    for (const float wheelX : {62.0f, 194.0f}) {
+        const float dx = x - wheelX, dy = y - wheelY;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        if (r < wheelR)
+            return r < 5.0f ? Rgba{0.75f, 0.75f, 0.78f, 1} : Rgba{0.10f, 0.10f, 0.11f, 1};
+    }
+    const bool body = y >= 30.0f && y < 50.0f && x >= 20.0f && x < 236.0f;
+    // The cabin's sides slope: wider at the waist (y 30) than at the roof (y 12).
+    const float t = (30.0f - y) / 18.0f;
+    const bool cabin = y >= 12.0f && y < 30.0f && x >= 80.0f + t * 30.0f && x < 180.0f - t * 25.0f;
+    if (cabin) {
+        const bool window = y >= 16.0f && y < 28.0f && x >= 90.0f + t * 28.0f && x < 172.0f - t * 23.0f;
+        return window ? Rgba{0.70f, 0.80f, 0.90f, 1} : Rgba{0.55f, 0.56f, 0.60f, 1};
+    }
+    if (body)
+        return y < 33.0f ? Rgba{0.70f, 0.71f, 0.75f, 1} : Rgba{0.55f, 0.56f, 0.60f, 1};
+    return {0, 0, 0, 0};
+}
+
+}  // namespace
+
+void DrawDefaultCarIconImage(Image& image)
+{
+    Paint(image, kCarIconWidth, kCarIconHeight, &CarIconColor);
+}
+
+namespace {
+
 constexpr int kLoadingWidth = 256;
 constexpr int kLoadingHeight = 192;
 constexpr int kImeWidth = 32;
@@ -596,7 +632,16 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     DrawEmotionImage(smile, true);
     Image frown;
     DrawEmotionImage(frown, false);
-    return Save(smile, emotions + "/smile.tex", asSources) && Save(frown, emotions + "/frown.tex", asSources);
+    if (!Save(smile, emotions + "/smile.tex", asSources) || !Save(frown, emotions + "/frown.tex", asSources))
+        return false;
+    const std::string icons = folder + "/Icon";
+    if (!MakeFolders(icons)) {
+        LogError("make_ui_textures: cannot make the folder; path=%s", icons.c_str());
+        return false;
+    }
+    Image carIcon;
+    DrawDefaultCarIconImage(carIcon);
+    return Save(carIcon, icons + "/defaultCarIcon.tex", asSources);
 }
 
 namespace {

@@ -16,6 +16,8 @@
 //   scroll bar's arrow buttons, a raised grey square with a dark triangle pointing that way.
 // - "Interface/Emotion/smile.tex", "frown.tex" (16 x 16): the chat emotion icons, a round yellow
 //   face on a clear ground, its mouth bent up or down.
+// - "Interface/Icon/defaultCarIcon.tex" (256 x 64): a seat's car icon when none can be drawn, a
+//   grey coupe from its right side on a clear ground.
 // - "Interface/ime.tex" (32 x 16): the input method's indicator, English (a blue plate with a
 //   bar) on the left half, native (a red plate with a ring) on the right.
 // - "Interface/LoadingIMG/00.tex" to "02.tex" (256 x 192): the loading screen's pictures, a road
@@ -47,6 +49,7 @@ void DrawToggleImage(Image& image);
 // Direction 0 up, 1 down, 2 left, 3 right.
 void DrawArrowImage(Image& image, int direction);
 void DrawEmotionImage(Image& image, bool smile);
+void DrawDefaultCarIconImage(Image& image);
 void DrawImeImage(Image& image);
 // index 0, 1 or 2.
 void DrawLoadingImage(Image& image, int index);
