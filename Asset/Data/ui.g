@@ -3976,6 +3976,7 @@ client
         myCarListWindow
             id carChangeList
             bounds ( x 16, y 60, width 240, height 400 )
+            visible true
             anchorNode ( )
             background ( color "#202830FF" )
             cols 2
@@ -3991,20 +3992,21 @@ client
         car
             id displayCar
             bounds ( x 272, y 300, width 362, height 146 )
-            bgColor "#202830FF"
+            background ( color "#202830FF" )
             camera ( fov 40, pos ( x 0, y -6, z 1.8 ) )
             rotationSpeed 1.0
             gradDuration 1000
-            reflection true
         window
             id specWin
             bounds ( x 272, y 56, width 362, height 240 )
+            visible true
             label ( id carMakerLabel, bounds ( x 0, y 218, width 180, height 20 ), font default_small )
             label ( id carLifespanLabel, bounds ( x 180, y 218, width 182, height 20 ), font default_small, align right )
             list
                 id carDetailSpecList
                 bounds ( x 0, y 0, width 362, height 214 )
                 font default_small
+                rowHeight 15
                 select none
                 background ( color "#202830FF" )
                 column ( width 50 )
@@ -4057,6 +4059,7 @@ client
             id carDetailSpecList
             bounds ( x 16, y 236, width 330, height 236 )
             font default_small
+            rowHeight 16
             select none
             background ( color "#202830FF" )
             column ( width 50 )
@@ -4115,6 +4118,7 @@ client
         list
             id licenseTestList
             bounds ( x 16, y 64, width 280, height 544 )
+            selectedColor "#FFD040FF"
             margin ( x 4, y 2 )
             rowHeight 24
             background ( color "#202830FF" )
@@ -4131,12 +4135,13 @@ client
         car
             id displayCar
             bounds ( x 312, y 328, width 472, height 280 )
-            camera ( fov 40, pos ( x 0, y -6, z 1.8 ) )
+            camera ( fov 40, pos ( x 0, y -8, z 2.2 ) )
             rotationSpeed 1.0
             gradDuration 1000
         window
             id licenseDescWin
             bounds ( x 312, y 64, width 472, height 256 )
+            visible true
             background ( color "#202830E0" )
             label ( id missionName, bounds ( x 8, y 224, width 456, height 26 ), font title )
             card
@@ -4174,7 +4179,7 @@ client
             id missionRequistesWin
             bounds ( x 150, y 250, width 500, height 220 )
             background ( tiledImage ( ref windowFrame ) )
-            visible false
+            invisible
             label ( id missionRequistesTitle, bounds ( x 16, y 180, width 468, height 28 ), align center, text "${str_mission_requirements}" )
             label ( id requiredCaption, bounds ( x 136, y 150, width 170, height 22 ), font default_small, text "${str_required}" )
             label ( id currentCaption, bounds ( x 314, y 150, width 170, height 22 ), font default_small, text "${str_current}" )
