@@ -4033,6 +4033,12 @@ client
             text "${str_car_spec}"
             action ( toggleSpecWin )
         button
+            id carInfoBtn
+            bounds ( x 146, y 16, width 120, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_car_info}"
+            action ( showCarInfo )
+        button
             id changeCarBtn
             bounds ( x 384, y 16, width 120, height 32 )
             buttonDef ( normal btnN, over btnO, pushed btnP )

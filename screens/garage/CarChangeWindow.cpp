@@ -13,6 +13,7 @@
 #include "screens/CarWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"
+#include "screens/garage/CarInfoWindow.h"
 #include "screens/garage/CarSpecTable.h"
 #include "screens/garage/GarageWindowText.h"
 #include "ui/CardWidget.h"
@@ -186,9 +187,28 @@ bool CarChangeWindow::HandleAction(Widget*, DataNode* action)
         specWin->SetVisible(!specWin->IsVisible());
         return true;
     }
+    if (word == "showCarInfo") {
+        ShowCarInfo();
+        return true;
+    }
     if (word == "cancelBtn")
         return true;
     return false;
+}
+
+void CarChangeWindow::ShowCarInfo()
+{
+    std::uint32_t itemId = 0;
+    int carId = 0;
+    carList->GetSelection(itemId, carId);
+    WindowManager* windows = GetUiWindowManager();
+    auto* info = windows ? dynamic_cast<CarInfoWindow*>(windows->FindWidget("carInfoWin")) : nullptr;
+    if (!info || (itemId == 0 && carId == 0))
+        return;
+    if (itemId > 0)
+        info->Open(itemId, true);
+    else
+        info->Open(static_cast<std::uint32_t>(carId), false);
 }
 
 void CarChangeWindow::Show()

@@ -9,7 +9,8 @@
 //     carChangeWin->Open(roomMode, mustSelect);   // the garage scene's OpenCarChangeWindow
 //
 // Actions: "carClassChanged N" toggles mark N (1..6), "updateCarList" refills, "selectCar"
-// (a grid button) shows the car, "changeCar", "toggleSpecWin", "cancelBtn". With mustSelect the
+// (a grid button) shows the car, "changeCar", "toggleSpecWin", "showCarInfo" (the car information
+// window for the chosen car), "cancelBtn". With mustSelect the
 // window cannot be cancelled and "changeCar" without a car is refused with
 // "str_must_select_car". Main thread only.
 
@@ -43,6 +44,8 @@ public:
     void RefillList();
     void RefreshSpec();
     void ChangeCar();
+    // The car information window ("carInfoWin") for the chosen car; nothing without one.
+    void ShowCarInfo();
 
     // The garage's shared dialogs (the current scene at Eval; tests set their own).
     void SetHost(GarageHost* garageHost) { host = garageHost; }

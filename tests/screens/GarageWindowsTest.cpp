@@ -390,6 +390,21 @@ TEST_F(GarageWindowsTest, TheChosenCarsFiguresFillColumnTwoAndLeaveColumnOneEmpt
     EXPECT_NE(Child<CarWidget>(window, "displayCar")->GetCar(), nullptr);
 }
 
+TEST_F(GarageWindowsTest, TheChosenCarsDetailsOpenOverTheCarChange)
+{
+    AddCar(5, kTurboCar, 0);
+    SetClassFilters(true);
+    auto* info = MakeWindow<CarInfoWindow>("carInfoWindow", "carInfoWin");
+    CarChangeWindow* window = MakeCarChange();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(info, nullptr);
+    window->Open(false, 0);
+    EXPECT_TRUE(Act(window, "showCarInfo"));
+    EXPECT_TRUE(ModalOpen(info));
+    EXPECT_EQ(info->GetItemId(), 5u);
+    EXPECT_EQ(info->GetCarId(), kTurboCar);
+}
+
 // --- Car information ---------------------------------------------------------------------------
 
 TEST_F(GarageWindowsTest, ABareModelShowsNoKilometresAndTheSameFiguresTwice)
