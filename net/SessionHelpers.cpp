@@ -171,3 +171,25 @@ const char* LocationStringKey(std::uint32_t location)
         return "";
     }
 }
+
+std::string GuideState::ToText() const
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t word : bits.Words()) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(word >> shift));
+    }
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        const std::size_t left = bytes.size() - at;
+        const std::uint32_t group = (static_cast<std::uint32_t>(bytes[at]) << 16) |
+                                    (left > 1 ? static_cast<std::uint32_t>(bytes[at + 1]) << 8 : 0u) |
+                                    (left > 2 ? static_cast<std::uint32_t>(bytes[at + 2]) : 0u);
+        text.push_back(kAlphabet[(group >> 18) & 63]);
+        text.push_back(kAlphabet[(group >> 12) & 63]);
+        text.push_back(left > 1 ? kAlphabet[(group >> 6) & 63] : '=');
+        text.push_back(left > 2 ? kAlphabet[group & 63] : '=');
+    }
+    return text;
+}

@@ -16,6 +16,7 @@
 #include "net/ProtocolFields.h"
 
 #include <cstdint>
+#include <string>
 
 struct PlayerInfoStat;
 
@@ -52,6 +53,10 @@ public:
     // "guideState(<text>) contains more bits (<decoded bits> / 128), additional bits are
     // truncated". A text of any length is safe.
     void SetFromText(const char* text);
+
+    // The set as base64 text (RFC 4648, padded) of its four words, lowest byte first: what
+    // SetFromText reads back.
+    std::string ToText() const;
 
     BitSet& Bits() { return bits; }
     const BitSet& Bits() const { return bits; }

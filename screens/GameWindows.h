@@ -14,6 +14,11 @@
 #include "screens/OptionWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/QuestWindow.h"
+#include "screens/garage/CarChangeWindow.h"
+#include "screens/garage/CarInfoWindow.h"
+#include "screens/garage/FollowWindow.h"
+#include "screens/garage/GuideNoticeWindow.h"
+#include "screens/garage/NewLicenseWindow.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
@@ -57,16 +62,6 @@ public:
     bool OnStateChanged(int) override { return false; }
 };
 class DriverWindow : public WindowWidget {};
-class FollowWindow : public WindowWidget {
-public:
-    FollowWindow() = default;
-    void SetTitle(const char16_t*) {}
-    void SetTarget(const char16_t*) {}
-    void SetButtons(const char*, const char*) {}
-    void SetFollowInfo(const ChannelRef&) {}
-    const ChannelRef* GetFollowInfo() const { return nullptr; }
-    const char16_t* GetKeyText() const { return u""; }
-};
 class MakerListWidget : public WindowWidget {
 public:
     MakerListWidget() = default;
@@ -94,10 +89,6 @@ public:
     bool OnStateChanged(int) override { return false; }
 };
 class UserProfileWindow : public WindowWidget {};
-class GuideNoticeWindow : public WindowWidget {
-public:
-    GuideNoticeWindow() = default;
-};
 // The base of the shop and garage list windows.
 class NewListWindow : public WindowWidget {
 public:
@@ -129,19 +120,4 @@ class NewPartSelectionWindow : public WindowWidget {
 public:
     NewPartSelectionWindow() = default;
 };
-class NewLicenseWindow : public WindowWidget {
-public:
-    NewLicenseWindow() = default;
-};
-class CarInfoWindow : public WindowWidget {
-public:
-    CarInfoWindow() = default;
-    void Open(std::uint32_t, bool) {}
-};
 class NumberDecalWidget : public WindowWidget {};
-class CarChangeWindow : public WindowWidget {
-public:
-    CarChangeWindow() = default;
-    // mustSelect 1: the window cannot be cancelled.
-    void Open(bool, int) {}
-};

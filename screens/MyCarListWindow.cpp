@@ -10,6 +10,7 @@
 #include "ui/ButtonWidget.h"
 #include "ui/ImageDrawable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@ namespace {
 constexpr float kDimmed[4] = {1.0f, 1.0f, 1.0f, 0.3f};
 constexpr float kFull[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr int kClassCount = 6;
+constexpr int kNoClass = 6;
 
 // The icon file of a car: its "icon" joined to the nearest "folder"; empty (logged) when the car
 // or its node is unknown.
@@ -68,6 +70,7 @@ void MyCarListWindow::Eval(DataNode* node)
     cellWidth = (GetWidth() - 2.0f * marginX - static_cast<float>(cols - 1) * gapX) / static_cast<float>(cols);
     cellHeight = (GetHeight() - 2.0f * marginY - static_cast<float>(rows - 1) * gapY) / static_cast<float>(rows);
     revealed = cols;
+    gridRows = rows;
 }
 
 void MyCarListWindow::FillAllClasses(bool roomMode, bool withBasic, bool withOwned)
@@ -93,18 +96,28 @@ void MyCarListWindow::Fill(bool roomMode, bool withBasic, bool withOwned, const 
         maxGrade = session->Room().GetGradeMax();
     }
     auto admitted = [&](const CarStat& stat) {
-        if (stat.carClass < 0 || stat.carClass >= kClassCount || !classes[stat.carClass])
+        // A car below every class threshold (class 6) counts under the last mark, "F".
+        const int mark = stat.carClass == kNoClass ? kClassCount - 1 : stat.carClass;
+        if (mark < 0 || mark >= kClassCount || !classes[mark])
             return false;
         const auto grade = static_cast<std::uint32_t>(std::max(stat.grade, 0));
         return !roomMode || (grade >= minGrade && grade <= maxGrade);
     };
+    // The cars are gathered first: the fixed grid numbers its anchor rows from the bottom, so it
+    // needs to know how many rows the cars take.
+    struct Entry {
+        std::uint32_t itemId;
+        int carId;
+        bool chosen;
+    };
+    std::vector<Entry> entries;
     if (withOwned) {
         for (const OwnedCar& car : session->GetOwnedCars()) {
             const CarStat* stat = FindOwnedCarStat(car.itemId);
             if (!stat || !admitted(*stat))
                 continue;
             const bool chosen = car.itemId == session->GetSelectedCarItemId();
-            AddButton(car.itemId, static_cast<int>(car.carId), chosen);
+            entries.push_back({car.itemId, static_cast<int>(car.carId), chosen});
         }
     }
     if (withBasic) {
@@ -127,9 +140,13 @@ void MyCarListWindow::Fill(bool roomMode, bool withBasic, bool withOwned, const 
             }
             const bool chosen =
                 session->GetSelectedCarItemId() == 0 && session->GetSelectedCarId() == static_cast<std::uint32_t>(carId);
-            AddButton(0, carId, chosen);
+            entries.push_back({0, carId, chosen});
         }
     }
+    const int usedRows = (static_cast<int>(entries.size()) + cols - 1) / cols;
+    gridRows = std::max(rows, usedRows);
+    for (const Entry& entry : entries)
+        AddButton(entry.itemId, entry.carId, entry.chosen);
     if (scrollable)
         UpdateScrollRange();
     ApplyReveal();
@@ -150,14 +167,16 @@ void MyCarListWindow::AddButton(std::uint32_t itemId, int carId, bool highlight)
         button->SetOverDrawable(over);
     }
     AddChild(button, false);
-    RegisterAnchor(button, scrollable ? row : rows - row, column, false);
+    // More cars than the grid's rows: the rows below the last grow the grid downwards, and every
+    // anchor row stays 1 or above (a row of 0 or below would share its key with another cell).
+    RegisterAnchor(button, scrollable ? row : gridRows - row, column, false);
     char text[48];
     std::snprintf(text, sizeof text, "selectCar %u %d", itemId, carId);
     auto action = std::make_unique<DataNode>("__none__");
     if (action->ParseBuffer(text, std::strlen(text)))
         button->SetAction(action.release());
     char name[32];
-    std::snprintf(name, sizeof name, "test_%d_%d", rows - row, column);
+    std::snprintf(name, sizeof name, "test_%d_%d", gridRows - row, column);
     button->SetName(name);
     const float left = (cellWidth + gapX) * static_cast<float>(column) + marginX;
     const float top = scrollable ? -(cellHeight + gapY) * static_cast<float>(row)

@@ -49,6 +49,7 @@ private:
 
     int cols = 3;
     int rows = 15;
+    int gridRows = 15;   // rows of the anchor grid: rows, or more when the cars need more
     float marginX = 10.0f, marginY = 10.0f;
     float gapX = 5.0f, gapY = 5.0f;
     float zoomX = 5.0f, zoomY = 5.0f;

@@ -21,7 +21,7 @@
 // definition, shown by the window manager 100 ms after the pointer enters the label and hidden
 // when it leaves:
 //
-//     label ( id title, text "${str_title}", tooltip ( str "${str_title_tip}", anchor B2T ) )
+//     label ( id title, text "${str_game_title}", tooltip ( str "${str_title_tip}", anchor B2T ) )
 
 #include "core/Text.h"
 #include "ui/Widget.h"

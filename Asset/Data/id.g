@@ -201,6 +201,11 @@ mission
     1 license.none01
     2 license.none02
     3 license.none03
+# The guides of the garage's notices (bits of the setting "guideState"; "guide_<name>" texts).
+guide
+    1 garage
+    2 license
+    3 carChange
 # Quest types: each id equals its state group's.
 questType
     1 tutorialQuest

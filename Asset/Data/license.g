@@ -1,9 +1,13 @@
 # The driving-licence tests, one section per mission ("license.none01" in the ID catalog type
 # "mission"). Times are "m:ss.mmm". Locators are the course's own ("Grid01", "trackpoint2", ...).
-# Condition ids are those of quest/clientConditions.g.
+# Condition ids are those of quest/clientConditions.g. The licence centre of the garage shows
+# "name" and "desc" (string keys) and lets a test start once its requirements are met:
+# "requiredLicense" (held at least), "requiredMission" (each with a trophy), "requiredNumRaces".
 none01
     category beginner
     text license_none01_title
+    name license_none01_title
+    desc license_none01_desc
     course course.harbourLoop
     car car.sample
     startPoint Grid01
@@ -36,6 +40,10 @@ none01
 none02
     category beginner
     text license_none02_title
+    name license_none02_title
+    desc license_none02_desc
+    requiredLicense tutorial
+    requiredMission ( license.none01 )
     course course.harbourLoop
     car car.sample
     startPoint Grid01
@@ -68,6 +76,9 @@ none02
 none03
     category beginner
     text license_none03_title
+    name license_none03_title
+    desc license_none03_desc
+    requiredMission ( license.none02 )
     course course.harbourLoop
     car car.sample
     startPoint Grid01

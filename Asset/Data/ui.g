@@ -1058,9 +1058,9 @@ client
         # The main menu: the garage, a quick race against the computer, leaving the game.
         window
             id mainMenu
-            bounds ( x 16, y 420, width 184, height 180 )
+            bounds ( x 16, y 420, width 184, height 260 )
             background ( tiledImage ( ref windowFrame ) )
-            label ( id mainMenuTitle, bounds ( x 12, y 140, width 160, height 24 ), align center, text "${str_main_menu}" )
+            label ( id mainMenuTitle, bounds ( x 12, y 220, width 160, height 24 ), align center, text "${str_main_menu}" )
             button
                 id garageBtn
                 bounds ( x 12, y 96, width 160, height 32 )
@@ -1079,6 +1079,18 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_exit}"
                 action ( modal newConfirmExitWin )
+            button
+                id licenseMenuBtn
+                bounds ( x 12, y 176, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_license_centre}"
+                action ( modeless newLicenseWin )
+            button
+                id carChangeMenuBtn
+                bounds ( x 12, y 136, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_car_change_title}"
+                action ( modalCarChangeWin )
         # The shared preview stage; the garage window and the race room draw it in their place.
         previewWindow
             id previewWin
@@ -1304,21 +1316,22 @@ client
                 item ( id addFriend, name "${str_add_friend}", action ( popupMessage addFriend ) )
                 item ( id addMute, name "${str_add_mute}", action ( popupMessage addMute ) )
         # Windows whose screens come later: each an empty window of its class.
-        carChangeWindow ( id carChangeWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        carChangeWindow ( id carChangeWin, ref carChangeWin )
         newCarShopWindow ( id newCarShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
         newAgencyShopWindow ( id newAgencyShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
         newPartShopWindow ( id newPartShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
         newChannelListWindow ( id newChannelListWin, bounds ( x 216, y 8, width 800, height 712 ) )
-        newLicenseWindow ( id newLicenseWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newLicenseWindow ( id newLicenseWin, ref newLicenseWin )
         championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
-        carInfoWindow ( id carInfoWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        carInfoWindow ( id carInfoWin, ref carInfoWin )
         userProfileWindow ( id userProfileWin, bounds ( x 262, y 180, width 500, height 400 ) )
         communityWindow ( id newCommunityWin, bounds ( x 216, y 8, width 800, height 712 ) )
-        followWindow ( id newFollowWin, bounds ( x 312, y 300, width 400, height 160 ) )
+        followWindow ( id newFollowWin, ref newFollowWin )
         questWindow ( id questWin, ref questWin )
         consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
+        guideNoticeWindow ( id guideNoticeWin, ref guideNoticeWin )
         # The player's garage: the car grid behind its shutter, the car on the lift, its figures.
         newGarageWindow
             id newGarageWin
@@ -2865,6 +2878,7 @@ client
         # The options (O) and the player's music, the windows the garage shows.
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
+        guideNoticeWindow ( id guideNoticeWin, ref guideNoticeWin )
         # Plays the player's last replay ("playLastReplay"); without one, the replay list.
         window
             id lastReplayWin
@@ -3105,7 +3119,7 @@ client
                     height 28
                 align center
                 font default_big
-                text "${str_title}"
+                text "${str_game_title}"
                 shadow drop
                 tooltip
                     str "${str_title_tip}"
@@ -3937,3 +3951,291 @@ client
                     height 20
                 align right
                 font default_small
+    # --- The garage's car change, car information, licence, guide and follow windows ---
+    # The car to race with: the owned cars of the ticked classes (a mark over a class button
+    # means its class is listed), the chosen car turning beside its figures.
+    carChangeWindow
+        id carChangeWin
+        bounds ( x 187, y 104, width 650, height 560 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id carChangeTitle, bounds ( x 16, y 520, width 618, height 28 ), align center, font title, text "${str_car_change_title}" )
+        button ( id l1ClassBtn, bounds ( x 16, y 480, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L1", action ( carClassChanged 1 ) )
+        button ( id l2ClassBtn, bounds ( x 84, y 480, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L2", action ( carClassChanged 2 ) )
+        button ( id l3ClassBtn, bounds ( x 152, y 480, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L3", action ( carClassChanged 3 ) )
+        button ( id l4ClassBtn, bounds ( x 220, y 480, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L4", action ( carClassChanged 4 ) )
+        button ( id l5ClassBtn, bounds ( x 288, y 480, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L5", action ( carClassChanged 5 ) )
+        button ( id l6ClassBtn, bounds ( x 356, y 480, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "F", action ( carClassChanged 6 ) )
+        label ( id l1SelectionLabel, bounds ( x 20, y 486, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l2SelectionLabel, bounds ( x 88, y 486, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l3SelectionLabel, bounds ( x 156, y 486, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l4SelectionLabel, bounds ( x 224, y 486, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l5SelectionLabel, bounds ( x 292, y 486, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l6SelectionLabel, bounds ( x 360, y 486, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        check ( id ownedCarCheck, bounds ( x 430, y 484, width 100, height 20 ), font default_small, text "${str_owned_cars}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( updateCarList ) )
+        check ( id basicCarCheck, bounds ( x 536, y 484, width 100, height 20 ), font default_small, text "${str_basic_cars}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( updateCarList ) )
+        myCarListWindow
+            id carChangeList
+            bounds ( x 16, y 60, width 240, height 400 )
+            visible true
+            anchorNode ( )
+            background ( color "#202830FF" )
+            cols 2
+            rows 5
+            margin ( x 6, y 6 )
+            gab ( x 4, y 4 )
+            zoom ( x 3, y 3 )
+        label ( id carTitleLabel, bounds ( x 272, y 450, width 300, height 24 ) )
+        card
+            id carClassCard
+            bounds ( x 590, y 454, width 40, height 16 )
+            cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
+        car
+            id displayCar
+            bounds ( x 272, y 300, width 362, height 146 )
+            background ( color "#202830FF" )
+            camera ( fov 40, pos ( x 0, y -6, z 1.8 ) )
+            rotationSpeed 1.0
+            gradDuration 1000
+        window
+            id specWin
+            bounds ( x 272, y 56, width 362, height 240 )
+            visible true
+            label ( id carMakerLabel, bounds ( x 0, y 218, width 180, height 20 ), font default_small )
+            label ( id carLifespanLabel, bounds ( x 180, y 218, width 182, height 20 ), font default_small, align right )
+            list
+                id carDetailSpecList
+                bounds ( x 0, y 0, width 362, height 214 )
+                font default_small
+                rowHeight 15
+                select none
+                background ( color "#202830FF" )
+                column ( width 50 )
+                column ( width 25, align right )
+                column ( width 25, align right )
+                text ( "${str_spec_heading}", "${str_spec_stock}", "${str_spec_this_car}" )
+                text ( "${str_spec_displacement}" )
+                text ( "${str_spec_mass}" )
+                text ( "${str_spec_width}" )
+                text ( "${str_spec_length}" )
+                text ( "&-" )
+                text ( "${str_spec_wheelbase}" )
+                text ( "${str_spec_track}" )
+                text ( "${str_spec_height}" )
+                text ( "&-" )
+                text ( "${str_spec_power}" )
+                text ( "${str_spec_torque}" )
+                text ( "${str_spec_top_speed}" )
+                text ( "${str_spec_accel}" )
+        button
+            id carSpecBtn
+            bounds ( x 16, y 16, width 120, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_car_spec}"
+            action ( toggleSpecWin )
+        button
+            id carInfoBtn
+            bounds ( x 146, y 16, width 120, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_car_info}"
+            action ( showCarInfo )
+        button
+            id changeCarBtn
+            bounds ( x 384, y 16, width 120, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_car_change_ok}"
+            action ( changeCar )
+        button
+            id cancelBtn
+            bounds ( x 514, y 16, width 120, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_cancel}"
+            action ( cancelBtn, closeCarChangeWin )
+    # One car's details: its figures beside the stock car of its model, its maker, nation,
+    # engine life left and description.
+    carInfoWindow
+        id carInfoWin
+        bounds ( x 212, y 124, width 600, height 520 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id carSpecTitleLabel, bounds ( x 16, y 480, width 500, height 28 ), font title )
+        card
+            id carClassCard
+            bounds ( x 544, y 486, width 40, height 16 )
+            cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
+        list
+            id carDetailSpecList
+            bounds ( x 16, y 236, width 330, height 236 )
+            font default_small
+            rowHeight 16
+            select none
+            background ( color "#202830FF" )
+            column ( width 50 )
+            column ( width 25, align right )
+            column ( width 25, align right )
+            text ( "${str_spec_heading}", "${str_spec_stock}", "${str_spec_this_car}" )
+            text ( "${str_spec_displacement}" )
+            text ( "${str_spec_mass}" )
+            text ( "${str_spec_width}" )
+            text ( "${str_spec_length}" )
+            text ( "&-" )
+            text ( "${str_spec_wheelbase}" )
+            text ( "${str_spec_track}" )
+            text ( "${str_spec_height}" )
+            text ( "&-" )
+            text ( "${str_spec_power}" )
+            text ( "${str_spec_torque}" )
+            text ( "${str_spec_top_speed}" )
+            text ( "${str_spec_accel}" )
+        label ( id carHistoryTitleLabel, bounds ( x 362, y 448, width 222, height 24 ) )
+        label ( id carMakerCaption, bounds ( x 362, y 416, width 90, height 20 ), font default_small, text "${str_car_maker}" )
+        label ( id carMakerLabel, bounds ( x 456, y 416, width 128, height 20 ), font default_small )
+        label ( id carNationCaption, bounds ( x 362, y 392, width 90, height 20 ), font default_small, text "${str_car_nation}" )
+        label ( id carNationLabel, bounds ( x 456, y 392, width 128, height 20 ), font default_small )
+        label ( id carLifespanCaption, bounds ( x 362, y 368, width 90, height 20 ), font default_small, text "${str_car_lifespan}" )
+        label ( id carLifespanLabel, bounds ( x 456, y 368, width 128, height 20 ), font default_small )
+        list
+            id carDescList
+            bounds ( x 16, y 60, width 568, height 164 )
+            wrap auto
+            select none
+            background ( color "#202830FF" )
+        button
+            id carInfoOkBtn
+            bounds ( x 240, y 16, width 120, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_ok}"
+            action ( closeModal )
+    # The licence centre: the tests of one licence with the trophy held in each, the chosen
+    # test's car, course, description and trophy times; the licences above the next one are shut.
+    newLicenseWindow
+        id newLicenseWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id licenseWinTitle, bounds ( x 16, y 668, width 768, height 32 ), align center, font title, text "${str_license_centre}" )
+        button ( id license1Btn, bounds ( x 16, y 624, width 148, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${license_beginner}", action ( setLicense beginner ) )
+        button ( id license2Btn, bounds ( x 172, y 624, width 148, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${license_rookie}", action ( setLicense rookie ) )
+        button ( id license3Btn, bounds ( x 328, y 624, width 148, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${license_amateur}", action ( setLicense amateur ) )
+        button ( id license4Btn, bounds ( x 484, y 624, width 148, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${license_pro}", action ( setLicense pro ) )
+        button ( id license5Btn, bounds ( x 640, y 624, width 144, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${license_master}", action ( setLicense master ) )
+        label ( id license1SelectionLabel, bounds ( x 22, y 632, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id license2SelectionLabel, bounds ( x 178, y 632, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id license3SelectionLabel, bounds ( x 334, y 632, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id license4SelectionLabel, bounds ( x 490, y 632, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id license5SelectionLabel, bounds ( x 646, y 632, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        list
+            id licenseTestList
+            bounds ( x 16, y 64, width 280, height 544 )
+            selectedColor "#FFD040FF"
+            margin ( x 4, y 2 )
+            rowHeight 24
+            background ( color "#202830FF" )
+            border thinGrayFlat
+            column ( type image, width 14, align center, size ( y 70 ) )
+            column ( type string, width 86 )
+            imageList
+                none ( name none, path ( image ( file Interface/check.tex, x 0, y 0, width 16, height 16 ) ) )
+                bronze ( name bronze, path ( image ( file Interface/check.tex, x 16, y 0, width 16, height 16, color "#C08040FF" ) ) )
+                silver ( name silver, path ( image ( file Interface/check.tex, x 16, y 0, width 16, height 16, color "#D0D0E0FF" ) ) )
+                gold ( name gold, path ( image ( file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F0C020FF" ) ) )
+            action ( showMission )
+        label ( id backgroundImage, bounds ( x 312, y 328, width 472, height 280 ), background ( color "#101418FF" ) )
+        car
+            id displayCar
+            bounds ( x 312, y 328, width 472, height 280 )
+            camera ( fov 40, pos ( x 0, y -8, z 2.2 ) )
+            rotationSpeed 1.0
+            gradDuration 1000
+        window
+            id licenseDescWin
+            bounds ( x 312, y 64, width 472, height 256 )
+            visible true
+            background ( color "#202830E0" )
+            label ( id missionName, bounds ( x 8, y 224, width 456, height 26 ), font title )
+            card
+                id carEdt
+                bounds ( x 8, y 200, width 40, height 16 )
+                cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
+            label ( id carName, bounds ( x 56, y 196, width 200, height 22 ) )
+            label ( id courseName, bounds ( x 264, y 196, width 200, height 22 ), align right )
+            list ( id missionText, bounds ( x 8, y 72, width 456, height 118 ), wrap auto, select none )
+            label ( id missionGoldCaption, bounds ( x 8, y 40, width 80, height 22 ), fgColor "#F0C020FF", text "${str_license_gold}" )
+            label ( id missionGoldTime, bounds ( x 88, y 40, width 96, height 22 ) )
+            label ( id missionSilverCaption, bounds ( x 8, y 14, width 80, height 22 ), fgColor "#D0D0E0FF", text "${str_license_silver}" )
+            label ( id missionSilverTime, bounds ( x 88, y 14, width 96, height 22 ) )
+            label ( id missionBronzeCaption, bounds ( x 200, y 14, width 80, height 22 ), fgColor "#C08040FF", text "${str_license_bronze}" )
+            label ( id missionBronzeTime, bounds ( x 280, y 14, width 96, height 22 ) )
+            label ( id numPlayers, bounds ( x 384, y 14, width 80, height 22 ), align right )
+        button
+            id previewTestBtn
+            bounds ( x 312, y 16, width 150, height 36 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_license_demo}"
+        button
+            id startTestBtn
+            bounds ( x 472, y 16, width 150, height 36 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_license_start}"
+        button
+            id licenseCloseBtn
+            bounds ( x 634, y 16, width 150, height 36 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_back}"
+            action ( closeModeless newLicenseWin, modeless mainMenu )
+        # What a test asks of the player, beside what the player has.
+        window
+            id missionRequistesWin
+            bounds ( x 150, y 250, width 500, height 220 )
+            background ( tiledImage ( ref windowFrame ) )
+            invisible
+            label ( id missionRequistesTitle, bounds ( x 16, y 180, width 468, height 28 ), align center, text "${str_mission_requirements}" )
+            label ( id requiredCaption, bounds ( x 136, y 150, width 170, height 22 ), font default_small, text "${str_required}" )
+            label ( id currentCaption, bounds ( x 314, y 150, width 170, height 22 ), font default_small, text "${str_current}" )
+            label ( id licenseRequiredCaption, bounds ( x 16, y 122, width 116, height 22 ), text "${str_req_license}" )
+            label ( id licenseRequiredLabel, bounds ( x 136, y 122, width 170, height 22 ) )
+            label ( id licenseCurrentLabel, bounds ( x 314, y 122, width 170, height 22 ) )
+            label ( id missionRequiredCaption, bounds ( x 16, y 96, width 116, height 22 ), text "${str_req_mission}" )
+            label ( id missionRequiredLabel, bounds ( x 136, y 96, width 170, height 22 ) )
+            label ( id missionCurrentLabel, bounds ( x 314, y 96, width 170, height 22 ) )
+            label ( id racesRequiredCaption, bounds ( x 16, y 70, width 116, height 22 ), text "${str_req_races}" )
+            label ( id racesRequiredLabel, bounds ( x 136, y 70, width 170, height 22 ) )
+            label ( id racesCurrentLabel, bounds ( x 314, y 70, width 170, height 22 ) )
+            button
+                id missionRequistesOkBtn
+                bounds ( x 190, y 16, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( closeModal )
+    # Guides the player has not read yet: one notice each (the middle one for a single guide).
+    guideNoticeWindow
+        id guideNoticeWin
+        bounds ( x 16, y 360, width 184, height 52 )
+        button ( id notice1, bounds ( x 4, y 8, width 56, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_guide_notice}", action ( clicked ) )
+        button ( id notice2, bounds ( x 64, y 8, width 56, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_guide_notice}", action ( clicked ) )
+        button ( id notice3, bounds ( x 124, y 8, width 56, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_guide_notice}", action ( clicked ) )
+    # Whether to go to another player's race room: who asks, the room and, for a locked room,
+    # its password.
+    followWindow
+        id newFollowWin
+        bounds ( x 312, y 290, width 400, height 190 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id followTitle, bounds ( x 16, y 152, width 368, height 28 ), align center, font title )
+        label ( id followTarget, bounds ( x 16, y 124, width 368, height 24 ), align center )
+        label ( id followWhere, bounds ( x 16, y 98, width 368, height 24 ), align center )
+        label ( id followKeyLabel, bounds ( x 40, y 64, width 120, height 22 ), text "${str_room_password}" )
+        edit
+            id followKeyEdit
+            bounds ( x 168, y 64, width 160, height 22 )
+            background ( color "#202830FF" )
+            border sunken
+            margin ( x 4, y 0 )
+        button
+            id followOkayBtn
+            bounds ( x 100, y 16, width 90, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${cmd_okay}"
+            action ( follow )
+        button
+            id followCancelBtn
+            bounds ( x 210, y 16, width 90, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${cmd_cancel}"
+            action ( closeModal )

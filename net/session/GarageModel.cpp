@@ -129,6 +129,15 @@ void GarageModel::LoadDrivingAids()
     guideState.SetFromText(GetOption(kOptionGuideState));
 }
 
+bool GarageModel::MarkGuideSeen(int guideId)
+{
+    if (guideId < 0 || guideId >= GuideState::kBits)
+        return false;
+    guideState.Bits().Set(static_cast<std::uint32_t>(guideId));
+    SetOption(kOptionGuideState, guideState.ToText().c_str());
+    return true;
+}
+
 void GarageModel::MakeReplayPath(char* out, std::size_t size, const char* name) const
 {
     SafeSnprintf(out, size, "%s/%s/%s", kSaveFolder, ReplayFolder(), name);

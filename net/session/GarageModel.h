@@ -114,6 +114,9 @@ public:
     void LoadDrivingAids();
     const DrivingAids& GetDrivingAids() const { return drivingAids; }
     const GuideState& GetGuideState() const { return guideState; }
+    // Marks a guide read and keeps the set in the setting "guideState"; an id outside the set is
+    // refused (false).
+    bool MarkGuideSeen(int guideId);
 
     // The replay folder and the paths in it, written into out (size bytes).
     const char* GetReplayFolderName() const { return ReplayFolder(); }

@@ -175,6 +175,8 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
         ShowWaitResponse(kWaitResponseMs);
         if (session)
             session->RepairCar(session->GetSelectedCarItemId());
+    } else if (Is(command, "showGuideWin")) {
+        ShowGuide(arg1.c_str());
     } else if (Is(command, "modalCarChangeWin")) {
         OpenCarChangeWindow(0);
     } else if (Is(command, "closeNoticeWin")) {

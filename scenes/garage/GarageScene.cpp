@@ -13,7 +13,9 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/DrivingControls.h"
+#include "core/OptionCatalogue.h"
 #include "net/GameSession.h"
+#include "net/SessionHelpers.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
 #include "render/RenderDevice.h"
@@ -35,6 +37,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +107,7 @@ void NewGarageScene::OnLoad(DataNode* definition)
 
     LookUpWidgets();
     ChooseFirstWindow();
+    RefreshGuides();
 
     GameSession* session = GetGameSession();
     if (!session || session->GetLicenseMission() == 0) {
@@ -189,6 +194,7 @@ void NewGarageScene::LookUpWidgets()
     newPlayerPopup = Require<PopupMenuWindow>(wm, "newPlayerPopup");
     replayList = Require<ListWidget>(wm, "replayList");
     consumptionItemWin = Require<ConsumptionItemWindow>(wm, "consumptionItemWin");
+    guideNoticeWin = Require<GuideNoticeWindow>(wm, "guideNoticeWin");
 }
 
 void NewGarageScene::ChooseFirstWindow()
@@ -568,6 +574,41 @@ void NewGarageScene::PlayNewQuestAnimation()
     if (!session || !manager || !session->HasNewQuest() || !newQuestLabel->GetAnimation())
         return;
     manager->GetAnimationManager()->Play(newQuestLabel->GetAnimation(), true);
+}
+
+void NewGarageScene::RefreshGuides()
+{
+    std::vector<int> unseen;
+    GameSession* session = GetGameSession();
+    if (GetOption(kOptionShowGuide)) {
+        std::vector<int> ids;
+        IdCatalog::GetIds("guide", ids);
+        std::sort(ids.begin(), ids.end());
+        for (int id : ids) {
+            const bool seen = session && id >= 0 && id < GuideState::kBits &&
+                              session->GetGuideState().Bits().Test(static_cast<std::uint32_t>(id));
+            if (!seen && unseen.size() < GuideNoticeWindow::kNotices)
+                unseen.push_back(id);
+        }
+    }
+    guideNoticeWin->SetGuides(unseen);
+    if (unseen.empty())
+        Close(guideNoticeWin);
+    else
+        Open(guideNoticeWin);
+}
+
+void NewGarageScene::ShowGuide(const char* name)
+{
+    const int id = name && name[0] ? IdCatalog::IdOf("guide", name) : -1;
+    if (id < 0) {
+        LogError("NewGarageScene: unknown guide; showGuideWin=%s", name ? name : "");
+        return;
+    }
+    ShowMessageKey(("guide_" + std::string(name)).c_str(), 0);
+    if (GameSession* session = GetGameSession())
+        session->Garage().MarkGuideSeen(id);
+    RefreshGuides();
 }
 
 void NewGarageScene::SetRoomRefresh()

@@ -43,6 +43,7 @@ class CarChangeWindow;
 class CarWidget;
 class CheckWidget;
 class EditWidget;
+class GuideNoticeWindow;
 class LabelWidget;
 class ListWidget;
 class NewChannelListWindow;
@@ -188,6 +189,10 @@ private:
     void JoinFollowedRoom();
     void ShowPlayerPopup(DataNode* action, const char* context);
     void PlayNewQuestAnimation();
+    // The guide notices: the unseen guides (at most three, lowest ids), none while "showGuide"
+    // is off; "showGuideWin NAME" shows one in the information box and marks it read.
+    void RefreshGuides();
+    void ShowGuide(const char* name);
     void SetRoomRefresh();
 
     std::uint32_t lastUpdateTime = 0;   // the clock at the previous Update, ms
@@ -253,6 +258,7 @@ private:
     WindowWidget* newFollowWin = nullptr;
     WindowWidget* questWin = nullptr;
     WindowWidget* consumptionItemWin = nullptr;
+    GuideNoticeWindow* guideNoticeWin = nullptr;
     PopupMenuWindow* newPlayerPopup = nullptr;
     std::string popupContext;               // the context word of the last "popup"
 

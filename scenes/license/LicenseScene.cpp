@@ -16,6 +16,7 @@
 #include "net/GameSession.h"
 #include "render/Camera.h"
 #include "render/RenderDevice.h"
+#include "screens/garage/LicenseMissions.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/WindowManager.h"
@@ -387,6 +388,14 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
     if (std::strcmp(name, "startMission") == 0) {
         const int row = missionList ? missionList->GetSelectedIndex() : -1;
         const int id = row >= 0 ? missionList->GetRowData(row) : chosenMission;
+        // A test whose requirements the player does not meet stays shut (as in the garage's
+        // licence centre).
+        const char* name = id > 0 ? IdCatalog::NameOf("mission", id) : nullptr;
+        DataNode* root = GetDataRoot();
+        if (name && root && !IsMissionAvailable(root->Find(name))) {
+            SetLabel("missionDescLabel", Text("str_mission_requirements"));
+            return true;
+        }
         // The chosen test loads as every test does: named by the session, the scene anew.
         if (id > 0 && session) {
             session->SetLicenseMission(std::uint32_t(id));

@@ -17,6 +17,7 @@
 #include "game/SessionGarageRules.h"
 #include "net/session/GarageRules.h"
 #include "net/GameSession.h"
+#include "net/SessionHelpers.h"
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"
 #include "screens/CarWidget.h"
@@ -575,6 +576,50 @@ TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)
     }
     EXPECT_TRUE(log.Has("NewGarageWindow: decal slot out of range; action=clickDecal slot=144")) << log.All();
     EXPECT_TRUE(log.Has("NewGarageWindow: decal slot out of range; action=removeDecal slot=500")) << log.All();
+}
+
+// --- Guides, car change and licence centre -----------------------------------------------------
+
+TEST_F(GarageSceneTest, UnreadGuidesWaitAsNoticesAndAGuideReadIsShownAndRemembered)
+{
+    NewGarageScene* scene = Show();
+    ASSERT_NE(scene, nullptr);
+    auto* notices = Find<GuideNoticeWindow>("guideNoticeWin");
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(Open("guideNoticeWin"));
+    EXPECT_EQ(notices->GetShownCount(), 3);
+    EXPECT_TRUE(Act(scene, "showGuideWin license"));
+    EXPECT_EQ(Message(), LookupString("guide_license"));
+    EXPECT_TRUE(session->GetGuideState().Bits().Test(2));
+    GuideState saved;
+    saved.SetFromText(GetOption(kOptionGuideState));
+    EXPECT_TRUE(saved.Bits().Test(2));
+    EXPECT_EQ(notices->GetShownCount(), 2);
+    EXPECT_TRUE(Act(scene, "showGuideWin nonsense"));
+    EXPECT_TRUE(log.Has("NewGarageScene: unknown guide; showGuideWin=nonsense")) << log.All();
+    EXPECT_EQ(notices->GetShownCount(), 2);
+}
+
+TEST_F(GarageSceneTest, WithGuidesSwitchedOffNoNoticeWaits)
+{
+    SetOption(kOptionShowGuide, false);
+    NewGarageScene* scene = Show();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_FALSE(Open("guideNoticeWin"));
+    EXPECT_EQ(Find<GuideNoticeWindow>("guideNoticeWin")->GetShownCount(), 0);
+}
+
+TEST_F(GarageSceneTest, TheMainMenuOpensTheCarChangeAndTheLicenceCentre)
+{
+    NewGarageScene* scene = Show();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(Act(scene, "modalCarChangeWin"));
+    EXPECT_TRUE(ModalOpen("carChangeWin"));
+    EXPECT_TRUE(Act(scene, "closeCarChangeWin"));
+    EXPECT_FALSE(ModalOpen("carChangeWin"));
+    EXPECT_TRUE(Act(scene, "modeless newLicenseWin"));
+    EXPECT_TRUE(Open("newLicenseWin"));
+    EXPECT_EQ(Find<NewLicenseWindow>("newLicenseWin")->GetMissions().size(), 3u);
 }
 
 }  // namespace

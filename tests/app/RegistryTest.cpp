@@ -230,6 +230,8 @@ std::string RequiredChildren(const std::string& name)
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
     const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow", "rewardWindow"};
+    const std::set<std::string> kGarageWindows = {"carChangeWindow", "carInfoWindow", "newLicenseWindow",
+                                                  "guideNoticeWindow", "followWindow"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");
@@ -266,7 +268,7 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         ASSERT_NE(window, nullptr);
         // Screens whose class finds its own named children refuse a definition without them,
         // with one line; the game's own definitions of them load with the scenes above.
-        if (kNeedOwnChildren.count(name)) {
+        if (kNeedOwnChildren.count(name) || kGarageWindows.count(name)) {
             EXPECT_FALSE(windows->LoadTopLevelWindow(definition->FirstChild(), window));
             delete window;
             EXPECT_EQ(windows->FindWindow("host"), nullptr);
@@ -290,7 +292,7 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         EXPECT_EQ(windows->FindWindow("host"), nullptr);
     }
     const std::vector<std::string> errors = log.Errors();
-    EXPECT_EQ(errors.size(), kNeedOwnChildren.size()) << log.All();
+    EXPECT_EQ(errors.size(), kNeedOwnChildren.size() + kGarageWindows.size()) << log.All();
     for (const std::string& line : errors)
         EXPECT_TRUE(line.rfind("Could not find widget '", 0) == 0 && line.find("; window=host") != std::string::npos) << line;
 }

@@ -593,6 +593,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                               "weakCarToCar", "strongCarToCar"})
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
+    expected.insert("Sound/menu02.ogg");
     for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Sky/ClearNoon", "Stage/Garage"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -608,6 +609,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sky/ClearNoon/sky.tex");
     expected.insert("Sky/ClearNoon/clouds.tex");
     expected.insert("Course/HarbourLoop/icon.tex");
+    expected.insert("Course/HarbourLoop/Snapshot.tex");
     expected.insert("Common/white.tex");
     // The data files the debug scene's editor changes go through the "data" command: rewritten
     // in its own layout, not copied.

@@ -550,3 +550,51 @@ bool DrawHarbourLoopIcon(const std::string& path)
     }
     return image.SavePng(path.c_str());
 }
+
+bool DrawHarbourLoopSnapshot(const std::string& path)
+{
+    using namespace harbour_loop;
+    constexpr int kWidth = 256;
+    constexpr int kHeight = 128;
+    constexpr int kHorizon = 88;     // rows of water from the bottom; the sky above them
+    constexpr float kScale = 0.2f;   // pixels per metre of the loop
+    Image image;
+    image.Init(kWidth, kHeight, 1, 1, IF_RGB);
+    std::uint8_t* texels = image.GetLevelData(0);
+    // Texels are blue, green, red, as the icon's; row 0 is the bottom of the picture.
+    for (int y = 0; y < kHeight; ++y) {
+        const int fromTop = kHeight - 1 - y;
+        for (int x = 0; x < kWidth; ++x) {
+            std::uint8_t* texel = texels + 3 * (y * kWidth + x);
+            if (fromTop < kHeight - kHorizon) {
+                const int shade = 40 * fromTop / (kHeight - kHorizon);
+                texel[0] = static_cast<std::uint8_t>(230 - shade);
+                texel[1] = static_cast<std::uint8_t>(190 - shade);
+                texel[2] = static_cast<std::uint8_t>(140 - shade);
+            } else {
+                texel[0] = 120;
+                texel[1] = 80;
+                texel[2] = 35;
+            }
+        }
+    }
+    const float perimeter = Perimeter();
+    for (float s = 0.0f; s < perimeter; s += 0.5f) {
+        Vector3 position, direction;
+        CentreAt(s, &position, &direction);
+        // The loop seen from above, squeezed into the water's band.
+        const int cx = int(std::lround(kWidth / 2.0f + position.x * kScale));
+        const int cy = int(std::lround(kHorizon / 2.0f + position.y * kScale * 0.35f));
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int x = cx + dx;
+                const int y = cy + dy;
+                if (x < 0 || y < 0 || x >= kWidth || y >= kHorizon)
+                    continue;
+                std::uint8_t* texel = texels + 3 * (y * kWidth + x);
+                texel[0] = texel[1] = texel[2] = (dx == 0 && dy == 0) ? 250 : 90;
+            }
+        }
+    }
+    return image.SavePng(path.c_str());
+}

@@ -39,3 +39,6 @@ bool WriteHarbourLoop(const std::string& folder);
 // Draws the course's icon (the oval seen from above) as a PNG picture, the source of the
 // texture "icon.tex" ("Asset/Course/HarbourLoop/resource.g").
 bool DrawHarbourLoopIcon(const std::string& path);
+// The course's snapshot for the licence centre (a 256 x 128 picture: sky over the harbour, the
+// loop drawn across the water), written as PNG to path ("Course/HarbourLoop/Snapshot.png").
+bool DrawHarbourLoopSnapshot(const std::string& path);

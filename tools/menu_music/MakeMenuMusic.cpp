@@ -1,7 +1,10 @@
-// make_menu_music: writes the menu music "Sound/menu01.ogg" of the login scene, a short calm loop
-// of our own (two bars of soft chords and an arpeggio), as Ogg Vorbis through libsndfile.
+// make_menu_music: writes the menu music "Sound/menu01.ogg" of the login scene and the garage, a
+// short calm loop of our own (two bars of soft chords and an arpeggio), and with "license" the
+// licence centre's "Sound/menu02.ogg" (the same loop over brighter chords), as Ogg Vorbis through
+// libsndfile.
 //
-//     make_menu_music <asset directory>/Sound/menu01.ogg   (the resource build copies it)
+//     make_menu_music <asset directory>/Sound/menu01.ogg           (the resource build copies it)
+//     make_menu_music <asset directory>/Sound/menu02.ogg license
 //
 // The loop is 4 seconds of 22,050 Hz stereo; every voice ends where it starts, so the loop
 // has no click at its seam.
@@ -30,14 +33,18 @@ double NoteHz(int note)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_menu_music OUTPUT.ogg\n");
+    const bool license = argc == 3 && std::string(argv[2]) == "license";
+    if (argc != 2 && !license) {
+        std::fprintf(stderr, "usage: make_menu_music OUTPUT.ogg [license]\n");
         return 2;
     }
     const int frames = static_cast<int>(kRate * kSeconds);
     std::vector<float> samples(static_cast<std::size_t>(frames) * kChannels, 0.0f);
-    // Two chords, two seconds each (A minor, F major), and an eighth-note arpeggio over them.
-    const int chords[2][3] = {{57, 60, 64}, {53, 57, 60}};
+    // Two chords, two seconds each (A minor, F major; for the licence centre D major, G major),
+    // and an eighth-note arpeggio over them.
+    const int menuChords[2][3] = {{57, 60, 64}, {53, 57, 60}};
+    const int licenseChords[2][3] = {{62, 66, 69}, {55, 59, 62}};
+    const int (&chords)[2][3] = license ? licenseChords : menuChords;
     const double beat = 0.25;
     for (int i = 0; i < frames; ++i) {
         const double t = static_cast<double>(i) / kRate;

@@ -1,4 +1,5 @@
-# The course's pieces, as text mesh exports, and its icon, drawn by coursegen at build time.
+# The course's pieces, as text mesh exports, and its icon and snapshot, drawn by coursegen at
+# build time.
 mesh
     src MergeCore.vrt
 mesh
@@ -25,4 +26,7 @@ mesh
     src miniMap.vrt
 texture
     src icon.png
+    format rgb
+texture
+    src Snapshot.png
     format rgb

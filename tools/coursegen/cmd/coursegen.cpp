@@ -2,7 +2,8 @@
 //
 //     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt
 //     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
-//                                             # Course/HarbourLoop/icon.png (run by the build)
+//                                             # Course/HarbourLoop/icon.png, Snapshot.png (run by
+//                                             # the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
              WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
-             DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png");
+             DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png") &&
+             DrawHarbourLoopSnapshot(root + "/Course/HarbourLoop/Snapshot.png");
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;
