@@ -14,6 +14,7 @@
 #include "game/GarageWindowRules.h"
 #include "game/PartRules.h"
 #include "net/GameSession.h"
+#include "net/session/WideCopy.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
 #include "screens/lists/MakerListWidget.h"
@@ -30,6 +31,7 @@
 #include "ui/WidgetData.h"
 #include "ui/WindowManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -504,5 +506,39 @@ bool NewCarShopWindow::HandleAction(Widget* source, DataNode* action)
 
 void NewCarShopWindow::StartTestDrive()
 {
-    LogInfo("NewCarShopWindow: the test drive is not open yet");
+    GameSession* session = GetGameSession();
+    if (!session || carId == 0)
+        return;
+    ChannelSettings settings;
+    CopyWide(settings.title, kTestDriveTitle);
+    settings.gameMode = kTestDriveRaceType;
+    settings.teamCount = 0;
+    settings.playerLimit = kTestDrivePlayers;
+    settings.roomFlagA = 1;
+    settings.roomFlagB = 1;
+    settings.roomFlagC = 1;
+    settings.roomFlagD = 0;
+    settings.privateRoom = 0;
+    settings.courseId = kTestDriveCourse;
+    settings.stage = 0;
+    settings.laps = 1;
+    settings.gradeMin = 0;
+    settings.gradeMax = kTestDriveGradeMax;
+    settings.wideRange = 1;
+    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarMass()));
+    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarPower()));
+    // The car chosen before is chosen again when the drive is over.
+    const std::uint32_t previousItem = session->GetSelectedCarItemId();
+    session->SelectBasicCar(static_cast<std::uint32_t>(carId));
+    session->SetGameMode(kTestDriveRaceType);
+    session->CreateChannel(settings);
+    session->SetAiCount(0);
+    session->SetTestDriveReturn(static_cast<std::uint32_t>(carId),
+                                static_cast<std::uint32_t>(makerList->GetSelectedIndex()), previousItem);
+    session->SetCourse(kTestDriveCourse);
+    session->SetRaceStage(0);
+    session->SetRoomFlagB(true);
+    session->InitiateCourseLoading();
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
 }

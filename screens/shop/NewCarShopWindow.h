@@ -39,6 +39,12 @@ public:
     static constexpr int kCarsPerGarageSlot = 3;
     static constexpr int kMaxGiftNameLength = 17;
     static constexpr int kWaitMs = 5000;
+    // The test drive: a time attack room of its own on the first course, one lap, no opponents.
+    static constexpr const char16_t* kTestDriveTitle = u"test drive";
+    static constexpr std::uint32_t kTestDriveRaceType = 2;
+    static constexpr std::uint32_t kTestDrivePlayers = 10;
+    static constexpr std::uint32_t kTestDriveCourse = 1;
+    static constexpr std::uint32_t kTestDriveGradeMax = 1000000;
 
     NewCarShopWindow() = default;
 

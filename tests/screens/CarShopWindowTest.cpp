@@ -368,4 +368,33 @@ TEST_F(CarShopWindowTest, AGiftNeedsANameOfOneToSeventeenCharactersAndTheMoney)
     EXPECT_EQ(LastMessage(), Text("str_gift_failure"));
 }
 
+TEST_F(CarShopWindowTest, ATestDriveMakesItsRoomAndTheShopComesBackToIt)
+{
+    session->AddOwnedCar(OwnedCar{kSampleCar, 77, 0, 0}, true);
+    session->SelectCar(77, 0);
+    shop->Show();
+    auto* makers = Child<MakerListWidget>("makerList");
+    makers->SelectMakerAt(makers->GetLeadingDummies() + 1);
+    makers->Update(1000);
+    Act("selectCar 103");
+    EXPECT_TRUE(Act("testDrive"));
+    EXPECT_EQ(session->GetGameMode(), 2u);
+    EXPECT_EQ(session->GetPlayerLimit(), 10u);
+    EXPECT_EQ(session->GetCourseId(), 1u);
+    EXPECT_EQ(session->GetLapCount(), 1u);
+    EXPECT_EQ(session->GetAiCount(), 0u);
+    EXPECT_EQ(session->GetSelectedCarId(), static_cast<std::uint32_t>(kGripCar));
+    EXPECT_EQ(session->GetSelectedCarItemId(), 0u) << "the shop's car is no owned car";
+    ASSERT_TRUE(session->IsTestDriveReturn());
+    // Back in the garage: that car, its maker, the old car selected.
+    shop->Hide();
+    shop->ShowCar(kSampleCar);
+    shop->Show();
+    makers->Update(1000);
+    EXPECT_EQ(shop->GetCarId(), kGripCar);
+    EXPECT_EQ(makers->GetSelectedMaker(), "sorvanda");
+    EXPECT_EQ(session->GetSelectedCarItemId(), 77u);
+    EXPECT_FALSE(session->IsTestDriveReturn());
+}
+
 }  // namespace
