@@ -24,6 +24,7 @@
 #include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/ClassFactory.h"
+#include "ui/CompositeDrawable.h"
 #include "ui/EditWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/ImageDrawable.h"
@@ -270,6 +271,13 @@ TEST_F(CarShopWindowTest, APaintButtonChoosesThePaintAndOnlyListedIndicesCount)
     shop->ShowCar(kSampleCar);
     Act("startOpenPaintWin");
     const int second = shop->GetPaints()[1];
+    // The swatch takes the colour the car gets with the paint (racing red).
+    auto* swatch = dynamic_cast<CompositeDrawable*>(shop->GetPaintButton(1)->GetFront());
+    ASSERT_NE(swatch, nullptr);
+    auto* colour = dynamic_cast<ImageDrawable*>(swatch->GetChildren().front());
+    ASSERT_NE(colour, nullptr);
+    EXPECT_NEAR(colour->GetColor()[0], 0.78f, 1e-3);
+    EXPECT_NEAR(colour->GetColor()[1], 0.12f, 1e-3);
     EXPECT_TRUE(Act("paint", shop->GetPaintButton(1)));
     EXPECT_EQ(shop->GetPaintId(), second);
     shop->SelectPaint(99);
