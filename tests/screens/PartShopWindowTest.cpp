@@ -364,6 +364,12 @@ TEST_F(PartShopWindowTest, AMissingRoomMirrorOrDashboardKeepsThePreview)
     dashboard->ShowDashboard(7);
     EXPECT_TRUE(log.Contains("no dashboard 7"));
     EXPECT_EQ(dashboard->GetDashboard(), nullptr);
+    // A horn without data says so; the first horn's data names its sound.
+    shop->PlayHorn(7);
+    EXPECT_TRUE(log.Contains("no sound of horn 7"));
+    shop->PlayHorn(1);
+    EXPECT_FALSE(log.Contains("no sound of horn 1"));
+    EXPECT_STREQ(GetDataRoot()->GetString("part.horn.horn01.sound", ""), "sampleHorn");
 }
 
 }  // namespace

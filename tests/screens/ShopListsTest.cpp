@@ -37,6 +37,9 @@ constexpr int kTurboCar = 102;
 constexpr int kGripCar = 103;
 
 const char kListUi[] = R"(client
+    image ( id driverStaffImg1, file Common/white.tex )
+    image ( id raceQueenStaffImg1, file Common/white.tex )
+    image ( id removeDecalImage, file Common/white.tex )
     newCarListWindow
         id grid
         bounds ( x 0, y 0, width 340, height 340 )
@@ -496,11 +499,13 @@ TEST_F(ShopListsTest, StaffItemIdsDecodeInTheirRangesAndLargeIdsGetNoButton)
     big.staffId = 150;
     GetGameSession()->Garage().SetStaffAndDrivers({queen, big, driver}, {});
     list->ShowStaff("selectStaff");
-    // Pictures that the data lacks leave members out; the order is what the ids say.
-    for (int id : list->GetItems())
-        EXPECT_TRUE(id == 2 || id == 103) << id;
-    if (!list->GetItems().empty())
-        EXPECT_EQ(list->GetItems().front(), 2) << "the installed driver first";
+    // The installed driver first and selected; the driver of id 150 has no list id.
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{2, 103})) << log.All();
+    EXPECT_EQ(list->GetSelectedIndex(), 0);
+    EXPECT_TRUE(log.Contains("staff id 150 of type 1"));
+    // The queen's contract is used up: the red mark over her picture.
+    EXPECT_EQ(Layers(list->FindItemButton(103)), 2);
+    EXPECT_EQ(Layers(list->FindItemButton(2)), 1) << "a permanent driver never expires";
 }
 
 // --- The maker column ------------------------------------------------------------------------------
