@@ -375,6 +375,14 @@ public:
     const PlayerInfoStat& GetPlayerStats() const { return garage.GetPlayerStats(); }
     void SetTestDriveStatus(std::uint32_t status) { garage.SetTestDriveStatus(status); }
     std::uint32_t GetTestDriveStatus() const { return garage.GetTestDriveStatus(); }
+    void SetTestDriveReturn(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
+    {
+        garage.SetTestDriveReturn(carId, makerIndex, carItemId);
+    }
+    bool IsTestDriveReturn() const { return garage.IsTestDriveReturn(); }
+    std::uint32_t GetTestDriveCar() const { return garage.GetTestDriveCar(); }
+    std::uint32_t GetTestDriveMakerIndex() const { return garage.GetTestDriveMakerIndex(); }
+    std::uint32_t GetTestDriveCarItem() const { return garage.GetTestDriveCarItem(); }
 
     // Progress (ProgressModel) ------------------------------------------------------------------------
     int GetGroupState(int group, int n) const { return progress.GetGroupState(group, n); }

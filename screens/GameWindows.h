@@ -19,6 +19,12 @@
 #include "screens/garage/FollowWindow.h"
 #include "screens/garage/GuideNoticeWindow.h"
 #include "screens/garage/NewLicenseWindow.h"
+#include "screens/lists/MakerListWidget.h"
+#include "screens/lists/NewListWindow.h"
+#include "screens/shop/NewCarShopWindow.h"
+#include "screens/shop/NewPartShopWindow.h"
+#include "screens/shop/NumberDecalWidget.h"
+#include "screens/shop/ShopPreviews.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
@@ -56,68 +62,17 @@ public:
     ConsumptionItemWindow() = default;
     void BuyItem() {}
 };
-class DashboardWidget : public Widget {
-public:
-    DashboardWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
 class DriverWindow : public WindowWidget {};
-class MakerListWidget : public WindowWidget {
-public:
-    MakerListWidget() = default;
-};
-class NewCarShopWindow : public WindowWidget {
-public:
-    NewCarShopWindow() = default;
-};
 class NewAgencyShopWindow : public WindowWidget {
 public:
     NewAgencyShopWindow() = default;
-};
-class NewPartShopWindow : public WindowWidget {
-public:
-    NewPartShopWindow() = default;
-    void OnCurrentCarChanged() {}
 };
 class AgencyListWindow : public WindowWidget {
 public:
     AgencyListWindow() = default;
 };
-class RoomMirrorWidget : public Widget {
-public:
-    RoomMirrorWidget() = default;
-    bool OnStateChanged(int) override { return false; }
-};
 class UserProfileWindow : public WindowWidget {};
-// The base of the shop and garage list windows.
-class NewListWindow : public WindowWidget {
-public:
-    NewListWindow() = default;
-};
-class NewCarListWindow : public NewListWindow {};
-class NewPartListWindow : public NewListWindow {
-public:
-    NewPartListWindow() = default;
-};
-class NewPaintListWindow : public NewListWindow {
-public:
-    NewPaintListWindow() = default;
-};
-class NewWheelListWindow : public NewListWindow {
-public:
-    NewWheelListWindow() = default;
-};
-class NewDecalListWindow : public NewListWindow {};
-class NewMyPartListWindow : public NewListWindow {
-public:
-    NewMyPartListWindow() = default;
-};
-class NewMyPaintListWindow : public NewListWindow {
-public:
-    NewMyPaintListWindow() = default;
-};
 class NewPartSelectionWindow : public WindowWidget {
 public:
     NewPartSelectionWindow() = default;
 };
-class NumberDecalWidget : public WindowWidget {};

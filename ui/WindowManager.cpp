@@ -661,6 +661,16 @@ void WindowManager::RefreshMouse()
     popupClosedByClick = nullptr;
 }
 
+void WindowManager::RefreshHover()
+{
+    if (!hasLastMouse)
+        return;
+    InputEvent event = lastMouse;
+    event.type = InputEvent::kMove;
+    event.clickCount = 0;
+    TrackHover(event);
+}
+
 void WindowManager::TrackHover(const InputEvent& event)
 {
     if (overlay && overlay->IsShown()) {

@@ -129,6 +129,8 @@ public:
     // The hover and the widgets again with the last mouse event (the screen changed under a
     // still pointer).
     void RefreshMouse();
+    // Only the hover again, as if the pointer moved where it last was (widgets moved under it).
+    void RefreshHover();
     const InputEvent& GetLastMouse() const override { return lastMouse; }
     // The top-level window with the keyboard focus; the old one gets state 0.
     void SetFocus(WindowWidget* window);

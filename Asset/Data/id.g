@@ -129,6 +129,16 @@ rocket
 decal
     1 stripe
     2 numberPlate
+    121 number000
+    122 number001
+    123 number002
+    124 number003
+    125 number004
+    126 number005
+    127 number006
+    128 number007
+    129 number008
+    130 number009
 ecu
 compound
 reinforcement

@@ -1058,9 +1058,21 @@ client
         # The main menu: the garage, a quick race against the computer, leaving the game.
         window
             id mainMenu
-            bounds ( x 16, y 420, width 184, height 260 )
+            bounds ( x 16, y 340, width 184, height 340 )
             background ( tiledImage ( ref windowFrame ) )
-            label ( id mainMenuTitle, bounds ( x 12, y 220, width 160, height 24 ), align center, text "${str_main_menu}" )
+            label ( id mainMenuTitle, bounds ( x 12, y 300, width 160, height 24 ), align center, text "${str_main_menu}" )
+            button
+                id carShopBtn
+                bounds ( x 12, y 256, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_car_shop}"
+                action ( modeless newCarShopWin )
+            button
+                id partShopBtn
+                bounds ( x 12, y 216, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_part_shop}"
+                action ( modeless newPartShopWin )
             button
                 id garageBtn
                 bounds ( x 12, y 96, width 160, height 32 )
@@ -1317,9 +1329,9 @@ client
                 item ( id addMute, name "${str_add_mute}", action ( popupMessage addMute ) )
         # Windows whose screens come later: each an empty window of its class.
         carChangeWindow ( id carChangeWin, ref carChangeWin )
-        newCarShopWindow ( id newCarShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newCarShopWindow ( id newCarShopWin, ref newCarShopWin )
         newAgencyShopWindow ( id newAgencyShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
-        newPartShopWindow ( id newPartShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newPartShopWindow ( id newPartShopWin, ref newPartShopWin )
         newChannelListWindow ( id newChannelListWin, bounds ( x 216, y 8, width 800, height 712 ) )
         newLicenseWindow ( id newLicenseWin, ref newLicenseWin )
         championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
@@ -4239,3 +4251,505 @@ client
             buttonDef ( normal btnN, over btnO, pushed btnP )
             text "${cmd_cancel}"
             action ( closeModal )
+
+    # --- The shops: the car dealer and the tuning shop, their lists and pickers ---
+    # Marks of the list buttons: the lock over an item not for sale yet, the tick over one owned.
+    image ( id shopLockMark, file Common/white.tex, color "#40101090" )
+    image ( id shopOwnedMark, file Interface/check.tex, x 16, y 0, width 16, height 16 )
+    image ( id makerEmpty, file Common/white.tex, color "#FFFFFFFF" )
+    image ( id swatchImage, file Common/white.tex )
+    image ( id cardL0, file Common/white.tex, color "#303030FF" )
+    # The part kinds' pictures of the shops and the part chooser, and the staff pictures.
+    image ( id chassisPartImg, file Common/white.tex, color "#C08040FF" )
+    image ( id seatPartImg, file Common/white.tex, color "#4080C0FF" )
+    image ( id steeringPartImg, file Common/white.tex, color "#80C040FF" )
+    image ( id clutchPartImg, file Common/white.tex, color "#C04080FF" )
+    image ( id gaugePartImg, file Common/white.tex, color "#40C0C0FF" )
+    image ( id mufflerPartImg, file Common/white.tex, color "#C0C040FF" )
+    image ( id suspensionPartImg, file Common/white.tex, color "#8060C0FF" )
+    image ( id antiRollPartImg, file Common/white.tex, color "#60A080FF" )
+    image ( id apronBackPartImg, file Common/white.tex, color "#C08040FF" )
+    image ( id apronFrontPartImg, file Common/white.tex, color "#4080C0FF" )
+    image ( id bonnetPartImg, file Common/white.tex, color "#80C040FF" )
+    image ( id headlightPartImg, file Common/white.tex, color "#C04080FF" )
+    image ( id taillightPartImg, file Common/white.tex, color "#40C0C0FF" )
+    image ( id mirrorPartImg, file Common/white.tex, color "#C0C040FF" )
+    image ( id skirtPartImg, file Common/white.tex, color "#8060C0FF" )
+    image ( id wingPartImg, file Common/white.tex, color "#60A080FF" )
+    image ( id canardPartImg, file Common/white.tex, color "#C08040FF" )
+    image ( id forcedInductionPartImg, file Common/white.tex, color "#4080C0FF" )
+    image ( id revLimiterPartImg, file Common/white.tex, color "#80C040FF" )
+    image ( id exhaustPartImg, file Common/white.tex, color "#C04080FF" )
+    image ( id intakePartImg, file Common/white.tex, color "#40C0C0FF" )
+    image ( id oilPartImg, file Common/white.tex, color "#C0C040FF" )
+    image ( id chipPartImg, file Common/white.tex, color "#8060C0FF" )
+    image ( id flywheelPartImg, file Common/white.tex, color "#60A080FF" )
+    image ( id lsdPartImg, file Common/white.tex, color "#C08040FF" )
+    image ( id hornPartImg, file Common/white.tex, color "#4080C0FF" )
+    image ( id roofRackPartImg, file Common/white.tex, color "#80C040FF" )
+    image ( id roomMirrorPartImg, file Common/white.tex, color "#C04080FF" )
+    image ( id dashboardPartImg, file Common/white.tex, color "#40C0C0FF" )
+    image ( id driverPartImg, file Common/white.tex, color "#C0C040FF" )
+    image ( id rocketPartImg, file Common/white.tex, color "#8060C0FF" )
+    image ( id decalPartImg, file Common/white.tex, color "#60A080FF" )
+    image ( id ecuPartImg, file Common/white.tex, color "#C08040FF" )
+    image ( id compoundPartImg, file Common/white.tex, color "#4080C0FF" )
+    image ( id reinforcementPartImg, file Common/white.tex, color "#80C040FF" )
+    image ( id rollCagePartImg, file Common/white.tex, color "#C04080FF" )
+    image ( id springPartImg, file Common/white.tex, color "#40C0C0FF" )
+    image ( id wheelPartImg, file Common/white.tex, color "#C0C040FF" )
+    image ( id toyPartImg, file Common/white.tex, color "#8060C0FF" )
+    image ( id driverStaffImg, file Interface/sample.tex )
+    image ( id driverStaffImg1, file Interface/sample.tex )
+    image ( id raceQueenStaffImg1, file Interface/sample.tex, color "#FFC0E0FF" )
+    image ( id engineerStaffImg1, file Interface/sample.tex, color "#C0E0FFFF" )
+    image ( id removeDecalImage, file Common/white.tex, color "#802020FF" )
+    # The number decal's digits: the image texts' figures in yellow.
+    image ( id bigYellow0, file Interface/digits.tex, x 0, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow1, file Interface/digits.tex, x 16, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow2, file Interface/digits.tex, x 32, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow3, file Interface/digits.tex, x 48, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow4, file Interface/digits.tex, x 64, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow5, file Interface/digits.tex, x 80, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow6, file Interface/digits.tex, x 96, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow7, file Interface/digits.tex, x 112, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow8, file Interface/digits.tex, x 128, y 4, width 16, height 24, color "#FFD020FF" )
+    image ( id bigYellow9, file Interface/digits.tex, x 144, y 4, width 16, height 24, color "#FFD020FF" )
+    # The car dealer ("newCarShopWin"): the makers on the left, the maker's cars below the stage,
+    # the chosen car's figures and price on the right, the paint and gift dialogs.
+    newCarShopWindow
+        id newCarShopWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( color "#10141CC0" )
+        previewBounds ( x 176, y 232, width 616, height 472 )
+        paintBtnWrap 20
+        paintBtnRowGab 10
+        label ( id carShopTitle, bounds ( x 8, y 684, width 160, height 20 ), align center, text "${str_car_shop}" )
+        makerList
+            id makerList
+            bounds ( x 8, y 232, width 160, height 444 )
+            background ( color "#202830FF" )
+            type maker
+            displayButton 9
+            speed 100
+            buttonGab ( width 10, height 4 )
+            dimmer ( unselect 0.3, dummy 0.05 )
+            emptyImage ( image ( ref makerEmpty ) )
+            anchorNode ( )
+        newCarListWindow
+            id carListWindow
+            bounds ( x 8, y 8, width 360, height 216 )
+            background ( tiledImage ( ref windowFrame ) )
+            rows 2
+            cols 3
+            moveCols 1
+            margin ( x 8, y 8 )
+            listBounds ( x 24, y 8, width 312, height 200 )
+            lockedImage ( image ( ref shopLockMark ) )
+            anchorNode ( )
+            button ( id prev, bounds ( x 2, y 96, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+            button ( id next, bounds ( x 338, y 96, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        window
+            id carDescWin
+            bounds ( x 376, y 8, width 416, height 216 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id carTitleLabel, bounds ( x 56, y 184, width 300, height 24 ) )
+            card
+                id carEdt
+                bounds ( x 8, y 188, width 40, height 16 )
+                cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
+            label ( id carPowerLabel, bounds ( x 16, y 156, width 60, height 24 ), align right )
+            label ( id carShopHpLabel, bounds ( x 80, y 156, width 30, height 24 ), text "HP" )
+            label ( id carMassLabel, bounds ( x 120, y 156, width 60, height 24 ), align right )
+            label ( id carShopKgLabel, bounds ( x 184, y 156, width 30, height 24 ), text "Kg" )
+            label ( id carShopSpeedCaption, bounds ( x 16, y 128, width 100, height 20 ), text "${str_top_speed}" )
+            gauge2
+                id carSpeedGauge
+                bounds ( x 120, y 130, width 280, height 16 )
+                background ( color "#101010FF" )
+                minValue 0
+                maxValue 400
+                overColor "#8080FFFF"
+                underColor "#FF8080FF"
+                blinkColor "#FFFFFFFF"
+            label ( id carShopAccelCaption, bounds ( x 16, y 104, width 100, height 20 ), text "${str_acceleration}" )
+            gauge2
+                id carAccelGauge
+                bounds ( x 120, y 106, width 280, height 16 )
+                background ( color "#101010FF" )
+                minValue -20
+                maxValue 0
+                overColor "#8080FFFF"
+                underColor "#FF8080FF"
+                blinkColor "#FFFFFFFF"
+            label ( id carShopGripCaption, bounds ( x 16, y 80, width 100, height 20 ), text "${str_grip}" )
+            gauge2
+                id carFrictionGauge
+                bounds ( x 120, y 82, width 280, height 16 )
+                background ( color "#101010FF" )
+                minValue 0
+                maxValue 100
+                overColor "#8080FFFF"
+                underColor "#FF8080FF"
+                blinkColor "#FFFFFFFF"
+            label ( id carPriceMoneyImageLabel, bounds ( x 16, y 52, width 20, height 20 ), image ( ref moneyIcon ) )
+            label ( id carPriceMoneyLabel, bounds ( x 40, y 52, width 120, height 20 ), fgColor "#FFE080FF" )
+            label ( id carPriceCashImageLabel, bounds ( x 176, y 52, width 20, height 20 ), image ( ref cashIcon ) )
+            label ( id carPriceCashLabel, bounds ( x 200, y 52, width 120, height 20 ), fgColor "#80FF80FF" )
+            button
+                id tryCarBtn
+                bounds ( x 16, y 12, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_test_drive}"
+                action ( testDrive )
+            button
+                id buyCarBtn
+                bounds ( x 148, y 12, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_buy}"
+                action ( startOpenPaintWin )
+            button
+                id giftCarBtn
+                bounds ( x 280, y 12, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_gift}"
+                action ( startOpenPaintWin, confirmGift )
+        card
+            id carClassCard
+            bounds ( x 736, y 196, width 40, height 16 )
+            cardDef ( L0 cardL0, L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF )
+        window
+            id paintWin
+            bounds ( x 376, y 232, width 416, height 104 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id paintWinTitle, bounds ( x 16, y 40, width 384, height 20 ), align center, text "${str_choose_paint}" )
+            button ( id paint0Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint1Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint2Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint3Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint4Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint5Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint6Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint7Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint8Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint9Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint10Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint11Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint12Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint13Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint14Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint15Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint16Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint17Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint18Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint19Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint20Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint21Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint22Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint23Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint24Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint25Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint26Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint27Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint28Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint29Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint30Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint31Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint32Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint33Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint34Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint35Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint36Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint37Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint38Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint39Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button
+                id paintWinBuyBtn
+                bounds ( x 100, y 8, width 100, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( paintWinBuy )
+            button
+                id paintWinCancelBtn
+                bounds ( x 216, y 8, width 100, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( paintWinCancel )
+        window
+            id giftWin
+            bounds ( x 200, y 300, width 400, height 140 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id giftWinTitle, bounds ( x 16, y 100, width 368, height 24 ), align center, text "${str_gift_receiver}" )
+            edit ( id nameEdit, bounds ( x 60, y 64, width 280, height 24 ), margin ( x 4, y 0 ), background ( color "#0A1018FF" ), border thinGrayFlat )
+            button
+                id giftOkayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_gift}"
+                action ( gift )
+            button
+                id giftCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+    # The tuning shop ("newPartShopWin"): the category tabs over the car on the stage, the lists of
+    # the category below on the left, the chosen part's details and price on the right.
+    newPartShopWindow
+        id newPartShopWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( color "#10141CC0" )
+        previewBounds ( x 8, y 232, width 784, height 440 )
+        button ( id dressUpPartBtn, bounds ( x 8, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_dressUp}", action ( category ) )
+        button ( id dressUpPartSelBtn, bounds ( x 8, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_dressUp}", action ( category ) )
+        button ( id enginePartBtn, bounds ( x 140, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_engine}", action ( category ) )
+        button ( id enginePartSelBtn, bounds ( x 140, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_engine}", action ( category ) )
+        button ( id drivelinePartBtn, bounds ( x 272, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_driveline}", action ( category ) )
+        button ( id drivelinePartSelBtn, bounds ( x 272, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_driveline}", action ( category ) )
+        button ( id wheelPartBtn, bounds ( x 404, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_wheel}", action ( category ) )
+        button ( id wheelPartSelBtn, bounds ( x 404, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_wheel}", action ( category ) )
+        button ( id decalPartBtn, bounds ( x 536, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_decal}", action ( category ) )
+        button ( id decalPartSelBtn, bounds ( x 536, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_decal}", action ( category ) )
+        button ( id etcPartBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_etc}", action ( category ) )
+        button ( id etcPartSelBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_etc}", action ( category ) )
+        window
+            id dressUpPartWin
+            bounds ( x 8, y 192, width 380, height 32 )
+            button ( id apronFrontTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_apronFront}", action ( partType apronFront ) )
+            button ( id bonnetTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_bonnet}", action ( partType bonnet ) )
+            button ( id mufflerTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_muffler}", action ( partType muffler ) )
+            button ( id paintTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_paint}", action ( partType paint ) )
+            button ( id tireTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_tire}", action ( partType tire ) )
+        window
+            id enginePartWin
+            bounds ( x 8, y 192, width 380, height 32 )
+            button ( id engineTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_engine}", action ( partType engine ) )
+            button ( id forcedInductionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_forcedInduction}", action ( partType forcedInduction ) )
+            button ( id exhaustTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_exhaust}", action ( partType exhaust ) )
+            button ( id chipTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_chip}", action ( partType chip ) )
+        window
+            id drivelinePartWin
+            bounds ( x 8, y 192, width 380, height 32 )
+            button ( id antiRollTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_antiRoll}", action ( partType antiRoll ) )
+            button ( id transmissionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_transmission}", action ( partType transmission ) )
+            button ( id brakeTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_brake}", action ( partType brake ) )
+            button ( id suspensionTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_suspension}", action ( partType suspension ) )
+            button ( id wheelTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_wheel}", action ( partType wheel ) )
+        window
+            id etcPartWin
+            bounds ( x 8, y 192, width 380, height 32 )
+            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_dashboard}", action ( partType dashboard ) )
+            button ( id hornTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_horn}", action ( partType horn ) )
+            button ( id roomMirrorTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_roomMirror}", action ( partType roomMirror ) )
+            button ( id rocketTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_rocket}", action ( partType rocket ) )
+            button ( id toyTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_toy}", action ( partType toy ) )
+        newPartListWindow
+            id newPartListWin
+            bounds ( x 8, y 8, width 380, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            rows 2
+            cols 4
+            margin ( x 6, y 6 )
+            listBounds ( x 24, y 4, width 332, height 172 )
+            lockedImage ( image ( ref shopLockMark ) )
+            front ( image ( ref shopOwnedMark ) )
+            anchorNode ( )
+            button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+            button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        newPartListWindow
+            id newEngineListWin
+            bounds ( x 8, y 8, width 380, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            rows 2
+            cols 4
+            margin ( x 6, y 6 )
+            listBounds ( x 24, y 4, width 332, height 172 )
+            lockedImage ( image ( ref shopLockMark ) )
+            front ( image ( ref shopOwnedMark ) )
+            anchorNode ( )
+            button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+            button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        newPartListWindow
+            id newHangingToyListWin
+            bounds ( x 8, y 8, width 380, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            rows 2
+            cols 4
+            margin ( x 6, y 6 )
+            listBounds ( x 24, y 4, width 332, height 172 )
+            lockedImage ( image ( ref shopLockMark ) )
+            front ( image ( ref shopOwnedMark ) )
+            anchorNode ( )
+            button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+            button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        newPaintListWindow
+            id newPaintListWin
+            bounds ( x 8, y 8, width 380, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            rows 2
+            cols 4
+            margin ( x 6, y 6 )
+            listBounds ( x 24, y 4, width 332, height 172 )
+            lockedImage ( image ( ref shopLockMark ) )
+            front ( image ( ref shopOwnedMark ) )
+            paint ( composite ( image ( ref swatchImage ) ) )
+            anchorNode ( )
+            button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+            button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        window
+            id wheelPartWin
+            bounds ( x 8, y 8, width 380, height 216 )
+            makerList
+                id wheelList
+                bounds ( x 0, y 0, width 96, height 216 )
+                background ( color "#202830FF" )
+                type wheel
+                displayButton 5
+                emptyImage ( image ( ref makerEmpty ) )
+                anchorNode ( )
+            newWheelListWindow
+                id newWheelListWin
+                bounds ( x 100, y 0, width 280, height 216 )
+                background ( tiledImage ( ref windowFrame ) )
+                rows 2
+                cols 3
+                listBounds ( x 24, y 4, width 232, height 208 )
+                lockedImage ( image ( ref shopLockMark ) )
+                front ( image ( ref shopOwnedMark ) )
+                anchorNode ( )
+                button ( id prev, bounds ( x 2, y 96, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+                button ( id next, bounds ( x 258, y 96, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        window
+            id decalPartWin
+            bounds ( x 8, y 8, width 380, height 216 )
+            label ( id perPageLabel, bounds ( x 300, y 192, width 76, height 20 ), align right )
+            tabbedWindow
+                id decalTabbedWin
+                visible
+                bounds ( x 0, y 0, width 380, height 190 )
+                bgColor "#101820E0"
+                tabStyle
+                    position topMost
+                    size ( width 96, height 22 )
+                    startMargin 4
+                    margin 2
+                    extend ( left 0, right 0, bottom 1, top 1 )
+                    active ( color "#3A5A7AFF" )
+                    normal ( color "#1C2A3AFF" )
+                    tab ( id stripTab, windowId stripDecalPage, text "${str_decal_strip}" )
+                    tab ( id squareTab, windowId squareDecalPage, text "${str_decal_square}" )
+                    tab ( id numberTab, windowId numberDecalPage, text "${str_decal_number}" )
+                window
+                    id stripDecalPage
+                    bounds ( x 0, y 0, width 380, height 164 )
+                    newDecalListWindow
+                        id newStripDecalListWin
+                        visible
+                        bounds ( x 0, y 0, width 380, height 164 )
+                        rows 2
+                        cols 4
+                        listBounds ( x 24, y 0, width 332, height 164 )
+                        lockedImage ( image ( ref shopLockMark ) )
+                        anchorNode ( )
+                        button ( id prev, bounds ( x 2, y 70, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+                        button ( id next, bounds ( x 358, y 70, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+                window
+                    id squareDecalPage
+                    bounds ( x 0, y 0, width 380, height 164 )
+                    newDecalListWindow
+                        id newSquareDecalListWin
+                        visible
+                        bounds ( x 0, y 0, width 380, height 164 )
+                        rows 2
+                        cols 4
+                        listBounds ( x 24, y 0, width 332, height 164 )
+                        lockedImage ( image ( ref shopLockMark ) )
+                        anchorNode ( )
+                        button ( id prev, bounds ( x 2, y 70, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+                        button ( id next, bounds ( x 358, y 70, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+                window
+                    id numberDecalPage
+                    bounds ( x 0, y 0, width 380, height 164 )
+                    numberDecal
+                        id hundredDigit
+                        visible
+                        bounds ( x 20, y 8, width 56, height 150 )
+                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), visible false )
+                        button ( id numberBtn, bounds ( x 8, y 38, width 40, height 76 ), background ( image ( ref bigYellow0 ) ), action ( show hundred ) )
+                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), visible false )
+                    numberDecal
+                        id tenDigit
+                        visible
+                        bounds ( x 80, y 8, width 56, height 150 )
+                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), visible false )
+                        button ( id numberBtn, bounds ( x 8, y 38, width 40, height 76 ), background ( image ( ref bigYellow0 ) ), action ( show ten ) )
+                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), visible false )
+                    numberDecal
+                        id oneDigit
+                        visible
+                        bounds ( x 140, y 8, width 56, height 150 )
+                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), visible false )
+                        button ( id numberBtn, bounds ( x 8, y 38, width 40, height 76 ), background ( image ( ref bigYellow0 ) ), action ( show one ) )
+                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), visible false )
+                    label ( id numberDecalLabel, bounds ( x 230, y 30, width 120, height 100 ) )
+        window
+            id partDescWin
+            bounds ( x 396, y 8, width 396, height 216 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id partIconLabel, bounds ( x 8, y 180, width 28, height 28 ) )
+            label ( id wheelIconLabel, bounds ( x 8, y 180, width 28, height 28 ), visible false )
+            label ( id partTitleLabel, bounds ( x 44, y 184, width 344, height 24 ) )
+            label ( id carPowerLabel, bounds ( x 16, y 152, width 60, height 24 ), align right )
+            label ( id hpLabel, bounds ( x 80, y 152, width 30, height 24 ), text "HP" )
+            label ( id carMassLabel, bounds ( x 120, y 152, width 60, height 24 ), align right )
+            label ( id kgLabel, bounds ( x 184, y 152, width 30, height 24 ), text "Kg" )
+            label ( id descPartLabel, bounds ( x 16, y 152, width 370, height 24 ), visible false )
+            window
+                id detailPartWin
+                bounds ( x 8, y 84, width 380, height 64 )
+                list ( id detailDesc, bounds ( x 4, y 4, width 372, height 56 ), font default_small )
+            window
+                id roomMirrorPreviewWin
+                bounds ( x 8, y 84, width 380, height 64 )
+                visible false
+                roomMirrorPreview ( id roomMirrorPreview, bounds ( x 90, y 2, width 200, height 60 ) )
+            window
+                id dashboardPreviewWin
+                bounds ( x 8, y 84, width 380, height 64 )
+                visible false
+                dashboardPreview ( id dashboardPreview, bounds ( x 90, y 2, width 200, height 60 ) )
+            window
+                id warnClassChangeWin
+                bounds ( x 8, y 52, width 380, height 28 )
+                visible false
+                label ( id warnClassChangeLabel, bounds ( x 4, y 4, width 372, height 20 ), fgColor "#FFC040FF" )
+            label ( id partPriceMoneyImageLabel, bounds ( x 16, y 16, width 20, height 20 ), image ( ref moneyIcon ) )
+            label ( id partPriceMoneyLabel, bounds ( x 40, y 16, width 120, height 20 ), fgColor "#FFE080FF" )
+            label ( id partPriceCashImageLabel, bounds ( x 16, y 16, width 20, height 20 ), image ( ref cashIcon ), visible false )
+            label ( id partPriceCashLabel, bounds ( x 40, y 16, width 120, height 20 ), fgColor "#80FF80FF", visible false )
+            button
+                id confirmBuyPartBtn
+                bounds ( x 264, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_buy}"
+                action ( confirmBuyPart )
+        window
+            id confirmBuyWin
+            bounds ( x 200, y 300, width 400, height 150 )
+            background ( tiledImage ( ref windowFrame ) )
+            action ( updateBuyWidgets )
+            label ( id confirmMsgLabel, bounds ( x 16, y 100, width 368, height 40 ), align center )
+            label ( id moneyImageLabel, bounds ( x 120, y 64, width 20, height 20 ), image ( ref moneyIcon ) )
+            label ( id cashImageLabel, bounds ( x 120, y 64, width 20, height 20 ), image ( ref cashIcon ) )
+            label ( id confirmMoneyLabel, bounds ( x 146, y 64, width 140, height 20 ), fgColor "#FFE080FF" )
+            button
+                id confirmOkayBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+            button
+                id confirmBuyCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )

@@ -101,6 +101,19 @@ public:
     void PassDay();
     void SetTestDriveStatus(std::uint32_t status) { testDriveStatus = status; }
     std::uint32_t GetTestDriveStatus() const { return testDriveStatus; }
+    // The car shop's test drive: the car driven, the maker list's index and the owned car
+    // selected before; a car id of 0 clears it. The garage opens the car shop while it is set.
+    void SetTestDriveReturn(std::uint32_t carId, std::uint32_t makerIndex, std::uint32_t carItemId)
+    {
+        testDrive.value = carId;
+        testDrive.secondValue = makerIndex;
+        testDrive.carItemId = carItemId;
+        testDrive.active = carId != 0;
+    }
+    bool IsTestDriveReturn() const { return testDrive.active; }
+    std::uint32_t GetTestDriveCar() const { return testDrive.value; }
+    std::uint32_t GetTestDriveMakerIndex() const { return testDrive.secondValue; }
+    std::uint32_t GetTestDriveCarItem() const { return testDrive.carItemId; }
 
     // Balances are kept in 64 bits; the wire carries 32.
     std::int64_t GetMoney() const { return money; }

@@ -206,10 +206,33 @@ void NewGarageScene::OnRecv1164()
 
 // --- The garage ------------------------------------------------------------------------------------
 
-void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char*)
+void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char* shopName)
 {
-    // The shops' own lists are theirs to fill; until their windows take them, the wait ends here.
-    HideWaitResponse();
+    // The shops' own lists are theirs to fill; the wait ends here for the others.
+    if (shopName && std::strcmp(shopName, "newCarShopWin") == 0)
+        static_cast<NewCarShopWindow*>(newCarShopWin)->OnShopItems();
+    else if (shopName && std::strcmp(shopName, "newPartShopWin") == 0)
+        static_cast<NewPartShopWindow*>(newPartShopWin)->OnShopItems();
+    else
+        HideWaitResponse();
+}
+
+void NewGarageScene::OnRecv1062(std::uint8_t result, int carId, std::uint32_t itemId, std::uint32_t, std::uint32_t)
+{
+    static_cast<NewCarShopWindow*>(newCarShopWin)->OnBuyCarResult(result, carId, itemId);
+}
+
+void NewGarageScene::OnRecv1075(std::uint8_t result, int count, const OwnedPart* parts)
+{
+    // The consumable items buy through the same request; their window answers for itself.
+    if (IsModalOpen(consumptionItemWin))
+        return;
+    static_cast<NewPartShopWindow*>(newPartShopWin)->OnBuyPartsResult(result, count, parts);
+}
+
+void NewGarageScene::OnPurchaseResult(std::uint8_t result, const MailItem&, int value)
+{
+    static_cast<NewCarShopWindow*>(newCarShopWin)->OnGiftCarResult(result, value);
 }
 
 void NewGarageScene::OnRecv1077(int kind, int value)

@@ -179,6 +179,8 @@ void NewGarageScene::LookUpWidgets()
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
     newPartShopWin = Require<NewPartShopWindow>(wm, "newPartShopWin");
+    static_cast<NewCarShopWindow*>(newCarShopWin)->SetPreview(preview);
+    static_cast<NewPartShopWindow*>(newPartShopWin)->SetPreview(preview);
     newGarageWin = Require<NewGarageWindow>(wm, "newGarageWin");
     newGarageWin->SetPreview(preview);
     newChannelListWin = Require<NewChannelListWindow>(wm, "newChannelListWin");
@@ -214,7 +216,7 @@ void NewGarageScene::ChooseFirstWindow()
             Open(newLicenseWin);
         }
         session->DeliverPendingRewards(kMissionRewards);
-    } else if (session->GetTestDriveStatus() != 0) {
+    } else if (session->IsTestDriveReturn()) {
         Open(newCarShopWin);
     } else if (session->IsChampionshipReturn()) {
         Open(championshipListWin);

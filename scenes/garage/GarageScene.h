@@ -140,6 +140,10 @@ public:
 
     // Garage events.
     void OnShopItems(const std::vector<ItemInfo>& items, const char* shopName) override;
+    void OnRecv1062(std::uint8_t result, int carId, std::uint32_t itemId, std::uint32_t paintPartId,
+                    std::uint32_t paintItemId) override;
+    void OnPurchaseResult(std::uint8_t result, const MailItem& gift, int value) override;
+    void OnRecv1075(std::uint8_t result, int count, const OwnedPart* parts) override;
     void OnRecv1077(int kind, int value) override;
     void OnRepairResult(std::uint8_t result, std::uint32_t itemId) override;
     void OnRecv1086(std::uint8_t result, int count, const IdPair* entries) override;

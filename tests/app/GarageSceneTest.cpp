@@ -257,7 +257,9 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
          "mainMenu", false},
         {"introduction without rewards", [](GameSession& s) { s.SetLicenseMission(1); }, "newLicenseWin", true},
         {"licence test", [](GameSession& s) { s.SetLicenseMission(2); }, "newLicenseWin", true},
-        {"test drive", [](GameSession& s) { s.SetTestDriveStatus(1); }, "newCarShopWin", false},
+        {"test drive", [](GameSession& s) { s.SetTestDriveReturn(kSampleCar, 4, 0); }, "newCarShopWin", false},
+        // The time attack's ghost mode is no test drive.
+        {"time attack", [](GameSession& s) { s.SetTestDriveStatus(1); }, "mainMenu", false},
         {"championship", [](GameSession& s) { s.SetChampionshipReturn(true); }, "championshipListWin", false},
         {"first licence", [](GameSession& s) { s.SetFirstLicenseGained(true); }, "newChannelListWin", false},
     };
@@ -265,6 +267,7 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
         SCOPED_TRACE(c.name);
         session->SetLicenseMission(0);
         session->SetTestDriveStatus(0);
+        session->SetTestDriveReturn(0, 0, 0);
         session->SetChampionshipReturn(false);
         session->SetFirstLicenseGained(false);
         c.prepare(*session);

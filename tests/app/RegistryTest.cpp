@@ -229,7 +229,11 @@ std::string RequiredChildren(const std::string& name)
 
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
-    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow", "rewardWindow"};
+    const std::set<std::string> kNeedOwnChildren = {"optionWindow",       "customMusicWindow",   "rewardWindow",
+                                                    "newCarShopWindow",   "newPartShopWindow",   "newCarListWindow",
+                                                    "newPartListWindow",  "newPaintListWindow",  "newWheelListWindow",
+                                                    "newDecalListWindow", "newMyPartListWindow", "newMyPaintListWindow",
+                                                    "numberDecal"};
     const std::set<std::string> kGarageWindows = {"carChangeWindow", "carInfoWindow", "newLicenseWindow",
                                                   "guideNoticeWindow", "followWindow"};
     RegisterGameClasses(*manager);

@@ -207,9 +207,11 @@ dashboard
 # unlocks it. Decals at the bonnet locations sit on the bonnet they were made for.
 bonnet
     sampleBonnet
+        text $part_sampleBonnet
         money 800
         cash 0
     carbonBonnet
+        text $part_carbonBonnet
         locked true
         money 4000
         cash 5
@@ -217,6 +219,7 @@ bonnet
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
 muffler
     sampleMuffler
+        text $part_sampleMuffler
         money 50%
         cash 50%
         mesh muffler.nod
@@ -252,10 +255,25 @@ toy
 paint
     pearlWhite
         money 500
+        diffuse
+            r 0.92
+            g 0.92
+            b 0.9
+            a 1
     racingRed
         money 800
+        diffuse
+            r 0.78
+            g 0.12
+            b 0.1
+            a 1
     midnightBlue
         money 1200
+        diffuse
+            r 0.1
+            g 0.14
+            b 0.4
+            a 1
         locked true
 # The driver figure, installed with a driver from the staff (whose weight the car then carries).
 driver

@@ -1,14 +1,15 @@
 # The sample car on sports tyres that grip better; everything else is the sample's. Its node is
 # "car.sampleGrip".
 folder Car/Sample
-manufacturer tarvenne
-nation norland
+manufacturer sorvanda
+nation sorvia
 icon icon.tex
 dynamicTexture sample.tex
 lifespan 1000
-# The shop price; parts priced in percent are a share of it. Default parts cost nothing.
-money 22000
-cash 12
+# The shop price, within a new driver's means; parts priced in percent are a share of it.
+# Default parts cost nothing.
+money 900
+cash 0
 fuelConsumption 1.0
 body
     mesh body.nod
@@ -197,6 +198,7 @@ dashboard
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
 muffler
     sampleMuffler
+        text $part_sampleMuffler
         money 50%
         cash 50%
         mesh muffler.nod
@@ -232,10 +234,25 @@ toy
 paint
     pearlWhite
         money 500
+        diffuse
+            r 0.92
+            g 0.92
+            b 0.9
+            a 1
     racingRed
         money 800
+        diffuse
+            r 0.78
+            g 0.12
+            b 0.1
+            a 1
     midnightBlue
         money 1200
+        diffuse
+            r 0.1
+            g 0.14
+            b 0.4
+            a 1
         locked true
 # The driver figure, installed with a driver from the staff (whose weight the car then carries).
 driver

@@ -1,6 +1,49 @@
 # Decals any car may carry: each is a texture drawn over a placement node of the car's own
 # (the car's "decal" section says where). They are listed in globalParts.g.
 stripe
+    shape strip
     texture Car/Decal/stripe.tex
 numberPlate
+    shape square
+    texture Car/Decal/numberPlate.tex
+# The number decals of the tuning shop's digit picker: decal 121 + the number (0 to 9 here).
+number000
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number001
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number002
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number003
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number004
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number005
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number006
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number007
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number008
+    shape number
+    money 100
+    texture Car/Decal/numberPlate.tex
+number009
+    shape number
+    money 100
     texture Car/Decal/numberPlate.tex

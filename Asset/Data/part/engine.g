@@ -1,6 +1,7 @@
 # Engines, shared by every car that installs them ("part.engine.<engine>"). Units: rpm, kg,
 # kg m^2, N m; frictionCoeff in N m per rpm, displacement in cc.
 sampleEngine
+    icon Interface/sample.tex
     idleRPM 900
     peakRPM 5000
     redRPM 6500
@@ -26,6 +27,7 @@ sampleEngine
             value 240
 # The turbocharged engine of the sample car's turbo version, named after that car.
 sampleTurbo
+    icon Interface/sample.tex
     idleRPM 900
     peakRPM 5000
     redRPM 6500

@@ -1,0 +1,34 @@
+# The pictures of the shop lists' part buttons, by the part's "text" without its "$"
+# ("partImages.<text>"): coloured plates until the parts have pictures of their own. "tire" is the
+# tyre sizes' plate, "part_default" and "paint_default" the stock part's and stock paint's.
+tire
+    image
+        file Common/white.tex
+        color "#303030FF"
+part_default
+    image
+        file Common/white.tex
+        color "#C0C0C0FF"
+paint_default
+    image
+        file Common/white.tex
+        color "#E0E0E0FF"
+part_sampleMuffler
+    image
+        file Car/Sample/muffler.tex
+part_sampleBonnet
+    image
+        file Common/white.tex
+        color "#8090A0FF"
+part_carbonBonnet
+    image
+        file Common/white.tex
+        color "#202020FF"
+part_nitroShot
+    image
+        file Common/white.tex
+        color "#E04020FF"
+part_sampleRocket
+    image
+        file Common/white.tex
+        color "#F0A020FF"

@@ -1,0 +1,544 @@
+#include "screens/shop/NewCarShopWindow.h"
+
+#include "car/CarDataNames.h"
+#include "car/CarGrade.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "engine/SceneManager.h"
+#include "game/CarStats.h"
+#include "game/GameDataHelpers.h"
+#include "game/GarageWindowRules.h"
+#include "game/PartRules.h"
+#include "net/GameSession.h"
+#include "net/session/WideCopy.h"
+#include "screens/GarageHost.h"
+#include "screens/PreviewWidget.h"
+#include "screens/lists/MakerListWidget.h"
+#include "screens/lists/NewListWindow.h"
+#include "screens/lists/ShopData.h"
+#include "ui/AnchorGrid.h"
+#include "ui/ButtonWidget.h"
+#include "ui/CardWidget.h"
+#include "ui/CompositeDrawable.h"
+#include "ui/EditWidget.h"
+#include "ui/GaugeWidgets.h"
+#include "ui/LabelWidget.h"
+#include "ui/UiContext.h"
+#include "ui/WidgetData.h"
+#include "ui/WindowManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kPaintPartType = 21;
+// Widest price text, in UTF-16 units.
+constexpr std::size_t kPriceUnits = 20;
+
+// A strict decimal number; false for anything else (empty, signs of junk, out of range).
+bool ParseId(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    value = std::stoi(text);
+    return true;
+}
+
+WindowManager* Windows()
+{
+    return GetUiWindowManager();
+}
+
+}  // namespace
+
+void NewCarShopWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    host = FindGarageHost();
+    RequireChild("makerList", makerList);
+    RequireChild("carListWindow", carListWindow);
+    RequireChild("carClassCard", carClassCard);
+    RequireChild("carSpeedGauge", carSpeedGauge);
+    RequireChild("carAccelGauge", carAccelGauge);
+    RequireChild("carFrictionGauge", carFrictionGauge);
+    RequireChild("carDescWin", carDescWin);
+    RequireChild("carEdt", carEdt);
+    RequireChild("carTitleLabel", carTitleLabel);
+    RequireChild("carPowerLabel", carPowerLabel);
+    RequireChild("carMassLabel", carMassLabel);
+    RequireChild("carPriceMoneyLabel", carPriceMoneyLabel);
+    RequireChild("carPriceCashLabel", carPriceCashLabel);
+    RequireChild("carPriceMoneyImageLabel", carPriceMoneyImageLabel);
+    RequireChild("carPriceCashImageLabel", carPriceCashImageLabel);
+    RequireChild("tryCarBtn", tryCarBtn);
+    RequireChild("buyCarBtn", buyCarBtn);
+    RequireChild("nameEdit", nameEdit);
+    RequireChild("giftWin", giftWin);
+    RequireChild("paintWin", paintWin);
+    for (int i = 0; i < kPaintButtons; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "paint%dBtn", i);
+        RequireChild(name, paintButtons[i]);
+    }
+    paintWinHeight = paintWin->GetHeight();
+    paintBtnWrap = std::atoi(GetWidgetAttributeText(node, "paintBtnWrap", "20"));
+    if (paintBtnWrap < 1) {
+        LogError("NewCarShopWindow: paintBtnWrap must be 1 or more; 20 taken");
+        paintBtnWrap = 20;
+    }
+    const char* gap = GetWidgetAttributeText(node, "paintBtnRowGab", "10.0");
+    paintBtnRowGab = static_cast<float>(std::atof(gap));
+    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
+    if (bounds) {
+        const float x = bounds->GetFloat("x", 0.0f);
+        const float y = bounds->GetFloat("y", 0.0f);
+        previewRect[0] = x;
+        previewRect[1] = y;
+        previewRect[2] = x + bounds->GetFloat("width", 0.0f);
+        previewRect[3] = y + bounds->GetFloat("height", 0.0f);
+    } else {
+        previewRect[2] = GetWidth();
+        previewRect[3] = GetHeight();
+    }
+}
+
+void NewCarShopWindow::SetPreview(PreviewWidget* widget)
+{
+    if (preview) {
+        LogError("SetPreview is called twice.");
+        return;
+    }
+    preview = widget;
+    if (preview)
+        AttachChild(preview, true);
+}
+
+void NewCarShopWindow::Message(const char* key)
+{
+    if (host)
+        host->ShowMessage(LookupString(key), 0);
+}
+
+void NewCarShopWindow::CloseTopModal()
+{
+    if (WindowManager* manager = Windows())
+        manager->CloseTopModal();
+}
+
+// --- Showing ---------------------------------------------------------------------------------------
+
+void NewCarShopWindow::Show()
+{
+    WindowWidget::Show();
+    GameSession* session = GetGameSession();
+    if (host)
+        host->UnloadGarageCar();
+    if (preview) {
+        // The shared preview is drawn by whichever of its windows is open; its place is this one's.
+        preview->SetParent(this);
+        preview->SetBounds(previewRect[0], previewRect[1], previewRect[2], previewRect[3]);
+        preview->SetCarShopStage();
+        preview->SetVisible(true);
+        if (SceneManager* manager = GetSceneManager())
+            manager->AddUpdatedWidget(preview);
+    }
+    if (session && !session->HasShopItems()) {
+        session->RequestShopItems(GetName());
+        if (host)
+            host->ShowWaitResponse(kWaitMs);
+    }
+    carListWindow->SetVisible(true);
+    carListWindow->ShowCarsOfMaker(makerList->GetSelectedMaker().c_str(), "selectCar");
+    makerList->SetState(kStateOver);
+    if (session && session->IsTestDriveReturn()) {
+        // Back from a test drive: the car driven, its maker, and the car chosen before.
+        carId = static_cast<int>(session->GetTestDriveCar());
+        makerList->SelectMakerAt(static_cast<int>(session->GetTestDriveMakerIndex()));
+        session->SelectCar(session->GetTestDriveCarItem(), 0);
+        session->SetTestDriveReturn(0, 0, 0);
+        if (host)
+            host->UpdateCurrentCarLabel();
+    }
+    if (carId != 0)
+        ShowCar(carId);
+}
+
+void NewCarShopWindow::Hide()
+{
+    WindowWidget::Hide();
+    if (preview) {
+        if (SceneManager* manager = GetSceneManager())
+            manager->RemoveUpdatedWidget(preview);
+    }
+}
+
+void NewCarShopWindow::OnShopItems()
+{
+    if (host)
+        host->HideWaitResponse();
+}
+
+void NewCarShopWindow::ShowCar(int id)
+{
+    carId = id;
+    std::int32_t defaults[kShopPartTypes] = {};
+    ShopDefaultParts(carId, defaults);
+    paintId = defaults[kPaintPartType];
+    GameSession* session = GetGameSession();
+    const CarSpec offered(static_cast<std::uint32_t>(carId), false);
+    CarSpec current;
+    if (session) {
+        const std::uint32_t item = session->GetSelectedCarItemId();
+        current = item > 0 ? CarSpec(item, true) : CarSpec(session->GetSelectedCarId(), false);
+    }
+    if (preview)
+        ShopShowCar(*preview, carId, 0);
+    Price price;
+    GetCarPrice(carId, price);
+    if (price.locked && session) {
+        for (const ItemInfo& item : session->GetShopItems()) {
+            if (item.IsCar(carId)) {
+                price.locked = false;
+                break;
+            }
+        }
+    }
+    if (price.locked) {
+        if (preview)
+            ShopShowLockedLook(*preview);
+        carSpeedGauge->Reset();
+        carAccelGauge->Reset();
+        carFrictionGauge->Reset();
+        carClassCard->ShowCard("L0");
+        carDescWin->SetShown(false);
+        return;
+    }
+    tryCarBtn->SetVisible(true);
+    buyCarBtn->SetVisible(true);
+    const char* name = IdCatalog::NameOf("car", carId);
+    carTitleLabel->SetTextF(u"%s(%s)", name ? LookupString(name) : u"",
+                            LookupString(offered.turbo ? "turbo_yes" : "turbo_no"));
+    carEdt->ShowCard(DriveTypeName(offered.drivetrain));
+    carPowerLabel->SetTextF(u"%d", offered.powerInt);
+    carMassLabel->SetTextF(u"%d", offered.massInt);
+    float colour[4];
+    CompareColour(offered.powerInt, current.powerInt, true, colour);
+    carPowerLabel->SetColorRGBA(colour);
+    CompareColour(offered.massInt, current.massInt, false, colour);
+    carMassLabel->SetColorRGBA(colour);
+    char16_t amount[kPriceUnits] = {};
+    FormatThousands(amount, kPriceUnits, price.money);
+    carPriceMoneyLabel->SetText(amount);
+    FormatThousands(amount, kPriceUnits, price.cash);
+    carPriceCashLabel->SetText(amount);
+    carPriceMoneyLabel->SetVisible(price.money > 0);
+    carPriceMoneyImageLabel->SetVisible(price.money > 0);
+    carPriceCashLabel->SetVisible(price.cash > 0);
+    carPriceCashImageLabel->SetVisible(price.cash > 0);
+    carClassCard->ShowCard(CarGradeName(offered.carClass));
+    carSpeedGauge->SetValues(current.speedGauge, offered.speedGauge, false);
+    carAccelGauge->SetValues(current.accelGauge, offered.accelGauge, false);
+    carFrictionGauge->SetValues(current.gripGauge, offered.gripGauge, false);
+    carDescWin->SetShown(true);
+}
+
+// --- Paints ----------------------------------------------------------------------------------------
+
+void NewCarShopWindow::OpenPaintWindow()
+{
+    paints.clear();
+    const char* carName = IdCatalog::NameOf("car", carId);
+    const char* paintType = ShopPartTypeName(kPaintPartType);
+    DataNode* root = GetDataRoot();
+    const DataNode* list =
+        carName && paintType && root ? root->FindPathf("%s.%s", carName, paintType) : nullptr;
+    if (list)
+        CollectIds(list, paintType, paints, false, false);
+    if (static_cast<int>(paints.size()) > kPaintButtons) {
+        LogError("NewCarShopWindow: car %d has %d paints; the first %d are offered", carId,
+                 static_cast<int>(paints.size()), kPaintButtons);
+        paints.resize(kPaintButtons);
+    }
+    paintCount = static_cast<int>(paints.size());
+    for (int i = 0; i < paintCount; ++i) {
+        float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        ShopPaintColour(carId, paints[static_cast<std::size_t>(i)], colour);
+        ButtonWidget* button = paintButtons[i];
+        if (WidgetDrawable* front = button->GetFront()) {
+            auto* composite = dynamic_cast<CompositeDrawable*>(front);
+            if (composite && !composite->GetChildren().empty())
+                composite->GetChildren().front()->SetColor(colour);
+            else if (!composite)
+                front->SetColor(colour);
+        }
+        button->SetVisible(true);
+    }
+    const Rect& r = paintWin->GetBounds();
+    const float height = paintCount <= paintBtnWrap ? paintWinHeight
+                                                    : paintWinHeight + paintButtons[0]->GetHeight() + paintBtnRowGab;
+    paintWin->SetBounds(r.min.x, r.min.y, r.max.x, r.min.y + height);
+    if (WindowManager* manager = Windows())
+        manager->OpenModal(paintWin);
+    // The dialog's opening animation ends with "endOpenPaintWin"; without one the rows are
+    // placed now.
+    LayoutPaintButtons();
+}
+
+void NewCarShopWindow::LayoutPaintButtonRow(int start, int count, float top)
+{
+    if (count <= 0)
+        return;
+    const float w = paintButtons[start]->GetWidth();
+    float x = (carDescWin->GetWidth() - static_cast<float>(count) * w) * 0.5f;
+    for (int i = start; i < start + count; ++i) {
+        ButtonWidget* button = paintButtons[i];
+        const float h = button->GetHeight();
+        button->SetBounds(x, top, x + w, top + h);
+        x += w;
+    }
+}
+
+void NewCarShopWindow::LayoutPaintButtons()
+{
+    const Rect reference = paintButtons[kPaintButtons - 1]->GetBounds();
+    if (paintCount <= paintBtnWrap) {
+        LayoutPaintButtonRow(0, paintCount, reference.min.y);
+    } else {
+        const int first = paintCount - paintCount / 2;
+        LayoutPaintButtonRow(0, first, reference.max.y + paintBtnRowGab);
+        LayoutPaintButtonRow(first, paintCount - first, reference.min.y);
+    }
+    for (int i = paintCount; i < kPaintButtons; ++i)
+        paintButtons[i]->SetVisible(false);
+}
+
+void NewCarShopWindow::SelectPaint(int index)
+{
+    if (index < 0 || index >= static_cast<int>(paints.size())) {
+        LogError("NewCarShopWindow: paint %d of %d refused", index, static_cast<int>(paints.size()));
+        return;
+    }
+    paintId = paints[static_cast<std::size_t>(index)];
+    if (preview)
+        ShopShowCar(*preview, carId, paintId);
+}
+
+// --- Buying ----------------------------------------------------------------------------------------
+
+bool NewCarShopWindow::CheckFunds(const Price& price)
+{
+    GameSession* session = GetGameSession();
+    return session && session->GetMoney() >= price.money && session->GetCash() >= price.cash;
+}
+
+void NewCarShopWindow::BuyCar()
+{
+    GameSession* session = GetGameSession();
+    if (!session || carId == 0)
+        return;
+    const int owned = session->GetOwnedCarCount();
+    if (owned >= kCarsPerGarageSlot * static_cast<int>(session->GetExtraGarageSlots()) + kCarsPerGarageSlot) {
+        Message("str_insufficient_garage_slot");
+        return;
+    }
+    Price price;
+    GetCarPrice(carId, price);
+    if (!CheckFunds(price)) {
+        Message("str_insufficient_funds");
+        return;
+    }
+    if (owned >= kMaxOwnedCars) {
+        Message("str_cant_buy_more_car");
+        return;
+    }
+    const std::uint32_t key = ItemKeyMake(0, static_cast<std::uint32_t>(GetCarLifespan(carId)));
+    session->BuyCar(static_cast<std::uint32_t>(carId), static_cast<std::uint32_t>(paintId), key);
+    // Offline the answer came inside the request and the host starts no wait.
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
+}
+
+void NewCarShopWindow::OnBuyCarResult(int result, int boughtCarId, std::uint32_t itemId)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (result != 0) {
+        Message("purchase_failed");
+        return;
+    }
+    GameSession* session = GetGameSession();
+    Price price;
+    GetCarPrice(boughtCarId, price);
+    if (session) {
+        session->SpendMoney(price.money);
+        session->SpendCash(price.cash);
+        session->SelectCar(itemId, 1);
+    }
+    CloseTopModal();
+    if (host) {
+        host->UpdateMoneyDisplay();
+        host->UpdateCurrentCarLabel();
+    }
+    Message("str_con_purchase");
+}
+
+void NewCarShopWindow::GiftCar()
+{
+    GameSession* session = GetGameSession();
+    if (!session || carId == 0)
+        return;
+    const char16_t* receiver = nameEdit->GetText();
+    const std::size_t length = receiver ? std::char_traits<char16_t>::length(receiver) : 0;
+    if (length == 0 || length > static_cast<std::size_t>(kMaxGiftNameLength)) {
+        Message("str_invalid_username");
+        return;
+    }
+    Price price;
+    GetCarPrice(carId, price);
+    if (!CheckFunds(price)) {
+        Message("str_insufficient_funds");
+        return;
+    }
+    const std::uint32_t key = ItemKeyMake(0, static_cast<std::uint32_t>(GetCarLifespan(carId)));
+    session->GiftCar(receiver, LookupString("str_gift_car_subject"), LookupString("str_gift_car_content"),
+                     static_cast<std::uint32_t>(carId), static_cast<std::uint32_t>(paintId), key);
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
+}
+
+void NewCarShopWindow::OnGiftCarResult(int result, int giftCarId)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (result != 0) {
+        Message("str_gift_failure");
+        return;
+    }
+    if (GameSession* session = GetGameSession()) {
+        Price price;
+        GetCarPrice(giftCarId, price);
+        session->SpendMoney(price.money);
+        session->SpendCash(price.cash);
+    }
+    CloseTopModal();
+    if (host) {
+        host->UpdateMoneyDisplay();
+        host->UpdateCurrentCarLabel();
+    }
+    Message("str_gift_success");
+}
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+bool NewCarShopWindow::HandleAction(Widget* source, DataNode* action)
+{
+    for (int i = 0; i < kPaintButtons; ++i) {
+        if (source && source == paintButtons[i]) {
+            SelectPaint(i);
+            return true;
+        }
+    }
+    if (!action)
+        return false;
+    std::string word, arg1, arg2, arg3;
+    SplitActionArgs(action, word, arg1, arg2, arg3);
+    if (word == "prevMaker") {
+        makerList->SelectPrevMaker();
+    } else if (word == "nextMaker") {
+        makerList->SelectNextMaker();
+    } else if (word == "selectMaker" || word == "focusMaker") {
+        carListWindow->ShowCarsOfMaker(arg1.c_str(), "selectCar");
+        if (word == "focusMaker") {
+            WindowManager* manager = Windows();
+            AnchorGrid* grid = carListWindow->GetAnchorGrid();
+            if (manager && grid) {
+                if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
+                    manager->SetActiveAnchor(entry, grid);
+            }
+        }
+    } else if (word == "selectCar") {
+        int id = 0;
+        if (!ParseId(arg1, id)) {
+            LogError("NewCarShopWindow: selectCar \"%s\" refused", arg1.c_str());
+            return true;
+        }
+        ShowCar(id);
+    } else if (word == "testDrive") {
+        StartTestDrive();
+    } else if (word == "startOpenPaintWin") {
+        giftMode = false;
+        OpenPaintWindow();
+    } else if (word == "endOpenPaintWin") {
+        LayoutPaintButtons();
+    } else if (word == "confirmGift") {
+        giftMode = true;
+    } else if (word == "paintWinBuy") {
+        if (giftMode) {
+            CloseTopModal();
+            if (WindowManager* manager = Windows())
+                manager->OpenModal(giftWin);
+        } else {
+            BuyCar();
+        }
+    } else if (word == "gift") {
+        GiftCar();
+    } else if (word == "paintWinCancel") {
+        CloseTopModal();
+    } else if (word == "openCarInfoWin") {
+        // The car information window belongs to the garage's windows; the scene opens it.
+        return false;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void NewCarShopWindow::StartTestDrive()
+{
+    GameSession* session = GetGameSession();
+    if (!session || carId == 0)
+        return;
+    ChannelSettings settings;
+    CopyWide(settings.title, kTestDriveTitle);
+    settings.gameMode = kTestDriveRaceType;
+    settings.teamCount = 0;
+    settings.playerLimit = kTestDrivePlayers;
+    settings.roomFlagA = 1;
+    settings.roomFlagB = 1;
+    settings.roomFlagC = 1;
+    settings.roomFlagD = 0;
+    settings.privateRoom = 0;
+    settings.courseId = kTestDriveCourse;
+    settings.stage = 0;
+    settings.laps = 1;
+    settings.gradeMin = 0;
+    settings.gradeMax = kTestDriveGradeMax;
+    settings.wideRange = 1;
+    settings.furtherValue1 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarMass()));
+    settings.furtherValue2 = static_cast<std::uint32_t>(std::max(0.0f, session->GetSelectedCarPower()));
+    // The car chosen before is chosen again when the drive is over.
+    const std::uint32_t previousItem = session->GetSelectedCarItemId();
+    session->SelectBasicCar(static_cast<std::uint32_t>(carId));
+    session->SetGameMode(kTestDriveRaceType);
+    session->CreateChannel(settings);
+    session->SetAiCount(0);
+    session->SetTestDriveReturn(static_cast<std::uint32_t>(carId),
+                                static_cast<std::uint32_t>(makerList->GetSelectedIndex()), previousItem);
+    session->SetCourse(kTestDriveCourse);
+    session->SetRaceStage(0);
+    session->SetRoomFlagB(true);
+    session->InitiateCourseLoading();
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
+}

@@ -1,0 +1,1015 @@
+#include "screens/shop/NewPartShopWindow.h"
+
+#include "car/CarGrade.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "device/Sound.h"
+#include "engine/SceneManager.h"
+#include "game/CarStats.h"
+#include "game/GameDataHelpers.h"
+#include "game/GarageWindowRules.h"
+#include "game/PartRules.h"
+#include "net/GameSession.h"
+#include "net/SessionHelpers.h"
+#include "screens/GarageHost.h"
+#include "screens/PreviewWidget.h"
+#include "screens/lists/MakerListWidget.h"
+#include "screens/lists/NewListWindow.h"
+#include "screens/lists/ShopData.h"
+#include "screens/shop/NumberDecalWidget.h"
+#include "screens/shop/ShopPreviews.h"
+#include "ui/AnchorGrid.h"
+#include "ui/ButtonWidget.h"
+#include "ui/ImageDrawable.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/TabbedWindowWidget.h"
+#include "ui/UiContext.h"
+#include "ui/WidgetData.h"
+#include "ui/WidgetDrawable.h"
+#include "ui/WindowManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kWheelType = 2;
+constexpr int kEngineType = 5;
+constexpr int kPaintType = 21;
+constexpr int kHornType = 31;
+constexpr int kRoomMirrorType = 33;
+constexpr int kDashboardType = 34;
+constexpr int kDecalType = 37;
+constexpr int kToyType = 44;
+constexpr int kPageDressUp = 0;
+constexpr int kPageEngine = 1;
+constexpr int kPageDriveline = 2;
+constexpr int kPageWheel = 3;
+constexpr int kPageDecal = 4;
+constexpr int kPageEtc = 5;
+constexpr std::size_t kPriceUnits = 20;
+constexpr std::size_t kDescriptionUnits = 1024;
+
+bool ParseNumber(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    value = std::stoi(text);
+    return true;
+}
+
+DataNode* ParseAction(const char* text)
+{
+    auto node = std::make_unique<DataNode>("__none__");
+    if (!text || !node->ParseBuffer(text, std::strlen(text)))
+        return nullptr;
+    return node.release();
+}
+
+void SetEscapeTarget(Widget* window, const char* target)
+{
+    AnchorGrid* grid = window ? window->GetAnchorGrid() : nullptr;
+    if (!grid)
+        return;
+    DataNode* escape = ParseAction((std::string("escape ") + target).c_str());
+    grid->SetEscape(escape);
+    delete escape;
+}
+
+}  // namespace
+
+constexpr const char* NewPartShopWindow::kCategoryNames[kCategories];
+
+NewPartShopWindow::~NewPartShopWindow()
+{
+    if (hornSound)
+        Sound::Destroy(hornSound);
+}
+
+int NewPartShopWindow::CategoryOf(int type)
+{
+    if (type == 1 || type == 9 || (type >= 12 && type <= 21))
+        return kPageDressUp;
+    if (type == 5 || (type >= 22 && type <= 25) || type == 27 || type == 28)
+        return kPageEngine;
+    if (type == 6 || type == 7 || type == 10 || type == 11 || type == 26 || type == 29 || type == 30 ||
+        (type >= 40 && type <= 43))
+        return kPageDriveline;
+    if (type == kWheelType)
+        return kPageWheel;
+    if (type == kDecalType)
+        return kPageDecal;
+    if (type == 31 || type == 33 || type == 34 || type == 36 || type == 38 || type == 39 || type == 44)
+        return kPageEtc;
+    return kNoPage;
+}
+
+int NewPartShopWindow::DefaultTypeOf(int p)
+{
+    switch (p) {
+    case kPageDressUp: return 13;
+    case kPageEngine: return 5;
+    case kPageDriveline: return 11;
+    case kPageEtc: return 34;
+    default: return kNoPartType;
+    }
+}
+
+void NewPartShopWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    host = FindGarageHost();
+    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
+    if (bounds) {
+        const float x = bounds->GetFloat("x", 0.0f);
+        const float y = bounds->GetFloat("y", 0.0f);
+        previewRect[0] = x;
+        previewRect[1] = y;
+        previewRect[2] = x + bounds->GetFloat("width", 0.0f);
+        previewRect[3] = y + bounds->GetFloat("height", 0.0f);
+    } else {
+        previewRect[2] = GetWidth();
+        previewRect[3] = GetHeight();
+    }
+    for (int i = 0; i < kCategories; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%sPartBtn", kCategoryNames[i]);
+        RequireChild(name, categoryButtons[i]);
+        std::snprintf(name, sizeof name, "%sPartSelBtn", kCategoryNames[i]);
+        RequireChild(name, categorySelButtons[i]);
+        std::snprintf(name, sizeof name, "%sPartWin", kCategoryNames[i]);
+        RequireChild(name, categoryWindows[i]);
+    }
+    RequireChild("wheelList", wheelList);
+    RequireChild("newPartListWin", newPartListWin);
+    RequireChild("newEngineListWin", newEngineListWin);
+    RequireChild("newHangingToyListWin", newHangingToyListWin);
+    RequireChild("newPaintListWin", newPaintListWin);
+    RequireChild("newWheelListWin", newWheelListWin);
+    RequireChild("decalTabbedWin", decalTabbedWin);
+    RequireChild("newStripDecalListWin", newStripDecalListWin);
+    RequireChild("newSquareDecalListWin", newSquareDecalListWin);
+    RequireChild("perPageLabel", perPageLabel);
+    RequireChild("oneDigit", digits[0]);
+    RequireChild("tenDigit", digits[1]);
+    RequireChild("hundredDigit", digits[2]);
+    RequireChild("numberDecalLabel", numberDecalLabel);
+    RequireChild("partDescWin", partDescWin);
+    RequireChild("confirmBuyPartBtn", confirmBuyPartBtn);
+    RequireChild("partIconLabel", partIconLabel);
+    RequireChild("wheelIconLabel", wheelIconLabel);
+    RequireChild("partTitleLabel", partTitleLabel);
+    RequireChild("carPowerLabel", carPowerLabel);
+    RequireChild("carMassLabel", carMassLabel);
+    RequireChild("hpLabel", hpLabel);
+    RequireChild("kgLabel", kgLabel);
+    RequireChild("descPartLabel", descPartLabel);
+    RequireChild("partPriceMoneyImageLabel", partPriceMoneyImageLabel);
+    RequireChild("partPriceMoneyLabel", partPriceMoneyLabel);
+    RequireChild("partPriceCashImageLabel", partPriceCashImageLabel);
+    RequireChild("partPriceCashLabel", partPriceCashLabel);
+    RequireChild("roomMirrorPreviewWin", roomMirrorPreviewWin);
+    RequireChild("dashboardPreviewWin", dashboardPreviewWin);
+    RequireChild("roomMirrorPreview", roomMirrorPreview);
+    RequireChild("dashboardPreview", dashboardPreview);
+    RequireChild("detailPartWin", detailPartWin);
+    RequireChild("detailDesc", detailDesc);
+    RequireChild("confirmBuyWin", confirmBuyWin);
+    RequireChild("confirmMsgLabel", confirmMsgLabel);
+    RequireChild("confirmMoneyLabel", confirmMoneyLabel);
+    RequireChild("moneyImageLabel", moneyImageLabel);
+    RequireChild("cashImageLabel", cashImageLabel);
+    RequireChild("confirmOkayBtn", confirmOkayBtn);
+    RequireChild("warnClassChangeWin", warnClassChangeWin);
+    RequireChild("warnClassChangeLabel", warnClassChangeLabel);
+}
+
+void NewPartShopWindow::SetPreview(PreviewWidget* widget)
+{
+    if (preview) {
+        LogError("SetPreview is called twice.");
+        return;
+    }
+    preview = widget;
+    if (preview)
+        AttachChild(preview, true);
+}
+
+void NewPartShopWindow::Message(const char* key, int flag)
+{
+    if (host)
+        host->ShowMessage(LookupString(key), flag);
+}
+
+// A string-table text formatted with class names; the text's own conversions are checked against
+// the arguments by the typed formatter.
+static std::u16string FormatClasses(const char* key, int first, int second, std::size_t units)
+{
+    std::vector<char16_t> buffer(units, u'\0');
+    SafeSwprintf(buffer.data(), units, LookupString(key), CarGradeName(first), CarGradeName(second));
+    return buffer.data();
+}
+
+std::uint32_t NewPartShopWindow::SelectedCarItem() const
+{
+    GameSession* session = GetGameSession();
+    return session ? session->GetSelectedCarItemId() : 0;
+}
+
+int NewPartShopWindow::SelectedCarId() const
+{
+    GameSession* session = GetGameSession();
+    return session ? static_cast<int>(session->GetSelectedCarId()) : 0;
+}
+
+int NewPartShopWindow::GetDecalAt(int location) const
+{
+    return location >= 0 && location < kDecalLocations ? decalPlacements[location] : 0;
+}
+
+// --- Showing ---------------------------------------------------------------------------------------
+
+void NewPartShopWindow::Show()
+{
+    WindowWidget::Show();
+    std::fill(std::begin(decalPlacements), std::end(decalPlacements), 0);
+    partType = kNoPartType;
+    partId = -1;
+    wheelMaker = -1;
+    page = kNoPage;
+    openedCarItemId = SelectedCarItem();
+    if (host)
+        host->UnloadGarageCar();
+    if (preview) {
+        preview->SetParent(this);
+        preview->SetBounds(previewRect[0], previewRect[1], previewRect[2], previewRect[3]);
+        preview->SetPartShopStage();
+        preview->SetVisible(true);
+        if (SceneManager* manager = GetSceneManager())
+            manager->AddUpdatedWidget(preview);
+    }
+    GameSession* session = GetGameSession();
+    if (session && !session->HasShopItems()) {
+        session->RequestShopItems(GetName());
+        if (host)
+            host->ShowWaitResponse(kWaitMs);
+    }
+    // Offline the list is answered inside the request; the category may already be open.
+    if (page == kNoPage)
+        ShowCategory(kPageEngine);
+}
+
+void NewPartShopWindow::Hide()
+{
+    WindowWidget::Hide();
+    if (preview) {
+        if (SceneManager* manager = GetSceneManager())
+            manager->RemoveUpdatedWidget(preview);
+    }
+}
+
+void NewPartShopWindow::OnShopItems()
+{
+    if (host)
+        host->HideWaitResponse();
+    ShowCategory(page == kNoPage ? kPageEngine : page);
+}
+
+void NewPartShopWindow::OnCurrentCarChanged()
+{
+    if (preview)
+        ShopShowSetup(*preview, SelectedCarItem(), SelectedCarId(), 0, 0);
+    if (SelectedCarItem() != openedCarItemId) {
+        page = kNoPage;
+        ShowCategory(kPageEngine);
+        openedCarItemId = SelectedCarItem();
+    }
+}
+
+void NewPartShopWindow::ShowCategory(int p)
+{
+    if (p == page || p < 0 || p >= kCategories)
+        return;
+    page = p;
+    if (p == kPageWheel) {
+        int maker = wheelMaker;
+        if (maker == -1)
+            maker = IdCatalog::IdOf("manufacturer", wheelList->GetSelectedMaker().c_str());
+        ShowWheels(maker);
+    } else if (p == kPageDecal) {
+        ShowDecalPage(true);
+    } else {
+        SelectPartType(CategoryOf(partType) == p ? partType : DefaultTypeOf(p));
+    }
+    UpdatePartDetails(false);
+    for (int i = 0; i < kCategories; ++i) {
+        categorySelButtons[i]->SetVisible(i == page);
+        categoryWindows[i]->SetVisible(i == page);
+        categoryButtons[i]->SetVisible(i != page);
+    }
+    UpdateListVisibility();
+}
+
+void NewPartShopWindow::UpdateListVisibility()
+{
+    const bool lists = page != kPageWheel && page != kPageDecal;
+    newPartListWin->SetVisible(lists && partType != kPaintType && partType != kEngineType && partType != kToyType);
+    newPaintListWin->SetVisible(lists && partType == kPaintType);
+    newEngineListWin->SetVisible(lists && partType == kEngineType);
+    newHangingToyListWin->SetVisible(lists && partType == kToyType);
+}
+
+void NewPartShopWindow::SelectPartType(int type)
+{
+    partType = type;
+    partId = -1;
+    const std::uint32_t item = SelectedCarItem();
+    const int category = CategoryOf(type);
+    if (type == kPaintType) {
+        newPaintListWin->ShowPaints(item, "selectPart");
+    } else if (type == kEngineType) {
+        newEngineListWin->ShowPartsOfType(item, type, "selectPart");
+    } else if (type == kToyType) {
+        newHangingToyListWin->ShowPartsOfType(item, type, "selectPart");
+    } else if (category == kPageDressUp || category == kPageEngine || category == kPageDriveline ||
+               category == kPageEtc) {
+        newPartListWin->ShowPartsOfType(item, type, "selectPart");
+        SetEscapeTarget(newPartListWin, (std::string(kCategoryNames[category]) + "PartWin").c_str());
+    }
+    SelectPart(type, -1);
+    UpdateListVisibility();
+}
+
+void NewPartShopWindow::ShowWheels(int makerId)
+{
+    partType = kWheelType;
+    partId = -1;
+    wheelMaker = makerId;
+    newWheelListWin->ShowWheelsOfMakerId(SelectedCarItem(), makerId, "selectWheel");
+    SelectPart(kWheelType, -1);
+}
+
+bool NewPartShopWindow::OwnsPart(int type, int id) const
+{
+    GameSession* session = GetGameSession();
+    if (!session || id <= 0)
+        return false;
+    const std::uint32_t item = SelectedCarItem();
+    for (const OwnedPart& part : session->GetOwnedParts()) {
+        if (part.parentId == item && static_cast<int>(part.partType) == type && static_cast<int>(part.partId) == id)
+            return true;
+    }
+    return false;
+}
+
+void NewPartShopWindow::ShowSetupOnPreview(int type, int id)
+{
+    if (preview)
+        ShopShowSetup(*preview, SelectedCarItem(), SelectedCarId(), type, id);
+}
+
+void NewPartShopWindow::SelectPart(int type, int id)
+{
+    const bool owned = OwnsPart(type, id);
+    partId = id;
+    if (type == kHornType && id > 0)
+        PlayHorn(id);
+    if (type == kRoomMirrorType && id > 0)
+        roomMirrorPreview->ShowRoomMirror(id);
+    if (type == kDashboardType && id > 0)
+        dashboardPreview->ShowDashboard(id);
+    ShowSetupOnPreview(type, id);
+    detailPartWin->SetVisible(type != kRoomMirrorType && type != kDashboardType);
+    roomMirrorPreviewWin->SetVisible(type == kRoomMirrorType && partId > 0);
+    dashboardPreviewWin->SetVisible(type == kDashboardType && partId > 0);
+    detailDesc->Clear();
+    GameSession* session = GetGameSession();
+    if (session && id > 0 && type >= 0 && type < kNoPartType) {
+        OwnedCarSetup before;
+        if (session->MakeCarSetup(true, SelectedCarItem(), before)) {
+            OwnedCarSetup after = before;
+            after.parts[type] = static_cast<std::uint32_t>(id);
+            char16_t text[kDescriptionUnits] = {};
+            if (ShopDescribePartChange(text, kDescriptionUnits, static_cast<int>(before.carId), before.parts,
+                                       after.parts, type, id))
+                detailDesc->AddItem(text);
+        }
+    }
+    UpdatePartDetails(owned);
+    ClassWarning(type, id);
+}
+
+void NewPartShopWindow::ClassWarning(int type, int id)
+{
+    GameSession* session = GetGameSession();
+    const std::uint32_t item = SelectedCarItem();
+    if (!session || item == 0 || IsGlobalPartType(type) || id <= 0) {
+        warnClassChangeWin->SetVisible(false);
+        return;
+    }
+    const CarSpec changed(item, true, type, id);
+    const int current = static_cast<int>(session->GetSelectedCarClass());
+    if (changed.Loaded() && changed.carClass != current) {
+        const std::u16string text = FormatClasses("str_warn_car_class_chg", current, changed.carClass, 200);
+        warnClassChangeLabel->SetText(text.c_str());
+        warnClassChangeWin->SetVisible(true);
+    } else {
+        warnClassChangeWin->SetVisible(false);
+    }
+}
+
+// --- Details ---------------------------------------------------------------------------------------
+
+void NewPartShopWindow::UpdatePartDetails(bool owned)
+{
+    const char* target = nullptr;
+    switch (page) {
+    case kPageDressUp:
+    case kPageEngine:
+    case kPageDriveline:
+        ShowPartInfo(owned);
+        target = "newPartListWin";
+        break;
+    case kPageWheel:
+        ShowWheelInfo(owned);
+        target = "newWheelListWin";
+        break;
+    case kPageDecal:
+        ShowDecalInfo();
+        target = "decalPartWindow";
+        break;
+    case kPageEtc:
+        ShowSimplePartInfo(owned);
+        target = "newPartListWin";
+        break;
+    default:
+        break;
+    }
+    if (target) {
+        SetEscapeTarget(partDescWin, target);
+        partDescWin->SetVisible(true);
+        confirmBuyPartBtn->SetVisible(true);
+    } else {
+        confirmBuyPartBtn->SetVisible(false);
+    }
+}
+
+void NewPartShopWindow::ShowPrice(const Price& price)
+{
+    char16_t amount[kPriceUnits] = {};
+    const bool cash = price.cash != 0;
+    FormatThousands(amount, kPriceUnits, cash ? price.cash : price.money);
+    (cash ? partPriceCashLabel : partPriceMoneyLabel)->SetText(amount);
+    partPriceCashLabel->SetVisible(cash);
+    partPriceCashImageLabel->SetVisible(cash);
+    partPriceMoneyLabel->SetVisible(!cash);
+    partPriceMoneyImageLabel->SetVisible(!cash);
+}
+
+void NewPartShopWindow::ShowPartIcon(int type)
+{
+    const char* name = ShopPartTypeName(type);
+    const std::string text = std::string("image ref ") + (name ? name : "") + "PartImg";
+    DataNode node("__none__");
+    if (node.ParseBuffer(text.c_str(), text.size())) {
+        if (WidgetDrawable* icon = CreateDrawable(&node)) {
+            partIconLabel->SetBackground(icon);
+            icon->Release();
+        }
+    }
+    partIconLabel->SetVisible(true);
+}
+
+void NewPartShopWindow::ShowPartInfo(bool owned)
+{
+    carPowerLabel->SetVisible(true);
+    carMassLabel->SetVisible(true);
+    hpLabel->SetVisible(true);
+    kgLabel->SetVisible(true);
+    descPartLabel->SetVisible(false);
+    if (partType == kNoPartType)
+        return;
+    wheelIconLabel->SetVisible(false);
+    ShowPartIcon(partType);
+    const char* typeName = ShopPartTypeName(partType);
+    std::u16string title = LookupStringf("part_%s", typeName ? typeName : "");
+    const bool chosen = !owned && partId > 0;
+    const int carId = SelectedCarId();
+    if (chosen) {
+        if (const DataNode* data = ShopPartData(carId, partType, partId)) {
+            std::u16string text;
+            ExpandStringVariables(&text, data->GetString("text", ""));
+            title += u": " + text;
+        }
+    }
+    partTitleLabel->SetText(title.c_str());
+    partTitleLabel->SetVisible(true);
+    GameSession* session = GetGameSession();
+    const int power = session ? static_cast<int>(session->GetSelectedCarPower()) : 0;
+    const int mass = session ? static_cast<int>(session->GetSelectedCarMass()) : 0;
+    int shownPower = power;
+    int shownMass = mass;
+    if (chosen) {
+        const CarSpec changed(SelectedCarItem(), true, partType, partId);
+        if (changed.Loaded()) {
+            shownPower = changed.powerInt;
+            shownMass = changed.massInt;
+        }
+    }
+    float colour[4];
+    carPowerLabel->SetTextF(u"%d", shownPower);
+    CompareColour(shownPower, power, true, colour);
+    carPowerLabel->SetColorRGBA(colour);
+    carMassLabel->SetTextF(u"%d", shownMass);
+    CompareColour(shownMass, mass, false, colour);
+    carMassLabel->SetColorRGBA(colour);
+    Price price;
+    if (chosen)
+        GetPartPrice(carId, partType, partId, price);
+    ShowPrice(price);
+}
+
+void NewPartShopWindow::ShowWheelInfo(bool owned)
+{
+    carPowerLabel->SetVisible(false);
+    carMassLabel->SetVisible(false);
+    hpLabel->SetVisible(false);
+    kgLabel->SetVisible(false);
+    descPartLabel->SetVisible(false);
+    partIconLabel->SetVisible(false);
+    const int carId = SelectedCarId();
+    if (partId > 0) {
+        const DataNode* data = ShopPartData(carId, kWheelType, partId);
+        if (!data) {
+            LogError("Cannot get wheel data[%d]", partId);
+            partTitleLabel->SetVisible(false);
+        } else {
+            const std::string file = std::string(data->GetString("meshBase", "")) + "_Icon.tex";
+            auto* icon = new ImageDrawable(file.c_str(), nullptr, 0, 1.0f);
+            wheelIconLabel->SetBackground(icon);
+            icon->Release();
+            std::u16string text;
+            ExpandStringVariables(&text, data->GetString("text", ""));
+            partTitleLabel->SetText(text.c_str());
+            wheelIconLabel->SetVisible(true);
+            partTitleLabel->SetVisible(true);
+        }
+    } else {
+        DataNode node("__none__");
+        const char text[] = "image ref rimPartImg";
+        if (node.ParseBuffer(text, sizeof text - 1)) {
+            if (WidgetDrawable* icon = CreateDrawable(&node)) {
+                wheelIconLabel->SetBackground(icon);
+                icon->Release();
+            }
+        }
+        wheelIconLabel->SetVisible(true);
+        partTitleLabel->SetText(LookupString("parts_wheel"));
+        partTitleLabel->SetVisible(true);
+    }
+    Price price;
+    if (!owned && partId > 0)
+        GetPartPrice(carId, kWheelType, partId, price);
+    ShowPrice(price);
+}
+
+void NewPartShopWindow::ShowDecalInfo()
+{
+    carPowerLabel->SetVisible(false);
+    carMassLabel->SetVisible(false);
+    hpLabel->SetVisible(false);
+    kgLabel->SetVisible(false);
+    descPartLabel->SetVisible(false);
+    wheelIconLabel->SetVisible(false);
+    ShowPartIcon(kDecalType);
+    partTitleLabel->SetText(LookupString("parts_decal"));
+    partTitleLabel->SetVisible(true);
+    Price total;
+    const int carId = SelectedCarId();
+    for (int location = 0; location < kDecalLocations; ++location) {
+        if (decalPlacements[location] == 0)
+            continue;
+        Price price;
+        GetPartPrice(carId, kDecalType, decalPlacements[location], price);
+        total.money += price.money;
+        total.cash += price.cash;
+    }
+    ShowPrice(total);
+}
+
+void NewPartShopWindow::ShowSimplePartInfo(bool owned)
+{
+    wheelIconLabel->SetVisible(false);
+    carPowerLabel->SetVisible(false);
+    carMassLabel->SetVisible(false);
+    hpLabel->SetVisible(false);
+    kgLabel->SetVisible(false);
+    if (CategoryOf(partType) != kPageEtc)
+        return;
+    ShowPartIcon(partType);
+    const char* typeName = ShopPartTypeName(partType);
+    partTitleLabel->SetText(LookupStringf("part_%s", typeName ? typeName : ""));
+    partTitleLabel->SetVisible(true);
+    const bool chosen = partId > 0;
+    if (IsGlobalPartType(partType)) {
+        descPartLabel->SetVisible(chosen);
+        if (chosen) {
+            const char* partName = typeName ? IdCatalog::NameOf(typeName, partId) : nullptr;
+            descPartLabel->SetText(LookupStringf("%s_desc", partName ? partName : ""));
+        }
+    } else {
+        descPartLabel->SetVisible(false);
+    }
+    Price price;
+    if (!owned && chosen)
+        GetPartPrice(SelectedCarId(), partType, partId, price);
+    ShowPrice(price);
+}
+
+// --- Buying ----------------------------------------------------------------------------------------
+
+void NewPartShopWindow::ConfirmBuyPart()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const int carId = SelectedCarId();
+    const std::uint32_t item = SelectedCarItem();
+    Price price;
+    if (page == kPageDecal) {
+        bool placed = false;
+        for (int location = 0; location < kDecalLocations; ++location) {
+            if (decalPlacements[location] == 0)
+                continue;
+            placed = true;
+            Price one;
+            GetPartPrice(carId, kDecalType, decalPlacements[location], one);
+            price.money += one.money;
+            price.cash += one.cash;
+        }
+        if (!placed) {
+            Message("str_dont_select_part");
+            return;
+        }
+    } else {
+        if (partId <= 0 || partType == kNoPartType) {
+            Message("str_dont_select_part");
+            return;
+        }
+        const bool global = IsGlobalPartType(partType);
+        for (const OwnedPart& part : session->GetOwnedParts()) {
+            if (static_cast<int>(part.partType) != partType || static_cast<int>(part.partId) != partId)
+                continue;
+            // A global part belongs to the player; a per-car part only to its car.
+            if (global || part.parentId == item) {
+                Message("str_already_bought_part");
+                return;
+            }
+        }
+        if (session->IsPartLocked(global ? 0 : static_cast<std::uint32_t>(carId), static_cast<std::uint32_t>(partType),
+                                  static_cast<std::uint32_t>(partId))) {
+            Message("str_cant_buy_locked_part");
+            return;
+        }
+        GetPartPrice(carId, partType, partId, price);
+    }
+    if (session->GetMoney() < price.money || session->GetCash() < price.cash) {
+        Message("str_insufficient_funds");
+        return;
+    }
+    if (page == kPageDecal) {
+        OpenConfirmBuy(LookupString("str_confirm_buy_decal"), price, "buyPart");
+    } else if (IsGlobalPartType(partType)) {
+        OpenConfirmBuy(LookupString("str_confirm_buy_part"), price, "buyPart");
+    } else {
+        const CarSpec before(item, true);
+        const CarSpec after(item, true, partType, partId);
+        if (before.carClass == after.carClass) {
+            OpenConfirmBuy(LookupString("str_confirm_buy_part"), price, "buyPart");
+        } else {
+            const std::u16string text =
+                FormatClasses("str_confirm_buy_part_fmt", before.carClass, after.carClass, 260);
+            OpenConfirmBuy(text.c_str(), price, "buyPart");
+        }
+    }
+}
+
+void NewPartShopWindow::OpenConfirmBuy(const char16_t* text, const Price& price, const char* action)
+{
+    confirmOkayBtn->SetAction(ParseAction(action));
+    confirmMsgLabel->SetText(text ? text : u"");
+    pendingPrice = price;
+    UpdateBuyWidgets();
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->OpenModal(confirmBuyWin);
+}
+
+void NewPartShopWindow::UpdateBuyWidgets()
+{
+    char16_t amount[kPriceUnits] = {};
+    if (pendingPrice.cash != 0) {
+        FormatThousands(amount, kPriceUnits, pendingPrice.cash);
+        cashImageLabel->SetVisible(true);
+        moneyImageLabel->SetVisible(false);
+    } else if (pendingPrice.money != 0) {
+        FormatThousands(amount, kPriceUnits, pendingPrice.money);
+        moneyImageLabel->SetVisible(true);
+        cashImageLabel->SetVisible(false);
+    } else {
+        moneyImageLabel->SetVisible(false);
+        cashImageLabel->SetVisible(false);
+    }
+    confirmMoneyLabel->SetText(amount);
+}
+
+void NewPartShopWindow::BuyParts()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const std::uint32_t carId = static_cast<std::uint32_t>(SelectedCarId());
+    const std::uint32_t item = SelectedCarItem();
+    std::vector<OwnedPart> records;
+    std::uint32_t requestCar = carId;
+    if (page == kPageDecal) {
+        OwnedCarSetup setup;
+        session->MakeCarSetup(true, item, setup);
+        for (int location = 0; location < kDecalLocations; ++location) {
+            if (decalPlacements[location] == 0)
+                continue;
+            std::uint32_t carrier = 0;
+            const char* typeName = GetDecalLocationPartType(location);
+            if (typeName && std::strcmp(typeName, "body") == 0) {
+                // The body is no part type; its id is the car's body.
+                carrier = carId;
+            } else if (typeName) {
+                const int type = PartTypeIdFromName(typeName);
+                carrier = type >= 0 && type < kNoPartType ? setup.parts[type] : 0;
+            }
+            records.push_back(OwnedPart{0, carId, static_cast<std::uint32_t>(kDecalType),
+                                        static_cast<std::uint32_t>(decalPlacements[location]), item,
+                                        ItemKeyMake(carrier, static_cast<std::uint32_t>(location)), 0});
+        }
+        if (records.empty())
+            return;
+    } else {
+        if (partId <= 0)
+            return;
+        OwnedPart record{0, carId, static_cast<std::uint32_t>(partType), static_cast<std::uint32_t>(partId), item, 0, 0};
+        if (IsGlobalPartType(partType)) {
+            const DataNode* data = FindGlobalPartData(partType, partId);
+            if (!data) {
+                LogError("Cannot get booster data[%d].", partId);
+                return;
+            }
+            const int repeat = GetPartRepeat(partType, partId);
+            if (repeat == 0) {
+                LogError("booster's repeat count is 0");
+                return;
+            }
+            record.flag = static_cast<std::uint32_t>(repeat);
+            record.carId = 0;
+            record.parentId = 0;
+            requestCar = 0;
+        }
+        records.push_back(record);
+    }
+    session->BuyParts(requestCar, static_cast<int>(records.size()), records.data());
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
+}
+
+void NewPartShopWindow::OnBuyPartsResult(int result, int count, const OwnedPart* records)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (result != 0) {
+        Message("purchase_failed");
+        return;
+    }
+    GameSession* session = GetGameSession();
+    const int carId = SelectedCarId();
+    for (int n = 0; n < count && records && session; ++n) {
+        Price price;
+        GetPartPrice(carId, static_cast<int>(records[n].partType), static_cast<int>(records[n].partId), price);
+        session->SpendMoney(price.money);
+        session->SpendCash(price.cash);
+    }
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->CloseTopModal();
+    if (page == kPageWheel) {
+        partType = kWheelType;
+        partId = -1;
+        newWheelListWin->ShowWheelsOfMakerId(SelectedCarItem(), wheelMaker, "selectWheel");
+        SelectPart(kWheelType, -1);
+    } else if (page == kPageDecal) {
+        ShowDecalPage(true);
+    } else {
+        SelectPartType(partType);
+    }
+    if (host) {
+        host->UpdateMoneyDisplay();
+        host->UpdateCurrentCarLabel();
+    }
+    Message("str_con_purchase", 1);
+}
+
+// --- Decals ----------------------------------------------------------------------------------------
+
+void NewPartShopWindow::ShowDecalPage(bool reset)
+{
+    partType = kDecalType;
+    partId = -1;
+    if (reset) {
+        std::fill(std::begin(decalPlacements), std::end(decalPlacements), 0);
+        SelectPart(kDecalType, -1);
+    }
+    const std::uint32_t item = SelectedCarItem();
+    switch (decalTabbedWin->GetSelectedTab()) {
+    case 0:
+        newStripDecalListWin->ShowDecals(item, "strip", "selectDecal");
+        UpdatePageLabel();
+        break;
+    case 1:
+        newSquareDecalListWin->ShowDecals(item, "square", "selectDecal");
+        UpdatePageLabel();
+        break;
+    case 2:
+        for (int i = 0; i < 3; ++i) {
+            digits[i]->SetState(i == 0 ? kStateOver : kStateNormal);
+            digits[i]->RefreshButtons();
+        }
+        UpdateNumberDecal();
+        UpdatePageLabel();
+        break;
+    default:
+        LogError("Invalid active page");
+        break;
+    }
+}
+
+void NewPartShopWindow::UpdatePageLabel()
+{
+    NewListWindow* shown = newStripDecalListWin->IsShown()    ? static_cast<NewListWindow*>(newStripDecalListWin)
+                           : newSquareDecalListWin->IsShown() ? static_cast<NewListWindow*>(newSquareDecalListWin)
+                                                              : nullptr;
+    if (!shown) {
+        perPageLabel->SetVisible(false);
+        return;
+    }
+    perPageLabel->SetTextF(u"%d/%d", shown->GetCurrentPage(), shown->GetPageCount());
+    perPageLabel->SetVisible(true);
+}
+
+void NewPartShopWindow::SelectDecal(int id)
+{
+    partId = id;
+    UpdatePartDetails(false);
+}
+
+void NewPartShopWindow::ClickDecalLocation(int location)
+{
+    if (location < 0 || location >= kDecalLocations) {
+        LogError("NewPartShopWindow: decal location %d refused", location);
+        return;
+    }
+    if (partId < 1) {
+        LogInfo("First, select decal!");
+        return;
+    }
+    decalPlacements[location] = decalPlacements[location] == partId ? 0 : partId;
+    UpdatePartDetails(false);
+}
+
+void NewPartShopWindow::UpdateNumberDecal()
+{
+    const int number = digits[0]->GetValue() + 10 * digits[1]->GetValue() + 100 * digits[2]->GetValue();
+    const int id = number + kNumberDecalBase;
+    const DataNode* data = ShopPartData(SelectedCarId(), kDecalType, id);
+    if (!data) {
+        LogError("NewPartShopWindow: no number decal %d", id);
+        return;
+    }
+    partId = id;
+    auto* image = new ImageDrawable(data->GetString("texture", ""), nullptr, 0, 1.0f);
+    numberDecalLabel->SetBackground(image);
+    image->Release();
+}
+
+void NewPartShopWindow::PlayHorn(int id)
+{
+    DataNode* root = GetDataRoot();
+    const DataNode* node = root ? root->FindPathf("part.horn.horn%02d", id) : nullptr;
+    const char* sound = node ? node->GetString("sound", nullptr) : nullptr;
+    if (!sound) {
+        LogError("NewPartShopWindow: no sound of horn %d", id);
+        return;
+    }
+    if (hornSound) {
+        Sound::Destroy(hornSound);
+        hornSound = nullptr;
+    }
+    char spec[128];
+    std::snprintf(spec, sizeof spec, "sound.%s", sound);
+    hornSound = Sound::CreateFromSpec(spec);
+    if (hornSound)
+        Sound::Play(hornSound);
+}
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+bool NewPartShopWindow::HandleAction(Widget* source, DataNode* action)
+{
+    for (int i = 0; i < kCategories; ++i) {
+        if (source && (source == categoryButtons[i] || source == categorySelButtons[i])) {
+            ShowCategory(i);
+            return true;
+        }
+    }
+    if (source && (source->GetId() == "stripTab" || source->GetId() == "squareTab" || source->GetId() == "numberTab")) {
+        ShowDecalPage(false);
+        return false;
+    }
+    if (!action)
+        return false;
+    std::string word, arg1, arg2, arg3;
+    SplitActionArgs(action, word, arg1, arg2, arg3);
+    auto number = [&](int& value) {
+        if (ParseNumber(arg1, value))
+            return true;
+        LogError("NewPartShopWindow: %s \"%s\" refused", word.c_str(), arg1.c_str());
+        return false;
+    };
+    int value = 0;
+    if (word == "partType") {
+        SelectPartType(PartTypeIdFromName(arg1.c_str()));
+    } else if (word == "selectPart" || word == "focusPart") {
+        if (!number(value))
+            return true;
+        SelectPart(partType, value);
+        if (word == "selectPart")
+            partDescWin->SetVisible(true);
+    } else if (word == "selectWheel" || word == "focusWheel") {
+        if (!number(value))
+            return true;
+        SelectPart(kWheelType, value);
+        if (word == "focusWheel")
+            partDescWin->SetVisible(true);
+    } else if (word == "selectDecal") {
+        if (!number(value))
+            return true;
+        SelectDecal(value);
+        partDescWin->SetVisible(true);
+    } else if (word == "prevMaker") {
+        wheelList->SelectPrevMaker();
+    } else if (word == "nextMaker") {
+        wheelList->SelectNextMaker();
+    } else if (word == "selectMaker" || word == "focusMaker") {
+        wheelMaker = IdCatalog::IdOf("manufacturer", arg1.c_str());
+        newWheelListWin->ShowWheelsOfMaker(SelectedCarItem(), arg1.c_str(), "focusWheel");
+        newWheelListWin->SendSelectedItemAction("selectWheel");
+        if (word == "focusMaker") {
+            WindowManager* manager = GetUiWindowManager();
+            AnchorGrid* grid = newWheelListWin->GetAnchorGrid();
+            if (manager && grid) {
+                if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
+                    manager->SetActiveAnchor(entry, grid);
+            }
+        }
+    } else if (word == "confirmBuyPart") {
+        ConfirmBuyPart();
+    } else if (word == "buyPart") {
+        BuyParts();
+    } else if (word == "prev" || word == "next") {
+        UpdatePageLabel();
+    } else if (word == "clickDecal") {
+        if (!number(value))
+            return true;
+        ClickDecalLocation(value);
+    } else if (word == "show") {
+        const int digit = arg1 == "one" ? 0 : arg1 == "ten" ? 1 : arg1 == "hundred" ? 2 : -1;
+        if (digit < 0)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            digits[i]->SetState(i == digit ? kStateOver : kStateNormal);
+            digits[i]->RefreshButtons();
+        }
+    } else if (word == "updateBuyWidgets") {
+        UpdateBuyWidgets();
+    } else if (word == "updateNumber") {
+        UpdateNumberDecal();
+    } else {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,95 @@
+#include "screens/shop/ShopPreviews.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/Log.h"
+#include "core/Matrix.h"
+#include "render/Node.h"
+
+namespace {
+
+Node* LoadNode(const char* file)
+{
+    auto* node = new Node();
+    node->LoadFile(file);
+    return node;
+}
+
+}  // namespace
+
+RoomMirrorWidget::~RoomMirrorWidget()
+{
+    if (decoration)
+        decoration->Release();
+    if (mask)
+        mask->Release();
+}
+
+void RoomMirrorWidget::ShowRoomMirror(int id)
+{
+    DataNode* root = GetDataRoot();
+    const DataNode* node = root ? root->FindPathf("part.roomMirror.roomMirror%02d", id) : nullptr;
+    if (!node) {
+        LogError("RoomMirrorWidget: no room mirror %d", id);
+        return;
+    }
+    const char* decorationFile = node->GetString("decoration", nullptr);
+    if (!decorationFile) {
+        LogError("RoomMirrorWidget: room mirror %d has no decoration", id);
+        return;
+    }
+    Node* newDecoration = LoadNode(decorationFile);
+    const BoundingBox bounds = newDecoration->GetMeshBounds();
+    if (!(bounds.max.x - bounds.min.x > 0.0f) || !(bounds.max.y - bounds.min.y > 0.0f)) {
+        LogError("RoomMirrorWidget: the decoration of room mirror %d has no area", id);
+        newDecoration->Release();
+        return;
+    }
+    if (decoration)
+        decoration->Release();
+    decoration = newDecoration;
+    const char* maskFile = node->GetString("mask", nullptr);
+    if (!maskFile) {
+        LogError("RoomMirrorWidget: room mirror %d has no mask", id);
+        Fit();
+        return;
+    }
+    if (mask)
+        mask->Release();
+    mask = LoadNode(maskFile);
+    Fit();
+}
+
+void RoomMirrorWidget::Fit()
+{
+    const BoundingBox bounds = decoration->GetMeshBounds();
+    const Vector3 centre = (bounds.min + bounds.max) * 0.5f;
+    const Vector3 scale(GetWidth() / (bounds.max.x - bounds.min.x), GetHeight() / (bounds.max.y - bounds.min.y), 1.0f);
+    for (Node* node : {decoration, mask}) {
+        if (!node)
+            continue;
+        node->SetLocalTransform(Matrix4::Identity());
+        node->Translate(Vector3(-centre.x, -centre.y, -centre.z));
+        node->Scale(scale);
+        node->Translate(Vector3(GetWidth() * 0.5f, GetHeight() * 0.5f, 0.0f));
+    }
+}
+
+void RoomMirrorWidget::DrawContent()
+{
+    if (mask)
+        mask->Draw();
+    if (decoration)
+        decoration->Draw();
+}
+
+void DashboardWidget::ShowDashboard(int id)
+{
+    DataNode* root = GetDataRoot();
+    const DataNode* node = root ? root->FindPathf("dashboard.dashboard%02d", id) : nullptr;
+    if (!node) {
+        LogError("DashboardWidget: no dashboard %d", id);
+        return;
+    }
+    dashboard = node;
+}

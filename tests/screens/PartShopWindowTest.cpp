@@ -1,0 +1,375 @@
+// The tuning shop over the game's own definition and the run directory's data, offline, with the
+// sample car owned and selected: the categories and their default types, the purchase checks in
+// their order, boosters, decal placements and their records, the number decal's digits.
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "game/CarStats.h"
+#include "game/GameDataHelpers.h"
+#include "game/PartRules.h"
+#include "game/SessionGarageRules.h"
+#include "net/GameSession.h"
+#include "net/SessionHelpers.h"
+#include "net/session/GarageRules.h"
+#include "render/Font.h"
+#include "screens/GarageHost.h"
+#include "screens/lists/MakerListWidget.h"
+#include "screens/lists/NewListWindow.h"
+#include "screens/shop/NewPartShopWindow.h"
+#include "screens/shop/NumberDecalWidget.h"
+#include "screens/shop/ShopPreviews.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/screens/ScreensTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ButtonWidget.h"
+#include "ui/ClassFactory.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kSampleCar = 101;
+constexpr std::uint32_t kGripCar = 103;
+constexpr std::uint32_t kCarItem = 50;
+constexpr std::uint32_t kOtherCarItem = 51;
+
+class RecordingHost : public GarageHost {
+public:
+    void ShowMessage(const char16_t* text, int) override { messages.push_back(text ? text : u""); }
+    void ShowWaitResponse(int) override {}
+    void HideWaitResponse() override {}
+    void OpenConfirmWindow(const char16_t*, const char*, const char*, const Price*) override {}
+    void UpdateMoneyDisplay() override {}
+    void UpdateCurrentCarLabel() override {}
+    void UnloadGarageCar() override {}
+    std::vector<std::u16string> messages;
+};
+
+class PartShopWindowTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        // A booster sold without shots.
+        std::ofstream("zeroBooster.g", std::ios::trunc) << "rocket\n    9 zeroShot\n";
+        ASSERT_TRUE(IdCatalog::Load((std::filesystem::current_path() / "zeroBooster.g").c_str()));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        DataNode* root = GetDataRoot();
+        root->FindPath("globalParts.rocket")->AppendChild(new DataNode("zeroShot"));
+        DataNode parsed("__none__");
+        const char text[] = "zeroShot ( text $part_nitroShot, money 10, repeat 0 )\n";
+        ASSERT_TRUE(parsed.ParseBuffer(text, sizeof text - 1));
+        root->FindPath("part.rocket")->AppendChild(parsed.RemoveChild(parsed.FirstChild()));
+        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
+        InitFonts();
+        SetGarageRules(GetGameGarageRules());
+    }
+    static void TearDownTestSuite()
+    {
+        SetGarageRules(nullptr);
+        std::filesystem::remove("zeroBooster.g");
+        ClearCarStats();
+        ShutdownFonts();
+        ClearStringTable();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        RegisterWidgetClasses(map);
+        ClassFactory::Register(map, "newPartShopWindow", &CreateInstance<Widget, NewPartShopWindow>);
+        ClassFactory::Register(map, "newPartListWindow", &CreateInstance<Widget, NewPartListWindow>);
+        ClassFactory::Register(map, "newPaintListWindow", &CreateInstance<Widget, NewPaintListWindow>);
+        ClassFactory::Register(map, "newWheelListWindow", &CreateInstance<Widget, NewWheelListWindow>);
+        ClassFactory::Register(map, "newDecalListWindow", &CreateInstance<Widget, NewDecalListWindow>);
+        ClassFactory::Register(map, "makerList", &CreateInstance<Widget, MakerListWidget>);
+        ClassFactory::Register(map, "numberDecal", &CreateInstance<Widget, NumberDecalWidget>);
+        ClassFactory::Register(map, "roomMirrorPreview", &CreateInstance<Widget, RoomMirrorWidget>);
+        ClassFactory::Register(map, "dashboardPreview", &CreateInstance<Widget, DashboardWidget>);
+        SetWidgetFactoryMap(&map);
+        hooks.SetScreen(1024, 768);
+        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        hooks.Load(uiText, "client");
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        session->Offline().Start();
+        PlayerInfo info;
+        info.money = 100000;
+        info.cash = 100;
+        session->Garage().SetPlayerInfo(info);
+        session->AddOwnedCar(OwnedCar{kSampleCar, kCarItem, 0, 0}, true);
+        session->AddOwnedCar(OwnedCar{kSampleCar, kOtherCarItem, 0, 0}, true);
+        session->SelectCar(kCarItem, 0);
+        session->Garage().SetItemList({});
+        DataNode* definition = hooks.GetById("newPartShopWindow", "newPartShopWin");
+        ASSERT_NE(definition, nullptr);
+        shop = new NewPartShopWindow();
+        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(definition, shop)) << log.All();
+        shop->SetHost(&host);
+        shop->Show();
+    }
+    void TearDown() override
+    {
+        hooks.GetWindowManager()->Clear();
+        DestroyGameSession();
+        SetWidgetFactoryMap(nullptr);
+        GlTest::TearDown();
+    }
+    bool Act(const char* text, Widget* source = nullptr)
+    {
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+        return shop->HandleAction(source ? source : shop, root.FirstChild());
+    }
+    template <class T>
+    T* Child(const char* name)
+    {
+        auto* widget = dynamic_cast<T*>(shop->FindWidget(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    std::u16string LastMessage() const { return host.messages.empty() ? u"" : host.messages.back(); }
+    static std::u16string Text(const char* key) { return LookupString(key); }
+    bool ConfirmOpen() { return hooks.GetWindowManager()->IsModalOpen(Child<WindowWidget>("confirmBuyWin")) ||
+                                hooks.GetWindowManager()->IsPending(Child<WindowWidget>("confirmBuyWin")); }
+    std::vector<OwnedPart> Parts(std::uint32_t type) const
+    {
+        std::vector<OwnedPart> parts;
+        for (const OwnedPart& part : session->GetOwnedParts())
+            if (part.partType == type)
+                parts.push_back(part);
+        return parts;
+    }
+
+    LogCapture log;
+    WidgetFactoryMap map;
+    ui_test::UiHooks hooks;
+    std::string uiText;
+    GameSession* session = nullptr;
+    NewPartShopWindow* shop = nullptr;
+    RecordingHost host;
+};
+
+TEST_F(PartShopWindowTest, CategoriesOpenOnTheirDefaultTypes)
+{
+    EXPECT_EQ(shop->GetPage(), 1) << "the engines first";
+    EXPECT_EQ(shop->GetPartType(), 5);
+    struct Case {
+        int page;
+        int type;
+    };
+    for (const Case& c : {Case{0, 13}, Case{2, 11}, Case{5, 34}, Case{1, 5}}) {
+        shop->ShowCategory(c.page);
+        EXPECT_EQ(shop->GetPartType(), c.type) << c.page;
+        for (int i = 0; i < NewPartShopWindow::kCategories; ++i) {
+            const std::string name = NewPartShopWindow::kCategoryNames[i];
+            EXPECT_EQ(Child<Widget>((name + "PartWin").c_str())->IsVisible(), i == c.page) << name;
+            EXPECT_EQ(Child<Widget>((name + "PartSelBtn").c_str())->IsVisible(), i == c.page) << name;
+            EXPECT_EQ(Child<Widget>((name + "PartBtn").c_str())->IsVisible(), i != c.page) << name;
+        }
+    }
+    // The paint shows the paint list alone; the dress-up page keeps it.
+    shop->ShowCategory(0);
+    EXPECT_TRUE(Act("partType paint"));
+    EXPECT_EQ(shop->GetPartType(), 21);
+    EXPECT_TRUE(Child<Widget>("newPaintListWin")->IsVisible());
+    EXPECT_FALSE(Child<Widget>("newPartListWin")->IsVisible());
+    EXPECT_FALSE(Child<Widget>("newEngineListWin")->IsVisible());
+    shop->ShowCategory(1);
+    shop->ShowCategory(0);
+    EXPECT_EQ(shop->GetPartType(), 13) << "the engine is no dress-up type";
+    // A category tab as the sender opens its page.
+    EXPECT_TRUE(Act("category", Child<Widget>("etcPartBtn")));
+    EXPECT_EQ(shop->GetPage(), 5);
+}
+
+TEST_F(PartShopWindowTest, TheChecksComeInOrderNoneOwnedLockedFunds)
+{
+    const int muffler = IdCatalog::IdOf("muffler", "sampleMuffler");
+    const int carbon = IdCatalog::IdOf("bonnet", "carbonBonnet");
+    shop->ShowCategory(0);
+    Act("partType muffler");
+    Act("confirmBuyPart");
+    EXPECT_EQ(LastMessage(), Text("str_dont_select_part"));
+    // The muffler owned on the other car still sells for this one.
+    session->Garage().SetOwnedParts(
+        {OwnedPart{70, kSampleCar, 9, static_cast<std::uint32_t>(muffler), kOtherCarItem, 0, 0}});
+    Act(("selectPart " + std::to_string(muffler)).c_str());
+    host.messages.clear();
+    Act("confirmBuyPart");
+    EXPECT_TRUE(host.messages.empty()) << Utf16ToUtf8(LastMessage());
+    EXPECT_TRUE(ConfirmOpen());
+    hooks.GetWindowManager()->CloseTopModal();
+    session->Garage().SetOwnedParts({OwnedPart{70, kSampleCar, 9, static_cast<std::uint32_t>(muffler), kCarItem, 0, 0}});
+    Act("confirmBuyPart");
+    EXPECT_EQ(LastMessage(), Text("str_already_bought_part"));
+    Act("partType bonnet");
+    Act(("selectPart " + std::to_string(carbon)).c_str());
+    Act("confirmBuyPart");
+    EXPECT_EQ(LastMessage(), Text("str_cant_buy_locked_part"));
+    PlayerInfo poor;
+    session->Garage().SetPlayerInfo(poor);
+    ItemInfo unlock;
+    unlock.SetPart(static_cast<int>(kSampleCar), 14, carbon, 1);
+    session->Garage().AddItem(unlock);
+    Act("confirmBuyPart");
+    EXPECT_EQ(LastMessage(), Text("str_insufficient_funds"));
+    Act("selectPart x1");
+    EXPECT_TRUE(log.Contains("selectPart \"x1\" refused"));
+}
+
+TEST_F(PartShopWindowTest, ABoughtPartIsPaidOnceAndTheListRefills)
+{
+    const int muffler = IdCatalog::IdOf("muffler", "sampleMuffler");
+    shop->ShowCategory(0);
+    Act("partType muffler");
+    Act(("selectPart " + std::to_string(muffler)).c_str());
+    Price price;
+    GetPartPrice(static_cast<int>(kSampleCar), 9, muffler, price);
+    const std::int64_t money = session->GetMoney();
+    Act("buyPart");
+    ASSERT_EQ(Parts(9).size(), 1u);
+    EXPECT_EQ(Parts(9)[0].parentId, kCarItem);
+    // Offline the session answered inside the request; the scene hands the answer on.
+    const OwnedPart bought = Parts(9)[0];
+    shop->OnBuyPartsResult(0, 1, &bought);
+    EXPECT_EQ(session->GetMoney(), money - price.money);
+    EXPECT_EQ(LastMessage(), Text("str_con_purchase"));
+    EXPECT_EQ(shop->GetPartId(), -1) << "the list starts afresh";
+    shop->OnBuyPartsResult(1, 1, &bought);
+    EXPECT_EQ(LastMessage(), Text("purchase_failed"));
+    EXPECT_EQ(session->GetMoney(), money - price.money);
+}
+
+TEST_F(PartShopWindowTest, ABoosterWithoutShotsIsNotSent)
+{
+    shop->ShowCategory(5);
+    Act("partType rocket");
+    Act("selectPart 9");
+    Act("buyPart");
+    EXPECT_TRUE(log.Contains("booster's repeat count is 0")) << log.All();
+    EXPECT_TRUE(Parts(36).empty());
+    const int nitro = IdCatalog::IdOf("rocket", "nitroShot");
+    Act(("selectPart " + std::to_string(nitro)).c_str());
+    Act("buyPart");
+    ASSERT_EQ(Parts(36).size(), 1u);
+    EXPECT_EQ(Parts(36)[0].flag, 3u) << "its repeat count";
+    EXPECT_EQ(Parts(36)[0].parentId, 0u) << "a global part belongs to no car";
+}
+
+TEST_F(PartShopWindowTest, DecalsToggleOnTheirLocationsAndGoOutInLocationOrder)
+{
+    shop->ShowCategory(4);
+    Act("clickDecal 3");
+    EXPECT_TRUE(log.Contains("First, select decal!"));
+    EXPECT_EQ(shop->GetDecalAt(3), 0);
+    const int stripe = IdCatalog::IdOf("decal", "stripe");
+    const int plate = IdCatalog::IdOf("decal", "numberPlate");
+    Act(("selectDecal " + std::to_string(stripe)).c_str());
+    Act("clickDecal 5");
+    Act("clickDecal 1");
+    EXPECT_EQ(shop->GetDecalAt(5), stripe);
+    Act("clickDecal 5");
+    EXPECT_EQ(shop->GetDecalAt(5), 0) << "the same decal again empties it";
+    Act(("selectDecal " + std::to_string(plate)).c_str());
+    Act("clickDecal 1");
+    EXPECT_EQ(shop->GetDecalAt(1), plate) << "another decal replaces it";
+    Act("clickDecal 0");
+    Act("clickDecal 144");
+    EXPECT_TRUE(log.Contains("decal location 144 refused"));
+    Act("buyPart");
+    const std::vector<OwnedPart> decals = Parts(37);
+    ASSERT_EQ(decals.size(), 2u);
+    OwnedCarSetup setup;
+    session->MakeCarSetup(true, kCarItem, setup);
+    for (std::size_t n = 0; n < decals.size(); ++n) {
+        const std::uint32_t location = decals[n].flag & 0xFFFFu;
+        EXPECT_EQ(location, n) << "locations 0 then 1";
+        EXPECT_EQ(decals[n].partId, static_cast<std::uint32_t>(plate));
+        const char* carrier = GetDecalLocationPartType(static_cast<int>(location));
+        ASSERT_NE(carrier, nullptr);
+        const std::uint32_t part = std::strcmp(carrier, "body") == 0 ? kSampleCar : setup.parts[PartTypeIdFromName(carrier)];
+        EXPECT_EQ(decals[n].flag, ItemKeyMake(part, location));
+    }
+}
+
+TEST_F(PartShopWindowTest, TheDigitsMakeTheNumberDecal)
+{
+    shop->ShowCategory(4);
+    NumberDecalWidget* one = shop->GetDigit(0);
+    NumberDecalWidget* ten = shop->GetDigit(1);
+    NumberDecalWidget* hundred = shop->GetDigit(2);
+    shop->UpdateNumberDecal();
+    EXPECT_EQ(shop->GetPartId(), 121);
+    one->GetUpButton()->Click();
+    EXPECT_EQ(shop->GetPartId(), 122) << "\"updateNumber\" reached the shop";
+    for (NumberDecalWidget* digit : {one, ten, hundred}) {
+        while (digit->GetValue() != 9)
+            digit->GetDownButton()->Click();
+    }
+    EXPECT_TRUE(log.Contains("no number decal 1120")) << "999 is decal 1120, which the data lacks";
+    one->GetUpButton()->Click();
+    EXPECT_EQ(one->GetValue(), 0) << "up at 9 gives 0";
+    Act("show ten");
+    EXPECT_EQ(ten->GetState(), Widget::kStateOver);
+    EXPECT_EQ(one->GetState(), Widget::kStateNormal);
+    EXPECT_TRUE(ten->GetUpButton()->IsVisible());
+    EXPECT_FALSE(one->GetUpButton()->IsVisible());
+    EXPECT_FALSE(Act("show thousand"));
+}
+
+TEST_F(PartShopWindowTest, ADigitWithoutAParentSendsNothing)
+{
+    const char text[] = "numberDecal ( id loneDigit, bounds ( x 0, y 0, width 60, height 150 ), "
+                        "button ( id upBtn ), button ( id numberBtn ), button ( id downBtn ) )\n";
+    DataNode root("__none__");
+    ASSERT_TRUE(root.ParseBuffer(text, sizeof text - 1));
+    auto* digit = new NumberDecalWidget();
+    ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(root.FirstChild(), digit));
+    ASSERT_EQ(digit->GetParent(), nullptr);
+    hooks.actions.clear();
+    DataNode click("click");
+    EXPECT_TRUE(digit->HandleAction(digit->GetDownButton(), &click));
+    EXPECT_EQ(digit->GetValue(), 9) << "down at 0 gives 9";
+    EXPECT_NE(digit->GetNumberButton()->GetBackground(), nullptr) << "the figure changes";
+    EXPECT_TRUE(hooks.actions.empty());
+    EXPECT_FALSE(digit->HandleAction(digit, &click)) << "only its two buttons count";
+}
+
+TEST_F(PartShopWindowTest, AMissingRoomMirrorOrDashboardKeepsThePreview)
+{
+    auto* mirror = Child<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(7);
+    EXPECT_TRUE(log.Contains("no room mirror 7"));
+    EXPECT_EQ(mirror->GetDecoration(), nullptr);
+    auto* dashboard = Child<DashboardWidget>("dashboardPreview");
+    dashboard->ShowDashboard(7);
+    EXPECT_TRUE(log.Contains("no dashboard 7"));
+    EXPECT_EQ(dashboard->GetDashboard(), nullptr);
+    // A horn without data says so; the first horn's data names its sound.
+    shop->PlayHorn(7);
+    EXPECT_TRUE(log.Contains("no sound of horn 7"));
+    shop->PlayHorn(1);
+    EXPECT_FALSE(log.Contains("no sound of horn 1"));
+    EXPECT_STREQ(GetDataRoot()->GetString("part.horn.horn01.sound", ""), "sampleHorn");
+}
+
+}  // namespace
