@@ -47,13 +47,20 @@ inline void WriteResource(const std::string& name, const std::string& text)
 
 // The render tests' GL fixture (tests/support/GlTestSupport.h) on a RenderDevice that is
 // gRenderDevice: shader programs on, the vertex arrays' table clear, the GL error state clear at
-// the end, the resource directory prepared for each suite.
+// the end, the resource directory prepared for each suite; gRenderDevice is cleared after it.
 class GlTest : public GlTestOf<RenderDevice> {
 protected:
     static void SetUpTestSuite()
     {
         PrepareResourceDirectory();
         GlTestOf::SetUpTestSuite();
+    }
+    // Suites after this one that open no device of their own find none: a scene they show would
+    // otherwise load meshes onto this suite's device and draw them.
+    static void TearDownTestSuite()
+    {
+        gRenderDevice = nullptr;
+        GlTestOf::TearDownTestSuite();
     }
     void SetUp() override
     {
