@@ -14,6 +14,11 @@
 #include "screens/OptionWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/QuestWindow.h"
+#include "screens/community/CommunityWindow.h"
+#include "screens/community/UserProfileWindow.h"
+#include "screens/staff/AgencyListWindow.h"
+#include "screens/staff/DriverWindow.h"
+#include "screens/staff/NewAgencyShopWindow.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
@@ -40,12 +45,6 @@ class ChannelListWidget : public WindowWidget {
 public:
     ChannelListWidget() = default;
 };
-class CommunityWindow : public WindowWidget {
-public:
-    CommunityWindow() = default;
-    void OnConfirmed(const char*) {}
-    void OnInputResult(const char*, const char16_t*) {}
-};
 class ConsumptionItemWindow : public WindowWidget {
 public:
     ConsumptionItemWindow() = default;
@@ -56,7 +55,6 @@ public:
     DashboardWidget() = default;
     bool OnStateChanged(int) override { return false; }
 };
-class DriverWindow : public WindowWidget {};
 class FollowWindow : public WindowWidget {
 public:
     FollowWindow() = default;
@@ -75,25 +73,16 @@ class NewCarShopWindow : public WindowWidget {
 public:
     NewCarShopWindow() = default;
 };
-class NewAgencyShopWindow : public WindowWidget {
-public:
-    NewAgencyShopWindow() = default;
-};
 class NewPartShopWindow : public WindowWidget {
 public:
     NewPartShopWindow() = default;
     void OnCurrentCarChanged() {}
-};
-class AgencyListWindow : public WindowWidget {
-public:
-    AgencyListWindow() = default;
 };
 class RoomMirrorWidget : public Widget {
 public:
     RoomMirrorWidget() = default;
     bool OnStateChanged(int) override { return false; }
 };
-class UserProfileWindow : public WindowWidget {};
 class GuideNoticeWindow : public WindowWidget {
 public:
     GuideNoticeWindow() = default;

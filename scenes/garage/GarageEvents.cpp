@@ -206,10 +206,19 @@ void NewGarageScene::OnRecv1164()
 
 // --- The garage ------------------------------------------------------------------------------------
 
-void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char*)
+void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char* shopName)
 {
+    if (shopName && std::strcmp(shopName, "newAgencyShopWin") == 0) {
+        static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnShopItems();
+        return;
+    }
     // The shops' own lists are theirs to fill; until their windows take them, the wait ends here.
     HideWaitResponse();
+}
+
+void NewGarageScene::OnStaffData(std::uint8_t result, int, const StaffItem*)
+{
+    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnHireResult(result);
 }
 
 void NewGarageScene::OnRecv1077(int kind, int value)
@@ -368,4 +377,30 @@ void NewGarageScene::CloseCarReward()
 void NewGarageScene::OnRecv1153(int, const std::vector<LicenseRecord>&)
 {
     HideWaitResponse();
+}
+
+void NewGarageScene::OnRecv1143(const PlayerProfile& profile)
+{
+    OpenModal(userProfileWin);
+    static_cast<UserProfileWindow*>(userProfileWin)->SetProfile(profile);
+}
+
+void NewGarageScene::OnCommunityChanged(int kind)
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->RefreshList(kind);
+}
+
+void NewGarageScene::OnClubList(int pageCount, int page, int count, const ClubEntry* clubs)
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->OnClubList(pageCount, page, count, clubs);
+}
+
+void NewGarageScene::OnRecv1042(int result)
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->OnMailSendResult(result);
+}
+
+void NewGarageScene::OnRecv1043()
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->FillMailList();
 }

@@ -173,6 +173,7 @@ void NewGarageScene::LookUpWidgets()
     presentRewards = Require<WindowWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
+    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
     newPartShopWin = Require<NewPartShopWindow>(wm, "newPartShopWin");
     newGarageWin = Require<NewGarageWindow>(wm, "newGarageWin");
     newGarageWin->SetPreview(preview);
