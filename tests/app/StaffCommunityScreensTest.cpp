@@ -17,11 +17,13 @@
 #include "game/RaceRewards.h"
 #include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
+#include "net/Network.h"
 #include "net/session/GarageRules.h"
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"
 #include "screens/GameWindows.h"
 #include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/CheckWidget.h"
@@ -32,13 +34,17 @@
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/TabbedWindowWidget.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -369,6 +375,43 @@ TEST_F(AgencyTest, TheChecksBeforeTheDialogAndTheServersResults)
     agency->OnHireResult(0);
     EXPECT_EQ(Message(), u"Welcome to your team!");
     EXPECT_EQ(session->GetMoney(), 50000 - 8000);
+}
+
+TEST_F(AgencyTest, AListWithoutItsTemplatesOrWithABadColourIsLoggedAndBuildsNoRows)
+{
+    NewAgencyShopWindow* agency = OpenAgency();
+    ASSERT_NE(agency, nullptr);
+    const char* text = "agencyListWindow\n    id brokenList\n    bounds ( x 0, y 0, width 200, height 300 )\n"
+                       "    installedColor \"grey\"\n"
+                       "    label ( id typeBgLabel, bounds ( x 0, y 270, width 200, height 30 ) )\n";
+    DataNode root("__none__");
+    ASSERT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+    AgencyListWindow list;
+    list.Eval(root.FirstChild());
+    EXPECT_FALSE(list.HasTemplates());
+    EXPECT_TRUE(log.Has("AgencyListWindow(brokenList): missing row template; id=typeImgLabel")) << log.All();
+    EXPECT_TRUE(log.Has("AgencyListWindow(brokenList): installedColor does not parse; value=grey"));
+    EXPECT_LT(list.GetInstalledColor()[3], 0.0f);
+    EXPECT_TRUE(list.GetChildren().empty()) << "the templates leave nothing behind";
+    list.AddTypeHeader("driver");
+    list.AddNoContentRow();
+    list.AddStaffRow(1, 1, u"Kenji", false);
+    EXPECT_TRUE(list.GetChildren().empty());
+}
+
+TEST_F(AgencyTest, ADetailsColourThatDoesNotParseIsLoggedAndBlack)
+{
+    ASSERT_NE(OpenAgency(), nullptr);
+    DataNode* definition = FindDefinitionById("driverWindow", "staffInfoWin");
+    ASSERT_NE(definition, nullptr);
+    std::unique_ptr<DataNode> copy(definition->Clone());
+    copy->SetString("baseColor", "#12345");
+    DriverWindow window;
+    window.Eval(copy.get());
+    EXPECT_TRUE(log.Has("DriverWindow: colour does not parse; key=baseColor value=#12345")) << log.All();
+    const float black[4] = {0, 0, 0, 1};
+    EXPECT_TRUE(SameColour(window.GetBaseColor(), black));
+    EXPECT_FALSE(SameColour(window.GetMeritColor(), black));
 }
 
 // --- The staff details --------------------------------------------------------------------------------
@@ -944,6 +987,134 @@ TEST_F(CommunityTest, AddingChecksTheNameTheLimitAndTheList)
     community->OnInputResult("communityAddUser", u"Cy");
     EXPECT_EQ(session->GetCommunityList(0)->size(), 2u);
     EXPECT_EQ(List()->GetRowCount(), 2);
+}
+
+// --- Against the protocol test server ------------------------------------------------------------
+
+class ServerScreensTest : public CommunityTest {
+protected:
+    ServerScreensTest()
+    {
+        StartNetwork();
+        SetNetEvents(session);
+    }
+    ~ServerScreensTest() override
+    {
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+    }
+    // Alice logged in (friends Carol, a mute, the club Drifters she owns, a mail waiting), in the
+    // garage.
+    bool LogIn()
+    {
+        if (!server.IsRunning() || !ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"))
+            return false;
+        if (!PumpUntil([&] { return std::u16string(session->GetPlayerName()) == u"Alice" && !GetLoginConnection(); }))
+            return false;
+        garage = Show();
+        return garage != nullptr;
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            UpdateNetwork(now += 10);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return true;
+    }
+    // The information box's row once it reads text.
+    bool MessageShown(const char16_t* text)
+    {
+        auto* list = Find<ListWidget>("informMessageList");
+        const bool shown = PumpUntil([&] { return list->GetRowCount() == 1 && list->GetCellText(0, 0) == std::u16string(text); });
+        list->Clear();
+        return shown;
+    }
+
+    TestServer server;
+    std::uint32_t now = 1000;
+};
+
+TEST_F(ServerScreensTest, AHireTheServerRefusesAsOverflowShowsItsText)
+{
+    ASSERT_TRUE(LogIn()) << log.All() << server.All();
+    ASSERT_TRUE(Act(garage, "modeless newAgencyShopWin"));
+    ASSERT_TRUE(Open("newAgencyShopWin"));
+    auto* agency = Find<NewAgencyShopWindow>("newAgencyShopWin");
+    ASSERT_NE(agency, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !ChildrenNamed(agency->GetList(), "contentButton").empty(); }))
+        << log.All() << server.All();
+    ASSERT_TRUE(server.Command("garage result=3"));
+    EXPECT_TRUE(Send(agency, "selectStaff 0 2"));
+    EXPECT_TRUE(Send(agency, "hireStaff"));
+    EXPECT_TRUE(Send(agency, "doHireStaff"));
+    EXPECT_TRUE(MessageShown(u"You cannot hire any more staff.")) << log.All() << server.All();
+    EXPECT_EQ(garage->GetWaitTimer(), NewGarageScene::kNotWaiting);
+}
+
+TEST_F(ServerScreensTest, ClubPagesOfSevenWithTheirCountAndBothMovesAsk)
+{
+    ASSERT_TRUE(server.Command("clubs count=14"));
+    ASSERT_TRUE(LogIn()) << log.All() << server.All();
+    CommunityWindow* window = nullptr;
+    ASSERT_TRUE(Act(garage, "modeless newCommunityWin"));
+    ASSERT_TRUE(Open("newCommunityWin"));
+    window = Find<CommunityWindow>("newCommunityWin");
+    ASSERT_NE(window, nullptr);
+    community = window;
+    EXPECT_TRUE(Send(window, "view club list"));
+    auto* page = Find<LabelWidget>("pageOfClubList");
+    ASSERT_TRUE(PumpUntil([&] { return page->GetText() == u"1/3"; })) << log.All() << server.All();
+    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 7);
+    EXPECT_TRUE(Send(window, "showNextClub"));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetText() == u"2/3"; })) << server.All();
+    EXPECT_TRUE(Send(window, "showNextClub"));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetText() == u"3/3"; })) << server.All();
+    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 1);
+    EXPECT_TRUE(Send(window, "showPrevClub"));
+    ASSERT_TRUE(PumpUntil([&] { return page->GetText() == u"2/3"; })) << server.All();
+    EXPECT_EQ(server.Reports("packet port=channel type=1024 page=1").size(), 2u) << server.All();
+    EXPECT_EQ(server.Reports("packet port=channel type=1024 page=2").size(), 1u);
+}
+
+TEST_F(ServerScreensTest, MailToAKnownPlayerIsSentToAnUnknownOneRefused)
+{
+    ASSERT_TRUE(LogIn()) << log.All() << server.All();
+    ASSERT_TRUE(Act(garage, "modeless newCommunityWin"));
+    ASSERT_TRUE(Open("newCommunityWin"));
+    community = Find<CommunityWindow>("newCommunityWin");
+    ASSERT_NE(community, nullptr);
+    const struct {
+        const char16_t* to;
+        const char16_t* message;
+        bool listShown;
+    } cases[] = {{u"Carol", u"The mail is sent.", true}, {u"Nobody", u"There is no such player.", false}};
+    for (const auto& c : cases) {
+        EXPECT_TRUE(Send(community, "view mail write"));
+        Find<EditWidget>("mailToEdit")->SetText(c.to);
+        Find<EditWidget>("mailSubjectEdit")->SetText(u"Race");
+        Find<EditWidget>("mailContentEdit")->SetText(u"Tonight?");
+        EXPECT_TRUE(Send(community, "sendMail"));
+        EXPECT_TRUE(MessageShown(c.message)) << log.All() << server.All();
+        EXPECT_EQ(Find<Widget>("mailListWin")->IsVisible(), c.listShown);
+    }
+}
+
+TEST_F(ServerScreensTest, PlayerInfoOpensTheProfileWithTheServersRecord)
+{
+    ASSERT_TRUE(LogIn()) << log.All() << server.All();
+    ASSERT_TRUE(Act(garage, "modeless newCommunityWin"));
+    ASSERT_TRUE(Open("newCommunityWin"));
+    community = Find<CommunityWindow>("newCommunityWin");
+    ASSERT_NE(community, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return List()->FindRow(u"Carol", 0) >= 0; })) << log.All() << server.All();
+    Select(u"Carol");
+    EXPECT_TRUE(Send(community, "user playerInfo"));
+    ASSERT_TRUE(PumpUntil([&] { return ModalOpen("userProfileWin"); })) << log.All() << server.All();
+    EXPECT_EQ(Text(Find<Widget>("nickname")), u"Carol");
 }
 
 }  // namespace
