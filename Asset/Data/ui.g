@@ -4192,6 +4192,7 @@ client
                         background ( color "#202830FF" )
                         item
                             window
+                                visible
                                 bounds ( x 0, y 0, width 352, height 60 )
                                 label ( id clubNameLabel, bounds ( x 6, y 32, width 220, height 24 ) )
                                 label ( id clubMasterLabel, bounds ( x 6, y 6, width 160, height 22 ), font default_small )
@@ -4251,6 +4252,7 @@ client
                         background ( color "#202830FF" )
                         item
                             window
+                                visible
                                 bounds ( x 0, y 0, width 352, height 32 )
                                 label ( id memberOwnerLabel, bounds ( x 4, y 10, width 12, height 12 ), background ( color "#E0C040FF" ) )
                                 label ( id memberNameLabel, bounds ( x 22, y 4, width 160, height 24 ) )
@@ -4326,6 +4328,7 @@ client
                 background ( color "#202830FF" )
                 item
                     window
+                        visible
                         bounds ( x 0, y 0, width 360, height 32 )
                         check ( id mailCheck, bounds ( x 4, y 6, width 20, height 20 ) )
                         label ( id idLabel, bounds ( x 0, y 0, width 1, height 1 ), visible false )

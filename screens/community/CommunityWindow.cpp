@@ -161,6 +161,8 @@ void CommunityWindow::Show()
     WindowWidget::Show();
     if (SceneManager* manager = GetSceneManager())
         manager->AddUpdatedWidget(this);
+    // Showing the window shows its child windows: the mailbox starts on its list.
+    ShowView("mail", "list");
     SetTab("friends");
 }
 
@@ -419,6 +421,8 @@ void CommunityWindow::FillMailList()
         char16_t text[kMailTextSize];
         SafeSwprintf(text, 32, u"%d", static_cast<int>(mail.mailId));
         SetItemText(item, "idLabel", text);
+        // The id only names the mail for deleting; it is not for the player.
+        SetItemVisible(item, "idLabel", false);
         SafeWcscpy(text, kPlayerNameSize, mail.senderName);
         SetItemText(item, "fromLabel", text);
         SafeWcscpy(text, kMailTitleSize, mail.title);

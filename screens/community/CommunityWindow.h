@@ -57,7 +57,7 @@ public:
 
     void Eval(DataNode* node) override;
     bool HandleAction(Widget* source, DataNode* action) override;
-    // Starts on the friends tab.
+    // Starts on the friends tab and the mail list.
     void Show() override;
     void Hide() override;
     // A member list rebuilt while one of its rows was acting is rebuilt here, in the next frame.

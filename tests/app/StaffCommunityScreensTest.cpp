@@ -715,6 +715,9 @@ TEST_F(CommunityTest, TheMainMenuOpensItOnTheFriendsTabWithStatusAndColour)
     ASSERT_NE(button, nullptr);
     EXPECT_STREQ(button->GetAction()->FirstChild()->FirstChild()->Name(), "newCommunityWin");
     EXPECT_EQ(Find<TabbedWindowWidget>("communityTab")->GetSelectedTab(), 0);
+    EXPECT_TRUE(Find<Widget>("mailListWin")->IsVisible());
+    EXPECT_FALSE(Find<Widget>("mailWriteWin")->IsVisible());
+    EXPECT_FALSE(Find<Widget>("mailReadWin")->IsVisible());
     for (int kind = 0; kind < 3; ++kind)
         EXPECT_NE(community->GetPopup(kind), nullptr) << kind;
     SetList(0, {Member(u"Zed", 1, 0), Member(u"Bo", 2, 1), Member(u"Cy", 3, 2)});
@@ -843,6 +846,7 @@ TEST_F(CommunityTest, ClubPagesShowTheirCountAndMoveOnlyWithinThem)
     community->OnClubList(3, 1, 2, clubs);
     EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"2/3");
     Widget* first = Find<WListWidget>("clubList")->GetItem(0);
+    EXPECT_TRUE(first->IsShown()) << "an item the list draws";
     EXPECT_EQ(Text(In(first, "clubNameLabel")), u"Racers");
     EXPECT_EQ(Text(In(first, "clubMasterLabel")), u"Bo");
     EXPECT_EQ(Text(In(first, "clubNumMemberLabel")), u"12 players");
