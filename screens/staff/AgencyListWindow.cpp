@@ -42,13 +42,15 @@ void AgencyListWindow::Eval(DataNode* node)
             installedColor[3] = -1.0f;
         }
     }
-    complete = true;
+    // One line names every template the definition lacks.
+    std::string missing;
     for (int t = 0; t < kTemplates; ++t) {
-        if (!templates[t]) {
-            LogError("AgencyListWindow(%s): missing row template; id=%s", GetName(), kTemplateIds[t]);
-            complete = false;
-        }
+        if (!templates[t])
+            missing += std::string(missing.empty() ? "" : ",") + kTemplateIds[t];
     }
+    complete = missing.empty();
+    if (!complete)
+        LogError("AgencyListWindow(%s): missing row templates; ids=%s", GetName(), missing.c_str());
     if (complete) {
         const float height = GetHeight();
         auto bounds = [this](Template t) -> const Rect* {

@@ -163,10 +163,10 @@ void DriverWindow::ShowAgencyStaff(int staffType, int staffId)
     char16_t text[kTextSize];
     SafeSwprintf(text, kTextSize, u"%d(%d)", 0, 0);
     driverExp->SetText(text);
-    for (int i = 0; i < kSkillCount; ++i) {
-        char path[kTextSize];
-        SafeSnprintf(path, sizeof path, "skills.%s", kSkillKeys[i]);
-        SetNumber(skillLabels[i], u"%d", node->GetInt(path, 0));
+    // Without "skills" the data says nothing of them: the labels stay empty.
+    if (const DataNode* skills = node->FindChild("skills")) {
+        for (int i = 0; i < kSkillCount; ++i)
+            SetNumber(skillLabels[i], u"%d", skills->GetInt(kSkillKeys[i], 0));
     }
     ColourSkills(node);
 }

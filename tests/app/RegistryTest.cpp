@@ -206,6 +206,13 @@ std::string RequiredChildren(const std::string& name)
                "        column1 ( class label )\n        column2 ( class label )\n";
     if (name == "rewardList")
         return "    template ( bounds ( x 0, y 0, width 100, height 20 ), textFormat ( font default ) )\n";
+    if (name == "agencyListWindow") {
+        std::string text;
+        for (const char* id : {"typeBgLabel", "typeImgLabel", "typeTxtLabel", "noContentLabel", "contentSymbolLabel",
+                               "ownedSymbolLabel"})
+            text += std::string("    label ( id ") + id + ", bounds ( x 0, y 60, width 100, height 20 ) )\n";
+        return text + "    button ( id contentButton, bounds ( x 0, y 40, width 100, height 20 ) )\n";
+    }
     if (name != "newGarageWindow")
         return {};
     std::string text = "    myCarListWindow ( id myCarListWin )\n";
@@ -229,7 +236,9 @@ std::string RequiredChildren(const std::string& name)
 
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
-    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow", "rewardWindow"};
+    const std::set<std::string> kNeedOwnChildren = {"optionWindow",        "customMusicWindow", "rewardWindow",
+                                                    "communityWindow",     "driverWindow",      "newAgencyShopWindow",
+                                                    "userProfileWindow"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");

@@ -389,7 +389,9 @@ TEST_F(AgencyTest, AListWithoutItsTemplatesOrWithABadColourIsLoggedAndBuildsNoRo
     AgencyListWindow list;
     list.Eval(root.FirstChild());
     EXPECT_FALSE(list.HasTemplates());
-    EXPECT_TRUE(log.Has("AgencyListWindow(brokenList): missing row template; id=typeImgLabel")) << log.All();
+    EXPECT_TRUE(log.Has("AgencyListWindow(brokenList): missing row templates; ids=typeImgLabel,typeTxtLabel,"
+                        "noContentLabel,contentSymbolLabel,ownedSymbolLabel,contentButton"))
+        << log.All();
     EXPECT_TRUE(log.Has("AgencyListWindow(brokenList): installedColor does not parse; value=grey"));
     EXPECT_LT(list.GetInstalledColor()[3], 0.0f);
     EXPECT_TRUE(list.GetChildren().empty()) << "the templates leave nothing behind";
@@ -473,6 +475,12 @@ TEST_F(DriverWindowTest, AnOfferedDriverIsLevelOneWithoutExperienceAndItsBaseAnd
     details->ShowAgencyStaff(1, 1);
     EXPECT_TRUE(SameColour(details->GetSkillLabel(0)->GetColor(), details->GetMeritColor()));
     EXPECT_TRUE(SameColour(details->GetSkillLabel(1)->GetColor(), details->GetNormalColor()));
+    EXPECT_TRUE(SameColour(details->GetSkillLabel(3)->GetColor(), details->GetMeritColor()));
+    // A driver whose data has no "skills": the figures, but no skill values.
+    delete GetDataRoot()->FindPath("staff.driver1")->RemoveChildNamed("skills");
+    details->ShowAgencyStaff(1, 1);
+    EXPECT_EQ(Label(details, "driverAge"), u"27");
+    EXPECT_TRUE(Label(details, "driverStrength").empty());
     // An id the catalogue does not know leaves the window empty.
     details->ShowAgencyStaff(1, 77);
     EXPECT_TRUE(Label(details, "driverName").empty());
@@ -976,6 +984,64 @@ TEST_F(CommunityTest, PlayerInfoOpensTheProfile)
     EXPECT_TRUE(log.Has("unknown community action dance"));
     EXPECT_TRUE(Send(community, "setCommunityTab nowhere"));
     EXPECT_TRUE(log.Has("unknown community tab nowhere"));
+}
+
+TEST_F(CommunityTest, AClubNeedsAValidNameAndADescription)
+{
+    ASSERT_NE(OpenCommunity(), nullptr);
+    EXPECT_TRUE(Send(community, "setCommunityTab club"));
+    EXPECT_TRUE(Send(community, "view club create"));
+    EXPECT_TRUE(Find<Widget>("clubCreateWin")->IsVisible());
+    auto* name = Find<EditWidget>("clubNameEdit");
+    auto* desc = Find<EditWidget>("clubDescEdit");
+    name->SetText(u"   ");
+    EXPECT_TRUE(Send(community, "createClub"));
+    EXPECT_EQ(Message(), u"The club name is too short.");
+    name->SetText(u"  NightRacers ");
+    desc->SetText(u"  ");
+    EXPECT_TRUE(Send(community, "createClub"));
+    EXPECT_EQ(Message(), u"Enter a description of the club.");
+    EXPECT_FALSE(session->HasClub());
+    desc->SetText(u"We race at night");
+    EXPECT_TRUE(Send(community, "createClub"));
+    EXPECT_TRUE(session->HasClub()) << log.All();
+    EXPECT_EQ(std::u16string(session->GetClubName()), u"NightRacers");
+}
+
+TEST_F(CommunityTest, PromotionAndDemotionFollowTheGrades)
+{
+    ASSERT_NE(OpenCommunity(), nullptr);
+    const std::vector<CommunityMember> members = {Member(u"Ann", 1, 1, 4), Member(u"Bo", 2, 1, 2),
+                                                  Member(u"Cy", 3, 1, 5), Member(u"Dee", 4, 1, 3)};
+    session->OnCommunityList(2, 4, members.data());
+    session->Community().SetClub(u"Racers", 4);
+    EXPECT_TRUE(Send(community, "setCommunityTab club"));
+    auto grade = [&](const char16_t* name) {
+        for (const auto& entry : *session->GetCommunityList(2)) {
+            if (PlayerName(name).Matches(entry.second))
+                return static_cast<int>(entry.second.grade);
+        }
+        return -1;
+    };
+    const struct {
+        int row;
+        const char* word;
+        const char16_t* name;
+        int after;
+    } cases[] = {
+        {1, "user demote", u"Bo", 2},    // bronze is the lowest
+        {1, "user promote", u"Bo", 3},
+        {2, "user promote", u"Cy", 5},   // an ace above a gold player: not his to change
+        {0, "user demote", u"Ann", 4},   // not oneself
+        {3, "user demote", u"Dee", 2},
+    };
+    for (const auto& c : cases) {
+        community->FillClubMembers();
+        ASSERT_TRUE(Members()->Select(c.row)) << c.word;
+        ASSERT_EQ(Text(In(Members()->GetItem(c.row), "memberNameLabel")), c.name);
+        EXPECT_TRUE(Send(community, c.word));
+        EXPECT_EQ(grade(c.name), c.after) << c.word << " row " << c.row;
+    }
 }
 
 TEST_F(CommunityTest, AddingChecksTheNameTheLimitAndTheList)
