@@ -413,7 +413,7 @@ bool OnClubListRow(ClientChannelConn& connection, NetEvents* events)
     if (!DecodeClubList(connection, Type, list))
         return false;
     if (events)
-        events->OnClubList(list.pageSize, list.page, list.count, list.clubs);
+        events->OnClubList(list.pageCount, list.page, list.count, list.clubs);
     return true;
 }
 

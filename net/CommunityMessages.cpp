@@ -197,7 +197,7 @@ bool DecodeSetChatMacrosOk(Connection& connection)
 bool DecodeClubList(Connection& connection, std::uint16_t type, ClubList& list)
 {
     PacketBuffer& in = connection.BeginRecv(type);
-    list.pageSize = in.ReadUint16();
+    list.pageCount = in.ReadUint16();
     list.page = in.ReadUint16();
     list.count = in.ReadUint8();
     if (list.count > kMaxClubEntries) {

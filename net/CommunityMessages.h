@@ -88,7 +88,7 @@ struct ChatMacroList {
 
 // P_CLUB_LIST and P_CLUB_SEARCH_RESULT.
 struct ClubList {
-    int pageSize = 0;
+    int pageCount = 0;
     int page = 0;
     int count = 0;
     ClubEntry clubs[kMaxClubEntries];

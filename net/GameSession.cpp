@@ -182,9 +182,9 @@ void GameSession::OnFollowInfo(std::uint8_t result, const char16_t* player, cons
     listeners.Community().OnFollowPlayerInfo(result, player, playerRoom);
 }
 
-void GameSession::OnClubList(int pageSize, int page, int count, const ClubEntry* clubs)
+void GameSession::OnClubList(int pageCount, int page, int count, const ClubEntry* clubs)
 {
-    listeners.Community().OnClubList(pageSize, page, count, clubs);
+    listeners.Community().OnClubList(pageCount, page, count, clubs);
 }
 
 // The room as the server describes it ------------------------------------------------------------

@@ -583,7 +583,7 @@ public:
         community.OnEditCommunityResult(result, kind, operation, member);
     }
     void OnFriendStatus(std::uint32_t playerId, int online) override { community.OnFriendStatus(playerId, online); }
-    void OnClubList(int pageSize, int page, int count, const ClubEntry* clubs) override;
+    void OnClubList(int pageCount, int page, int count, const ClubEntry* clubs) override;
     void OnCreateClubResult(int error, const char16_t* name) override { community.OnCreateClubResult(error, name); }
     void OnJoinClubResult(int error, const char16_t* name) override { community.OnJoinClubResult(error, name); }
     void OnClubDisbanded() override { community.OnClubDisbanded(); }

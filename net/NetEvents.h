@@ -168,7 +168,7 @@ public:
     virtual void OnSetChatMacrosFailed(std::uint8_t /*errorCode*/) {}
     virtual void OnSetChatMacrosOk() {}
     // Both the club list and a search's result.
-    virtual void OnClubList(int /*pageSize*/, int /*page*/, int /*count*/, const ClubEntry* /*clubs*/) {}
+    virtual void OnClubList(int /*pageCount*/, int /*page*/, int /*count*/, const ClubEntry* /*clubs*/) {}
     virtual void OnCreateClubResult(int /*error*/, const char16_t* /*clubName*/) {}
     virtual void OnJoinClubResult(int /*error*/, const char16_t* /*clubName*/) {}
     virtual void OnClubDisbanded() {}

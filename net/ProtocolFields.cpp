@@ -374,3 +374,8 @@ bool IsKoreanOrSpace(char16_t c)
 {
     return c == u' ' || IsKoreanChar(c);
 }
+
+int ValidateClubName(const char16_t* name)
+{
+    return ValidateRoomTitle(name);
+}

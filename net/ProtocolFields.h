@@ -75,6 +75,8 @@ int ValidatePlayerName(const char16_t* name);
 // A room title: Latin when it begins with a letter or a space (at most 20 characters, the later
 // ones letters only), Korean otherwise (at most 10, the later ones Korean or spaces).
 int ValidateRoomTitle(const char16_t* title);
+// A club name: the room title's rule.
+int ValidateClubName(const char16_t* name);
 
 // The character classes the checks use.
 bool IsKoreanChar(char16_t c);

@@ -25,6 +25,11 @@
 #include "screens/shop/NewPartShopWindow.h"
 #include "screens/shop/NumberDecalWidget.h"
 #include "screens/shop/ShopPreviews.h"
+#include "screens/community/CommunityWindow.h"
+#include "screens/community/UserProfileWindow.h"
+#include "screens/staff/AgencyListWindow.h"
+#include "screens/staff/DriverWindow.h"
+#include "screens/staff/NewAgencyShopWindow.h"
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
@@ -51,27 +56,11 @@ class ChannelListWidget : public WindowWidget {
 public:
     ChannelListWidget() = default;
 };
-class CommunityWindow : public WindowWidget {
-public:
-    CommunityWindow() = default;
-    void OnConfirmed(const char*) {}
-    void OnInputResult(const char*, const char16_t*) {}
-};
 class ConsumptionItemWindow : public WindowWidget {
 public:
     ConsumptionItemWindow() = default;
     void BuyItem() {}
 };
-class DriverWindow : public WindowWidget {};
-class NewAgencyShopWindow : public WindowWidget {
-public:
-    NewAgencyShopWindow() = default;
-};
-class AgencyListWindow : public WindowWidget {
-public:
-    AgencyListWindow() = default;
-};
-class UserProfileWindow : public WindowWidget {};
 class NewPartSelectionWindow : public WindowWidget {
 public:
     NewPartSelectionWindow() = default;

@@ -32,6 +32,11 @@ public:
     virtual void UpdateCurrentCarLabel() = 0;
     // The car of the garage's own stage goes away (a window brings its own preview).
     virtual void UnloadGarageCar() = 0;
+    // The text input dialog: a prompt, at most maxLength characters, the OK and cancel actions.
+    virtual void OpenInputWindow(const char16_t* prompt, int maxLength, const char* okAction,
+                                 const char* cancelAction) = 0;
+    // The chat input gets "/whisper <name> " and the focus.
+    virtual void StartWhisper(const char16_t* name) = 0;
 };
 
 // The scene manager's current scene as a garage host, or null.

@@ -92,6 +92,7 @@ public:
     char16_t GetPasswordChar() const { return passwordChar; }
     bool IsEnglishOnly() const { return englishOnly; }
     bool IsReadOnly() const { return readOnly; }
+    void SetReadOnly(bool on) { readOnly = on; }
     bool IsMultiline() const { return multiline; }
     bool IsChanged() const { return changed; }
     const Rect& GetImeIndicatorRect() const { return imeIndicatorRect; }

@@ -62,6 +62,8 @@ public:
     void SetColor(const float rgb[3]) override;
     // Colours a text or image front (the label's own fgColor stays).
     void SetColorRGBA(const float rgba[4]) override;
+    // The screens' name for colouring the front (a list row's or a skill's text).
+    void SetFrontColor(const float rgba[4]) { SetColorRGBA(rgba); }
     // The front's colour for a text or image front, else fgColor.
     const float* GetColor() const override;
 

@@ -123,6 +123,7 @@ dashboard
 driver
     1 driver1
     2 driver2
+    3 driver3
 rocket
     1 nitroShot
     2 sampleRocket
@@ -159,8 +160,10 @@ license
 # Garage staff besides the drivers.
 raceQueen
     1 queen1
+    2 queen2
 engineer
     1 engineer1
+    2 engineer2
 # The AI players of offline races.
 ai
     1 aiKai

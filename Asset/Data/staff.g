@@ -1,6 +1,11 @@
 # Garage staff by their catalogue names: what hiring costs, a driver's skills (the player's own
 # driver starts with driver1's) and weight in kg, added to the car the driver races.
 driver1
+    name kenji
+    period 10
+    age 27
+    country country_japan
+    height 176
     weight 75
     price
         money 5000
@@ -13,7 +18,16 @@ driver1
         spirit 8
         intelligence 9
         attraction 5
+        base concentration
+        merits
+            concentration
+            strength
 driver2
+    name lena
+    period 7
+    age 24
+    country country_germany
+    height 168
     weight 68
     price
         money 12000
@@ -26,7 +40,13 @@ driver2
         spirit 14
         intelligence 12
         attraction 9
+        base stamina
+        merits
+            stamina
+            spirit
 queen1
+    name mina
+    period 5
     price
         money 8000
         cash 10
@@ -34,6 +54,8 @@ queen1
         attraction 4
 # An engineer's skills come in groups, each adding to the installed driver's.
 engineer1
+    name boris
+    period 8
     price
         money 9000
         cash 0
@@ -44,3 +66,38 @@ engineer1
         tuning
             concentration 1
     locked true
+# A second of each kind for the agency, and the figure the AI opponents drive with (never offered).
+queen2
+    name sora
+    price
+        money 15000
+        cash 0
+    skills
+        attraction 7
+engineer2
+    name otto
+    period 12
+    price
+        money 6000
+        cash 5
+    skills
+        brakes
+            condition 2
+            intelligence 2
+driver3
+    name robo
+    isAI
+    age 1
+    height 180
+    weight 70
+    price
+        money 0
+        cash 0
+    skills
+        strength 10
+        concentration 10
+        stamina 10
+        condition 10
+        spirit 10
+        intelligence 10
+        attraction 0

@@ -1058,9 +1058,9 @@ client
         # The main menu: the garage, a quick race against the computer, leaving the game.
         window
             id mainMenu
-            bounds ( x 16, y 340, width 184, height 340 )
+            bounds ( x 16, y 220, width 184, height 460 )
             background ( tiledImage ( ref windowFrame ) )
-            label ( id mainMenuTitle, bounds ( x 12, y 300, width 160, height 24 ), align center, text "${str_main_menu}" )
+            label ( id mainMenuTitle, bounds ( x 12, y 420, width 160, height 24 ), align center, text "${str_main_menu}" )
             button
                 id carShopBtn
                 bounds ( x 12, y 256, width 160, height 32 )
@@ -1069,10 +1069,22 @@ client
                 action ( modeless newCarShopWin )
             button
                 id partShopBtn
-                bounds ( x 12, y 216, width 160, height 32 )
+                bounds ( x 12, y 296, width 160, height 32 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_part_shop}"
                 action ( modeless newPartShopWin )
+            button
+                id agencyBtn
+                bounds ( x 12, y 336, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_agency}"
+                action ( modeless newAgencyShopWin )
+            button
+                id communityMenuBtn
+                bounds ( x 12, y 376, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_community}"
+                action ( modeless newCommunityWin )
             button
                 id garageBtn
                 bounds ( x 12, y 96, width 160, height 32 )
@@ -1093,13 +1105,13 @@ client
                 action ( modal newConfirmExitWin )
             button
                 id licenseMenuBtn
-                bounds ( x 12, y 176, width 160, height 32 )
+                bounds ( x 12, y 216, width 160, height 32 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_centre}"
                 action ( modeless newLicenseWin )
             button
                 id carChangeMenuBtn
-                bounds ( x 12, y 136, width 160, height 32 )
+                bounds ( x 12, y 176, width 160, height 32 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_car_change_title}"
                 action ( modalCarChangeWin )
@@ -1330,14 +1342,14 @@ client
         # Windows whose screens come later: each an empty window of its class.
         carChangeWindow ( id carChangeWin, ref carChangeWin )
         newCarShopWindow ( id newCarShopWin, ref newCarShopWin )
-        newAgencyShopWindow ( id newAgencyShopWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newAgencyShopWindow ( id newAgencyShopWin, ref newAgencyShopWin )
         newPartShopWindow ( id newPartShopWin, ref newPartShopWin )
         newChannelListWindow ( id newChannelListWin, bounds ( x 216, y 8, width 800, height 712 ) )
         newLicenseWindow ( id newLicenseWin, ref newLicenseWin )
         championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
         carInfoWindow ( id carInfoWin, ref carInfoWin )
-        userProfileWindow ( id userProfileWin, bounds ( x 262, y 180, width 500, height 400 ) )
-        communityWindow ( id newCommunityWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        userProfileWindow ( id userProfileWin, ref userProfileWin )
+        communityWindow ( id newCommunityWin, ref newCommunityWin )
         followWindow ( id newFollowWin, ref newFollowWin )
         questWindow ( id questWin, ref questWin )
         consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
@@ -1513,7 +1525,7 @@ client
                 bounds ( x 8, y 232, width 232, height 448 )
                 background ( color "#202830F0" )
                 visible false
-            driverWindow ( id staffInfoWin, bounds ( x 200, y 200, width 400, height 300 ) )
+            driverWindow ( inst staffInfoWin )
             window
                 id confirmBuyWin
                 bounds ( x 200, y 300, width 400, height 150 )
@@ -4753,3 +4765,502 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_cancel}"
                 action ( closeModal )
+    # The staff agency and the staff details (shown by the agency and the garage window): the
+    # staff on offer by type, the chosen one's name, skills and price, the hire dialog.
+    image ( id raceQueenStaffImg, file Common/white.tex, color "#E070A0FF" )
+    image ( id driverStaffImg, file Common/white.tex, color "#4080E0FF" )
+    image ( id engineerStaffImg, file Common/white.tex, color "#C0A040FF" )
+    driverWindow
+        id staffInfoWin
+        bounds ( x 200, y 160, width 400, height 380 )
+        background ( tiledImage ( ref windowFrame ) )
+        normalColor "#FFFFFFFF"
+        baseColor "#80C0FFFF"
+        meritColor "#FFC040FF"
+        label ( id driverName, bounds ( x 16, y 340, width 368, height 28 ), align center )
+        tabbedWindow
+            id driverInfoTab
+            visible
+            bounds ( x 12, y 56, width 376, height 276 )
+            bgColor "#101820E0"
+            tabStyle
+                position topMost
+                size ( width 120, height 24 )
+                startMargin 4
+                margin 3
+                extend ( left 0, right 0, bottom 1, top 1 )
+                active ( color "#3A5A7AFF" )
+                normal ( color "#1C2A3AFF" )
+                tab ( id driverProfileTab, windowId driverProfilePage, text "${str_staff_profile}" )
+                tab ( id driverFiguresTab, windowId driverFiguresPage, text "${str_staff_figures}" )
+            window
+                id driverProfilePage
+                background ( color "#16222EFF" )
+                label ( id driverName2, bounds ( x 8, y 216, width 356, height 24 ) )
+                list ( id driverDesc, bounds ( x 8, y 8, width 356, height 200 ), wrap 1 )
+            window
+                id driverFiguresPage
+                background ( color "#16222EFF" )
+                label ( bounds ( x 8, y 222, width 90, height 18 ), font default_small, text "${str_staff_price}" )
+                label ( id driverPrice, bounds ( x 100, y 222, width 80, height 18 ), font default_small )
+                label ( bounds ( x 8, y 202, width 90, height 18 ), font default_small, text "${str_staff_age}" )
+                label ( id driverAge, bounds ( x 100, y 202, width 80, height 18 ), font default_small )
+                label ( bounds ( x 8, y 182, width 90, height 18 ), font default_small, text "${str_staff_country}" )
+                label ( id driverCountry, bounds ( x 100, y 182, width 80, height 18 ), font default_small )
+                label ( bounds ( x 8, y 162, width 90, height 18 ), font default_small, text "${str_staff_height}" )
+                label ( id driverHeight, bounds ( x 100, y 162, width 80, height 18 ), font default_small )
+                label ( bounds ( x 8, y 142, width 90, height 18 ), font default_small, text "${str_staff_weight}" )
+                label ( id driverWeight, bounds ( x 100, y 142, width 80, height 18 ), font default_small )
+                label ( bounds ( x 8, y 122, width 90, height 18 ), font default_small, text "${str_staff_level}" )
+                label ( id driverLevel, bounds ( x 100, y 122, width 80, height 18 ), font default_small )
+                label ( bounds ( x 8, y 102, width 90, height 18 ), font default_small, text "${str_staff_exp}" )
+                label ( id driverExp, bounds ( x 100, y 102, width 80, height 18 ), font default_small )
+                label ( bounds ( x 190, y 222, width 100, height 18 ), font default_small, text "${str_strength}" )
+                label ( id driverStrength, bounds ( x 300, y 222, width 60, height 18 ), font default_small )
+                label ( bounds ( x 190, y 202, width 100, height 18 ), font default_small, text "${str_stamina}" )
+                label ( id driverStamina, bounds ( x 300, y 202, width 60, height 18 ), font default_small )
+                label ( bounds ( x 190, y 182, width 100, height 18 ), font default_small, text "${str_condition}" )
+                label ( id driverCondition, bounds ( x 300, y 182, width 60, height 18 ), font default_small )
+                label ( bounds ( x 190, y 162, width 100, height 18 ), font default_small, text "${str_concentration}" )
+                label ( id driverConcentration, bounds ( x 300, y 162, width 60, height 18 ), font default_small )
+                label ( bounds ( x 190, y 142, width 100, height 18 ), font default_small, text "${str_spirit}" )
+                label ( id driverSpirit, bounds ( x 300, y 142, width 60, height 18 ), font default_small )
+                label ( bounds ( x 190, y 122, width 100, height 18 ), font default_small, text "${str_intelligence}" )
+                label ( id driverIntelligence, bounds ( x 300, y 122, width 60, height 18 ), font default_small )
+                label ( bounds ( x 190, y 102, width 100, height 18 ), font default_small, text "${str_attraction}" )
+                label ( id driverAttraction, bounds ( x 300, y 102, width 60, height 18 ), font default_small )
+        button
+            id staffInfoCloseBtn
+            bounds ( x 150, y 14, width 100, height 30 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_ok}"
+            action ( closeModal )
+    newAgencyShopWindow
+        id newAgencyShopWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( color "#10141CC0" )
+        previewBounds ( x 248, y 232, width 544, height 472 )
+        label ( id agencyTitle, bounds ( x 8, y 680, width 232, height 24 ), align center, text "${str_agency}" )
+        agencyListWindow
+            id agencyListWin
+            visible
+            bounds ( x 8, y 60, width 232, height 612 )
+            background ( color "#202830F0" )
+            installedColor "#808080FF"
+            label ( id typeBgLabel, bounds ( x 0, y 580, width 232, height 28 ), background ( color "#3A5A7AFF" ) )
+            label ( id typeImgLabel, bounds ( x 4, y 580, width 22, height 22 ) )
+            label ( id typeTxtLabel, bounds ( x 32, y 580, width 196, height 28 ) )
+            label ( id noContentLabel, bounds ( x 12, y 548, width 216, height 24 ), font default_small, text "${str_no_staff}" )
+            label ( id contentSymbolLabel, bounds ( x 8, y 524, width 12, height 12 ), background ( color "#60C060FF" ) )
+            label ( id ownedSymbolLabel, bounds ( x 8, y 524, width 12, height 12 ), background ( color "#E0C040FF" ) )
+            button
+                id contentButton
+                bounds ( x 26, y 518, width 196, height 24 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+        window
+            id staffDescWin
+            bounds ( x 248, y 8, width 544, height 216 )
+            background ( color "#202830F0" )
+            label ( id staffNameLabel, bounds ( x 12, y 176, width 360, height 28 ) )
+            label ( id staffStatLabel, bounds ( x 12, y 110, width 520, height 56 ), font default_small )
+            label ( id staffPriceMoneyImageLabel, bounds ( x 12, y 76, width 20, height 20 ), background ( image ( ref moneyIcon ) ) )
+            label ( id staffPriceMoneyLabel, bounds ( x 36, y 76, width 120, height 20 ) )
+            label ( id staffPriceCashImageLabel, bounds ( x 170, y 76, width 20, height 20 ), background ( image ( ref cashIcon ) ) )
+            label ( id staffPriceCashLabel, bounds ( x 194, y 76, width 120, height 20 ) )
+            button
+                id staffInfoBtn
+                bounds ( x 12, y 12, width 130, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_staff_info}"
+                action ( openStaffInfoWin )
+            button
+                id hireStaffBtn
+                bounds ( x 154, y 12, width 130, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_hire}"
+                action ( hireStaff )
+        button
+            id agencyBackBtn
+            bounds ( x 58, y 16, width 130, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_main_menu}"
+            action ( closeModeless newAgencyShopWin )
+        driverWindow ( inst staffInfoWin )
+        window
+            id confirmHireStaffWin
+            bounds ( x 200, y 280, width 400, height 180 )
+            background ( tiledImage ( ref windowFrame ) )
+            label ( id agencyTypeLabel, bounds ( x 16, y 136, width 368, height 28 ), align center )
+            label ( bounds ( x 16, y 100, width 110, height 22 ), text "${str_staff_name}" )
+            edit
+                id needNameEdit
+                bounds ( x 130, y 100, width 250, height 22 )
+                background ( color "#202830FF" )
+                border sunken
+                margin ( x 4, y 0 )
+            label ( id periodLabel, bounds ( x 16, y 64, width 368, height 24 ), align center )
+            button
+                id confirmHireOkBtn
+                bounds ( x 100, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_ok}"
+                action ( doHireStaff )
+            button
+                id confirmHireCancelBtn
+                bounds ( x 210, y 16, width 90, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_cancel}"
+                action ( closeModal )
+    # A player's profile: the counts, the finishes and the rates.
+    userProfileWindow
+        id userProfileWin
+        bounds ( x 262, y 150, width 500, height 430 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id profileTitle, bounds ( x 16, y 392, width 468, height 24 ), align center, text "${str_profile_title}" )
+        label ( id nickname, bounds ( x 16, y 362, width 468, height 26 ), align center )
+        label ( bounds ( x 16, y 330, width 200, height 22 ), font default_small, text "${str_profile_license}" )
+        label ( id license, bounds ( x 220, y 330, width 256, height 22 ), font default_small )
+        label ( bounds ( x 16, y 304, width 200, height 22 ), font default_small, text "${str_profile_driver}" )
+        label ( id driverName, bounds ( x 220, y 304, width 256, height 22 ), font default_small )
+        label ( bounds ( x 16, y 278, width 200, height 22 ), font default_small, text "${str_profile_cars}" )
+        label ( id totalOwnedCars, bounds ( x 220, y 278, width 256, height 22 ), font default_small )
+        label ( bounds ( x 16, y 252, width 200, height 22 ), font default_small, text "${str_profile_games}" )
+        label ( id totalGame, bounds ( x 220, y 252, width 82, height 22 ), font default_small )
+        label ( id totalGameP, bounds ( x 306, y 252, width 82, height 22 ), font default_small )
+        label ( id totalGameT, bounds ( x 392, y 252, width 82, height 22 ), font default_small )
+        label ( bounds ( x 16, y 226, width 200, height 22 ), font default_small, text "${str_profile_official}" )
+        label ( id officialGame, bounds ( x 220, y 226, width 82, height 22 ), font default_small )
+        label ( id officialGameP, bounds ( x 306, y 226, width 82, height 22 ), font default_small )
+        label ( id officialGameT, bounds ( x 392, y 226, width 82, height 22 ), font default_small )
+        label ( bounds ( x 16, y 200, width 200, height 22 ), font default_small, text "${str_profile_record}" )
+        label ( id officialRecordG, bounds ( x 220, y 200, width 61, height 22 ), font default_small )
+        label ( id officialRecordS, bounds ( x 285, y 200, width 61, height 22 ), font default_small )
+        label ( id officialRecordC, bounds ( x 350, y 200, width 61, height 22 ), font default_small )
+        label ( id officialRecordT, bounds ( x 415, y 200, width 61, height 22 ), font default_small )
+        label ( bounds ( x 16, y 174, width 200, height 22 ), font default_small, text "${str_profile_prize}" )
+        label ( id totalPrize, bounds ( x 220, y 174, width 256, height 22 ), font default_small )
+        label ( bounds ( x 16, y 148, width 200, height 22 ), font default_small, text "${str_profile_last_ten}" )
+        label ( id lastTenRecordG, bounds ( x 220, y 148, width 61, height 22 ), font default_small )
+        label ( id lastTenRecordS, bounds ( x 285, y 148, width 61, height 22 ), font default_small )
+        label ( id lastTenRecordC, bounds ( x 350, y 148, width 61, height 22 ), font default_small )
+        label ( id lastTenRecordT, bounds ( x 415, y 148, width 61, height 22 ), font default_small )
+        label ( bounds ( x 16, y 122, width 200, height 22 ), font default_small, text "${str_profile_win_rate}" )
+        label ( id personWinRate, bounds ( x 220, y 122, width 256, height 22 ), font default_small )
+        label ( bounds ( x 16, y 96, width 200, height 22 ), font default_small, text "${str_profile_team_rate}" )
+        label ( id teamWinRate, bounds ( x 220, y 96, width 256, height 22 ), font default_small )
+        label ( bounds ( x 16, y 70, width 200, height 22 ), font default_small, text "${str_profile_manner}" )
+        label ( id mannerRate, bounds ( x 220, y 70, width 256, height 22 ), font default_small )
+        button
+            id profileOkBtn
+            bounds ( x 200, y 14, width 100, height 30 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_ok}"
+            action ( closeModal )
+    # Friends, muted players, the club and the mailbox; the popups of their rows.
+    communityWindow
+        id newCommunityWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( color "#10141CC0" )
+        label ( id communityTitle, bounds ( x 8, y 680, width 400, height 24 ), text "${str_community}" )
+        tabbedWindow
+            id communityTab
+            visible
+            bounds ( x 8, y 60, width 384, height 612 )
+            bgColor "#101820E0"
+            tabStyle
+                position topMost
+                size ( width 120, height 24 )
+                startMargin 4
+                margin 3
+                extend ( left 0, right 0, bottom 1, top 1 )
+                active ( color "#3A5A7AFF" )
+                normal ( color "#1C2A3AFF" )
+                tab ( id friendsTab, windowId communityListPage, text "${str_friends}", action ( setCommunityTab friends ) )
+                tab ( id mutesTab, windowId communityListPage, text "${str_mutes}", action ( setCommunityTab mutes ) )
+                tab ( id clubTab, windowId communityClubPage, text "${str_club}", action ( setCommunityTab club ) )
+            window
+                id communityListPage
+                background ( color "#16222EFF" )
+                list
+                    id communityList
+                    bounds ( x 8, y 48, width 368, height 520 )
+                    retainSel
+                    background ( color "#202830FF" )
+                    column ( width 60 )
+                    column ( width 40 )
+                    rButtonAction ( popup )
+                check ( id showOnlineOnlyCheck, bounds ( x 8, y 14, width 160, height 20 ), text "${str_show_online_only}", action ( toggleOnlineOnly ) )
+                button
+                    id communityAddBtn
+                    bounds ( x 256, y 10, width 120, height 28 )
+                    buttonDef ( normal btnN, over btnO, pushed btnP )
+                    text "${str_add}"
+                    action ( addUser )
+            window
+                id communityClubPage
+                background ( color "#16222EFF" )
+                window
+                    id clubListWin
+                    bounds ( x 0, y 0, width 384, height 584 )
+                    wlist
+                        id clubList
+                        bounds ( x 8, y 120, width 368, height 456 )
+                        background ( color "#202830FF" )
+                        item
+                            window
+                                visible
+                                bounds ( x 0, y 0, width 352, height 60 )
+                                label ( id clubNameLabel, bounds ( x 6, y 32, width 220, height 24 ) )
+                                label ( id clubMasterLabel, bounds ( x 6, y 6, width 160, height 22 ), font default_small )
+                                label ( id clubNumMemberLabel, bounds ( x 170, y 6, width 90, height 22 ), font default_small )
+                                label ( id clubCreateDateLabel, bounds ( x 266, y 6, width 80, height 22 ), font default_small )
+                    label ( id pageOfClubList, bounds ( x 152, y 88, width 80, height 24 ), align center )
+                    button
+                        id prevClubBtn
+                        bounds ( x 104, y 88, width 40, height 24 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_prev}"
+                        action ( showPrevClub )
+                    button
+                        id nextClubBtn
+                        bounds ( x 240, y 88, width 40, height 24 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_next}"
+                        action ( showNextClub )
+                    edit
+                        id clubSearchEdit
+                        bounds ( x 8, y 52, width 200, height 24 )
+                        background ( color "#202830FF" )
+                        border sunken
+                        margin ( x 4, y 0 )
+                    button
+                        id searchClubBtn
+                        bounds ( x 216, y 50, width 76, height 28 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_search}"
+                        action ( searchClub )
+                    button
+                        id searchClubResetBtn
+                        bounds ( x 300, y 50, width 76, height 28 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_reset}"
+                        action ( searchClubReset )
+                    button
+                        id joinClubBtn
+                        bounds ( x 8, y 10, width 180, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_join_club}"
+                        action ( joinClub )
+                    button
+                        id createClubBtn
+                        bounds ( x 196, y 10, width 180, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_create_club}"
+                        action ( view club create )
+                window
+                    id clubMemberWin
+                    bounds ( x 0, y 0, width 384, height 584 )
+                    visible false
+                    label ( id clubNameLabel, bounds ( x 8, y 550, width 368, height 26 ) )
+                    wlist
+                        id clubMemberList
+                        bounds ( x 8, y 88, width 368, height 452 )
+                        background ( color "#202830FF" )
+                        item
+                            window
+                                visible
+                                bounds ( x 0, y 0, width 352, height 32 )
+                                label ( id memberOwnerLabel, bounds ( x 4, y 10, width 12, height 12 ), background ( color "#E0C040FF" ) )
+                                label ( id memberNameLabel, bounds ( x 22, y 4, width 160, height 24 ) )
+                                label ( id memberStatusLabel, bounds ( x 190, y 4, width 100, height 24 ), font default_small )
+                                button ( id memberJoinAcceptBtn, bounds ( x 190, y 4, width 74, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_accept}", action ( acceptJoin ) )
+                                button ( id memberJoinRejectBtn, bounds ( x 270, y 4, width 74, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${cmd_reject}", action ( rejectJoin ) )
+                    check ( id clubShowOnlineOnlyCheck, bounds ( x 8, y 56, width 160, height 20 ), text "${str_show_online_only}", action ( toggleOnlineOnly ) )
+                    button
+                        id clubMemberMenuBtn
+                        bounds ( x 196, y 52, width 88, height 28 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_club}"
+                        action ( popup ( x 420, y 160 ) )
+                    button
+                        id clubMessageBtn
+                        bounds ( x 288, y 52, width 88, height 28 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_club_message}"
+                        action ( changeClubMessage )
+                    button
+                        id clubAddMemberBtn
+                        bounds ( x 8, y 10, width 88, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_add}"
+                        action ( addUser )
+                    button
+                        id quitClubBtn
+                        bounds ( x 100, y 10, width 88, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_quit_club}"
+                        action ( quitClub )
+                    button
+                        id banClubBtn
+                        bounds ( x 192, y 10, width 88, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_ban_club}"
+                        action ( user remove )
+                    button
+                        id disbandClubBtn
+                        bounds ( x 284, y 10, width 88, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_disband_club}"
+                        action ( disbandClub )
+                window
+                    id clubCreateWin
+                    bounds ( x 0, y 0, width 384, height 584 )
+                    visible false
+                    label ( bounds ( x 8, y 520, width 368, height 24 ), text "${str_club_name}" )
+                    edit ( id clubNameEdit, bounds ( x 8, y 490, width 368, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ) )
+                    label ( bounds ( x 8, y 450, width 368, height 24 ), text "${str_club_desc}" )
+                    edit ( id clubDescEdit, bounds ( x 8, y 420, width 368, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ) )
+                    button
+                        id createClubOkBtn
+                        bounds ( x 8, y 10, width 180, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_create}"
+                        action ( createClub )
+                    button
+                        id createClubBackBtn
+                        bounds ( x 196, y 10, width 180, height 32 )
+                        buttonDef ( normal btnN, over btnO, pushed btnP )
+                        text "${str_back}"
+                        action ( view club list )
+        window
+            id mailListWin
+            visible
+            bounds ( x 400, y 60, width 392, height 612 )
+            background ( color "#16222EFF" )
+            label ( bounds ( x 8, y 580, width 376, height 24 ), text "${str_mail_list}" )
+            wlist
+                id mailList
+                bounds ( x 8, y 52, width 376, height 520 )
+                background ( color "#202830FF" )
+                item
+                    window
+                        visible
+                        bounds ( x 0, y 0, width 360, height 32 )
+                        check ( id mailCheck, bounds ( x 4, y 6, width 20, height 20 ) )
+                        label ( id idLabel, bounds ( x 0, y 0, width 1, height 1 ), visible false )
+                        label ( id newLabel, bounds ( x 26, y 4, width 16, height 24 ), fgColor "#FFC040FF", text "*" )
+                        label ( id fromLabel, bounds ( x 44, y 4, width 110, height 24 ), font default_small )
+                        label ( id subjectLabel, bounds ( x 158, y 4, width 130, height 24 ), font default_small )
+                        label ( id remainDateLabel, bounds ( x 290, y 4, width 66, height 24 ), font default_small )
+            button
+                id mailWriteBtn
+                bounds ( x 8, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_mail_write}"
+                action ( view mail write )
+            button
+                id mailDeleteCheckedBtn
+                bounds ( x 136, y 10, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_mail_delete_checked}"
+                action ( deleteCheckedMails )
+        window
+            id mailReadWin
+            bounds ( x 400, y 60, width 392, height 612 )
+            background ( color "#16222EFF" )
+            visible false
+            label ( bounds ( x 8, y 580, width 100, height 24 ), text "${str_mail_to}" )
+            label ( id mailFromLabel, bounds ( x 110, y 580, width 274, height 24 ) )
+            label ( bounds ( x 8, y 550, width 100, height 24 ), text "${str_mail_subject}" )
+            label ( id mailSubjectLabel, bounds ( x 110, y 550, width 274, height 24 ) )
+            edit ( id mailContentLabel, bounds ( x 8, y 52, width 376, height 490 ), background ( color "#202830FF" ), readOnly, multiline )
+            button
+                id mailReplyBtn
+                bounds ( x 8, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_mail_reply}"
+                action ( replyMail )
+            button
+                id mailDeleteBtn
+                bounds ( x 136, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_mail_delete}"
+                action ( deleteMail )
+            button
+                id mailReadBackBtn
+                bounds ( x 264, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_back}"
+                action ( view mail list )
+        window
+            id mailWriteWin
+            bounds ( x 400, y 60, width 392, height 612 )
+            background ( color "#16222EFF" )
+            visible false
+            label ( bounds ( x 8, y 580, width 100, height 24 ), text "${str_mail_to}" )
+            edit ( id mailToEdit, bounds ( x 110, y 580, width 274, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ) )
+            label ( bounds ( x 8, y 550, width 100, height 24 ), text "${str_mail_subject}" )
+            edit ( id mailSubjectEdit, bounds ( x 110, y 550, width 274, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ) )
+            edit ( id mailContentEdit, bounds ( x 8, y 52, width 376, height 490 ), background ( color "#202830FF" ), border sunken, multiline, margin ( x 4, y 4 ) )
+            button
+                id mailSendBtn
+                bounds ( x 8, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_mail_send}"
+                action ( sendMail )
+            button
+                id mailWriteBackBtn
+                bounds ( x 264, y 10, width 120, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_back}"
+                action ( view mail list )
+        button
+            id communityBackBtn
+            bounds ( x 662, y 16, width 130, height 32 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_main_menu}"
+            action ( closeModeless newCommunityWin )
+    popupMenuWindow
+        id newFriendsPopup
+        bounds ( x 0, y 0, width 120, height 100 )
+        background ( color "#F0F0E0F0" )
+        border thinGrayFlat
+        font default_small
+        fgColor "#202020FF"
+        margin ( x 4, y 2 )
+        selectedColor "#3A5A7AFF"
+        disabledColor "#8A8A8AFF"
+        menu
+            item ( id whisper, name "${str_whisper}", action ( user whisper ) )
+            item ( id playerInfo, name "${str_player_info}", action ( user playerInfo ) )
+            item ( id invite, name "${str_invite}", action ( user invite ) )
+            item ( id follow, name "${str_follow}", action ( user follow ) )
+            item ( id remove, name "${str_remove}", action ( user remove ) )
+    popupMenuWindow
+        id newMutesPopup
+        bounds ( x 0, y 0, width 120, height 100 )
+        background ( color "#F0F0E0F0" )
+        border thinGrayFlat
+        font default_small
+        fgColor "#202020FF"
+        margin ( x 4, y 2 )
+        selectedColor "#3A5A7AFF"
+        disabledColor "#8A8A8AFF"
+        menu
+            item ( id remove, name "${str_remove}", action ( user remove ) )
+    popupMenuWindow
+        id newClubPopup
+        bounds ( x 0, y 0, width 120, height 100 )
+        background ( color "#F0F0E0F0" )
+        border thinGrayFlat
+        font default_small
+        fgColor "#202020FF"
+        margin ( x 4, y 2 )
+        selectedColor "#3A5A7AFF"
+        disabledColor "#8A8A8AFF"
+        menu
+            item ( id whisper, name "${str_whisper}", action ( user whisper ) )
+            item ( id playerInfo, name "${str_player_info}", action ( user playerInfo ) )
+            item ( id promote, name "${str_promote}", action ( user promote ) )
+            item ( id demote, name "${str_demote}", action ( user demote ) )
+            item ( id remove, name "${str_remove}", action ( user remove ) )

@@ -30,5 +30,6 @@ public:
     virtual void OnRecv1042(int /*result*/) {}
     // A mail was added.
     virtual void OnRecv1043() {}
-    virtual void OnClubList(int /*pageSize*/, int /*page*/, int /*count*/, const ClubEntry* /*clubs*/) {}
+    // One page of the club list: the number of pages, the page (0-based), its clubs.
+    virtual void OnClubList(int /*pageCount*/, int /*page*/, int /*count*/, const ClubEntry* /*clubs*/) {}
 };

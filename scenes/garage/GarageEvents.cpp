@@ -209,7 +209,9 @@ void NewGarageScene::OnRecv1164()
 void NewGarageScene::OnShopItems(const std::vector<ItemInfo>&, const char* shopName)
 {
     // The shops' own lists are theirs to fill; the wait ends here for the others.
-    if (shopName && std::strcmp(shopName, "newCarShopWin") == 0)
+    if (shopName && std::strcmp(shopName, "newAgencyShopWin") == 0)
+        static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnShopItems();
+    else if (shopName && std::strcmp(shopName, "newCarShopWin") == 0)
         static_cast<NewCarShopWindow*>(newCarShopWin)->OnShopItems();
     else if (shopName && std::strcmp(shopName, "newPartShopWin") == 0)
         static_cast<NewPartShopWindow*>(newPartShopWin)->OnShopItems();
@@ -233,6 +235,11 @@ void NewGarageScene::OnRecv1075(std::uint8_t result, int count, const OwnedPart*
 void NewGarageScene::OnPurchaseResult(std::uint8_t result, const MailItem&, int value)
 {
     static_cast<NewCarShopWindow*>(newCarShopWin)->OnGiftCarResult(result, value);
+}
+
+void NewGarageScene::OnStaffData(std::uint8_t result, int, const StaffItem*)
+{
+    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->OnHireResult(result);
 }
 
 void NewGarageScene::OnRecv1077(int kind, int value)
@@ -391,4 +398,30 @@ void NewGarageScene::CloseCarReward()
 void NewGarageScene::OnRecv1153(int, const std::vector<LicenseRecord>&)
 {
     HideWaitResponse();
+}
+
+void NewGarageScene::OnRecv1143(const PlayerProfile& profile)
+{
+    OpenModal(userProfileWin);
+    static_cast<UserProfileWindow*>(userProfileWin)->SetProfile(profile);
+}
+
+void NewGarageScene::OnCommunityChanged(int kind)
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->RefreshList(kind);
+}
+
+void NewGarageScene::OnClubList(int pageCount, int page, int count, const ClubEntry* clubs)
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->OnClubList(pageCount, page, count, clubs);
+}
+
+void NewGarageScene::OnRecv1042(int result)
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->OnMailSendResult(result);
+}
+
+void NewGarageScene::OnRecv1043()
+{
+    static_cast<CommunityWindow*>(newCommunityWin)->FillMailList();
 }

@@ -178,6 +178,7 @@ void NewGarageScene::LookUpWidgets()
     presentRewards = Require<WindowWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
+    static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
     newPartShopWin = Require<NewPartShopWindow>(wm, "newPartShopWin");
     static_cast<NewCarShopWindow*>(newCarShopWin)->SetPreview(preview);
     static_cast<NewPartShopWindow*>(newPartShopWin)->SetPreview(preview);

@@ -97,12 +97,13 @@ public:
     void UpdateMoneyDisplay() override;
     void UpdateCurrentCarLabel() override;
     void UnloadGarageCar() override;
-    void OpenInputWindow(const char16_t* prompt, int maxLength, const char* okAction, const char* cancelAction);
+    void OpenInputWindow(const char16_t* prompt, int maxLength, const char* okAction,
+                         const char* cancelAction) override;
     // The car of the garage's stage for the selected car (nothing without one).
     void LoadGarageCar();
     // mustSelect 1: the player has to choose (the window cannot be cancelled).
     void OpenCarChangeWindow(int mustSelect);
-    void StartWhisper(const char16_t* name);
+    void StartWhisper(const char16_t* name) override;
     void CreateQuickRace();
     void CreateTimeAttack();
     void OnPopupMessage(const char* message);
@@ -147,11 +148,19 @@ public:
     void OnRecv1077(int kind, int value) override;
     void OnRepairResult(std::uint8_t result, std::uint32_t itemId) override;
     void OnRecv1086(std::uint8_t result, int count, const IdPair* entries) override;
+    void OnStaffData(std::uint8_t result, int count, const StaffItem* staff) override;
 
     // Community events.
     void OnInvited(const char16_t* invitingPlayer, const ChannelRef& room) override;
     void OnFollowPlayerInfo(std::uint8_t result, const char16_t* player, const ChannelRef& room) override;
     void OnClubInvitation(const char16_t* club, const char16_t* invitingPlayer) override;
+    // Another player's profile (offline: the player's own) opens the profile window.
+    void OnRecv1143(const PlayerProfile& profile) override;
+    // Friends, mutes, clubs and mail, handed to "newCommunityWin".
+    void OnCommunityChanged(int kind) override;
+    void OnClubList(int pageCount, int page, int count, const ClubEntry* clubs) override;
+    void OnRecv1042(int result) override;
+    void OnRecv1043() override;
     // The server's answer to the chat macros the options sent, handed to "newOptionWin".
     void OnSetChatMacrosOk() override;
     void OnSetChatMacrosFailed(std::uint8_t code) override;

@@ -206,6 +206,13 @@ std::string RequiredChildren(const std::string& name)
                "        column1 ( class label )\n        column2 ( class label )\n";
     if (name == "rewardList")
         return "    template ( bounds ( x 0, y 0, width 100, height 20 ), textFormat ( font default ) )\n";
+    if (name == "agencyListWindow") {
+        std::string text;
+        for (const char* id : {"typeBgLabel", "typeImgLabel", "typeTxtLabel", "noContentLabel", "contentSymbolLabel",
+                               "ownedSymbolLabel"})
+            text += std::string("    label ( id ") + id + ", bounds ( x 0, y 60, width 100, height 20 ) )\n";
+        return text + "    button ( id contentButton, bounds ( x 0, y 40, width 100, height 20 ) )\n";
+    }
     if (name != "newGarageWindow")
         return {};
     std::string text = "    myCarListWindow ( id myCarListWin )\n";
@@ -229,11 +236,12 @@ std::string RequiredChildren(const std::string& name)
 
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
-    const std::set<std::string> kNeedOwnChildren = {"optionWindow",       "customMusicWindow",   "rewardWindow",
-                                                    "newCarShopWindow",   "newPartShopWindow",   "newCarListWindow",
-                                                    "newPartListWindow",  "newPaintListWindow",  "newWheelListWindow",
-                                                    "newDecalListWindow", "newMyPartListWindow", "newMyPaintListWindow",
-                                                    "numberDecal"};
+    const std::set<std::string> kNeedOwnChildren = {
+        "optionWindow",       "customMusicWindow",  "rewardWindow",         "newCarShopWindow",
+        "newPartShopWindow",  "newCarListWindow",   "newPartListWindow",    "newPaintListWindow",
+        "newWheelListWindow", "newDecalListWindow", "newMyPartListWindow",  "newMyPaintListWindow",
+        "numberDecal",        "communityWindow",    "driverWindow",         "newAgencyShopWindow",
+        "userProfileWindow"};
     const std::set<std::string> kGarageWindows = {"carChangeWindow", "carInfoWindow", "newLicenseWindow",
                                                   "guideNoticeWindow", "followWindow"};
     RegisterGameClasses(*manager);

@@ -147,6 +147,7 @@
 //                          and, with part=P, part P fitted to it.
 //   clubinvite [conn=N] club=NAME from=NAME   sends P_CLUB_INVITATION.
 //   macros ok | macros fail=CODE       how P_SET_CHAT_MACROS is answered.
+//   clubs count=N                      N clubs more ("Club101"...) in the club lists.
 //   By itself, after a player's login: P_COMMUNITY_LIST of friends, mutes and club members,
 //   the mail waiting (P_MAIL), and P_FRIEND_STATUS 1 to the online players who have this one
 //   as a friend (0 when the stream closes). P_CHAT -> P_CHAT_MESSAGE with the sender's name to
@@ -156,8 +157,9 @@
 //   the account's lists (P_EDIT_COMMUNITY_RESULT, 1 for an unknown player); P_SEND_MAIL
 //   delivers at once or at the receiver's next login (P_SEND_MAIL_RESULT 0, 1 for an unknown
 //   receiver); P_PROFILE_REQUEST -> P_PROFILE of a known player; P_WHERE -> P_WHERE_RESULT;
-//   P_CLUB_LIST_REQUEST and P_CLUB_SEARCH -> the accounts' clubs; P_CREATE_CLUB, P_JOIN_CLUB
-//   and P_LEAVE_CLUB change the account's club; P_CLUB_DESCRIPTION is echoed; P_INVITE ->
+//   P_CLUB_LIST_REQUEST and P_CLUB_SEARCH -> the accounts' clubs, 7 a page, led by the page
+//   count; P_CREATE_CLUB, P_JOIN_CLUB and P_LEAVE_CLUB change the account's club;
+//   P_CLUB_DESCRIPTION is echoed; P_INVITE ->
 //   P_INVITE_RESULT 0, or 1 for a player not online.
 // The rooms part (TestServerRooms.cpp): rooms learned from the clients' requests, beside the
 // scripted room of "seat". P_CHANNEL_LIST_REQUEST -> P_CHANNEL_LIST of the rooms of that game
@@ -527,6 +529,7 @@ private:
 
     // The community part.
     std::uint32_t nextMailId = 1;
+    std::uint32_t extraClubs = 0;       // "clubs count=N"
     int macroFailCode = -1;   // -1: P_SET_CHAT_MACROS is answered OK
     // The garage part.
     std::uint32_t nextItemId = 10000;

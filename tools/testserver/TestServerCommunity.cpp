@@ -435,10 +435,20 @@ bool TestServer::OnCommunityMessage(Stream& stream, std::uint16_t type, const st
             if (!a.club.empty() && std::find(clubs.begin(), clubs.end(), a.club) == clubs.end() &&
                 Lower(a.club).find(Lower(keyword)) != std::string::npos)
                 clubs.push_back(a.club);
+        // The scripted clubs ("clubs count=N") come after the accounts' own.
+        for (std::uint32_t n = 1; n <= extraClubs; ++n) {
+            const std::string name = "Club" + std::to_string(100 + n);
+            if (Lower(name).find(Lower(keyword)) != std::string::npos)
+                clubs.push_back(name);
+        }
+        // Pages of seven: the answer carries the page count, then the page's clubs.
+        const std::size_t pageCount = (clubs.size() + kMaxClubs - 1) / kMaxClubs;
+        const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(page) * kMaxClubs, clubs.size());
+        clubs.erase(clubs.begin(), clubs.begin() + static_cast<std::ptrdiff_t>(first));
         if (clubs.size() > kMaxClubs)
             clubs.resize(kMaxClubs);
         std::vector<std::uint8_t> out;
-        PutU16(out, count);
+        PutU16(out, static_cast<std::uint32_t>(pageCount));
         PutU16(out, page);
         out.push_back(static_cast<std::uint8_t>(clubs.size()));
         for (const std::string& club : clubs) {
@@ -581,6 +591,13 @@ void TestServer::RegisterCommunityCommands()
         PutWide(body, Cut(Utf8ToUtf16(club), 20));
         PutWide(body, Cut(Utf8ToUtf16(from), kNameUnits));
         QueuePacket(*stream, kClubInvitation, body);
+        return "";
+    };
+    commands["clubs"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t count = 0;
+        if (!args.count("count") || !ParseNumber(args.at("count"), &count) || count > 1000)
+            return "count=N needed (at most 1000)";
+        extraClubs = count;
         return "";
     };
     commands["macros"] = [this](const Arguments& args, const std::vector<std::string>& words) -> std::string {

@@ -1,0 +1,361 @@
+#include "screens/staff/NewAgencyShopWindow.h"
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "engine/SceneManager.h"
+#include "game/PartRules.h"
+#include "net/GameSession.h"
+#include "net/ProtocolFields.h"
+#include "screens/GarageHost.h"
+#include "screens/PreviewWidget.h"
+#include "screens/staff/AgencyListWindow.h"
+#include "screens/staff/DriverWindow.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/WindowManager.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr std::size_t kTextSize = 260;
+// Hire results of the server.
+constexpr int kHired = 0;
+constexpr int kTooManyStaff = 3;
+
+WindowManager* Windows()
+{
+    SceneManager* manager = GetSceneManager();
+    return manager ? manager->GetWindowManager() : nullptr;
+}
+
+const char* CatalogName(int staffType, int staffId)
+{
+    const char* typeName = StaffTypeName(staffType);
+    return typeName ? IdCatalog::NameOf(typeName, staffId) : nullptr;
+}
+
+void AppendItem(std::u16string& text, const std::u16string& item)
+{
+    if (!text.empty())
+        text += u", ";
+    text += item;
+}
+
+std::u16string SkillValue(const DataNode* skill)
+{
+    char16_t value[kTextSize];
+    SafeSwprintf(value, kTextSize, u"%s: %d", LookupStringf("str_%s", skill->Name()), std::atoi(skill->Value("0")));
+    return value;
+}
+
+}  // namespace
+
+void NewAgencyShopWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    host = FindGarageHost();
+    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
+    if (bounds) {
+        previewRect[0] = bounds->GetFloat("x", 0.0f);
+        previewRect[1] = bounds->GetFloat("y", 0.0f);
+        previewRect[2] = previewRect[0] + bounds->GetFloat("width", GetWidth());
+        previewRect[3] = previewRect[1] + bounds->GetFloat("height", GetHeight());
+    } else {
+        previewRect[2] = GetWidth();
+        previewRect[3] = GetHeight();
+    }
+    RequireChild("agencyListWin", agencyListWin);
+    RequireChild("staffDescWin", staffDescWin);
+    RequireChild("staffNameLabel", staffNameLabel);
+    RequireChild("staffStatLabel", staffStatLabel);
+    RequireChild("staffPriceMoneyImageLabel", staffPriceMoneyImageLabel);
+    RequireChild("staffPriceMoneyLabel", staffPriceMoneyLabel);
+    RequireChild("staffPriceCashImageLabel", staffPriceCashImageLabel);
+    RequireChild("staffPriceCashLabel", staffPriceCashLabel);
+    RequireChild("staffInfoWin", staffInfoWin);
+    RequireChild("confirmHireStaffWin", confirmHireStaffWin);
+    RequireChild("agencyTypeLabel", agencyTypeLabel);
+    RequireChild("periodLabel", periodLabel);
+    RequireChild("needNameEdit", needNameEdit);
+    needNameEdit->SetMaxLength(kStaffNameSize);
+}
+
+void NewAgencyShopWindow::SetPreview(PreviewWidget* widget)
+{
+    if (preview) {
+        LogError("SetPreview is called twice.");
+        return;
+    }
+    preview = widget;
+    if (preview)
+        AttachChild(preview, true);
+}
+
+void NewAgencyShopWindow::Show()
+{
+    WindowWidget::Show();
+    if (host)
+        host->UnloadGarageCar();
+    if (preview) {
+        preview->SetParent(this);
+        preview->SetBounds(previewRect[0], previewRect[1], previewRect[2], previewRect[3]);
+        preview->SetAgencyShopStage();
+        preview->SetVisible(true);
+        if (SceneManager* manager = GetSceneManager())
+            manager->AddUpdatedWidget(preview);
+    }
+    // The details wait for a pick.
+    staffDescWin->SetVisible(staffId >= 1);
+    GameSession* session = GetGameSession();
+    if (session && !session->HasShopItems()) {
+        if (host)
+            host->ShowWaitResponse(kWaitMs);
+        session->RequestShopItems(GetName());
+    } else {
+        RefreshStaffList();
+    }
+}
+
+void NewAgencyShopWindow::Hide()
+{
+    WindowWidget::Hide();
+    if (preview) {
+        if (SceneManager* manager = GetSceneManager())
+            manager->RemoveUpdatedWidget(preview);
+    }
+}
+
+void NewAgencyShopWindow::OnShopItems()
+{
+    if (host)
+        host->HideWaitResponse();
+    RefreshStaffList();
+}
+
+void NewAgencyShopWindow::RefreshStaffList()
+{
+    agencyListWin->DeleteChildren();
+    GameSession* session = GetGameSession();
+    DataNode* root = GetDataRoot();
+    for (int type = 0; type < kStaffTypeCount; ++type) {
+        const char* typeName = StaffTypeName(type);
+        agencyListWin->AddTypeHeader(typeName);
+        std::vector<std::string> names;
+        IdCatalog::GetNames(typeName, names);
+        if (names.empty()) {
+            agencyListWin->AddNoContentRow();
+            continue;
+        }
+        for (const std::string& name : names) {
+            const DataNode* node = root ? root->FindPathf("staff.%s", name.c_str()) : nullptr;
+            if (!node) {
+                LogError("cannot find image definition [staff.%s]", name.c_str());
+                continue;
+            }
+            if (node->FindChild("isAI"))
+                continue;
+            const int id = IdCatalog::IdOf(typeName, name.c_str());
+            const bool hired = session && session->HasStaff(type, id);
+            agencyListWin->AddStaffRow(type, id, LookupStringf("staff_name_%s", node->GetString("name", "")), hired);
+        }
+    }
+    agencyListWin->UpdateScrollRange();
+}
+
+std::u16string NewAgencyShopWindow::StaffSkillText(int type, const DataNode* skills)
+{
+    std::u16string text;
+    if (!skills)
+        return text;
+    if (type != kStaffDriver) {
+        for (const DataNode* skill = skills->FirstChild(); skill; skill = skill->Next()) {
+            // An engineer's skills come in groups: each group's skills are listed.
+            const DataNode* first = skill->FirstChild();
+            if (first && first->FirstChild()) {
+                for (const DataNode* inner = first; inner; inner = inner->Next())
+                    AppendItem(text, SkillValue(inner));
+            } else {
+                AppendItem(text, SkillValue(skill));
+            }
+        }
+        return text;
+    }
+    if (const char* base = skills->GetString("base", nullptr)) {
+        char16_t item[kTextSize];
+        SafeSwprintf(item, kTextSize, u"%s: %s", LookupString("str_base"), LookupStringf("str_%s", base));
+        AppendItem(text, item);
+    }
+    if (const DataNode* merits = skills->FindChild("merits")) {
+        std::u16string item = LookupString("str_merits");
+        item += u":";
+        for (const DataNode* merit = merits->FirstChild(); merit; merit = merit->Next()) {
+            item += u" ";
+            item += LookupStringf("str_%s", merit->Name());
+        }
+        AppendItem(text, item);
+    }
+    return text;
+}
+
+void NewAgencyShopWindow::ShowStaff(int type, int id)
+{
+    staffType = type;
+    staffId = id;
+    const DataNode* node = ChosenNode();
+    if (!node)
+        return;
+    staffNameLabel->SetText(LookupStringf("staff_name_%s", node->GetString("name", "")));
+    Price price;
+    GetStaffPrice(type, id, price);
+    char16_t amount[kTextSize];
+    FormatThousands(amount, kTextSize, price.money);
+    staffPriceMoneyLabel->SetText(amount);
+    staffPriceMoneyLabel->SetVisible(price.money > 0);
+    staffPriceMoneyImageLabel->SetVisible(price.money > 0);
+    FormatThousands(amount, kTextSize, price.cash);
+    staffPriceCashLabel->SetText(amount);
+    staffPriceCashLabel->SetVisible(price.cash > 0);
+    staffPriceCashImageLabel->SetVisible(price.cash > 0);
+    staffDescWin->SetVisible(true);
+    // No staff figures exist for the stage yet: the preview says so once.
+    if (preview)
+        preview->ShowStaff("shop");
+    staffStatLabel->SetText(StaffSkillText(type, node->FindChild("skills")));
+}
+
+DataNode* NewAgencyShopWindow::ChosenNode() const
+{
+    const char* name = CatalogName(staffType, staffId);
+    DataNode* root = GetDataRoot();
+    DataNode* node = name && root ? root->FindPathf("staff.%s", name) : nullptr;
+    if (!node)
+        LogError("Cannot find staff.%s", name ? name : "");
+    return node;
+}
+
+void NewAgencyShopWindow::Message(const char* key)
+{
+    if (host)
+        host->ShowMessage(LookupString(key), 0);
+}
+
+void NewAgencyShopWindow::ConfirmHire()
+{
+    if (staffId < 1)
+        return;
+    const DataNode* node = ChosenNode();
+    if (!node)
+        return;
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    if (session->HasStaff(staffType, staffId)) {
+        Message("str_already_owned_staff");
+        return;
+    }
+    Price price;
+    GetStaffPrice(staffType, staffId, price);
+    if (session->GetMoney() < price.money || session->GetCash() < price.cash) {
+        Message("str_insufficient_funds");
+        return;
+    }
+    agencyTypeLabel->SetText(LookupStringf("staff_%s", StaffTypeName(staffType)));
+    needNameEdit->SetText(LookupStringf("staff_name_%s", node->GetString("name", "")));
+    needNameEdit->SetReadOnly(staffType != kStaffDriver);
+    char16_t period[kTextSize];
+    SafeSwprintf(period, kTextSize, LookupString("str_hire_period_format"), node->GetInt("period", kDefaultPeriod));
+    periodLabel->SetText(period);
+    if (WindowManager* windows = Windows())
+        windows->OpenModal(confirmHireStaffWin);
+}
+
+void NewAgencyShopWindow::Hire()
+{
+    const DataNode* node = ChosenNode();
+    GameSession* session = GetGameSession();
+    if (!node || !session)
+        return;
+    StaffItem member;
+    SafeWcscpy(member.name, kStaffNameSize, needNameEdit->GetText());
+    member.staffType = staffType;
+    member.staffId = staffId;
+    member.itemId = 0;
+    member.expirations = node->GetInt("period", kDefaultPeriod);
+    member.permanence = 0;
+    member.isInstalled = staffType == kStaffDriver ? 1 : 0;
+    // The dialog goes and the wait starts before the request: offline the answer (and its
+    // message box) comes inside the call, and must not be closed as the dialog.
+    if (WindowManager* windows = Windows())
+        windows->CloseTopModal();
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
+    session->HireStaff(1, &member);
+}
+
+void NewAgencyShopWindow::OnHireResult(int result)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (result == kHired) {
+        Price price;
+        GetStaffPrice(staffType, staffId, price);
+        if (GameSession* session = GetGameSession()) {
+            session->SpendMoney(price.money);
+            session->SpendCash(price.cash);
+        }
+        if (host) {
+            host->UpdateMoneyDisplay();
+            host->UpdateCurrentCarLabel();
+        }
+        Message("str_hire_success");
+        RefreshStaffList();
+    } else if (result == kTooManyStaff) {
+        Message("str_hire_failure_overflow");
+    } else {
+        Message("str_hire_failure");
+    }
+}
+
+bool NewAgencyShopWindow::HandleAction(Widget* source, DataNode* action)
+{
+    if (!action)
+        return WindowWidget::HandleAction(source, action);
+    std::string word, a1, a2, a3;
+    SplitActionArgs(action, word, a1, a2, a3);
+    if (word == "selectStaff" || word == "focusStaff") {
+        ShowStaff(std::atoi(a1.c_str()), std::atoi(a2.c_str()));
+        return true;
+    }
+    if (word == "openStaffInfoWin") {
+        if (staffId >= 1) {
+            staffInfoWin->ShowAgencyStaff(staffType, staffId);
+            if (WindowManager* windows = Windows())
+                windows->OpenModal(staffInfoWin);
+        }
+        return true;
+    }
+    if (word == "hireStaff") {
+        ConfirmHire();
+        return true;
+    }
+    if (word == "doHireStaff") {
+        if (staffType == kStaffDriver) {
+            const std::size_t length = WcsLength(needNameEdit->GetText());
+            if (length < 1 || length > static_cast<std::size_t>(kMaxDriverName)) {
+                Message("str_need_drivername");
+                return true;
+            }
+        }
+        Hire();
+        return true;
+    }
+    return WindowWidget::HandleAction(source, action);
+}
