@@ -5110,7 +5110,7 @@ client
                         id disbandClubBtn
                         bounds ( x 284, y 10, width 88, height 32 )
                         buttonDef ( normal btnN, over btnO, pushed btnP )
-                        text "${str_disband_club}"
+                        text "${str_disband_club_btn}"
                         action ( disbandClub )
                 window
                     id clubCreateWin

@@ -88,7 +88,7 @@ TEST(ProcessXvfbTest, AProfileWithACarGoesToTheGarageAndIntoAQuickRace)
     ASSERT_TRUE(garage) << "no garage with its status bar and the car";
     // The main menu's garage: the car on the lift of the garage window's stage, its gauges.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(ClickByTitle(" Tarvenne", 108, 236));
+    ASSERT_TRUE(ClickByTitle(" Tarvenne", 108, 436));
     bool window = false;
     for (int attempt = 0; attempt < 50 && !window; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -104,7 +104,7 @@ TEST(ProcessXvfbTest, AProfileWithACarGoesToTheGarageAndIntoAQuickRace)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The main menu's quick race (its middle button).
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(ClickByTitle(" Tarvenne", 108, 276));
+    ASSERT_TRUE(ClickByTitle(" Tarvenne", 108, 476));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kStepTimeout)) << "no quick race room";
     // The room's Start.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -43,6 +43,8 @@ namespace {
 
 class ShopHost : public GarageHost {
 public:
+    void OpenInputWindow(const char16_t*, int, const char*, const char*) override {}
+    void StartWhisper(const char16_t*) override {}
     void ShowMessage(const char16_t* text, int) override { messages.push_back(text ? text : u""); }
     void ShowWaitResponse(int) override { ++waits; }
     void HideWaitResponse() override { ++waitsEnded; }

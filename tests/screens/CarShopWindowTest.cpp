@@ -49,6 +49,8 @@ constexpr int kGripCar = 103;
 // What the window asks of the garage scene, written down.
 class RecordingHost : public GarageHost {
 public:
+    void OpenInputWindow(const char16_t*, int, const char*, const char*) override {}
+    void StartWhisper(const char16_t*) override {}
     void ShowMessage(const char16_t* text, int flag) override
     {
         messages.push_back(text ? text : u"");

@@ -51,6 +51,8 @@ constexpr int kTurboCar = 102;
 // The garage scene as the windows see it: what it was asked to show.
 class RecordingHost : public GarageHost {
 public:
+    void OpenInputWindow(const char16_t*, int, const char*, const char*) override {}
+    void StartWhisper(const char16_t*) override {}
     void ShowMessage(const char16_t* text, int flag) override
     {
         messages.push_back(Utf16ToUtf8(text ? text : u""));

@@ -48,6 +48,8 @@ constexpr std::uint32_t kOtherCarItem = 51;
 
 class RecordingHost : public GarageHost {
 public:
+    void OpenInputWindow(const char16_t*, int, const char*, const char*) override {}
+    void StartWhisper(const char16_t*) override {}
     void ShowMessage(const char16_t* text, int) override { messages.push_back(text ? text : u""); }
     void ShowWaitResponse(int) override {}
     void HideWaitResponse() override {}
