@@ -458,6 +458,17 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
             lapsSpin->GetSelection() >= 0)
             session->SetRaceStage(std::atoi(lapsSpin->GetItemValue(lapsSpin->GetSelection())));
     } else if (is("movePlayer")) {
+    } else if (is("popupPlayer")) {
+        // A seat of the action's text: anything but a player seat is no seat to ask about.
+        const char* text = action->ChildName(0, "");
+        char* end = nullptr;
+        const long seat = std::strtol(text, &end, 10);
+        if (end == text || *end != 0 || seat < 0 || seat >= kCards) {
+            LogError("NewChannelWindow: popupPlayer for no player seat; seat=%s", action->ChildName(0, ""));
+            return true;
+        }
+        popupSeat = static_cast<int>(seat);
+        return WindowWidget::HandleAction(source, action);
     } else if (is("exitRoom")) {
         // Back to the lobby online; offline to the menu the room was made from.
         const bool offline = session && session->IsOffline();

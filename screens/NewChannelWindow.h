@@ -14,6 +14,7 @@
 // gab, channelPlayer ) defines the twelve seat cards (ChannelPlayerWidget), laid out when the
 // window opens in rows of two from the bottom, card 0 at the lower right.
 // Actions: "startRace" (the owner's start, everybody else's ready; "toggleReady" is the same),
+// "popupPlayer SEAT X Y" (a seat outside 0..11 is ignored, logged; the menu itself comes later),
 // "openSlots", "closeSlots", "showPrevCourse", "showNextCourse", "changeNumLaps", "exitRoom"
 // (leaves the room: back to the lobby online, to the main menu offline). Hiding the window leaves
 // the room unless the race is loading. Offline the room's race is the quick race against AI cars
@@ -59,6 +60,8 @@ public:
     // The start button's text key: "str_room_start", "str_room_ready_btn" or "str_room_notready".
     const char* GetStartKey() const { return startKey; }
     int GetMatchCountdown() const { return matchCountdown; }
+    // The seat of the card whose menu was asked for last; -1 none.
+    int GetPopupSeat() const { return popupSeat; }
 
     // The owner's start or the ready toggle; false when the car check refused it.
     bool StartOrReady();
@@ -112,4 +115,5 @@ private:
     bool raceRequested = false;
     int matchCountdown = kNoCountdown;   // ms left while waiting for a match
     int shownStages = -1;                // stages in the laps spin
+    int popupSeat = -1;
 };

@@ -304,3 +304,38 @@ TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    auto alice = LogInAlice();
+    ASSERT_TRUE(alice->Do("create title=Show limit=2", Pump()));
+    ASSERT_TRUE(alice->Saw("event OnCreateChannelResult 1", Pump())) << alice->All();
+
+    Press("onlineRaceBtn");
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(u"Show") >= 0; })) << server.All() << log.All();
+    EXPECT_FALSE(Find<Widget>("observeChannelBtn")->IsEnabled()) << "nothing chosen yet";
+    auto* list = Find<ListWidget>("channelList");
+    list->SelectRow(RowOf(u"Show"));
+    list->FireAction();   // the list's own action is its selection's
+    Frame();
+    DataNode select("selectChannel");
+    Find<NewChannelListWindow>("newChannelListWin")->HandleAction(list, &select);
+    ASSERT_TRUE(Find<Widget>("observeChannelBtn")->IsEnabled());
+    Press("observeChannelBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    auto* room = Find<NewChannelWindow>("newChannelWin");
+    ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(0) == u"Alice  (runs the room)"; })) << log.All();
+    EXPECT_TRUE(session->IsObserver());
+    EXPECT_FALSE(room->IsStartEnabled()) << "a watcher neither starts nor gets ready";
+    EXPECT_EQ(Find<LabelWidget>("taNumOfObserverLabel")->GetText(), u"1 watching");
+    // The race she starts is watched from here.
+    ASSERT_TRUE(alice->Do("start", Pump()));
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
+}
+
+}  // namespace

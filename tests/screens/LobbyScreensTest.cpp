@@ -475,3 +475,34 @@ TEST_F(RoomWindowTest, AnEvenSeatMirrorsTheOwnCarMark)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomWindowTest, APlayerMenuForASeatOutsideThePlayerSeatsIsIgnored)
+{
+    const struct {
+        const char* text;
+        int seat;   // the seat remembered afterwards
+        bool logged;
+    } cases[] = {
+        {"popupPlayer 12 10 10", -1, true},
+        {"popupPlayer -1 10 10", -1, true},
+        {"popupPlayer 999999999999 1 1", -1, true},
+        {"popupPlayer 3 10 10", 3, false},
+        {"popupPlayer 11 10 10", 11, false},
+    };
+    for (const auto& c : cases) {
+        DataNode root("__none__");
+        ASSERT_TRUE(root.ParseBuffer(c.text, std::strlen(c.text)));
+        log.Clear();
+        window->HandleAction(window, root.FirstChild());
+        if (c.seat >= 0)
+            EXPECT_EQ(window->GetPopupSeat(), c.seat) << c.text;
+        EXPECT_EQ(log.Has(std::string("NewChannelWindow: popupPlayer for no player seat; seat=") +
+                          root.FirstChild()->ChildName(0, "")),
+                  c.logged)
+            << c.text << log.All();
+    }
+}
+
+}  // namespace
