@@ -82,6 +82,10 @@ void NewChannelWindow::CreateSeatCards(DataNode* node)
     cardMargin = data->GetFloat("margin", 20.0f);
     cardGap = data->GetFloat("gab", 5.0f);
     DataNode* definition = data->FindChild("channelPlayer");
+    if (!definition) {
+        LogError("channelPlayer does not exist.");
+        return;
+    }
     for (int card = 0; card < kCards; ++card) {
         cards[card] = new ChannelPlayerWidget();
         AddChild(cards[card], false);

@@ -11,6 +11,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
+#include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "device/Audio.h"
@@ -336,6 +337,22 @@ TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
     // The race she starts is watched from here.
     ASSERT_TRUE(alice->Do("start", Pump()));
     ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyOnlineTest, TheLoginCanBeTheFirstSceneForTheOnlineLobby)
+{
+    const struct {
+        const char* wanted;
+        const char* first;
+    } cases[] = {{"login", "login"}, {"debug", "debug"}, {"newGarage", "logo"}, {"", "logo"}};
+    for (const auto& c : cases) {
+        SetOption(kOptionStartScene, c.wanted);
+        EXPECT_STREQ(FirstSceneName(*manager), c.first) << c.wanted;
+    }
 }
 
 }  // namespace
