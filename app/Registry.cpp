@@ -168,16 +168,13 @@ bool RegisterWidgetsAndScenes()
 
 const char* FirstSceneName(SceneManager& sceneManager)
 {
-    // A developer's start: "startScene" "debug" opens the debug scene instead of the logo, and
-    // "login" the login to the first server of the list, the way into the online lobby (every
-    // other value keeps the logo, the way a player comes in).
+    // A developer's start: "startScene" "debug" opens the debug scene instead of the logo
+    // (every other value keeps the logo, the way a player comes in).
     const char* wanted = GetOption(kOptionStartScene);
-    for (const char* name : {"debug", "login"}) {
-        if (!wanted || std::string_view(wanted) != name)
-            continue;
-        if (sceneManager.GetById("scene", name))
-            return name;
-        LogWarning("Can't find the first scene's definition; starting with the logo; id=%s", name);
+    if (wanted && std::string_view(wanted) == "debug") {
+        if (sceneManager.GetById("scene", "debug"))
+            return "debug";
+        LogWarning("Can't find the debug scene's definition; starting with the logo");
     }
     return "logo";
 }

@@ -11,7 +11,6 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
-#include "core/OptionCatalogue.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
 #include "device/Audio.h"
@@ -217,6 +216,8 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
     EXPECT_EQ(std::u16string(Find<EditWidget>("channelTitleEdit")->GetText()), u"F class race");
     Find<EditWidget>("channelTitleEdit")->SetText(u"Room A");
     Find<SpinWidget>("numPlayersSpin")->SelectValue("4");
+    // Any car: alice's car has no figures on her side, so no grade range would hold it.
+    Find<CheckWidget>("unlimitedChk")->isChecked = true;
     Press("createChannelOkBtn");
     ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
     EXPECT_FALSE(Open("newChannelListWin"));
@@ -337,22 +338,6 @@ TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
     // The race she starts is watched from here.
     ASSERT_TRUE(alice->Do("start", Pump()));
     ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(LobbyOnlineTest, TheLoginCanBeTheFirstSceneForTheOnlineLobby)
-{
-    const struct {
-        const char* wanted;
-        const char* first;
-    } cases[] = {{"login", "login"}, {"debug", "debug"}, {"newGarage", "logo"}, {"", "logo"}};
-    for (const auto& c : cases) {
-        SetOption(kOptionStartScene, c.wanted);
-        EXPECT_STREQ(FirstSceneName(*manager), c.first) << c.wanted;
-    }
 }
 
 }  // namespace

@@ -229,7 +229,8 @@ std::string RequiredChildren(const std::string& name)
 
 TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpenedClosedAndDeleted)
 {
-    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow", "rewardWindow"};
+    const std::set<std::string> kNeedOwnChildren = {"optionWindow", "customMusicWindow", "rewardWindow",
+                                                    "newChannelWindow", "newChannelListWindow"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");
