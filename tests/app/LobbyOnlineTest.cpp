@@ -341,3 +341,28 @@ TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LobbyOnlineTest, TheDebugScenesLobbyButtonOpensTheSameChannelListOnline)
+{
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_NE(LogInCarol(), nullptr);
+    manager->ShowScene("debug", true);
+    manager->Render();
+    Scene* debug = manager->GetCurrentScene();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(debug->GetId(), "debug");
+    DataNode lobby("lobby");
+    EXPECT_TRUE(debug->OnAction(nullptr, &lobby));
+    Frame();
+    ASSERT_TRUE(Open("newChannelListWin")) << log.All();
+    EXPECT_FALSE(server.Await("packet port=channel type=1002", Pump()).empty()) << server.All();
+    Press("createChannelBtn");
+    Find<EditWidget>("channelTitleEdit")->SetText(u"Debug room");
+    Press("createChannelOkBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    EXPECT_EQ(Find<NewChannelWindow>("newChannelWin")->GetCardText(0), u"Carol  (runs the room)");
+}
+
+}  // namespace
