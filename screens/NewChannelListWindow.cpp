@@ -1,19 +1,55 @@
 #include "screens/NewChannelListWindow.h"
 
+#include "car/CarGrade.h"
 #include "core/DataNode.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "engine/SceneManager.h"
+#include "game/AbuseFilter.h"
 #include "net/GameSession.h"
+#include "screens/GarageHost.h"
 #include "screens/RoomRules.h"
+#include "ui/CheckWidget.h"
+#include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
+#include "ui/SpinWidget.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+
+WindowManager* Windows()
+{
+    return GetUiWindowManager();
+}
+
+std::u16string Number(long value)
+{
+    return Utf8ToUtf16(std::to_string(value));
+}
+
+// The display text of "license_<name>" for a licence id.
+std::u16string LicenseText(int id)
+{
+    const char* name = IdCatalog::NameOf("license", id);
+    return LookupString((std::string("license_") + (name ? name : "")).c_str());
+}
+
+void SetChecked(CheckWidget* check, bool on)
+{
+    if (check)
+        check->isChecked = on;
+}
+
+}  // namespace
 
 void NewChannelListWindow::Create(float x0, float y0, float x1, float y1)
 {
@@ -22,48 +58,183 @@ void NewChannelListWindow::Create(float x0, float y0, float x1, float y1)
         context->AddUpdatedWidget(this);
 }
 
+void NewChannelListWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    RequireChild("channelList", channelList);
+    RequireChild("pageOfChannelList", pageLabel);
+    RequireChild("playerList", playerList);
+    RequireChild("observeChannelBtn", observeButton);
+    RequireChild("joinIndividualBtn", quickIndividualButton);
+    RequireChild("joinTeamBtn", quickTeamButton);
+    RequireChild("newCreateChannelWin", createWindow);
+    RequireChild("channelTitleEdit", titleEdit);
+    RequireChild("selectedCarLabel", carLabel);
+    RequireChild("privateChk", privateCheck);
+    RequireChild("channelPasswordEdit", passwordEdit);
+    RequireChild("individualChk", individualCheck);
+    RequireChild("teamChk", teamCheck);
+    RequireChild("numPlayersLabel", playersLabel);
+    RequireChild("numPlayersSpin", playersSpin);
+    RequireChild("numTeamsLabel", teamsLabel);
+    RequireChild("numTeamsSpin", teamsSpin);
+    RequireChild("entranceLimitSpin", entranceSpin);
+    RequireChild("myEntranceLimit", myLicenseLabel);
+    RequireChild("unlimitedChk", unlimitedCheck);
+    RequireChild("boosterChk", boosterCheck);
+    RequireChild("gameChk", exerciseCheck);
+    RequireChild("newCreateTAChannelWin", taCreateWindow);
+    RequireChild("taChannelTitleEdit", taTitleEdit);
+    RequireChild("taPrivateChk", taPrivateCheck);
+    RequireChild("taSelectedCarLabel", taCarLabel);
+    RequireChild("taChannelPasswordEdit", taPasswordEdit);
+    RequireChild("newJoinPrivateChannelWin", passwordWindow);
+    RequireChild("joinPrivateTitleLabel", passwordTitleLabel);
+    RequireChild("joinPrivatePasswordEdit", joinPasswordEdit);
+    // The wire's room title and password sizes, terminator included.
+    titleEdit->SetMaxLength(kRoomTitleSize);
+    taTitleEdit->SetMaxLength(kRoomTitleSize);
+    passwordEdit->SetMaxLength(kRoomPasswordSize);
+    taPasswordEdit->SetMaxLength(kRoomPasswordSize);
+    joinPasswordEdit->SetMaxLength(kRoomPasswordSize);
+}
+
 void NewChannelListWindow::Show()
 {
     WindowWidget::Show();
-    RequestPage(0);
-    FillList();
+    elapsed = 0;
+    refreshInterval = 0;
+    page = 0;
+    pending = 0;
+    GameSession* session = GetGameSession();
+    if (channelList) {
+        channelList->Clear();
+        listVersion = session ? session->Room().GetChannelListVersion() : ~0u;
+    }
+    if (pageLabel)
+        pageLabel->SetText(u"1/1");
+    if (session)
+        session->SetLocation(0);
+    const bool race = session && session->GetGameMode() == kRoomTypeRace;
+    if (quickIndividualButton)
+        quickIndividualButton->SetEnabled(race);
+    if (quickTeamButton)
+        quickTeamButton->SetEnabled(race);
+    if (observeButton)
+        observeButton->SetEnabled(false);
 }
 
-void NewChannelListWindow::RequestPage(std::uint32_t wanted)
+void NewChannelListWindow::Message(const char* key)
 {
-    page = wanted;
-    sinceRequest = 0;
-    if (GameSession* session = GetGameSession())
-        session->RequestChannelList(static_cast<std::uint8_t>(session->GetGameMode()), static_cast<std::uint16_t>(page));
+    LogInfo("NewChannelListWindow: %s", key);
+    if (GarageHost* host = FindGarageHost())
+        host->ShowMessage(LookupString(key), 0);
+}
+
+void NewChannelListWindow::Wait()
+{
+    if (GarageHost* host = FindGarageHost())
+        host->ShowWaitResponse(kWaitMs);
+}
+
+void NewChannelListWindow::RequestPage(std::uint32_t wanted, bool byPlayer)
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    session->RequestChannelList(static_cast<std::uint8_t>(session->GetGameMode()), static_cast<std::uint16_t>(wanted));
+    elapsed = 0;
+    refreshInterval = kRefreshMs;
+    if (byPlayer) {
+        pending |= kPendingPage;
+        Wait();
+    } else {
+        session->RequestLobbyPlayers(0);
+        pending |= kPendingRefresh;
+    }
+}
+
+void NewChannelListWindow::OnChannelListPage(std::uint32_t, std::uint32_t, std::uint32_t, int, const ChannelInfo*)
+{
+    TakePage();
+}
+
+void NewChannelListWindow::TakePage()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const RoomModel& room = session->Room();
+    if (room.GetChannelListVersion() == listVersion)
+        return;
+    listVersion = room.GetChannelListVersion();
+    if (pending & kPendingRefresh) {
+        pending &= ~kPendingRefresh;
+        // The automatic refresh's answer while the player's page is on its way: dropped.
+        if (pending & kPendingPage)
+            return;
+    } else if (pending & kPendingPage) {
+        pending &= ~kPendingPage;
+        if (GarageHost* host = FindGarageHost())
+            host->HideWaitResponse();
+    }
+    page = room.GetChannelPage();
+    const std::uint32_t pages = room.GetChannelPageCount();
+    if (pageLabel) {
+        const std::u16string text = pages == 0 ? u"1/1" : Number(page + 1) + u"/" + Number(pages);
+        pageLabel->SetText(text.c_str());
+    }
+    FillList();
 }
 
 void NewChannelListWindow::FillList()
 {
     const GameSession* session = GetGameSession();
-    auto* list = dynamic_cast<ListWidget*>(FindWidget("channelList"));
-    if (!session || !list)
+    if (!session || !channelList)
         return;
     const RoomModel& room = session->Room();
-    listVersion = room.GetChannelListVersion();
-    const int selectedId = list->GetSelectedIndex() >= 0 ? list->GetRowData(list->GetSelectedIndex()) : -1;
-    list->Clear();
+    const int selected = channelList->GetSelectedIndex();
+    const int selectedId = selected >= 0 ? channelList->GetRowData(selected) : -1;
+    channelList->Clear();
     int keep = -1;
     for (const ChannelInfo& entry : room.GetChannelList()) {
-        std::u16string line = entry.title;
-        line += u"   " + Utf8ToUtf16(std::to_string(entry.firstByte) + "/" + std::to_string(entry.playerLimit));
-        const int row = list->AddItem(line.c_str());
-        list->SetRowData(row, static_cast<int>(entry.roomId));
+        const int row = channelList->AddItem(entry.title);
+        channelList->SetRowData(row, static_cast<int>(entry.roomId));
+        channelList->SetCellText(row, 1, (Number(entry.firstByte) + u"/" + Number(entry.playerLimit)).c_str());
+        const char* course = IdCatalog::NameOf("course", static_cast<int>(entry.courseId));
+        channelList->SetCellText(row, 2, course ? LookupString(course) : u"");
+        std::u16string licences;
+        if (entry.roomValueH != 0)
+            licences = LicenseText(static_cast<int>(entry.roomValueG)) + u"-" + LicenseText(static_cast<int>(entry.roomValueH));
+        channelList->SetCellText(row, 3, licences.c_str());
+        channelList->SetCellText(row, 4, entry.privateRoom ? LookupString("str_channel_locked") : u"");
         if (static_cast<int>(entry.roomId) == selectedId)
             keep = row;
     }
-    // The room chosen before stays chosen when it is still listed.
+    // The room chosen before stays chosen where it now stands; gone, nothing is chosen.
     if (keep >= 0)
-        list->SelectRow(keep);
-    if (auto* label = dynamic_cast<LabelWidget*>(FindWidget("pageLabel"))) {
-        const std::uint32_t pages = room.GetChannelPageCount() == 0 ? 1 : room.GetChannelPageCount();
-        const std::uint32_t shownPage = room.GetChannelPageCount() == 0 ? 1 : room.GetChannelPage() + 1;
-        label->SetText(Utf8ToUtf16(std::to_string(shownPage) + "/" + std::to_string(pages)).c_str());
+        channelList->SelectRow(keep);
+    const ChannelInfo* entry = SelectedEntry();
+    if (observeButton)
+        observeButton->SetEnabled(entry && entry->roomByteE);
+}
+
+void NewChannelListWindow::OnLobbyPlayers(int count, const LobbyUser* users)
+{
+    if (!playerList)
+        return;
+    const char16_t* chosen = playerList->GetSelectedCellText(1);
+    const std::u16string remembered = chosen ? chosen : u"";
+    playerList->Clear();
+    int keep = -1;
+    for (int n = 0; n < count && users; ++n) {
+        const int row = playerList->AddItem(Number((static_cast<long>(users[n].value) - 1) / 20 + 1).c_str());
+        playerList->SetCellText(row, 1, users[n].name);
+        if (!remembered.empty() && remembered == users[n].name)
+            keep = row;
     }
+    if (keep >= 0)
+        playerList->SelectRow(keep);
 }
 
 void NewChannelListWindow::Update(std::uint32_t elapsedMs)
@@ -73,18 +244,151 @@ void NewChannelListWindow::Update(std::uint32_t elapsedMs)
     if (!session || !IsShown())
         return;
     if (session->IsInRoom()) {
-        // Joined or created: the room window takes over.
-        if (WindowManager* windows = GetSceneManager() ? GetSceneManager()->GetWindowManager() : nullptr) {
+        // Joined or created: the room takes over (the garage scene has usually done so already).
+        if (WindowManager* windows = Windows()) {
             windows->CloseWindow(this);
             windows->OpenWindowByName("newChannelWin");
         }
         return;
     }
-    if (session->Room().GetChannelListVersion() != listVersion)
-        FillList();
-    sinceRequest += elapsedMs;
-    if (sinceRequest >= kRefreshMs)
-        RequestPage(page);
+    TakePage();
+    elapsed += elapsedMs;
+    WindowManager* windows = Windows();
+    if (elapsed > refreshInterval && !(windows && windows->GetPopup())) {
+        if (pending & kPendingPage) {
+            elapsed = 0;
+            refreshInterval = kRefreshMs;
+        } else {
+            RequestPage(page, false);
+        }
+    }
+}
+
+const ChannelInfo* NewChannelListWindow::SelectedEntry() const
+{
+    const GameSession* session = GetGameSession();
+    if (!session || !channelList || channelList->GetSelectedIndex() < 0)
+        return nullptr;
+    return session->FindChannel(static_cast<std::uint32_t>(channelList->GetRowData(channelList->GetSelectedIndex())));
+}
+
+void NewChannelListWindow::JoinSelected(bool watch)
+{
+    GameSession* session = GetGameSession();
+    const ChannelInfo* entry = SelectedEntry();
+    if (!session || !entry || (watch ? !entry->roomByteE : !entry->firstFlag))
+        return;
+    if (!LicenceAdmits(*entry, session->GetLicenseLevel())) {
+        Message("err_join_out_of_range");
+        return;
+    }
+    if (!entry->privateRoom) {
+        session->JoinChannel(entry->roomId, u"", watch ? 3 : 2);
+        Wait();
+        return;
+    }
+    passwordTitleLabel->SetText(entry->title);
+    joinPasswordEdit->SetText(u"");
+    joinChannelId = entry->roomId;
+    joinAsObserver = watch;
+    if (WindowManager* windows = Windows())
+        windows->OpenModal(passwordWindow);
+}
+
+void NewChannelListWindow::PrepareCreateWindow()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const std::u16string title = LookupStringf("channel_%s_class", CarGradeName(5));
+    const char* carName = IdCatalog::NameOf("car", static_cast<int>(session->GetSelectedCarId()));
+    const char16_t* carText = session->GetSelectedCarId() != 0 && carName ? LookupString(carName) : LookupString("str_nocar");
+    WindowManager* windows = Windows();
+    if (session->GetGameMode() == kRoomTypeTimeAttack) {
+        taTitleEdit->SetText(title.c_str());
+        taCarLabel->SetText(carText);
+        SetChecked(taPrivateCheck, false);
+        taPasswordEdit->SetText(u"");
+        taPasswordEdit->SetVisible(false);
+        if (windows)
+            windows->OpenModal(taCreateWindow);
+        return;
+    }
+    titleEdit->SetText(title.c_str());
+    carLabel->SetText(carText);
+    SetChecked(privateCheck, false);
+    passwordEdit->SetText(u"");
+    passwordEdit->SetVisible(false);
+    SetChecked(individualCheck, true);
+    SetChecked(teamCheck, false);
+    SetChecked(boosterCheck, true);
+    SetChecked(exerciseCheck, session->Room().GetRoomFlagA() != 0);
+    const int limit = LicenseLimitCount(static_cast<int>(session->GetLicenseLevel()));
+    myLicenseLabel->SetText(LicenseText(limit).c_str());
+    entranceSpin->Clear();
+    for (int id = 0; id < limit; ++id)
+        entranceSpin->AddItem(LicenseText(id).c_str(), std::to_string(id).c_str());
+    if (entranceSpin->GetItemCount() > 0)
+        entranceSpin->SetSelection(0);
+    UpdateCountWidgets();
+    if (windows)
+        windows->OpenModal(createWindow);
+}
+
+void NewChannelListWindow::UpdateCountWidgets()
+{
+    const bool individual = individualCheck && individualCheck->isChecked;
+    playersLabel->SetVisible(individual);
+    playersSpin->SetVisible(individual);
+    teamsLabel->SetVisible(false);
+    teamsSpin->SetVisible(false);
+}
+
+bool NewChannelListWindow::CreateChannel()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return false;
+    if (session->GetSelectedCarId() == 0) {
+        // Without a car the car change window comes first.
+        if (WindowManager* windows = Windows())
+            windows->OpenModalByName("carChangeWin");
+        return false;
+    }
+    const std::uint32_t type = session->GetGameMode();
+    const bool timeAttack = type == kRoomTypeTimeAttack;
+    RoomCreation input;
+    input.raceType = static_cast<int>(type);
+    input.privateRoom = timeAttack ? taPrivateCheck->isChecked : privateCheck->isChecked;
+    input.password = timeAttack ? taPasswordEdit->GetText() : passwordEdit->GetText();
+    input.title = timeAttack ? taTitleEdit->GetText() : titleEdit->GetText();
+    input.booster = !timeAttack && boosterCheck->isChecked;
+    input.exercise = exerciseCheck->isChecked;
+    input.individual = individualCheck->isChecked;
+    input.unlimited = unlimitedCheck->isChecked;
+    input.players = std::atoi(playersSpin->GetItemValue(playersSpin->GetSelection()));
+    input.entranceLicense = std::atoi(entranceSpin->GetItemValue(entranceSpin->GetSelection()));
+    if (const char* refused = CheckRoomCreation(input, gAbuseFilter)) {
+        Message(refused);
+        return false;
+    }
+    ChannelSettings settings;
+    if (!MakeRoomSettings(*session, input, settings))
+        return false;
+    session->CreateChannel(settings);
+    Wait();
+    return true;
+}
+
+void NewChannelListWindow::QuickCreate()
+{
+    PrepareCreateWindow();
+    SetChecked(individualCheck, !quickTeam);
+    SetChecked(teamCheck, quickTeam);
+    if (playersSpin->GetItemCount() > 0)
+        playersSpin->SetSelection(0);
+    SetChecked(unlimitedCheck, false);
+    CreateChannel();
 }
 
 bool NewChannelListWindow::HandleAction(Widget* source, DataNode* action)
@@ -93,49 +397,52 @@ bool NewChannelListWindow::HandleAction(Widget* source, DataNode* action)
     if (!action || !session)
         return WindowWidget::HandleAction(source, action);
     const char* name = action->Name();
-    if (std::strcmp(name, "refreshChannels") == 0) {
-        RequestPage(page);
-        return true;
+    auto is = [name](const char* word) { return std::strcmp(name, word) == 0; };
+    if (is("refreshChannels")) {
+        RequestPage(page, false);
+    } else if (is("prevChannelList")) {
+        RequestPage(page > 0 ? page - 1 : 0, true);
+    } else if (is("nextChannelList")) {
+        RequestPage(page + 1, true);
+    } else if (is("selectChannel")) {
+        const ChannelInfo* entry = SelectedEntry();
+        observeButton->SetEnabled(entry && entry->roomByteE);
+    } else if (is("joinChannel")) {
+        JoinSelected(false);
+    } else if (is("observeChannel")) {
+        JoinSelected(true);
+    } else if (is("joinPrivateChannel")) {
+        if (!session->FindChannel(joinChannelId)) {
+            Message("err_join");
+        } else {
+            session->JoinChannel(joinChannelId, joinPasswordEdit->GetText(), joinAsObserver ? 3 : 2);
+            Wait();
+        }
+    } else if (is("joinTeamQuickly") || is("joinIndividualQuickly")) {
+        quickTeam = is("joinTeamQuickly");
+        if (quickTeam)
+            session->RequestAutoJoinB();
+        else
+            session->QuickJoinIndividual();
+        session->AddChatMessage(8, GetSystemSenderName(), LookupString("str_on_join"));
+        Wait();
+    } else if (is("modalCreateChannelWin")) {
+        PrepareCreateWindow();
+    } else if (is("privateGame")) {
+        passwordEdit->SetVisible(privateCheck->isChecked);
+    } else if (is("taPrivateGame")) {
+        taPasswordEdit->SetVisible(taPrivateCheck->isChecked);
+    } else if (is("individualGame") || is("teamGame")) {
+        SetChecked(individualCheck, is("individualGame"));
+        SetChecked(teamCheck, is("teamGame"));
+        UpdateCountWidgets();
+    } else if (is("createChannel")) {
+        CreateChannel();
+    } else if (is("closeChannelList")) {
+        if (WindowManager* windows = Windows())
+            windows->CloseWindow(this);
+    } else {
+        return WindowWidget::HandleAction(source, action);
     }
-    if (std::strcmp(name, "prevPage") == 0) {
-        if (page > 0)
-            RequestPage(page - 1);
-        return true;
-    }
-    if (std::strcmp(name, "nextPage") == 0) {
-        if (page + 1 < session->Room().GetChannelPageCount())
-            RequestPage(page + 1);
-        return true;
-    }
-    if (std::strcmp(name, "joinChannel") == 0) {
-        auto* list = dynamic_cast<ListWidget*>(FindWidget("channelList"));
-        if (list && list->GetSelectedIndex() >= 0)
-            session->JoinChannel(static_cast<std::uint32_t>(list->GetRowData(list->GetSelectedIndex())), u"", 2);
-        return true;
-    }
-    if (std::strcmp(name, "quickCreate") == 0) {
-        QuickCreate();
-        return true;
-    }
-    return WindowWidget::HandleAction(source, action);
-}
-
-void NewChannelListWindow::QuickCreate()
-{
-    GameSession* session = GetGameSession();
-    if (!session)
-        return;
-    ChannelSettings settings;
-    std::u16string title = session->GetPlayerName() ? session->GetPlayerName() : u"";
-    if (title.empty())
-        title = LookupString("str_room_default_title");
-    title.resize(std::min<std::size_t>(title.size(), kRoomTitleSize - 1));
-    std::copy(title.begin(), title.end(), settings.title);
-    settings.gameMode = session->GetGameMode();
-    settings.playerLimit = 8;
-    settings.courseId = 1;
-    settings.laps = 1;
-    settings.roomFlagC = 1;
-    settings.wideRange = 1;
-    session->CreateChannel(settings);
+    return true;
 }

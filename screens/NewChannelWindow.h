@@ -1,28 +1,48 @@
 #pragma once
-// The race room ("newChannelWin"): the room's title and course, a card per seat (name, ready,
-// owner, open or closed), the owner's start and everybody else's ready, and the way out. It shows
-// the session's room model and follows it by itself: whenever the seats, the owner or the
-// settings change it refreshes, so the scene that routes the room's events to it only needs to
-// call Refresh when it wants it at once.
+// The race room ("newChannelWin"): the room's title, its rules (individual or team, locked,
+// booster, exercise, grade range), the course with the owner's buttons to change it and the race
+// length, a card per player seat, the watchers, one button that starts the race for the owner and
+// toggles the ready state for everybody else, the owner's button that opens or closes the free
+// seats, and the way out. It draws the session's room model and keeps no copy of it: whenever the
+// seats, the owner or the settings change it refreshes (the garage scene also raises the dirty
+// flag on the room's events).
 //
-// Children (by id): "chTitleLabel", "courseLabel", "card0".."card7" (labels), "startBtn",
-// "readyBtn", "exitBtn". Actions: "startRace" (the owner's InitiateCourseLoading), "toggleReady",
-// "exitRoom" (Hide). Hide leaves the room unless a race is loading. When the session's course
-// loading begins the window asks for the scene "racing"; offline the room's race is the quick
-// race against AI cars (game/QuickRace.h).
+// Children (by id, each required): "channelTitleLabel", "roomRulesLabel", "courseNameLabel",
+// "leftCourseSelectBtn", "rightCourseSelectBtn", "currentLapsSpin", "currentLapsLabel",
+// "chUnlimitedLabel", "chCarCollisionLabel", "itemSlotDesc", "taNumOfObserverLabel", "startBtn",
+// "changeSlotsBtn", "newWaitingMatchWin", "waitingMatchCounterLabel"; "channelPlayerData" ( margin,
+// gab, channelPlayer ) defines the twelve seat cards (ChannelPlayerWidget), laid out when the
+// window opens in rows of two from the bottom, card 0 at the lower right.
+// Actions: "startRace" (the owner's start, everybody else's ready; "toggleReady" is the same),
+// "popupPlayer SEAT X Y" (a seat outside 0..11 is ignored, logged; the menu itself comes later),
+// "openSlots", "closeSlots", "showPrevCourse", "showNextCourse", "changeNumLaps", "exitRoom"
+// (leaves the room: back to the lobby online, to the main menu offline). Hiding the window leaves
+// the room unless the race is loading. Offline the room's race is the quick race against AI cars
+// (game/QuickRace.h).
 
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
 #include <string>
 
+class ChannelPlayerWidget;
+class LabelWidget;
 class PreviewWidget;
+class SpinWidget;
+struct RaceRecord;
 
 class NewChannelWindow : public WindowWidget {
 public:
+    static constexpr int kWaitMs = 5000;
+    static constexpr int kMatchWaitMs = 20000;   // the countdown while the server seeks a match
+    static constexpr int kNoCountdown = -1;
+    static constexpr int kCountdownStarts = -2;
+    static constexpr int kCards = 12;             // one a player seat
+
     NewChannelWindow() = default;
 
     void Create(float x0, float y0, float x1, float y1) override;
+    void Eval(DataNode* node) override;
     void Show() override;
     void Hide() override;
     bool HandleAction(Widget* source, DataNode* action) override;
@@ -30,18 +50,30 @@ public:
 
     // Shows the room as the session holds it now.
     void Refresh();
-    // The card texts and the buttons' states as Refresh set them (for tests and tools).
-    const std::u16string& GetCardText(int card) const { return cardTexts[card < 0 || card > 7 ? 0 : card]; }
+    // The card texts (name, then the owner's or the ready mark) and the buttons' states as
+    // Refresh set them (for tests and tools).
+    const std::u16string& GetCardText(int card) const { return cardTexts[card < 0 || card >= kCards ? 0 : card]; }
     bool IsCardShown(int card) const;
+    ChannelPlayerWidget* GetCard(int card) const { return card >= 0 && card < kCards ? cards[card] : nullptr; }
     bool IsStartEnabled() const;
     bool IsStartShown() const;
+    // The start button's text key: "str_room_start", "str_room_ready_btn" or "str_room_notready".
+    const char* GetStartKey() const { return startKey; }
+    int GetMatchCountdown() const { return matchCountdown; }
+    // The seat of the card whose menu was asked for last; -1 none.
+    int GetPopupSeat() const { return popupSeat; }
 
-    // What the garage scene asks of the race room; the room follows the session by itself.
+    // The owner's start or the ready toggle; false when the car check refused it.
+    bool StartOrReady();
+
+    // What the garage scene asks of the race room.
     void SetPreview(PreviewWidget*) {}
     void ResetPlayedRandomCourse() {}
-    void SetRefresh() { shown.clear(); }
-    void ShowBestRecords(std::uint32_t, int, const void*) {}
-    void OnGameStartFailed(int) {}
+    void SetRefresh() { dirty = true; }
+    void ShowBestRecords(std::uint32_t, int, const RaceRecord*) {}
+    // The server refused or delayed the start: 1 not ready, 2 teams unmatched, 4 waiting for a
+    // match (a 20-second countdown that closes itself); others change nothing.
+    void OnGameStartFailed(int code);
     void UpdateItemList() {}
     // The player's car after the car change window closed: the room is told, the cards refreshed.
     void CheckSelectedCar();
@@ -49,9 +81,39 @@ public:
 private:
     // What the window showed last, to see a change of the model.
     std::string Fingerprint() const;
-    void StartRace();
+    bool CarFitsRoom() const;
+    void RefreshCourse();
+    void CreateSeatCards(DataNode* node);
+    void LayOutSeatCards();
+    void SetSlotsButton(bool someClosed);
+    void SystemLine(const char* key);
+    void Wait();
+
+    LabelWidget* titleLabel = nullptr;
+    LabelWidget* rulesLabel = nullptr;
+    LabelWidget* courseNameLabel = nullptr;
+    Widget* leftCourseButton = nullptr;
+    Widget* rightCourseButton = nullptr;
+    SpinWidget* lapsSpin = nullptr;
+    LabelWidget* lapsLabel = nullptr;
+    LabelWidget* unlimitedLabel = nullptr;
+    LabelWidget* collisionLabel = nullptr;
+    LabelWidget* itemSlotDesc = nullptr;
+    LabelWidget* observerLabel = nullptr;
+    Widget* startButton = nullptr;
+    Widget* slotsButton = nullptr;
+    WindowWidget* matchWindow = nullptr;
+    LabelWidget* matchCounterLabel = nullptr;
 
     std::string shown;
-    std::u16string cardTexts[8];
+    ChannelPlayerWidget* cards[kCards] = {};      // owned as children
+    float cardMargin = 20.0f;
+    float cardGap = 5.0f;
+    std::u16string cardTexts[kCards];
+    const char* startKey = "str_room_start";
+    bool dirty = true;
     bool raceRequested = false;
+    int matchCountdown = kNoCountdown;   // ms left while waiting for a match
+    int shownStages = -1;                // stages in the laps spin
+    int popupSeat = -1;
 };

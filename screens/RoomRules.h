@@ -1,8 +1,20 @@
 #pragma once
-// The race room's rules as its windows show them, apart from any window: whether the owner may
-// start and where a seat's card goes.
+// The race room's rules as its windows apply them, apart from any window: who may start, where a
+// seat's card goes, which licences a room admits, what a new room's inputs must hold and the room
+// request they make, and the consumable item choices of a seat.
 
 #include <cstdint>
+#include <string>
+
+class AbuseFilter;
+class GameSession;
+struct ChannelInfo;
+struct ChannelSettings;
+
+// The session's race types.
+constexpr std::uint32_t kRoomTypeRace = 1;        // an online room of players
+constexpr std::uint32_t kRoomTypeTimeAttack = 2;
+constexpr std::uint32_t kRoomTypeQuickRace = 3;   // a room against AI opponents
 
 // The room as the start rule sees it.
 struct RoomStartState {
@@ -21,3 +33,34 @@ bool CanStartRace(const RoomStartState& room);
 // shown; else its column (0 left, 1 right) and row (0 the bottom).
 bool SeatCardPlace(int playerLimit, int card, int& column, int& row);
 constexpr int kMaxSeatCards = 8;
+
+// The licences a listed room admits, both ends included; a room whose upper licence is 0 takes
+// every licence (the server's rule too).
+bool LicenceAdmits(const ChannelInfo& room, std::uint32_t licenseLevel);
+// How many licences a new room may start from: the player's level + 1, at most 5.
+int LicenseLimitCount(int licenseLevel);
+
+// What the creation window holds.
+struct RoomCreation {
+    int raceType = 1;
+    bool privateRoom = false;
+    std::u16string password;
+    std::u16string title;
+    bool booster = true;
+    bool exercise = false;
+    bool individual = true;
+    bool unlimited = false;
+    int players = 0;            // an individual room's seats
+    int entranceLicense = 0;
+};
+constexpr int kMinRoomPlayers = 2;
+constexpr int kMaxRoomPlayers = 8;
+
+// The first refusal of a room's inputs as its message key, in this order: a private room
+// without a password, an empty title, a title of blanks only, a forbidden word in the title;
+// null when the inputs may make a room.
+const char* CheckRoomCreation(const RoomCreation& input, const AbuseFilter& filter);
+// The room request of checked inputs with the selected car's figures (grade range, mass, power)
+// and the first course of the session's list; false (logged) for a race type that makes no room
+// here (the quick race makes its own).
+bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSettings& settings);

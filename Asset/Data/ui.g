@@ -1055,7 +1055,8 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_exit}"
                 action ( modal newConfirmExitWin )
-        # The main menu: the garage, a quick race against the computer, leaving the game.
+        # The main menu: the garage, the online lobby's race rooms, a quick race against the
+        # computer, leaving the game.
         window
             id mainMenu
             bounds ( x 16, y 220, width 184, height 460 )
@@ -1085,6 +1086,12 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_community}"
                 action ( modeless newCommunityWin )
+            button
+                id onlineRaceBtn
+                bounds ( x 12, y 136, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_online_race}"
+                action ( setRaceType race, modeless newChannelListWin )
             button
                 id garageBtn
                 bounds ( x 12, y 96, width 160, height 32 )
@@ -1125,25 +1132,8 @@ client
                 rotationSpeed 0.01
                 initAng 0.4
             check ( id rotateChk, bounds ( x 8, y 8, width 100, height 20 ), text "${str_rotate}" )
-        # The race room: the room's title, the start and the way back out.
-        newChannelWindow
-            id newChannelWin
-            bounds ( x 216, y 8, width 800, height 240 )
-            background ( tiledImage ( ref windowFrame ) )
-            label ( id roomTitleLabel, bounds ( x 16, y 196, width 500, height 28 ), text "${quick_race}" )
-            label ( id roomHintLabel, bounds ( x 16, y 120, width 768, height 60 ), text "${str_room_hint}" )
-            button
-                id startBtn
-                bounds ( x 520, y 16, width 120, height 36 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text "${str_start}"
-                action ( startRace )
-            button
-                id leaveRoomBtn
-                bounds ( x 656, y 16, width 120, height 36 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text "${str_back}"
-                action ( leaveRoom )
+        # The race room (the shared definition).
+        newChannelWindow ( id newChannelWin, ref newChannelWin )
         # The shared dialogs.
         window
             id warningMessageWin
@@ -1344,7 +1334,7 @@ client
         newCarShopWindow ( id newCarShopWin, ref newCarShopWin )
         newAgencyShopWindow ( id newAgencyShopWin, ref newAgencyShopWin )
         newPartShopWindow ( id newPartShopWin, ref newPartShopWin )
-        newChannelListWindow ( id newChannelListWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        newChannelListWindow ( id newChannelListWin, ref newChannelListWin )
         newLicenseWindow ( id newLicenseWin, ref newLicenseWin )
         championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
         carInfoWindow ( id carInfoWin, ref carInfoWin )
@@ -2850,55 +2840,9 @@ client
                 text "${str_lobby_open}"
                 noSound
                 action ( lobby )
-        # A page of the race rooms: join the chosen one, make one, page and refresh.
-        newChannelListWindow
-            id newChannelListWin
-            bounds ( x 180, y 180, width 470, height 340 )
-            background
-                tiledImage
-                    ref windowFrame
-            label ( id channelListTitle, bounds ( x 12, y 306, width 446, height 24 ), align center, text "${str_channel_list_title}", shadow drop )
-            list
-                id channelList
-                bounds ( x 20, y 76, width 430, height 220 )
-                margin ( x 6, y 2 )
-                rowHeight 26
-                font default
-                retainSel
-                bgColor "#0A1018FF"
-                background
-                    color "#0A101880"
-                border thinGrayFlat
-                column ( type string, width 100 )
-                grid ( color1 "#FFFFFF14", color2 "#00000028" )
-            button ( id prevPageBtn, bounds ( x 20, y 44, width 40, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( prevPage ) )
-            label ( id pageLabel, bounds ( x 64, y 44, width 60, height 26 ), align center, text "1/1" )
-            button ( id nextPageBtn, bounds ( x 128, y 44, width 40, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( nextPage ) )
-            button ( id refreshBtn, bounds ( x 330, y 44, width 120, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_refresh}", noSound, action ( refreshChannels ) )
-            button ( id joinBtn, bounds ( x 20, y 10, width 140, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_join}", noSound, action ( joinChannel ) )
-            button ( id createBtn, bounds ( x 170, y 10, width 140, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_create}", noSound, action ( quickCreate ) )
-            button ( id closeListBtn, bounds ( x 330, y 10, width 120, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeWindow newChannelListWin ) )
-        # The race room: the title and course, a card per seat (card 0 at the lower right), the
-        # owner's start or the player's ready, and the way out.
-        newChannelWindow
-            id newChannelWin
-            bounds ( x 170, y 110, width 600, height 480 )
-            background
-                tiledImage
-                    ref windowFrame
-            label ( id chTitleLabel, bounds ( x 20, y 440, width 560, height 28 ), align center, text "", shadow drop )
-            label ( id courseLabel, bounds ( x 20, y 412, width 560, height 22 ), align center, font default_small, text "" )
-            label ( id card0, bounds ( x 310, y 70, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card1, bounds ( x 20, y 70, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card2, bounds ( x 310, y 140, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card3, bounds ( x 20, y 140, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card4, bounds ( x 310, y 210, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card5, bounds ( x 20, y 210, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card6, bounds ( x 310, y 280, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            label ( id card7, bounds ( x 20, y 280, width 270, height 56 ), align center, bgColor "#0A1018C0", border thinGrayFlat, text "" )
-            button ( id startBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
-            button ( id readyBtn, bounds ( x 20, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_ready_btn}", noSound, action ( toggleReady ) )
-            button ( id exitBtn, bounds ( x 420, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
+        # The lobby's channel list and race room (the shared definitions).
+        newChannelListWindow ( id newChannelListWin, ref newChannelListWin )
+        newChannelWindow ( id newChannelWin, ref newChannelWin )
         # The options (O) and the player's music, the windows the garage shows.
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
@@ -5264,3 +5208,148 @@ client
             item ( id promote, name "${str_promote}", action ( user promote ) )
             item ( id demote, name "${str_demote}", action ( user demote ) )
             item ( id remove, name "${str_remove}", action ( user remove ) )
+    # The lobby's channel list ("newChannelListWin" of the garage and the debug scene): a page of
+    # the race rooms, the lobby's players, paging, joining, watching, the quick joins and the
+    # creation of a room; the creation windows and the password window open modal over it.
+    newChannelListWindow
+        id newChannelListWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id channelListTitle, bounds ( x 16, y 672, width 768, height 28 ), align center, text "${str_channel_list_title}", shadow drop )
+        label ( bounds ( x 16, y 644, width 560, height 22 ), font default_small, text "${str_channel_columns}" )
+        list
+            id channelList
+            bounds ( x 16, y 300, width 560, height 340 )
+            margin ( x 6, y 2 )
+            rowHeight 26
+            font default_small
+            retainSel
+            bgColor "#0A1018FF"
+            background ( color "#0A101880" )
+            border thinGrayFlat
+            column ( type string, width 36 )
+            column ( type string, width 10 )
+            column ( type string, width 22 )
+            column ( type string, width 22 )
+            column ( type string, width 10 )
+            grid ( color1 "#FFFFFF14", color2 "#00000028" )
+            selectAction ( selectChannel )
+        label ( bounds ( x 592, y 644, width 192, height 22 ), font default_small, text "${str_lobby_players}" )
+        list
+            id playerList
+            bounds ( x 592, y 300, width 192, height 340 )
+            margin ( x 6, y 2 )
+            rowHeight 22
+            font default_small
+            retainSel
+            bgColor "#0A1018FF"
+            background ( color "#0A101880" )
+            border thinGrayFlat
+            column ( type string, width 20 )
+            column ( type string, width 80 )
+        button ( id prevChannelListBtn, bounds ( x 16, y 262, width 40, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( prevChannelList ) )
+        label ( id pageOfChannelList, bounds ( x 60, y 262, width 70, height 28 ), align center, text "1/1" )
+        button ( id nextChannelListBtn, bounds ( x 134, y 262, width 40, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( nextChannelList ) )
+        button ( id refreshChannelBtn, bounds ( x 456, y 262, width 120, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_refresh}", noSound, action ( refreshChannels ) )
+        button ( id joinChannelBtn, bounds ( x 16, y 214, width 136, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_join}", noSound, action ( joinChannel ) )
+        button ( id observeChannelBtn, bounds ( x 160, y 214, width 136, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_watch}", noSound, action ( observeChannel ) )
+        button ( id createChannelBtn, bounds ( x 304, y 214, width 136, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_create}", noSound, action ( modalCreateChannelWin ) )
+        button ( id joinIndividualBtn, bounds ( x 448, y 214, width 160, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_quick_join_individual}", noSound, action ( joinIndividualQuickly ) )
+        button ( id joinTeamBtn, bounds ( x 616, y 214, width 168, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_quick_join_team}", noSound, action ( joinTeamQuickly ) )
+        label ( bounds ( x 16, y 120, width 768, height 80 ), font default_small, text "${str_channel_hint}" )
+        button ( id closeListBtn, bounds ( x 664, y 16, width 120, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeChannelList ) )
+        window
+            id newCreateChannelWin
+            bounds ( x 262, y 174, width 500, height 420 )
+            background ( tiledImage ( ref windowFrame ) )
+            visible false
+            label ( bounds ( x 16, y 380, width 468, height 28 ), align center, text "${str_create_channel_title}" )
+            label ( bounds ( x 16, y 340, width 120, height 24 ), font default_small, text "${str_channel_title}" )
+            edit ( id channelTitleEdit, bounds ( x 140, y 340, width 340, height 24 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat )
+            label ( bounds ( x 16, y 308, width 120, height 24 ), font default_small, text "${str_selected_car}" )
+            label ( id selectedCarLabel, bounds ( x 140, y 308, width 340, height 24 ), font default_small, text "" )
+            check ( id privateChk, bounds ( x 16, y 276, width 120, height 24 ), font default_small, text "${str_private_room}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( privateGame ) )
+            edit ( id channelPasswordEdit, bounds ( x 140, y 276, width 120, height 24 ), margin ( x 4, y 0 ), font default_small, password "*", background ( color "#0A1018FF" ), border thinGrayFlat )
+            check ( id individualChk, bounds ( x 16, y 244, width 120, height 24 ), font default_small, text "${str_room_individual}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( individualGame ) )
+            check ( id teamChk, bounds ( x 140, y 244, width 120, height 24 ), font default_small, text "${str_room_team}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( teamGame ) )
+            label ( id numPlayersLabel, bounds ( x 16, y 212, width 120, height 24 ), font default_small, text "${str_num_players}" )
+            spin ( id numPlayersSpin, bounds ( x 140, y 212, width 120, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "8", value 8 ), item ( text "6", value 6 ), item ( text "4", value 4 ), item ( text "2", value 2 ) )
+            label ( id numTeamsLabel, bounds ( x 280, y 212, width 100, height 24 ), font default_small, text "${str_num_teams}" )
+            spin ( id numTeamsSpin, bounds ( x 380, y 212, width 100, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "2", value 2 ) )
+            label ( bounds ( x 16, y 180, width 120, height 24 ), font default_small, text "${str_entrance_limit}" )
+            spin ( id entranceLimitSpin, bounds ( x 140, y 180, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ) )
+            label ( id myEntranceLimit, bounds ( x 310, y 180, width 170, height 24 ), font default_small, text "" )
+            check ( id unlimitedChk, bounds ( x 16, y 148, width 150, height 24 ), font default_small, text "${str_range_unlimited}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+            check ( id boosterChk, bounds ( x 180, y 148, width 140, height 24 ), font default_small, text "${str_room_booster}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+            check ( id gameChk, bounds ( x 330, y 148, width 150, height 24 ), font default_small, text "${str_exercise_game}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
+            button ( id createChannelOkBtn, bounds ( x 110, y 16, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_create}", noSound, action ( createChannel ) )
+            button ( id createChannelCancelBtn, bounds ( x 260, y 16, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", noSound, action ( closeModal ) )
+        window
+            id newCreateTAChannelWin
+            bounds ( x 262, y 254, width 500, height 260 )
+            background ( tiledImage ( ref windowFrame ) )
+            visible false
+            label ( bounds ( x 16, y 220, width 468, height 28 ), align center, text "${str_create_channel_title}" )
+            label ( bounds ( x 16, y 180, width 120, height 24 ), font default_small, text "${str_channel_title}" )
+            edit ( id taChannelTitleEdit, bounds ( x 140, y 180, width 340, height 24 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat )
+            label ( bounds ( x 16, y 148, width 120, height 24 ), font default_small, text "${str_selected_car}" )
+            label ( id taSelectedCarLabel, bounds ( x 140, y 148, width 340, height 24 ), font default_small, text "" )
+            check ( id taPrivateChk, bounds ( x 16, y 116, width 120, height 24 ), font default_small, text "${str_private_room}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( taPrivateGame ) )
+            edit ( id taChannelPasswordEdit, bounds ( x 140, y 116, width 120, height 24 ), margin ( x 4, y 0 ), font default_small, password "*", background ( color "#0A1018FF" ), border thinGrayFlat )
+            button ( id createTAChannelOkBtn, bounds ( x 110, y 16, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_create}", noSound, action ( createChannel ) )
+            button ( id createTAChannelCancelBtn, bounds ( x 260, y 16, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", noSound, action ( closeModal ) )
+        window
+            id newJoinPrivateChannelWin
+            bounds ( x 312, y 300, width 400, height 170 )
+            background ( tiledImage ( ref windowFrame ) )
+            visible false
+            label ( id joinPrivateTitleLabel, bounds ( x 16, y 130, width 368, height 28 ), align center, text "" )
+            label ( bounds ( x 16, y 90, width 120, height 24 ), font default_small, text "${str_room_password}" )
+            edit ( id joinPrivatePasswordEdit, bounds ( x 140, y 90, width 160, height 24 ), margin ( x 4, y 0 ), font default_small, password "*", background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( joinPrivateChannel ) )
+            button ( id joinPrivateOkBtn, bounds ( x 60, y 16, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_channel_join}", noSound, action ( joinPrivateChannel ) )
+            button ( id joinPrivateCancelBtn, bounds ( x 210, y 16, width 130, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_cancel}", noSound, action ( closeModal ) )
+    # The race room ("newChannelWin"): the title and rules, a card per seat on both sides (card 0
+    # at the lower right), the course and race length in the middle (the owner's buttons), the
+    # owner's start or everybody else's ready, the free seats, and the way out.
+    newChannelWindow
+        id newChannelWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id channelTitleLabel, bounds ( x 284, y 672, width 232, height 28 ), align center, text "", shadow drop )
+        label ( id roomRulesLabel, bounds ( x 284, y 644, width 232, height 22 ), align center, font default_small, text "" )
+        channelPlayerData
+            margin 16
+            gab 8
+            channelPlayer
+                bounds ( x 0, y 0, width 264, height 72 )
+                normalBackground ( color "#0A1018FF" )
+                ownerBackground ( color "#4A3410FF" )
+                dimmer ( normal 0.8, over 1.0 )
+                name ( bounds ( x 44, y 38, width 212, height 26 ), staticText ( font default, align ( h left, v middle ) ) )
+                myCar ( bounds ( x 236, y 10, width 20, height 20 ), image ( ref checkTick ) )
+                carClass ( bounds ( x 8, y 38, width 26, height 26 ) )
+                winRate ( bounds ( x 44, y 10, width 20, height 20 ), item ( start 0, image winRate0Image ), item ( start 30, image winRate1Image ), item ( start 60, image winRate2Image ) )
+        label ( id courseNameLabel, bounds ( x 296, y 580, width 208, height 28 ), align center, text "" )
+        button ( id leftCourseSelectBtn, bounds ( x 296, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( showPrevCourse ) )
+        spin ( id currentLapsSpin, bounds ( x 340, y 520, width 120, height 28 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumLaps ) )
+        button ( id rightCourseSelectBtn, bounds ( x 468, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( showNextCourse ) )
+        label ( id currentLapsLabel, bounds ( x 296, y 488, width 208, height 24 ), align center, font default_small, text "" )
+        label ( id chUnlimitedLabel, bounds ( x 296, y 440, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id chCarCollisionLabel, bounds ( x 296, y 416, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id itemSlotDesc, bounds ( x 296, y 392, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id taNumOfObserverLabel, bounds ( x 296, y 368, width 208, height 22 ), align center, font default_small, text "" )
+        button ( id changeSlotsBtn, bounds ( x 350, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close_slots}", noSound, action ( closeSlots ) )
+        button ( id startBtn, bounds ( x 520, y 16, width 120, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
+        button ( id exitBtn, bounds ( x 656, y 16, width 128, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
+        window
+            id newWaitingMatchWin
+            bounds ( x 362, y 320, width 300, height 120 )
+            background ( tiledImage ( ref windowFrame ) )
+            visible false
+            label ( bounds ( x 16, y 70, width 268, height 28 ), align center, text "${str_game_waiting_match}" )
+            label ( id waitingMatchCounterLabel, bounds ( x 16, y 30, width 268, height 32 ), align center, text "" )
+    # The race room's seat cards: the sixth class image, and the win rates from the lowest up.
+    image ( id license6Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E04040FF" )
+    image ( id winRate0Image, file Common/white.tex, color "#808080FF" )
+    image ( id winRate1Image, file Common/white.tex, color "#C0C060FF" )
+    image ( id winRate2Image, file Common/white.tex, color "#F0C020FF" )

@@ -160,7 +160,10 @@ void NewGarageScene::OnRecv1169(std::uint32_t value, int count, const RaceRecord
 
 void NewGarageScene::OnUserJoinedChannel(int mode, int, const RoomSlot&)
 {
-    if (mode == 2) {
+    // The joiner's own seat (mode 2), or, from servers that announce only the others' seats to a
+    // joiner, the first seat that arrives while the room is not shown yet.
+    GameSession* session = GetGameSession();
+    if (mode == 2 || (session && session->IsInRoom() && !IsOpen(newChannelWin))) {
         HideWaitResponse();
         Close(newChannelListWin);
         if (windowManager)

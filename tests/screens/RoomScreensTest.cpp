@@ -107,9 +107,10 @@ TEST_F(NewChannelWindowTest, CardsShowTheSeatsOfTheRoomWithOwnerAndReady)
     window.Refresh();
     EXPECT_EQ(window.GetCardText(0), u"Bo  str_room_owner");
     EXPECT_EQ(window.GetCardText(1), u"Ann");
-    // Seats 2..7 of the room are open or closed as the session holds them; none is a player.
+    // Seats 2..7 of the room are open or closed as the session holds them; none is a player
+    // (a closed seat shows no card).
     for (int card = 2; card < 8; ++card)
-        EXPECT_EQ(window.GetCardText(card).rfind(u"str_room_seat_", 0), 0u) << card;
+        EXPECT_TRUE(window.GetCardText(card).empty() || window.GetCardText(card) == u"str_room_seat_open") << card;
     // Ann readies: her card says so.
     session->OnSeatReady(1, 1);
     window.Refresh();

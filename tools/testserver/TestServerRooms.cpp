@@ -118,7 +118,11 @@ std::vector<std::uint8_t> TestServer::RoomInfo(const Room& room) const
     int players = 0;
     for (int n = 0; n < kDriverSeats; ++n)
         players += room.seats[n].state == kSeatTaken ? 1 : 0;
-    const std::uint32_t flags = 1u /* joinable */ | (room.flagD ? 4u : 0u) | (room.flagB ? 8u : 0u) |
+    // Watchable while an observer seat is open.
+    bool watchable = false;
+    for (int n = kDriverSeats; n < kSeatCount; ++n)
+        watchable = watchable || room.seats[n].state == kSeatOpen;
+    const std::uint32_t flags = 1u /* joinable */ | (watchable ? 2u : 0u) | (room.flagD ? 4u : 0u) | (room.flagB ? 8u : 0u) |
                                 (room.flagC ? 16u : 0u) | (room.privateRoom ? 32u : 0u) | (room.wide ? 128u : 0u) |
                                 (room.flagA ? 256u : 0u);
     PutU16(out, flags);

@@ -1,0 +1,368 @@
+// Two players meet in a race room online, against the protocol test server (a real process): one
+// is this process's garage scene with the game's own lobby windows from "ui.g", driven by the
+// actions its buttons fire; the other is lobbyclient, the game's network client and session
+// without a window, scripted on its standard input. The garage player makes a room or finds the
+// other's on the channel list (typing the password of a locked one), both get ready, the owner
+// starts, and both reach the race's loading.
+
+#include "app/Registry.h"
+#include "core/Clock.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "device/Audio.h"
+#include "engine/SceneManager.h"
+#include "game/CarStatCache.h"
+#include "game/CarStats.h"
+#include "game/SessionGarageRules.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "net/session/GarageRules.h"
+#include "platform/AudioDevice.h"
+#include "scenes/garage/GarageScene.h"
+#include "screens/NewChannelListWindow.h"
+#include "screens/NewChannelWindow.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestServer.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/CheckWidget.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/SpinWidget.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "world/SceneEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace scene_test;
+
+namespace {
+
+// The other player: lobbyclient against the same server.
+class OtherPlayer : public ScriptedProcess {
+public:
+    explicit OtherPlayer(std::uint16_t loginPort)
+        : ScriptedProcess({LOBBYCLIENT_PATH, "--data", LOBBYCLIENT_DATA, "--server", "127.0.0.1:" + std::to_string(loginPort)},
+                          "ready")
+    {
+    }
+    bool Do(const std::string& line, const Pump& pump) { return Command(line, pump, 10000); }
+    bool Saw(const std::string& pattern, const Pump& pump) { return !Await(pattern, pump, 10000).empty(); }
+};
+
+class LobbyOnlineTest : public ::testing::Test {
+protected:
+    LobbyOnlineTest()
+    {
+        CreatePhysicsSdk();
+        SetCarStatCachePath("carStatCache.g");
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        StartAudio(AudioDevice::OpenLoopback(22050));
+        SetGarageRules(GetGameGarageRules());
+        StartNetwork();
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        SetNetEvents(session);
+        nullScene = new NullScene();
+        session->SetNullScene(nullScene);
+        RegisterWidgetsAndScenes();
+        manager->Render();
+    }
+    ~LobbyOnlineTest() override
+    {
+        SetSceneManager(nullptr);
+        manager.reset();
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+        SetGarageRules(nullptr);
+        nullScene->Release();
+        StopAudio();
+        SetCarStatCachePath(nullptr);
+        ClearCarStats();
+        ClearStringTable();
+        IdCatalog::Clear();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        ClearConfigValues();
+        ReleasePhysicsSdk();
+    }
+
+    // One frame: the network, then the scene and its windows (until a scene switch is asked for,
+    // which this test does not carry out).
+    void Frame()
+    {
+        now += 16;
+        UpdateNetwork(now);
+        if (manager->GetPendingScene().empty())
+            manager->Update(now);
+        manager->GetWindowManager()->Draw();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    ScriptedProcess::Pump Pump()
+    {
+        return [this] { Frame(); };
+    }
+
+    // carol logs in here and her garage opens with her own car chosen.
+    NewGarageScene* LogInCarol()
+    {
+        NetAddress address;
+        EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
+        EXPECT_TRUE(session->Login(address, "carol", "abcdefghijklmnopq"));
+        EXPECT_TRUE(PumpUntil([] { return GetChannelConnection() != nullptr && GetLoginConnection() == nullptr; }))
+            << server.All() << log.All();
+        EXPECT_TRUE(PumpUntil([&] { return session->GetPlayerName() && session->GetPlayerName()[0] != 0; }))
+            << server.All() << log.All();
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        session->SelectCar(200, 0);
+        EXPECT_EQ(session->GetSelectedCarId(), 101u) << log.All();
+        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
+    }
+    std::unique_ptr<OtherPlayer> LogInAlice()
+    {
+        auto alice = std::make_unique<OtherPlayer>(server.LoginPort());
+        EXPECT_TRUE(alice->IsStarted());
+        EXPECT_TRUE(alice->Do("login user=alice password=wonderland", Pump()));
+        EXPECT_TRUE(alice->Saw("event OnLoginComplete", Pump())) << alice->All() << server.All();
+        EXPECT_TRUE(alice->Do("select item=100", Pump())) << alice->All();
+        return alice;
+    }
+
+    WindowManager* Windows() { return manager->GetWindowManager(); }
+    template <class T>
+    T* Find(const char* id)
+    {
+        return dynamic_cast<T*>(Windows()->FindWidget(id));
+    }
+    bool Open(const char* id) { return Windows()->IsWindowOpen(Find<WindowWidget>(id)); }
+    // A button (or any widget with an action) pressed: its action goes up the window chain.
+    void Press(const char* id)
+    {
+        Widget* widget = Windows()->FindWidget(id);
+        ASSERT_NE(widget, nullptr) << id;
+        ASSERT_TRUE(widget->IsEnabled()) << id;
+        widget->FireAction();
+        Frame();
+    }
+    std::u16string Message()
+    {
+        auto* list = Find<ListWidget>("informMessageList");
+        return list && list->GetRowCount() == 1 ? list->GetCellText(0, 0) : u"";
+    }
+    // The channel list's row of a room title, -1 when not listed.
+    int RowOf(const std::u16string& title)
+    {
+        auto* list = Find<ListWidget>("channelList");
+        for (int row = 0; list && row < list->GetRowCount(); ++row)
+            if (list->GetCellText(row, 0) == title)
+                return row;
+        return -1;
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
+    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+    GameSession* session = nullptr;
+    NullScene* nullScene = nullptr;
+    std::uint32_t now = 1000;
+};
+
+TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    auto alice = LogInAlice();
+
+    // The main menu's online race opens the channel list, which asks for its first page at once.
+    Press("onlineRaceBtn");
+    ASSERT_TRUE(Open("newChannelListWin"));
+    EXPECT_EQ(session->GetGameMode(), 1u);
+    EXPECT_FALSE(server.Await("packet port=channel type=1002", Pump()).empty()) << server.All();
+
+    // The creation window: a title, four players, then "Make a room".
+    Press("createChannelBtn");
+    ASSERT_TRUE(Windows()->IsModalOpen(Find<WindowWidget>("newCreateChannelWin")));
+    EXPECT_EQ(std::u16string(Find<EditWidget>("channelTitleEdit")->GetText()), u"F class race");
+    Find<EditWidget>("channelTitleEdit")->SetText(u"Room A");
+    Find<SpinWidget>("numPlayersSpin")->SelectValue("4");
+    // Any car: alice's car has no figures on her side, so no grade range would hold it.
+    Find<CheckWidget>("unlimitedChk")->isChecked = true;
+    Press("createChannelOkBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    EXPECT_FALSE(Open("newChannelListWin"));
+    auto* room = Find<NewChannelWindow>("newChannelWin");
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(session->GetPlayerLimit(), 4u);
+    EXPECT_EQ(room->GetCardText(0), u"Carol  (runs the room)");
+    EXPECT_FALSE(room->IsStartEnabled()) << "alone in a race of players";
+
+    // alice finds "Room A" on her list and joins: two cards.
+    ASSERT_TRUE(alice->Do("list mode=1", Pump()));
+    ASSERT_TRUE(alice->Saw("event OnRecv1005 mode=1 page=0 pages=1 count=1 room=1:Room_A:1/4", Pump())) << alice->All();
+    ASSERT_TRUE(alice->Do("join id=1", Pump()));
+    ASSERT_TRUE(alice->Saw("event OnJoinChannelResult 1 room=1 owner=0", Pump())) << alice->All() << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(1) == u"Alice"; })) << log.All();
+    EXPECT_FALSE(room->IsStartEnabled()) << "alice is not ready";
+
+    // alice gets ready: carol's start enables, and carol starts.
+    ASSERT_TRUE(alice->Do("ready 1", Pump()));
+    ASSERT_TRUE(PumpUntil([&] { return room->IsStartEnabled(); })) << log.All();
+    EXPECT_EQ(room->GetCardText(1), u"Alice  (ready)");
+    Press("startBtn");
+    EXPECT_FALSE(server.Await("packet port=channel type=1045", Pump()).empty()) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
+    EXPECT_TRUE(alice->Saw("event OnStartLoading", Pump())) << alice->All();
+}
+
+TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAliceStarts)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    auto alice = LogInAlice();
+    ASSERT_TRUE(alice->Do("create title=Locked password=abc limit=4", Pump()));
+    ASSERT_TRUE(alice->Saw("event OnCreateChannelResult 1", Pump())) << alice->All();
+    // A room for the first licences only, which carol's licence (3) does not enter.
+    ASSERT_TRUE(server.Command("room title=Beginners licence=0-1"));
+
+    Press("onlineRaceBtn");
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(u"Locked") >= 0 && RowOf(u"Beginners") >= 0; })) << server.All() << log.All();
+    auto* list = Find<ListWidget>("channelList");
+    EXPECT_EQ(std::u16string(list->GetCellText(RowOf(u"Locked"), 1)), u"1/4");
+    EXPECT_EQ(std::u16string(list->GetCellText(RowOf(u"Locked"), 4)), u"Locked");
+
+    // Out of her licence: refused here, nothing sent.
+    list->SelectRow(RowOf(u"Beginners"));
+    Press("joinChannelBtn");
+    EXPECT_EQ(Message(), u"Your car does not fit this race room.");
+    Windows()->CloseTopModal();
+    Frame();
+
+    // The locked room asks for its password; a wrong one is refused by the server.
+    list->SelectRow(RowOf(u"Locked"));
+    Press("joinChannelBtn");
+    ASSERT_TRUE(Windows()->IsModalOpen(Find<WindowWidget>("newJoinPrivateChannelWin")));
+    EXPECT_EQ(Find<LabelWidget>("joinPrivateTitleLabel")->GetText(), u"Locked");
+    Find<EditWidget>("joinPrivatePasswordEdit")->SetText(u"abd");
+    Press("joinPrivateOkBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Message() == u"The password is wrong."; })) << server.All() << log.All();
+    EXPECT_EQ(server.All().find("room=2 result="), std::string::npos) << "the licence refusal sent nothing";
+    while (Windows()->HasModal())
+        Windows()->CloseTopModal();
+    Frame();
+    Press("joinChannelBtn");
+    Find<EditWidget>("joinPrivatePasswordEdit")->SetText(u"abc");
+    Press("joinPrivateOkBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    auto* room = Find<NewChannelWindow>("newChannelWin");
+    ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(1) == u"Carol"; })) << log.All();
+    EXPECT_EQ(room->GetCardText(0), u"Alice  (runs the room)");
+    EXPECT_STREQ(room->GetStartKey(), "str_room_ready_btn");
+    ASSERT_TRUE(room->IsStartEnabled());
+
+    // Ready, and ready no more, and ready again: alice hears each.
+    Press("startBtn");
+    ASSERT_TRUE(alice->Saw("event OnSlotByteChanged 1 1", Pump())) << alice->All();
+    ASSERT_TRUE(PumpUntil([&] { return std::string(room->GetStartKey()) == "str_room_notready"; }));
+    Press("startBtn");
+    ASSERT_TRUE(alice->Saw("event OnSlotByteChanged 1 0", Pump())) << alice->All();
+    ASSERT_TRUE(PumpUntil([&] { return std::string(room->GetStartKey()) == "str_room_ready_btn"; }));
+    Press("startBtn");
+    ASSERT_TRUE(alice->Saw("event OnSlotByteChanged 1 1", Pump())) << alice->All();
+
+    ASSERT_TRUE(alice->Do("start", Pump()));
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    auto alice = LogInAlice();
+    ASSERT_TRUE(alice->Do("create title=Show limit=2", Pump()));
+    ASSERT_TRUE(alice->Saw("event OnCreateChannelResult 1", Pump())) << alice->All();
+
+    Press("onlineRaceBtn");
+    ASSERT_TRUE(PumpUntil([&] { return RowOf(u"Show") >= 0; })) << server.All() << log.All();
+    EXPECT_FALSE(Find<Widget>("observeChannelBtn")->IsEnabled()) << "nothing chosen yet";
+    auto* list = Find<ListWidget>("channelList");
+    list->SelectRow(RowOf(u"Show"));
+    list->FireAction();   // the list's own action is its selection's
+    Frame();
+    DataNode select("selectChannel");
+    Find<NewChannelListWindow>("newChannelListWin")->HandleAction(list, &select);
+    ASSERT_TRUE(Find<Widget>("observeChannelBtn")->IsEnabled());
+    Press("observeChannelBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    auto* room = Find<NewChannelWindow>("newChannelWin");
+    ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(0) == u"Alice  (runs the room)"; })) << log.All();
+    EXPECT_TRUE(session->IsObserver());
+    EXPECT_FALSE(room->IsStartEnabled()) << "a watcher neither starts nor gets ready";
+    EXPECT_EQ(Find<LabelWidget>("taNumOfObserverLabel")->GetText(), u"1 watching");
+    // The race she starts is watched from here.
+    ASSERT_TRUE(alice->Do("start", Pump()));
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyOnlineTest, TheDebugScenesLobbyButtonOpensTheSameChannelListOnline)
+{
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_NE(LogInCarol(), nullptr);
+    manager->ShowScene("debug", true);
+    manager->Render();
+    Scene* debug = manager->GetCurrentScene();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(debug->GetId(), "debug");
+    DataNode lobby("lobby");
+    EXPECT_TRUE(debug->OnAction(nullptr, &lobby));
+    Frame();
+    ASSERT_TRUE(Open("newChannelListWin")) << log.All();
+    EXPECT_FALSE(server.Await("packet port=channel type=1002", Pump()).empty()) << server.All();
+    Press("createChannelBtn");
+    Find<EditWidget>("channelTitleEdit")->SetText(u"Debug room");
+    Press("createChannelOkBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    EXPECT_EQ(Find<NewChannelWindow>("newChannelWin")->GetCardText(0), u"Carol  (runs the room)");
+}
+
+}  // namespace

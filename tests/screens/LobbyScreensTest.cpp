@@ -1,0 +1,508 @@
+// The lobby's channel list over the game's own UI data, against the protocol test server (a real
+// process): the refresh timing, a page change while a refresh is under way, the page label of an
+// empty list, the creation window's checks in their order and the rooms it asks for. The scene's
+// part, handing each page to the window, is played by a listener of the test's own. The rules
+// apart from the window (which licences a room admits, a new room's inputs and request) run
+// without a server.
+
+#include "tests/screens/ScreensTestSupport.h"
+
+#include "core/IdCatalog.h"
+#include "game/AbuseFilter.h"
+#include "net/Network.h"
+#include "net/session/ConnectionListener.h"
+#include "net/session/RoomListener.h"
+#include "net/session/SessionListeners.h"
+#include "device/InputEvent.h"
+#include "screens/ChannelPlayerWidget.h"
+#include "screens/NewChannelListWindow.h"
+#include "screens/NewChannelWindow.h"
+#include "screens/RoomRules.h"
+#include "tests/support/TestServer.h"
+#include "ui/CheckWidget.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/SpinWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+using namespace screens_test;
+
+namespace {
+
+TEST(LobbyRulesTest, ARoomAdmitsTheLicencesOfItsRangeAndAnyWithoutOne)
+{
+    struct Case {
+        std::uint32_t low, high, level;
+        bool admitted;
+    };
+    const Case cases[] = {
+        {2, 3, 1, false}, {2, 3, 2, true}, {2, 3, 3, true}, {2, 3, 4, false}, {0, 0, 5, true}, {0, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        ChannelInfo room;
+        room.roomValueG = c.low;
+        room.roomValueH = c.high;
+        EXPECT_EQ(LicenceAdmits(room, c.level), c.admitted) << c.low << "-" << c.high << " level " << c.level;
+    }
+    EXPECT_EQ(LicenseLimitCount(0), 1);
+    EXPECT_EQ(LicenseLimitCount(3), 4);
+    EXPECT_EQ(LicenseLimitCount(5), 5);
+    EXPECT_EQ(LicenseLimitCount(-3), 1);
+}
+
+TEST(LobbyRulesTest, ANewRoomsInputsAreRefusedInTheirOrder)
+{
+    AbuseFilter filter;
+    filter.AddChatWord(u"darn");
+    struct Case {
+        bool privateRoom;
+        const char16_t* password;
+        const char16_t* title;
+        const char* refusal;   // null: accepted
+    };
+    const Case cases[] = {
+        {true, u"", u"", "str_pwd_required"},  // before the title is looked at
+        {false, u"", u"", "str_channel_title_required"},
+        {false, u"", u"   ", "str_title_cannot_compose_only_spaces"},
+        {false, u"", u"a darn room", "str_channel_abuse"},
+        {true, u"abc", u"a darn room", "str_channel_abuse"},
+        {true, u"abc", u" Room A ", nullptr},
+        {false, u"", u"Room A", nullptr},
+    };
+    for (const Case& c : cases) {
+        RoomCreation input;
+        input.privateRoom = c.privateRoom;
+        input.password = c.password;
+        input.title = c.title;
+        const char* refusal = CheckRoomCreation(input, filter);
+        if (c.refusal)
+            EXPECT_STREQ(refusal, c.refusal) << std::string(Utf16ToUtf8(c.title));
+        else
+            EXPECT_EQ(refusal, nullptr) << std::string(Utf16ToUtf8(c.title));
+    }
+}
+
+// A listener playing the garage scene's part: each page of the list goes to the window.
+class ForwardingScene : public SessionListener, public ConnectionListener, public RoomListener {
+public:
+    void OnLoginComplete() override { loggedIn = true; }
+    void OnRecv1005(std::uint32_t mode, std::uint32_t page, std::uint32_t pages, int count,
+                    const ChannelInfo* entries) override
+    {
+        ++pagesSeen;
+        if (!window)
+            return;
+        window->OnChannelListPage(mode, page, pages, count, entries);
+        shownAfter.push_back(Utf16ToUtf8(dynamic_cast<LabelWidget*>(window->FindWidget("pageOfChannelList"))->GetText()) +
+                             " pending=" + std::to_string(window->GetPending()));
+    }
+    void OnCreateChannelResult(std::uint32_t id) override { created = id; }
+
+    NewChannelListWindow* window = nullptr;
+    bool loggedIn = false;
+    int pagesSeen = 0;
+    std::vector<std::string> shownAfter;   // the page label and pending bits after each page
+    std::uint32_t created = 0;
+};
+
+class ChannelListServerTest : public ::testing::Test, public ScreenScope {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.IsRunning());
+        ClassFactory::Register(map, "newChannelListWindow", &CreateInstance<Widget, NewChannelListWindow>);
+        // The licences' and courses' names.
+        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        StartNetwork();
+        SetNetEvents(GetGameSession());
+        GetGameSession()->SetNullScene(&scene);
+        window = MakeWindow<NewChannelListWindow>("newChannelListWindow", "newChannelListWin");
+        ASSERT_NE(window, nullptr) << log.All();
+        scene.window = window;
+        // dave: licence 0, the sample car of his own.
+        ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "dave", "driver"), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return scene.loggedIn; })) << log.All() << server.All();
+        ASSERT_TRUE(PumpUntil([] { return GetLoginConnection() == nullptr; }));
+        GetGameSession()->SetGameMode(kRoomTypeRace);
+        GetGameSession()->SelectCar(300, 0);
+    }
+    void TearDown() override
+    {
+        IdCatalog::Clear();
+        scene.window = nullptr;
+        hooks.GetWindowManager()->Clear();
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+    }
+    void Pump() { UpdateNetwork(now += 10); }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool Act(const char* word)
+    {
+        DataNode action(word);
+        return window->HandleAction(window, &action);
+    }
+    // The list requests the server has had so far.
+    int ListRequests()
+    {
+        const std::string all = server.All();
+        int count = 0;
+        for (std::size_t at = all.find("type=1002"); at != std::string::npos; at = all.find("type=1002", at + 1))
+            ++count;
+        return count;
+    }
+    // Pumps a little, so that a request sent would have been reported.
+    void Settle()
+    {
+        for (int n = 0; n < 30; ++n) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::u16string PageLabel() { return dynamic_cast<LabelWidget*>(window->FindWidget("pageOfChannelList"))->GetText(); }
+    template <class T>
+    T* Child(const char* id)
+    {
+        return dynamic_cast<T*>(window->FindWidget(id));
+    }
+
+    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    ForwardingScene scene;
+    NewChannelListWindow* window = nullptr;
+    std::uint32_t now = 1000;
+};
+
+TEST_F(ChannelListServerTest, TheFirstRequestGoesOutOnTheFirstFrameAndTheNextAfterFiveSeconds)
+{
+    window->Show();
+    EXPECT_EQ(ListRequests(), 0);
+    window->Update(16);
+    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 1; })) << server.All();
+    // An empty list: no pages, shown as the first of one.
+    ASSERT_TRUE(PumpUntil([&] { return scene.pagesSeen == 1; }));
+    EXPECT_EQ(PageLabel(), u"1/1");
+    EXPECT_EQ(window->GetPending(), 0);
+    window->Update(4990);
+    Settle();
+    EXPECT_EQ(ListRequests(), 1);
+    window->Update(20);
+    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 2; })) << server.All();
+}
+
+TEST_F(ChannelListServerTest, APageChangeDuringARefreshDropsTheRefreshAndShowsThePageAsked)
+{
+    // Nine rooms: two pages of eight.
+    for (int n = 1; n <= 9; ++n)
+        ASSERT_TRUE(server.Command("room title=Room" + std::to_string(n)));
+    window->Show();
+    window->Update(16);
+    EXPECT_EQ(window->GetPending(), NewChannelListWindow::kPendingRefresh);
+    EXPECT_TRUE(Act("nextChannelList"));
+    EXPECT_EQ(window->GetPending(), NewChannelListWindow::kPendingRefresh | NewChannelListWindow::kPendingPage);
+    // The refresh's first page arrives first and is dropped; the page asked for is shown.
+    ASSERT_TRUE(PumpUntil([&] { return scene.pagesSeen >= 2; })) << server.All() << log.All();
+    ASSERT_EQ(scene.shownAfter.size(), 2u);
+    EXPECT_EQ(scene.shownAfter[0], "1/1 pending=2");
+    EXPECT_EQ(scene.shownAfter[1], "2/2 pending=0");
+    auto* list = Child<ListWidget>("channelList");
+    ASSERT_EQ(list->GetRowCount(), 1);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"Room9");
+    // Back to the first page: eight rooms.
+    EXPECT_TRUE(Act("prevChannelList"));
+    ASSERT_TRUE(PumpUntil([&] { return scene.pagesSeen >= 3; })) << server.All();
+    EXPECT_EQ(PageLabel(), u"1/2");
+    EXPECT_EQ(list->GetRowCount(), 8);
+}
+
+TEST_F(ChannelListServerTest, TheCreationWindowRefusesInOrderAndSendsNothingThen)
+{
+    window->Show();
+    EXPECT_TRUE(Act("modalCreateChannelWin"));
+    EXPECT_EQ(std::u16string(Child<EditWidget>("channelTitleEdit")->GetText()), u"F class race");
+    // dave's licence 0: rooms from the first licence only, shown as the tutorial's.
+    EXPECT_EQ(Child<SpinWidget>("entranceLimitSpin")->GetItemCount(), 1);
+    EXPECT_EQ(Child<LabelWidget>("myEntranceLimit")->GetText(), u"Beginner");
+    EXPECT_FALSE(Child<Widget>("channelPasswordEdit")->IsVisible());
+    Child<CheckWidget>("privateChk")->isChecked = true;
+    EXPECT_TRUE(Act("privateGame"));
+    EXPECT_TRUE(Child<Widget>("channelPasswordEdit")->IsVisible());
+    const struct {
+        const char16_t* password;
+        const char16_t* title;
+        const char* refusal;
+    } cases[] = {
+        {u"", u"", "str_pwd_required"},
+        {u"abc", u"", "str_channel_title_required"},
+        {u"abc", u"   ", "str_title_cannot_compose_only_spaces"},
+    };
+    for (const auto& c : cases) {
+        Child<EditWidget>("channelPasswordEdit")->SetText(c.password);
+        Child<EditWidget>("channelTitleEdit")->SetText(c.title);
+        EXPECT_FALSE(window->CreateChannel());
+        EXPECT_TRUE(log.Has(std::string("NewChannelListWindow: ") + c.refusal)) << c.refusal << log.All();
+    }
+    Settle();
+    EXPECT_EQ(server.All().find("type=1007"), std::string::npos);
+
+    // A team room: two teams and twelve players, whatever the player spin shows.
+    Child<EditWidget>("channelTitleEdit")->SetText(u"Teams");
+    Child<SpinWidget>("numPlayersSpin")->SelectValue("4");
+    EXPECT_TRUE(Act("teamGame"));
+    EXPECT_FALSE(Child<Widget>("numPlayersSpin")->IsVisible());
+    EXPECT_TRUE(window->CreateChannel()) << log.All();
+    const std::string created = server.Await("packet port=channel type=1007", [&] { Pump(); });
+    EXPECT_NE(created.find("title=Teams limit=12"), std::string::npos) << created;
+    ASSERT_TRUE(PumpUntil([&] { return scene.created != 0; })) << server.All();
+    EXPECT_EQ(GetGameSession()->GetTeamCount(), 2);
+    EXPECT_TRUE(GetGameSession()->Room().IsPrivateRoom());
+}
+
+TEST_F(ChannelListServerTest, AQuickRaceLobbyMakesNoRoomHere)
+{
+    GetGameSession()->SetGameMode(kRoomTypeQuickRace);
+    window->Show();
+    EXPECT_TRUE(Act("modalCreateChannelWin"));
+    Child<EditWidget>("channelTitleEdit")->SetText(u"Mine");
+    EXPECT_FALSE(window->CreateChannel());
+    EXPECT_TRUE(log.Has("NewChannelListWindow: no room of this race type is made here; raceType=3")) << log.All();
+    Settle();
+    EXPECT_EQ(server.All().find("type=1007"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The race room and its seat cards from the game's own definition, on the session's room model.
+class RoomWindowTest : public ::testing::Test, public ScreenScope {
+protected:
+    void SetUp() override
+    {
+        ClassFactory::Register(map, "newChannelWindow", &CreateInstance<Widget, NewChannelWindow>);
+        window = MakeWindow<NewChannelWindow>("newChannelWindow", "newChannelWin");
+        ASSERT_NE(window, nullptr) << log.All();
+        session = GetGameSession();
+        session->Garage().SetPlayerName(u"Ann");
+        hooks.actions.clear();
+    }
+    void TearDown() override { hooks.GetWindowManager()->Clear(); }
+    // An online room of limit seats and race type: Ann in seat own, the owner in seat owner.
+    void JoinRoom(int limit, int owner, int own, std::uint32_t type = kRoomTypeRace)
+    {
+        ChannelInfo info;
+        info.roomId = 5;
+        info.gameMode = type;
+        info.playerLimit = static_cast<std::uint32_t>(limit);
+        session->OnJoinChannelResult(1, info, owner, own, 0);
+    }
+    static RoomSlot Player(const char16_t* name, bool ready)
+    {
+        RoomSlot slot;
+        slot.state = kSlotTaken;
+        std::u16string text(name);
+        std::copy(text.begin(), text.end(), slot.name);
+        slot.ready = ready ? 1 : 0;
+        slot.carId = 101;
+        return slot;
+    }
+    bool Saw(const std::string& action) const
+    {
+        return std::find(hooks.actions.begin(), hooks.actions.end(), action) != hooks.actions.end();
+    }
+
+    NewChannelWindow* window = nullptr;
+    GameSession* session = nullptr;
+};
+
+TEST_F(RoomWindowTest, EightSeatsShowEightCardsInFourRowsFromTheLowerRight)
+{
+    JoinRoom(8, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    for (int seat = 1; seat < 8; ++seat)
+        session->OnSeatState(seat, static_cast<int>(kSlotOpen));
+    window->Show();
+    const ChannelPlayerWidget* first = window->GetCard(0);
+    ASSERT_NE(first, nullptr);
+    const float w = first->GetWidth(), h = first->GetHeight();
+    ASSERT_GT(w, 0.0f);
+    float lowest = 1e9f;
+    for (int card = 0; card < 8; ++card) {
+        SCOPED_TRACE(card);
+        EXPECT_TRUE(window->IsCardShown(card));
+        const Rect& bounds = window->GetCard(card)->GetBounds();
+        // The first card of a row on the right, the second on the left.
+        EXPECT_FLOAT_EQ(bounds.min.x, card % 2 == 0 ? window->GetWidth() - 16.0f - w : 16.0f);
+        // Rows from the bottom up, two cards a row.
+        EXPECT_FLOAT_EQ(bounds.max.y, window->GetHeight() - 16.0f - (h + 8.0f) * static_cast<float>(3 - card / 2));
+        lowest = std::min(lowest, bounds.min.y);
+    }
+    EXPECT_FLOAT_EQ(window->GetCard(0)->GetBounds().min.y, lowest);
+    for (int card = 8; card < 12; ++card)
+        EXPECT_FALSE(window->IsCardShown(card)) << card;
+    EXPECT_EQ(window->GetCard(0)->GetName(), u"Ann  (runs the room)");
+    EXPECT_TRUE(window->GetCard(0)->IsOwner());
+}
+
+TEST_F(RoomWindowTest, ARoomOfOneSeatShowsNoCard)
+{
+    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    for (int card = 0; card < 12; ++card)
+        EXPECT_FALSE(window->IsCardShown(card)) << card;
+}
+
+TEST_F(RoomWindowTest, TheOwnersStartWaitsForReadyPlayersAndCompany)
+{
+    session->SelectBasicCar(101);
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    EXPECT_FALSE(window->IsStartEnabled()) << "alone in a race of players";
+    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    window->Refresh();
+    EXPECT_FALSE(window->IsStartEnabled()) << "Bo is not ready";
+    EXPECT_FALSE(window->GetCard(1)->lit);
+    session->OnSeatReady(1, 1);
+    window->Refresh();
+    EXPECT_TRUE(window->IsStartEnabled());
+    EXPECT_TRUE(window->GetCard(1)->lit);
+    EXPECT_STREQ(window->GetStartKey(), "str_room_start");
+}
+
+TEST_F(RoomWindowTest, AReadyPlayerTakesItBackWithACarOutOfRange)
+{
+    JoinRoom(4, 0, 1);
+    session->UserJoinedCh(1, 0, Player(u"Bo", true));
+    RoomSlot mine = Player(u"Ann", true);
+    session->UserJoinedCh(1, 1, mine);
+    // No car chosen: getting ready would be refused, taking it back is not.
+    ASSERT_EQ(session->GetSelectedCarId(), 0u);
+    window->Show();
+    EXPECT_STREQ(window->GetStartKey(), "str_room_notready");
+    EXPECT_TRUE(window->IsStartEnabled());
+    session->OnSeatReady(1, 0);
+    window->Refresh();
+    EXPECT_STREQ(window->GetStartKey(), "str_room_ready_btn");
+    EXPECT_FALSE(window->IsStartEnabled());
+    EXPECT_FALSE(window->StartOrReady());
+    EXPECT_TRUE(log.Has("NewChannelWindow: str_must_select_ch_car")) << log.All();
+}
+
+TEST_F(RoomWindowTest, AMatchWaitCountsTwentySecondsDownAndClosesItself)
+{
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    window->OnGameStartFailed(4);
+    hooks.GetWindowManager()->Draw();
+    EXPECT_TRUE(hooks.GetWindowManager()->IsModalOpen(dynamic_cast<WindowWidget*>(window->FindWidget("newWaitingMatchWin"))));
+    auto* counter = dynamic_cast<LabelWidget*>(window->FindWidget("waitingMatchCounterLabel"));
+    window->Update(16);
+    EXPECT_EQ(counter->GetText(), u"20");
+    window->Update(1000);
+    EXPECT_EQ(counter->GetText(), u"19");
+    window->Update(18500);
+    EXPECT_EQ(counter->GetText(), u"1");
+    window->Update(600);
+    EXPECT_EQ(window->GetMatchCountdown(), NewChannelWindow::kNoCountdown);
+    hooks.GetWindowManager()->Draw();
+    EXPECT_FALSE(hooks.GetWindowManager()->IsModalOpen(dynamic_cast<WindowWidget*>(window->FindWidget("newWaitingMatchWin"))));
+}
+
+TEST_F(RoomWindowTest, WinRateImagesCountTheStartsNotAboveTheRate)
+{
+    ChannelPlayerWidget* card = window->GetCard(3);
+    ASSERT_NE(card, nullptr);
+    const struct {
+        int rate, index;
+    } cases[] = {{-5, 0}, {0, 1}, {29, 1}, {45, 2}, {100, 2}};
+    for (const auto& c : cases) {
+        card->SetWinRate(c.rate);
+        EXPECT_EQ(card->GetWinRateIndex(), c.index) << c.rate;
+    }
+}
+
+TEST_F(RoomWindowTest, ANamelessCardMovesButOpensNoMenu)
+{
+    ChannelPlayerWidget* card = window->GetCard(3);
+    ASSERT_NE(card, nullptr);
+    card->Clear();
+    InputEvent press;
+    press.type = InputEvent::kButtonDown;
+    press.button = InputEvent::kRight;
+    press.x = 10.0f;
+    press.y = 10.0f;
+    EXPECT_FALSE(card->HandleMouse(press));
+    press.button = InputEvent::kLeft;
+    EXPECT_FALSE(card->HandleMouse(press));
+    // "movePlayer" stays in the room window, which handles it.
+    for (const std::string& action : hooks.actions)
+        EXPECT_EQ(action.rfind("popupPlayer", 0), std::string::npos) << action;
+    card->SetName(u"Bo");
+    press.button = InputEvent::kRight;
+    card->HandleMouse(press);
+    ASSERT_FALSE(hooks.actions.empty());
+    EXPECT_EQ(hooks.actions.back().rfind("popupPlayer 3", 0), 0u) << hooks.actions.back();
+}
+
+TEST_F(RoomWindowTest, AnEvenSeatMirrorsTheOwnCarMark)
+{
+    const ChannelPlayerWidget* odd = window->GetCard(1);
+    const ChannelPlayerWidget* even = window->GetCard(2);
+    const float w = odd->GetWidth();
+    EXPECT_FLOAT_EQ(even->GetMyCarRect().min.x, w - odd->GetMyCarRect().max.x);
+    EXPECT_FLOAT_EQ(even->GetMyCarRect().max.x, w - odd->GetMyCarRect().min.x);
+    EXPECT_FLOAT_EQ(even->GetMyCarRect().min.y, odd->GetMyCarRect().min.y);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoomWindowTest, APlayerMenuForASeatOutsideThePlayerSeatsIsIgnored)
+{
+    const struct {
+        const char* text;
+        int seat;   // the seat remembered afterwards
+        bool logged;
+    } cases[] = {
+        {"popupPlayer 12 10 10", -1, true},
+        {"popupPlayer -1 10 10", -1, true},
+        {"popupPlayer 999999999999 1 1", -1, true},
+        {"popupPlayer 3 10 10", 3, false},
+        {"popupPlayer 11 10 10", 11, false},
+    };
+    for (const auto& c : cases) {
+        DataNode root("__none__");
+        ASSERT_TRUE(root.ParseBuffer(c.text, std::strlen(c.text)));
+        log.Clear();
+        window->HandleAction(window, root.FirstChild());
+        if (c.seat >= 0)
+            EXPECT_EQ(window->GetPopupSeat(), c.seat) << c.text;
+        EXPECT_EQ(log.Has(std::string("NewChannelWindow: popupPlayer for no player seat; seat=") +
+                          root.FirstChild()->ChildName(0, "")),
+                  c.logged)
+            << c.text << log.All();
+    }
+}
+
+}  // namespace
