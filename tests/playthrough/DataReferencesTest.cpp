@@ -83,6 +83,15 @@ protected:
                 const char* type = prefix == "license" ? "mission" : prefix.c_str();
                 CheckItem(type, name, where);
             }
+            // A sound named by the data ("sound.click", a button style's sound) is a sound of
+            // sound.g.
+            static const std::regex soundName(R"re(sound\.[A-Za-z][A-Za-z0-9_]*)re");
+            if (!child->FirstChild() && std::regex_match(child->NameString(), soundName) &&
+                !std::regex_match(child->NameString(), fileName)) {
+                ++checked;
+                if (!root->Find(child->Name()))
+                    problems += "  " + where + ": no sound " + child->NameString() + " in Data/sound.g\n";
+            }
             if (std::string_view(child->Name()) == "part" && child->FindChild("type") && child->FindChild("id")) {
                 const std::string partType = child->GetString("type", "");
                 const std::string part = child->GetString("id", "");

@@ -7,7 +7,8 @@
 // program (SIGKILL) once the race is over and starts it again: the profile loads undamaged.
 //
 // Each scene's picture is kept in the run's folder "shots/" (NN_<scene>.png) for a person to
-// look at; no screen may show a raw string-table key (the game logs each one it meets).
+// look at; no screen may show a raw string-table key, a placeholder for a missing node or miss a
+// sound (the game logs each one it meets).
 
 #include "core/DataNode.h"
 #include "device/Screenshot.h"
@@ -52,6 +53,8 @@ constexpr Point ButtonCentre(int windowX, int windowY, int x, int y, int width, 
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
 constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);         // licenseSelectWin.licenseStartBtn
 constexpr Point kLicenseToGarage = ButtonCentre(382, 170, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
+constexpr Point kCarGradOk = ButtonCentre(262, 180, 200, 16, 100, 32);            // carGradWin.carGradOkBtn
+constexpr Point kPresentOk = ButtonCentre(262, 220, 200, 16, 100, 28);            // presentWin.presentOkBtn
 constexpr Point kMainMenuGarage = ButtonCentre(16, 420, 12, 96, 160, 32);         // mainMenu.garageBtn
 constexpr Point kMainMenuQuickRace = ButtonCentre(16, 420, 12, 56, 160, 32);      // mainMenu.quickRaceBtn
 constexpr Point kMainMenuExit = ButtonCentre(16, 420, 12, 16, 160, 32);           // mainMenu.exitBtn
@@ -202,7 +205,8 @@ public:
         std::string faults;
         for (const std::string& line : game.Output()) {
             if (line.find("Missing string table entry") != std::string::npos || line.find("Could not find widget") != std::string::npos ||
-                line.find("Unhandled action") != std::string::npos)
+                line.find("Unhandled action") != std::string::npos || line.find("No such audio spec") != std::string::npos ||
+                line.find("failed to load node") != std::string::npos)
                 faults += "  " + line + "\n";
         }
         return faults;
@@ -255,27 +259,34 @@ void PlayToTheRaceEnd(Player& player)
     ASSERT_TRUE(player.Click(kLicenseToGarage));
     ASSERT_TRUE(player.WaitForScene("newGarage")) << "no garage after the licence centre";
 
-    // The garage with the car on its stage, then the garage window.
+    // The garage greets the car the first medal gave and the licence reward; then the car on
+    // its stage, the garage window, back to the main menu.
     Player::Pause(3000);
-    EXPECT_TRUE(player.Keep("07_garage"));
+    EXPECT_TRUE(player.Keep("07_garage_new_car"));
+    ASSERT_TRUE(player.Click(kCarGradOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("08_garage_reward"));
+    ASSERT_TRUE(player.Click(kPresentOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("09_garage"));
     ASSERT_TRUE(player.Click(kMainMenuGarage));
     Player::Pause(2000);
-    EXPECT_TRUE(player.Keep("08_garage_window"));
+    EXPECT_TRUE(player.Keep("10_garage_window"));
     ASSERT_TRUE(player.Key(kKeyEscape));
 
     // A quick race against three AI cars.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
     Player::Pause(1000);
-    EXPECT_TRUE(player.Keep("09_quick_race_room"));
+    EXPECT_TRUE(player.Keep("11_quick_race_room"));
     ASSERT_TRUE(player.Click(kRoomStart));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
     ASSERT_TRUE(game.WaitForLine("opponents=3", kSceneTimeout));
     Player::Pause(8000);
-    EXPECT_TRUE(player.Keep("10_race"));
+    EXPECT_TRUE(player.Keep("12_race"));
     ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
     Player::Pause(1500);
-    EXPECT_TRUE(player.Keep("11_results"));
+    EXPECT_TRUE(player.Keep("13_results"));
 }
 
 TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
@@ -294,27 +305,27 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(player.Click(kWatchReplay));
         ASSERT_TRUE(player.WaitForScene("replay")) << "no replay";
         Player::Pause(6000);
-        EXPECT_TRUE(player.Keep("12_replay"));
+        EXPECT_TRUE(player.Keep("14_replay"));
         // Played at 4x: two steps faster (1x, 2x, 4x).
         ASSERT_TRUE(player.Click(kReplayFaster));
         ASSERT_TRUE(player.Click(kReplayFaster));
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("13_replay_4x"));
+        EXPECT_TRUE(player.Keep("15_replay_4x"));
         ASSERT_TRUE(player.Key(kKeyEscape));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("14_replay_menu"));
+        EXPECT_TRUE(player.Keep("16_replay_menu"));
         ASSERT_TRUE(player.Click(kReplayMenuBack));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the replay";
         // Back in the garage's quick race room; out of it to the main menu.
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("15_garage_room_again"));
+        EXPECT_TRUE(player.Keep("17_garage_room_again"));
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
-        EXPECT_TRUE(player.Keep("16_garage_main_menu"));
+        EXPECT_TRUE(player.Keep("18_garage_main_menu"));
         // Out through the main menu's exit.
         ASSERT_TRUE(player.Click(kMainMenuExit));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("17_exit_confirm"));
+        EXPECT_TRUE(player.Keep("19_exit_confirm"));
         ASSERT_TRUE(player.Click(kConfirmExitOk));
         const std::optional<int> status = game.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not close from its menu";
@@ -360,7 +371,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.Game().WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("12_rewards"));
+        EXPECT_TRUE(player.Keep("14_rewards"));
         EXPECT_EQ(player.Faults(), "");
         before = ReadProfile(run / "save" / "player.g");
         ASSERT_EQ(::kill(player.Game().Pid(), SIGKILL), 0);
