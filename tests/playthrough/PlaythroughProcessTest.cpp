@@ -73,6 +73,7 @@ struct ProfileFacts {
     std::uint32_t money = 0;
     std::string licenseStates;   // the medal digits of the licence tests
     std::size_t cars = 0;
+    std::vector<std::int32_t> bestLaps;   // the class best laps of the first course, in order
 };
 
 ProfileFacts ReadProfile(const fs::path& path)
@@ -90,6 +91,13 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.money = data.info.money;
     facts.licenseStates = data.stateGroups.empty() ? std::string() : data.stateGroups[0].digits;
     facts.cars = data.cars.size();
+    for (int carClass = 0; ProfileTables::IsBestLapSlot(carClass, 1); ++carClass) {
+        ClassBestLap laps[kBestLapRanks];
+        tables.GetClassBestLaps(carClass, 1, laps);
+        for (const ClassBestLap& lap : laps)
+            if (lap.lapTime > 0)
+                facts.bestLaps.push_back(lap.lapTime);
+    }
     return facts;
 }
 
@@ -337,6 +345,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(left.name, u"tester");
     EXPECT_GT(left.money, 1000u) << "neither the medal nor the race paid anything";
     EXPECT_NE(left.licenseStates.find_first_not_of('0'), std::string::npos) << "no licence medal kept";
+    EXPECT_FALSE(left.bestLaps.empty()) << "the race's lap was not kept among the best laps";
 
     // Started again: straight to the garage with everything as it was left.
     Player again(run, "shots_again");
@@ -353,6 +362,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(kept.money, left.money);
     EXPECT_EQ(kept.licenseStates, left.licenseStates);
     EXPECT_EQ(kept.cars, left.cars);
+    EXPECT_EQ(kept.bestLaps, left.bestLaps);
     EXPECT_EQ(again.Faults(), "");
 }
 
@@ -395,6 +405,8 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     EXPECT_EQ(after.name, before.name);
     EXPECT_EQ(after.money, before.money);
     EXPECT_EQ(after.licenseStates, before.licenseStates);
+    EXPECT_EQ(after.cars, before.cars);
+    EXPECT_EQ(after.bestLaps, before.bestLaps);
     EXPECT_EQ(again.Faults(), "");
     // Nothing set aside as damaged.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / "save"))
