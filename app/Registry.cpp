@@ -1,5 +1,6 @@
 #include "app/Registry.h"
 
+#include <cstdlib>
 #include <string_view>
 
 #include "app/Client.h"
@@ -162,8 +163,21 @@ bool RegisterWidgetsAndScenes()
         LogError("Can't find the first scene's definition; id=%s file=%s", "logo", "Data/ui.g");
         return false;
     }
+    ApplyAutopilotSwitch();
     sceneManager->ShowScene(FirstSceneName(*sceneManager), true);
     return true;
+}
+
+void ApplyAutopilotSwitch()
+{
+    // For the unattended play-through: the computer drives the player's car in races and
+    // licence tests, as the AI drives its own. A player never sets it.
+    const char* value = std::getenv(kAutopilotVariable);
+    const bool on = value && std::string_view(value) == "1";
+    RacingScene::SetLocalAutopilot(on);
+    LicenseScene::SetAutopilot(on);
+    if (on)
+        LogInfo("Client: the computer drives the player's car; %s=1", kAutopilotVariable);
 }
 
 const char* FirstSceneName(SceneManager& sceneManager)

@@ -45,3 +45,8 @@ bool RegisterWidgetsAndScenes();
 // The scene start-up shows first: "debug" when the setting "startScene" says so and the UI
 // definitions have it, else "logo".
 const char* FirstSceneName(SceneManager& sceneManager);
+// The environment variable that, set to "1", hands the player's car in races and licence tests
+// to the computer's driver (the unattended play-through's switch; a player never sets it).
+inline constexpr char kAutopilotVariable[] = "TARVENNE_AUTOPILOT";
+// Reads that variable and sets the race's and the licence test's autopilot from it.
+void ApplyAutopilotSwitch();

@@ -13,3 +13,7 @@ add_executable(bench_bare_window ${CMAKE_CURRENT_SOURCE_DIR}/support/BareWindow.
 target_link_libraries(bench_bare_window PRIVATE PkgConfig::BENCH_SDL2 OpenGL::GL)
 target_compile_definitions(bench_app_startup PRIVATE BARE_WINDOW_PATH="$<TARGET_FILE:bench_bare_window>")
 add_dependencies(bench_app_startup bench_bare_window)
+
+# The start with a profile makes its player with the profile tool.
+target_compile_definitions(bench_app_startup PRIVATE PROFILE_TOOL_PATH="$<TARGET_FILE:profile>")
+add_dependencies(bench_app_startup profile)

@@ -10,6 +10,9 @@
 // the median of "ratio" over the repetitions holds against a machine whose load changes:
 //
 //     xvfb-run -a -s "-screen 0 1024x768x24" build/bench/bench_app_startup --benchmark_filter=Paired
+//
+// BM_StartToGarageWithProfile times a returning player's start to the garage, split into the
+// start to the logo's first frame and the logo skipped to the garage loaded.
 #include "tests/app/ProcessSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -157,7 +160,56 @@ void BM_PairedStartToFirstFrame(benchmark::State& state)
     state.counters["ratio"] = bare > 0 ? game / bare : 0.0;
 }
 
+// A returning player's start: a profile with a car in the run directory; the time from the
+// process's start to the logo's first frame, then (Space pressed at once, as an impatient
+// player does) from that frame to the garage loaded with the profile. The split is reported
+// as counters; the iteration time is the whole.
+void BM_StartToGarageWithProfile(benchmark::State& state)
+{
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X server");
+        return;
+    }
+    const fs::path run = MakeRunDirectory("benchGarage");
+    fs::create_directories(run / "save");
+    const std::string tool = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string();
+    const std::string profile = (run / "save" / "player.g").string();
+    if (std::system((tool + " new Racer " + profile + " > /dev/null").c_str()) != 0 ||
+        std::system((tool + " give-car car.sample " + profile + " > /dev/null").c_str()) != 0) {
+        state.SkipWithError("the profile tool failed");
+        return;
+    }
+    double toLogo = 0;
+    double toGarage = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        GameProcess game(run, GameEnvironment());
+        const auto firstFrame = game.WaitForLine(kFirstFrame, std::chrono::seconds(60));
+        if (!firstFrame) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        SendKeyByTitle(" Tarvenne", SpaceKeysym());
+        const auto garage = game.WaitForLine("SceneManager: scene loaded; name=newGarage", std::chrono::seconds(60));
+        if (!garage) {
+            state.SkipWithError("no garage");
+            return;
+        }
+        toLogo += std::chrono::duration<double>(*firstFrame).count();
+        toGarage += std::chrono::duration<double>(*garage - *firstFrame).count();
+        ++runs;
+        state.SetIterationTime(std::chrono::duration<double>(*garage).count());
+        CloseWindowByTitle(" Tarvenne");
+        game.Wait(std::chrono::seconds(60));
+    }
+    state.counters["start_to_logo_ms"] = runs ? 1000.0 * toLogo / runs : 0.0;
+    state.counters["logo_to_garage_ms"] = runs ? 1000.0 * toGarage / runs : 0.0;
+}
+
 }  // namespace
+
+// Five starts with a profile, each reported, with their median.
+BENCHMARK(BM_StartToGarageWithProfile)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Five runs, each reported, with their median.
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -277,14 +277,21 @@ void Car::BuildWheels(const CarDataSet& data, bool pictureParts, const char* mis
         const FixedPath* calipers[4] = {&data.brakes.caliperFLMesh, &data.brakes.caliperFRMesh,
                                         &data.brakes.caliperBLMesh, &data.brakes.caliperBRMesh};
         for (int i = 0; i < 4; ++i) {
-            RefPtr<Node> disc = RefPtr<Node>::Adopt(LoadNode(data.brakes.discMesh.Get()));
-            wheels[i]->SetDisc(disc.Get());
+            if (data.brakes.discMesh.IsSet()) {
+                RefPtr<Node> disc = RefPtr<Node>::Adopt(LoadNode(data.brakes.discMesh.Get()));
+                wheels[i]->SetDisc(disc.Get());
+            }
             if (data.brakes.heatedDiscMesh.IsSet()) {
                 RefPtr<Node> heated = RefPtr<Node>::Adopt(LoadNode(data.brakes.heatedDiscMesh.Get()));
                 wheels[i]->SetGlowDisc(heated.Get());
             }
-            RefPtr<Node> caliper = RefPtr<Node>::Adopt(LoadNode(calipers[i]->Get()));
-            wheels[i]->SetCaliper(caliper.Get());
+            // A brake may name one caliper (the front left's) for every wheel; a wheel without
+            // any gets none rather than the placeholder of an empty name.
+            const FixedPath* caliperMesh = calipers[i]->IsSet() ? calipers[i] : calipers[0];
+            if (caliperMesh->IsSet()) {
+                RefPtr<Node> caliper = RefPtr<Node>::Adopt(LoadNode(caliperMesh->Get()));
+                wheels[i]->SetCaliper(caliper.Get());
+            }
         }
     } else {
         missing[missingCount++] = "brake";  // the parameter build logged it

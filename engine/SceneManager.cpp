@@ -111,6 +111,7 @@ void SceneManager::PerformSwitch()
         gRenderDevice->SweepCaches();
     currentScene = next;
     currentScene->Load(definition, GetWindowManager());
+    LogInfo("SceneManager: scene loaded; name=%s", name.c_str());
 }
 
 void SceneManager::Render()

@@ -38,7 +38,7 @@ void LicensePilot::UpdateAxes(float, float)
 {
     const Entity* entity = car ? car->GetEntity() : nullptr;
     const PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
-    if (!actor || !gates || gates->GetCount() == 0) {
+    if (!actor || !gates || gates->GetCount() == 0 || waiting) {
         steer = accel = 0.0f;
         brake = 1.0f;
         return;

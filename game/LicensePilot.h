@@ -27,6 +27,9 @@ public:
     // Past this gate index the pilot brakes to a stop; -1: never.
     void StopAfterGate(int gate) { stopGate = gate; }
     void SetCruiseSpeed(float metresPerSecond) { cruise = metresPerSecond; }
+    // While waiting the pilot stands on the brake, as a player does while the test's message is
+    // read: the objective after it (hold the accelerator down) then starts from a standstill.
+    void SetWaiting(bool on) { waiting = on; }
     // Its axes as the objectives read them: 0 steer, 1 accel, 2 brake.
     float Axis(int axis) const;
     int GetTargetGate() const { return target; }
@@ -47,6 +50,7 @@ private:
     int target = 0;
     int stopGate = -1;
     bool stopping = false;
+    bool waiting = false;
     float cruise = kPilotCruiseSpeed;
     float steer = 0.0f;   // rad
     float accel = 0.0f;

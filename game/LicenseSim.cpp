@@ -26,7 +26,15 @@ public:
             FollowFromStart();
         return ok;
     }
-    int Advance(int frameMs) override { return run.Advance(frameMs); }
+    int Advance(int frameMs) override
+    {
+        // The pilot waits out the test's messages as the player does.
+        if (piloting) {
+            const LicenseObjective* current = run.Judge().Current();
+            pilot.SetWaiting(current && current->kind == "message");
+        }
+        return run.Advance(frameMs);
+    }
     void SetEvents(LicenseRunEvents* events) override { run.SetEvents(events); }
     void SetInput(std::function<float(int, int)> reader) override { input = std::move(reader); Route(); }
     void SetWindows(std::function<bool(const std::string&)> isOpen,

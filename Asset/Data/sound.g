@@ -191,3 +191,9 @@ strongcartocar
         max 150
     assets
         Sound/Race/strongCarToCar.snd
+# The click of the menus' buttons (the button style's sound), heard in 2-D; kept with the race's
+# signal tones.
+click
+    type 2d
+    assets
+        Sound/Race/click.snd

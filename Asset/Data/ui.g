@@ -1278,7 +1278,7 @@ client
             bounds ( x 262, y 220, width 500, height 320 )
             background ( tiledImage ( ref windowFrame ) )
             label ( id presentTitle, bounds ( x 16, y 276, width 468, height 28 ), align center )
-            list ( id presentContent, bounds ( x 16, y 200, width 468, height 72 ) )
+            list ( id presentContent, bounds ( x 16, y 200, width 468, height 72 ), select none )
             rewardList
                 id presentRewards
                 bounds ( x 16, y 56, width 468, height 140 )

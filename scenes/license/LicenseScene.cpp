@@ -488,6 +488,9 @@ bool LicenseScene::OnAction(Widget* source, DataNode* action)
             SetLabel("missionDescLabel", Text(node->GetString("objectives.[0].text", "str_license_choose")));
         return true;
     }
+    // A widget without an action of its own (a list row pressed) passes nothing to handle.
+    if (!action)
+        return false;
     LogError("Unhandled action: %s", name);
     return false;
 }

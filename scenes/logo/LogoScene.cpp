@@ -336,6 +336,7 @@ void LogoScene::OnNewPlayer()
         LogError("LogoScene: no new-player window; window=%s", kNameWindow);
         return;
     }
+    LogInfo("LogoScene: no profile yet; the driver's name is asked for");
     // The player types the name at once, from the next frame: the character of a key that
     // skipped the movies is still on its way and must not land in the name.
     focusNamePending = true;

@@ -364,6 +364,7 @@ void RacingScene::OnResults()
     CloseWindow("endingCountWin");
     CloseWindow("gapWin");
     ShowResults();
+    LogInfo("RacingScene: results shown; racers=%d", static_cast<int>(race->Progress().Racers().size()));
 }
 
 void RacingScene::OnLeave()

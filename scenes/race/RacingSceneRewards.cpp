@@ -3,6 +3,7 @@
 
 #include "scenes/race/RacingScene.h"
 
+#include "core/Log.h"
 #include "net/GameSession.h"
 #include "scenes/race/RewardWindow.h"
 #include "ui/WindowManager.h"
@@ -30,6 +31,7 @@ bool RacingScene::OpenRewards()
     window->SetOpened();
     CloseWindow("resultsWin");
     OpenWindow("rewardWin");
+    LogInfo("RacingScene: rewards shown");
     return true;
 }
 

@@ -179,6 +179,19 @@ TEST_F(LicenseSceneTest, ANewPlayerChoosesFromTheLicenceCentre)
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
+TEST_F(LicenseSceneTest, AWidgetWithoutAnActionIsNoErrorButAnUnknownActionIs)
+{
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    // A row of the mission list pressed passes no action: nothing to do, nothing in the log.
+    EXPECT_FALSE(scene->OnAction(nullptr, nullptr));
+    EXPECT_FALSE(log.Has("Unhandled action")) << log.All();
+    DataNode unknown("noSuchAction");
+    EXPECT_FALSE(scene->OnAction(nullptr, &unknown));
+    EXPECT_TRUE(log.Has("Unhandled action: noSuchAction")) << log.All();
+}
+
 TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
 {
     GameSession& session = *GetGameSession();

@@ -17,6 +17,7 @@
 #include "course/CourseTrack.h"
 #include "game/ClientConditions.h"
 #include "game/LicensePilot.h"
+#include "game/LicenseSim.h"
 #include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
 #include "render/MaterialCache.h"
@@ -261,6 +262,32 @@ TEST_F(LicenseRunTest, RunsThatMissTheirRulesFailWithTheirReason)
         EXPECT_EQ(run.Judge().GetEndText(), "license_time_exceeded");
         EXPECT_EQ(run.Judge().GetEndedAt(), run.GetStartTime() + mission.timeLimitMs);
     }
+}
+
+TEST_F(LicenseRunTest, ThePilotWaitsOutTheMessageAndPassesTheFirstTest)
+{
+    // The first test: a message, then the accelerator held down for a second, then a gate. The
+    // pilot that drives the player's car must wait out the message as a player does: driving
+    // off at once, it is at cruising speed with the throttle eased when the accelerator
+    // objective comes, and never holds it down.
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none01", mission));
+    LicenseRunSetup setup;
+    setup.mission = &mission;
+    setup.course = course.get();
+    setup.courseId = 1;
+    setup.animations = &animations;
+    setup.carId = kSampleCar;
+    setup.pictures = false;
+    std::unique_ptr<LicenseSim> sim = LicenseSim::Create();
+    ASSERT_TRUE(sim->Start(setup));
+    sim->SetPilot(true, -1);
+    for (int t = 0; t < 60000 && !sim->Judge().HasEnded(); t += 20)
+        sim->Advance(20);
+    ASSERT_TRUE(sim->Judge().HasEnded()) << "the first test never ended under the pilot";
+    EXPECT_EQ(sim->Judge().GetEndText(), "license_test_passed") << log.All();
+    EXPECT_GT(sim->Judge().GetMedal(), 0) << sim->Judge().GetFinishTime();
+    sim->SetPilot(false, -1);
 }
 
 }  // namespace

@@ -590,7 +590,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                               "spinRoad", "spinGrass", "spinSand", "rocket", "rocketBegin", "rocketEnd"})
         expected.insert(std::string("Sound/Car/") + sound + ".snd");
     for (const char* sound : {"countdown", "start", "gasWarning", "driftSucceed", "driftFailed", "carToTerrain",
-                              "weakCarToCar", "strongCarToCar"})
+                              "weakCarToCar", "strongCarToCar", "click"})
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     expected.insert("Sound/menu02.ogg");

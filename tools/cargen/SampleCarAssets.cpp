@@ -524,6 +524,7 @@ bool WriteSampleCarSources(const std::string& assetDir)
         {"Race", "carToTerrain", kMainRate, [&] { return Shaped(kMainRate, 0.4f, 0.5f, burst, 41u); }},
         {"Race", "weakCarToCar", kMainRate, [] { return Shaped(kMainRate, 0.2f, 0.3f, [](float t) { return std::exp(-t * 25.0f); }, 42u); }},
         {"Race", "strongCarToCar", kMainRate, [&] { return Shaped(kMainRate, 0.6f, 0.8f, burst, 43u); }},
+        {"Race", "click", kMainRate, [] { return Shaped(kMainRate, 0.05f, 0.4f, [](float t) { return std::exp(-t * 80.0f); }, 44u); }},
     };
     for (const auto& entry : sounds) {
         if (!SaveSound(assetDir + "/Sound/" + entry.folder + "/" + entry.name + ".wav", entry.rate, entry.make()))
