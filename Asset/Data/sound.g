@@ -197,3 +197,21 @@ click
     type 2d
     assets
         Sound/Race/click.snd
+# The race room's start and ready press: the race's start tone, heard in 2-D.
+startinroom
+    type 2d
+    assets
+        Sound/Race/start.snd
+# The shops' answers to a pick: a locked item, an item just unlocked, an item sold out.
+lockedItem
+    type 2d
+    assets
+        Sound/Race/driftFailed.snd
+unlockedItem
+    type 2d
+    assets
+        Sound/Race/driftSucceed.snd
+soldOut
+    type 2d
+    assets
+        Sound/Race/driftFailed.snd

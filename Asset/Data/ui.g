@@ -4255,7 +4255,6 @@ client
     image ( id springPartImg, file Common/white.tex, color "#40C0C0FF" )
     image ( id wheelPartImg, file Common/white.tex, color "#C0C040FF" )
     image ( id toyPartImg, file Common/white.tex, color "#8060C0FF" )
-    image ( id driverStaffImg, file Interface/sample.tex )
     image ( id driverStaffImg1, file Interface/sample.tex )
     image ( id raceQueenStaffImg1, file Interface/sample.tex, color "#FFC0E0FF" )
     image ( id engineerStaffImg1, file Interface/sample.tex, color "#C0E0FFFF" )
