@@ -149,9 +149,8 @@ nightCity
                 y 20
                 z 12
                 target last
-# The order in which a room's owner steps through the courses (a name is a course's section).
+# The order in which a room's owner steps through the courses (a name is a course's section);
+# only courses whose folders are built belong here.
 Circuit
     display
         harbourLoop
-        pineValley
-        nightCity

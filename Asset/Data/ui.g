@@ -1048,7 +1048,7 @@ client
                 bounds ( x 888, y 6, width 64, height 28 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_back}"
-                visible false
+                invisible
             button
                 id logoutBtn
                 bounds ( x 956, y 6, width 64, height 28 )
@@ -1389,13 +1389,13 @@ client
                 window
                     id staffTitleWin
                     bounds ( x 8, y 176, width 520, height 32 )
-                    visible false
+                    invisible
                     label ( id staffIconLabel, bounds ( x 8, y 4, width 24, height 24 ) )
                     label ( id staffNameLabel, bounds ( x 40, y 4, width 200, height 24 ) )
                     label ( id staffStatLabel, bounds ( x 248, y 4, width 160, height 24 ) )
                     label ( id staffExpirationLabel, bounds ( x 416, y 4, width 96, height 24 ) )
-                label ( id iconLabel, bounds ( x 8, y 136, width 32, height 32 ), visible false )
-                label ( id descLabel, bounds ( x 48, y 144, width 300, height 20 ), visible false )
+                label ( id iconLabel, bounds ( x 8, y 136, width 32, height 32 ), invisible )
+                label ( id descLabel, bounds ( x 48, y 144, width 300, height 20 ), invisible )
                 label ( id carPowerLabel, bounds ( x 16, y 144, width 60, height 24 ), align right )
                 label ( id hpLabel, bounds ( x 80, y 144, width 30, height 24 ), text "HP" )
                 label ( id carMassLabel, bounds ( x 120, y 144, width 60, height 24 ), align right )
@@ -1433,12 +1433,12 @@ client
                 window
                     id detailPartWin
                     bounds ( x 436, y 56, width 340, height 112 )
-                    visible false
+                    invisible
                     list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ) )
                 window
                     id warnClassChangeWin
                     bounds ( x 436, y 24, width 340, height 28 )
-                    visible false
+                    invisible
                     label ( id warnClassChangeLabel, bounds ( x 4, y 4, width 332, height 20 ), fgColor "#FFC040FF" )
                 window
                     id garageCategoryWin
@@ -1467,42 +1467,42 @@ client
                     bounds ( x 16, y 12, width 130, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_part}"
-                    visible false
+                    invisible
                     action ( confirmChangePart )
                 button
                     id useStaffBtn
                     bounds ( x 156, y 12, width 130, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_staff}"
-                    visible false
+                    invisible
                     action ( confirmSelectStaff )
                 button
                     id confirmFireStaffBtn
                     bounds ( x 296, y 12, width 130, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_fire_staff}"
-                    visible false
+                    invisible
                     action ( confirmFireStaff )
                 button
                     id renewStaffBtn
                     bounds ( x 436, y 12, width 130, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_renew_staff}"
-                    visible false
+                    invisible
                     action ( confirmRenewStaff )
                 button
                     id confirmRepairCar
                     bounds ( x 436, y 12, width 130, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_repair}"
-                    visible false
+                    invisible
                     action ( confirmRepairCar )
                 button
                     id returnCarBtn
                     bounds ( x 576, y 12, width 130, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_back}"
-                    visible false
+                    invisible
                     action ( returnCar )
                 button
                     id garageBackBtn
@@ -1514,7 +1514,7 @@ client
                 id newPartSelectionWin
                 bounds ( x 8, y 232, width 232, height 448 )
                 background ( color "#202830F0" )
-                visible false
+                invisible
             driverWindow ( inst staffInfoWin )
             window
                 id confirmBuyWin
@@ -4378,46 +4378,46 @@ client
             bounds ( x 376, y 232, width 416, height 104 )
             background ( tiledImage ( ref windowFrame ) )
             label ( id paintWinTitle, bounds ( x 16, y 40, width 384, height 20 ), align center, text "${str_choose_paint}" )
-            button ( id paint0Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint1Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint2Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint3Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint4Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint5Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint6Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint7Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint8Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint9Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint10Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint11Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint12Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint13Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint14Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint15Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint16Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint17Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint18Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint19Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint20Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint21Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint22Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint23Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint24Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint25Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint26Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint27Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint28Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint29Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint30Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint31Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint32Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint33Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint34Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint35Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint36Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint37Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint38Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
-            button ( id paint39Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, visible false, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint0Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint1Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint2Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint3Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint4Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint5Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint6Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint7Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint8Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint9Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint10Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint11Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint12Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint13Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint14Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint15Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint16Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint17Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint18Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint19Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint20Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint21Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint22Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint23Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint24Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint25Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint26Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint27Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint28Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint29Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint30Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint31Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint32Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint33Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint34Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint35Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint36Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint37Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint38Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
+            button ( id paint39Btn, bounds ( x 8, y 68, width 18, height 24 ), border raised, invisible, action ( paint ), composite ( image ( ref swatchImage ) ) )
             button
                 id paintWinBuyBtn
                 bounds ( x 100, y 8, width 100, height 28 )
@@ -4456,17 +4456,17 @@ client
         background ( color "#10141CC0" )
         previewBounds ( x 8, y 232, width 784, height 440 )
         button ( id dressUpPartBtn, bounds ( x 8, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_dressUp}", action ( category ) )
-        button ( id dressUpPartSelBtn, bounds ( x 8, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_dressUp}", action ( category ) )
+        button ( id dressUpPartSelBtn, bounds ( x 8, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_dressUp}", action ( category ) )
         button ( id enginePartBtn, bounds ( x 140, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_engine}", action ( category ) )
-        button ( id enginePartSelBtn, bounds ( x 140, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_engine}", action ( category ) )
+        button ( id enginePartSelBtn, bounds ( x 140, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_engine}", action ( category ) )
         button ( id drivelinePartBtn, bounds ( x 272, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_driveline}", action ( category ) )
-        button ( id drivelinePartSelBtn, bounds ( x 272, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_driveline}", action ( category ) )
+        button ( id drivelinePartSelBtn, bounds ( x 272, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_driveline}", action ( category ) )
         button ( id wheelPartBtn, bounds ( x 404, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_wheel}", action ( category ) )
-        button ( id wheelPartSelBtn, bounds ( x 404, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_wheel}", action ( category ) )
+        button ( id wheelPartSelBtn, bounds ( x 404, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_wheel}", action ( category ) )
         button ( id decalPartBtn, bounds ( x 536, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_decal}", action ( category ) )
-        button ( id decalPartSelBtn, bounds ( x 536, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_decal}", action ( category ) )
+        button ( id decalPartSelBtn, bounds ( x 536, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_decal}", action ( category ) )
         button ( id etcPartBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_etc}", action ( category ) )
-        button ( id etcPartSelBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", visible false, text "${str_category_etc}", action ( category ) )
+        button ( id etcPartSelBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_etc}", action ( category ) )
         window
             id dressUpPartWin
             bounds ( x 8, y 192, width 380, height 32 )
@@ -4629,36 +4629,36 @@ client
                         id hundredDigit
                         visible
                         bounds ( x 20, y 8, width 56, height 150 )
-                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), visible false )
+                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), invisible )
                         button ( id numberBtn, bounds ( x 8, y 38, width 40, height 76 ), background ( image ( ref bigYellow0 ) ), action ( show hundred ) )
-                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), visible false )
+                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), invisible )
                     numberDecal
                         id tenDigit
                         visible
                         bounds ( x 80, y 8, width 56, height 150 )
-                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), visible false )
+                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), invisible )
                         button ( id numberBtn, bounds ( x 8, y 38, width 40, height 76 ), background ( image ( ref bigYellow0 ) ), action ( show ten ) )
-                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), visible false )
+                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), invisible )
                     numberDecal
                         id oneDigit
                         visible
                         bounds ( x 140, y 8, width 56, height 150 )
-                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), visible false )
+                        button ( id upBtn, bounds ( x 8, y 118, width 40, height 28 ), image ( file Interface/uparrow.tex ), invisible )
                         button ( id numberBtn, bounds ( x 8, y 38, width 40, height 76 ), background ( image ( ref bigYellow0 ) ), action ( show one ) )
-                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), visible false )
+                        button ( id downBtn, bounds ( x 8, y 6, width 40, height 28 ), image ( file Interface/downarrow.tex ), invisible )
                     label ( id numberDecalLabel, bounds ( x 230, y 30, width 120, height 100 ) )
         window
             id partDescWin
             bounds ( x 396, y 8, width 396, height 216 )
             background ( tiledImage ( ref windowFrame ) )
             label ( id partIconLabel, bounds ( x 8, y 180, width 28, height 28 ) )
-            label ( id wheelIconLabel, bounds ( x 8, y 180, width 28, height 28 ), visible false )
+            label ( id wheelIconLabel, bounds ( x 8, y 180, width 28, height 28 ), invisible )
             label ( id partTitleLabel, bounds ( x 44, y 184, width 344, height 24 ) )
             label ( id carPowerLabel, bounds ( x 16, y 152, width 60, height 24 ), align right )
             label ( id hpLabel, bounds ( x 80, y 152, width 30, height 24 ), text "HP" )
             label ( id carMassLabel, bounds ( x 120, y 152, width 60, height 24 ), align right )
             label ( id kgLabel, bounds ( x 184, y 152, width 30, height 24 ), text "Kg" )
-            label ( id descPartLabel, bounds ( x 16, y 152, width 370, height 24 ), visible false )
+            label ( id descPartLabel, bounds ( x 16, y 152, width 370, height 24 ), invisible )
             window
                 id detailPartWin
                 bounds ( x 8, y 84, width 380, height 64 )
@@ -4666,22 +4666,22 @@ client
             window
                 id roomMirrorPreviewWin
                 bounds ( x 8, y 84, width 380, height 64 )
-                visible false
+                invisible
                 roomMirrorPreview ( id roomMirrorPreview, bounds ( x 90, y 2, width 200, height 60 ) )
             window
                 id dashboardPreviewWin
                 bounds ( x 8, y 84, width 380, height 64 )
-                visible false
+                invisible
                 dashboardPreview ( id dashboardPreview, bounds ( x 90, y 2, width 200, height 60 ) )
             window
                 id warnClassChangeWin
                 bounds ( x 8, y 52, width 380, height 28 )
-                visible false
+                invisible
                 label ( id warnClassChangeLabel, bounds ( x 4, y 4, width 372, height 20 ), fgColor "#FFC040FF" )
             label ( id partPriceMoneyImageLabel, bounds ( x 16, y 16, width 20, height 20 ), image ( ref moneyIcon ) )
             label ( id partPriceMoneyLabel, bounds ( x 40, y 16, width 120, height 20 ), fgColor "#FFE080FF" )
-            label ( id partPriceCashImageLabel, bounds ( x 16, y 16, width 20, height 20 ), image ( ref cashIcon ), visible false )
-            label ( id partPriceCashLabel, bounds ( x 40, y 16, width 120, height 20 ), fgColor "#80FF80FF", visible false )
+            label ( id partPriceCashImageLabel, bounds ( x 16, y 16, width 20, height 20 ), image ( ref cashIcon ), invisible )
+            label ( id partPriceCashLabel, bounds ( x 40, y 16, width 120, height 20 ), fgColor "#80FF80FF", invisible )
             button
                 id confirmBuyPartBtn
                 bounds ( x 264, y 10, width 120, height 32 )
@@ -5003,7 +5003,7 @@ client
                 window
                     id clubMemberWin
                     bounds ( x 0, y 0, width 384, height 584 )
-                    visible false
+                    invisible
                     label ( id clubNameLabel, bounds ( x 8, y 550, width 368, height 26 ) )
                     wlist
                         id clubMemberList
@@ -5058,7 +5058,7 @@ client
                 window
                     id clubCreateWin
                     bounds ( x 0, y 0, width 384, height 584 )
-                    visible false
+                    invisible
                     label ( bounds ( x 8, y 520, width 368, height 24 ), text "${str_club_name}" )
                     edit ( id clubNameEdit, bounds ( x 8, y 490, width 368, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ) )
                     label ( bounds ( x 8, y 450, width 368, height 24 ), text "${str_club_desc}" )
@@ -5090,7 +5090,7 @@ client
                         visible
                         bounds ( x 0, y 0, width 360, height 32 )
                         check ( id mailCheck, bounds ( x 4, y 6, width 20, height 20 ) )
-                        label ( id idLabel, bounds ( x 0, y 0, width 1, height 1 ), visible false )
+                        label ( id idLabel, bounds ( x 0, y 0, width 1, height 1 ), invisible )
                         label ( id newLabel, bounds ( x 26, y 4, width 16, height 24 ), fgColor "#FFC040FF", text "*" )
                         label ( id fromLabel, bounds ( x 44, y 4, width 110, height 24 ), font default_small )
                         label ( id subjectLabel, bounds ( x 158, y 4, width 130, height 24 ), font default_small )
@@ -5111,7 +5111,7 @@ client
             id mailReadWin
             bounds ( x 400, y 60, width 392, height 612 )
             background ( color "#16222EFF" )
-            visible false
+            invisible
             label ( bounds ( x 8, y 580, width 100, height 24 ), text "${str_mail_to}" )
             label ( id mailFromLabel, bounds ( x 110, y 580, width 274, height 24 ) )
             label ( bounds ( x 8, y 550, width 100, height 24 ), text "${str_mail_subject}" )
@@ -5139,7 +5139,7 @@ client
             id mailWriteWin
             bounds ( x 400, y 60, width 392, height 612 )
             background ( color "#16222EFF" )
-            visible false
+            invisible
             label ( bounds ( x 8, y 580, width 100, height 24 ), text "${str_mail_to}" )
             edit ( id mailToEdit, bounds ( x 110, y 580, width 274, height 24 ), background ( color "#202830FF" ), border sunken, margin ( x 4, y 0 ) )
             label ( bounds ( x 8, y 550, width 100, height 24 ), text "${str_mail_subject}" )
@@ -5261,7 +5261,7 @@ client
             id newCreateChannelWin
             bounds ( x 262, y 174, width 500, height 420 )
             background ( tiledImage ( ref windowFrame ) )
-            visible false
+            invisible
             label ( bounds ( x 16, y 380, width 468, height 28 ), align center, text "${str_create_channel_title}" )
             label ( bounds ( x 16, y 340, width 120, height 24 ), font default_small, text "${str_channel_title}" )
             edit ( id channelTitleEdit, bounds ( x 140, y 340, width 340, height 24 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat )
@@ -5287,7 +5287,7 @@ client
             id newCreateTAChannelWin
             bounds ( x 262, y 254, width 500, height 260 )
             background ( tiledImage ( ref windowFrame ) )
-            visible false
+            invisible
             label ( bounds ( x 16, y 220, width 468, height 28 ), align center, text "${str_create_channel_title}" )
             label ( bounds ( x 16, y 180, width 120, height 24 ), font default_small, text "${str_channel_title}" )
             edit ( id taChannelTitleEdit, bounds ( x 140, y 180, width 340, height 24 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat )
@@ -5301,7 +5301,7 @@ client
             id newJoinPrivateChannelWin
             bounds ( x 312, y 300, width 400, height 170 )
             background ( tiledImage ( ref windowFrame ) )
-            visible false
+            invisible
             label ( id joinPrivateTitleLabel, bounds ( x 16, y 130, width 368, height 28 ), align center, text "" )
             label ( bounds ( x 16, y 90, width 120, height 24 ), font default_small, text "${str_room_password}" )
             edit ( id joinPrivatePasswordEdit, bounds ( x 140, y 90, width 160, height 24 ), margin ( x 4, y 0 ), font default_small, password "*", background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( joinPrivateChannel ) )
@@ -5344,7 +5344,7 @@ client
             id newWaitingMatchWin
             bounds ( x 362, y 320, width 300, height 120 )
             background ( tiledImage ( ref windowFrame ) )
-            visible false
+            invisible
             label ( bounds ( x 16, y 70, width 268, height 28 ), align center, text "${str_game_waiting_match}" )
             label ( id waitingMatchCounterLabel, bounds ( x 16, y 30, width 268, height 32 ), align center, text "" )
     # The race room's seat cards: the sixth class image, and the win rates from the lowest up.
