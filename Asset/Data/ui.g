@@ -4175,7 +4175,7 @@ client
     # Guides the player has not read yet: one notice each (the middle one for a single guide).
     guideNoticeWindow
         id guideNoticeWin
-        bounds ( x 16, y 360, width 184, height 52 )
+        bounds ( x 16, y 160, width 184, height 52 )
         button ( id notice1, bounds ( x 4, y 8, width 56, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_guide_notice}", action ( clicked ) )
         button ( id notice2, bounds ( x 64, y 8, width 56, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_guide_notice}", action ( clicked ) )
         button ( id notice3, bounds ( x 124, y 8, width 56, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_guide_notice}", action ( clicked ) )
