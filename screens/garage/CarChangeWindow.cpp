@@ -14,7 +14,7 @@
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"
 #include "screens/garage/CarInfoWindow.h"
-#include "screens/garage/CarSpecTable.h"
+#include "screens/garage/CarFiguresTable.h"
 #include "screens/garage/GarageWindowText.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"

@@ -4,7 +4,7 @@
 // limited to the classes whose marks are shown ("l1SelectionLabel".."l6SelectionLabel", kept in
 // the settings "classFilter1".."classFilter6"; a car below every class counts under the sixth)
 // and, in a race room the player does not own, to the room's grade range. The chosen car turns
-// in "displayCar" beside its specification ("specWin"); "changeCar" makes it the session's car.
+// in "displayCar" beside its figures ("specWin"); "changeCar" makes it the session's car.
 //
 //     carChangeWin->Open(roomMode, mustSelect);   // the garage scene's OpenCarChangeWindow
 //

@@ -5,7 +5,7 @@
 #include "game/CarStats.h"
 #include "game/PartRules.h"
 #include "net/GameSession.h"
-#include "screens/garage/CarSpecTable.h"
+#include "screens/garage/CarFiguresTable.h"
 #include "screens/garage/GarageWindowText.h"
 #include "ui/CardWidget.h"
 #include "ui/LabelWidget.h"

@@ -1,6 +1,6 @@
 #pragma once
 // CarInfoWindow: the modal window with one car's details ("carInfoWin"): an owned car or a car
-// model, its specification beside the stock car of its model (column 1 the stock car, column 2
+// model, its figures beside the stock car of its model (column 1 the stock car, column 2
 // the car), its class, maker, nation, the kilometres its engine has left and its description
 // ("<car name>.desc"). The garage window's "openInfoWin", the status bar's car and the car shop
 // open it:

@@ -1,6 +1,6 @@
 // The garage's car change, car information and licence windows over the game's own UI
 // definitions, English texts and data (the run directory's cars, missions and courses), on the
-// shared render device: the car grid's class and room filters, the specification table, the
+// shared render device: the car grid's class and room filters, the figures table, the
 // kilometres left, the mission rules and the licence window's list, buttons and requirements.
 
 #include "tests/screens/ScreensTestSupport.h"
@@ -15,7 +15,7 @@
 #include "screens/MyCarListWindow.h"
 #include "screens/garage/CarChangeWindow.h"
 #include "screens/garage/CarInfoWindow.h"
-#include "screens/garage/CarSpecTable.h"
+#include "screens/garage/CarFiguresTable.h"
 #include "screens/garage/FollowWindow.h"
 #include "screens/garage/GarageWindowText.h"
 #include "screens/garage/GuideNoticeWindow.h"

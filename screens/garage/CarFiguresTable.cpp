@@ -1,4 +1,4 @@
-#include "screens/garage/CarSpecTable.h"
+#include "screens/garage/CarFiguresTable.h"
 
 #include "core/Text.h"
 #include "game/CarStats.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The specification table of the car change and car information windows ("carDetailSpecList", a
+// The figures table of the car change and car information windows ("carDetailSpecList", a
 // list of three columns: the caption from the UI data, a car to compare with, the car shown).
 // One value row per figure of a CarSpec; row 0 is the table's heading, rows 5 and 9 hold no
 // figure:
