@@ -47,6 +47,7 @@ ChannelPlayerWidget::~ChannelPlayerWidget()
 {
     Release(normalLook);
     Release(ownerLook);
+    Release(openLook);
     for (WidgetDrawable*& image : classImages)
         Release(image);
     for (auto& entry : winRateImages)
@@ -67,6 +68,8 @@ void ChannelPlayerWidget::Eval(DataNode* node)
     ownerLook = CreateDrawable(GetWidgetAttribute(node, "ownerBackground"));
     if (!normalLook || !ownerLook)
         LogError("ChannelPlayerWidget: a background is missing; id=%s", GetId().c_str());
+    // An open seat's own look (optional): the card of a seat nobody has taken.
+    openLook = CreateDrawable(GetWidgetAttribute(node, "openBackground"));
     if (DataNode* name = node->FindChild("name")) {
         nameRect = ReadBounds(name);
         WidgetDrawable* text = CreateDrawable(name);
@@ -93,9 +96,16 @@ void ChannelPlayerWidget::Eval(DataNode* node)
     ShowBackground();
 }
 
+WidgetDrawable* ChannelPlayerWidget::CurrentLook() const
+{
+    if (owner)
+        return ownerLook;
+    return openLook && GetName().empty() ? openLook : normalLook;
+}
+
 void ChannelPlayerWidget::ShowBackground()
 {
-    WidgetDrawable* look = owner ? ownerLook : normalLook;
+    WidgetDrawable* look = CurrentLook();
     if (look) {
         const float rgba[4] = {1.0f, 1.0f, 1.0f, GetState() == kStateNormal ? dimmerNormal : dimmerOver};
         look->SetColor(rgba);
@@ -138,7 +148,7 @@ void ChannelPlayerWidget::DrawContent()
 void ChannelPlayerWidget::OnEnter()
 {
     Widget::OnEnter();
-    if (WidgetDrawable* look = owner ? ownerLook : normalLook) {
+    if (WidgetDrawable* look = CurrentLook()) {
         const float rgba[4] = {1.0f, 1.0f, 1.0f, dimmerOver};
         look->SetColor(rgba);
     }
@@ -148,7 +158,7 @@ void ChannelPlayerWidget::OnEnter()
 void ChannelPlayerWidget::OnLeave()
 {
     Widget::OnLeave();
-    if (WidgetDrawable* look = owner ? ownerLook : normalLook) {
+    if (WidgetDrawable* look = CurrentLook()) {
         const float rgba[4] = {1.0f, 1.0f, 1.0f, dimmerNormal};
         look->SetColor(rgba);
     }
@@ -170,6 +180,7 @@ void ChannelPlayerWidget::SetName(const char16_t* name)
 {
     if (nameText)
         nameText->SetText(name);
+    ShowBackground();
 }
 
 const std::u16string& ChannelPlayerWidget::GetName() const

@@ -11,7 +11,7 @@
 //                                                      with the pointer's screen position
 //
 // Its definition: "normalBackground" and "ownerBackground" (drawables, both required),
-// "dimmer" ( normal, over ) (background alphas, 0.5 and 0.7 by default), "name" (a text
+// "openBackground" (optional: an open seat's card), "dimmer" ( normal, over ) (background alphas, 0.5 and 0.7 by default), "name" (a text
 // drawable with "bounds"), "myCar" (a drawable with "bounds"), "carClass" ( bounds ), and
 // "winRate" ( bounds, item ( start N, image ID )... ); the class images are the registered
 // "license1Image".."license6Image". A "bounds" holds x, y, width and height.
@@ -62,9 +62,11 @@ public:
 
 private:
     void ShowBackground();
+    WidgetDrawable* CurrentLook() const;
 
     WidgetDrawable* normalLook = nullptr;
     WidgetDrawable* ownerLook = nullptr;
+    WidgetDrawable* openLook = nullptr;   // optional: a seat nobody has taken
     WidgetDrawable* classImages[kClassCount] = {};
     std::vector<std::pair<int, WidgetDrawable*>> winRateImages;   // (start, image) in data order
     TextDrawable* nameText = nullptr;

@@ -6,6 +6,7 @@
 // RegisterWidgetsAndScenes (app/Registry.h).
 
 #include "screens/CarWidget.h"
+#include "screens/ChannelListWidget.h"
 #include "screens/CustomMusicWindow.h"
 #include "screens/MyCarListWindow.h"
 #include "screens/NewChannelListWindow.h"
@@ -52,10 +53,6 @@ public:
 };
 
 // Garage, lobby and community screens.
-class ChannelListWidget : public WindowWidget {
-public:
-    ChannelListWidget() = default;
-};
 class ConsumptionItemWindow : public WindowWidget {
 public:
     ConsumptionItemWindow() = default;

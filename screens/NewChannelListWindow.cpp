@@ -9,6 +9,7 @@
 #include "engine/SceneManager.h"
 #include "game/AbuseFilter.h"
 #include "net/GameSession.h"
+#include "screens/ChannelListWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/RoomRules.h"
 #include "ui/CheckWidget.h"
@@ -108,8 +109,8 @@ void NewChannelListWindow::Show()
     pending = 0;
     GameSession* session = GetGameSession();
     if (channelList) {
-        channelList->Clear();
         listVersion = session ? session->Room().GetChannelListVersion() : ~0u;
+        channelList->Reset();
     }
     if (pageLabel)
         pageLabel->SetText(u"1/1");
@@ -189,31 +190,10 @@ void NewChannelListWindow::TakePage()
 
 void NewChannelListWindow::FillList()
 {
-    const GameSession* session = GetGameSession();
-    if (!session || !channelList)
+    if (!channelList)
         return;
-    const RoomModel& room = session->Room();
-    const int selected = channelList->GetSelectedIndex();
-    const int selectedId = selected >= 0 ? channelList->GetRowData(selected) : -1;
-    channelList->Clear();
-    int keep = -1;
-    for (const ChannelInfo& entry : room.GetChannelList()) {
-        const int row = channelList->AddItem(entry.title);
-        channelList->SetRowData(row, static_cast<int>(entry.roomId));
-        channelList->SetCellText(row, 1, (Number(entry.firstByte) + u"/" + Number(entry.playerLimit)).c_str());
-        const char* course = IdCatalog::NameOf("course", static_cast<int>(entry.courseId));
-        channelList->SetCellText(row, 2, course ? LookupString(course) : u"");
-        std::u16string licences;
-        if (entry.roomValueH != 0)
-            licences = LicenseText(static_cast<int>(entry.roomValueG)) + u"-" + LicenseText(static_cast<int>(entry.roomValueH));
-        channelList->SetCellText(row, 3, licences.c_str());
-        channelList->SetCellText(row, 4, entry.privateRoom ? LookupString("str_channel_locked") : u"");
-        if (static_cast<int>(entry.roomId) == selectedId)
-            keep = row;
-    }
     // The room chosen before stays chosen where it now stands; gone, nothing is chosen.
-    if (keep >= 0)
-        channelList->SelectRow(keep);
+    channelList->RefreshById();
     const ChannelInfo* entry = SelectedEntry();
     if (observeButton)
         observeButton->SetEnabled(entry && entry->roomByteE);
@@ -269,7 +249,7 @@ const ChannelInfo* NewChannelListWindow::SelectedEntry() const
     const GameSession* session = GetGameSession();
     if (!session || !channelList || channelList->GetSelectedIndex() < 0)
         return nullptr;
-    return session->FindChannel(static_cast<std::uint32_t>(channelList->GetRowData(channelList->GetSelectedIndex())));
+    return session->GetChannelListEntry(channelList->GetSelectedIndex());
 }
 
 void NewChannelListWindow::JoinSelected(bool watch)

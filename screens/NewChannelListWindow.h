@@ -7,8 +7,8 @@
 // options. Once the session is in a room the scene (or, without one, the window itself) opens the
 // room window "newChannelWin" in its place.
 //
-// Children (by id, each required): "channelList" (a list: one row a room, its data the room id,
-// "selectAction" "selectChannel"), "pageOfChannelList", "playerList", "observeChannelBtn",
+// Children (by id, each required): "channelList" (a ChannelListWidget of room items whose
+// "selectAction" is "selectChannel"), "pageOfChannelList", "playerList", "observeChannelBtn",
 // "joinIndividualBtn", "joinTeamBtn"; the creation window "newCreateChannelWin" with
 // "channelTitleEdit", "selectedCarLabel", "privateChk", "channelPasswordEdit", "individualChk",
 // "teamChk", "numPlayersLabel", "numPlayersSpin", "numTeamsLabel", "numTeamsSpin",
@@ -27,6 +27,7 @@
 
 #include <cstdint>
 
+class ChannelListWidget;
 class CheckWidget;
 class ClientScene;
 class EditWidget;
@@ -67,6 +68,7 @@ public:
                            const ChannelInfo* entries);
     void OnLobbyPlayers(int count, const LobbyUser* users);
     ListWidget* GetLobbyPlayerList() { return playerList; }
+    ChannelListWidget* GetChannelList() const { return channelList; }
 
 private:
     void RequestPage(std::uint32_t wanted, bool byPlayer);
@@ -81,7 +83,7 @@ private:
     void Message(const char* key);
     void Wait();
 
-    ListWidget* channelList = nullptr;
+    ChannelListWidget* channelList = nullptr;
     LabelWidget* pageLabel = nullptr;
     ListWidget* playerList = nullptr;
     Widget* observeButton = nullptr;

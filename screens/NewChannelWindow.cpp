@@ -11,10 +11,16 @@
 #include "game/QuickRace.h"
 #include "net/GameSession.h"
 #include "game/CarStats.h"
+#include "core/ConfigValue.h"
+#include "core/DataRoot.h"
 #include "screens/ChannelPlayerWidget.h"
 #include "screens/GarageHost.h"
+#include "screens/PreviewWidget.h"
 #include "screens/RoomRules.h"
+#include "screens/RoomStage.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/PopupMenuWindow.h"
 #include "ui/SpinWidget.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
@@ -40,7 +46,44 @@ WindowManager* Windows()
     return GetUiWindowManager();
 }
 
+// The consumable item kinds by their letters: booster, and the two others.
+struct ItemKind {
+    char letter;
+    int partType;
+};
+constexpr ItemKind kItemKinds[] = {{'B', 36}, {'G', 38}, {'T', 39}};
+constexpr int kNoItemType = 45;
+
+template <class T>
+T* Optional(Widget* window, const char* name)
+{
+    return dynamic_cast<T*>(window->FindWidget(name));
+}
+
+std::string SetupKey(const RoomSlot& slot)
+{
+    std::string key = std::to_string(slot.carId);
+    for (std::uint32_t part : slot.parts)
+        key += "," + std::to_string(part);
+    for (const DecalSlot& decal : slot.decals)
+        if (decal.decalId != 0)
+            key += ";" + std::to_string(decal.decalId) + "@" + std::to_string(decal.location);
+    return key;
+}
+
 }  // namespace
+
+NewChannelWindow::NewChannelWindow() = default;
+
+NewChannelWindow::~NewChannelWindow()
+{
+    // A menu still open belongs to the window manager's popup slot until it goes.
+    WindowManager* windows = Windows();
+    if (windows && popupMenu && windows->GetPopup() == popupMenu.get())
+        windows->ClosePopup();
+    if (preview)
+        DetachWidget(preview);
+}
 
 void NewChannelWindow::Create(float x0, float y0, float x1, float y1)
 {
@@ -69,7 +112,57 @@ void NewChannelWindow::Eval(DataNode* node)
     RequireChild("waitingMatchCounterLabel", matchCounterLabel);
     startButton->SetEnabled(false);
     slotsButton->SetVisible(false);
+    numAisSpin = Optional<SpinWidget>(this, "numAIsSpin");
+    difficultySpin = Optional<SpinWidget>(this, "difficultySpin");
+    itemSlot1Spin = Optional<SpinWidget>(this, "itemSlot1Spin");
+    itemSlot2Spin = Optional<SpinWidget>(this, "itemSlot2Spin");
+    aidSpins[0] = Optional<SpinWidget>(this, "tractionControlSpin");
+    aidSpins[1] = Optional<SpinWidget>(this, "autoShiftSpin");
+    aidSpins[2] = Optional<SpinWidget>(this, "absSpin");
+    aidSpins[3] = Optional<SpinWidget>(this, "steerAidSpin");
+    normalSettingsWin = Optional<WindowWidget>(this, "normalRaceSettingsWin");
+    itemSettingsWin = Optional<WindowWidget>(this, "itemSettingsWin");
+    courseDescWin = Optional<WindowWidget>(this, "courseDescWin");
+    numLapInfoLabel = Optional<LabelWidget>(this, "numLapInfoLabel");
     CreateSeatCards(node);
+    // The stage's place in the window; without one the whole window.
+    const DataNode* bounds = node ? node->FindChild("previewBounds") : nullptr;
+    previewBounds[0] = bounds ? bounds->GetFloat("x", 0.0f) : 0.0f;
+    previewBounds[1] = bounds ? bounds->GetFloat("y", 0.0f) : 0.0f;
+    previewBounds[2] = bounds ? previewBounds[0] + bounds->GetFloat("width", 0.0f) : GetWidth();
+    previewBounds[3] = bounds ? previewBounds[1] + bounds->GetFloat("height", 0.0f) : GetHeight();
+    // The player menu of a seat card; without its definition the menu stays empty.
+    if (DataNode* menu = FindDefinitionById("popupMenuWindow", "channelPopup")) {
+        popupMenu = std::make_unique<PopupMenuWindow>();
+        popupMenu->Eval(menu);
+        popupMenu->SetActionTarget(this);
+    }
+    FillSettings();
+}
+
+void NewChannelWindow::FillSettings()
+{
+    GameSession* session = GetGameSession();
+    if (numAisSpin) {
+        numAisSpin->Clear();
+        for (int n = 1; n <= 11; ++n)
+            numAisSpin->AddItem(Number(n).c_str(), std::to_string(n).c_str());
+        if (session && session->GetAiCount() >= 1)
+            numAisSpin->SelectValue(std::to_string(session->GetAiCount()).c_str());
+    }
+    if (difficultySpin && session && difficultySpin->GetItemCount() > 0)
+        difficultySpin->SelectValue(std::to_string(session->GetAiDifficulty()).c_str());
+}
+
+void NewChannelWindow::SetPreview(PreviewWidget* widget)
+{
+    if (preview) {
+        LogError("SetPreview is called twice.");
+        return;
+    }
+    preview = widget;
+    if (preview)
+        AttachChild(preview, true);
 }
 
 void NewChannelWindow::CreateSeatCards(DataNode* node)
@@ -134,12 +227,52 @@ void NewChannelWindow::Show()
     LayOutSeatCards();
     if (session && collisionLabel)
         collisionLabel->SetText(LookupString(session->GetRoomFlagA() ? "str_exercise_game" : "str_normal_game"));
+    // The settings of the room's race type: the quick race's race length, opponents and aids;
+    // an online race's items.
+    const bool quick = session && (session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace);
+    if (normalSettingsWin)
+        normalSettingsWin->SetShown(quick);
+    if (itemSettingsWin)
+        itemSettingsWin->SetShown(session && !quick && session->GetGameMode() == kRoomTypeRace);
+    if (courseDescWin)
+        courseDescWin->SetVisible(false);
+    FillSettings();
+    if (session) {
+        const DrivingAids& aids = session->GetDrivingAids();
+        const std::string values[4] = {std::to_string(aids.tractionControl), aids.autoshift ? "on" : "off",
+                                       aids.abs ? "on" : "off", std::to_string(aids.steerAid)};
+        for (int n = 0; n < 4; ++n)
+            if (aidSpins[n] && aidSpins[n]->GetItemCount() > 0)
+                aidSpins[n]->SelectValue(values[n].c_str());
+    }
+    UpdateItemList();
+    for (std::string& setup : stageSetups)
+        setup.clear();
+    if (preview) {
+        // The shared stage stands in this window's place while the room is open.
+        if (GarageHost* host = FindGarageHost())
+            host->UnloadGarageCar();
+        preview->SetParent(this);
+        preview->SetBounds(previewBounds[0], previewBounds[1], previewBounds[2], previewBounds[3]);
+        preview->SetChannelStage("garage.Channel");
+        preview->ClearStage(16);
+        preview->SetVisible(true);
+        if (SceneManager* manager = GetSceneManager())
+            manager->AddUpdatedWidget(preview);
+    }
     Refresh();
     WindowWidget::Show();
 }
 
 void NewChannelWindow::Hide()
 {
+    if (preview) {
+        preview->RemoveSlotCars();
+        if (SceneManager* manager = GetSceneManager())
+            manager->RemoveUpdatedWidget(preview);
+    }
+    for (std::string& setup : stageSetups)
+        setup.clear();
     GameSession* session = GetGameSession();
     // Closing the window leaves the room, but not on the way to the room's race.
     if (session && session->IsInRoom() && !session->IsCourseLoading() && !raceRequested)
@@ -278,6 +411,7 @@ void NewChannelWindow::Refresh()
         if (widget)
             widget->SetVisible(visible);
     }
+    RefreshStage();
     const bool owner = session->IsRoomOwner();
     const bool race = session->GetGameMode() == kRoomTypeRace;
     if (leftCourseButton)
@@ -306,6 +440,40 @@ void NewChannelWindow::Refresh()
     RefreshCourse();
 }
 
+void NewChannelWindow::RefreshStage()
+{
+    GameSession* session = GetGameSession();
+    if (!session || !preview || preview->GetStageKind() != PreviewWidget::kChannelStage)
+        return;
+    const RoomSlot* slots = session->GetRoomSlots();
+    const int limit = std::min(static_cast<int>(session->GetPlayerLimit()), kCards);
+    for (int seat = 0; seat < kCards; ++seat) {
+        const RoomSlot& slot = slots[seat];
+        if (seat >= limit || slot.state != kSlotTaken || slot.carId == 0) {
+            preview->RemoveSlotCar(seat);
+            stageSetups[seat].clear();
+            continue;
+        }
+        // Only a seat whose car setup changed gets a new car; a ready toggle loads nothing.
+        const std::string key = SetupKey(slot);
+        if (key != stageSetups[seat] || !preview->GetSlotCar(seat)) {
+            std::vector<std::uint32_t> decals;
+            decals.reserve(2 * kDecalSlotCount);
+            for (const DecalSlot& decal : slot.decals) {
+                decals.push_back(decal.decalId);
+                decals.push_back(decal.location);
+            }
+            ShowSeatCar(*preview, seat, static_cast<int>(slot.carId), slot.parts, kPartTypeCount, decals.data(),
+                        kDecalSlotCount);
+            stageSetups[seat] = key;
+        }
+        if (seat == session->GetOwnerSlot() || slot.ready)
+            preview->ShowSlotCarNormal(seat);
+        else
+            preview->ShowSlotCarSilhouette(seat);
+    }
+}
+
 void NewChannelWindow::RefreshCourse()
 {
     const GameSession* session = GetGameSession();
@@ -318,6 +486,7 @@ void NewChannelWindow::RefreshCourse()
     const bool jump = course && course->IsJumpMode();
     const bool owner = session->IsRoomOwner();
     if (lapsSpin) {
+        // One item a race stage, shown from 1.
         const int stages = session->GetStageCount();
         if (stages != shownStages) {
             shownStages = stages;
@@ -325,12 +494,51 @@ void NewChannelWindow::RefreshCourse()
             for (int stage = 0; stage < stages; ++stage)
                 lapsSpin->AddItem(Number(stage + 1).c_str(), std::to_string(stage).c_str());
         }
-        lapsSpin->SelectValue(std::to_string(session->GetStage()).c_str());
+        if (stages > 0)
+            lapsSpin->SelectValue(std::to_string(std::clamp(session->GetStage(), 0, stages - 1)).c_str());
         lapsSpin->SetVisible(owner && !jump && stages > 0);
     }
     if (lapsLabel) {
+        // The owner reads the race length from the spin, everybody else from the label.
         lapsLabel->SetText(Number(static_cast<long>(session->GetLapCount())) + u" " + Copy(LookupString("str_num_laps")));
-        lapsLabel->SetVisible(!jump);
+        lapsLabel->SetVisible(!jump && !(owner && lapsSpin && lapsSpin->IsVisible()));
+    }
+    if (numLapInfoLabel) {
+        const int carClass = static_cast<int>(session->GetSelectedCarClass());
+        const std::u16string text = Copy(LookupString("str_num_laps")) + u" " +
+                                    Number(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
+                                                                    std::max(0, session->GetStage()))) +
+                                    u" / " +
+                                    Number(session->ComputeLapCount(static_cast<int>(session->GetCourseId()), carClass,
+                                                                    std::max(0, session->GetStageCount() - 1)));
+        numLapInfoLabel->SetText(text);
+        numLapInfoLabel->SetVisible(!jump && !(course && course->IsRandom()));
+    }
+    // The course's description window.
+    const DataNode* root = GetDataRoot();
+    const DataNode* data = name && root ? root->Find(name) : nullptr;
+    if (auto* label = Optional<LabelWidget>(this, "courseName2Label"))
+        label->SetText(name ? LookupString(name) : u"");
+    if (auto* list = Optional<ListWidget>(this, "courseDescList")) {
+        list->Clear();
+        if (name)
+            list->AddItem(LookupString((std::string(name) + ".desc").c_str()));
+    }
+    auto* difficulty = Optional<LabelWidget>(this, "courseDifficultyLabel");
+    auto* length = Optional<LabelWidget>(this, "courseLengthLabel");
+    if (course && course->IsRandom()) {
+        if (difficulty)
+            difficulty->SetText(u"");
+        if (length)
+            length->SetText(u"");
+    } else if (data) {
+        if (difficulty)
+            difficulty->SetText(LookupString(("str_difficulty" + std::to_string(data->GetInt("difficulty", 3))).c_str()));
+        if (length) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.1f km", static_cast<double>(data->GetFloat("length", 0.0f)));
+            length->SetText(Utf8ToUtf16(text));
+        }
     }
 }
 
@@ -396,6 +604,21 @@ bool NewChannelWindow::StartOrReady()
             host->ShowMessage(LookupString("str_must_select_ch_car"), 0);
         return false;
     }
+    // The two item choices go into the own seat: one part id a kind, 0 none.
+    if (itemSettingsWin && itemSettingsWin->IsVisible() && (itemSlot1Spin || itemSlot2Spin)) {
+        int ids[3] = {};
+        for (SpinWidget* spin : {itemSlot1Spin, itemSlot2Spin}) {
+            int type = 0, id = 0;
+            if (spin && spin->GetSelection() >= 0 && ParseItemValue(spin->GetItemValue(spin->GetSelection()), type, id))
+                for (int k = 0; k < 3; ++k)
+                    if (kItemKinds[k].partType == type)
+                        ids[k] = id;
+        }
+        for (int k = 0; k < 3; ++k)
+            session->SetSeatPart(static_cast<std::uint32_t>(kItemKinds[k].partType), static_cast<std::uint32_t>(ids[k]));
+    }
+    if (owner || !ready)
+        ApplyDrivingAids();
     if (owner) {
         if (!IsStartEnabled())
             return false;
@@ -462,6 +685,18 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
             lapsSpin->GetSelection() >= 0)
             session->SetRaceStage(std::atoi(lapsSpin->GetItemValue(lapsSpin->GetSelection())));
     } else if (is("movePlayer")) {
+    } else if (is("highlightPlayer") || is("unHighlightPlayer")) {
+        const int seat = std::atoi(action->ChildName(0, "-1"));
+        const RoomSlot* slots = session ? session->GetRoomSlots() : nullptr;
+        if (preview && slots && seat >= 0 && seat < kCards && slots[seat].state == kSlotTaken) {
+            const bool lit = seat == session->GetOwnerSlot() || slots[seat].ready;
+            if (is("highlightPlayer") && lit)
+                preview->HighlightSlotCar(seat);
+            else if (lit)
+                preview->ShowSlotCarNormal(seat);
+            else
+                preview->ShowSlotCarSilhouette(seat);
+        }
     } else if (is("popupPlayer")) {
         // A seat of the action's text: anything but a player seat is no seat to ask about.
         const char* text = action->ChildName(0, "");
@@ -472,7 +707,24 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
             return true;
         }
         popupSeat = static_cast<int>(seat);
-        return WindowWidget::HandleAction(source, action);
+        ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(action->ChildName(1, "0"))),
+                       static_cast<float>(std::atof(action->ChildName(2, "0"))));
+    } else if (is("popupMessage")) {
+        OnPopupMessage(action->ChildName(0, ""));
+    } else if (is("openCourseDescWin")) {
+        if (courseDescWin) {
+            RefreshCourse();
+            if (WindowManager* windows = Windows())
+                windows->OpenModal(courseDescWin);
+        }
+    } else if (is("changeNumAIs")) {
+        if (session && numAisSpin && numAisSpin->GetSelection() >= 0)
+            session->SetAiCount(std::atoi(numAisSpin->GetItemValue(numAisSpin->GetSelection())));
+    } else if (is("changeDifficulty")) {
+        if (session && difficultySpin && difficultySpin->GetSelection() >= 0)
+            session->SetAiDifficulty(std::atoi(difficultySpin->GetItemValue(difficultySpin->GetSelection())));
+    } else if (is("itemSlotChanged")) {
+        OnItemSlotChanged(std::atoi(action->ChildName(0, "0")));
     } else if (is("exitRoom")) {
         // Back to the lobby online; offline to the menu the room was made from.
         const bool offline = session && session->IsOffline();
@@ -502,4 +754,201 @@ void NewChannelWindow::CheckSelectedCar()
             host->ShowMessage(LookupString("str_must_select_ch_car"), 0);
     }
     Refresh();
+}
+
+// --- The player menu ---------------------------------------------------------------------------
+
+void NewChannelWindow::ShowPlayerMenu(int seat, float x, float y)
+{
+    GameSession* session = GetGameSession();
+    if (!session || !popupMenu || seat < 0 || seat >= kCards || session->GetRoomSlots()[seat].state != kSlotTaken)
+        return;
+    // Nobody whispers to, befriends, mutes or rules over their own seat.
+    const bool self = seat == session->GetMySlot();
+    const bool owner = session->IsRoomOwner();
+    popupMenu->SetItemEnabled("whisper", !self);
+    popupMenu->SetItemEnabled("addFriend", !self);
+    popupMenu->SetItemEnabled("addMute", !self);
+    // Passing the room on has no request: the item stays disabled.
+    popupMenu->SetItemEnabled("changeChOwner", false);
+    popupMenu->SetItemEnabled("kick", !self && owner);
+    popupMenu->SetItemEnabled("ban", !self && owner);
+    popupMenu->Popup(x, y);
+}
+
+void NewChannelWindow::OnPopupMessage(const char* item)
+{
+    GameSession* session = GetGameSession();
+    const std::string word = item ? item : "";
+    if (!session || popupSeat < 0 || popupSeat >= kCards)
+        return;
+    const char16_t* name = session->GetRoomSlots()[popupSeat].name;
+    if (word == "playerInfo") {
+        session->RequestPlayerProfile(name);
+    } else if (word == "whisper") {
+        if (GarageHost* host = FindGarageHost())
+            host->StartWhisper(name);
+    } else if (word == "addFriend" || word == "addMute") {
+        session->EditCommunityList(word == "addFriend" ? 0 : 1, 0, name);
+    } else if (word == "kick") {
+        if (session->IsRoomOwner())
+            session->KickPlayer(name);
+    } else if (word == "ban") {
+        if (session->IsRoomOwner())
+            session->BanPlayer(name);
+    } else if (word == "changeChOwner") {
+        // No request passes the room on.
+    } else {
+        LogError("unknown popup message %s", word.c_str());
+    }
+}
+
+// --- Items and driving aids --------------------------------------------------------------------
+
+bool NewChannelWindow::ParseItemValue(const char* value, int& partType, int& partId)
+{
+    partType = kNoItemType;
+    partId = 0;
+    if (!value || std::strcmp(value, "N0") == 0)
+        return true;
+    const char* digits = value + 1;
+    if (!value[0] || !*digits)
+        return false;
+    for (const char* c = digits; *c; ++c)
+        if (*c < '0' || *c > '9' || c - digits > 8)
+            return false;
+    for (const ItemKind& kind : kItemKinds) {
+        if (kind.letter == value[0]) {
+            partType = kind.partType;
+            partId = std::atoi(digits);
+            return true;
+        }
+    }
+    return false;
+}
+
+void NewChannelWindow::FillItemSpin(SpinWidget* spin, int excludedType)
+{
+    if (!spin)
+        return;
+    const std::string remembered = spin->GetSelection() >= 0 ? spin->GetItemValue(spin->GetSelection()) : "N0";
+    spin->Clear();
+    spin->AddItem(LookupString("str_not_use_item"), "N0");
+    spin->SelectValue("N0");
+    for (const auto& choice : itemChoices) {
+        int type = 0, id = 0;
+        ParseItemValue(choice.second.c_str(), type, id);
+        if (type == excludedType)
+            continue;
+        spin->AddItem(choice.first.c_str(), choice.second.c_str());
+        if (choice.second == remembered)
+            spin->SelectValue(remembered.c_str());
+    }
+}
+
+void NewChannelWindow::UpdateItemList()
+{
+    itemChoices.clear();
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    for (const ItemKind& kind : kItemKinds) {
+        // The booster only where the room allows it.
+        if (kind.partType == 36 && !session->GetRoomFlagD())
+            continue;
+        std::vector<OwnedPart> owned;
+        session->ListOwnedItems(static_cast<std::uint32_t>(kind.partType), owned);
+        std::vector<std::uint32_t> seen;
+        for (const OwnedPart& part : owned) {
+            if (std::find(seen.begin(), seen.end(), part.partId) != seen.end())
+                continue;
+            seen.push_back(part.partId);
+            const std::uint32_t count = session->CountOwnedParts(part.partType, part.partId);
+            if (count == 0)
+                continue;
+            const char* typeName = IdCatalog::NameOf("partType", kind.partType);
+            const char* partName = typeName ? IdCatalog::NameOf(typeName, static_cast<int>(part.partId)) : nullptr;
+            std::u16string text = Copy(LookupString((std::string(partName ? partName : "") + "_desc_short").c_str())) +
+                                  u" x" + Number(count);
+            if (text.size() > 255)
+                text.resize(255);
+            itemChoices.emplace_back(text, std::string(1, kind.letter) + std::to_string(part.partId));
+        }
+    }
+    // The stored choices: unknown, no longer owned or used up is no item; one kind in both
+    // slots keeps the first.
+    std::string stored[2];
+    int types[2] = {kNoItemType, kNoItemType};
+    const char* keys[2] = {"itemSlot1", "itemSlot2"};
+    for (int n = 0; n < 2; ++n) {
+        ConfigValue* config = GetConfigValue(keys[n]);
+        const std::string value = config->IsAssigned() ? config->GetString() : "N0";
+        int type = 0, id = 0;
+        if (!ParseItemValue(value.c_str(), type, id)) {
+            LogError("NewChannelWindow: an item choice that is no item; %s=%s", keys[n], value.c_str());
+            type = kNoItemType;
+        }
+        bool offered = false;
+        for (const auto& choice : itemChoices)
+            offered = offered || choice.second == value;
+        if (type != kNoItemType && offered) {
+            stored[n] = value;
+            types[n] = type;
+        }
+    }
+    if (types[0] != kNoItemType && types[0] == types[1]) {
+        stored[1].clear();
+        types[1] = kNoItemType;
+    }
+    if (itemSlot1Spin) {
+        itemSlot1Spin->Clear();
+        FillItemSpin(itemSlot1Spin, types[1]);
+        itemSlot1Spin->SelectValue(stored[0].empty() ? "N0" : stored[0].c_str());
+    }
+    if (itemSlot2Spin) {
+        itemSlot2Spin->Clear();
+        FillItemSpin(itemSlot2Spin, types[0]);
+        itemSlot2Spin->SelectValue(stored[1].empty() ? "N0" : stored[1].c_str());
+    }
+}
+
+void NewChannelWindow::OnItemSlotChanged(int n)
+{
+    if (n != 1 && n != 2)
+        return;
+    SpinWidget* changed = n == 1 ? itemSlot1Spin : itemSlot2Spin;
+    SpinWidget* other = n == 1 ? itemSlot2Spin : itemSlot1Spin;
+    if (!changed || changed->GetSelection() < 0)
+        return;
+    const std::string value = changed->GetItemValue(changed->GetSelection());
+    GetConfigValue(n == 1 ? "itemSlot1" : "itemSlot2")->SetString(value.c_str());
+    int type = 0, id = 0;
+    ParseItemValue(value.c_str(), type, id);
+    FillItemSpin(other, type);
+}
+
+void NewChannelWindow::ApplyDrivingAids()
+{
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    auto value = [this](int n) -> std::string {
+        return aidSpins[n] && aidSpins[n]->GetSelection() >= 0 ? aidSpins[n]->GetItemValue(aidSpins[n]->GetSelection())
+                                                              : "";
+    };
+    DrivingAids aids = session->GetDrivingAids();
+    if (aidSpins[0])
+        aids.tractionControl = std::atoi(value(0).c_str());
+    if (aidSpins[1])
+        aids.autoshift = value(1) == "on";
+    if (aidSpins[2])
+        aids.abs = value(2) == "on";
+    if (aidSpins[3])
+        aids.steerAid = std::atoi(value(3).c_str());
+    aids.stabilityControl = 0;
+    GetConfigValue("tractionControl")->SetInt(aids.tractionControl);
+    GetConfigValue("autoshift")->SetBool(aids.autoshift != 0);
+    GetConfigValue("abs")->SetBool(aids.abs != 0);
+    GetConfigValue("steerAid")->SetInt(aids.steerAid);
+    session->SetDrivingAids(aids);
 }

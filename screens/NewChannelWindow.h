@@ -23,10 +23,14 @@
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class ChannelPlayerWidget;
 class LabelWidget;
+class PopupMenuWindow;
 class PreviewWidget;
 class SpinWidget;
 struct RaceRecord;
@@ -39,7 +43,8 @@ public:
     static constexpr int kCountdownStarts = -2;
     static constexpr int kCards = 12;             // one a player seat
 
-    NewChannelWindow() = default;
+    NewChannelWindow();
+    ~NewChannelWindow() override;
 
     void Create(float x0, float y0, float x1, float y1) override;
     void Eval(DataNode* node) override;
@@ -67,14 +72,25 @@ public:
     bool StartOrReady();
 
     // What the garage scene asks of the race room.
-    void SetPreview(PreviewWidget*) {}
+    // The shared 3-D stage: the seated players' cars stand on it while the room is open.
+    void SetPreview(PreviewWidget* widget);
+    PreviewWidget* GetPreview() const { return preview; }
+    PopupMenuWindow* GetPlayerMenu() const { return popupMenu.get(); }
     void ResetPlayedRandomCourse() {}
     void SetRefresh() { dirty = true; }
     void ShowBestRecords(std::uint32_t, int, const RaceRecord*) {}
     // The server refused or delayed the start: 1 not ready, 2 teams unmatched, 4 waiting for a
     // match (a 20-second countdown that closes itself); others change nothing.
     void OnGameStartFailed(int code);
-    void UpdateItemList() {}
+    // The consumable items the player owns, offered in the two item spins (an online race).
+    void UpdateItemList();
+    // The item spin n (1 or 2) changed: stored, and the other spin offers every other kind.
+    void OnItemSlotChanged(int n);
+    // The quick race's driving-aid spins become the configuration and the session's aids.
+    void ApplyDrivingAids();
+    // An item value ("B36", "G38", "T39"; "N0" none): false (logged once by the caller's key)
+    // for anything else.
+    static bool ParseItemValue(const char* value, int& partType, int& partId);
     // The player's car after the car change window closed: the room is told, the cards refreshed.
     void CheckSelectedCar();
 
@@ -86,6 +102,12 @@ private:
     void CreateSeatCards(DataNode* node);
     void LayOutSeatCards();
     void SetSlotsButton(bool someClosed);
+    // The stage cars: a seat whose car setup changed gets a new car; the looks follow ready.
+    void RefreshStage();
+    void ShowPlayerMenu(int seat, float x, float y);
+    void OnPopupMessage(const char* item);
+    void FillItemSpin(SpinWidget* spin, int excludedType);
+    void FillSettings();
     void SystemLine(const char* key);
     void Wait();
 
@@ -105,6 +127,20 @@ private:
     WindowWidget* matchWindow = nullptr;
     LabelWidget* matchCounterLabel = nullptr;
 
+    SpinWidget* numAisSpin = nullptr;        // the quick race's settings (optional children)
+    SpinWidget* difficultySpin = nullptr;
+    SpinWidget* itemSlot1Spin = nullptr;     // the online race's items (optional children)
+    SpinWidget* itemSlot2Spin = nullptr;
+    SpinWidget* aidSpins[4] = {};            // traction, shift, ABS, steering
+    WindowWidget* normalSettingsWin = nullptr;
+    WindowWidget* itemSettingsWin = nullptr;
+    WindowWidget* courseDescWin = nullptr;
+    LabelWidget* numLapInfoLabel = nullptr;
+    PreviewWidget* preview = nullptr;        // not owned
+    float previewBounds[4] = {};
+    std::unique_ptr<PopupMenuWindow> popupMenu;
+    std::string stageSetups[kCards];         // the setup each stage car was built from
+    std::vector<std::pair<std::u16string, std::string>> itemChoices;   // text, value
     std::string shown;
     ChannelPlayerWidget* cards[kCards] = {};      // owned as children
     float cardMargin = 20.0f;

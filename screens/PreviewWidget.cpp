@@ -9,6 +9,7 @@
 #include "core/Quaternion.h"
 #include "device/InputEvent.h"
 #include "game/CarStats.h"
+#include "game/RaceWorld.h"
 #include "render/Camera.h"
 #include "render/CameraOrbit.h"
 #include "render/Light.h"
@@ -22,7 +23,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -244,6 +247,9 @@ void PreviewWidget::ClearStage(int mask)
 {
     if (mask & 16)
         RemoveCar();
+    // Slot cars never outlive the stage they stand on.
+    if (mask == 127)
+        RemoveSlotCars();
     if (mask == 127 && env)
         env->RemoveAllEntities();
 }
@@ -420,6 +426,85 @@ void PreviewWidget::Draw()
     if (!IsShown() || gRewardCarShowing)
         return;
     EnvironmentWidget::Draw();
+}
+
+// --- The race room's cars --------------------------------------------------------------------------
+
+bool PreviewWidget::ShowSlotCar(const CarPhysicsData& data, int slot)
+{
+    if (slot < 0 || slot >= kSlotCars)
+        return false;
+    if (stageKind != kChannelStage || !stageNode) {
+        LogError("There isn't a stage or A type of stage isn't channel");
+        return false;
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "Grid%02d", slot + 1);
+    if (!stageNode->FindLocator(name)) {
+        LogError("Cannot find Connection point(%s)", name);
+        return false;
+    }
+    RemoveSlotCar(slot);
+    if (!env)
+        return false;
+    ++slotCarLoads;
+    auto newCar = std::make_unique<Car>();
+    if (!newCar->Load(data.installed, false)) {
+        LogError("Cannot load car");
+        return false;
+    }
+    newCar->ComputeGrade();
+    Entity* entity = env->CreateEntity(kEntityDynamic);
+    if (!entity)
+        return false;
+    if (PhysicsActor* actor = entity->GetActor())
+        actor->SetGravityEnabled(false);
+    entity->SetShadowMode(1);
+    newCar->AttachToEntity(entity);
+    newCar->SetPartVisible(kHiddenPartType, false);
+    newCar->SetSoundEnabled(false);
+    const std::vector<GridSlot> grid = CourseGrid(stageNode.Get(), false, slot + 1);
+    const GridSlot& place = grid[static_cast<std::size_t>(slot)];
+    newCar->PlaceAt(env, kPlaceFitWheels, place.position + Vector3{0.0f, 0.0f, 0.1f}, place.orientation, Vector3{},
+                    Vector3{});
+    slotCars[slot] = newCar.release();
+    return true;
+}
+
+void PreviewWidget::RemoveSlotCar(int slot)
+{
+    Car* old = GetSlotCar(slot);
+    if (!old)
+        return;
+    Entity* entity = old->DetachFromEntity();
+    if (entity && env)
+        env->RemoveEntity(entity);
+    delete old;
+    slotCars[slot] = nullptr;
+}
+
+void PreviewWidget::RemoveSlotCars()
+{
+    for (int slot = 0; slot < kSlotCars; ++slot)
+        RemoveSlotCar(slot);
+}
+
+void PreviewWidget::HighlightSlotCar(int slot)
+{
+    if (Car* slotCar = GetSlotCar(slot))
+        slotCar->SetTint(Vector4{1.0f, 0.9f, 0.55f, 1.0f}, Vector4{1.0f, 0.9f, 0.55f, 1.0f});
+}
+
+void PreviewWidget::ShowSlotCarSilhouette(int slot)
+{
+    if (Car* slotCar = GetSlotCar(slot))
+        slotCar->SetSilhouetteLook();
+}
+
+void PreviewWidget::ShowSlotCarNormal(int slot)
+{
+    if (Car* slotCar = GetSlotCar(slot))
+        slotCar->RestoreNormalLook();
 }
 
 // --- The window ------------------------------------------------------------------------------------

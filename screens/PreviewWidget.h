@@ -81,6 +81,18 @@ public:
     // The lift's turning axis in stage space (its "center"), or the origin without one.
     bool GetLiftCenter(Vector3& centre) const;
 
+    // The race room's cars, one a player seat (0..11), each on the stage's "Grid%02d" (seat + 1);
+    // only on the race-room stage. The looks: highlighted, a silhouette (not ready), normal.
+    bool ShowSlotCar(const CarPhysicsData& data, int slot);
+    void RemoveSlotCar(int slot);
+    void RemoveSlotCars();
+    void HighlightSlotCar(int slot);
+    void ShowSlotCarSilhouette(int slot);
+    void ShowSlotCarNormal(int slot);
+    Car* GetSlotCar(int slot) const { return slot >= 0 && slot < kSlotCars ? slotCars[slot] : nullptr; }
+    // Cars loaded onto seats so far (a room refresh loads only the seats whose car changed).
+    int GetSlotCarLoads() const { return slotCarLoads; }
+
 private:
     void LoadStage(const char* path, const char* missingText);
 
@@ -101,6 +113,8 @@ private:
     float cameraFov = 45.0f;
     std::int32_t screenRect[4] = {};
     bool staffLogged = false;
+    Car* slotCars[kSlotCars] = {};           // owned; the race room's cars
+    int slotCarLoads = 0;
 };
 
 class PreviewWindow : public WindowWidget {

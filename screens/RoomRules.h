@@ -64,3 +64,7 @@ const char* CheckRoomCreation(const RoomCreation& input, const AbuseFilter& filt
 // and the first course of the session's list; false (logged) for a race type that makes no room
 // here (the quick race makes its own).
 bool MakeRoomSettings(GameSession& session, const RoomCreation& input, ChannelSettings& settings);
+
+// The car grade (0..5, 6 none) of a performance rating by the grade thresholds of the data
+// ("channel.carGrade"): the first grade whose threshold is not above the rating.
+int CarGradeOfRating(int rating);

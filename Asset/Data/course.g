@@ -4,6 +4,8 @@
 harbourLoop
     # The level of its reward bonus (reward.courseBonus).
     difficulty 1
+    # The lap length shown in the race room, km.
+    length 2.4
     folder Course/HarbourLoop
     icon icon.tex
     skyBox harbourSky
@@ -75,6 +77,8 @@ harbourLoop
 pineValley
     # The level of its reward bonus (reward.courseBonus).
     difficulty 2
+    # The lap length shown in the race room, km.
+    length 3.1
     folder Course/PineValley
     icon icon.tex
     skyBox valleySky
@@ -110,6 +114,8 @@ pineValley
 nightCity
     # The level of its reward bonus (reward.courseBonus).
     difficulty 3
+    # The lap length shown in the race room, km.
+    length 2.8
     folder Course/NightCity
     icon icon.tex
     skyBox citySky

@@ -5215,24 +5215,36 @@ client
         bounds ( x 216, y 8, width 800, height 712 )
         background ( tiledImage ( ref windowFrame ) )
         label ( id channelListTitle, bounds ( x 16, y 672, width 768, height 28 ), align center, text "${str_channel_list_title}", shadow drop )
-        label ( bounds ( x 16, y 644, width 560, height 22 ), font default_small, text "${str_channel_columns}" )
-        list
+        # Two columns of four rooms; a click chooses a room, a double click joins it.
+        channelListWidget
             id channelList
             bounds ( x 16, y 300, width 560, height 340 )
-            margin ( x 6, y 2 )
-            rowHeight 26
-            font default_small
-            retainSel
-            bgColor "#0A1018FF"
             background ( color "#0A101880" )
             border thinGrayFlat
-            column ( type string, width 36 )
-            column ( type string, width 10 )
-            column ( type string, width 22 )
-            column ( type string, width 22 )
-            column ( type string, width 10 )
-            grid ( color1 "#FFFFFF14", color2 "#00000028" )
+            itemType channel
+            size ( x 270, y 79 )
+            margin ( left 6, right 6, top 6, bottom 6, columnGab 8, rowGab 4 )
             selectAction ( selectChannel )
+            listItem
+                action ( joinChannel )
+                defaultItem ( listItemDef ( normal ( color "#1C2A3AFF" ), over ( color "#2A3E56FF" ), select ( color "#3A5A7AFF" ) ) )
+                backgroundItem ( listItemDef ( normal ( color "#10161EFF" ), over ( color "#10161EFF" ), select ( color "#10161EFF" ) ) )
+                normalItem ( listItemDef ( normal ( color "#1C2A3AFF" ), over ( color "#2A3E56FF" ), select ( color "#3A5A7AFF" ) ) )
+                difficultyItem ( listItemDef ( normal ( color "#3A2A1CFF" ), over ( color "#563E2AFF" ), select ( color "#7A5A3AFF" ) ) )
+                easyItem ( listItemDef ( normal ( color "#1C3A2AFF" ), over ( color "#2A563EFF" ), select ( color "#3A7A5AFF" ) ) )
+                overItem ( listItemDef ( normal ( color "#3A1C1CFF" ), over ( color "#562A2AFF" ), select ( color "#7A3A3AFF" ) ) )
+                underItem ( listItemDef ( normal ( color "#2A2A2AFF" ), over ( color "#3E3E3EFF" ), select ( color "#5A5A5AFF" ) ) )
+                unlimited ( listItemDef ( normal ( color "#2A1C3AFF" ), over ( color "#3E2A56FF" ), select ( color "#5A3A7AFF" ) ) )
+                execiseItem ( listItemDef ( normal ( color "#1C3A3AFF" ), over ( color "#2A5656FF" ), select ( color "#3A7A7AFF" ) ) )
+                label ( id courseImageItem, bounds ( x 4, y 4, width 71, height 71 ), text "" )
+                label ( id titleItem, bounds ( x 82, y 50, width 158, height 24 ), font default_small, text "" )
+                label ( id courseItem, bounds ( x 82, y 28, width 158, height 20 ), font default_small, text "" )
+                card ( id ownerClassItem, bounds ( x 82, y 6, width 18, height 18 ), cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF ) )
+                card ( id minLimitItem, bounds ( x 108, y 6, width 18, height 18 ), cardDef ( tutorial license0Image, beginner license1Image, rookie license2Image, amateur license3Image, pro license4Image, master license5Image ) )
+                card ( id maxLimitItem, bounds ( x 130, y 6, width 18, height 18 ), cardDef ( tutorial license0Image, beginner license1Image, rookie license2Image, amateur license3Image, pro license4Image, master license5Image ) )
+                label ( id privateKeyImageItem, bounds ( x 246, y 54, width 18, height 18 ), text "", background ( image ( ref channelLockImage ) ) )
+                label ( id boosterImageItem, bounds ( x 246, y 32, width 18, height 18 ), text "", background ( image ( ref channelBoosterImage ) ) )
+                label ( id teamImageItem, bounds ( x 246, y 10, width 18, height 18 ), text "", background ( image ( ref channelTeamImage ) ) )
         label ( bounds ( x 592, y 644, width 192, height 22 ), font default_small, text "${str_lobby_players}" )
         list
             id playerList
@@ -5313,7 +5325,11 @@ client
     newChannelWindow
         id newChannelWin
         bounds ( x 216, y 8, width 800, height 712 )
-        background ( tiledImage ( ref windowFrame ) )
+        # Opaque: nothing of the garage shows through the room.
+        background ( color "#121A24FF" )
+        border thinGrayFlat
+        # The stage of the seated players' cars, below the cards and beside the settings.
+        previewBounds ( x 200, y 60, width 584, height 300 )
         label ( id channelTitleLabel, bounds ( x 284, y 672, width 232, height 28 ), align center, text "", shadow drop )
         label ( id roomRulesLabel, bounds ( x 284, y 644, width 232, height 22 ), align center, font default_small, text "" )
         channelPlayerData
@@ -5323,6 +5339,7 @@ client
                 bounds ( x 0, y 0, width 264, height 72 )
                 normalBackground ( color "#0A1018FF" )
                 ownerBackground ( color "#4A3410FF" )
+                openBackground ( composite ( color "#1C2A3A80", staticText ( font default_small, align ( h center, v middle ), str "${str_room_seat_open}" ) ) )
                 dimmer ( normal 0.8, over 1.0 )
                 name ( bounds ( x 44, y 38, width 212, height 26 ), staticText ( font default, align ( h left, v middle ) ) )
                 myCar ( bounds ( x 236, y 10, width 20, height 20 ), image ( ref checkTick ) )
@@ -5333,6 +5350,8 @@ client
         spin ( id currentLapsSpin, bounds ( x 340, y 520, width 120, height 28 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumLaps ) )
         button ( id rightCourseSelectBtn, bounds ( x 468, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( showNextCourse ) )
         label ( id currentLapsLabel, bounds ( x 296, y 488, width 208, height 24 ), align center, font default_small, text "" )
+        label ( id numLapInfoLabel, bounds ( x 296, y 464, width 208, height 22 ), align center, font default_small, text "" )
+        button ( id courseInfoBtn, bounds ( x 330, y 612, width 140, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_course_info}", noSound, action ( openCourseDescWin ) )
         label ( id chUnlimitedLabel, bounds ( x 296, y 440, width 208, height 22 ), align center, font default_small, text "" )
         label ( id chCarCollisionLabel, bounds ( x 296, y 416, width 208, height 22 ), align center, font default_small, text "" )
         label ( id itemSlotDesc, bounds ( x 296, y 392, width 208, height 22 ), align center, font default_small, text "" )
@@ -5340,6 +5359,52 @@ client
         button ( id changeSlotsBtn, bounds ( x 350, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close_slots}", noSound, action ( closeSlots ) )
         button ( id startBtn, bounds ( x 520, y 16, width 120, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
         button ( id exitBtn, bounds ( x 656, y 16, width 128, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
+        # The quick race's settings: opponents and driving aids.
+        window
+            id normalRaceSettingsWin
+            bounds ( x 16, y 60, width 176, height 300 )
+            background ( color "#0A1018C0" )
+            border thinGrayFlat
+            invisible
+            label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_settings}" )
+            label ( bounds ( x 8, y 236, width 76, height 24 ), font default_small, text "${str_num_ais}" )
+            spin ( id numAIsSpin, bounds ( x 86, y 236, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ) )
+            label ( bounds ( x 8, y 204, width 76, height 24 ), font default_small, text "${str_ai_difficulty}" )
+            spin ( id difficultySpin, bounds ( x 86, y 204, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeDifficulty ), item ( text "${str_difficulty1}", value 1 ), item ( text "${str_difficulty2}", value 2 ), item ( text "${str_difficulty3}", value 3 ) )
+            label ( bounds ( x 8, y 172, width 76, height 24 ), font default_small, text "${str_traction_control}" )
+            spin ( id tractionControlSpin, bounds ( x 86, y 172, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 140, width 76, height 24 ), font default_small, text "${str_auto_shift}" )
+            spin ( id autoShiftSpin, bounds ( x 86, y 140, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 108, width 76, height 24 ), font default_small, text "${str_abs}" )
+            spin ( id absSpin, bounds ( x 86, y 108, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 76, width 76, height 24 ), font default_small, text "${str_steer_aid}" )
+            spin ( id steerAidSpin, bounds ( x 86, y 76, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
+        # An online race's consumable items, one kind a slot.
+        window
+            id itemSettingsWin
+            bounds ( x 16, y 60, width 176, height 300 )
+            background ( color "#0A1018C0" )
+            border thinGrayFlat
+            invisible
+            label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_items}" )
+            label ( bounds ( x 8, y 236, width 160, height 24 ), font default_small, text "${str_item_slot1}" )
+            spin ( id itemSlot1Spin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 1 ) )
+            label ( bounds ( x 8, y 172, width 160, height 24 ), font default_small, text "${str_item_slot2}" )
+            spin ( id itemSlot2Spin, bounds ( x 8, y 144, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 2 ) )
+        # The course's description, opened by "courseInfoBtn".
+        window
+            id courseDescWin
+            bounds ( x 200, y 200, width 400, height 300 )
+            background ( color "#121A24FF" )
+            border thinGrayFlat
+            invisible
+            label ( id courseName2Label, bounds ( x 16, y 260, width 368, height 28 ), align center, text "" )
+            label ( bounds ( x 16, y 224, width 120, height 22 ), font default_small, text "${str_course_difficulty}" )
+            label ( id courseDifficultyLabel, bounds ( x 140, y 224, width 244, height 22 ), font default_small, text "" )
+            label ( bounds ( x 16, y 198, width 120, height 22 ), font default_small, text "${str_course_length}" )
+            label ( id courseLengthLabel, bounds ( x 140, y 198, width 244, height 22 ), font default_small, text "" )
+            list ( id courseDescList, bounds ( x 16, y 64, width 368, height 126 ), margin ( x 4, y 2 ), rowHeight 22, font default_small, column ( type string, width 100 ) )
+            button ( id courseDescCloseBtn, bounds ( x 140, y 16, width 120, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeModal ) )
         window
             id newWaitingMatchWin
             bounds ( x 362, y 320, width 300, height 120 )
@@ -5347,8 +5412,31 @@ client
             invisible
             label ( bounds ( x 16, y 70, width 268, height 28 ), align center, text "${str_game_waiting_match}" )
             label ( id waitingMatchCounterLabel, bounds ( x 16, y 30, width 268, height 32 ), align center, text "" )
+    # The menu of a seat card (right click on a player's card).
+    popupMenuWindow
+        id channelPopup
+        bounds ( x 0, y 0, width 130, height 120 )
+        background ( color "#F0F0E0F0" )
+        border thinGrayFlat
+        font default_small
+        fgColor "#202020FF"
+        margin ( x 4, y 2 )
+        selectedColor "#3A5A7AFF"
+        disabledColor "#8A8A8AFF"
+        menu
+            item ( id playerInfo, name "${str_player_info}", action ( popupMessage playerInfo ) )
+            item ( id whisper, name "${str_whisper}", action ( popupMessage whisper ) )
+            item ( id addFriend, name "${str_add_friend}", action ( popupMessage addFriend ) )
+            item ( id addMute, name "${str_add_mute}", action ( popupMessage addMute ) )
+            item ( id kick, name "${str_kick}", action ( popupMessage kick ) )
+            item ( id ban, name "${str_ban}", action ( popupMessage ban ) )
+            item ( id changeChOwner, name "${str_change_owner}", action ( popupMessage changeChOwner ) )
     # The race room's seat cards: the sixth class image, and the win rates from the lowest up.
     image ( id license6Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E04040FF" )
     image ( id winRate0Image, file Common/white.tex, color "#808080FF" )
     image ( id winRate1Image, file Common/white.tex, color "#C0C060FF" )
     image ( id winRate2Image, file Common/white.tex, color "#F0C020FF" )
+    # The channel list's room marks: locked, boosters allowed, teams.
+    image ( id channelLockImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F0D040FF" )
+    image ( id channelBoosterImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#40C0F0FF" )
+    image ( id channelTeamImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F06040FF" )

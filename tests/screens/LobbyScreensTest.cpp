@@ -14,7 +14,9 @@
 #include "net/session/RoomListener.h"
 #include "net/session/SessionListeners.h"
 #include "device/InputEvent.h"
+#include "screens/ChannelListWidget.h"
 #include "screens/ChannelPlayerWidget.h"
+#include "screens/ListItemWidget.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
 #include "screens/RoomRules.h"
@@ -119,6 +121,7 @@ protected:
     {
         ASSERT_TRUE(server.IsRunning());
         ClassFactory::Register(map, "newChannelListWindow", &CreateInstance<Widget, NewChannelListWindow>);
+        ClassFactory::Register(map, "channelListWidget", &CreateInstance<Widget, ChannelListWidget>);
         // The licences' and courses' names.
         fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/id.g", "Resource/Data/id.g", fs::copy_options::overwrite_existing);
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
@@ -177,6 +180,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
+    // The titles of the rooms the list's items show, in item order.
+    std::vector<std::u16string> Titles()
+    {
+        std::vector<std::u16string> titles;
+        auto* list = Child<ChannelListWidget>("channelList");
+        for (int n = 0; list && n < list->GetItemCount(); ++n) {
+            ListItemWidget* item = list->GetItem(n);
+            if (item->GetEntryId() >= 0)
+                titles.push_back(dynamic_cast<LabelWidget*>(item->FindWidget("titleItem"))->GetText());
+        }
+        return titles;
+    }
     std::u16string PageLabel() { return dynamic_cast<LabelWidget*>(window->FindWidget("pageOfChannelList"))->GetText(); }
     template <class T>
     T* Child(const char* id)
@@ -222,14 +237,13 @@ TEST_F(ChannelListServerTest, APageChangeDuringARefreshDropsTheRefreshAndShowsTh
     ASSERT_EQ(scene.shownAfter.size(), 2u);
     EXPECT_EQ(scene.shownAfter[0], "1/1 pending=2");
     EXPECT_EQ(scene.shownAfter[1], "2/2 pending=0");
-    auto* list = Child<ListWidget>("channelList");
-    ASSERT_EQ(list->GetRowCount(), 1);
-    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"Room9");
+    ASSERT_EQ(Titles().size(), 1u);
+    EXPECT_EQ(Titles()[0], u"Room9");
     // Back to the first page: eight rooms.
     EXPECT_TRUE(Act("prevChannelList"));
     ASSERT_TRUE(PumpUntil([&] { return scene.pagesSeen >= 3; })) << server.All();
     EXPECT_EQ(PageLabel(), u"1/2");
-    EXPECT_EQ(list->GetRowCount(), 8);
+    EXPECT_EQ(Titles().size(), 8u);
 }
 
 TEST_F(ChannelListServerTest, TheCreationWindowRefusesInOrderAndSendsNothingThen)
