@@ -7,9 +7,11 @@
 #include "ui/WidgetData.h"
 #include "ui/WidgetDrawable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -68,6 +70,9 @@ void ChannelPlayerWidget::Eval(DataNode* node)
     ownerLook = CreateDrawable(GetWidgetAttribute(node, "ownerBackground"));
     if (!normalLook || !ownerLook)
         LogError("ChannelPlayerWidget: a background is missing; id=%s", GetId().c_str());
+    for (auto [look, colour] : {std::pair{normalLook, normalColour}, std::pair{ownerLook, ownerColour}})
+        if (auto* plain = dynamic_cast<ColorDrawable*>(look))
+            std::copy(plain->GetColor(), plain->GetColor() + 4, colour);
     // An open seat's own look (optional): the card of a seat nobody has taken.
     openLook = CreateDrawable(GetWidgetAttribute(node, "openBackground"));
     if (DataNode* name = node->FindChild("name")) {
@@ -103,13 +108,26 @@ WidgetDrawable* ChannelPlayerWidget::CurrentLook() const
     return openLook && GetName().empty() ? openLook : normalLook;
 }
 
+void ChannelPlayerWidget::Dim(WidgetDrawable* look, float alpha)
+{
+    // The open seat's look keeps its own colours; a plain colour keeps its hue and takes the
+    // alpha; any other drawable is tinted white with it.
+    if (!look || look == openLook)
+        return;
+    if (auto* plain = dynamic_cast<ColorDrawable*>(look)) {
+        const float* own = look == ownerLook ? ownerColour : normalColour;
+        const float rgba[4] = {own[0], own[1], own[2], own[3] * alpha};
+        plain->SetColor(rgba);
+        return;
+    }
+    const float rgba[4] = {1.0f, 1.0f, 1.0f, alpha};
+    look->SetColor(rgba);
+}
+
 void ChannelPlayerWidget::ShowBackground()
 {
     WidgetDrawable* look = CurrentLook();
-    if (look) {
-        const float rgba[4] = {1.0f, 1.0f, 1.0f, GetState() == kStateNormal ? dimmerNormal : dimmerOver};
-        look->SetColor(rgba);
-    }
+    Dim(look, GetState() == kStateNormal ? dimmerNormal : dimmerOver);
     SetBackground(look);
 }
 
@@ -148,20 +166,14 @@ void ChannelPlayerWidget::DrawContent()
 void ChannelPlayerWidget::OnEnter()
 {
     Widget::OnEnter();
-    if (WidgetDrawable* look = CurrentLook()) {
-        const float rgba[4] = {1.0f, 1.0f, 1.0f, dimmerOver};
-        look->SetColor(rgba);
-    }
+    Dim(CurrentLook(), dimmerOver);
     SendAction("highlightPlayer %d", seat);
 }
 
 void ChannelPlayerWidget::OnLeave()
 {
     Widget::OnLeave();
-    if (WidgetDrawable* look = CurrentLook()) {
-        const float rgba[4] = {1.0f, 1.0f, 1.0f, dimmerNormal};
-        look->SetColor(rgba);
-    }
+    Dim(CurrentLook(), dimmerNormal);
     SendAction("unHighlightPlayer %d", seat);
 }
 

@@ -63,10 +63,13 @@ public:
 private:
     void ShowBackground();
     WidgetDrawable* CurrentLook() const;
+    void Dim(WidgetDrawable* look, float alpha);
 
     WidgetDrawable* normalLook = nullptr;
     WidgetDrawable* ownerLook = nullptr;
     WidgetDrawable* openLook = nullptr;   // optional: a seat nobody has taken
+    float normalColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};   // the data's colours of plain-colour looks
+    float ownerColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     WidgetDrawable* classImages[kClassCount] = {};
     std::vector<std::pair<int, WidgetDrawable*>> winRateImages;   // (start, image) in data order
     TextDrawable* nameText = nullptr;

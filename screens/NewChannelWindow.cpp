@@ -26,6 +26,7 @@
 #include "ui/WindowManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -229,13 +230,6 @@ void NewChannelWindow::Show()
         collisionLabel->SetText(LookupString(session->GetRoomFlagA() ? "str_exercise_game" : "str_normal_game"));
     // The settings of the room's race type: the quick race's race length, opponents and aids;
     // an online race's items.
-    const bool quick = session && (session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace);
-    if (normalSettingsWin)
-        normalSettingsWin->SetShown(quick);
-    if (itemSettingsWin)
-        itemSettingsWin->SetShown(session && !quick && session->GetGameMode() == kRoomTypeRace);
-    if (courseDescWin)
-        courseDescWin->SetVisible(false);
     FillSettings();
     if (session) {
         const DrivingAids& aids = session->GetDrivingAids();
@@ -262,6 +256,13 @@ void NewChannelWindow::Show()
     }
     Refresh();
     WindowWidget::Show();
+    const bool quick = session && (session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace);
+    if (normalSettingsWin)
+        normalSettingsWin->SetVisible(quick);
+    if (itemSettingsWin)
+        itemSettingsWin->SetVisible(session && !quick && session->GetGameMode() == kRoomTypeRace);
+    if (courseDescWin)
+        courseDescWin->SetVisible(false);
 }
 
 void NewChannelWindow::Hide()
@@ -532,8 +533,11 @@ void NewChannelWindow::RefreshCourse()
         if (length)
             length->SetText(u"");
     } else if (data) {
-        if (difficulty)
-            difficulty->SetText(LookupString(("str_difficulty" + std::to_string(data->GetInt("difficulty", 3))).c_str()));
+        if (difficulty) {
+            char key[32];
+            std::snprintf(key, sizeof key, "str_difficulty%d", data->GetInt("difficulty", 3));
+            difficulty->SetText(LookupString(key));
+        }
         if (length) {
             char text[64];
             std::snprintf(text, sizeof text, "%.1f km", static_cast<double>(data->GetFloat("length", 0.0f)));

@@ -483,6 +483,15 @@ void PreviewWidget::RemoveSlotCar(int slot)
     slotCars[slot] = nullptr;
 }
 
+bool PreviewWidget::GetSlotCarPosition(int slot, Vector3& at) const
+{
+    const Car* slotCar = GetSlotCar(slot);
+    if (!slotCar || !slotCar->GetEntity())
+        return false;
+    at = slotCar->GetEntity()->GetPosition();
+    return true;
+}
+
 void PreviewWidget::RemoveSlotCars()
 {
     for (int slot = 0; slot < kSlotCars; ++slot)

@@ -90,6 +90,8 @@ public:
     void ShowSlotCarSilhouette(int slot);
     void ShowSlotCarNormal(int slot);
     Car* GetSlotCar(int slot) const { return slot >= 0 && slot < kSlotCars ? slotCars[slot] : nullptr; }
+    // Where the seat's car stands on the stage; false without one.
+    bool GetSlotCarPosition(int slot, Vector3& at) const;
     // Cars loaded onto seats so far (a room refresh loads only the seats whose car changed).
     int GetSlotCarLoads() const { return slotCarLoads; }
 

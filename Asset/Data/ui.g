@@ -5336,18 +5336,18 @@ client
             margin 16
             gab 8
             channelPlayer
-                bounds ( x 0, y 0, width 264, height 72 )
-                normalBackground ( color "#0A1018FF" )
-                ownerBackground ( color "#4A3410FF" )
-                openBackground ( composite ( color "#1C2A3A80", staticText ( font default_small, align ( h center, v middle ), str "${str_room_seat_open}" ) ) )
-                dimmer ( normal 0.8, over 1.0 )
-                name ( bounds ( x 44, y 38, width 212, height 26 ), staticText ( font default, align ( h left, v middle ) ) )
-                myCar ( bounds ( x 236, y 10, width 20, height 20 ), image ( ref checkTick ) )
-                carClass ( bounds ( x 8, y 38, width 26, height 26 ) )
-                winRate ( bounds ( x 44, y 10, width 20, height 20 ), item ( start 0, image winRate0Image ), item ( start 30, image winRate1Image ), item ( start 60, image winRate2Image ) )
+                bounds ( x 0, y 0, width 264, height 48 )
+                normalBackground ( color "#22364CFF" )
+                ownerBackground ( color "#5A4018FF" )
+                openBackground ( composite ( color "#0C141E90", staticText ( font default_small, align ( h center, v middle ), str "${str_room_seat_open}" ) ) )
+                dimmer ( normal 0.85, over 1.0 )
+                name ( bounds ( x 56, y 12, width 150, height 24 ), staticText ( font default, align ( h left, v middle ) ) )
+                myCar ( bounds ( x 214, y 16, width 16, height 16 ), image ( ref checkTick ) )
+                carClass ( bounds ( x 8, y 11, width 26, height 26 ) )
+                winRate ( bounds ( x 238, y 15, width 18, height 18 ), item ( start 0, image winRate0Image ), item ( start 30, image winRate1Image ), item ( start 60, image winRate2Image ) )
         label ( id courseNameLabel, bounds ( x 296, y 580, width 208, height 28 ), align center, text "" )
         button ( id leftCourseSelectBtn, bounds ( x 296, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( showPrevCourse ) )
-        spin ( id currentLapsSpin, bounds ( x 340, y 520, width 120, height 28 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumLaps ) )
+        spin ( id currentLapsSpin, bounds ( x 340, y 520, width 120, height 28 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumLaps ), item ( text "1", value 0 ) )
         button ( id rightCourseSelectBtn, bounds ( x 468, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( showNextCourse ) )
         label ( id currentLapsLabel, bounds ( x 296, y 488, width 208, height 24 ), align center, font default_small, text "" )
         label ( id numLapInfoLabel, bounds ( x 296, y 464, width 208, height 22 ), align center, font default_small, text "" )
@@ -5368,7 +5368,7 @@ client
             invisible
             label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_settings}" )
             label ( bounds ( x 8, y 236, width 76, height 24 ), font default_small, text "${str_num_ais}" )
-            spin ( id numAIsSpin, bounds ( x 86, y 236, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ) )
+            spin ( id numAIsSpin, bounds ( x 86, y 236, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ), item ( text "3", value 3 ) )
             label ( bounds ( x 8, y 204, width 76, height 24 ), font default_small, text "${str_ai_difficulty}" )
             spin ( id difficultySpin, bounds ( x 86, y 204, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeDifficulty ), item ( text "${str_difficulty1}", value 1 ), item ( text "${str_difficulty2}", value 2 ), item ( text "${str_difficulty3}", value 3 ) )
             label ( bounds ( x 8, y 172, width 76, height 24 ), font default_small, text "${str_traction_control}" )
@@ -5388,9 +5388,9 @@ client
             invisible
             label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_items}" )
             label ( bounds ( x 8, y 236, width 160, height 24 ), font default_small, text "${str_item_slot1}" )
-            spin ( id itemSlot1Spin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 1 ) )
+            spin ( id itemSlot1Spin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 1 ), item ( text "${str_not_use_item}", value N0 ) )
             label ( bounds ( x 8, y 172, width 160, height 24 ), font default_small, text "${str_item_slot2}" )
-            spin ( id itemSlot2Spin, bounds ( x 8, y 144, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 2 ) )
+            spin ( id itemSlot2Spin, bounds ( x 8, y 144, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 2 ), item ( text "${str_not_use_item}", value N0 ) )
         # The course's description, opened by "courseInfoBtn".
         window
             id courseDescWin

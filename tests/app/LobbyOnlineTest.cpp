@@ -31,6 +31,8 @@
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "screens/ChannelListWidget.h"
+#include "screens/ListItemWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/SpinWidget.h"
 #include "ui/WidgetClasses.h"
@@ -177,14 +179,21 @@ protected:
         auto* list = Find<ListWidget>("informMessageList");
         return list && list->GetRowCount() == 1 ? list->GetCellText(0, 0) : u"";
     }
-    // The channel list's row of a room title, -1 when not listed.
+    // The channel list's item of a room title, -1 when not listed.
     int RowOf(const std::u16string& title)
     {
-        auto* list = Find<ListWidget>("channelList");
-        for (int row = 0; list && row < list->GetRowCount(); ++row)
-            if (list->GetCellText(row, 0) == title)
-                return row;
+        auto* list = Find<ChannelListWidget>("channelList");
+        for (int item = 0; list && item < list->GetItemCount(); ++item)
+            if (list->GetItem(item)->GetEntryId() >= 0 && ItemText(item, "titleItem") == title)
+                return item;
         return -1;
+    }
+    // The text of a child label of a channel list item.
+    std::u16string ItemText(int item, const char* child)
+    {
+        auto* list = Find<ChannelListWidget>("channelList");
+        auto* label = list && list->GetItem(item) ? dynamic_cast<LabelWidget*>(list->GetItem(item)->FindWidget(child)) : nullptr;
+        return label ? std::u16string(label->GetText()) : u"";
     }
 
     LogCapture log;
@@ -258,19 +267,20 @@ TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAl
 
     Press("onlineRaceBtn");
     ASSERT_TRUE(PumpUntil([&] { return RowOf(u"Locked") >= 0 && RowOf(u"Beginners") >= 0; })) << server.All() << log.All();
-    auto* list = Find<ListWidget>("channelList");
-    EXPECT_EQ(std::u16string(list->GetCellText(RowOf(u"Locked"), 1)), u"1/4");
-    EXPECT_EQ(std::u16string(list->GetCellText(RowOf(u"Locked"), 4)), u"Locked");
+    auto* list = Find<ChannelListWidget>("channelList");
+    EXPECT_EQ(ItemText(RowOf(u"Locked"), "courseItem").substr(0, 3), u"1/4");
+    EXPECT_NE(list->GetItem(RowOf(u"Locked"))->FindWidget("privateKeyImageItem")->GetBackground(), nullptr)
+        << "the lock mark";
 
     // Out of her licence: refused here, nothing sent.
-    list->SelectRow(RowOf(u"Beginners"));
+    list->SelectItem(RowOf(u"Beginners"));
     Press("joinChannelBtn");
     EXPECT_EQ(Message(), u"Your car does not fit this race room.");
     Windows()->CloseTopModal();
     Frame();
 
     // The locked room asks for its password; a wrong one is refused by the server.
-    list->SelectRow(RowOf(u"Locked"));
+    list->SelectItem(RowOf(u"Locked"));
     Press("joinChannelBtn");
     ASSERT_TRUE(Windows()->IsModalOpen(Find<WindowWidget>("newJoinPrivateChannelWin")));
     EXPECT_EQ(Find<LabelWidget>("joinPrivateTitleLabel")->GetText(), u"Locked");
@@ -321,9 +331,8 @@ TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
     Press("onlineRaceBtn");
     ASSERT_TRUE(PumpUntil([&] { return RowOf(u"Show") >= 0; })) << server.All() << log.All();
     EXPECT_FALSE(Find<Widget>("observeChannelBtn")->IsEnabled()) << "nothing chosen yet";
-    auto* list = Find<ListWidget>("channelList");
-    list->SelectRow(RowOf(u"Show"));
-    list->FireAction();   // the list's own action is its selection's
+    auto* list = Find<ChannelListWidget>("channelList");
+    list->SelectItem(RowOf(u"Show"));
     Frame();
     DataNode select("selectChannel");
     Find<NewChannelListWindow>("newChannelListWin")->HandleAction(list, &select);

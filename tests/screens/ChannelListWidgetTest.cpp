@@ -345,6 +345,7 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        session->SetGameMode(c.type);
         JoinRoom(4, c.owner, c.own, c.type);
         session->UserJoinedCh(1, 0, Player(u"Ann"));
         session->UserJoinedCh(0, 1, Player(u"Bo"));

@@ -7,6 +7,7 @@
 
 #include "tests/screens/ScreensTestSupport.h"
 
+#include "core/ConfigValue.h"
 #include "core/IdCatalog.h"
 #include "game/AbuseFilter.h"
 #include "net/Network.h"
@@ -25,6 +26,7 @@
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
+#include "ui/PopupMenuWindow.h"
 #include "ui/SpinWidget.h"
 
 #include <gtest/gtest.h>
@@ -468,14 +470,15 @@ TEST_F(RoomWindowTest, ANamelessCardMovesButOpensNoMenu)
     EXPECT_FALSE(card->HandleMouse(press));
     press.button = InputEvent::kLeft;
     EXPECT_FALSE(card->HandleMouse(press));
-    // "movePlayer" stays in the room window, which handles it.
+    // "movePlayer" stays in the room window, which handles it; no menu was asked for.
     for (const std::string& action : hooks.actions)
         EXPECT_EQ(action.rfind("popupPlayer", 0), std::string::npos) << action;
+    EXPECT_EQ(window->GetPopupSeat(), -1);
     card->SetName(u"Bo");
     press.button = InputEvent::kRight;
     card->HandleMouse(press);
-    ASSERT_FALSE(hooks.actions.empty());
-    EXPECT_EQ(hooks.actions.back().rfind("popupPlayer 3", 0), 0u) << hooks.actions.back();
+    // The room window takes the menu request for seat 3.
+    EXPECT_EQ(window->GetPopupSeat(), 3);
 }
 
 TEST_F(RoomWindowTest, AnEvenSeatMirrorsTheOwnCarMark)
@@ -517,6 +520,244 @@ TEST_F(RoomWindowTest, APlayerMenuForASeatOutsideThePlayerSeatsIsIgnored)
                   c.logged)
             << c.text << log.All();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu item's enabled flag; false for an item the menu does not have.
+bool MenuItemEnabled(const PopupMenuWindow* menu, const char* id)
+{
+    for (const PopupMenuWindow::MenuItem& item : menu->GetItems())
+        if (item.id == id)
+            return item.enabled;
+    return false;
+}
+
+TEST_F(RoomWindowTest, TheMenuOnOnesOwnCardHoldsNoWhisperFriendMuteNorOwnerPowers)
+{
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    window->Show();
+    const PopupMenuWindow* menu = window->GetPlayerMenu();
+    ASSERT_NE(menu, nullptr) << "the registered channelPopup";
+    struct Case {
+        const char* what;
+        int owner;   // the room owner's seat; Ann sits in seat 0
+        int seat;
+        bool whisper, kick;
+    };
+    const Case cases[] = {
+        {"the owner on her own card", 0, 0, false, false},
+        {"the owner on another player's card", 0, 1, true, true},
+        {"a member on another player's card", 1, 1, true, false},
+        {"a member on her own card", 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JoinRoom(4, c.owner, 0);
+        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        session->UserJoinedCh(0, 1, Player(u"Bo", false));
+        DataNode action("popupPlayer");
+        action.ParseTextf("%d 100 200", c.seat);
+        EXPECT_TRUE(window->HandleAction(window, &action));
+        EXPECT_EQ(window->GetPopupSeat(), c.seat);
+        EXPECT_TRUE(MenuItemEnabled(menu, "playerInfo"));
+        for (const char* id : {"whisper", "addFriend", "addMute"})
+            EXPECT_EQ(MenuItemEnabled(menu, id), c.whisper) << id;
+        for (const char* id : {"kick", "ban"})
+            EXPECT_EQ(MenuItemEnabled(menu, id), c.kick) << id;
+        EXPECT_FALSE(MenuItemEnabled(menu, "changeChOwner")) << "no request passes the room on";
+        hooks.GetWindowManager()->ClosePopup();
+    }
+    DataNode unknown("popupMessage");
+    unknown.ParseText("dance");
+    EXPECT_TRUE(window->HandleAction(window, &unknown));
+    EXPECT_TRUE(log.Has("unknown popup message dance")) << log.All();
+}
+
+TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
+{
+    session->SetAiCount(3);
+    session->SetGameMode(kRoomTypeQuickRace);
+    JoinRoom(4, 0, 0, kRoomTypeQuickRace);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("numAIsSpin"));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->GetItemCount(), 11);
+    EXPECT_STREQ(spin->GetItemValue(spin->GetSelection()), "3");
+    EXPECT_TRUE(dynamic_cast<WindowWidget*>(window->FindWidget("normalRaceSettingsWin"))->IsVisible());
+    EXPECT_FALSE(dynamic_cast<WindowWidget*>(window->FindWidget("itemSettingsWin"))->IsVisible());
+    spin->SelectValue("5");
+    DataNode change("changeNumAIs");
+    EXPECT_TRUE(window->HandleAction(spin, &change));
+    EXPECT_EQ(session->GetAiCount(), 5u);
+}
+
+TEST_F(RoomWindowTest, DrivingAidsFromTheSpinsBecomeSettingsAndTheSessions)
+{
+    JoinRoom(4, 0, 0, kRoomTypeQuickRace);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    dynamic_cast<SpinWidget*>(window->FindWidget("tractionControlSpin"))->SelectValue("2");
+    dynamic_cast<SpinWidget*>(window->FindWidget("autoShiftSpin"))->SelectValue("on");
+    dynamic_cast<SpinWidget*>(window->FindWidget("absSpin"))->SelectValue("off");
+    dynamic_cast<SpinWidget*>(window->FindWidget("steerAidSpin"))->SelectValue("1");
+    window->ApplyDrivingAids();
+    const DrivingAids& aids = session->GetDrivingAids();
+    EXPECT_EQ(aids.tractionControl, 2);
+    EXPECT_EQ(aids.autoshift, 1);
+    EXPECT_EQ(aids.abs, 0);
+    EXPECT_EQ(aids.steerAid, 1);
+    EXPECT_EQ(aids.stabilityControl, 0);
+    EXPECT_EQ(GetConfigValue("tractionControl")->GetInt(), 2);
+    EXPECT_TRUE(GetConfigValue("autoshift")->GetBool());
+    EXPECT_FALSE(GetConfigValue("abs")->GetBool());
+    EXPECT_EQ(GetConfigValue("steerAid")->GetInt(), 1);
+}
+
+// Owned consumables: two boosters (36/5), one of kind 38 (id 7), three of kind 39 (id 9).
+void OwnItems(GameSession* session)
+{
+    std::vector<OwnedPart> parts(3);
+    parts[0].itemId = 1;
+    parts[0].partType = 36;
+    parts[0].partId = 5;
+    parts[0].flag = 2;
+    parts[1].itemId = 2;
+    parts[1].partType = 38;
+    parts[1].partId = 7;
+    parts[1].flag = 1;
+    parts[2].itemId = 3;
+    parts[2].partType = 39;
+    parts[2].partId = 9;
+    parts[2].flag = 3;
+    session->Garage().SetOwnedParts(parts);
+}
+
+std::vector<std::string> SpinValues(Widget* window, const char* id)
+{
+    std::vector<std::string> values;
+    auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget(id));
+    for (int n = 0; spin && n < spin->GetItemCount(); ++n)
+        values.push_back(spin->GetItemValue(n));
+    return values;
+}
+
+std::string SpinValue(Widget* window, const char* id)
+{
+    auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget(id));
+    return spin && spin->GetSelection() >= 0 ? spin->GetItemValue(spin->GetSelection()) : "";
+}
+
+TEST_F(RoomWindowTest, ItemSpinsOfferTheOwnedItemsOneKindASlot)
+{
+    OwnItems(session);
+    struct Case {
+        const char* what;
+        bool booster;               // room flag D
+        const char* stored1;        // null: nothing stored
+        const char* stored2;
+        const char* shown1;
+        const char* shown2;
+        std::vector<std::string> offered1;
+    };
+    const Case cases[] = {
+        {"no boosters in this room", false, nullptr, nullptr, "N0", "N0", {"N0", "G7", "T9"}},
+        {"boosters allowed", true, nullptr, nullptr, "N0", "N0", {"N0", "B5", "G7", "T9"}},
+        {"a kind no longer owned", true, "G5", "T9", "N0", "T9", {"N0", "B5", "G7"}},
+        {"one kind in both slots keeps the first", true, "T9", "T9", "T9", "N0", {"N0", "B5", "G7", "T9"}},
+        {"no item at all", true, "Q!", "7", "N0", "N0", {"N0", "B5", "G7", "T9"}},
+        {"the booster where none is allowed", false, "B5", "G7", "N0", "G7", {"N0", "T9"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChannelInfo info;
+        info.roomId = 5;
+        info.gameMode = kRoomTypeRace;
+        info.playerLimit = 4;
+        info.roomFlagD = c.booster ? 1 : 0;
+        session->OnJoinChannelResult(1, info, 0, 0, 0);
+        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        ClearConfigValues();
+        if (c.stored1)
+            GetConfigValue("itemSlot1")->SetString(c.stored1);
+        if (c.stored2)
+            GetConfigValue("itemSlot2")->SetString(c.stored2);
+        window->Show();
+        EXPECT_EQ(SpinValue(window, "itemSlot1Spin"), c.shown1);
+        EXPECT_EQ(SpinValue(window, "itemSlot2Spin"), c.shown2);
+        EXPECT_EQ(SpinValues(window, "itemSlot1Spin"), c.offered1);
+        window->Hide();
+    }
+    EXPECT_TRUE(log.Has("NewChannelWindow: an item choice that is no item; itemSlot1=Q!")) << log.All();
+    EXPECT_EQ(LookupString("str_use_item_except_nitro"),
+              std::u16string(dynamic_cast<LabelWidget*>(window->FindWidget("itemSlotDesc"))->GetText()));
+}
+
+TEST_F(RoomWindowTest, ChoosingAnItemTakesItsKindOutOfTheOtherSlot)
+{
+    OwnItems(session);
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    auto* first = dynamic_cast<SpinWidget*>(window->FindWidget("itemSlot1Spin"));
+    first->SelectValue("G7");
+    window->OnItemSlotChanged(1);
+    EXPECT_STREQ(GetConfigValue("itemSlot1")->GetString(), "G7");
+    const std::vector<std::string> second = SpinValues(window, "itemSlot2Spin");
+    EXPECT_EQ(std::count(second.begin(), second.end(), "G7"), 0);
+    EXPECT_EQ(std::count(second.begin(), second.end(), "T9"), 1);
+    window->OnItemSlotChanged(3);   // no such slot: nothing changes
+    EXPECT_STREQ(GetConfigValue("itemSlot1")->GetString(), "G7");
+}
+
+TEST_F(RoomWindowTest, TheOwnerReadsTheRaceLengthFromTheSpinOthersFromTheLabel)
+{
+    // The game's data: the race stages of lap.g.
+    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    session->LoadLapFactors();
+    struct DataScope {
+        ~DataScope() { DestroyDataRoot(); }
+    } data;
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("currentLapsSpin"));
+    auto* label = dynamic_cast<LabelWidget*>(window->FindWidget("currentLapsLabel"));
+    ASSERT_EQ(spin->GetItemCount(), session->GetStageCount());
+    ASSERT_GT(spin->GetItemCount(), 0) << "the stages of lap.g";
+    EXPECT_EQ(spin->FindItemByText(u"1"), 0) << "stages counted from 1";
+    EXPECT_TRUE(spin->IsVisible());
+    EXPECT_FALSE(label->IsVisible()) << "the owner has the spin";
+    EXPECT_FALSE(log.HasPrefix("SpinWidget(currentLapsSpin) has no item")) << log.All();
+    // Bo's room: the label says the laps.
+    JoinRoom(4, 1, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->UserJoinedCh(0, 1, Player(u"Bo", true));
+    window->Refresh();
+    EXPECT_FALSE(spin->IsVisible());
+    EXPECT_TRUE(label->IsVisible());
+    EXPECT_EQ(label->GetText(), Utf8ToUtf16(std::to_string(session->GetLapCount())) + u" " + LookupString("str_num_laps"));
+}
+
+TEST_F(RoomWindowTest, AnOpenSeatsCardHasItsOwnLookAndATakenOneTheNormal)
+{
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->OnSeatState(1, static_cast<int>(kSlotOpen));
+    window->Show();
+    const ChannelPlayerWidget* open = window->GetCard(1);
+    ASSERT_TRUE(window->IsCardShown(1));
+    WidgetDrawable* openLook = open->GetBackground();
+    ASSERT_NE(openLook, nullptr);
+    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    window->Refresh();
+    EXPECT_NE(window->GetCard(1)->GetBackground(), openLook);
+    EXPECT_NE(window->GetCard(1)->GetBackground(), nullptr);
 }
 
 }  // namespace

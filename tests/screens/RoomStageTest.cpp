@@ -1,0 +1,167 @@
+// The race room's stage on Mesa: the seated players' cars stand on the stage's grid places, and
+// a room refresh loads a car only for a seat whose car setup changed (a ready toggle loads
+// none). The stage and cars are the game's own, from the run directory's resources.
+
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "net/GameSession.h"
+#include "render/Locator.h"
+#include "render/MaterialCache.h"
+#include "render/Node.h"
+#include "screens/NewChannelWindow.h"
+#include "screens/PreviewWidget.h"
+#include "screens/RoomStage.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "world/SceneEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kSampleCar = 101;
+constexpr int kOtherCar = 102;
+
+class RoomStageTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        CreatePhysicsSdk();
+        RegisterStandardMaterialClass();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
+    }
+    static void TearDownTestSuite()
+    {
+        ClearStringTable();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        ClearMaterialClasses();
+        ReleasePhysicsSdk();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        session->Garage().SetPlayerName(u"Ann");
+        DataNode definition("__none__");
+        ASSERT_TRUE(definition.ParseText("preview\n    id preview\n    bounds ( x 0, y 0, width 256, height 192 )\n"));
+        preview = std::make_unique<PreviewWidget>();
+        preview->Eval(definition.FirstChild());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        preview.reset();
+        DestroyGameSession();
+        GlTest::TearDown();
+    }
+    // The stage place of a seat.
+    Vector3 GridPlace(int seat) const
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Grid%02d", seat + 1);
+        const Locator* locator = preview->GetStageNode()->FindLocator(name);
+        EXPECT_NE(locator, nullptr) << name;
+        return locator ? locator->transform.GetTranslation() : Vector3{};
+    }
+    static RoomSlot Player(const char16_t* name, int carId, bool ready)
+    {
+        RoomSlot slot;
+        slot.state = kSlotTaken;
+        std::u16string text(name);
+        std::copy(text.begin(), text.end(), slot.name);
+        slot.carId = static_cast<std::uint32_t>(carId);
+        slot.ready = ready ? 1 : 0;
+        return slot;
+    }
+
+    LogCapture log;
+    GameSession* session = nullptr;
+    std::unique_ptr<PreviewWidget> preview;
+    std::unique_ptr<NewChannelWindow> window;
+};
+
+TEST_F(RoomStageTest, ASeatsCarStandsOnItsGridPlaceOnlyOnTheRoomsStage)
+{
+    const std::uint32_t parts[kPartTypeCount] = {};
+    const std::uint32_t decals[2 * kDecalSlotCount] = {};
+    // Not the room's stage: refused, said once.
+    preview->SetGarageStage("garage.Garage01");
+    EXPECT_FALSE(ShowSeatCar(*preview, 0, kSampleCar, parts, kPartTypeCount, decals, kDecalSlotCount));
+    EXPECT_TRUE(log.Has("There isn't a stage or A type of stage isn't channel")) << log.All();
+    EXPECT_EQ(preview->GetSlotCar(0), nullptr);
+
+    preview->SetChannelStage("garage.Channel");
+    ASSERT_NE(preview->GetStageNode(), nullptr);
+    for (int seat : {0, 11}) {
+        SCOPED_TRACE(seat);
+        ASSERT_TRUE(ShowSeatCar(*preview, seat, kSampleCar, parts, kPartTypeCount, decals, kDecalSlotCount)) << log.All();
+        // On the place, within half a metre (the car's own origin is not its grid point).
+        Vector3 at;
+        ASSERT_TRUE(preview->GetSlotCarPosition(seat, at));
+        const Vector3 place = GridPlace(seat);
+        EXPECT_NEAR(at.x, place.x, 0.5f);
+        EXPECT_NEAR(at.y, place.y, 0.5f);
+    }
+    EXPECT_EQ(preview->GetSlotCarLoads(), 2);
+    // Another stage takes the room's cars with it.
+    preview->SetGarageStage("garage.Garage01");
+    EXPECT_EQ(preview->GetSlotCar(0), nullptr);
+    EXPECT_EQ(preview->GetSlotCar(11), nullptr);
+}
+
+TEST_F(RoomStageTest, ARefreshLoadsOnlyTheCarsWhoseSetupChanged)
+{
+    preview->SetChannelStage("garage.Channel");
+    ChannelInfo info;
+    info.roomId = 5;
+    info.gameMode = 1;
+    info.playerLimit = 12;
+    session->OnJoinChannelResult(1, info, 0, 0, 0);
+    for (int seat = 0; seat < 12; ++seat)
+        session->UserJoinedCh(seat == 0 ? 1 : 0, seat, Player(u"P", kSampleCar, seat == 0));
+    window = std::make_unique<NewChannelWindow>();
+    window->SetPreview(preview.get());
+    window->Refresh();
+    EXPECT_EQ(preview->GetSlotCarLoads(), 12) << "the first fill: one car a seat";
+    for (int seat = 0; seat < 12; ++seat)
+        EXPECT_NE(preview->GetSlotCar(seat), nullptr) << seat;
+
+    // A ready toggle: no car loads.
+    session->OnSeatReady(3, 1);
+    window->Refresh();
+    EXPECT_EQ(preview->GetSlotCarLoads(), 12);
+
+    // One seat's car changes: that seat alone gets a new car.
+    CarSetup setup;
+    setup.carId = kOtherCar;
+    session->OnSeatCarChanged(5, setup);
+    window->Refresh();
+    EXPECT_EQ(preview->GetSlotCarLoads(), 13);
+
+    // A player leaves: the car goes from the stage.
+    session->OnSeatState(7, static_cast<int>(kSlotOpen));
+    window->Refresh();
+    EXPECT_EQ(preview->GetSlotCar(7), nullptr);
+    EXPECT_EQ(preview->GetSlotCarLoads(), 13);
+    // The stage is given once.
+    window->SetPreview(preview.get());
+    EXPECT_TRUE(log.Has("SetPreview is called twice.")) << log.All();
+}
+
+}  // namespace
