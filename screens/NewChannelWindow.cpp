@@ -1,5 +1,6 @@
 #include "screens/NewChannelWindow.h"
 
+#include "core/Clock.h"
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/SceneManager.h"
 #include "game/QuickRace.h"
 #include "net/GameSession.h"
+#include "net/Network.h"
 #include "game/CarStats.h"
 #include "core/ConfigValue.h"
 #include "core/DataRoot.h"
@@ -124,6 +126,14 @@ void NewChannelWindow::Eval(DataNode* node)
     normalSettingsWin = Optional<WindowWidget>(this, "normalRaceSettingsWin");
     itemSettingsWin = Optional<WindowWidget>(this, "itemSettingsWin");
     courseDescWin = Optional<WindowWidget>(this, "courseDescWin");
+    timeAttackSettingsWin = Optional<WindowWidget>(this, "timeAttackRaceSettingsWin");
+    ghostSpin = Optional<SpinWidget>(this, "raceReplayNameSpin");
+    // The time attack races against the car's best by default.
+    if (ghostSpin && ghostSpin->FindItemByValue("carBest") >= 0) {
+        ghostSpin->SelectValue("carBest");
+        if (GameSession* session = GetGameSession())
+            session->SetTestDriveStatus(2);
+    }
     numLapInfoLabel = Optional<LabelWidget>(this, "numLapInfoLabel");
     CreateSeatCards(node);
     // The stage's place in the window; without one the whole window.
@@ -261,6 +271,8 @@ void NewChannelWindow::Show()
         normalSettingsWin->SetVisible(quick);
     if (itemSettingsWin)
         itemSettingsWin->SetVisible(session && !quick && session->GetGameMode() == kRoomTypeRace);
+    if (timeAttackSettingsWin)
+        timeAttackSettingsWin->SetVisible(session && session->GetGameMode() == kRoomTypeTimeAttack);
     if (courseDescWin)
         courseDescWin->SetVisible(false);
 }
@@ -727,6 +739,18 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
     } else if (is("changeDifficulty")) {
         if (session && difficultySpin && difficultySpin->GetSelection() >= 0)
             session->SetAiDifficulty(std::atoi(difficultySpin->GetItemValue(difficultySpin->GetSelection())));
+    } else if (is("changeRaceReplay")) {
+        // The ghost to race against: none, the own best, the car's best.
+        const std::string value = ghostSpin && ghostSpin->GetSelection() >= 0 ? ghostSpin->GetItemValue(ghostSpin->GetSelection()) : "";
+        const int mode = value == "none" ? 0 : value == "myBest" ? 1 : value == "carBest" ? 2 : -1;
+        if (session && mode >= 0)
+            session->SetTestDriveStatus(static_cast<std::uint32_t>(mode));
+    } else if (is("getRecords")) {
+        const Course* course = session ? session->GetCourse() : nullptr;
+        if (course && !course->IsRandom() && !session->IsOffline() &&
+            SendBestRecordsRequest(static_cast<std::uint8_t>(session->GetSelectedCarId()),
+                                   static_cast<std::uint8_t>(session->GetCourseId())))
+            Wait();
     } else if (is("itemSlotChanged")) {
         OnItemSlotChanged(std::atoi(action->ChildName(0, "0")));
     } else if (is("exitRoom")) {
@@ -955,4 +979,45 @@ void NewChannelWindow::ApplyDrivingAids()
     GetConfigValue("abs")->SetBool(aids.abs != 0);
     GetConfigValue("steerAid")->SetInt(aids.steerAid);
     session->SetDrivingAids(aids);
+}
+
+// --- Best records --------------------------------------------------------------------------------
+
+void NewChannelWindow::ShowBestRecords(std::uint32_t ownBest, int count, const RaceRecord* records)
+{
+    if (GarageHost* host = FindGarageHost())
+        host->HideWaitResponse();
+    GameSession* session = GetGameSession();
+    auto* window = Optional<WindowWidget>(this, "chBestRecordsWin");
+    if (!session || !window)
+        return;
+    auto time = [](std::uint32_t ms) {
+        char16_t text[32] = {};
+        FormatTimeMs(text, 32, static_cast<std::int32_t>(ms));
+        return std::u16string(text);
+    };
+    if (auto* label = Optional<LabelWidget>(this, "bestCarName")) {
+        const char* car = IdCatalog::NameOf("car", static_cast<int>(session->GetSelectedCarId()));
+        label->SetText(car ? LookupString(car) : u"");
+    }
+    if (auto* label = Optional<LabelWidget>(this, "bmyrecord"))
+        label->SetText(ownBest > 0 ? time(ownBest) : u"");
+    for (int n = 0; n < 3; ++n) {
+        char id[16];
+        std::snprintf(id, sizeof id, "bestDriver%d", n);
+        Widget* row = FindWidget(id);
+        const bool shown = records && n < count && records[n].first != 0;
+        if (row)
+            row->SetVisible(shown);
+        if (!shown)
+            continue;
+        std::snprintf(id, sizeof id, "bname%d", n);
+        if (auto* label = Optional<LabelWidget>(this, id))
+            label->SetText(records[n].name);
+        std::snprintf(id, sizeof id, "brecord%d", n);
+        if (auto* label = Optional<LabelWidget>(this, id))
+            label->SetText(time(records[n].first));
+    }
+    if (WindowManager* windows = Windows())
+        windows->OpenModal(window);
 }

@@ -78,7 +78,9 @@ public:
     PopupMenuWindow* GetPlayerMenu() const { return popupMenu.get(); }
     void ResetPlayedRandomCourse() {}
     void SetRefresh() { dirty = true; }
-    void ShowBestRecords(std::uint32_t, int, const RaceRecord*) {}
+    // The best records of the room's course with the own car (the answer to "getRecords"):
+    // the own best and up to three others, in "chBestRecordsWin".
+    void ShowBestRecords(std::uint32_t ownBest, int count, const RaceRecord* records);
     // The server refused or delayed the start: 1 not ready, 2 teams unmatched, 4 waiting for a
     // match (a 20-second countdown that closes itself); others change nothing.
     void OnGameStartFailed(int code);
@@ -135,6 +137,8 @@ private:
     WindowWidget* normalSettingsWin = nullptr;
     WindowWidget* itemSettingsWin = nullptr;
     WindowWidget* courseDescWin = nullptr;
+    WindowWidget* timeAttackSettingsWin = nullptr;
+    SpinWidget* ghostSpin = nullptr;
     LabelWidget* numLapInfoLabel = nullptr;
     PreviewWidget* preview = nullptr;        // not owned
     float previewBounds[4] = {};

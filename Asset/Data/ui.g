@@ -5391,6 +5391,31 @@ client
             spin ( id itemSlot1Spin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 1 ), item ( text "${str_not_use_item}", value N0 ) )
             label ( bounds ( x 8, y 172, width 160, height 24 ), font default_small, text "${str_item_slot2}" )
             spin ( id itemSlot2Spin, bounds ( x 8, y 144, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 2 ), item ( text "${str_not_use_item}", value N0 ) )
+        # A time attack's ghost and the course's best records.
+        window
+            id timeAttackRaceSettingsWin
+            bounds ( x 16, y 60, width 176, height 300 )
+            background ( color "#0A1018C0" )
+            border thinGrayFlat
+            invisible
+            label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_settings}" )
+            label ( bounds ( x 8, y 236, width 160, height 24 ), font default_small, text "${str_ghost_car}" )
+            spin ( id raceReplayNameSpin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeRaceReplay ), item ( text "${str_ghost_none}", value none ), item ( text "${str_ghost_my_best}", value myBest ), item ( text "${str_ghost_car_best}", value carBest ) )
+            button ( id getRecordsBtn, bounds ( x 8, y 160, width 160, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_best_records}", noSound, action ( getRecords ) )
+        window
+            id chBestRecordsWin
+            bounds ( x 200, y 200, width 400, height 260 )
+            background ( color "#121A24FF" )
+            border thinGrayFlat
+            invisible
+            label ( bounds ( x 16, y 220, width 368, height 28 ), align center, text "${str_best_records}" )
+            label ( id bestCarName, bounds ( x 16, y 190, width 368, height 22 ), align center, font default_small, text "" )
+            label ( bounds ( x 16, y 160, width 180, height 22 ), font default_small, text "${str_my_best_record}" )
+            label ( id bmyrecord, bounds ( x 200, y 160, width 184, height 22 ), font default_small, text "" )
+            window ( id bestDriver0, bounds ( x 16, y 128, width 368, height 24 ), label ( id bname0, bounds ( x 0, y 0, width 200, height 24 ), font default_small, text "" ), label ( id brecord0, bounds ( x 200, y 0, width 168, height 24 ), font default_small, text "" ) )
+            window ( id bestDriver1, bounds ( x 16, y 100, width 368, height 24 ), label ( id bname1, bounds ( x 0, y 0, width 200, height 24 ), font default_small, text "" ), label ( id brecord1, bounds ( x 200, y 0, width 168, height 24 ), font default_small, text "" ) )
+            window ( id bestDriver2, bounds ( x 16, y 72, width 368, height 24 ), label ( id bname2, bounds ( x 0, y 0, width 200, height 24 ), font default_small, text "" ), label ( id brecord2, bounds ( x 200, y 0, width 168, height 24 ), font default_small, text "" ) )
+            button ( id bestRecordsCloseBtn, bounds ( x 140, y 16, width 120, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeModal ) )
         # The course's description, opened by "courseInfoBtn".
         window
             id courseDescWin

@@ -761,3 +761,60 @@ TEST_F(RoomWindowTest, AnOpenSeatsCardHasItsOwnLookAndATakenOneTheNormal)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomWindowTest, ATimeAttacksGhostIsTheCarsBestUntilChosenOtherwise)
+{
+    EXPECT_EQ(session->GetTestDriveStatus(), 2u) << "set when the window was made";
+    session->SetGameMode(kRoomTypeTimeAttack);
+    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    EXPECT_TRUE(dynamic_cast<WindowWidget*>(window->FindWidget("timeAttackRaceSettingsWin"))->IsVisible());
+    auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("raceReplayNameSpin"));
+    struct Case {
+        const char* value;
+        std::uint32_t mode;
+    };
+    for (const Case& c : {Case{"myBest", 1}, Case{"none", 0}, Case{"carBest", 2}}) {
+        spin->SelectValue(c.value);
+        DataNode change("changeRaceReplay");
+        EXPECT_TRUE(window->HandleAction(spin, &change));
+        EXPECT_EQ(session->GetTestDriveStatus(), c.mode) << c.value;
+    }
+}
+
+TEST_F(RoomWindowTest, ARecordsAnswerShowsAsManyRowsAsItHolds)
+{
+    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    RaceRecord records[3];
+    const char16_t* names[3] = {u"Ann", u"Bo", u"Cy"};
+    for (int n = 0; n < 3; ++n) {
+        records[n].first = static_cast<std::uint32_t>(61000 + n * 1000);
+        std::u16string name(names[n]);
+        std::copy(name.begin(), name.end(), records[n].name);
+    }
+    auto shown = [&](int n) {
+        return window->FindWidget("bestDriver" + std::to_string(n))->IsVisible();
+    };
+    window->ShowBestRecords(60500, 1, records);
+    hooks.GetWindowManager()->Draw();
+    EXPECT_TRUE(hooks.GetWindowManager()->IsModalOpen(dynamic_cast<WindowWidget*>(window->FindWidget("chBestRecordsWin"))));
+    EXPECT_TRUE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_FALSE(shown(2));
+    EXPECT_EQ(dynamic_cast<LabelWidget*>(window->FindWidget("bname0"))->GetText(), u"Ann");
+    EXPECT_FALSE(dynamic_cast<LabelWidget*>(window->FindWidget("bmyrecord"))->GetText().empty());
+    hooks.GetWindowManager()->CloseTopModal();
+    window->ShowBestRecords(0, 3, records);
+    EXPECT_TRUE(shown(0));
+    EXPECT_TRUE(shown(1));
+    EXPECT_TRUE(shown(2));
+    EXPECT_EQ(dynamic_cast<LabelWidget*>(window->FindWidget("bname2"))->GetText(), u"Cy");
+    EXPECT_TRUE(dynamic_cast<LabelWidget*>(window->FindWidget("bmyrecord"))->GetText().empty()) << "no own record";
+}
+
+}  // namespace
