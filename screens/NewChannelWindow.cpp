@@ -273,6 +273,11 @@ void NewChannelWindow::Show()
         itemSettingsWin->SetVisible(session && !quick && session->GetGameMode() == kRoomTypeRace);
     if (timeAttackSettingsWin)
         timeAttackSettingsWin->SetVisible(session && session->GetGameMode() == kRoomTypeTimeAttack);
+    // An online room's rules and watchers say nothing about a race against the computer.
+    for (Widget* label : {static_cast<Widget*>(unlimitedLabel), static_cast<Widget*>(collisionLabel),
+                          static_cast<Widget*>(itemSlotDesc), static_cast<Widget*>(observerLabel)})
+        if (label)
+            label->SetVisible(!quick);
     if (courseDescWin)
         courseDescWin->SetVisible(false);
 }
