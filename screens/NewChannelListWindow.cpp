@@ -110,6 +110,8 @@ void NewChannelListWindow::Show()
     GameSession* session = GetGameSession();
     if (channelList) {
         listVersion = session ? session->Room().GetChannelListVersion() : ~0u;
+        // The grid is a window of its own: shown with the list.
+        channelList->SetVisible(true);
         channelList->Reset();
     }
     if (pageLabel)

@@ -5213,12 +5213,15 @@ client
     newChannelListWindow
         id newChannelListWin
         bounds ( x 216, y 8, width 800, height 712 )
-        background ( tiledImage ( ref windowFrame ) )
+        # Opaque, as the room: nothing of the garage shows through the list.
+        background ( color "#121A24FF" )
+        border thinGrayFlat
         label ( id channelListTitle, bounds ( x 16, y 672, width 768, height 28 ), align center, text "${str_channel_list_title}", shadow drop )
         # Two columns of four rooms; a click chooses a room, a double click joins it.
         channelListWidget
             id channelList
             bounds ( x 16, y 300, width 560, height 340 )
+            visible
             background ( color "#0A101880" )
             border thinGrayFlat
             itemType channel

@@ -210,6 +210,12 @@ protected:
 TEST_F(ChannelListServerTest, TheFirstRequestGoesOutOnTheFirstFrameAndTheNextAfterFiveSeconds)
 {
     window->Show();
+    // The room grid (a window of its own) shows with the list, every item of it.
+    auto* grid = Child<ChannelListWidget>("channelList");
+    ASSERT_TRUE(grid->IsShown());
+    ASSERT_EQ(grid->GetItemCount(), 8);
+    for (int n = 0; n < grid->GetItemCount(); ++n)
+        EXPECT_TRUE(grid->GetItem(n)->IsShown()) << n;
     EXPECT_EQ(ListRequests(), 0);
     window->Update(16);
     ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 1; })) << server.All();
