@@ -21,10 +21,11 @@ Channel
     bgMesh garage.nod
     lightPos ( x 0.3, y 0.4, z 0.866 )
     lightAmbient ( r 0.42, g 0.42, b 0.46 )
-    cameraDistance ( min 6.0, max 14.0 )
-    cameraHeight ( min 1.0, max 6.0 )
-    cameraTarget ( x 0, y 1.5, z 0.5 )
-    cameraPos ( x 0, y -9.0, z 4.5 )
+    # From above the back of the grid, so that no row of cars hides the one before it.
+    cameraDistance ( min 8.0, max 18.0 )
+    cameraHeight ( min 2.0, max 10.0 )
+    cameraTarget ( x 0, y 0.5, z 0 )
+    cameraPos ( x 0, y -11.0, z 8.0 )
     cameraFOV 45
     reflection
         static material.stage.reflection
