@@ -5461,9 +5461,9 @@ client
             item ( id changeChOwner, name "${str_change_owner}", action ( popupMessage changeChOwner ) )
     # The race room's seat cards: the sixth class image, and the win rates from the lowest up.
     image ( id license6Image, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#E04040FF" )
-    image ( id winRate0Image, file Common/white.tex, color "#808080FF" )
-    image ( id winRate1Image, file Common/white.tex, color "#C0C060FF" )
-    image ( id winRate2Image, file Common/white.tex, color "#F0C020FF" )
+    image ( id winRate0Image, file Interface/Emotion/frown.tex )
+    image ( id winRate1Image, file Interface/marker.tex )
+    image ( id winRate2Image, file Interface/Emotion/smile.tex )
     # The channel list's room marks: locked, boosters allowed, teams.
     image ( id channelLockImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F0D040FF" )
     image ( id channelBoosterImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#40C0F0FF" )
