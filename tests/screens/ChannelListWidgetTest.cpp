@@ -9,10 +9,12 @@
 #include "screens/ChannelListWidget.h"
 #include "screens/PlayerListItemWidget.h"
 #include "screens/RoomRules.h"
+#include "device/InputEvent.h"
 #include "ui/LabelWidget.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -168,6 +170,42 @@ TEST_F(ChannelListWidgetTest, TheChosenRoomFollowsItsPlaceAndVanishesWithIt)
     EXPECT_EQ(Selections(), 1);
     list->RefreshById();
     EXPECT_EQ(Selections(), 1);
+}
+
+TEST_F(ChannelListWidgetTest, AClickChoosesARoomAndADoubleClickSendsTheItemsOwnAction)
+{
+    auto list = MakeList(430, 200, 200, 40, 10, 5);
+    ShowRooms({31, 32});
+    list->Reset();
+    ListItemWidget* item = list->GetItem(1);
+    auto* join = new DataNode("__none__");
+    join->AppendChild(new DataNode("joinChannel"));
+    item->SetAction(join);
+    // Item 1 stands at (10, 105)-(210, 145) in the list.
+    InputEvent press;
+    press.type = InputEvent::kButtonDown;
+    press.button = InputEvent::kLeft;
+    press.clickCount = 1;
+    press.x = 50.0f;
+    press.y = 120.0f;
+    EXPECT_TRUE(item->HandleMouse(press));
+    EXPECT_EQ(Selections(), 0) << "chosen on the release";
+    InputEvent release = press;
+    release.type = InputEvent::kButtonUp;
+    EXPECT_TRUE(item->HandleMouse(release));
+    EXPECT_EQ(Selections(), 1);
+    EXPECT_EQ(list->GetSelectedId(), 32);
+    EXPECT_TRUE(item->IsSelected());
+    // A press outside the item is not its business.
+    InputEvent outside = press;
+    outside.y = 10.0f;
+    EXPECT_FALSE(item->HandleMouse(outside));
+    // The double click: the item's own action ("joinChannel" in the game's list).
+    press.clickCount = 2;
+    EXPECT_TRUE(item->HandleMouse(press));
+    EXPECT_NE(std::find(hooks.actions.begin(), hooks.actions.end(), "joinChannel"), hooks.actions.end());
+    release.clickCount = 2;
+    item->HandleMouse(release);
 }
 
 TEST_F(ChannelListWidgetTest, ItemsPastTheLastRoomAreEmptyAndDisabled)
