@@ -230,6 +230,26 @@ TEST_F(ChannelListServerTest, TheFirstRequestGoesOutOnTheFirstFrameAndTheNextAft
     ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 2; })) << server.All();
 }
 
+TEST_F(ChannelListServerTest, NoRefreshGoesOutWhileAPopupIsShown)
+{
+    window->Show();
+    window->Update(16);
+    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 1 && scene.pagesSeen == 1; })) << server.All();
+    // A menu opens over the list: the list waits however long it stays.
+    PopupMenuWindow menu;
+    menu.Eval(hooks.GetById("popupMenuWindow", "channelPopup"));
+    menu.Popup(100.0f, 400.0f);
+    ASSERT_NE(hooks.GetWindowManager()->GetPopup(), nullptr);
+    window->Update(6000);
+    window->Update(6000);
+    Settle();
+    EXPECT_EQ(ListRequests(), 1);
+    // Gone: the next frame asks.
+    hooks.GetWindowManager()->ClosePopup();
+    window->Update(16);
+    ASSERT_TRUE(PumpUntil([&] { return ListRequests() == 2; })) << server.All();
+}
+
 TEST_F(ChannelListServerTest, APageChangeDuringARefreshDropsTheRefreshAndShowsThePageAsked)
 {
     // Nine rooms: two pages of eight.
