@@ -400,4 +400,29 @@ TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)
     }
 }
 
+TEST_F(PlayerListItemTest, ARightClickChoosesTheSeatThenSendsItsMenuWithThePointer)
+{
+    session->SetGameMode(kRoomTypeRace);
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann"));
+    session->UserJoinedCh(0, 1, Player(u"Bo"));
+    PlayerListItemWidget* bo = Seat(1);
+    bo->ShowEntry(1);
+    // Seat 1 stands at (0, 500)-(200, 550) in the list.
+    InputEvent click;
+    click.type = InputEvent::kButtonUp;
+    click.button = InputEvent::kRight;
+    click.clickCount = 1;
+    click.x = 20.0f;
+    click.y = 520.0f;
+    EXPECT_TRUE(bo->HandleMouse(click));
+    ASSERT_FALSE(hooks.actions.empty());
+    EXPECT_EQ(hooks.actions.back().rfind("popupMenu", 0), 0u) << hooks.actions.back();
+    // The pointer's place went into the menu's node, in screen units (the list stands at 0, 0).
+    const DataNode* first = bo->GetPopupAction()->FirstChild();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(first->GetFloat("x", -1.0f), 20.0f);
+    EXPECT_FLOAT_EQ(first->GetFloat("y", -1.0f), 520.0f);
+}
+
 }  // namespace
