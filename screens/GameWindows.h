@@ -16,9 +16,11 @@
 #include "screens/QuestWindow.h"
 #include "screens/garage/CarChangeWindow.h"
 #include "screens/garage/CarInfoWindow.h"
+#include "screens/garage/ConsumptionItemWindow.h"
 #include "screens/garage/FollowWindow.h"
 #include "screens/garage/GuideNoticeWindow.h"
 #include "screens/garage/NewLicenseWindow.h"
+#include "screens/garage/NewPartSelectionWindow.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/shop/NewCarShopWindow.h"
@@ -55,13 +57,4 @@ public:
 class ChannelListWidget : public WindowWidget {
 public:
     ChannelListWidget() = default;
-};
-class ConsumptionItemWindow : public WindowWidget {
-public:
-    ConsumptionItemWindow() = default;
-    void BuyItem() {}
-};
-class NewPartSelectionWindow : public WindowWidget {
-public:
-    NewPartSelectionWindow() = default;
 };

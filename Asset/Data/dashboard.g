@@ -4,7 +4,7 @@
 # about "center". "maxValue" and "redValue" (m/s for the speedometer, rpm for the tachometer) are
 # the ranges when no car gives its own (the race gives the car's top speed and engine's rpm).
 # With a "margin" (in area heights) the tachometer sits that far left of the speedometer.
-sampleDashboard
+dashboard01
     margin 0.04
     marker
         color ( r 1.0, g 1.0, b 1.0, a 1.0 )

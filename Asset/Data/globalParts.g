@@ -15,3 +15,12 @@ decal
 rocket
     nitroShot
     sampleRocket
+roomMirror
+    roomMirror01
+rim
+    ardaneFive
+    velmoraSpoke
+ecu
+    premiumFuel
+compound
+    softCompound

@@ -86,10 +86,28 @@ void RoomMirrorWidget::DrawContent()
 void DashboardWidget::ShowDashboard(int id)
 {
     DataNode* root = GetDataRoot();
-    const DataNode* node = root ? root->FindPathf("dashboard.dashboard%02d", id) : nullptr;
+    DataNode* node = root ? root->FindPathf("dashboard.dashboard%02d", id) : nullptr;
     if (!node) {
         LogError("DashboardWidget: no dashboard %d", id);
         return;
     }
-    dashboard = node;
+    DashboardConfig config;
+    config.Load(node);
+    dials.Create(config);
+    dials.SetReadings(DashboardReading{});
+    dials.Layout(GetWidth(), GetHeight());
+    dashboardData = node;
+}
+
+DashboardWidget::~DashboardWidget()
+{
+    dials.Release();
+}
+
+void DashboardWidget::DrawContent()
+{
+    if (!dashboardData)
+        return;
+    dials.Layout(GetWidth(), GetHeight());
+    dials.Draw(GetFont(), nullptr);
 }

@@ -15,10 +15,13 @@
 #include "net/GameSession.h"
 #include "net/SessionHelpers.h"
 #include "net/session/GarageRules.h"
+#include "platform/Gl.h"
 #include "render/Font.h"
+#include "render/Node.h"
 #include "screens/GarageHost.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
+#include "screens/lists/ShopData.h"
 #include "screens/shop/NewPartShopWindow.h"
 #include "screens/shop/NumberDecalWidget.h"
 #include "screens/shop/ShopPreviews.h"
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +376,197 @@ TEST_F(PartShopWindowTest, AMissingRoomMirrorOrDashboardKeepsThePreview)
     shop->PlayHorn(1);
     EXPECT_FALSE(log.Contains("no sound of horn 1"));
     EXPECT_STREQ(GetDataRoot()->GetString("part.horn.horn01.sound", ""), "sampleHorn");
+}
+
+TEST_F(PartShopWindowTest, TheCarsRoomMirrorAndDashboardAreTheOnesThePreviewsShow)
+{
+    // The race finds the installed parts by name, the shop by id: one node each.
+    EXPECT_EQ(ShopPartData(static_cast<int>(kSampleCar), 33, 1), GetDataRoot()->FindPath("part.roomMirror.roomMirror01"));
+    EXPECT_STREQ(IdCatalog::NameOf("dashboard", 1), "dashboard01");
+    std::int32_t defaults[kShopPartTypes] = {};
+    ShopDefaultParts(static_cast<int>(kSampleCar), defaults);
+    EXPECT_EQ(defaults[33], 1);
+    EXPECT_EQ(defaults[34], 1);
+
+    auto* mirror = Child<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(1);
+    ASSERT_NE(mirror->GetDecoration(), nullptr) << log.All();
+    ASSERT_NE(mirror->GetMask(), nullptr) << log.All();
+    EXPECT_GT(mirror->GetDecoration()->GetMeshCount(), 0) << "the frame's mesh was read";
+    EXPECT_GT(mirror->GetMask()->GetMeshCount(), 0) << "the glass's mesh was read";
+    // Shown again: new nodes, the old ones released.
+    Node* oldDecoration = mirror->GetDecoration();
+    Node* oldMask = mirror->GetMask();
+    oldDecoration->AddRef();
+    oldMask->AddRef();
+    mirror->ShowRoomMirror(1);
+    EXPECT_NE(mirror->GetDecoration(), oldDecoration);
+    EXPECT_EQ(oldDecoration->RefCount(), 1) << "only the test holds the old frame";
+    EXPECT_EQ(oldMask->RefCount(), 1) << "only the test holds the old glass";
+    oldDecoration->Release();
+    oldMask->Release();
+
+    auto* dashboard = Child<DashboardWidget>("dashboardPreview");
+    EXPECT_FALSE(dashboard->GetDials().IsBuilt());
+    dashboard->ShowDashboard(1);
+    EXPECT_EQ(dashboard->GetDashboard(), GetDataRoot()->FindPath("dashboard.dashboard01"));
+    EXPECT_TRUE(dashboard->GetDials().IsBuilt());
+    EXPECT_FALSE(dashboard->GetDials().Tachometer().marks.empty());
+    // Choosing the dashboard part in the shop shows its frame with the dials.
+    shop->ShowCategory(5);
+    Act("partType dashboard");
+    Act("selectPart 1");
+    EXPECT_TRUE(Child<Widget>("dashboardPreviewWin")->IsVisible());
+    EXPECT_FALSE(Child<Widget>("detailPartWin")->IsVisible());
+    EXPECT_FALSE(log.Contains("RoomMirrorWidget")) << log.All();
+    EXPECT_FALSE(log.Contains("DashboardWidget")) << log.All();
+    EXPECT_FALSE(log.Contains("failed to load node")) << log.All();
+}
+
+// The two previews drawn, one UI unit a pixel, from node files and data of the test's own.
+class ShopPreviewGlTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        namespace fs = std::filesystem;
+        fs::create_directories("Resource/Test");
+        fs::create_directories("previewData/part");
+        // The glass and the frame of a mirror 400 x 30 units about the origin, and a flat one.
+        render_test::WriteResource("Test/wideGlass.vrt", Quads("material.car.roomMirror", {{-200, -15, 200, 15}}));
+        render_test::WriteResource("Test/wideFrame.vrt",
+                                   Quads("material.car.roomMirrorFrame",
+                                         {{-200, 10, 200, 15}, {-200, -15, 200, -10}, {-200, -10, -190, 10}, {190, -10, 200, 10}}));
+        render_test::WriteResource("Test/flatFrame.vrt", Quads("material.car.roomMirrorFrame", {{-200, 5, 200, 5}}));
+        std::ofstream("previewData/part/roomMirror.g", std::ios::trunc)
+            << "roomMirror02\n    mask Test/wideGlass.vrt\n    decoration Test/wideFrame.vrt\n"
+               "roomMirror03\n    mask Test/wideGlass.vrt\n    decoration Test/flatFrame.vrt\n";
+        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/material.g", "previewData/material.g", fs::copy_options::overwrite_existing);
+        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/dashboard.g", "previewData/dashboard.g", fs::copy_options::overwrite_existing);
+        CreateDataRoot((fs::current_path() / "previewData").c_str());
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyDataRoot();
+        std::filesystem::remove_all("previewData");
+        GlTest::TearDownTestSuite();
+    }
+    // A mesh of flat quads {x0, y0, x1, y1} facing the viewer, in the text node format.
+    static std::string Quads(const char* material, const std::vector<std::vector<int>>& quads)
+    {
+        std::string text = "3\n0\n1\n1\n" + std::string(material) + "\n0\n1\n0\n";
+        text += std::to_string(quads.size() * 4) + "\n";
+        for (const std::vector<int>& q : quads)
+            for (int corner = 0; corner < 4; ++corner)
+                text += std::to_string(corner == 0 || corner == 3 ? q[0] : q[2]) + " " +
+                        std::to_string(corner < 2 ? q[1] : q[3]) + " 0\n";
+        for (std::size_t i = 0; i < quads.size() * 4; ++i)
+            text += "0 0 1\n";
+        text += "0\n" + std::to_string(quads.size() * 2) + "\n";
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            const std::size_t b = i * 4;
+            text += std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + "\n";
+            text += std::to_string(b) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+        }
+        return text + "0\n0\n0\n";
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        const std::int32_t* viewport = device->GetViewport();
+        width = viewport[2] - viewport[0];
+        height = viewport[1] - viewport[3];
+        ASSERT_GE(width, 320);
+        ASSERT_GE(height, 180);
+        hooks.SetScreen(width, height);
+        host.Create(0, 0, static_cast<float>(width), static_cast<float>(height));
+        host.SetVisible(true);
+    }
+    void TearDown() override
+    {
+        host.DeleteChildren();
+        GlTest::TearDown();
+    }
+    template <class T>
+    T* AddPreview(const char* kind)
+    {
+        auto* widget = new T();
+        host.AddChild(widget, false);
+        DataNode definition(kind);
+        definition.ParseText("bounds ( x 100, y 100, width 200, height 60 )\n");
+        widget->Eval(&definition);
+        widget->SetVisible(true);
+        return widget;
+    }
+    void DrawHost()
+    {
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, width, 0, height, -2, 2);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        host.Draw();
+    }
+    static bool IsBackground(const std::vector<std::uint8_t>& rgba)
+    {
+        return std::abs(int(rgba[0]) - 128) <= 2 && std::abs(int(rgba[1]) - 128) <= 2 && std::abs(int(rgba[2]) - 128) <= 2;
+    }
+
+    LogCapture log;
+    ui_test::FontResources fonts{"previewgl"};
+    ui_test::UiHooks hooks;
+    WindowWidget host;
+    int width = 0;
+    int height = 0;
+};
+
+TEST_F(ShopPreviewGlTest, AMirrorTwiceAsWideAsItsWidgetIsDrawnAtHalfWidthCentred)
+{
+    auto* mirror = AddPreview<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(2);
+    ASSERT_NE(mirror->GetDecoration(), nullptr) << log.All();
+    ASSERT_NE(mirror->GetMask(), nullptr) << log.All();
+    DrawHost();
+    // The widget spans x 100..300, y 100..160: the frame's bars at its edges, the glass inside.
+    for (int x : {102, 200, 297})
+        EXPECT_FALSE(IsBackground(render_test::ReadPixel(x, 157))) << "top bar at x " << x;
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(102, 130))) << "left bar";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(297, 130))) << "right bar";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(200, 130))) << "the glass";
+    for (int x : {95, 305})
+        EXPECT_TRUE(IsBackground(render_test::ReadPixel(x, 130))) << "nothing past the widget at x " << x;
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 166))) << "nothing above it";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 94))) << "nothing below it";
+}
+
+TEST_F(ShopPreviewGlTest, AFlatMirrorFrameIsRefusedAndTheShownOneKept)
+{
+    auto* mirror = AddPreview<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(2);
+    Node* shown = mirror->GetDecoration();
+    ASSERT_NE(shown, nullptr);
+    mirror->ShowRoomMirror(3);
+    EXPECT_TRUE(log.Contains("the decoration of room mirror 3 has no area")) << log.All();
+    EXPECT_EQ(mirror->GetDecoration(), shown);
+    DrawHost();
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(200, 157))) << "still drawn as before";
+}
+
+TEST_F(ShopPreviewGlTest, TheDashboardPreviewDrawsItsDials)
+{
+    auto* dashboard = AddPreview<DashboardWidget>("dashboardPreview");
+    DrawHost();
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(252, 130))) << "nothing before a dashboard is shown";
+    dashboard->ShowDashboard(1);
+    ASSERT_TRUE(dashboard->GetDials().IsBuilt()) << log.All();
+    DrawHost();
+    // The speedometer's face about (0.76, 0.5) of the widget, the tachometer's about (0.3, 0.46).
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(252, 130))) << "speedometer";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(160, 127))) << "tachometer";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 94))) << "nothing below the widget";
 }
 
 }  // namespace

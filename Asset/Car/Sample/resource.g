@@ -36,6 +36,10 @@ mesh
 mesh
     src rim17_L.vrt
 mesh
+    src roomMirrorFrame.vrt
+mesh
+    src roomMirrorMask.vrt
+mesh
     src taillight.vrt
 mesh
     src taillightBrake.vrt
