@@ -113,7 +113,16 @@ protected:
         paint.partType = 21;
         paint.partId = static_cast<std::uint32_t>(IdCatalog::IdOf("paint", "racingRed"));
         session->Garage().SetOwnedParts({bonnet, paint});
-        DataNode* definition = hooks.GetById("newPartSelectionWindow", "newPartSelectionWin");
+        // The player's own driver, hired for good and in the car.
+        StaffItem driver;
+        driver.staffType = 1;
+        driver.staffId = 1;
+        driver.itemId = 700;
+        driver.permanence = 1;
+        driver.isInstalled = 1;
+        session->Garage().SetStaffAndDrivers({driver}, {});
+        // The panel's definition stands inside the garage window's.
+        DataNode* definition = FindDefinition(hooks.Root(), "newPartSelectionWindow");
         ASSERT_NE(definition, nullptr);
         window = new NewPartSelectionWindow();
         ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(definition, window)) << log.All();
@@ -127,6 +136,16 @@ protected:
         DestroyGameSession();
         SetWidgetFactoryMap(nullptr);
         GlTest::TearDown();
+    }
+    static DataNode* FindDefinition(DataNode* node, const char* kind)
+    {
+        for (DataNode* child = node ? node->FirstChild() : nullptr; child; child = child->Next()) {
+            if (std::strcmp(child->Name(), kind) == 0)
+                return child;
+            if (DataNode* found = FindDefinition(child, kind))
+                return found;
+        }
+        return nullptr;
     }
     bool Act(const char* text)
     {
@@ -164,7 +183,8 @@ TEST_F(PartSelectionWindowTest, AFreshWindowListsTheStaffBetweenWaitAndContinue)
     ASSERT_GE(words.size(), 2u) << log.All();
     EXPECT_EQ(words.front(), "wait");
     EXPECT_EQ(words.back(), "continue");
-    EXPECT_NE(std::find(words.begin(), words.end(), "setStaff"), words.end());
+    EXPECT_NE(std::find(words.begin(), words.end(), "setStaff"), words.end()) << log.All();
+    EXPECT_NE(window->GetMyPartList()->FindItemButton(1), nullptr) << "the driver, item id 1";
     EXPECT_EQ(std::find(words.begin(), words.end(), "setPart"), words.end());
     EXPECT_TRUE(window->GetMyPartList()->IsVisible());
     EXPECT_FALSE(window->GetMyPaintList()->IsVisible());

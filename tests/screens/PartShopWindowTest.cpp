@@ -431,24 +431,28 @@ protected:
         GlTest::SetUpTestSuite();
         namespace fs = std::filesystem;
         fs::create_directories("Resource/Test");
-        fs::create_directories("previewData/part");
         // The glass and the frame of a mirror 400 x 30 units about the origin, and a flat one.
         render_test::WriteResource("Test/wideGlass.vrt", Quads("material.car.roomMirror", {{-200, -15, 200, 15}}));
         render_test::WriteResource("Test/wideFrame.vrt",
                                    Quads("material.car.roomMirrorFrame",
                                          {{-200, 10, 200, 15}, {-200, -15, 200, -10}, {-200, -10, -190, 10}, {190, -10, 200, 10}}));
         render_test::WriteResource("Test/flatFrame.vrt", Quads("material.car.roomMirrorFrame", {{-200, 5, 200, 5}}));
-        std::ofstream("previewData/part/roomMirror.g", std::ios::trunc)
-            << "roomMirror02\n    mask Test/wideGlass.vrt\n    decoration Test/wideFrame.vrt\n"
-               "roomMirror03\n    mask Test/wideGlass.vrt\n    decoration Test/flatFrame.vrt\n";
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/material.g", "previewData/material.g", fs::copy_options::overwrite_existing);
-        fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/dashboard.g", "previewData/dashboard.g", fs::copy_options::overwrite_existing);
-        CreateDataRoot((fs::current_path() / "previewData").c_str());
+        // The game's data with two mirrors of the test's own; the files from the test's folder.
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        InitFonts();
+        CreateResourceManager("Resource");
+        DataNode parsed("__none__");
+        const char text[] = "roomMirror02 ( mask Test/wideGlass.vrt, decoration Test/wideFrame.vrt )\n"
+                            "roomMirror03 ( mask Test/wideGlass.vrt, decoration Test/flatFrame.vrt )\n";
+        ASSERT_TRUE(parsed.ParseBuffer(text, sizeof text - 1));
+        while (parsed.FirstChild())
+            GetDataRoot()->FindPath("part.roomMirror")->AppendChild(parsed.RemoveChild(parsed.FirstChild()));
     }
     static void TearDownTestSuite()
     {
+        ShutdownFonts();
         DestroyDataRoot();
-        std::filesystem::remove_all("previewData");
         GlTest::TearDownTestSuite();
     }
     // A mesh of flat quads {x0, y0, x1, y1} facing the viewer, in the text node format.
@@ -516,7 +520,6 @@ protected:
     }
 
     LogCapture log;
-    ui_test::FontResources fonts{"previewgl"};
     ui_test::UiHooks hooks;
     WindowWidget host;
     int width = 0;
@@ -563,9 +566,11 @@ TEST_F(ShopPreviewGlTest, TheDashboardPreviewDrawsItsDials)
     dashboard->ShowDashboard(1);
     ASSERT_TRUE(dashboard->GetDials().IsBuilt()) << log.All();
     DrawHost();
-    // The speedometer's face about (0.76, 0.5) of the widget, the tachometer's about (0.3, 0.46).
+    // The speedometer's face about (0.76, 0.5) of the widget, radius 0.46 of its height; the
+    // tachometer (radius 0.4) left of it, the margin of 0.04 heights apart.
     EXPECT_FALSE(IsBackground(render_test::ReadPixel(252, 130))) << "speedometer";
-    EXPECT_FALSE(IsBackground(render_test::ReadPixel(160, 127))) << "tachometer";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(198, 127))) << "tachometer";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(110, 130))) << "nothing at the widget's left end";
     EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 94))) << "nothing below the widget";
 }
 
