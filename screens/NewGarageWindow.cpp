@@ -17,6 +17,7 @@
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/garage/NewPartSelectionWindow.h"
 #include "ui/CardWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
@@ -125,6 +126,7 @@ void NewGarageWindow::SetPreview(PreviewWidget* widget)
     preview = widget;
     if (preview)
         AttachChild(preview, true);
+    newPartSelectionWin->SetPreview(preview);
 }
 
 void NewGarageWindow::Message(const char* key, int flag)
@@ -371,7 +373,9 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         return true;
     }
     if (word == "manageCar") {
+        newPartSelectionWin->carItemId = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
         newPartSelectionWin->SetVisible(true);
+        newPartSelectionWin->Refresh(false, false);
         manageMode = true;
         ShowButtons(false);
         return true;

@@ -423,6 +423,49 @@ TEST_F(PartShopWindowTest, TheCarsRoomMirrorAndDashboardAreTheOnesThePreviewsSho
     EXPECT_FALSE(log.Contains("failed to load node")) << log.All();
 }
 
+TEST_F(PartShopWindowTest, TheWheelMakersSellTheirRimsAndTheEtcPageTheConsumables)
+{
+    shop->ShowCategory(3);
+    auto* makers = Child<MakerListWidget>("wheelList");
+    EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2) << "the two makers with rims";
+    auto* wheels = Child<NewWheelListWindow>("newWheelListWin");
+    const int ardane = IdCatalog::IdOf("rim", "ardaneFive");
+    const int velmora = IdCatalog::IdOf("rim", "velmoraSpoke");
+    struct Case {
+        const char* maker;
+        int sold;
+        int other;
+    };
+    for (const Case& c : {Case{"ardane", ardane, velmora}, Case{"velmora", velmora, ardane}}) {
+        EXPECT_TRUE(Act((std::string("selectMaker ") + c.maker).c_str())) << c.maker;
+        EXPECT_NE(wheels->FindItemButton(c.sold), nullptr) << c.maker;
+        EXPECT_EQ(wheels->FindItemButton(c.other), nullptr) << c.maker;
+    }
+    Act(("selectWheel " + std::to_string(velmora)).c_str());
+    Price price;
+    GetPartPrice(static_cast<int>(kSampleCar), 2, velmora, price);
+    EXPECT_EQ(price.money, 2400);
+    // Premium gas and tyres sit on the etc page beside the boosters, each with its uses.
+    shop->ShowCategory(5);
+    struct Consumable {
+        const char* type;
+        int typeId;
+        const char* part;
+        int repeat;
+    };
+    for (const Consumable& c : {Consumable{"ecu", 38, "premiumFuel", 3}, Consumable{"compound", 39, "softCompound", 2}}) {
+        EXPECT_NE(Child<ButtonWidget>((std::string(c.type) + "TypeBtn").c_str()), nullptr) << c.type;
+        EXPECT_TRUE(Act((std::string("partType ") + c.type).c_str())) << c.type;
+        EXPECT_EQ(shop->GetPartType(), c.typeId) << c.type;
+        const int id = IdCatalog::IdOf(c.type, c.part);
+        EXPECT_NE(Child<NewPartListWindow>("newPartListWin")->FindItemButton(id), nullptr) << c.type;
+        Act(("selectPart " + std::to_string(id)).c_str());
+        Act("buyPart");
+        ASSERT_EQ(Parts(static_cast<std::uint32_t>(c.typeId)).size(), 1u) << c.type;
+        EXPECT_EQ(Parts(static_cast<std::uint32_t>(c.typeId))[0].flag, static_cast<std::uint32_t>(c.repeat)) << c.type;
+    }
+}
+
 // The two previews drawn, one UI unit a pixel, from node files and data of the test's own.
 class ShopPreviewGlTest : public render_test::GlTest {
 protected:
