@@ -18,11 +18,13 @@
 #include "screens/MyCarListWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/garage/NewPartSelectionWindow.h"
+#include "screens/lists/NewListWindow.h"
 #include "ui/CardWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -386,6 +388,65 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         manageMode = false;
         newPartSelectionWin->SetVisible(false);
         garageCategoryWin->SetVisible(true);
+        return true;
+    }
+    if (word == "setPart" || word == "installPart") {
+        // The part the panel points at: the change button fits it (any part but a global one).
+        const int category = newPartSelectionWin->category;
+        usePartBtn->SetVisible(manageMode && category != NewPartSelectionWindow::kStaffCategory &&
+                               !IsGlobalPartType(category));
+        useStaffBtn->SetVisible(false);
+        if (word == "setPart" && arg1)
+            newPartSelectionWin->selection = static_cast<int>(std::strtol(arg1->Name(), nullptr, 10));
+        return true;
+    }
+    if (word == "setStaff" || word == "installStaff") {
+        usePartBtn->SetVisible(false);
+        useStaffBtn->SetVisible(manageMode);
+        if (word == "setStaff" && arg1) {
+            int staffId = 0;
+            DecodeStaffItemId(static_cast<int>(std::strtol(arg1->Name(), nullptr, 10)), newPartSelectionWin->staffType,
+                              staffId);
+            newPartSelectionWin->selection = staffId;
+        }
+        return true;
+    }
+    if (word == "confirmChangePart") {
+        const int category = newPartSelectionWin->category;
+        const int selection = newPartSelectionWin->selection;
+        if (category == NewPartSelectionWindow::kStaffCategory || IsGlobalPartType(category) || selection < 0)
+            return true;
+        OpenConfirm(LookupString(selection != 0 ? "str_equip_current_car" : "str_unequip_current_car"), Price{},
+                    "changePart");
+        return true;
+    }
+    if (word == "changePart") {
+        if (WindowManager* manager = Windows())
+            manager->CloseTopModal();
+        const std::uint32_t car = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
+        if (session && car != 0)
+            session->ChangePart(car, static_cast<std::uint32_t>(newPartSelectionWin->category),
+                                static_cast<std::uint32_t>(newPartSelectionWin->selection));
+        if (host)
+            host->UpdateCurrentCarLabel();
+        if (preview && car != 0)
+            preview->ShowShownCar(car, 0);
+        newPartSelectionWin->Refresh(true, false);
+        return true;
+    }
+    if (word == "confirmSelectStaff") {
+        OpenConfirm(LookupString("str_select_driver"), Price{}, "selectStaff");
+        return true;
+    }
+    if (word == "selectStaff") {
+        // The confirmed choice (the panel keeps its own "selectStaff" for its selector).
+        if (WindowManager* manager = Windows())
+            manager->CloseTopModal();
+        const int type = newPartSelectionWin->staffType;
+        const int id = newPartSelectionWin->selection;
+        if (session && type >= 0 && type <= 2 && !session->IsStaffInstalled(type, id))
+            session->InstallStaff(type, id);
+        newPartSelectionWin->Refresh(false, false);
         return true;
     }
     if (word == "endPartAnim") {

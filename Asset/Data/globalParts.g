@@ -17,6 +17,9 @@ rocket
     sampleRocket
 roomMirror
     roomMirror01
+    roomMirror02
+dashboard
+    dashboard02
 rim
     ardaneFive
     velmoraSpoke

@@ -122,8 +122,10 @@ horn
 roofRack
 roomMirror
     1 roomMirror01
+    2 roomMirror02
 dashboard
     1 dashboard01
+    2 dashboard02
 # Drivers are staff and the figure in the car at once; the first is the player's own.
 driver
     1 driver1

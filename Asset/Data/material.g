@@ -231,13 +231,13 @@ car
         layer decal
         diffuse ( color ( r 1.0, g 1.0, b 1.0 ) )
     # The room mirror: its glass (the shop's preview draws it; the race draws the view behind
-    # in its place) and the dark frame round it.
+    # in its place) and the dark frame round it. Both are drawn flat over the screen, unlit.
     roomMirror
         class standard
-        diffuse ( color ( r 0.62, g 0.7, b 0.78 ) )
+        emissive ( color ( r 0.62, g 0.7, b 0.78 ) )
     roomMirrorFrame
         class standard
-        diffuse ( color ( r 0.08, g 0.08, b 0.09 ) )
+        emissive ( color ( r 0.1, g 0.1, b 0.11 ) )
 fx
     # What the wheels throw up (particle.g gives their sizes and colours over time), and the
     # soft shadow under a car.

@@ -49,3 +49,11 @@ part_softCompound
     image
         file Common/white.tex
         color "#303848FF"
+part_roomMirror02
+    image
+        file Common/white.tex
+        color "#A8B8C8FF"
+part_dashboard02
+    image
+        file Common/white.tex
+        color "#B02020FF"

@@ -4716,9 +4716,9 @@ client
                 roomMirrorPreview ( id roomMirrorPreview, bounds ( x 90, y 2, width 200, height 60 ) )
             window
                 id dashboardPreviewWin
-                bounds ( x 8, y 84, width 380, height 64 )
+                bounds ( x 8, y 52, width 380, height 96 )
                 invisible
-                dashboardPreview ( id dashboardPreview, bounds ( x 90, y 2, width 200, height 60 ) )
+                dashboardPreview ( id dashboardPreview, bounds ( x 60, y 2, width 260, height 92 ), font default_small )
             window
                 id warnClassChangeWin
                 bounds ( x 8, y 52, width 380, height 28 )

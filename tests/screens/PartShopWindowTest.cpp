@@ -412,12 +412,23 @@ TEST_F(PartShopWindowTest, TheCarsRoomMirrorAndDashboardAreTheOnesThePreviewsSho
     EXPECT_EQ(dashboard->GetDashboard(), GetDataRoot()->FindPath("dashboard.dashboard01"));
     EXPECT_TRUE(dashboard->GetDials().IsBuilt());
     EXPECT_FALSE(dashboard->GetDials().Tachometer().marks.empty());
-    // Choosing the dashboard part in the shop shows its frame with the dials.
+    // The shop sells a second of each; choosing one shows its preview in place of the details.
     shop->ShowCategory(5);
     Act("partType dashboard");
-    Act("selectPart 1");
+    EXPECT_NE(Child<NewPartListWindow>("newPartListWin")->FindItemButton(2), nullptr) << "the sports dashboard";
+    Act("selectPart 2");
     EXPECT_TRUE(Child<Widget>("dashboardPreviewWin")->IsVisible());
     EXPECT_FALSE(Child<Widget>("detailPartWin")->IsVisible());
+    EXPECT_EQ(dashboard->GetDashboard(), GetDataRoot()->FindPath("dashboard.dashboard02"));
+    EXPECT_TRUE(dashboard->GetDials().IsBuilt());
+    Act("partType roomMirror");
+    EXPECT_NE(Child<NewPartListWindow>("newPartListWin")->FindItemButton(2), nullptr) << "the wide mirror";
+    Act("selectPart 2");
+    EXPECT_TRUE(Child<Widget>("roomMirrorPreviewWin")->IsVisible());
+    EXPECT_FALSE(Child<Widget>("dashboardPreviewWin")->IsVisible());
+    ASSERT_NE(mirror->GetDecoration(), nullptr);
+    const BoundingBox wide = mirror->GetDecoration()->GetMeshBounds();
+    EXPECT_NEAR(wide.max.x - wide.min.x, 0.62f, 0.001f) << "the wide frame's mesh";
     EXPECT_FALSE(log.Contains("RoomMirrorWidget")) << log.All();
     EXPECT_FALSE(log.Contains("DashboardWidget")) << log.All();
     EXPECT_FALSE(log.Contains("failed to load node")) << log.All();
@@ -427,6 +438,7 @@ TEST_F(PartShopWindowTest, TheWheelMakersSellTheirRimsAndTheEtcPageTheConsumable
 {
     shop->ShowCategory(3);
     auto* makers = Child<MakerListWidget>("wheelList");
+    makers->SetCar(kCarItem);
     EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2) << "the two makers with rims";
     auto* wheels = Child<NewWheelListWindow>("newWheelListWin");
     const int ardane = IdCatalog::IdOf("rim", "ardaneFive");
@@ -486,8 +498,8 @@ protected:
         InitFonts();
         CreateResourceManager("Resource");
         DataNode parsed("__none__");
-        const char text[] = "roomMirror02 ( mask Test/wideGlass.vrt, decoration Test/wideFrame.vrt )\n"
-                            "roomMirror03 ( mask Test/wideGlass.vrt, decoration Test/flatFrame.vrt )\n";
+        const char text[] = "roomMirror08 ( mask Test/wideGlass.vrt, decoration Test/wideFrame.vrt )\n"
+                            "roomMirror09 ( mask Test/wideGlass.vrt, decoration Test/flatFrame.vrt )\n";
         ASSERT_TRUE(parsed.ParseBuffer(text, sizeof text - 1));
         while (parsed.FirstChild())
             GetDataRoot()->FindPath("part.roomMirror")->AppendChild(parsed.RemoveChild(parsed.FirstChild()));
@@ -572,7 +584,7 @@ protected:
 TEST_F(ShopPreviewGlTest, AMirrorTwiceAsWideAsItsWidgetIsDrawnAtHalfWidthCentred)
 {
     auto* mirror = AddPreview<RoomMirrorWidget>("roomMirrorPreview");
-    mirror->ShowRoomMirror(2);
+    mirror->ShowRoomMirror(8);
     ASSERT_NE(mirror->GetDecoration(), nullptr) << log.All();
     ASSERT_NE(mirror->GetMask(), nullptr) << log.All();
     DrawHost();
@@ -581,7 +593,10 @@ TEST_F(ShopPreviewGlTest, AMirrorTwiceAsWideAsItsWidgetIsDrawnAtHalfWidthCentred
         EXPECT_FALSE(IsBackground(render_test::ReadPixel(x, 157))) << "top bar at x " << x;
     EXPECT_FALSE(IsBackground(render_test::ReadPixel(102, 130))) << "left bar";
     EXPECT_FALSE(IsBackground(render_test::ReadPixel(297, 130))) << "right bar";
-    EXPECT_FALSE(IsBackground(render_test::ReadPixel(200, 130))) << "the glass";
+    // The glass lighter than the frame round it.
+    const std::vector<std::uint8_t> glass = render_test::ReadPixel(200, 130);
+    const std::vector<std::uint8_t> frame = render_test::ReadPixel(200, 157);
+    EXPECT_GT(int(glass[2]), int(frame[2]) + 40) << "glass " << int(glass[2]) << ", frame " << int(frame[2]);
     for (int x : {95, 305})
         EXPECT_TRUE(IsBackground(render_test::ReadPixel(x, 130))) << "nothing past the widget at x " << x;
     EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 166))) << "nothing above it";
@@ -591,11 +606,11 @@ TEST_F(ShopPreviewGlTest, AMirrorTwiceAsWideAsItsWidgetIsDrawnAtHalfWidthCentred
 TEST_F(ShopPreviewGlTest, AFlatMirrorFrameIsRefusedAndTheShownOneKept)
 {
     auto* mirror = AddPreview<RoomMirrorWidget>("roomMirrorPreview");
-    mirror->ShowRoomMirror(2);
+    mirror->ShowRoomMirror(8);
     Node* shown = mirror->GetDecoration();
     ASSERT_NE(shown, nullptr);
-    mirror->ShowRoomMirror(3);
-    EXPECT_TRUE(log.Contains("the decoration of room mirror 3 has no area")) << log.All();
+    mirror->ShowRoomMirror(9);
+    EXPECT_TRUE(log.Contains("the decoration of room mirror 9 has no area")) << log.All();
     EXPECT_EQ(mirror->GetDecoration(), shown);
     DrawHost();
     EXPECT_FALSE(IsBackground(render_test::ReadPixel(200, 157))) << "still drawn as before";

@@ -40,6 +40,10 @@ mesh
 mesh
     src roomMirrorMask.vrt
 mesh
+    src roomMirrorWideFrame.vrt
+mesh
+    src roomMirrorWideMask.vrt
+mesh
     src taillight.vrt
 mesh
     src taillightBrake.vrt

@@ -5,3 +5,10 @@
 roomMirror01
     mask Car/Sample/roomMirrorMask.nod
     decoration Car/Sample/roomMirrorFrame.nod
+# A wide mirror for the shop: more of the road behind.
+roomMirror02
+    text $part_roomMirror02
+    money 900
+    cash 0
+    mask Car/Sample/roomMirrorWideMask.nod
+    decoration Car/Sample/roomMirrorWideFrame.nod
