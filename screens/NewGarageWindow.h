@@ -94,7 +94,7 @@ private:
     Gauge2Widget* carSpeedGauge = nullptr;
     Gauge2Widget* carAccelGauge = nullptr;
     Gauge2Widget* carFrictionGauge = nullptr;
-    NewPartSelectionWindow* newPartSelectionWin = nullptr;
+    WindowWidget* newPartSelectionWin = nullptr;   // the part selection panel (or a plain window)
     WindowWidget* garageCategoryWin = nullptr;
     Widget* manageCarBtn = nullptr;
     Widget* confirmSellCarBtn = nullptr;
