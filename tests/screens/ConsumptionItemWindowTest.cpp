@@ -1,6 +1,7 @@
 // The consumables shop over the game's own definition and the run directory's data, offline,
 // with the sample car owned and selected: the categories, an item's price and description, the
-// purchase checks in their order, the record one purchase sends and the answer's handling.
+// purchase checks in their order, the record one purchase sends and the answer's handling; then
+// against the protocol test server (a real process): a purchase asks once and its answer pays.
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -12,8 +13,11 @@
 #include "game/PartRules.h"
 #include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
+#include "net/Network.h"
 #include "net/SessionHelpers.h"
+#include "net/session/ConnectionListener.h"
 #include "net/session/GarageRules.h"
+#include "net/session/SessionListeners.h"
 #include "render/Font.h"
 #include "screens/GarageHost.h"
 #include "screens/garage/ConsumptionItemWindow.h"
@@ -21,6 +25,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
 #include "ui/ClassFactory.h"
@@ -31,10 +36,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -343,6 +351,145 @@ TEST_F(ConsumptionItemWindowTest, TheAnswerSpendsOnceOrNothing)
     window->OnBuyItemResult(0, 1, &bought);
     EXPECT_EQ(session->GetMoney(), money - 600);
     EXPECT_EQ(host.waitsEnded, 3) << "every answer ends the wait";
+}
+
+// What the garage scene does with the answers: hands the purchase's to the open window.
+class ItemEvents : public SessionListener, public ConnectionListener, public GarageListener {
+public:
+    void OnLoginComplete() override { loggedIn = true; }
+    void OnCarPartsChanged(const std::vector<OwnedPart>&) override { ++partsChanged; }
+    void OnRecv1075(std::uint8_t result, int count, const OwnedPart* parts) override
+    {
+        ++results;
+        if (window)
+            window->OnBuyItemResult(result, count, parts);
+    }
+
+    ConsumptionItemWindow* window = nullptr;
+    bool loggedIn = false;
+    int partsChanged = 0;
+    int results = 0;
+};
+
+class ConsumptionItemServerTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
+        InitFonts();
+    }
+    static void TearDownTestSuite()
+    {
+        ClearCarStats();
+        ShutdownFonts();
+        ClearStringTable();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        RegisterWidgetClasses(map);
+        ClassFactory::Register(map, "consumptionItemWindow", &CreateInstance<Widget, ConsumptionItemWindow>);
+        ClassFactory::Register(map, "newPartListWindow", &CreateInstance<Widget, NewPartListWindow>);
+        SetWidgetFactoryMap(&map);
+        hooks.SetScreen(1024, 768);
+        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        hooks.Load(uiText, "client");
+        SetGarageRules(GetGameGarageRules());
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        session->SetNullScene(&events);
+        window = new ConsumptionItemWindow();
+        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(
+            hooks.GetById("consumptionItemWindow", "consumptionItemWin"), window));
+        window->SetHost(&host);
+        events.window = window;
+    }
+    void TearDown() override
+    {
+        hooks.GetWindowManager()->Clear();
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+        SetGarageRules(nullptr);
+        SetWidgetFactoryMap(nullptr);
+        GlTest::TearDown();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            UpdateNetwork(now);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+    bool Act(const char* text)
+    {
+        DataNode root("__none__");
+        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+        return window->HandleAction(window, root.FirstChild());
+    }
+    static int Count(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    LogCapture log;
+    WidgetFactoryMap map;
+    ui_test::UiHooks hooks;
+    std::string uiText;
+    TestServer server;
+    ItemEvents events;
+    RecordingHost host;
+    GameSession* session = nullptr;
+    ConsumptionItemWindow* window = nullptr;
+    std::uint32_t now = 1000;
+    TestServer::Pump pump = [this] { UpdateNetwork(now); };
+};
+
+TEST_F(ConsumptionItemServerTest, APurchaseIsAskedOnceAndItsAnswerPaysAsItSays)
+{
+    ASSERT_TRUE(server.IsRunning());
+    StartNetwork();
+    SetNetEvents(session);
+    ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return events.loggedIn && events.partsChanged == 1; })) << log.All() << server.All();
+
+    window->Show();
+    Act("ecu");
+    const int fuel = IdCatalog::IdOf("ecu", "premiumFuel");
+    Act(("ItemId " + std::to_string(fuel)).c_str());
+    const std::int64_t money = session->GetMoney();
+    ASSERT_GE(money, 600);
+
+    ASSERT_TRUE(server.Command("garage result=1"));
+    window->BuyItem();
+    EXPECT_EQ(host.waits, std::vector<int>{5000});
+    ASSERT_TRUE(PumpUntil([&] { return events.results == 1; })) << server.All();
+    EXPECT_EQ(Count(server.All(), "type=1074"), 1) << server.All();
+    EXPECT_EQ(host.waitsEnded, 1);
+    EXPECT_EQ(host.messages.back(), std::u16string(LookupString("purchase_failed")));
+    EXPECT_EQ(session->GetMoney(), money);
+
+    ASSERT_TRUE(server.Command("garage result=0"));
+    window->BuyItem();
+    ASSERT_TRUE(PumpUntil([&] { return events.results == 2; })) << server.All();
+    EXPECT_EQ(Count(server.All(), "type=1074"), 2) << "one request a purchase";
+    EXPECT_EQ(host.messages.back(), std::u16string(LookupString("purchase_success")));
+    EXPECT_EQ(session->GetMoney(), money - 600) << "paid once";
 }
 
 }  // namespace
