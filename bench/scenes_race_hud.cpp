@@ -10,7 +10,7 @@
 #include "bench/AllocationCount.h"
 #include "core/DataNode.h"
 #include "net/GameSession.h"
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"

@@ -17,9 +17,11 @@
 #include "screens/QuestWindow.h"
 #include "screens/garage/CarChangeWindow.h"
 #include "screens/garage/CarInfoWindow.h"
+#include "screens/garage/ConsumptionItemWindow.h"
 #include "screens/garage/FollowWindow.h"
 #include "screens/garage/GuideNoticeWindow.h"
 #include "screens/garage/NewLicenseWindow.h"
+#include "screens/garage/NewPartSelectionWindow.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/shop/NewCarShopWindow.h"
@@ -52,13 +54,3 @@ public:
     ChampRaceListWindow() = default;
 };
 
-// Garage, lobby and community screens.
-class ConsumptionItemWindow : public WindowWidget {
-public:
-    ConsumptionItemWindow() = default;
-    void BuyItem() {}
-};
-class NewPartSelectionWindow : public WindowWidget {
-public:
-    NewPartSelectionWindow() = default;
-};

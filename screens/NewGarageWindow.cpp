@@ -17,11 +17,14 @@
 #include "screens/GarageHost.h"
 #include "screens/MyCarListWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/garage/NewPartSelectionWindow.h"
+#include "screens/lists/NewListWindow.h"
 #include "ui/CardWidget.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -116,6 +119,16 @@ void NewGarageWindow::Eval(DataNode* node)
     shutterStep = node ? node->GetFloat("shutterStep", kDefaultShutterStep) : kDefaultShutterStep;
 }
 
+namespace {
+
+// The management panel when the definition made one (a plain window in its place has none).
+NewPartSelectionWindow* Panel(WindowWidget* window)
+{
+    return dynamic_cast<NewPartSelectionWindow*>(window);
+}
+
+}  // namespace
+
 void NewGarageWindow::SetPreview(PreviewWidget* widget)
 {
     if (preview) {
@@ -125,6 +138,8 @@ void NewGarageWindow::SetPreview(PreviewWidget* widget)
     preview = widget;
     if (preview)
         AttachChild(preview, true);
+    if (NewPartSelectionWindow* panel = Panel(newPartSelectionWin))
+        panel->SetPreview(preview);
 }
 
 void NewGarageWindow::Message(const char* key, int flag)
@@ -371,7 +386,12 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         return true;
     }
     if (word == "manageCar") {
+        NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+        if (panel)
+            panel->carItemId = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
         newPartSelectionWin->SetVisible(true);
+        if (panel)
+            panel->Refresh(false, false);
         manageMode = true;
         ShowButtons(false);
         return true;
@@ -383,6 +403,70 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         newPartSelectionWin->SetVisible(false);
         garageCategoryWin->SetVisible(true);
         return true;
+    }
+    NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+    if (panel && (word == "setPart" || word == "installPart" || word == "setStaff" || word == "installStaff" ||
+                  word == "confirmChangePart" || word == "changePart" || word == "confirmSelectStaff" ||
+                  word == "selectStaff")) {
+        if (word == "setPart" || word == "installPart") {
+            // The part the panel points at: the change button fits it (any part but a global one).
+            const int category = panel->category;
+            usePartBtn->SetVisible(manageMode && category != NewPartSelectionWindow::kStaffCategory &&
+                                   !IsGlobalPartType(category));
+            useStaffBtn->SetVisible(false);
+            if (word == "setPart" && arg1)
+                panel->selection = static_cast<int>(std::strtol(arg1->Name(), nullptr, 10));
+            return true;
+        }
+        if (word == "setStaff" || word == "installStaff") {
+            usePartBtn->SetVisible(false);
+            useStaffBtn->SetVisible(manageMode);
+            if (word == "setStaff" && arg1) {
+                int staffId = 0;
+                DecodeStaffItemId(static_cast<int>(std::strtol(arg1->Name(), nullptr, 10)), panel->staffType,
+                                  staffId);
+                panel->selection = staffId;
+            }
+            return true;
+        }
+        if (word == "confirmChangePart") {
+            const int category = panel->category;
+            const int selection = panel->selection;
+            if (category == NewPartSelectionWindow::kStaffCategory || IsGlobalPartType(category) || selection < 0)
+                return true;
+            OpenConfirm(LookupString(selection != 0 ? "str_equip_current_car" : "str_unequip_current_car"), Price{},
+                        "changePart");
+            return true;
+        }
+        if (word == "changePart") {
+            if (WindowManager* manager = Windows())
+                manager->CloseTopModal();
+            const std::uint32_t car = shownItemId ? shownItemId : (session ? session->GetSelectedCarItemId() : 0);
+            if (session && car != 0)
+                session->ChangePart(car, static_cast<std::uint32_t>(panel->category),
+                                    static_cast<std::uint32_t>(panel->selection));
+            if (host)
+                host->UpdateCurrentCarLabel();
+            if (preview && car != 0)
+                preview->ShowShownCar(car, 0);
+            panel->Refresh(true, false);
+            return true;
+        }
+        if (word == "confirmSelectStaff") {
+            OpenConfirm(LookupString("str_select_driver"), Price{}, "selectStaff");
+            return true;
+        }
+        if (word == "selectStaff") {
+            // The confirmed choice (the panel keeps its own "selectStaff" for its selector).
+            if (WindowManager* manager = Windows())
+                manager->CloseTopModal();
+            const int type = panel->staffType;
+            const int id = panel->selection;
+            if (session && type >= 0 && type <= 2 && !session->IsStaffInstalled(type, id))
+                session->InstallStaff(type, id);
+            panel->Refresh(false, false);
+            return true;
+        }
     }
     if (word == "endPartAnim") {
         if (manageMode)

@@ -13,7 +13,7 @@
 // Local checks refuse with a message before anything is asked of the session; a slot purchase
 // and a repair wait for the server's answer (OnBuySlotResult, the scene's repair result). The
 // part selection and staff management of the window's management mode belong to the part
-// selection window, whose class is still empty: "manageCar" only brings that panel out.
+// selection panel ("newPartSelectionWin"): "manageCar" brings it out for the shown car.
 // Main thread only.
 
 #include "ui/WindowWidget.h"
@@ -27,6 +27,7 @@ class Gauge2Widget;
 class GarageHost;
 class LabelWidget;
 class MyCarListWindow;
+class NewPartSelectionWindow;
 class PreviewWidget;
 struct IdPair;
 
@@ -93,7 +94,7 @@ private:
     Gauge2Widget* carSpeedGauge = nullptr;
     Gauge2Widget* carAccelGauge = nullptr;
     Gauge2Widget* carFrictionGauge = nullptr;
-    WindowWidget* newPartSelectionWin = nullptr;
+    WindowWidget* newPartSelectionWin = nullptr;   // the part selection panel (or a plain window)
     WindowWidget* garageCategoryWin = nullptr;
     Widget* manageCarBtn = nullptr;
     Widget* confirmSellCarBtn = nullptr;

@@ -4,7 +4,7 @@
 # about "center". "maxValue" and "redValue" (m/s for the speedometer, rpm for the tachometer) are
 # the ranges when no car gives its own (the race gives the car's top speed and engine's rpm).
 # With a "margin" (in area heights) the tachometer sits that far left of the speedometer.
-sampleDashboard
+dashboard01
     margin 0.04
     marker
         color ( r 1.0, g 1.0, b 1.0, a 1.0 )
@@ -29,3 +29,30 @@ sampleDashboard
         end ( x 0.7, y -0.7 )
         maxValue 8000
         redValue 6000
+# The sports dashboard: one big tachometer in the middle, the speedometer small beside it, red
+# markers on black.
+dashboard02
+    margin 0.02
+    marker
+        color ( r 1.0, g 0.35, b 0.2, a 1.0 )
+        redColor ( r 1.0, g 1.0, b 1.0, a 1.0 )
+    face
+        color ( r 0.0, g 0.0, b 0.0, a 0.85 )
+    speedometer
+        x 0.8
+        y 0.42
+        radius 0.36
+        center ( x 0, y 0 )
+        start ( x -0.8, y -0.6 )
+        end ( x 0.8, y -0.6 )
+        maxValue 70
+        redValue 60
+    tachometer
+        x 0.4
+        y 0.5
+        radius 0.48
+        center ( x 0, y 0 )
+        start ( x -0.8, y -0.6 )
+        end ( x 0.8, y -0.6 )
+        maxValue 9000
+        redValue 7500

@@ -15,3 +15,15 @@ decal
 rocket
     nitroShot
     sampleRocket
+roomMirror
+    roomMirror01
+    roomMirror02
+dashboard
+    dashboard02
+rim
+    ardaneFive
+    velmoraSpoke
+ecu
+    premiumFuel
+compound
+    softCompound

@@ -12,6 +12,9 @@ car
 manufacturer
     1 tarvenne
     2 sorvanda
+    # Wheel makers: they sell rims only.
+    3 ardane
+    4 velmora
 nation
     1 norland
     2 sorvia
@@ -70,6 +73,8 @@ tire
 rim
     1 sampleRim
     2 sampleRim17
+    3 ardaneFive
+    4 velmoraSpoke
 seat
 steering
 engine
@@ -116,9 +121,11 @@ horn
     1 sampleHorn
 roofRack
 roomMirror
-    1 sampleRoomMirror
+    1 roomMirror01
+    2 roomMirror02
 dashboard
-    1 sampleDashboard
+    1 dashboard01
+    2 dashboard02
 # Drivers are staff and the figure in the car at once; the first is the player's own.
 driver
     1 driver1
@@ -141,7 +148,9 @@ decal
     129 number008
     130 number009
 ecu
+    1 premiumFuel
 compound
+    1 softCompound
 reinforcement
 rollCage
 spring

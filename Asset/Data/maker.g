@@ -6,3 +6,12 @@ tarvenne
 sorvanda
     image
         file Car/Sample/icon.tex
+# The wheel makers: their rims fit every car (part/rim.g).
+ardane
+    image
+        file Common/white.tex
+        color "#C0C8D0FF"
+velmora
+    image
+        file Common/white.tex
+        color "#D0A040FF"

@@ -230,6 +230,14 @@ car
         class standard
         layer decal
         diffuse ( color ( r 1.0, g 1.0, b 1.0 ) )
+    # The room mirror: its glass (the shop's preview draws it; the race draws the view behind
+    # in its place) and the dark frame round it. Both are drawn flat over the screen, unlit.
+    roomMirror
+        class standard
+        emissive ( color ( r 0.62, g 0.7, b 0.78 ) )
+    roomMirrorFrame
+        class standard
+        emissive ( color ( r 0.1, g 0.1, b 0.11 ) )
 fx
     # What the wheels throw up (particle.g gives their sizes and colours over time), and the
     # soft shadow under a car.

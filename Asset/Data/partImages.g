@@ -32,3 +32,28 @@ part_sampleRocket
     image
         file Common/white.tex
         color "#F0A020FF"
+# The wheel makers' rims and the consumables.
+part_ardaneFive
+    image
+        file Common/white.tex
+        color "#C0C8D0FF"
+part_velmoraSpoke
+    image
+        file Common/white.tex
+        color "#D0A040FF"
+part_premiumFuel
+    image
+        file Common/white.tex
+        color "#40A040FF"
+part_softCompound
+    image
+        file Common/white.tex
+        color "#303848FF"
+part_roomMirror02
+    image
+        file Common/white.tex
+        color "#A8B8C8FF"
+part_dashboard02
+    image
+        file Common/white.tex
+        color "#B02020FF"

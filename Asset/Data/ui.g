@@ -1342,7 +1342,7 @@ client
         communityWindow ( id newCommunityWin, ref newCommunityWin )
         followWindow ( id newFollowWin, ref newFollowWin )
         questWindow ( id questWin, ref questWin )
-        consumptionItemWindow ( id consumptionItemWin, bounds ( x 262, y 180, width 500, height 400 ) )
+        consumptionItemWindow ( id consumptionItemWin, ref consumptionItemWin )
         optionWindow ( id newOptionWin, ref newOptionWin )
         customMusicWindow ( id customMusicWin, ref customMusicWin )
         guideNoticeWindow ( id guideNoticeWin, ref guideNoticeWin )
@@ -1515,6 +1515,49 @@ client
                 bounds ( x 8, y 232, width 232, height 448 )
                 background ( color "#202830F0" )
                 invisible
+                # The categories: staff, then the car's part types (paint among them); the owned
+                # parts or paints of the chosen one below.
+                makerList
+                    id partList
+                    bounds ( x 4, y 236, width 224, height 180 )
+                    background ( color "#18202AFF" )
+                    type part
+                    displayButton 5
+                    speed 100
+                    buttonGab ( width 4, height 4 )
+                    dimmer ( unselect 0.5, dummy 0.05 )
+                    partBackImage ( image ( file Common/white.tex, color "#C8D0D8FF" ) )
+                    emptyImage ( image ( ref makerEmpty ) )
+                    anchorNode ( )
+                button ( id prevPartBtn, bounds ( x 84, y 420, width 64, height 22 ), image ( file Interface/uparrow.tex ), action ( prevPart ) )
+                button ( id nextPartBtn, bounds ( x 84, y 212, width 64, height 22 ), image ( file Interface/downarrow.tex ), action ( nextPart ) )
+                newMyPartListWindow
+                    id myPartListWin
+                    bounds ( x 4, y 36, width 224, height 172 )
+                    background ( tiledImage ( ref windowFrame ) )
+                    rows 2
+                    cols 2
+                    margin ( x 6, y 6 )
+                    listBounds ( x 24, y 4, width 176, height 164 )
+                    front ( image ( ref shopOwnedMark ) )
+                    anchorNode ( )
+                    button ( id prev, bounds ( x 2, y 74, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+                    button ( id next, bounds ( x 202, y 74, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+                newMyPaintListWindow
+                    id myPaintListWin
+                    bounds ( x 4, y 36, width 224, height 172 )
+                    background ( tiledImage ( ref windowFrame ) )
+                    invisible
+                    rows 2
+                    cols 2
+                    margin ( x 6, y 6 )
+                    listBounds ( x 24, y 4, width 176, height 164 )
+                    front ( image ( ref shopOwnedMark ) )
+                    paint ( composite ( image ( ref swatchImage ) ) )
+                    anchorNode ( )
+                    button ( id prev, bounds ( x 2, y 74, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+                    button ( id next, bounds ( x 202, y 74, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+                button ( id removeDecalBtn, bounds ( x 44, y 6, width 144, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_remove_decal}", action ( removeDecal ) )
             driverWindow ( inst staffInfoWin )
             window
                 id confirmBuyWin
@@ -4467,6 +4510,7 @@ client
         button ( id decalPartSelBtn, bounds ( x 536, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_decal}", action ( category ) )
         button ( id etcPartBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_category_etc}", action ( category ) )
         button ( id etcPartSelBtn, bounds ( x 668, y 680, width 128, height 26 ), buttonDef ( normal btnO, over btnO, pushed btnP ), fgColor "#FFE080FF", invisible, text "${str_category_etc}", action ( category ) )
+        button ( id consumablesBtn, bounds ( x 664, y 640, width 128, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_consumables}", action ( modal consumptionItemWin ) )
         window
             id dressUpPartWin
             bounds ( x 8, y 192, width 380, height 32 )
@@ -4493,11 +4537,13 @@ client
         window
             id etcPartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_dashboard}", action ( partType dashboard ) )
-            button ( id hornTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_horn}", action ( partType horn ) )
-            button ( id roomMirrorTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_roomMirror}", action ( partType roomMirror ) )
-            button ( id rocketTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_rocket}", action ( partType rocket ) )
-            button ( id toyTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_toy}", action ( partType toy ) )
+            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_dashboard}", action ( partType dashboard ) )
+            button ( id hornTypeBtn, bounds ( x 57, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_horn}", action ( partType horn ) )
+            button ( id roomMirrorTypeBtn, bounds ( x 110, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_roomMirror}", action ( partType roomMirror ) )
+            button ( id rocketTypeBtn, bounds ( x 163, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_rocket}", action ( partType rocket ) )
+            button ( id toyTypeBtn, bounds ( x 216, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_toy}", action ( partType toy ) )
+            button ( id ecuTypeBtn, bounds ( x 269, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_ecu}", action ( partType ecu ) )
+            button ( id compoundTypeBtn, bounds ( x 322, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_compound}", action ( partType compound ) )
         newPartListWindow
             id newPartListWin
             bounds ( x 8, y 8, width 380, height 180 )
@@ -4670,9 +4716,9 @@ client
                 roomMirrorPreview ( id roomMirrorPreview, bounds ( x 90, y 2, width 200, height 60 ) )
             window
                 id dashboardPreviewWin
-                bounds ( x 8, y 84, width 380, height 64 )
+                bounds ( x 8, y 52, width 380, height 96 )
                 invisible
-                dashboardPreview ( id dashboardPreview, bounds ( x 90, y 2, width 200, height 60 ) )
+                dashboardPreview ( id dashboardPreview, bounds ( x 60, y 2, width 260, height 92 ), font default_small )
             window
                 id warnClassChangeWin
                 bounds ( x 8, y 52, width 380, height 28 )
@@ -5468,3 +5514,37 @@ client
     image ( id channelLockImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F0D040FF" )
     image ( id channelBoosterImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#40C0F0FF" )
     image ( id channelTeamImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F06040FF" )
+    image ( id winRate0Image, file Common/white.tex, color "#808080FF" )
+    image ( id winRate1Image, file Common/white.tex, color "#C0C060FF" )
+    image ( id winRate2Image, file Common/white.tex, color "#F0C020FF" )
+    # The consumables shop ("consumptionItemWin", opened from the tuning shop): a category (boosters,
+    # premium gas, premium tyres: their part type names as actions), its items, the chosen item's
+    # price and description, the buy button.
+    consumptionItemWindow
+        id consumptionItemWin
+        bounds ( x 262, y 180, width 500, height 400 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id itemNameLabel, bounds ( x 16, y 360, width 468, height 28 ), align center, font title )
+        button ( id boosterBtn, bounds ( x 16, y 324, width 150, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${part_rocket}", action ( rocket ) )
+        button ( id premiumGasBtn, bounds ( x 175, y 324, width 150, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_premium_gas}", action ( ecu ) )
+        button ( id premiumTireBtn, bounds ( x 334, y 324, width 150, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_premium_tire}", action ( compound ) )
+        newPartListWindow
+            id itemListWin
+            bounds ( x 16, y 160, width 468, height 156 )
+            background ( tiledImage ( ref windowFrame ) )
+            rows 1
+            cols 4
+            margin ( x 6, y 6 )
+            listBounds ( x 24, y 4, width 420, height 148 )
+            lockedImage ( image ( ref shopLockMark ) )
+            front ( image ( ref shopOwnedMark ) )
+            anchorNode ( )
+            button ( id prev, bounds ( x 2, y 66, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
+            button ( id next, bounds ( x 446, y 66, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+        list ( id itemDescList, bounds ( x 16, y 72, width 468, height 80 ), font default_small )
+        label ( bounds ( x 16, y 44, width 20, height 20 ), image ( ref moneyIcon ) )
+        label ( id itemMoneyLabel, bounds ( x 40, y 44, width 120, height 20 ), fgColor "#FFE080FF" )
+        label ( bounds ( x 170, y 44, width 20, height 20 ), image ( ref cashIcon ) )
+        label ( id itemCashLabel, bounds ( x 194, y 44, width 120, height 20 ), fgColor "#80E0FFFF" )
+        button ( id askBuyItemBtn, bounds ( x 270, y 8, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_buy_item}", action ( askBuyItem ) )
+        button ( id closeItemBtn, bounds ( x 380, y 8, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", action ( closeModal ) )

@@ -229,9 +229,11 @@ void NewGarageScene::OnRecv1062(std::uint8_t result, int carId, std::uint32_t it
 
 void NewGarageScene::OnRecv1075(std::uint8_t result, int count, const OwnedPart* parts)
 {
-    // The consumable items buy through the same request; their window answers for itself.
-    if (IsModalOpen(consumptionItemWin))
+    // The consumable items buy through the same request; their window takes its answer.
+    if (IsModalOpen(consumptionItemWin)) {
+        static_cast<ConsumptionItemWindow*>(consumptionItemWin)->OnBuyItemResult(result, count, parts);
         return;
+    }
     static_cast<NewPartShopWindow*>(newPartShopWin)->OnBuyPartsResult(result, count, parts);
 }
 

@@ -3,6 +3,6 @@
 // scenes/hud/MiniMapWidget.h), the ranking ("rankWindow", scenes/hud/RankWindow.h) and the
 // dashboard ("raceDashboard", scenes/hud/Dashboard.h).
 
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"

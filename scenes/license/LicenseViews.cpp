@@ -11,7 +11,7 @@
 #include "game/RaceCarViews.h"
 #include "game/RaceSim.h"
 #include "render/Camera.h"
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "ui/WindowManager.h"
 #include "world/Entity.h"

@@ -8,7 +8,7 @@
 #include "device/Sound.h"
 #include "game/RaceSim.h"
 #include "net/GameSession.h"
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"

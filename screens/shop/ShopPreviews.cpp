@@ -4,9 +4,15 @@
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
+#include "platform/Gl.h"
 #include "render/Node.h"
+#include "ui/UiDrawing.h"
 
 namespace {
+
+// The meshes are drawn flat with the interface's drawing: the glass light, the frame dark.
+constexpr float kGlassColour[4] = {0.62f, 0.7f, 0.78f, 1.0f};
+constexpr float kFrameColour[4] = {0.1f, 0.1f, 0.11f, 1.0f};
 
 Node* LoadNode(const char* file)
 {
@@ -77,19 +83,45 @@ void RoomMirrorWidget::Fit()
 
 void RoomMirrorWidget::DrawContent()
 {
-    if (mask)
+    if (!mask && !decoration)
+        return;
+    BeginUiDrawing(0);
+    if (mask) {
+        gl.Color4f(kGlassColour[0], kGlassColour[1], kGlassColour[2], kGlassColour[3]);
         mask->Draw();
-    if (decoration)
+    }
+    if (decoration) {
+        gl.Color4f(kFrameColour[0], kFrameColour[1], kFrameColour[2], kFrameColour[3]);
         decoration->Draw();
+    }
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void DashboardWidget::ShowDashboard(int id)
 {
     DataNode* root = GetDataRoot();
-    const DataNode* node = root ? root->FindPathf("dashboard.dashboard%02d", id) : nullptr;
+    DataNode* node = root ? root->FindPathf("dashboard.dashboard%02d", id) : nullptr;
     if (!node) {
         LogError("DashboardWidget: no dashboard %d", id);
         return;
     }
-    dashboard = node;
+    DashboardConfig config;
+    config.Load(node);
+    dials.Create(config);
+    dials.SetReadings(DashboardReading{});
+    dials.Layout(GetWidth(), GetHeight());
+    dashboardData = node;
+}
+
+DashboardWidget::~DashboardWidget()
+{
+    dials.Release();
+}
+
+void DashboardWidget::DrawContent()
+{
+    if (!dashboardData)
+        return;
+    dials.Layout(GetWidth(), GetHeight());
+    dials.Draw(GetFont(), nullptr);
 }

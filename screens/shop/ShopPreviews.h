@@ -2,10 +2,12 @@
 // The tuning shop's two flat previews of interior parts the 3-D preview cannot show well:
 // RoomMirrorWidget ("roomMirrorPreview") draws a room mirror part, its mask then its decoration
 // (node files of "part.roomMirror.roomMirror<id>": "decoration", "mask"), both fitted to the
-// widget by the decoration's mesh bounds and centred; DashboardWidget ("dashboardPreview") holds
-// the dashboard part "dashboard.dashboard<id>" it is asked for. Missing data is logged and the
-// widget keeps what it showed. Main thread only.
+// widget by the decoration's mesh bounds and centred; DashboardWidget ("dashboardPreview") draws
+// the dials of "dashboard.dashboard<id>" with the race's dashboard, over the widget's rectangle,
+// needles at rest and the data's own ranges. Missing data is logged and the widget keeps what it
+// showed. Main thread only.
 
+#include "game/Dashboard.h"
 #include "ui/Widget.h"
 
 class DataNode;
@@ -33,13 +35,18 @@ private:
 class DashboardWidget : public Widget {
 public:
     DashboardWidget() = default;
+    ~DashboardWidget() override;
 
     bool OnStateChanged(int) override { return false; }
+    void DrawContent() override;
 
     void ShowDashboard(int id);
     // The dashboard data shown; null before the first one.
-    const DataNode* GetDashboard() const { return dashboard; }
+    const DataNode* GetDashboard() const { return dashboardData; }
+    // The dials as drawn (built once a dashboard was shown).
+    const Dashboard& GetDials() const { return dials; }
 
 private:
-    const DataNode* dashboard = nullptr;  // the data root's
+    const DataNode* dashboardData = nullptr;  // the data root's
+    Dashboard dials;
 };

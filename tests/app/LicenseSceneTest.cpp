@@ -24,7 +24,7 @@
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
 #include "scenes/license/LicenseScene.h"
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 #include "tests/app/CarLooksProbe.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "screens/QuestWindow.h"

@@ -243,7 +243,8 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         "numberDecal",        "communityWindow",    "driverWindow",         "newAgencyShopWindow",
         "userProfileWindow",  "newChannelWindow",   "newChannelListWindow"};
     const std::set<std::string> kGarageWindows = {"carChangeWindow", "carInfoWindow", "newLicenseWindow",
-                                                  "guideNoticeWindow", "followWindow"};
+                                                  "guideNoticeWindow", "followWindow",
+                                                  "consumptionItemWindow", "newPartSelectionWindow"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");

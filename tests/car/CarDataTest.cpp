@@ -48,10 +48,11 @@ TEST_F(CarDataFilesTest, SampleCarFileHoldsTheNumbersOfTheSharedRecord)
 {
     const DataNode* car = GetDataRoot()->Find(kSampleCarPath);
     ASSERT_NE(car, nullptr);
-    // Engines are not the car's own: they live in "part.engine".
+    // Engines and room mirrors are not the car's own: they live in "part.engine", "part.roomMirror".
     const DataNode* root = GetDataRoot();
     auto find = [&](const char* path) {
-        return std::strncmp(path, "engine.", 7) == 0 ? root->FindPathf("part.%s", path) : car->Find(path);
+        const bool shared = std::strncmp(path, "engine.", 7) == 0 || std::strncmp(path, "roomMirror.", 11) == 0;
+        return shared ? root->FindPathf("part.%s", path) : car->Find(path);
     };
     auto data = std::make_unique<CarPhysicsData>();
     FillSampleCarPhysicsData(*data);

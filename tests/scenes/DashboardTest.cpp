@@ -4,7 +4,7 @@
 
 #include "core/DataNode.h"
 #include "core/MathUtil.h"
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 #include "scenes/race/RaceHud.h"
 #include "tests/support/LogCapture.h"
 

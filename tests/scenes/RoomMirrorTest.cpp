@@ -6,7 +6,7 @@
 #include "core/Matrix.h"
 #include "render/Camera.h"
 #include "render/Node.h"
-#include "scenes/hud/RoomMirror.h"
+#include "game/RoomMirror.h"
 #include "tests/support/LogCapture.h"
 #include "world/Entity.h"
 #include "world/ScenePhysics.h"

@@ -15,10 +15,13 @@
 #include "net/GameSession.h"
 #include "net/SessionHelpers.h"
 #include "net/session/GarageRules.h"
+#include "platform/Gl.h"
 #include "render/Font.h"
+#include "render/Node.h"
 #include "screens/GarageHost.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
+#include "screens/lists/ShopData.h"
 #include "screens/shop/NewPartShopWindow.h"
 #include "screens/shop/NumberDecalWidget.h"
 #include "screens/shop/ShopPreviews.h"
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +376,260 @@ TEST_F(PartShopWindowTest, AMissingRoomMirrorOrDashboardKeepsThePreview)
     shop->PlayHorn(1);
     EXPECT_FALSE(log.Contains("no sound of horn 1"));
     EXPECT_STREQ(GetDataRoot()->GetString("part.horn.horn01.sound", ""), "sampleHorn");
+}
+
+TEST_F(PartShopWindowTest, TheCarsRoomMirrorAndDashboardAreTheOnesThePreviewsShow)
+{
+    // The race finds the installed parts by name, the shop by id: one node each.
+    EXPECT_EQ(ShopPartData(static_cast<int>(kSampleCar), 33, 1), GetDataRoot()->FindPath("part.roomMirror.roomMirror01"));
+    EXPECT_STREQ(IdCatalog::NameOf("dashboard", 1), "dashboard01");
+    std::int32_t defaults[kShopPartTypes] = {};
+    ShopDefaultParts(static_cast<int>(kSampleCar), defaults);
+    EXPECT_EQ(defaults[33], 1);
+    EXPECT_EQ(defaults[34], 1);
+
+    auto* mirror = Child<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(1);
+    ASSERT_NE(mirror->GetDecoration(), nullptr) << log.All();
+    ASSERT_NE(mirror->GetMask(), nullptr) << log.All();
+    EXPECT_GT(mirror->GetDecoration()->GetMeshCount(), 0) << "the frame's mesh was read";
+    EXPECT_GT(mirror->GetMask()->GetMeshCount(), 0) << "the glass's mesh was read";
+    // Shown again: new nodes, the old ones released.
+    Node* oldDecoration = mirror->GetDecoration();
+    Node* oldMask = mirror->GetMask();
+    oldDecoration->AddRef();
+    oldMask->AddRef();
+    mirror->ShowRoomMirror(1);
+    EXPECT_NE(mirror->GetDecoration(), oldDecoration);
+    EXPECT_EQ(oldDecoration->RefCount(), 1) << "only the test holds the old frame";
+    EXPECT_EQ(oldMask->RefCount(), 1) << "only the test holds the old glass";
+    oldDecoration->Release();
+    oldMask->Release();
+
+    auto* dashboard = Child<DashboardWidget>("dashboardPreview");
+    EXPECT_FALSE(dashboard->GetDials().IsBuilt());
+    dashboard->ShowDashboard(1);
+    EXPECT_EQ(dashboard->GetDashboard(), GetDataRoot()->FindPath("dashboard.dashboard01"));
+    EXPECT_TRUE(dashboard->GetDials().IsBuilt());
+    EXPECT_FALSE(dashboard->GetDials().Tachometer().marks.empty());
+    // The shop sells a second of each; choosing one shows its preview in place of the details.
+    shop->ShowCategory(5);
+    Act("partType dashboard");
+    EXPECT_NE(Child<NewPartListWindow>("newPartListWin")->FindItemButton(2), nullptr) << "the sports dashboard";
+    Act("selectPart 2");
+    EXPECT_TRUE(Child<Widget>("dashboardPreviewWin")->IsVisible());
+    EXPECT_FALSE(Child<Widget>("detailPartWin")->IsVisible());
+    EXPECT_EQ(dashboard->GetDashboard(), GetDataRoot()->FindPath("dashboard.dashboard02"));
+    EXPECT_TRUE(dashboard->GetDials().IsBuilt());
+    Act("partType roomMirror");
+    EXPECT_NE(Child<NewPartListWindow>("newPartListWin")->FindItemButton(2), nullptr) << "the wide mirror";
+    Act("selectPart 2");
+    EXPECT_TRUE(Child<Widget>("roomMirrorPreviewWin")->IsVisible());
+    EXPECT_FALSE(Child<Widget>("dashboardPreviewWin")->IsVisible());
+    ASSERT_NE(mirror->GetDecoration(), nullptr);
+    const BoundingBox wide = mirror->GetDecoration()->GetMeshBounds();
+    EXPECT_NEAR(wide.max.x - wide.min.x, 0.62f, 0.001f) << "the wide frame's mesh";
+    EXPECT_FALSE(log.Contains("RoomMirrorWidget")) << log.All();
+    EXPECT_FALSE(log.Contains("DashboardWidget")) << log.All();
+    EXPECT_FALSE(log.Contains("failed to load node")) << log.All();
+}
+
+TEST_F(PartShopWindowTest, TheWheelMakersSellTheirRimsAndTheEtcPageTheConsumables)
+{
+    shop->ShowCategory(3);
+    auto* makers = Child<MakerListWidget>("wheelList");
+    makers->SetCar(kCarItem);
+    EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2) << "the two makers with rims";
+    auto* wheels = Child<NewWheelListWindow>("newWheelListWin");
+    const int ardane = IdCatalog::IdOf("rim", "ardaneFive");
+    const int velmora = IdCatalog::IdOf("rim", "velmoraSpoke");
+    struct Case {
+        const char* maker;
+        int sold;
+        int other;
+    };
+    for (const Case& c : {Case{"ardane", ardane, velmora}, Case{"velmora", velmora, ardane}}) {
+        EXPECT_TRUE(Act((std::string("selectMaker ") + c.maker).c_str())) << c.maker;
+        EXPECT_NE(wheels->FindItemButton(c.sold), nullptr) << c.maker;
+        EXPECT_EQ(wheels->FindItemButton(c.other), nullptr) << c.maker;
+    }
+    Act(("selectWheel " + std::to_string(velmora)).c_str());
+    Price price;
+    GetPartPrice(static_cast<int>(kSampleCar), 2, velmora, price);
+    EXPECT_EQ(price.money, 2400);
+    // Premium gas and tyres sit on the etc page beside the boosters, each with its uses.
+    shop->ShowCategory(5);
+    struct Consumable {
+        const char* type;
+        int typeId;
+        const char* part;
+        int repeat;
+    };
+    for (const Consumable& c : {Consumable{"ecu", 38, "premiumFuel", 3}, Consumable{"compound", 39, "softCompound", 2}}) {
+        EXPECT_NE(Child<ButtonWidget>((std::string(c.type) + "TypeBtn").c_str()), nullptr) << c.type;
+        EXPECT_TRUE(Act((std::string("partType ") + c.type).c_str())) << c.type;
+        EXPECT_EQ(shop->GetPartType(), c.typeId) << c.type;
+        const int id = IdCatalog::IdOf(c.type, c.part);
+        EXPECT_NE(Child<NewPartListWindow>("newPartListWin")->FindItemButton(id), nullptr) << c.type;
+        Act(("selectPart " + std::to_string(id)).c_str());
+        Act("buyPart");
+        ASSERT_EQ(Parts(static_cast<std::uint32_t>(c.typeId)).size(), 1u) << c.type;
+        EXPECT_EQ(Parts(static_cast<std::uint32_t>(c.typeId))[0].flag, static_cast<std::uint32_t>(c.repeat)) << c.type;
+    }
+}
+
+// The two previews drawn, one UI unit a pixel, from node files and data of the test's own.
+class ShopPreviewGlTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        namespace fs = std::filesystem;
+        fs::create_directories("Resource/Test");
+        // The glass and the frame of a mirror 400 x 30 units about the origin, and a flat one.
+        render_test::WriteResource("Test/wideGlass.vrt", Quads("material.car.roomMirror", {{-200, -15, 200, 15}}));
+        render_test::WriteResource("Test/wideFrame.vrt",
+                                   Quads("material.car.roomMirrorFrame",
+                                         {{-200, 10, 200, 15}, {-200, -15, 200, -10}, {-200, -10, -190, 10}, {190, -10, 200, 10}}));
+        render_test::WriteResource("Test/flatFrame.vrt", Quads("material.car.roomMirrorFrame", {{-200, 5, 200, 5}}));
+        // The game's data with two mirrors of the test's own; the files from the test's folder.
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        InitFonts();
+        CreateResourceManager("Resource");
+        DataNode parsed("__none__");
+        const char text[] = "roomMirror08 ( mask Test/wideGlass.vrt, decoration Test/wideFrame.vrt )\n"
+                            "roomMirror09 ( mask Test/wideGlass.vrt, decoration Test/flatFrame.vrt )\n";
+        ASSERT_TRUE(parsed.ParseBuffer(text, sizeof text - 1));
+        while (parsed.FirstChild())
+            GetDataRoot()->FindPath("part.roomMirror")->AppendChild(parsed.RemoveChild(parsed.FirstChild()));
+    }
+    static void TearDownTestSuite()
+    {
+        ShutdownFonts();
+        DestroyDataRoot();
+        GlTest::TearDownTestSuite();
+    }
+    // A mesh of flat quads {x0, y0, x1, y1} facing the viewer, in the text node format.
+    static std::string Quads(const char* material, const std::vector<std::vector<int>>& quads)
+    {
+        std::string text = "3\n0\n1\n1\n" + std::string(material) + "\n0\n1\n0\n";
+        text += std::to_string(quads.size() * 4) + "\n";
+        for (const std::vector<int>& q : quads)
+            for (int corner = 0; corner < 4; ++corner)
+                text += std::to_string(corner == 0 || corner == 3 ? q[0] : q[2]) + " " +
+                        std::to_string(corner < 2 ? q[1] : q[3]) + " 0\n";
+        for (std::size_t i = 0; i < quads.size() * 4; ++i)
+            text += "0 0 1\n";
+        text += "0\n" + std::to_string(quads.size() * 2) + "\n";
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            const std::size_t b = i * 4;
+            text += std::to_string(b) + " " + std::to_string(b + 1) + " " + std::to_string(b + 2) + "\n";
+            text += std::to_string(b) + " " + std::to_string(b + 2) + " " + std::to_string(b + 3) + "\n";
+        }
+        return text + "0\n0\n0\n";
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        const std::int32_t* viewport = device->GetViewport();
+        width = viewport[2] - viewport[0];
+        height = viewport[1] - viewport[3];
+        ASSERT_GE(width, 320);
+        ASSERT_GE(height, 180);
+        hooks.SetScreen(width, height);
+        host.Create(0, 0, static_cast<float>(width), static_cast<float>(height));
+        host.SetVisible(true);
+    }
+    void TearDown() override
+    {
+        host.DeleteChildren();
+        GlTest::TearDown();
+    }
+    template <class T>
+    T* AddPreview(const char* kind)
+    {
+        auto* widget = new T();
+        host.AddChild(widget, false);
+        DataNode definition(kind);
+        definition.ParseText("bounds ( x 100, y 100, width 200, height 60 )\n");
+        widget->Eval(&definition);
+        widget->SetVisible(true);
+        return widget;
+    }
+    void DrawHost()
+    {
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.Ortho(0, width, 0, height, -2, 2);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        host.Draw();
+    }
+    static bool IsBackground(const std::vector<std::uint8_t>& rgba)
+    {
+        return std::abs(int(rgba[0]) - 128) <= 2 && std::abs(int(rgba[1]) - 128) <= 2 && std::abs(int(rgba[2]) - 128) <= 2;
+    }
+
+    LogCapture log;
+    ui_test::UiHooks hooks;
+    WindowWidget host;
+    int width = 0;
+    int height = 0;
+};
+
+TEST_F(ShopPreviewGlTest, AMirrorTwiceAsWideAsItsWidgetIsDrawnAtHalfWidthCentred)
+{
+    auto* mirror = AddPreview<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(8);
+    ASSERT_NE(mirror->GetDecoration(), nullptr) << log.All();
+    ASSERT_NE(mirror->GetMask(), nullptr) << log.All();
+    DrawHost();
+    // The widget spans x 100..300, y 100..160: the frame's bars at its edges, the glass inside.
+    for (int x : {102, 200, 297})
+        EXPECT_FALSE(IsBackground(render_test::ReadPixel(x, 157))) << "top bar at x " << x;
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(102, 130))) << "left bar";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(297, 130))) << "right bar";
+    // The glass lighter than the frame round it.
+    const std::vector<std::uint8_t> glass = render_test::ReadPixel(200, 130);
+    const std::vector<std::uint8_t> frame = render_test::ReadPixel(200, 157);
+    EXPECT_GT(int(glass[2]), int(frame[2]) + 40) << "glass " << int(glass[2]) << ", frame " << int(frame[2]);
+    for (int x : {95, 305})
+        EXPECT_TRUE(IsBackground(render_test::ReadPixel(x, 130))) << "nothing past the widget at x " << x;
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 166))) << "nothing above it";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 94))) << "nothing below it";
+}
+
+TEST_F(ShopPreviewGlTest, AFlatMirrorFrameIsRefusedAndTheShownOneKept)
+{
+    auto* mirror = AddPreview<RoomMirrorWidget>("roomMirrorPreview");
+    mirror->ShowRoomMirror(8);
+    Node* shown = mirror->GetDecoration();
+    ASSERT_NE(shown, nullptr);
+    mirror->ShowRoomMirror(9);
+    EXPECT_TRUE(log.Contains("the decoration of room mirror 9 has no area")) << log.All();
+    EXPECT_EQ(mirror->GetDecoration(), shown);
+    DrawHost();
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(200, 157))) << "still drawn as before";
+}
+
+TEST_F(ShopPreviewGlTest, TheDashboardPreviewDrawsItsDials)
+{
+    auto* dashboard = AddPreview<DashboardWidget>("dashboardPreview");
+    DrawHost();
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(252, 130))) << "nothing before a dashboard is shown";
+    dashboard->ShowDashboard(1);
+    ASSERT_TRUE(dashboard->GetDials().IsBuilt()) << log.All();
+    DrawHost();
+    // The speedometer's face about (0.76, 0.5) of the widget, radius 0.46 of its height; the
+    // tachometer (radius 0.4) left of it, the margin of 0.04 heights apart.
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(252, 130))) << "speedometer";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(198, 127))) << "tachometer";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(110, 130))) << "nothing at the widget's left end";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 94))) << "nothing below the widget";
 }
 
 }  // namespace

@@ -215,8 +215,8 @@ void FillSet(CarDataSet& d)
     SetFile(d.taillight.brakeMesh, "taillightBrake.nod");
     SetFile(d.taillight.texture, "taillight.tex");
     d.roomMirror.valid = 1;
-    SetFile(d.roomMirror.mask, "mirrorMask.tex");
-    SetFile(d.roomMirror.decoration, "mirrorDecoration.tex");
+    SetFile(d.roomMirror.mask, "roomMirrorMask.nod");
+    SetFile(d.roomMirror.decoration, "roomMirrorFrame.nod");
     d.dashboard.valid = 1;
     SetFile(d.dashboard.file, "dashboard.nod");
 

@@ -36,6 +36,14 @@ mesh
 mesh
     src rim17_L.vrt
 mesh
+    src roomMirrorFrame.vrt
+mesh
+    src roomMirrorMask.vrt
+mesh
+    src roomMirrorWideFrame.vrt
+mesh
+    src roomMirrorWideMask.vrt
+mesh
     src taillight.vrt
 mesh
     src taillightBrake.vrt

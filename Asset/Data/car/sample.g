@@ -65,8 +65,8 @@ defaultParts
     brake sampleBrake
     headlight sampleHeadlight
     taillight sampleTaillight
-    roomMirror sampleRoomMirror
-    dashboard sampleDashboard
+    roomMirror roomMirror01
+    dashboard dashboard01
 clutch
     sampleClutch
         torqueX 1
@@ -196,12 +196,8 @@ taillight
         litMesh taillightLit.nod
         brakeMesh taillightBrake.nod
         texture taillight.tex
-roomMirror
-    sampleRoomMirror
-        mask mirrorMask.tex
-        decoration mirrorDecoration.tex
 dashboard
-    sampleDashboard
+    dashboard01
         file dashboard.nod
 # Bonnets for the shop: the plain one, and a lighter carbon one the shop sells only once an item
 # unlocks it. Decals at the bonnet locations sit on the bonnet they were made for.

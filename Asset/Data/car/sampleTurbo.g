@@ -64,8 +64,8 @@ defaultParts
     brake sampleBrake
     headlight sampleHeadlight
     taillight sampleTaillight
-    roomMirror sampleRoomMirror
-    dashboard sampleDashboard
+    roomMirror roomMirror01
+    dashboard dashboard01
 clutch
     sampleClutch
         torqueX 1
@@ -188,12 +188,8 @@ taillight
         litMesh taillightLit.nod
         brakeMesh taillightBrake.nod
         texture taillight.tex
-roomMirror
-    sampleRoomMirror
-        mask mirrorMask.tex
-        decoration mirrorDecoration.tex
 dashboard
-    sampleDashboard
+    dashboard01
         file dashboard.nod
 # Parts the car can take besides its defaults: twin tail pipes (their mouths "loc_boost1" and
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.

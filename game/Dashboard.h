@@ -6,7 +6,7 @@
 // tachometer's warning lamp blinks above the red line and a lamp shows traction control acting.
 //
 //     DashboardConfig config;
-//     config.Load(FindDataNode("dashboard.sampleDashboard"));
+//     config.Load(FindDataNode("dashboard.dashboard01"));
 //     config.SetRanges(topSpeed, topSpeed, maxRpm, redRpm);   // the part shop keeps the data's ranges
 //     dashboard.Create(config);
 //     ... each frame: dashboard.SetReadings(reading);  dashboard.UpdateLamps(nowMs);

@@ -1,4 +1,4 @@
-#include "scenes/hud/RoomMirror.h"
+#include "game/RoomMirror.h"
 
 #include "car/CarPhysicsData.h"
 #include "core/Log.h"

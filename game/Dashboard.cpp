@@ -1,4 +1,4 @@
-#include "scenes/hud/Dashboard.h"
+#include "game/Dashboard.h"
 
 #include "core/DataNode.h"
 #include "core/DataRoot.h"

@@ -1,0 +1,212 @@
+#include "screens/garage/ConsumptionItemWindow.h"
+
+#include "core/DataNode.h"
+#include "core/IdCatalog.h"
+#include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
+#include "game/PartRules.h"
+#include "net/GameSession.h"
+#include "net/ProtocolRecords.h"
+#include "net/SessionHelpers.h"
+#include "screens/GarageHost.h"
+#include "screens/lists/NewListWindow.h"
+#include "screens/lists/ShopData.h"
+#include "ui/ButtonWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/UiContext.h"
+#include "ui/WindowManager.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr std::size_t kTextUnits = 260;
+
+// A whole non-negative decimal number of at most nine digits.
+bool ParseItemId(const std::string& text, int& value)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    value = std::stoi(text);
+    return true;
+}
+
+}  // namespace
+
+void ConsumptionItemWindow::Eval(DataNode* node)
+{
+    WindowWidget::Eval(node);
+    host = FindGarageHost();
+    RequireChild("itemListWin", itemListWin);
+    RequireChild("boosterBtn", boosterBtn);
+    RequireChild("premiumGasBtn", premiumGasBtn);
+    RequireChild("premiumTireBtn", premiumTireBtn);
+    RequireChild("itemNameLabel", itemNameLabel);
+    RequireChild("itemDescList", itemDescList);
+    RequireChild("itemMoneyLabel", itemMoneyLabel);
+    RequireChild("itemCashLabel", itemCashLabel);
+    RequireChild("askBuyItemBtn", askBuyItemBtn);
+}
+
+void ConsumptionItemWindow::Show()
+{
+    WindowWidget::Show();
+    SelectCategory(kFirstCategory);
+    itemDescList->Clear();
+    itemId = 0;
+}
+
+bool ConsumptionItemWindow::SelectCategory(int type)
+{
+    if (type == kNoCategory)
+        return false;
+    if (type == partType)
+        return true;
+    partType = type;
+    itemListWin->ShowPartsOfType(0, partType, "ItemId");
+    itemListWin->SetShown(true);
+    const char* typeName = ShopPartTypeName(partType);
+    itemNameLabel->SetText(LookupStringf("part_%s", typeName ? typeName : ""));
+    itemDescList->Clear();
+    return true;
+}
+
+void ConsumptionItemWindow::SelectItem(int id)
+{
+    itemId = id;
+    Price price;
+    GetPartPrice(0, partType, itemId, price);
+    char16_t amount[kTextUnits];
+    FormatThousands(amount, kTextUnits, price.money);
+    itemMoneyLabel->SetText(amount);
+    FormatThousands(amount, kTextUnits, price.cash);
+    itemCashLabel->SetText(amount);
+    itemDescList->Clear();
+    const char* typeName = ShopPartTypeName(partType);
+    const char* name = typeName ? IdCatalog::NameOf(typeName, itemId) : nullptr;
+    itemDescList->AddItem(LookupStringf("%s_desc", name ? name : ""));
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->SetActiveAnchor(askBuyItemBtn, nullptr);
+}
+
+void ConsumptionItemWindow::Message(const char* key, int flag)
+{
+    if (host)
+        host->ShowMessage(LookupString(key), flag);
+}
+
+void ConsumptionItemWindow::AskBuyItem()
+{
+    if (itemId == 0) {
+        Message("str_dont_select_part", 0);
+        return;
+    }
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    const auto type = static_cast<std::uint32_t>(partType);
+    const auto id = static_cast<std::uint32_t>(itemId);
+    if (session->OwnsPart(type, id)) {
+        Message("str_already_bought_part", 0);
+        return;
+    }
+    const std::uint32_t carId = session->GetSelectedCarId();
+    if (session->IsPartLocked(carId, type, id)) {
+        Message("str_cant_buy_locked_part", 0);
+        return;
+    }
+    Price price;
+    GetPartPrice(static_cast<int>(carId), partType, itemId, price);
+    if (price.money > session->GetMoney() || price.cash > session->GetCash()) {
+        Message("str_insufficient_funds", 0);
+        return;
+    }
+    const char* typeName = ShopPartTypeName(partType);
+    const char* name = typeName ? IdCatalog::NameOf(typeName, itemId) : nullptr;
+    char16_t text[kTextUnits];
+    SafeSwprintf(text, kTextUnits, LookupString("str_confirm_buy_fmt"), LookupStringf("%s_desc_short", name ? name : ""));
+    if (host)
+        host->OpenConfirmWindow(text, "buyItem", "closeModal", &price);
+}
+
+bool ConsumptionItemWindow::HandleAction(Widget* source, DataNode* action)
+{
+    (void)source;
+    if (!action)
+        return false;
+    std::string word, arg1, arg2, arg3;
+    SplitActionArgs(action, word, arg1, arg2, arg3);
+    if (word == "askBuyItem") {
+        AskBuyItem();
+        return true;
+    }
+    if (word == "ItemId") {
+        int id = 0;
+        if (!ParseItemId(arg1, id)) {
+            LogError("ConsumptionItemWindow: the item id is no number; ItemId=%s", arg1.c_str());
+            return true;
+        }
+        SelectItem(id);
+        return true;
+    }
+    return SelectCategory(PartTypeIdFromName(word.c_str()));
+}
+
+void ConsumptionItemWindow::BuyItem()
+{
+    const DataNode* data = ShopPartData(0, partType, itemId);
+    if (!data) {
+        LogError("Cannot get item data[%d:%d].", partType, itemId);
+        return;
+    }
+    const int count = data->GetInt("repeat", 0);
+    if (count <= 0) {
+        LogError("booster's repeat count is 0");
+        return;
+    }
+    GameSession* session = GetGameSession();
+    if (!session)
+        return;
+    OwnedPart record;
+    record.partType = static_cast<std::uint32_t>(partType);
+    record.partId = static_cast<std::uint32_t>(itemId);
+    record.flag = static_cast<std::uint32_t>(count);
+    session->BuyParts(0, 1, &record);
+    if (host)
+        host->ShowWaitResponse(kWaitMs);
+}
+
+void ConsumptionItemWindow::OnBuyItemResult(int result, int count, const OwnedPart* parts)
+{
+    if (host)
+        host->HideWaitResponse();
+    if (result != 0) {
+        Message("purchase_failed", 0);
+        return;
+    }
+    GameSession* session = GetGameSession();
+    if (session && parts) {
+        const int carId = static_cast<int>(session->GetSelectedCarId());
+        for (int i = 0; i < count; ++i) {
+            Price price;
+            GetPartPrice(carId, static_cast<int>(parts[i].partType), static_cast<int>(parts[i].partId), price);
+            session->SpendMoney(price.money);
+            session->SpendCash(price.cash);
+        }
+    }
+    if (WindowManager* manager = GetUiWindowManager())
+        manager->CloseTopModal();
+    itemListWin->ShowPartsOfType(session ? session->GetSelectedCarItemId() : 0, partType, "ItemId");
+    if (host) {
+        host->UpdateMoneyDisplay();
+        host->UpdateCurrentCarLabel();
+    }
+    Message("purchase_success", 1);
+}
