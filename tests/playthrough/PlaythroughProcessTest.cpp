@@ -11,10 +11,9 @@
 // sound (the game logs each one it meets).
 
 #include "core/DataNode.h"
-#include "device/Screenshot.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
-#include "tests/app/ProcessSupport.h"
+#include "tests/playthrough/GamePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,31 +22,9 @@
 #include <string>
 #include <thread>
 
-using namespace process_test;
+using namespace playthrough;
 
 namespace {
-
-constexpr const char kTitle[] = " Tarvenne";
-constexpr int kScreenHeight = 768;   // the scenes' virtual screen is the window: 1024 x 768
-constexpr auto kStartTimeout = std::chrono::seconds(90);
-constexpr auto kSceneTimeout = std::chrono::seconds(60);
-constexpr auto kLicenseTimeout = std::chrono::seconds(120);
-constexpr auto kRaceTimeout = std::chrono::seconds(420);
-
-// X keysyms of the keys the play-through presses.
-constexpr unsigned long kKeyReturn = 0xff0d;
-constexpr unsigned long kKeyEscape = 0xff1b;
-
-// The centre of a button on the screen from the UI data: the window's and the button's bounds
-// count from the bottom left of the virtual screen.
-struct Point {
-    int x;
-    int y;
-};
-constexpr Point ButtonCentre(int windowX, int windowY, int x, int y, int width, int height)
-{
-    return {windowX + x + width / 2, kScreenHeight - (windowY + y + height / 2)};
-}
 
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
@@ -101,138 +78,6 @@ ProfileFacts ReadProfile(const fs::path& path)
     return facts;
 }
 
-// One run of the game under the play-through, with the pictures it keeps.
-class Player {
-public:
-    Player(const fs::path& run, const std::string& shots) : run(run), shots(run / shots), game(run, Environment())
-    {
-        fs::create_directories(this->shots);
-    }
-
-    static std::vector<std::string> Environment()
-    {
-        return {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR", "TARVENNE_AUTOPILOT=1"};
-    }
-
-    ~Player()
-    {
-        // The game's whole output beside its pictures.
-        if (std::FILE* file = std::fopen((shots / "output.txt").c_str(), "wb")) {
-            for (const std::string& line : game.Output())
-                std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
-        }
-        // What the game said last, for the reader of a failed run.
-        if (::testing::Test::HasFailure()) {
-            const std::vector<std::string>& lines = game.Output();
-            const std::size_t from = lines.size() > 40 ? lines.size() - 40 : 0;
-            for (std::size_t i = from; i < lines.size(); ++i)
-                std::printf("game: %s\n", lines[i].c_str());
-        }
-    }
-
-    GameProcess& Game() { return game; }
-
-    // Waits until the n-th line holding text has arrived (n from 1).
-    bool WaitForNth(const std::string& text, int n, std::chrono::milliseconds timeout)
-    {
-        const Clock::time_point deadline = Clock::now() + timeout;
-        for (;;) {
-            int count = 0;
-            for (const std::string& line : game.Output())
-                count += line.find(text) != std::string::npos;
-            if (count >= n)
-                return true;
-            if (Clock::now() > deadline)
-                return false;
-            // Reads on (a text no line holds) for a moment.
-            game.WaitForLine("\x01", std::chrono::milliseconds(100));
-        }
-    }
-    bool WaitForScene(const char* name, int n = 1, std::chrono::milliseconds timeout = kSceneTimeout)
-    {
-        return WaitForNth(std::string("SceneManager: scene loaded; name=") + name, n, timeout);
-    }
-
-    // Keeps the window's picture as shots/<name>.png; false when the window cannot be read.
-    bool Keep(const std::string& name)
-    {
-        std::vector<std::uint32_t> pixels;
-        int width = 0, height = 0;
-        if (!CaptureWindowByTitle(kTitle, pixels, width, height) || width <= 0 || height <= 0)
-            return false;
-        std::vector<std::uint8_t> rgba;
-        rgba.reserve(pixels.size() * 4);
-        for (int y = height - 1; y >= 0; --y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-                rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
-            }
-        }
-        lastLit = 0;
-        for (const std::uint32_t p : pixels)
-            lastLit += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
-        const fs::path path = shots / (name + ".png");
-        return WriteRgbaPngFile(path.c_str(), width, height, rgba.data());
-    }
-    // The share of lit pixels of the last picture kept (a black screen is 0).
-    double LitShare() const { return double(lastLit) / (1024.0 * 768.0); }
-
-    bool Click(Point point)
-    {
-        const bool sent = ClickByTitle(kTitle, point.x, point.y);
-        Pause(400);
-        return sent;
-    }
-    bool Key(unsigned long keysym)
-    {
-        const bool sent = SendKeyByTitle(kTitle, keysym);
-        Pause(150);
-        return sent;
-    }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-    // Presses Space until the logo gives way: the name window of a first start (log line
-    // "LogoScene: no profile yet"), or the garage of a player with a profile.
-    bool SkipLogo(bool firstStart)
-    {
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            if (attempt % 5 == 0)
-                SendKeyByTitle(kTitle, SpaceKeysym());
-            const bool passed = firstStart ? WaitForNth("LogoScene: no profile yet", 1, std::chrono::milliseconds(500))
-                                           : WaitForScene("newGarage", 1, std::chrono::milliseconds(500));
-            if (passed)
-                return true;
-        }
-        return false;
-    }
-
-    // Lines the game logged that a player would see as a fault.
-    std::string Faults() const
-    {
-        std::string faults;
-        for (const std::string& line : game.Output()) {
-            if (line.find("Missing string table entry") != std::string::npos || line.find("Could not find widget") != std::string::npos ||
-                line.find("Unhandled action") != std::string::npos || line.find("No such audio spec") != std::string::npos ||
-                line.find("failed to load node") != std::string::npos)
-                faults += "  " + line + "\n";
-        }
-        return faults;
-    }
-
-private:
-    fs::path run;
-    fs::path shots;
-    GameProcess game;
-    std::size_t lastLit = 0;
-};
-
-bool HasXServer()
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "x11") == 0 && std::getenv("DISPLAY");
-}
-
 // From the empty save folder to the end of the quick race; the results are on the screen.
 void PlayToTheRaceEnd(Player& player)
 {
@@ -246,8 +91,7 @@ void PlayToTheRaceEnd(Player& player)
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("02_name"));
     ASSERT_TRUE(player.Click(kNameEdit));
-    for (const char c : std::string("tester"))
-        ASSERT_TRUE(player.Key(static_cast<unsigned long>(c)));
+    ASSERT_TRUE(player.Type("tester"));
     ASSERT_TRUE(player.Key(kKeyReturn));
     ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
 
@@ -354,7 +198,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     Player::Pause(3000);
     EXPECT_TRUE(again.Keep("01_garage_after_restart"));
     EXPECT_GT(again.LitShare(), 0.2);
-    ASSERT_TRUE(CloseWindowByTitle(kTitle));
+    ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
     const ProfileFacts kept = ReadProfile(run / "save" / "player.g");
     ASSERT_TRUE(kept.read);
@@ -398,7 +242,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     ASSERT_TRUE(again.SkipLogo(false)) << "the profile did not load after the kill";
     Player::Pause(3000);
     EXPECT_TRUE(again.Keep("01_garage_after_kill"));
-    ASSERT_TRUE(CloseWindowByTitle(kTitle));
+    ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
     const ProfileFacts after = ReadProfile(run / "save" / "player.g");
     ASSERT_TRUE(after.read) << "the profile was damaged";
