@@ -181,7 +181,7 @@ public:
     // The number of lines so far holding text (reads what has arrived first).
     int Count(const std::string& text)
     {
-        game.WaitForLine("\x01", std::chrono::milliseconds(0));
+        game.WaitForLine("\x01", std::chrono::milliseconds(20));
         int count = 0;
         for (const std::string& line : game.Output())
             count += line.find(text) != std::string::npos;

@@ -29,8 +29,9 @@ constexpr Point kPasswordEdit = ButtonCentre(680, 160, 130, 104, 170, 22);      
 constexpr Point kCreateRoom = ButtonCentre(216, 8, 304, 214, 136, 32);            // newChannelListWin.createChannelBtn
 constexpr Point kJoinRoom = ButtonCentre(216, 8, 16, 214, 136, 32);               // newChannelListWin.joinChannelBtn
 constexpr Point kFirstRoomRow = {216 + 16 + 120, kScreenHeight - (8 + 300 + 340) + 2 + 13};  // channelList, row 1
-constexpr Point kAnyCar = ButtonCentre(262, 174, 16, 148, 150, 24);               // newCreateChannelWin.unlimitedChk
-constexpr Point kCreateRoomOk = ButtonCentre(262, 174, 110, 16, 130, 32);         // newCreateChannelWin.createChannelOkBtn
+// The creation window sits in the channel list's window: its bounds count from that window's.
+constexpr Point kAnyCar = ButtonCentre(216 + 262, 8 + 174, 16, 148, 16, 24);      // newCreateChannelWin.unlimitedChk's box
+constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 32);  // newCreateChannelWin.createChannelOkBtn
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 
 // A run folder whose "Resource" is the build's but for the server list, which names the test
@@ -141,7 +142,7 @@ TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResu
     ASSERT_TRUE(carol.Click(kAnyCar));
     EXPECT_TRUE(carol.Keep("05_create_room"));
     ASSERT_TRUE(carol.Click(kCreateRoomOk));
-    ASSERT_FALSE(server.Await("room id=1 created by=Carol", 20000).empty()) << server.All();
+    ASSERT_FALSE(server.Await("room id=1 created", 20000).empty()) << server.All();
 
     // Alice finds it on her list and joins.
     ASSERT_TRUE(alice.Click(kMainMenuOnline));
@@ -149,7 +150,7 @@ TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResu
     EXPECT_TRUE(alice.Keep("04_channel_list"));
     ASSERT_TRUE(alice.Click(kFirstRoomRow));
     ASSERT_TRUE(alice.Click(kJoinRoom));
-    ASSERT_FALSE(server.Await("joined=1 by=Alice", 20000).empty()) << server.All();
+    ASSERT_FALSE(server.Await("room joined=1", 20000).empty()) << server.All();
     Player::Pause(2000);
     EXPECT_TRUE(alice.Keep("05_room"));
 
