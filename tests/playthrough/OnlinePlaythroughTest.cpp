@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 using namespace playthrough;
@@ -33,6 +34,8 @@ constexpr Point kFirstRoomRow = {216 + 16 + 120, kScreenHeight - (8 + 300 + 340)
 constexpr Point kAnyCar = ButtonCentre(216 + 262, 8 + 174, 16, 148, 16, 24);      // newCreateChannelWin.unlimitedChk's box
 constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 32);  // newCreateChannelWin.createChannelOkBtn
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
+constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
+constexpr Point kRewardContinue = ButtonCentre(232, 150, 420, 8, 124, 28);        // rewardWin.rewardContinueBtn
 
 // A run folder whose "Resource" is the build's but for the server list, which names the test
 // server's login port as the first server ("Main Server", the setting "defaultServer"'s default).
@@ -106,13 +109,15 @@ protected:
         EXPECT_TRUE(player.Keep("03_garage_online"));
     }
 
+    // The whole way: both log in, meet in Carol's room, race one lap, see the results and the
+    // prizes and come back to the room.
+    void RaceEachOther();
+
     TestServer server;
 };
 
-TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResults)
+void OnlinePlaythroughXvfbTest::RaceEachOther()
 {
-    if (!HasXServer())
-        GTEST_SKIP() << "needs an X server (the playthrough_online_xvfb test)";
     ASSERT_TRUE(server.IsRunning());
     ExtraXServer second;
     ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
@@ -176,8 +181,55 @@ TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResu
     EXPECT_TRUE(carol.Keep("08_results"));
     EXPECT_TRUE(alice.Keep("08_results"));
     EXPECT_FALSE(server.Reports("packet port=channel type=1122").empty()) << "no race result reached the server";
+    // Each race reports its frame times with the results.
+    EXPECT_EQ(carol.Count("RacingScene: frame times; frames="), 1);
+    EXPECT_EQ(alice.Count("RacingScene: frame times; frames="), 1);
+
+    // The results' continue: back to the room in the garage (through the prize window when the
+    // game shows one).
+    for (Player* player : {&carol, &alice}) {
+        ASSERT_TRUE(player->Click(kResultsContinue));
+        ASSERT_TRUE(Until([&] { return player->Count("RacingScene: rewards shown") > 0 ||
+                                       player->Count("SceneManager: scene loaded; name=newGarage") >= 3; },
+                          kSceneTimeout))
+            << "the results' continue leads nowhere";
+        if (player->Count("RacingScene: rewards shown") > 0) {
+            Player::Pause(1500);
+            EXPECT_TRUE(player->Keep("09_rewards"));
+            ASSERT_TRUE(player->Click(kRewardContinue));
+        }
+    }
+    for (Player* player : {&carol, &alice}) {
+        ASSERT_TRUE(player->WaitForScene("newGarage", 3)) << "no way back to the garage after the race";
+        Player::Pause(2500);
+        EXPECT_TRUE(player->Keep("10_room_again"));
+    }
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
+}
+
+TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResults)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_xvfb test)";
+    RaceEachOther();
+}
+
+// The same race with the UDP server named as port 0: the cars' states go through the channel
+// server, and each game relays its own.
+TEST_F(OnlinePlaythroughXvfbTest, WithoutUdpTheCarStatesAreRelayedByTheServer)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_xvfb test)";
+    ASSERT_TRUE(server.Command("udpserver zero"));
+    RaceEachOther();
+    if (HasFatalFailure())
+        return;
+    // Both games sent their states to the server (P_CAR_STATE_RELAY), each on its own stream.
+    std::set<std::string> senders;
+    for (const std::string& report : server.Reports("packet port=channel type=1051"))
+        senders.insert(report.substr(0, report.find(" type=")));
+    EXPECT_EQ(senders.size(), 2u) << "not both cars were relayed";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The game played through as a newcomer plays it, the real program under Xvfb with the build's
 // data, driven by the key presses and clicks a player makes (the computer drives the player's car
 // through the play-through switch): from an empty save folder, the logo skipped, a name entered,
-// the licence centre and its first test to a medal, the garage, a quick race against three AI
+// the licence centre and its first test to a medal, the garage, a toy bought in the tuning shop
+// and fitted to the new car, a quick race against three AI
 // cars to the finish, the results, the race's replay, back to the garage and out through the
 // main menu's exit. Then started again: the profile is as it was left. A second run kills the
 // program (SIGKILL) once the race is over and starts it again: the profile loads undamaged.
@@ -42,6 +43,15 @@ constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
+// The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
+// part's panel, the confirmation's OK and the thanks' OK.
+constexpr Point kMainMenuPartShop = ButtonCentre(16, 220, 12, 296, 160, 32);      // mainMenu.partShopBtn
+constexpr Point kShopEtc = ButtonCentre(216, 8, 668, 680, 128, 26);               // newPartShopWin.etcPartBtn
+constexpr Point kShopToys = ButtonCentre(216 + 8, 8 + 192, 308, 4, 72, 24);       // etcPartWin.toyTypeBtn
+constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 + 172 - 43)};  // newPartListWin, first cell
+constexpr Point kShopBuy = {935, 725};                                           // the part panel's confirmBuyPartBtn
+constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
+constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);               // informMessageWin.informOkBtn
 
 // What a profile holds that a player would miss if it were lost.
 struct ProfileFacts {
@@ -51,6 +61,7 @@ struct ProfileFacts {
     std::string licenseStates;   // the medal digits of the licence tests
     std::size_t cars = 0;
     std::vector<std::int32_t> bestLaps;   // the class best laps of the first course, in order
+    std::size_t fittedParts = 0;          // parts bought and fitted to a car
 };
 
 ProfileFacts ReadProfile(const fs::path& path)
@@ -68,6 +79,8 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.money = data.info.money;
     facts.licenseStates = data.stateGroups.empty() ? std::string() : data.stateGroups[0].digits;
     facts.cars = data.cars.size();
+    for (const OwnedPart& part : data.parts)
+        facts.fittedParts += part.parentId != 0 && part.partState == 0;
     for (int carClass = 0; ProfileTables::IsBestLapSlot(carClass, 1); ++carClass) {
         ClassBestLap laps[kBestLapRanks];
         tables.GetClassBestLaps(carClass, 1, laps);
@@ -126,19 +139,34 @@ void PlayToTheRaceEnd(Player& player)
     EXPECT_TRUE(player.Keep("10_garage_window"));
     ASSERT_TRUE(player.Key(kKeyEscape));
 
+    // The tuning shop: a toy for the roof of the new car, bought and fitted (300 of the money).
+    ASSERT_TRUE(player.Click(kMainMenuPartShop));
+    Player::Pause(2000);
+    ASSERT_TRUE(player.Click(kShopEtc));
+    ASSERT_TRUE(player.Click(kShopToys));
+    ASSERT_TRUE(player.Click(kShopFirstPart));
+    Player::Pause(500);
+    EXPECT_TRUE(player.Keep("11_tuning_shop"));
+    ASSERT_TRUE(player.Click(kShopBuy));
+    ASSERT_TRUE(player.Click(kShopConfirmOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("12_part_bought"));
+    ASSERT_TRUE(player.Click(kInformOk));
+    ASSERT_TRUE(player.Key(kKeyEscape));
+
     // A quick race against three AI cars.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
     Player::Pause(1000);
-    EXPECT_TRUE(player.Keep("11_quick_race_room"));
+    EXPECT_TRUE(player.Keep("13_quick_race_room"));
     ASSERT_TRUE(player.Click(kRoomStart));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
     ASSERT_TRUE(game.WaitForLine("opponents=3", kSceneTimeout));
     Player::Pause(8000);
-    EXPECT_TRUE(player.Keep("12_race"));
+    EXPECT_TRUE(player.Keep("14_race"));
     ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
     Player::Pause(1500);
-    EXPECT_TRUE(player.Keep("13_results"));
+    EXPECT_TRUE(player.Keep("15_results"));
 }
 
 TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
@@ -157,27 +185,27 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(player.Click(kWatchReplay));
         ASSERT_TRUE(player.WaitForScene("replay")) << "no replay";
         Player::Pause(6000);
-        EXPECT_TRUE(player.Keep("14_replay"));
+        EXPECT_TRUE(player.Keep("16_replay"));
         // Played at 4x: two steps faster (1x, 2x, 4x).
         ASSERT_TRUE(player.Click(kReplayFaster));
         ASSERT_TRUE(player.Click(kReplayFaster));
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("15_replay_4x"));
+        EXPECT_TRUE(player.Keep("17_replay_4x"));
         ASSERT_TRUE(player.Key(kKeyEscape));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("16_replay_menu"));
+        EXPECT_TRUE(player.Keep("18_replay_menu"));
         ASSERT_TRUE(player.Click(kReplayMenuBack));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the replay";
         // Back in the garage's quick race room; out of it to the main menu.
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("17_garage_room_again"));
+        EXPECT_TRUE(player.Keep("19_garage_room_again"));
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
-        EXPECT_TRUE(player.Keep("18_garage_main_menu"));
+        EXPECT_TRUE(player.Keep("20_garage_main_menu"));
         // Out through the main menu's exit.
         ASSERT_TRUE(player.Click(kMainMenuExit));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("19_exit_confirm"));
+        EXPECT_TRUE(player.Keep("21_exit_confirm"));
         ASSERT_TRUE(player.Click(kConfirmExitOk));
         const std::optional<int> status = game.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not close from its menu";
@@ -190,6 +218,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_GT(left.money, 1000u) << "neither the medal nor the race paid anything";
     EXPECT_NE(left.licenseStates.find_first_not_of('0'), std::string::npos) << "no licence medal kept";
     EXPECT_FALSE(left.bestLaps.empty()) << "the race's lap was not kept among the best laps";
+    EXPECT_EQ(left.fittedParts, 1u) << "the toy bought in the tuning shop is not on the car";
 
     // Started again: straight to the garage with everything as it was left.
     Player again(run, "shots_again");
@@ -207,6 +236,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(kept.licenseStates, left.licenseStates);
     EXPECT_EQ(kept.cars, left.cars);
     EXPECT_EQ(kept.bestLaps, left.bestLaps);
+    EXPECT_EQ(kept.fittedParts, left.fittedParts);
     EXPECT_EQ(again.Faults(), "");
 }
 
@@ -225,7 +255,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.Game().WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("14_rewards"));
+        EXPECT_TRUE(player.Keep("16_rewards"));
         EXPECT_EQ(player.Faults(), "");
         before = ReadProfile(run / "save" / "player.g");
         ASSERT_EQ(::kill(player.Game().Pid(), SIGKILL), 0);
@@ -251,6 +281,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     EXPECT_EQ(after.licenseStates, before.licenseStates);
     EXPECT_EQ(after.cars, before.cars);
     EXPECT_EQ(after.bestLaps, before.bestLaps);
+    EXPECT_EQ(after.fittedParts, before.fittedParts);
     EXPECT_EQ(again.Faults(), "");
     // Nothing set aside as damaged.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / "save"))

@@ -986,3 +986,5 @@ number006 "Number 6"
 number007 "Number 7"
 number008 "Number 8"
 number009 "Number 9"
+# The tuning shop's toys (what the play-through found missing)
+part_toy_desc "A toy that hangs from the roof and swings with the car."

@@ -980,3 +980,5 @@ number006 "숫자 6"
 number007 "숫자 7"
 number008 "숫자 8"
 number009 "숫자 9"
+# The tuning shop's toys (what the play-through found missing)
+part_toy_desc "지붕에 매달려 차와 함께 흔들리는 장식입니다."
