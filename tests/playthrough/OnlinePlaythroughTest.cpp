@@ -63,6 +63,16 @@ fs::path MakeOnlineRunDirectory(const std::string& name, std::uint16_t loginPort
 
 class OnlinePlaythroughXvfbTest : public ::testing::Test {
 protected:
+    // The server's whole report (every message both ways) beside the run folders.
+    ~OnlinePlaythroughXvfbTest() override
+    {
+        if (std::FILE* file = std::fopen("server.txt", "wb")) {
+            const std::string all = server.All();
+            std::fwrite(all.data(), 1, all.size(), file);
+            std::fclose(file);
+        }
+    }
+
     // Reads every game's output and the server's reports until done holds.
     bool Until(const std::function<bool()>& done, std::chrono::milliseconds timeout)
     {

@@ -151,8 +151,8 @@ void PlayToTheRaceEnd(Player& player)
     ASSERT_TRUE(player.Click(kShopConfirmOk));
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("12_part_bought"));
+    // The thanks closed, the main menu goes on to the quick race (its room takes the shop's place).
     ASSERT_TRUE(player.Click(kInformOk));
-    ASSERT_TRUE(player.Key(kKeyEscape));
 
     // A quick race against three AI cars.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
