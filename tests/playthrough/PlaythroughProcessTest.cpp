@@ -61,8 +61,11 @@ struct ProfileFacts {
     std::string licenseStates;   // the medal digits of the licence tests
     std::size_t cars = 0;
     std::vector<std::int32_t> bestLaps;   // the class best laps of the first course, in order
-    std::size_t fittedParts = 0;          // parts bought and fitted to a car
+    std::size_t fittedToys = 0;           // toys bought and fitted to a car
 };
+
+// The part type "toy" (Asset/Data/id.g).
+constexpr std::uint32_t kToyPartType = 44;
 
 ProfileFacts ReadProfile(const fs::path& path)
 {
@@ -80,7 +83,7 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.licenseStates = data.stateGroups.empty() ? std::string() : data.stateGroups[0].digits;
     facts.cars = data.cars.size();
     for (const OwnedPart& part : data.parts)
-        facts.fittedParts += part.parentId != 0 && part.partState == 0;
+        facts.fittedToys += part.partType == kToyPartType && part.parentId != 0 && part.partState == 0;
     for (int carClass = 0; ProfileTables::IsBestLapSlot(carClass, 1); ++carClass) {
         ClassBestLap laps[kBestLapRanks];
         tables.GetClassBestLaps(carClass, 1, laps);
@@ -218,7 +221,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_GT(left.money, 1000u) << "neither the medal nor the race paid anything";
     EXPECT_NE(left.licenseStates.find_first_not_of('0'), std::string::npos) << "no licence medal kept";
     EXPECT_FALSE(left.bestLaps.empty()) << "the race's lap was not kept among the best laps";
-    EXPECT_EQ(left.fittedParts, 1u) << "the toy bought in the tuning shop is not on the car";
+    EXPECT_EQ(left.fittedToys, 1u) << "the toy bought in the tuning shop is not on the car";
 
     // Started again: straight to the garage with everything as it was left.
     Player again(run, "shots_again");
@@ -236,7 +239,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(kept.licenseStates, left.licenseStates);
     EXPECT_EQ(kept.cars, left.cars);
     EXPECT_EQ(kept.bestLaps, left.bestLaps);
-    EXPECT_EQ(kept.fittedParts, left.fittedParts);
+    EXPECT_EQ(kept.fittedToys, left.fittedToys);
     EXPECT_EQ(again.Faults(), "");
 }
 
@@ -281,7 +284,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     EXPECT_EQ(after.licenseStates, before.licenseStates);
     EXPECT_EQ(after.cars, before.cars);
     EXPECT_EQ(after.bestLaps, before.bestLaps);
-    EXPECT_EQ(after.fittedParts, before.fittedParts);
+    EXPECT_EQ(after.fittedToys, before.fittedToys);
     EXPECT_EQ(again.Faults(), "");
     // Nothing set aside as damaged.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / "save"))
