@@ -214,6 +214,10 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
         Player::Pause(2500);
         EXPECT_TRUE(player->Keep("10_room_again"));
     }
+    // Back for good: neither goes to the track again by itself.
+    Player::Pause(8000);
+    EXPECT_EQ(carol.Count("SceneManager: scene loaded; name=racing"), 1);
+    EXPECT_EQ(alice.Count("SceneManager: scene loaded; name=racing"), 1);
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
 }
