@@ -301,6 +301,9 @@ void GameSession::OnEndRace()
 
 void GameSession::OnRaceEnding(const RaceEnding& ending)
 {
+    // The race is over for this player once its ending arrives: back in the room, a loading
+    // flag still set would read as the next start and send the player to the track alone.
+    community.SetCourseLoading(false);
     garage.SetPlayerStats(ending.stats);
     // The own seat's prize and driver are settled here, whether or not a reward window shows
     // them; online the player info that follows stays authoritative for the balance.

@@ -1091,7 +1091,7 @@ client
                 bounds ( x 12, y 136, width 160, height 32 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_online_race}"
-                action ( setRaceType race, modeless newChannelListWin )
+                action ( setRaceType race, raceOnline )
             button
                 id garageBtn
                 bounds ( x 12, y 96, width 160, height 32 )

@@ -133,6 +133,13 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
     } else if (Is(command, "setLobby")) {
         if (session && (arg1 == "garage" || arg1 == "license"))
             session->SetLocation(0);
+    } else if (Is(command, "raceOnline")) {
+        // The main menu's online race: logged in, the channel list; offline there is nobody to
+        // race, and with no launcher on this system the login scene is the way online.
+        if (session && session->IsOffline())
+            GoToScene("login");
+        else
+            OpenModelessWindow("newChannelListWin");
     } else if (Is(command, "setRaceType")) {
         const int type = arg1 == "timeAttackRace" ? kRaceTypeTimeAttack
                          : arg1 == "quickRace"    ? kRaceTypeQuickRace

@@ -224,6 +224,11 @@ bool RacingScene::BuildRace()
 
 void RacingScene::Update(std::uint32_t now)
 {
+    if (!frameTimesLogged) {
+        if (lastFrameAt != 0)
+            frameTimes.push_back(now - lastFrameAt);
+        lastFrameAt = now;
+    }
     flow.Update(now);
     animations.Update(now);
     UpdateHud(now);
@@ -365,6 +370,22 @@ void RacingScene::OnResults()
     CloseWindow("gapWin");
     ShowResults();
     LogInfo("RacingScene: results shown; racers=%d", static_cast<int>(race->Progress().Racers().size()));
+    LogFrameTimes();
+}
+
+void RacingScene::LogFrameTimes()
+{
+    if (frameTimesLogged || frameTimes.empty())
+        return;
+    frameTimesLogged = true;
+    std::vector<std::uint32_t> sorted = frameTimes;
+    std::sort(sorted.begin(), sorted.end());
+    double total = 0.0;
+    for (const std::uint32_t ms : sorted)
+        total += ms;
+    const std::size_t p95 = std::min(sorted.size() - 1, (sorted.size() * 95) / 100);
+    LogInfo("RacingScene: frame times; frames=%d mean_ms=%.1f p95_ms=%u worst_ms=%u", static_cast<int>(sorted.size()),
+            total / static_cast<double>(sorted.size()), sorted[p95], sorted.back());
 }
 
 void RacingScene::OnLeave()

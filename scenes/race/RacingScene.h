@@ -151,6 +151,13 @@ public:
     const OpeningTour& GetOpeningTour() const { return openingTour; }
 
 private:
+    // The frame times of this race, from the scene's first frame to the results: logged once
+    // with the results ("RacingScene: frame times; frames= mean_ms= p95_ms= worst_ms=").
+    void LogFrameTimes();
+    std::vector<std::uint32_t> frameTimes;
+    std::uint32_t lastFrameAt = 0;
+    bool frameTimesLogged = false;
+
     bool BuildRace();
     // The head-up display's hooks (scenes/race/RacingSceneHud.cpp).
     bool BuildHud();

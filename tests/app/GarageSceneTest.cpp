@@ -626,3 +626,26 @@ TEST_F(GarageSceneTest, TheMainMenuOpensTheCarChangeAndTheLicenceCentre)
 }
 
 }  // namespace
+
+namespace {
+
+// The main menu's "Race online": logged in, the channel list of race rooms; offline (a profile
+// of this machine, no launcher to log in for the player) the login scene, the way online.
+TEST_F(GarageSceneTest, RaceOnlineOpensTheRoomsOnlineAndTheLoginOffline)
+{
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        if (offline)
+            session->Offline().Start();
+        NewGarageScene* garage = Show();
+        ASSERT_NE(garage, nullptr);
+        Widget* button = Windows()->FindWidget("onlineRaceBtn");
+        ASSERT_NE(button, nullptr);
+        button->FireAction();
+        EXPECT_EQ(Open("newChannelListWin"), !offline);
+        EXPECT_EQ(manager->GetPendingScene(), offline ? "login" : "");
+        EXPECT_EQ(session->GetGameMode(), 1u);
+    }
+}
+
+}  // namespace

@@ -513,6 +513,26 @@ TEST_F(LobbyRoomTest, TheServersStartTakesTheDualTeamOfTheOwnSeat)
     EXPECT_TRUE(session->IsOnDualSecondTeam());
 }
 
+// A player who did not start the race: the server's start marks the course loading, and the
+// race's ending clears it (the room would otherwise start the same race again on the return).
+TEST_F(LobbyRoomTest, TheRacesEndingEndsTheCourseLoading)
+{
+    ChannelInfo info;
+    info.roomId = 9;
+    info.courseId = 1;
+    info.teamCount = 1;
+    session->OnJoinChannelResult(1, info, 0, 1, 0);
+    session->OnStartLoading(true);
+    EXPECT_TRUE(session->IsCourseLoading());
+    RaceEnding ending;
+    ending.count = 2;
+    ending.rewards[0].slot = 1;
+    ending.rewards[1].slot = 0;
+    session->OnRaceEnding(ending);
+    EXPECT_FALSE(session->IsCourseLoading());
+    EXPECT_TRUE(session->IsInRoom()) << "the player stays in the room";
+}
+
 TEST_F(LobbyRoomTest, AStartOutsideARoomIsLoggedAndIgnored)
 {
     session->OnStartLoading(true);

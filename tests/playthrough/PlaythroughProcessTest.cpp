@@ -1,7 +1,8 @@
 // The game played through as a newcomer plays it, the real program under Xvfb with the build's
 // data, driven by the key presses and clicks a player makes (the computer drives the player's car
 // through the play-through switch): from an empty save folder, the logo skipped, a name entered,
-// the licence centre and its first test to a medal, the garage, a quick race against three AI
+// the licence centre and its first test to a medal, the garage, a toy bought in the tuning shop
+// and fitted to the new car, a quick race against three AI
 // cars to the finish, the results, the race's replay, back to the garage and out through the
 // main menu's exit. Then started again: the profile is as it was left. A second run kills the
 // program (SIGKILL) once the race is over and starts it again: the profile loads undamaged.
@@ -11,10 +12,9 @@
 // sound (the game logs each one it meets).
 
 #include "core/DataNode.h"
-#include "device/Screenshot.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
-#include "tests/app/ProcessSupport.h"
+#include "tests/playthrough/GamePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,31 +23,9 @@
 #include <string>
 #include <thread>
 
-using namespace process_test;
+using namespace playthrough;
 
 namespace {
-
-constexpr const char kTitle[] = " Tarvenne";
-constexpr int kScreenHeight = 768;   // the scenes' virtual screen is the window: 1024 x 768
-constexpr auto kStartTimeout = std::chrono::seconds(90);
-constexpr auto kSceneTimeout = std::chrono::seconds(60);
-constexpr auto kLicenseTimeout = std::chrono::seconds(120);
-constexpr auto kRaceTimeout = std::chrono::seconds(420);
-
-// X keysyms of the keys the play-through presses.
-constexpr unsigned long kKeyReturn = 0xff0d;
-constexpr unsigned long kKeyEscape = 0xff1b;
-
-// The centre of a button on the screen from the UI data: the window's and the button's bounds
-// count from the bottom left of the virtual screen.
-struct Point {
-    int x;
-    int y;
-};
-constexpr Point ButtonCentre(int windowX, int windowY, int x, int y, int width, int height)
-{
-    return {windowX + x + width / 2, kScreenHeight - (windowY + y + height / 2)};
-}
 
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
@@ -65,6 +43,15 @@ constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
+// The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
+// part's panel, the confirmation's OK and the thanks' OK.
+constexpr Point kMainMenuPartShop = ButtonCentre(16, 220, 12, 296, 160, 32);      // mainMenu.partShopBtn
+constexpr Point kShopEtc = ButtonCentre(216, 8, 668, 680, 128, 26);               // newPartShopWin.etcPartBtn
+constexpr Point kShopToys = ButtonCentre(216 + 8, 8 + 192, 308, 4, 72, 24);       // etcPartWin.toyTypeBtn
+constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 + 172 - 43)};  // newPartListWin, first cell
+constexpr Point kShopBuy = {935, 725};                                           // the part panel's confirmBuyPartBtn
+constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
+constexpr Point kInformOk = ButtonCentre(312, 300, 160, 16, 80, 28);               // informMessageWin.informOkBtn
 
 // What a profile holds that a player would miss if it were lost.
 struct ProfileFacts {
@@ -74,7 +61,11 @@ struct ProfileFacts {
     std::string licenseStates;   // the medal digits of the licence tests
     std::size_t cars = 0;
     std::vector<std::int32_t> bestLaps;   // the class best laps of the first course, in order
+    std::size_t fittedToys = 0;           // toys bought and fitted to a car
 };
+
+// The part type "toy" (Asset/Data/id.g).
+constexpr std::uint32_t kToyPartType = 44;
 
 ProfileFacts ReadProfile(const fs::path& path)
 {
@@ -91,6 +82,8 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.money = data.info.money;
     facts.licenseStates = data.stateGroups.empty() ? std::string() : data.stateGroups[0].digits;
     facts.cars = data.cars.size();
+    for (const OwnedPart& part : data.parts)
+        facts.fittedToys += part.partType == kToyPartType && part.parentId != 0 && part.partState == 0;
     for (int carClass = 0; ProfileTables::IsBestLapSlot(carClass, 1); ++carClass) {
         ClassBestLap laps[kBestLapRanks];
         tables.GetClassBestLaps(carClass, 1, laps);
@@ -99,138 +92,6 @@ ProfileFacts ReadProfile(const fs::path& path)
                 facts.bestLaps.push_back(lap.lapTime);
     }
     return facts;
-}
-
-// One run of the game under the play-through, with the pictures it keeps.
-class Player {
-public:
-    Player(const fs::path& run, const std::string& shots) : run(run), shots(run / shots), game(run, Environment())
-    {
-        fs::create_directories(this->shots);
-    }
-
-    static std::vector<std::string> Environment()
-    {
-        return {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR", "TARVENNE_AUTOPILOT=1"};
-    }
-
-    ~Player()
-    {
-        // The game's whole output beside its pictures.
-        if (std::FILE* file = std::fopen((shots / "output.txt").c_str(), "wb")) {
-            for (const std::string& line : game.Output())
-                std::fprintf(file, "%s\n", line.c_str());
-            std::fclose(file);
-        }
-        // What the game said last, for the reader of a failed run.
-        if (::testing::Test::HasFailure()) {
-            const std::vector<std::string>& lines = game.Output();
-            const std::size_t from = lines.size() > 40 ? lines.size() - 40 : 0;
-            for (std::size_t i = from; i < lines.size(); ++i)
-                std::printf("game: %s\n", lines[i].c_str());
-        }
-    }
-
-    GameProcess& Game() { return game; }
-
-    // Waits until the n-th line holding text has arrived (n from 1).
-    bool WaitForNth(const std::string& text, int n, std::chrono::milliseconds timeout)
-    {
-        const Clock::time_point deadline = Clock::now() + timeout;
-        for (;;) {
-            int count = 0;
-            for (const std::string& line : game.Output())
-                count += line.find(text) != std::string::npos;
-            if (count >= n)
-                return true;
-            if (Clock::now() > deadline)
-                return false;
-            // Reads on (a text no line holds) for a moment.
-            game.WaitForLine("\x01", std::chrono::milliseconds(100));
-        }
-    }
-    bool WaitForScene(const char* name, int n = 1, std::chrono::milliseconds timeout = kSceneTimeout)
-    {
-        return WaitForNth(std::string("SceneManager: scene loaded; name=") + name, n, timeout);
-    }
-
-    // Keeps the window's picture as shots/<name>.png; false when the window cannot be read.
-    bool Keep(const std::string& name)
-    {
-        std::vector<std::uint32_t> pixels;
-        int width = 0, height = 0;
-        if (!CaptureWindowByTitle(kTitle, pixels, width, height) || width <= 0 || height <= 0)
-            return false;
-        std::vector<std::uint8_t> rgba;
-        rgba.reserve(pixels.size() * 4);
-        for (int y = height - 1; y >= 0; --y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-                rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
-            }
-        }
-        lastLit = 0;
-        for (const std::uint32_t p : pixels)
-            lastLit += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
-        const fs::path path = shots / (name + ".png");
-        return WriteRgbaPngFile(path.c_str(), width, height, rgba.data());
-    }
-    // The share of lit pixels of the last picture kept (a black screen is 0).
-    double LitShare() const { return double(lastLit) / (1024.0 * 768.0); }
-
-    bool Click(Point point)
-    {
-        const bool sent = ClickByTitle(kTitle, point.x, point.y);
-        Pause(400);
-        return sent;
-    }
-    bool Key(unsigned long keysym)
-    {
-        const bool sent = SendKeyByTitle(kTitle, keysym);
-        Pause(150);
-        return sent;
-    }
-    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-    // Presses Space until the logo gives way: the name window of a first start (log line
-    // "LogoScene: no profile yet"), or the garage of a player with a profile.
-    bool SkipLogo(bool firstStart)
-    {
-        for (int attempt = 0; attempt < 60; ++attempt) {
-            if (attempt % 5 == 0)
-                SendKeyByTitle(kTitle, SpaceKeysym());
-            const bool passed = firstStart ? WaitForNth("LogoScene: no profile yet", 1, std::chrono::milliseconds(500))
-                                           : WaitForScene("newGarage", 1, std::chrono::milliseconds(500));
-            if (passed)
-                return true;
-        }
-        return false;
-    }
-
-    // Lines the game logged that a player would see as a fault.
-    std::string Faults() const
-    {
-        std::string faults;
-        for (const std::string& line : game.Output()) {
-            if (line.find("Missing string table entry") != std::string::npos || line.find("Could not find widget") != std::string::npos ||
-                line.find("Unhandled action") != std::string::npos || line.find("No such audio spec") != std::string::npos ||
-                line.find("failed to load node") != std::string::npos)
-                faults += "  " + line + "\n";
-        }
-        return faults;
-    }
-
-private:
-    fs::path run;
-    fs::path shots;
-    GameProcess game;
-    std::size_t lastLit = 0;
-};
-
-bool HasXServer()
-{
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return driver && std::strcmp(driver, "x11") == 0 && std::getenv("DISPLAY");
 }
 
 // From the empty save folder to the end of the quick race; the results are on the screen.
@@ -246,8 +107,7 @@ void PlayToTheRaceEnd(Player& player)
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("02_name"));
     ASSERT_TRUE(player.Click(kNameEdit));
-    for (const char c : std::string("tester"))
-        ASSERT_TRUE(player.Key(static_cast<unsigned long>(c)));
+    ASSERT_TRUE(player.Type("tester"));
     ASSERT_TRUE(player.Key(kKeyReturn));
     ASSERT_TRUE(player.WaitForScene("license")) << "no licence centre after the name";
 
@@ -282,19 +142,34 @@ void PlayToTheRaceEnd(Player& player)
     EXPECT_TRUE(player.Keep("10_garage_window"));
     ASSERT_TRUE(player.Key(kKeyEscape));
 
+    // The tuning shop: a toy for the roof of the new car, bought and fitted (300 of the money).
+    ASSERT_TRUE(player.Click(kMainMenuPartShop));
+    Player::Pause(2000);
+    ASSERT_TRUE(player.Click(kShopEtc));
+    ASSERT_TRUE(player.Click(kShopToys));
+    ASSERT_TRUE(player.Click(kShopFirstPart));
+    Player::Pause(500);
+    EXPECT_TRUE(player.Keep("11_tuning_shop"));
+    ASSERT_TRUE(player.Click(kShopBuy));
+    ASSERT_TRUE(player.Click(kShopConfirmOk));
+    Player::Pause(1000);
+    EXPECT_TRUE(player.Keep("12_part_bought"));
+    // The thanks closed, the main menu goes on to the quick race (its room takes the shop's place).
+    ASSERT_TRUE(player.Click(kInformOk));
+
     // A quick race against three AI cars.
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
     Player::Pause(1000);
-    EXPECT_TRUE(player.Keep("11_quick_race_room"));
+    EXPECT_TRUE(player.Keep("13_quick_race_room"));
     ASSERT_TRUE(player.Click(kRoomStart));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
     ASSERT_TRUE(game.WaitForLine("opponents=3", kSceneTimeout));
     Player::Pause(8000);
-    EXPECT_TRUE(player.Keep("12_race"));
+    EXPECT_TRUE(player.Keep("14_race"));
     ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the race did not finish";
     Player::Pause(1500);
-    EXPECT_TRUE(player.Keep("13_results"));
+    EXPECT_TRUE(player.Keep("15_results"));
 }
 
 TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
@@ -313,27 +188,27 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(player.Click(kWatchReplay));
         ASSERT_TRUE(player.WaitForScene("replay")) << "no replay";
         Player::Pause(6000);
-        EXPECT_TRUE(player.Keep("14_replay"));
+        EXPECT_TRUE(player.Keep("16_replay"));
         // Played at 4x: two steps faster (1x, 2x, 4x).
         ASSERT_TRUE(player.Click(kReplayFaster));
         ASSERT_TRUE(player.Click(kReplayFaster));
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("15_replay_4x"));
+        EXPECT_TRUE(player.Keep("17_replay_4x"));
         ASSERT_TRUE(player.Key(kKeyEscape));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("16_replay_menu"));
+        EXPECT_TRUE(player.Keep("18_replay_menu"));
         ASSERT_TRUE(player.Click(kReplayMenuBack));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the replay";
         // Back in the garage's quick race room; out of it to the main menu.
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("17_garage_room_again"));
+        EXPECT_TRUE(player.Keep("19_garage_room_again"));
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
-        EXPECT_TRUE(player.Keep("18_garage_main_menu"));
+        EXPECT_TRUE(player.Keep("20_garage_main_menu"));
         // Out through the main menu's exit.
         ASSERT_TRUE(player.Click(kMainMenuExit));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("19_exit_confirm"));
+        EXPECT_TRUE(player.Keep("21_exit_confirm"));
         ASSERT_TRUE(player.Click(kConfirmExitOk));
         const std::optional<int> status = game.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not close from its menu";
@@ -346,6 +221,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_GT(left.money, 1000u) << "neither the medal nor the race paid anything";
     EXPECT_NE(left.licenseStates.find_first_not_of('0'), std::string::npos) << "no licence medal kept";
     EXPECT_FALSE(left.bestLaps.empty()) << "the race's lap was not kept among the best laps";
+    EXPECT_EQ(left.fittedToys, 1u) << "the toy bought in the tuning shop is not on the car";
 
     // Started again: straight to the garage with everything as it was left.
     Player again(run, "shots_again");
@@ -354,7 +230,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     Player::Pause(3000);
     EXPECT_TRUE(again.Keep("01_garage_after_restart"));
     EXPECT_GT(again.LitShare(), 0.2);
-    ASSERT_TRUE(CloseWindowByTitle(kTitle));
+    ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
     const ProfileFacts kept = ReadProfile(run / "save" / "player.g");
     ASSERT_TRUE(kept.read);
@@ -363,6 +239,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(kept.licenseStates, left.licenseStates);
     EXPECT_EQ(kept.cars, left.cars);
     EXPECT_EQ(kept.bestLaps, left.bestLaps);
+    EXPECT_EQ(kept.fittedToys, left.fittedToys);
     EXPECT_EQ(again.Faults(), "");
 }
 
@@ -381,7 +258,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.Game().WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
         Player::Pause(3000);
-        EXPECT_TRUE(player.Keep("14_rewards"));
+        EXPECT_TRUE(player.Keep("16_rewards"));
         EXPECT_EQ(player.Faults(), "");
         before = ReadProfile(run / "save" / "player.g");
         ASSERT_EQ(::kill(player.Game().Pid(), SIGKILL), 0);
@@ -398,7 +275,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     ASSERT_TRUE(again.SkipLogo(false)) << "the profile did not load after the kill";
     Player::Pause(3000);
     EXPECT_TRUE(again.Keep("01_garage_after_kill"));
-    ASSERT_TRUE(CloseWindowByTitle(kTitle));
+    ASSERT_TRUE(again.Close());
     ASSERT_TRUE(again.Game().Wait(std::chrono::seconds(60)));
     const ProfileFacts after = ReadProfile(run / "save" / "player.g");
     ASSERT_TRUE(after.read) << "the profile was damaged";
@@ -407,6 +284,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     EXPECT_EQ(after.licenseStates, before.licenseStates);
     EXPECT_EQ(after.cars, before.cars);
     EXPECT_EQ(after.bestLaps, before.bestLaps);
+    EXPECT_EQ(after.fittedToys, before.fittedToys);
     EXPECT_EQ(again.Faults(), "");
     // Nothing set aside as damaged.
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(run / "save"))

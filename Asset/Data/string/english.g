@@ -1052,3 +1052,5 @@ part_dashboard_desc "The dials in front of the driver."
 part_roomMirror_desc "The mirror above the windscreen: what is behind the car."
 part_ecu_desc "Better fuel for a few races."
 part_compound_desc "Softer tyres for a few races."
+# The tuning shop's toys (what the play-through found missing)
+part_toy_desc "A toy that hangs from the roof and swings with the car."

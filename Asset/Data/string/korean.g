@@ -1046,3 +1046,5 @@ part_dashboard_desc "운전자 앞의 계기판입니다."
 part_roomMirror_desc "앞유리 위의 거울: 차 뒤를 보여 줍니다."
 part_ecu_desc "몇 경기 동안 쓰는 좋은 연료입니다."
 part_compound_desc "몇 경기 동안 쓰는 부드러운 타이어입니다."
+# The tuning shop's toys (what the play-through found missing)
+part_toy_desc "지붕에 매달려 차와 함께 흔들리는 장식입니다."

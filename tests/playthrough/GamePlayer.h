@@ -1,0 +1,322 @@
+#pragma once
+// One run of the real game under an X server, played as a player plays it: the key presses and
+// clicks a player makes go to its window, its pictures are kept as PNG files for a person to look
+// at, and its output is read line by line for the log lines that mark its way. Used by the
+// play-through tests; a second player of an online race runs on an X server of its own
+// (ExtraXServer), so that each window can be seen and captured whole.
+
+#include "device/Screenshot.h"
+#include "tests/app/ProcessSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace playthrough {
+
+using namespace process_test;
+
+constexpr const char kTitle[] = " Tarvenne";
+constexpr int kScreenHeight = 768;   // the scenes' virtual screen is the window: 1024 x 768
+constexpr auto kStartTimeout = std::chrono::seconds(90);
+constexpr auto kSceneTimeout = std::chrono::seconds(60);
+constexpr auto kLicenseTimeout = std::chrono::seconds(120);
+constexpr auto kRaceTimeout = std::chrono::seconds(420);
+
+// X keysyms of the keys the play-through presses.
+constexpr unsigned long kKeyReturn = 0xff0d;
+constexpr unsigned long kKeyEscape = 0xff1b;
+constexpr unsigned long kKeyBackSpace = 0xff08;
+
+// The centre of a button on the screen from the UI data: the window's and the button's bounds
+// count from the bottom left of the virtual screen.
+struct Point {
+    int x;
+    int y;
+};
+constexpr Point ButtonCentre(int windowX, int windowY, int x, int y, int width, int height)
+{
+    return {windowX + x + width / 2, kScreenHeight - (windowY + y + height / 2)};
+}
+
+inline bool HasXServer()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && std::strcmp(driver, "x11") == 0 && std::getenv("DISPLAY");
+}
+
+// The X connection of this process goes to another display while it lives (the window helpers
+// open the display named by DISPLAY); an empty name keeps the inherited one.
+class DisplayScope {
+public:
+    explicit DisplayScope(const std::string& display)
+    {
+        if (display.empty())
+            return;
+        const char* old = std::getenv("DISPLAY");
+        saved = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("DISPLAY", display.c_str(), 1);
+        changed = true;
+    }
+    ~DisplayScope()
+    {
+        if (!changed)
+            return;
+        if (saved)
+            ::setenv("DISPLAY", saved->c_str(), 1);
+        else
+            ::unsetenv("DISPLAY");
+    }
+    DisplayScope(const DisplayScope&) = delete;
+    DisplayScope& operator=(const DisplayScope&) = delete;
+
+private:
+    std::optional<std::string> saved;
+    bool changed = false;
+};
+
+// An X server of the test's own (Xvfb on a free display, 1024 x 768), ended by its process id.
+class ExtraXServer {
+public:
+    ExtraXServer()
+    {
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::setpgid(0, 0);
+            ::close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null >= 0) {
+                ::dup2(null, STDOUT_FILENO);
+                ::dup2(null, STDERR_FILENO);
+            }
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes the display number it took once it listens.
+        std::string number;
+        pollfd entry{fds[0], POLLIN, 0};
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < deadline && ::poll(&entry, 1, 200) >= 0) {
+            char c = 0;
+            if ((entry.revents & (POLLIN | POLLHUP)) == 0)
+                continue;
+            if (::read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (!number.empty())
+            display = ":" + number;
+    }
+    ~ExtraXServer()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    ExtraXServer(const ExtraXServer&) = delete;
+    ExtraXServer& operator=(const ExtraXServer&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& Display() const { return display; }
+
+private:
+    pid_t pid = -1;
+    std::string display;
+};
+
+// One run of the game under the play-through, with the pictures it keeps.
+class Player {
+public:
+    // display: the X display of its window ("" the test's own); environment: more entries.
+    Player(const fs::path& run, const std::string& shots, const std::string& display = "",
+           const std::vector<std::string>& environment = {})
+        : run(run), shots(run / shots), display(display), game(run, Environment(display, environment))
+    {
+        fs::create_directories(this->shots);
+    }
+
+    static std::vector<std::string> Environment(const std::string& display = "", const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> entries{"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR", "TARVENNE_AUTOPILOT=1"};
+        if (!display.empty())
+            entries.push_back("DISPLAY=" + display);
+        entries.insert(entries.end(), more.begin(), more.end());
+        return entries;
+    }
+
+    ~Player()
+    {
+        // The game's whole output beside its pictures.
+        if (std::FILE* file = std::fopen((shots / "output.txt").c_str(), "wb")) {
+            for (const std::string& line : game.Output())
+                std::fprintf(file, "%s\n", line.c_str());
+            std::fclose(file);
+        }
+        // What the game said last, for the reader of a failed run.
+        if (::testing::Test::HasFailure()) {
+            const std::vector<std::string>& lines = game.Output();
+            const std::size_t from = lines.size() > 40 ? lines.size() - 40 : 0;
+            for (std::size_t i = from; i < lines.size(); ++i)
+                std::printf("game%s: %s\n", display.c_str(), lines[i].c_str());
+        }
+    }
+
+    GameProcess& Game() { return game; }
+    const fs::path& Shots() const { return shots; }
+
+    // The number of lines so far holding text (reads what has arrived first).
+    int Count(const std::string& text)
+    {
+        game.WaitForLine("\x01", std::chrono::milliseconds(20));
+        int count = 0;
+        for (const std::string& line : game.Output())
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+
+    // Waits until the n-th line holding text has arrived (n from 1).
+    bool WaitForNth(const std::string& text, int n, std::chrono::milliseconds timeout)
+    {
+        const Clock::time_point deadline = Clock::now() + timeout;
+        for (;;) {
+            int count = 0;
+            for (const std::string& line : game.Output())
+                count += line.find(text) != std::string::npos;
+            if (count >= n)
+                return true;
+            if (Clock::now() > deadline)
+                return false;
+            // Reads on (a text no line holds) for a moment.
+            game.WaitForLine("\x01", std::chrono::milliseconds(100));
+        }
+    }
+    bool WaitForScene(const char* name, int n = 1, std::chrono::milliseconds timeout = kSceneTimeout)
+    {
+        return WaitForNth(std::string("SceneManager: scene loaded; name=") + name, n, timeout);
+    }
+
+    // Keeps the window's picture as shots/<name>.png; false when the window cannot be read.
+    bool Keep(const std::string& name)
+    {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        {
+            DisplayScope scope(display);
+            if (!CaptureWindowByTitle(kTitle, pixels, width, height) || width <= 0 || height <= 0)
+                return false;
+        }
+        std::vector<std::uint8_t> rgba;
+        rgba.reserve(pixels.size() * 4);
+        for (int y = height - 1; y >= 0; --y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+                rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+            }
+        }
+        lastLit = 0;
+        for (const std::uint32_t p : pixels)
+            lastLit += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) > 40 || (p & 0xFF) > 40;
+        const fs::path path = shots / (name + ".png");
+        return WriteRgbaPngFile(path.c_str(), width, height, rgba.data());
+    }
+    // The share of lit pixels of the last picture kept (a black screen is 0).
+    double LitShare() const { return double(lastLit) / (1024.0 * 768.0); }
+
+    bool Click(Point point)
+    {
+        bool sent = false;
+        {
+            DisplayScope scope(display);
+            sent = ClickByTitle(kTitle, point.x, point.y);
+        }
+        Pause(400);
+        return sent;
+    }
+    bool Key(unsigned long keysym)
+    {
+        bool sent = false;
+        {
+            DisplayScope scope(display);
+            sent = SendKeyByTitle(kTitle, keysym);
+        }
+        Pause(150);
+        return sent;
+    }
+    // Types text (plain ASCII letters and digits), a key a character.
+    bool Type(const std::string& text)
+    {
+        for (const char c : text)
+            if (!Key(static_cast<unsigned long>(static_cast<unsigned char>(c))))
+                return false;
+        return true;
+    }
+    // Clicks an edit, empties it (a key that skipped the logo may have landed there) and types.
+    bool TypeInto(Point edit, const std::string& text)
+    {
+        if (!Click(edit))
+            return false;
+        for (int i = 0; i < 16; ++i)
+            if (!Key(kKeyBackSpace))
+                return false;
+        return Type(text);
+    }
+    bool Close()
+    {
+        DisplayScope scope(display);
+        return CloseWindowByTitle(kTitle);
+    }
+    static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    // Presses Space until the logo gives way: the name window of a first start (log line
+    // "LogoScene: no profile yet"), or the garage of a player with a profile.
+    bool SkipLogo(bool firstStart)
+    {
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            if (attempt % 5 == 0) {
+                DisplayScope scope(display);
+                SendKeyByTitle(kTitle, SpaceKeysym());
+            }
+            const bool passed = firstStart ? WaitForNth("LogoScene: no profile yet", 1, std::chrono::milliseconds(500))
+                                           : WaitForScene("newGarage", 1, std::chrono::milliseconds(500));
+            if (passed)
+                return true;
+        }
+        return false;
+    }
+
+    // Lines the game logged that a player would see as a fault.
+    std::string Faults() const
+    {
+        std::string faults;
+        for (const std::string& line : game.Output()) {
+            if (line.find("Missing string table entry") != std::string::npos || line.find("Could not find widget") != std::string::npos ||
+                line.find("Unhandled action") != std::string::npos || line.find("No such audio spec") != std::string::npos ||
+                line.find("failed to load node") != std::string::npos)
+                faults += "  " + line + "\n";
+        }
+        return faults;
+    }
+
+private:
+    fs::path run;
+    fs::path shots;
+    std::string display;
+    GameProcess game;
+    std::size_t lastLit = 0;
+};
+
+}  // namespace playthrough
