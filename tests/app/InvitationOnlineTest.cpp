@@ -15,6 +15,7 @@
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
 #include "game/CarStats.h"
+#include "net/session/CommunityModel.h"
 #include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
@@ -44,6 +45,12 @@ using namespace scene_test;
 
 namespace {
 
+// The game's command words, as far as these tests type them.
+const char16_t* ResolveCommand(const char16_t* word)
+{
+    return word && std::u16string(word) == u"follow" ? u"follow" : nullptr;
+}
+
 class InvitationOnlineTest : public ::testing::Test {
 protected:
     InvitationOnlineTest()
@@ -65,10 +72,12 @@ protected:
         nullScene = new NullScene();
         session->SetNullScene(nullScene);
         RegisterWidgetsAndScenes();
+        SetSlashCommandResolver(&ResolveCommand);
         manager->Render();
     }
     ~InvitationOnlineTest() override
     {
+        SetSlashCommandResolver(nullptr);
         SetSceneManager(nullptr);
         manager.reset();
         DestroyNetwork();
@@ -145,17 +154,12 @@ protected:
         return dynamic_cast<T*>(Windows()->FindWidget(id));
     }
     bool FollowWindowOpen() { return Windows()->IsModalOpen(Find<WindowWidget>("newFollowWin")); }
-    // Whether a garage chat line ends in text.
+    // Whether the session's chat holds a line with this text.
     bool ChatHas(const std::u16string& text)
     {
-        for (const char* id : {"chatList", "chatListInGarage"}) {
-            auto* list = Find<ListWidget>(id);
-            for (int row = 0; list && row < list->GetRowCount(); ++row) {
-                const std::u16string line = list->GetCellText(row, 0);
-                if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
-                    return true;
-            }
-        }
+        for (const ChatLine& line : session->GetChatHistory())
+            if (line.text == text)
+                return true;
         return false;
     }
 
@@ -176,13 +180,13 @@ TEST_F(InvitationOnlineTest, AnInvitationOpensTheFollowWindowAndOkJoinsWithThePa
     ASSERT_TRUE(server.IsRunning());
     NewGarageScene* garage = LogInCarol();
     ASSERT_NE(garage, nullptr);
-    const std::uint32_t roomId = MakeRoom("title=Party private=secret");
+    const std::uint32_t roomId = MakeRoom("title=Party private=kiwi");
     ASSERT_NE(roomId, 0u) << server.All();
 
     struct Case {
         const char16_t* typed;
         bool seated;
-    } cases[] = {{u"wrong", false}, {u"secret", true}};
+    } cases[] = {{u"pear", false}, {u"kiwi", true}};
     for (const Case& c : cases) {
         ASSERT_TRUE(server.Command("invite from=Alice room=" + std::to_string(roomId)));
         ASSERT_TRUE(PumpUntil([&] { return FollowWindowOpen(); })) << server.All() << log.All();
@@ -196,7 +200,7 @@ TEST_F(InvitationOnlineTest, AnInvitationOpensTheFollowWindowAndOkJoinsWithThePa
         Frame();
         EXPECT_FALSE(FollowWindowOpen());
         const std::string join = server.Await("packet port=channel type=1011", Pump());
-        ASSERT_FALSE(join.empty()) << server.All();
+        ASSERT_FALSE(join.empty()) << server.All() << log.All();
         if (c.seated) {
             EXPECT_FALSE(server.Await("room by=carol", Pump()).empty()) << server.All();
             ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();

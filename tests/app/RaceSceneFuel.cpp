@@ -15,5 +15,7 @@ bool SetRaceCarFuel(RaceSim& race, int slot, float fuel)
     CarWear wear = simulator->GetWear();
     wear.fuel = fuel;
     simulator->SetWear(wear);
+    // The display reads the drawn state, which the frame's car update brings up to the simulator.
+    race.UpdateCars(0);
     return true;
 }

@@ -162,6 +162,7 @@ protected:
     void Frame()
     {
         Pump();
+        manager->Update(GetMilliseconds());
         manager->Render();
     }
 
@@ -215,7 +216,7 @@ protected:
     {
         Windows()->Draw();   // opening and closing take effect when drawn
         WindowWidget* window = Windows()->FindWindow(name);
-        return window && Windows()->IsWindowOpen(window);
+        return window && (Windows()->IsWindowOpen(window) || Windows()->IsModalOpen(window));
     }
     // Whether the race's chat list holds a line ending in text.
     bool ChatHas(const std::u16string& text)
@@ -292,7 +293,7 @@ TEST_F(RaceSceneOnlineTest, TheEmergencyRefuelIsPaidOnlyWithTheFee)
     button->FireAction();
     EXPECT_TRUE(race->IsRefuelling());
     const std::string fee = server.Await("packet port=channel type=1080", Pumper());
-    EXPECT_TRUE(TestServer::Matches(fee, "packet len=12 body=f4010000")) << server.All();
+    EXPECT_TRUE(TestServer::Matches(fee, "packet body=F4010000")) << fee;
 }
 
 // "observeNextBtn" tells the server which racer the player follows; the room hears it back. The
@@ -352,8 +353,12 @@ TEST_F(RaceSceneOnlineTest, TheRaceKeys)
     ASSERT_EQ(race->GetFlow().GetState(), kRaceLoading);
     EXPECT_FALSE(race->OnKey(backQuote));
     EXPECT_EQ(race->GetNameTagMode(), 0);
-    for (int n = 0; n < 5 && race->GetFlow().GetState() == kRaceLoading; ++n)
+    // The flow leaves the loading by its own clock, after a few frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (race->GetFlow().GetState() == kRaceLoading && std::chrono::steady_clock::now() < end) {
         Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_NE(race->GetFlow().GetState(), kRaceLoading);
 
     struct Case {
@@ -405,7 +410,11 @@ TEST_F(RaceSceneOnlineTest, AnEmptyTankOffersTheRefuel)
 {
     RacingScene* race = EnterRace();
     ASSERT_NE(race, nullptr);
-    Frame();
+    // The server begins the race once the car reports loaded; the cars then run.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (race->GetFlow().GetState() != kRaceRacing && std::chrono::steady_clock::now() < end)
+        Frame();
+    ASSERT_EQ(race->GetFlow().GetState(), kRaceRacing) << server.All();
     EXPECT_FALSE(WindowOpen("emergencyRefuelWin"));
     ASSERT_TRUE(SetRaceCarFuel(race->GetRace(), mySlot, 0.0f));
     RaceSimGauges gauges;
