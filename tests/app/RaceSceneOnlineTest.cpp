@@ -31,6 +31,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "scenes/hud/RankWindow.h"
+#include "device/InputEvent.h"
 #include "scenes/race/RaceHud.h"
 #include "scenes/race/RacingScene.h"
 #include "tests/engine/SceneTestSupport.h"
@@ -167,7 +168,7 @@ protected:
     }
 
     // carol logs in, joins a room the server made on course 1 and the race scene loads.
-    RacingScene* EnterRace()
+    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1")
     {
         NetAddress address;
         EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
@@ -181,7 +182,7 @@ protected:
             session->SelectCar(200, 0);
             return session->GetSelectedCarId() == 101u;
         })) << server.All();
-        EXPECT_TRUE(server.Command("room title=Hud course=1"));
+        EXPECT_TRUE(server.Command("room " + roomWords));
         const std::string made = server.Await("room scripted");
         const std::size_t at = made.find("id=");
         EXPECT_NE(at, std::string::npos) << server.All();
@@ -321,23 +322,56 @@ TEST_F(RaceSceneOnlineTest, ObservingIsToldToTheRoomAndBeingWatchedShowsTheIcon)
     ASSERT_TRUE(PumpUntil([&] { return !icon->IsVisible(); })) << server.All();
 }
 
-// The owner's loading timer shows every racer's loading state; the server's word that a seat
-// loaded clears that seat's row.
-TEST_F(RaceSceneOnlineTest, ASeatThatLoadedLosesItsLoadingState)
+// In a room carol owns beside a silent bot: the owner's loading timer shows every racer's
+// loading state and a kick button on the rows of the others; the server's word that a seat loaded
+// clears that seat's row, and the kick of another seat goes to the server, which empties it.
+TEST_F(RaceSceneOnlineTest, LoadingRowsClearWhenASeatLoadedAndTheKickEmptiesTheSeat)
 {
-    RacingScene* race = EnterRace();
+    RacingScene* race = EnterRace("title=Hud course=1 bots=3,5 botcar=101 owner=guest");
     ASSERT_NE(race, nullptr);
     ASSERT_TRUE(session->IsRoomOwner());
-    race->OnTimer4();
+    RaceProgress& progress = race->GetRace().Progress();
+    ASSERT_NE(progress.Find(3), nullptr) << log.All();
+    ASSERT_NE(progress.Find(5), nullptr) << log.All();
     RankWindow* rank = race->GetHud()->GetRankWindow();
-    LabelWidget* state = rank->GetState(0);
-    ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(state->IsVisible());
-    EXPECT_EQ(std::u16string(state->GetText()), LookupString("str_on_load"));
+    // Before the timer the rows show the loading state without kick buttons.
+    const int botRow = progress.Find(3)->rank;
+    EXPECT_TRUE(rank->GetState(botRow)->IsVisible());
+    EXPECT_FALSE(rank->GetKick(botRow)->IsVisible());
 
-    ASSERT_TRUE(server.Command("seatloaded seat=" + std::to_string(mySlot)));
-    ASSERT_TRUE(PumpUntil([&] { return !state->IsVisible() || std::u16string(state->GetText()).empty(); }))
-        << server.All();
+    race->OnTimer4();
+    for (int slot : {mySlot, 3, 5}) {
+        const int row = progress.Find(slot)->rank;
+        LabelWidget* state = rank->GetState(row);
+        EXPECT_TRUE(state->IsVisible()) << slot;
+        EXPECT_EQ(std::u16string(state->GetText()), LookupString("str_on_load")) << slot;
+        // Nobody kicks himself.
+        EXPECT_EQ(rank->GetKick(row)->IsVisible(), slot != mySlot) << slot;
+    }
+
+    // Seat 3 loaded: its row clears, the others keep theirs.
+    ASSERT_TRUE(server.Command("seatloaded seat=3"));
+    ASSERT_TRUE(PumpUntil([&] { return !rank->GetState(botRow)->IsVisible(); })) << server.All();
+    EXPECT_FALSE(rank->GetKick(botRow)->IsVisible());
+    const int otherRow = progress.Find(5)->rank;
+    EXPECT_TRUE(rank->GetState(otherRow)->IsVisible());
+
+    // The kick button of seat 5's row: pressed, it hides and the seat is asked empty.
+    Widget* kick = rank->GetKick(otherRow);
+    const Rect& k = kick->GetBounds();
+    const Rect& w = rank->GetBounds();
+    InputEvent click;
+    click.type = InputEvent::kButtonDown;
+    click.button = InputEvent::kLeft;
+    click.x = w.min.x + (k.min.x + k.max.x) * 0.5f;
+    click.y = w.min.y + (k.min.y + k.max.y) * 0.5f;
+    EXPECT_TRUE(rank->HandleMouse(click));
+    EXPECT_EQ(rank->GetClickedRow(), otherRow);
+    EXPECT_FALSE(kick->IsVisible());
+    const std::string asked = server.Await("packet port=channel type=1102", Pumper());
+    EXPECT_TRUE(TestServer::Matches(asked, "packet body=0501")) << server.All();
+    EXPECT_FALSE(server.Await("room kicked=5", Pumper()).empty()) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return session->GetRoomSlots()[5].state != kSlotTaken; })) << server.All();
 }
 
 // Cancel while the chat input has the keys leaves the chat, not opening the menu; the menu key in
