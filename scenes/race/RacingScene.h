@@ -234,6 +234,7 @@ private:
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
     Refuel refuel;                       // the emergency refuel the player paid for
+    bool refuelOffered = false;          // the empty tank's refuel window is open
     bool chatKeyDown = false;            // the chat key was down last frame
     std::vector<int> watchedSeat = std::vector<int>(kRoomSlotCount, -1);   // the seat each seat watches, -1 none
     std::uint32_t lastHudTime = 0;       // device ms of the last display update

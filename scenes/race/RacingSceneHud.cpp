@@ -168,20 +168,27 @@ void RacingScene::UpdateRefuelOffer()
     if (observer || refuel.active || !race->GetGauges(mySlot, gauges))
         return;
     const bool inPitLane = gauges.controlMode == kControlPitLane || gauges.controlMode == kControlPitBox;
-    if (gauges.fuel == 0.0f && !inPitLane) {
-        WindowWidget* offer = windowManager ? windowManager->FindWindow("emergencyRefuelWin") : nullptr;
-        if (!offer || windowManager->IsWindowOpen(offer))
-            return;
-        OpenWindow("emergencyRefuelWin");
-        if (Widget* button = offer->FindWidget("emergencyRefuelBtn"))
-            button->SetVisible(true);
-        if (Widget* hint = offer->FindWidget("emergencyRefuelText"))
-            hint->SetVisible(false);
-        SetLabel("emergencyRefuelWin", "emergencyRefuelCost", Utf8ToUtf16(std::to_string(kRefuelFee)));
-        EnableUiInput(true);
+    const bool offer = gauges.fuel == 0.0f && !inPitLane;
+    if (offer == refuelOffered)
+        return;
+    refuelOffered = offer;
+    if (!offer) {
+        CloseWindow("emergencyRefuelWin");
+        if (!menuOpen)
+            EnableUiInput(false);
         return;
     }
-    CloseWindow("emergencyRefuelWin");
+    WindowWidget* window = windowManager ? windowManager->FindWindow("emergencyRefuelWin") : nullptr;
+    if (!window)
+        return;
+    OpenWindow("emergencyRefuelWin");
+    if (Widget* button = window->FindWidget("emergencyRefuelBtn"))
+        button->SetVisible(true);
+    if (Widget* hint = window->FindWidget("emergencyRefuelText"))
+        hint->SetVisible(false);
+    SetLabel("emergencyRefuelWin", "emergencyRefuelCost", Utf8ToUtf16(std::to_string(kRefuelFee)));
+    // The button wants the pointer.
+    EnableUiInput(true);
 }
 
 void RacingScene::OnChatMessage(int kind, const char16_t* sender, const char16_t* text)
@@ -286,6 +293,7 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         LogInfo("RacingScene: emergency refuel; fee=%u", unsigned(kRefuelFee));
         refuel = Refuel{};
         refuel.active = true;
+        refuelOffered = false;
         CloseWindow("emergencyRefuelWin");
         if (!menuOpen)
             EnableUiInput(false);

@@ -462,12 +462,14 @@ TEST_F(RaceSceneOnlineTest, AnEmptyTankOffersTheRefuel)
     EXPECT_TRUE(WindowOpen("emergencyRefuelWin"));
     EXPECT_TRUE(Find<Widget>("emergencyRefuelBtn")->IsVisible());
     EXPECT_FALSE(Find<Widget>("emergencyRefuelText")->IsVisible());
+    EXPECT_TRUE(IsUiInputEnabled()) << "the button wants the pointer";
 
     // Some fuel again: the offer goes.
     ASSERT_TRUE(SetRaceCarFuel(race->GetRace(), mySlot, 0.5f));
     Frame();
     Frame();
     EXPECT_FALSE(WindowOpen("emergencyRefuelWin"));
+    EXPECT_FALSE(IsUiInputEnabled()) << "the race has its keys again";
 }
 
 }  // namespace
