@@ -213,6 +213,48 @@ TEST_F(InvitationOnlineTest, AnInvitationOpensTheFollowWindowAndOkJoinsWithThePa
     }
 }
 
+#ifdef LOBBYCLIENT_PATH
+// The other player: lobbyclient, the game's session without a window, against the same server.
+class OtherPlayer : public ScriptedProcess {
+public:
+    explicit OtherPlayer(std::uint16_t loginPort)
+        : ScriptedProcess({LOBBYCLIENT_PATH, "--data", LOBBYCLIENT_DATA, "--server", "127.0.0.1:" + std::to_string(loginPort)},
+                          "ready")
+    {
+    }
+};
+
+// Following Alice, who sits in a locked room: the server names her room, the follow window opens
+// with its password field and OK joins it with what was typed.
+TEST_F(InvitationOnlineTest, FollowingAPlayerInARoomOpensTheFollowWindowAndOkJoinsIt)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    const std::uint32_t roomId = MakeRoom("title=Party private=kiwi");
+    ASSERT_NE(roomId, 0u) << server.All();
+    OtherPlayer alice(server.LoginPort());
+    ASSERT_TRUE(alice.IsStarted());
+    ASSERT_TRUE(alice.Command("login user=alice password=wonderland", Pump(), 10000));
+    ASSERT_FALSE(alice.Await("event OnLoginComplete", Pump(), 10000).empty()) << alice.All();
+    ASSERT_TRUE(alice.Command("join id=" + std::to_string(roomId) + " password=kiwi", Pump(), 10000)) << alice.All();
+    ASSERT_FALSE(server.Await("room by=alice", Pump(), 10000).empty()) << server.All() << alice.All();
+
+    session->HandleSlashCommand(u"/follow Alice", false);
+    const std::string asked = server.Await("packet port=channel type=1114", Pump());
+    EXPECT_TRUE(TestServer::Matches(asked, "packet name=Alice")) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return FollowWindowOpen(); })) << server.All() << log.All();
+    auto* key = Find<EditWidget>("followKeyEdit");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->IsVisible());
+    key->SetText(u"kiwi");
+    Find<Widget>("followOkayBtn")->FireAction();
+    ASSERT_FALSE(server.Await("room by=carol", Pump()).empty()) << server.All() << log.All();
+    ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
+    EXPECT_EQ(session->Room().GetRoomId(), roomId);
+}
+#endif
+
 // Following somebody who is not online: the server says so, the chat tells the player, and no
 // follow window opens.
 TEST_F(InvitationOnlineTest, FollowingAPlayerWhoIsNotOnlineOnlySaysSo)
