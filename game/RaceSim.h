@@ -87,6 +87,7 @@ struct RaceSimGauges {
     float maxRpm = 0.0f;
     float redRpm = 0.0f;
     std::string dashboard;       // the car's dashboard name
+    int controlMode = 0;         // the car controller's (car/CarController.h: 3 pit lane, 4 pit box)
 };
 
 class RaceSim {

@@ -2220,6 +2220,32 @@ client
             button ( id raceMenuExit, bounds ( x 50, y 90, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_exit}", action ( raceExit ) )
             button ( id raceMenuRestart, bounds ( x 50, y 50, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_restart}", action ( restart ) )
             button ( id raceMenuQuit, bounds ( x 50, y 10, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_quit}", action ( quit ) )
+        # The paid refuel an empty tank off the pit lane offers, and after paying the hint to stop the car.
+        window
+            id emergencyRefuelWin
+            bounds ( x 362, y 330, width 300, height 110 )
+            background
+                color "#10182CC0"
+            label ( id emergencyRefuelTitle, bounds ( x 0, y 80, width 300, height 24 ), align center, font default_bold, text "${str_refuel_title}", shadow drop )
+            label ( id emergencyRefuelCost, bounds ( x 0, y 56, width 300, height 20 ), align center, fgColor "#FFE060FF", text "500" )
+            label ( id emergencyRefuelVel, bounds ( x 0, y 36, width 300, height 20 ), align center, font default_small, fgColor "#A0B0D0FF", text "${str_refuel_stop_car}" )
+            label ( id emergencyRefuelText, bounds ( x 0, y 8, width 300, height 24 ), align center, text "${str_refuel_wait}", invisible )
+            button ( id emergencyRefuelBtn, bounds ( x 75, y 6, width 150, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_refuel_buy}", action ( emergencyRefuel ) )
+        # Watching the race from an observer seat: the racer followed, the previous and the next one.
+        window
+            id observerWin
+            bounds ( x 362, y 8, width 300, height 40 )
+            background
+                color "#10182880"
+            button ( id observePrevBtn, bounds ( x 4, y 6, width 40, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", action ( observePrevBtn ) )
+            label ( id observedLabel, bounds ( x 48, y 18, width 204, height 18 ), align center, font default_small, fgColor "#A0B0D0FF", text "${str_observing}" )
+            label ( id playerNameStatic, bounds ( x 48, y 2, width 204, height 18 ), align center, text "" )
+            button ( id observeNextBtn, bounds ( x 256, y 6, width 40, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", action ( observeNextBtn ) )
+        # Shown while somebody in the room watches the player's car.
+        window
+            id observerIconWin
+            bounds ( x 980, y 700, width 36, height 36 )
+            label ( id observerIcon, bounds ( x 0, y 0, width 36, height 36 ), align center, font default_bold, fgColor "#FFD040FF", text "${str_watched_mark}", invisible )
         # The race's windows: the transfer of best runs, the countdown and the start, the laps, the gaps at checkpoints, the best laps, the wrong-way hint, the final lap, the team scores and the wait for the race end.
         window
             id taTransferWin

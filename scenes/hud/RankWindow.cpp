@@ -115,7 +115,12 @@ bool RankWindow::HandleAction(Widget* source, DataNode* action)
     if (command == "kick") {
         if (source)
             source->SetVisible(false);
-        if (GameSession* session = GetGameSession())
+        // A racer's row names its seat; the ranking need not follow the grid the session counts
+        // places by, so the seat is asked empty directly. The observer rows are their seats.
+        GameSession* session = GetGameSession();
+        if (session && clickedRow >= 0 && clickedRow < kRankRows && rowSlots[clickedRow] >= 0)
+            session->SetSeatState(rowSlots[clickedRow], static_cast<int>(kSlotOpen));
+        else if (session)
             session->KickByRank(clickedRow);
     }
     return true;
@@ -129,6 +134,8 @@ void RankWindow::ShowRows(int count, int own, bool showState)
         ShowIf(names[row], used);
         ShowIf(states[row], used && showState);
         ShowIf(kicks[row], used && showState);
+        if (!used)
+            rowSlots[row] = -1;
     }
     rowCount = count;
     ownSlot = own;
@@ -158,8 +165,12 @@ void RankWindow::SetRow(int slot, int row, bool animate, bool showLoadState)
         text = session->GetRoomSlots()[slot].name;
     name->SetText(text);
     name->SetColorRGBA(slot == ownSlot ? ownColor : otherColor);
+    rowSlots[row] = slot;
     const bool loading = showLoadState && session && !session->IsSlotLoaded(slot);
     SetLoadState(states[row], kicks[row], loading);
+    // Nobody kicks himself.
+    if (session && slot == session->GetMySlot())
+        ShowIf(kicks[row], false);
     if (animate && hadName && name->GetAnimation()) {
         if (AnimationManager* animations = GetUiAnimationManager()) {
             animations->Stop(name->GetAnimation());

@@ -78,6 +78,7 @@ private:
     LabelWidget* observerNames[kObserverRows] = {};
     LabelWidget* observerStates[kObserverRows] = {};
     Widget* kicks[kRankRows] = {};
+    int rowSlots[kRankRows] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};   // the seat each row shows
     Widget* observerKicks[kObserverRows] = {};
     float ownColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float otherColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};

@@ -17,6 +17,7 @@
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/Node.h"
+#include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
 #include "world/Entity.h"
 #include "world/EnvironmentMap.h"
@@ -24,6 +25,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Added to a key code while Ctrl, respectively Shift, is held.
+constexpr std::uintptr_t kNameTagCtrlFlag = 0x8000;
+constexpr std::uintptr_t kNameTagShiftFlag = 0x4000;
+
+}  // namespace
 
 void RacingScene::OnViewportChanged()
 {
@@ -293,6 +302,27 @@ bool RacingScene::OnMouse(const InputEvent& event)
 
 bool RacingScene::OnKey(const KeyMessage& message)
 {
+    if (flow.GetState() == kRaceLoading)
+        return false;
+    // The back-quote key alone steps the name-tag mode (2 draws none); with Ctrl or Shift held
+    // the key is not this command.
+    if (message.message == kWmKeyDown) {
+        std::uintptr_t code = message.wParam;
+        if (IsVirtualKeyDown(kVkControl))
+            code += kNameTagCtrlFlag;
+        if (IsVirtualKeyDown(kVkShift))
+            code += kNameTagShiftFlag;
+        if (code == std::uintptr_t(kVkOem3)) {
+            nameTagMode = (nameTagMode + 1) % 3;
+            // The other racers' tags fade in again from the start.
+            for (int i = 0; i < race->GetRacerCount(); ++i) {
+                const int slot = race->GetSlot(i);
+                if (slot == viewSlot || slot < 0 || slot >= int(tagStates.size()))
+                    continue;
+                tagStates[std::size_t(slot)] = NameTagState{};
+            }
+        }
+    }
     if (racingCamera && racingCamera->HandleKey(message))
         return true;
     return ClientScene::OnKey(message);

@@ -99,6 +99,11 @@ public:
     void ToggleRaceMenu(bool show);
     // The racing actions of the frame: menu, chat macros, screenshot.
     void HandleRaceInput(std::uint32_t now);
+    // Chat macro n (0-7) pressed at now (device ms): sent, or refused with the quota line when
+    // the last one went out too recently.
+    void SendChatMacro(int n, std::uint32_t now);
+    // The name tags over the other cars: 0 and 1 drawn, 2 none (the back-quote key steps it).
+    int GetNameTagMode() const { return nameTagMode; }
     // Follows the racer of a rank (or the first), or steps through them.
     void ObserveRank(int rank);
     void ObserveStep(int direction);
@@ -166,6 +171,10 @@ private:
     void SetViewSlot(int slot);
     void OnCountdownHud();
     void OnRacerLeftHud(int seat);
+    // "observerIcon" shows while another seat watches the player's car (never to an observer).
+    void UpdateObserverIcon();
+    // An empty tank off the pit lane offers the paid refuel ("emergencyRefuelWin").
+    void UpdateRefuelOffer();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
@@ -232,6 +241,8 @@ private:
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
     Refuel refuel;                       // the emergency refuel the player paid for
+    bool refuelOffered = false;          // the empty tank's refuel window is open
     bool chatKeyDown = false;            // the chat key was down last frame
+    std::vector<int> watchedSeat = std::vector<int>(kRoomSlotCount, -1);   // the seat each seat watches, -1 none
     std::uint32_t lastHudTime = 0;       // device ms of the last display update
 };

@@ -4,6 +4,7 @@
 
 #include "scenes/race/RacingScene.h"
 
+#include "car/CarController.h"
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -54,6 +55,11 @@ bool RacingScene::BuildHud()
         hud.reset();
         return false;
     }
+    // An observer steps through the racers with the observer window's buttons.
+    if (observer)
+        OpenWindow("observerWin");
+    OpenWindow("observerIconWin");
+    UpdateObserverIcon();
     return true;
 }
 
@@ -70,6 +76,7 @@ void RacingScene::UpdateHud(std::uint32_t now)
     frame.raceStartMs = flow.GetRaceStartTime();
     frame.state = flow.GetState();
     hud->Update(frame);
+    UpdateRefuelOffer();
     UpdateRewards(frameMs);
     if (frame.state == kRaceResults && hud->IsShowingResults()) {
         if (hud->UpdateResults(frameMs))
@@ -108,6 +115,9 @@ void RacingScene::SetViewSlot(int slot)
     viewSlot = slot;
     if (hud)
         hud->SetViewSlot(slot);
+    const GameSession* session = GetGameSession();
+    if (session && slot >= 0 && slot < kRoomSlotCount)
+        SetLabel("observerWin", "playerNameStatic", session->GetRoomSlots()[slot].name);
 }
 
 void RacingScene::OnCountdownHud()
@@ -130,8 +140,55 @@ void RacingScene::OnRecv1146(int seat)
         hud->OnSlotLoaded(seat);
 }
 
-void RacingScene::OnSlotRaceValue(int, int)
+void RacingScene::OnSlotRaceValue(int seat, int value)
 {
+    if (seat < 0 || seat >= kRoomSlotCount) {
+        LogWarning("RacingScene: a watched seat for no seat; seat=%d", seat);
+        return;
+    }
+    watchedSeat[std::size_t(seat)] = value;
+    UpdateObserverIcon();
+}
+
+void RacingScene::UpdateObserverIcon()
+{
+    Widget* icon = windowManager ? windowManager->FindWidget("observerIcon") : nullptr;
+    if (!icon)
+        return;
+    bool watched = false;
+    for (int seat = 0; seat < kRoomSlotCount && !observer; ++seat)
+        watched = watched || (seat != mySlot && watchedSeat[std::size_t(seat)] == mySlot);
+    icon->SetVisible(watched);
+}
+
+void RacingScene::UpdateRefuelOffer()
+{
+    // The player's own car only: the fee buys fuel for it, whichever car the display follows.
+    RaceSimGauges gauges;
+    if (observer || refuel.active || !race->GetGauges(mySlot, gauges))
+        return;
+    const bool inPitLane = gauges.controlMode == kControlPitLane || gauges.controlMode == kControlPitBox;
+    const bool offer = gauges.fuel == 0.0f && !inPitLane;
+    if (offer == refuelOffered)
+        return;
+    refuelOffered = offer;
+    if (!offer) {
+        CloseWindow("emergencyRefuelWin");
+        if (!menuOpen)
+            EnableUiInput(false);
+        return;
+    }
+    WindowWidget* window = windowManager ? windowManager->FindWindow("emergencyRefuelWin") : nullptr;
+    if (!window)
+        return;
+    OpenWindow("emergencyRefuelWin");
+    if (Widget* button = window->FindWidget("emergencyRefuelBtn"))
+        button->SetVisible(true);
+    if (Widget* hint = window->FindWidget("emergencyRefuelText"))
+        hint->SetVisible(false);
+    SetLabel("emergencyRefuelWin", "emergencyRefuelCost", Utf8ToUtf16(std::to_string(kRefuelFee)));
+    // The button wants the pointer.
+    EnableUiInput(true);
 }
 
 void RacingScene::OnChatMessage(int kind, const char16_t* sender, const char16_t* text)
@@ -236,7 +293,10 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         LogInfo("RacingScene: emergency refuel; fee=%u", unsigned(kRefuelFee));
         refuel = Refuel{};
         refuel.active = true;
+        refuelOffered = false;
         CloseWindow("emergencyRefuelWin");
+        if (!menuOpen)
+            EnableUiInput(false);
         return true;
     }
     if (word == "saveResultsReplay") {
@@ -328,18 +388,23 @@ void RacingScene::HandleRaceInput(std::uint32_t now)
         ToggleRaceMenu(!menuOpen);
         return;
     }
+    for (int n = 0; n < GameSession::kChatMacroCount; ++n)
+        if (ConsumeActionPress(kButtonChat1 + n))
+            SendChatMacro(n, now);
+}
+
+void RacingScene::SendChatMacro(int n, std::uint32_t now)
+{
     GameSession* session = GetGameSession();
-    for (int n = 0; n < GameSession::kChatMacroCount; ++n) {
-        if (!ConsumeActionPress(kButtonChat1 + n) || !session)
-            continue;
-        if (!hud || !hud->GetChat().TakeMacroTurn(now)) {
-            session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_chat_quota_exceed"));
-            continue;
-        }
-        const char16_t* macro = session->GetChatMacro(n);
-        if (macro && *macro)
-            session->SendChat(macro);
+    if (!session || n < 0 || n >= GameSession::kChatMacroCount)
+        return;
+    if (!hud || !hud->GetChat().TakeMacroTurn(now)) {
+        session->AddChatMessage(kSystemChatKind, GetSystemSenderName(), LookupString("str_chat_quota_exceed"));
+        return;
     }
+    const char16_t* macro = session->GetChatMacro(n);
+    if (macro && *macro)
+        session->SendChat(macro);
 }
 
 void RacingScene::ObserveRank(int rank)
@@ -374,10 +439,17 @@ void RacingScene::UpdateRefuel(int stepMs)
         return;
     // A moving car is asked to stop; a standing one takes its fuel.
     const RefuelReport report = race->UpdateLocalRefuel(refuel, stepMs);
-    if (report.windowShown)
+    if (report.windowShown) {
+        // Paid already: the window only asks the player to stop the car.
         OpenWindow("emergencyRefuelWin");
-    else
+        WindowWidget* window = windowManager ? windowManager->FindWindow("emergencyRefuelWin") : nullptr;
+        if (Widget* button = window ? window->FindWidget("emergencyRefuelBtn") : nullptr)
+            button->SetVisible(false);
+        if (Widget* hint = window ? window->FindWidget("emergencyRefuelText") : nullptr)
+            hint->SetVisible(true);
+    } else {
         CloseWindow("emergencyRefuelWin");
+    }
 }
 
 void RacingScene::ObserveStep(int direction)

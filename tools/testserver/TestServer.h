@@ -116,10 +116,13 @@
 //   lap relay=sender|all   P_LAP's P_LAP_UPDATE to the sender only (the default) or to every
 //                          seated stream.
 //   endrace                P_END_RACE to all seats.
+//   seatloaded [conn=N] seat=S         P_SEAT_LOADED of seat S to the stream's room.
+//   racevalue [conn=N] seat=S value=V  P_SEAT_RACE_VALUE (seat S watches seat V) to the stream's room.
 //   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
 //   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
 //   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat
-//   of the finishing order.
+//   of the finishing order; P_RACE_VALUE -> P_SEAT_RACE_VALUE (the sender's seat, the seat it
+//   watches) to the room, the sender too (the report adds viewed=).
 // The garage part: an account's "garage" node holds "slots", and "car" (carId, itemId, wear),
 // "part" (itemId, carId, type, id, parent, flag, state), "staff" (name, type, id, itemId, days,
 // installed, permanent), "driver" (itemId, level, experience and the seven skills) and "item"
@@ -146,6 +149,7 @@
 //   giftmail [conn=N] car=C [part=P]   sends P_MAIL_GIFT: a mail with car C (item id 900+)
 //                          and, with part=P, part P fitted to it.
 //   clubinvite [conn=N] club=NAME from=NAME   sends P_CLUB_INVITATION.
+//   invite [conn=N] from=NAME room=R  sends P_INVITED: NAME invites the player to learned room R.
 //   macros ok | macros fail=CODE       how P_SET_CHAT_MACROS is answered.
 //   clubs count=N                      N clubs more ("Club101"...) in the club lists.
 //   By itself, after a player's login: P_COMMUNITY_LIST of friends, mutes and club members,
@@ -160,7 +164,8 @@
 //   P_CLUB_LIST_REQUEST and P_CLUB_SEARCH -> the accounts' clubs, 7 a page, led by the page
 //   count; P_CREATE_CLUB, P_JOIN_CLUB and P_LEAVE_CLUB change the account's club;
 //   P_CLUB_DESCRIPTION is echoed; P_INVITE ->
-//   P_INVITE_RESULT 0, or 1 for a player not online.
+//   P_INVITE_RESULT 0, or 1 for a player not online; P_FOLLOW -> P_FOLLOW_INFO 1 for a player
+//   not online, else 0 with the learned room the player sits in (none outside a room).
 // The rooms part (TestServerRooms.cpp): rooms learned from the clients' requests, beside the
 // scripted room of "seat". P_CHANNEL_LIST_REQUEST -> P_CHANNEL_LIST of the rooms of that game
 // mode, 8 a page, with the page count; P_LOBBY_PLAYERS_REQUEST -> P_LOBBY_PLAYERS (the players
@@ -181,8 +186,12 @@
 // "closed", "scripted".
 //   create accept|refuse   whether P_CREATE_CHANNEL makes a room (refuse: result 0).
 //   room [title=T] [mode=M] [limit=L] [course=C] [licence=MIN-MAX] [grade=MIN-MAX] [rating=R]
-//        [private=PWD] [flags=abcdw] [bots=S,...]   a room nobody created (flags A-D and wide
-//                          range; bots: taken seats without a client), kept when empty.
+//        [private=PWD] [flags=abcdw] [bots=S,...] [botcar=C] [owner=guest]   a room nobody created
+//                          (flags A-D and wide range; bots: taken seats without a client, in car C
+//                          (1 unless given), the first of
+//                          them the owner unless owner=guest, which leaves the room to the first
+//                          player to join), kept when empty. The owner's kick of a bot empties its
+//                          seat (P_USER_LEFT_CHANNEL to the room, reported kicked=SEAT).
 //   quit
 // Reports (one line each; facts as key=value; secrets never appear: a password only as
 // password=ok|bad, a cookie only as cookie=ok|bad|used|expired):

@@ -43,7 +43,9 @@ enum : std::uint16_t {
     kMailAction = 1044,
     kInvite = 1111,
     kInviteResult = 1112,
+    kInvited = 1113,
     kFollow = 1114,
+    kFollowInfo = 1115,
     kWhere = 1116,
     kWhereResult = 1117,
     kWhisper = 1139,
@@ -528,6 +530,19 @@ bool TestServer::OnCommunityMessage(Stream& stream, std::uint16_t type, const st
             std::vector<std::uint8_t> out{static_cast<std::uint8_t>(OnlineStream(name) ? 0 : 1)};
             PutWide(out, Cut(Utf8ToUtf16(name), kNameUnits));
             QueuePacket(stream, kInviteResult, out);
+        } else {
+            // Where the followed player is: 1 not online, else 0 and the learned room the player
+            // sits in (none outside a room).
+            const Stream* followed = OnlineStream(name);
+            const Room* room = followed ? FindRoom(followed->room) : nullptr;
+            std::vector<std::uint8_t> out{static_cast<std::uint8_t>(followed ? 0 : 1)};
+            PutWide(out, Cut(Utf8ToUtf16(name), kNameUnits));
+            out.push_back(room ? 1 : 0);
+            if (room) {
+                const std::vector<std::uint8_t> info = RoomInfo(*room);
+                out.insert(out.end(), info.begin(), info.end());
+            }
+            QueuePacket(stream, kFollowInfo, out);
         }
         return true;
     }
@@ -591,6 +606,26 @@ void TestServer::RegisterCommunityCommands()
         PutWide(body, Cut(Utf8ToUtf16(club), 20));
         PutWide(body, Cut(Utf8ToUtf16(from), kNameUnits));
         QueuePacket(*stream, kClubInvitation, body);
+        return "";
+    };
+    // invite [conn=N] from=NAME room=R: P_INVITED from a player to learned room R.
+    commands["invite"] = [this, text](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        Stream* stream = FindStream(args);
+        std::string from;
+        std::uint32_t roomId = 0;
+        if (!stream)
+            return "no stream";
+        if (!text(args, "from", from) || !args.count("room") || !ParseNumber(args.at("room"), &roomId))
+            return "from= and room= needed";
+        const Room* room = FindRoom(roomId);
+        if (!room)
+            return "no such room";
+        std::vector<std::uint8_t> body;
+        PutWide(body, Cut(Utf8ToUtf16(from), kNameUnits));
+        body.push_back(1);
+        const std::vector<std::uint8_t> info = RoomInfo(*room);
+        body.insert(body.end(), info.begin(), info.end());
+        QueuePacket(*stream, kInvited, body);
         return "";
     };
     commands["clubs"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {

@@ -32,6 +32,8 @@ enum : std::uint16_t {
     kRaceEnding = 1123,
     kTimeSync = 1130,
     kTimeSyncReply = 1131,
+    kRaceValue = 1132,
+    kSeatRaceValue = 1133,
     kSeatLoaded = 1146,
     kBeginRaceWithRecords = 1159,
     kJump = 1166,
@@ -230,6 +232,14 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             ++peer->relayedStates;
             peer->stamps.push_back(GetU32(body + 4));
         }
+        return true;
+    }
+    case kRaceValue: {
+        // The seat the sender now watches, told to the whole room (the sender too).
+        if (!need(1))
+            return false;
+        facts += " viewed=" + std::to_string(body[0]);
+        BroadcastSeated(kSeatRaceValue, {seat, body[0]}, nullptr, &stream);
         return true;
     }
     case kLap: {
@@ -499,6 +509,29 @@ void TestServer::RegisterRaceCommands()
         for (auto& s : streams)
             if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s.get() != stream)
                 QueuePacket(*s, kUserJoinedChannel, body);
+        return "";
+    };
+    // seatloaded [conn=N] seat=S: P_SEAT_LOADED for one seat to the room of the stream.
+    commands["seatloaded"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t seat;
+        if (!number(args, "seat", &seat, 0) || seat > 13)
+            return "bad number";
+        Stream* stream = FindStream(args);
+        if (!stream || stream->seat < 0)
+            return "no seated stream";
+        BroadcastSeated(kSeatLoaded, {static_cast<std::uint8_t>(seat)}, nullptr, stream);
+        return "";
+    };
+    // racevalue [conn=N] seat=S value=V: P_SEAT_RACE_VALUE (seat S watches seat V) to the room.
+    commands["racevalue"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t seat, value;
+        if (!number(args, "seat", &seat, 0) || !number(args, "value", &value, 0) || seat > 13 || value > 255)
+            return "bad number";
+        Stream* stream = FindStream(args);
+        if (!stream || stream->seat < 0)
+            return "no seated stream";
+        BroadcastSeated(kSeatRaceValue, {static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(value)}, nullptr,
+                        stream);
         return "";
     };
     // udpsend port=P hex=HEX [count=K]: K copies of the bytes from the UDP server's port.

@@ -553,7 +553,18 @@ bool TestServer::OnRoomMessage(Stream& stream, std::uint16_t type, const std::ui
             return true;
         RoomSeat& victim = room->seats[target];
         if (victim.state == kSeatTaken && static_cast<int>(target) != stream.seat) {
-            // A kick: the kicked player leaves the room.
+            // A kick: the kicked player leaves the room; a scripted bot's seat simply empties.
+            if (victim.streamId == 0) {
+                const int place = victim.grid;
+                victim = RoomSeat();
+                victim.state = kSeatOpen;
+                for (int n = 0; n < kDriverSeats; ++n)
+                    if (room->seats[n].state == kSeatTaken && room->seats[n].grid > place)
+                        --room->seats[n].grid;
+                Report("room id=" + std::to_string(room->id) + " kicked=" + std::to_string(target));
+                BroadcastRoom(*room, kUserLeft, {static_cast<std::uint8_t>(target)}, nullptr);
+                return true;
+            }
             for (auto& s : streams)
                 if (s->id == victim.streamId && !s->closing)
                     LeaveRoom(*s, true);
@@ -644,6 +655,9 @@ void TestServer::RegisterRoomCommands()
         }
         for (int n = 0; n < kSeatCount; ++n)
             made.seats[n].state = n < static_cast<int>(made.playerLimit) || n >= kDriverSeats ? kSeatOpen : kSeatClosed;
+        std::uint32_t botCar = 1;
+        if (!number("botcar", botCar))
+            return "bad number";
         if (args.count("bots")) {
             std::string list = args.at("bots");
             std::size_t at = 0;
@@ -654,7 +668,7 @@ void TestServer::RegisterRoomCommands()
                 RoomSeat& bot = made.seats[value];
                 bot.state = kSeatTaken;
                 bot.name = u"bot" + Utf8ToUtf16(std::to_string(value));
-                bot.car = GarageCarSetup(nullptr, 0, false, 1);
+                bot.car = GarageCarSetup(nullptr, 0, false, botCar);
                 bot.aids.assign(kAidsBytes, 0);
                 for (int n = 0; n < kDriverSeats; ++n)
                     if (n != static_cast<int>(value) && made.seats[n].state == kSeatTaken)
@@ -664,6 +678,9 @@ void TestServer::RegisterRoomCommands()
                 at = comma + 1;
             }
         }
+        // owner=guest: the bots own nothing; the first player to join owns the room.
+        if (args.count("owner") && args.at("owner") == "guest")
+            made.owner = -1;
         made.scripted = true;
         rooms[made.id] = made;
         Report("room id=" + std::to_string(made.id) + " scripted");

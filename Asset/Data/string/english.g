@@ -1054,3 +1054,10 @@ part_ecu_desc "Better fuel for a few races."
 part_compound_desc "Softer tyres for a few races."
 # The tuning shop's toys (what the play-through found missing)
 part_toy_desc "A toy that hangs from the roof and swings with the car."
+# The race: the paid refuel and watching
+str_refuel_title "Emergency refuel"
+str_refuel_stop_car "Your tank is empty."
+str_refuel_wait "Stop the car to take on fuel."
+str_refuel_buy "Refuel (500)"
+str_observing "Watching"
+str_watched_mark "(o)"

@@ -1048,3 +1048,10 @@ part_ecu_desc "몇 경기 동안 쓰는 좋은 연료입니다."
 part_compound_desc "몇 경기 동안 쓰는 부드러운 타이어입니다."
 # The tuning shop's toys (what the play-through found missing)
 part_toy_desc "지붕에 매달려 차와 함께 흔들리는 장식입니다."
+# The race: the paid refuel and watching
+str_refuel_title "긴급 주유"
+str_refuel_stop_car "연료가 떨어졌습니다."
+str_refuel_wait "차를 세우면 주유합니다."
+str_refuel_buy "주유 (500)"
+str_observing "관전 중"
+str_watched_mark "(o)"

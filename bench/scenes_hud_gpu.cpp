@@ -1,0 +1,162 @@
+// What the race display's mini-map costs the GPU: the first course's map mesh as the build makes
+// it ("course.harbourLoop", read from the run directory's Resource/) drawn through the mini-map's
+// own camera with twelve racers' markers, on Mesa under SDL's offscreen driver (or the display
+// SDL_VIDEODRIVER names).
+//
+// BM_MiniMapGpu: one mini-map draw. Counters: gpu_us (GL_TIME_ELAPSED around the draw, read back
+// after each draw, when the driver has GL_ARB_timer_query), finish_us (the same draw's CPU time
+// from the call to the end of glFinish, always), timer_query (1 when gpu_us comes from the timer).
+//
+// The room mirror is not measured here: the sample car and the first course carry no mirror
+// meshes in the data yet, and a mirror without its glass draws nothing.
+
+#include "bench/BenchDevice.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "course/Course.h"
+#include "net/GameSession.h"
+#include "platform/Gl.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/ClassFactory.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/ScenePhysics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+constexpr int kRacers = 12;
+constexpr unsigned kTimeElapsed = 0x88BF;   // GL_TIME_ELAPSED
+constexpr unsigned kQueryResult = 0x8866;   // GL_QUERY_RESULT
+
+struct Shared {
+    RenderDevice* device = nullptr;
+    std::unique_ptr<Course> course;
+    bool timerQuery = false;
+};
+
+Shared* Prepare()
+{
+    static Shared* shared = nullptr;
+    if (shared)
+        return shared->device ? shared : nullptr;
+    shared = new Shared;
+    shared->device = OpenBenchDevice<RenderDevice>(1024, 768);
+    if (!shared->device)
+        return nullptr;
+    gRenderDevice = shared->device;
+    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    IdCatalog::Load("Data/id.g");
+    CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+    RegisterStandardMaterialClass();
+    CreateAnimationRegistry();
+    shared->device->CreateProgramCache();
+    shared->device->LoadEnginePrograms();
+    CreateBuiltInTextures(*shared->device);
+    if (!CreatePhysicsSdk()) {
+        shared->device = nullptr;
+        return nullptr;
+    }
+    shared->course.reset(CreateCourse("course.harbourLoop"));
+    const char* extensions = reinterpret_cast<const char*>(gl.GetString(GL_EXTENSIONS));
+    shared->timerQuery = extensions && HasGlExtension(extensions, "GL_ARB_timer_query") &&
+                         HasGlExtension(extensions, "GL_ARB_occlusion_query") && LoadGlOcclusionQueryEntryPoints();
+    return shared->course ? shared : nullptr;
+}
+
+const char* const kMapWindow =
+    "window ( id miniMapWin, bounds ( x 8, y 136, width 200, height 200 ), miniMap ( id miniMapWidget, "
+    "bounds ( x 0, y 0, width 200, height 200 ), font default_small, myCircle ( color \"#FFD020FF\" ), "
+    "otherCircle ( color \"#E0E0E0FF\" ) ) )";
+
+void BM_MiniMapGpu(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or no course");
+        return;
+    }
+    WidgetFactoryMap classes;
+    RegisterWidgetClasses(classes);
+    RegisterClass<MiniMapWidget>(classes, "miniMap");
+    SetWidgetFactoryMap(&classes);
+    {
+        ui_test::FontResources fonts("bench_hud_gpu");
+        ui_test::UiHooks hooks;
+        hooks.SetScreen(1024, 768);
+        CreateGameSession(nullptr, 0);
+        WindowManager& windows = *hooks.GetWindowManager();
+        DataNode* node = hooks.Load(kMapWindow)->FirstChild();
+        auto* window = dynamic_cast<WindowWidget*>(CreateWidget(node->Name()));
+        if (!window || !windows.LoadTopLevelWindow(node, window)) {
+            state.SkipWithError("the mini-map window did not load");
+            delete window;
+            DestroyGameSession();
+            SetWidgetFactoryMap(nullptr);
+            return;
+        }
+        windows.OpenWindow(window);
+        auto* map = dynamic_cast<MiniMapWidget*>(windows.FindWidget("miniMapWidget"));
+        map->SetCourse(*shared->course);
+        if (!map->HasMap())
+            state.SkipWithError("the course has no mini-map mesh");
+        for (int slot = 0; slot < kRacers; ++slot)
+            map->SetMarker(slot, slot);
+        map->SetSelectedSlot(0);
+        windows.Draw();
+        unsigned query = 0;
+        if (shared->timerQuery)
+            gl.GenQueriesARB(1, &query);
+        double gpuNs = 0.0;
+        double finishNs = 0.0;
+        std::uint64_t frames = 0;
+        int frame = 0;
+        for (auto _ : state) {
+            ++frame;
+            for (int slot = 0; slot < kRacers; ++slot)
+                map->SetMarkerPose(slot, Vector3(float(slot * 5 + frame % 10), float(slot * 3), 0.0f),
+                                   Vector3(0.0f, 1.0f, 0.0f));
+            gl.Finish();
+            const auto start = std::chrono::steady_clock::now();
+            if (query)
+                gl.BeginQueryARB(kTimeElapsed, query);
+            map->DrawContent();
+            if (query)
+                gl.EndQueryARB(kTimeElapsed);
+            gl.Finish();
+            finishNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                                   .count());
+            if (query) {
+                GLuint elapsed = 0;
+                gl.GetQueryObjectuivARB(query, kQueryResult, &elapsed);
+                gpuNs += double(elapsed);
+            }
+            ++frames;
+        }
+        if (query)
+            gl.DeleteQueriesARB(1, &query);
+        state.counters["timer_query"] = query ? 1.0 : 0.0;
+        state.counters["gpu_us"] = frames && query ? gpuNs / double(frames) / 1000.0 : 0.0;
+        state.counters["finish_us"] = frames ? finishNs / double(frames) / 1000.0 : 0.0;
+        windows.Clear();
+        DestroyGameSession();
+    }
+    SetWidgetFactoryMap(nullptr);
+}
+BENCHMARK(BM_MiniMapGpu)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,272 @@
+// An invitation to a room reaches the garage online, against the protocol test server (a real
+// process): carol's garage opens the follow window with the room's password field, and its OK
+// button joins that room with the password typed (a wrong one is refused by the server and leaves
+// her in the garage). Following a player who is not online only says so in the chat.
+
+#include "app/Registry.h"
+#include "core/Clock.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "device/Audio.h"
+#include "engine/SceneManager.h"
+#include "game/CarStatCache.h"
+#include "game/CarStats.h"
+#include "net/session/CommunityModel.h"
+#include "game/SessionGarageRules.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "net/session/GarageRules.h"
+#include "platform/AudioDevice.h"
+#include "scenes/garage/GarageScene.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/support/TestServer.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/EditWidget.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/SceneEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace scene_test;
+
+namespace {
+
+// The game's command words, as far as these tests type them.
+const char16_t* ResolveCommand(const char16_t* word)
+{
+    return word && std::u16string(word) == u"follow" ? u"follow" : nullptr;
+}
+
+class InvitationOnlineTest : public ::testing::Test {
+protected:
+    InvitationOnlineTest()
+    {
+        CreatePhysicsSdk();
+        SetCarStatCachePath("carStatCache.g");
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        StartAudio(AudioDevice::OpenLoopback(22050));
+        SetGarageRules(GetGameGarageRules());
+        StartNetwork();
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        SetNetEvents(session);
+        nullScene = new NullScene();
+        session->SetNullScene(nullScene);
+        RegisterWidgetsAndScenes();
+        SetSlashCommandResolver(&ResolveCommand);
+        manager->Render();
+    }
+    ~InvitationOnlineTest() override
+    {
+        SetSlashCommandResolver(nullptr);
+        SetSceneManager(nullptr);
+        manager.reset();
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+        SetGarageRules(nullptr);
+        nullScene->Release();
+        StopAudio();
+        SetCarStatCachePath(nullptr);
+        ClearCarStats();
+        ClearStringTable();
+        IdCatalog::Clear();
+        DestroyDataRoot();
+        DestroyResourceManager();
+        ClearConfigValues();
+        ReleasePhysicsSdk();
+    }
+
+    void Frame()
+    {
+        now += 16;
+        UpdateNetwork(now);
+        if (manager->GetPendingScene().empty())
+            manager->Update(now);
+        manager->GetWindowManager()->Draw();
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    ScriptedProcess::Pump Pump()
+    {
+        return [this] { Frame(); };
+    }
+
+    NewGarageScene* LogInCarol()
+    {
+        NetAddress address;
+        EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
+        EXPECT_TRUE(session->Login(address, "carol", "abcdefghijklmnopq"));
+        EXPECT_TRUE(PumpUntil([] { return GetChannelConnection() != nullptr && GetLoginConnection() == nullptr; }))
+            << server.All();
+        EXPECT_TRUE(PumpUntil([&] { return session->GetPlayerName() && session->GetPlayerName()[0] != 0; }))
+            << server.All();
+        manager->ShowScene("newGarage", true);
+        manager->Render();
+        // The garage's lists come after the login: carol's car is chosen once they are here.
+        EXPECT_TRUE(PumpUntil([&] {
+            session->SelectCar(200, 0);
+            return session->GetSelectedCarId() == 101u;
+        })) << server.All();
+        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
+    }
+    // A locked room the server made; its id.
+    std::uint32_t MakeRoom(const std::string& words)
+    {
+        EXPECT_TRUE(server.Command("room " + words));
+        const std::string made = server.Await("room scripted");
+        const std::size_t at = made.find("id=");
+        return at == std::string::npos ? 0 : std::uint32_t(std::stoul(made.substr(at + 3)));
+    }
+
+    WindowManager* Windows() { return manager->GetWindowManager(); }
+    template <class T>
+    T* Find(const char* id)
+    {
+        return dynamic_cast<T*>(Windows()->FindWidget(id));
+    }
+    bool FollowWindowOpen() { return Windows()->IsModalOpen(Find<WindowWidget>("newFollowWin")); }
+    // Whether the session's chat holds a line with this text.
+    bool ChatHas(const std::u16string& text)
+    {
+        for (const ChatLine& line : session->GetChatHistory())
+            if (line.text == text)
+                return true;
+        return false;
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
+    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+    GameSession* session = nullptr;
+    NullScene* nullScene = nullptr;
+    std::uint32_t now = 1000;
+};
+
+// The invitation opens the follow window with the password field of a locked room; OK sends the
+// join with what was typed: a wrong password keeps carol in the garage, the right one seats her.
+TEST_F(InvitationOnlineTest, AnInvitationOpensTheFollowWindowAndOkJoinsWithThePassword)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    const std::uint32_t roomId = MakeRoom("title=Party private=kiwi");
+    ASSERT_NE(roomId, 0u) << server.All();
+
+    struct Case {
+        const char16_t* typed;
+        bool seated;
+    } cases[] = {{u"pear", false}, {u"kiwi", true}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(server.Command("invite from=Alice room=" + std::to_string(roomId)));
+        ASSERT_TRUE(PumpUntil([&] { return FollowWindowOpen(); })) << server.All() << log.All();
+        EXPECT_TRUE(ChatHas(u"Alice")) << log.All();
+        auto* key = Find<EditWidget>("followKeyEdit");
+        ASSERT_NE(key, nullptr);
+        EXPECT_TRUE(key->IsVisible()) << "a locked room asks for its password";
+        EXPECT_EQ(std::u16string(key->GetText()), u"");
+        key->SetText(c.typed);
+        Find<Widget>("followOkayBtn")->FireAction();
+        Frame();
+        EXPECT_FALSE(FollowWindowOpen());
+        const std::string join = server.Await("packet port=channel type=1011", Pump());
+        ASSERT_FALSE(join.empty()) << server.All() << log.All();
+        if (c.seated) {
+            EXPECT_FALSE(server.Await("room by=carol", Pump()).empty()) << server.All();
+            ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
+            EXPECT_EQ(session->Room().GetRoomId(), roomId);
+        } else {
+            for (int n = 0; n < 30; ++n)
+                Frame();
+            EXPECT_FALSE(session->Room().IsInRoom());
+        }
+    }
+}
+
+#ifdef LOBBYCLIENT_PATH
+// The other player: lobbyclient, the game's session without a window, against the same server.
+class OtherPlayer : public ScriptedProcess {
+public:
+    explicit OtherPlayer(std::uint16_t loginPort)
+        : ScriptedProcess({LOBBYCLIENT_PATH, "--data", LOBBYCLIENT_DATA, "--server", "127.0.0.1:" + std::to_string(loginPort)},
+                          "ready")
+    {
+    }
+};
+
+// Following Alice, who sits in a locked room: the server names her room, the follow window opens
+// with its password field and OK joins it with what was typed.
+TEST_F(InvitationOnlineTest, FollowingAPlayerInARoomOpensTheFollowWindowAndOkJoinsIt)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    const std::uint32_t roomId = MakeRoom("title=Party private=kiwi");
+    ASSERT_NE(roomId, 0u) << server.All();
+    OtherPlayer alice(server.LoginPort());
+    ASSERT_TRUE(alice.IsStarted());
+    ASSERT_TRUE(alice.Command("login user=alice password=wonderland", Pump(), 10000));
+    ASSERT_FALSE(alice.Await("event OnLoginComplete", Pump(), 10000).empty()) << alice.All();
+    ASSERT_TRUE(alice.Command("join id=" + std::to_string(roomId) + " password=kiwi", Pump(), 10000)) << alice.All();
+    ASSERT_FALSE(server.Await("room by=alice", Pump(), 10000).empty()) << server.All() << alice.All();
+
+    session->HandleSlashCommand(u"/follow Alice", false);
+    const std::string asked = server.Await("packet port=channel type=1114", Pump());
+    EXPECT_TRUE(TestServer::Matches(asked, "packet name=Alice")) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return FollowWindowOpen(); })) << server.All() << log.All();
+    auto* key = Find<EditWidget>("followKeyEdit");
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->IsVisible());
+    key->SetText(u"kiwi");
+    Find<Widget>("followOkayBtn")->FireAction();
+    ASSERT_FALSE(server.Await("room by=carol", Pump()).empty()) << server.All() << log.All();
+    ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
+    EXPECT_EQ(session->Room().GetRoomId(), roomId);
+}
+#endif
+
+// Following somebody who is not online: the server says so, the chat tells the player, and no
+// follow window opens.
+TEST_F(InvitationOnlineTest, FollowingAPlayerWhoIsNotOnlineOnlySaysSo)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    session->HandleSlashCommand(u"/follow Nobody", false);
+    const std::string asked = server.Await("packet port=channel type=1114", Pump());
+    EXPECT_TRUE(TestServer::Matches(asked, "packet name=Nobody")) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return ChatHas(u"Nobody is not online."); })) << server.All() << log.All();
+    EXPECT_FALSE(FollowWindowOpen());
+}
+
+}  // namespace

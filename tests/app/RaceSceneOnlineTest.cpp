@@ -1,0 +1,475 @@
+// The race scene online, against the protocol test server (a real process): carol logs in, joins a
+// room the server made on the first course and the race scene loads her car there with its
+// display from "ui.g". Then the race's own commands: chat macros under their quota, the paid
+// emergency refuel with too little and just enough money, observing the next racer (the server
+// tells the room who watches whom, and the player learns somebody watches her), a seat's loading
+// state on the rank rows, and the keys: cancel while the chat input has the keys, the menu once
+// the player finished, the name-tag key with and without Ctrl. An empty tank off the pit lane
+// offers the refuel window.
+
+#include "app/Registry.h"
+#include "core/Clock.h"
+#include "core/ConfigValue.h"
+#include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "core/StringTable.h"
+#include "device/Audio.h"
+#include "engine/SceneManager.h"
+#include "game/CarStatCache.h"
+#include "game/CarStats.h"
+#include "game/ClientConditions.h"
+#include "game/DrivingControls.h"
+#include "game/SessionGarageRules.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "net/session/GarageRules.h"
+#include "platform/AudioDevice.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "scenes/hud/RankWindow.h"
+#include "device/InputEvent.h"
+#include "scenes/race/RaceHud.h"
+#include "scenes/race/RacingScene.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TestServer.h"
+#include "ui/EditWidget.h"
+#include "ui/KeyMessage.h"
+#include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
+#include "ui/TextFocus.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace scene_test;
+
+// Sets the fuel of a racer's car (RaceSceneFuel.cpp, apart from the session's headers, whose wire
+// records share names with the car data's).
+bool SetRaceCarFuel(RaceSim& race, int slot, float fuel);
+
+namespace {
+
+class RaceSceneOnlineTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        ownAnimations = GetAnimationRegistry() == nullptr;
+        if (ownAnimations)
+            CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyResourceManager();
+        if (ownAnimations)
+            DestroyAnimationRegistry();
+        GlTest::TearDownTestSuite();
+    }
+    static inline bool ownAnimations = false;
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        device->LoadEnginePrograms();
+        CreateBuiltInTextures(*device);
+        CreatePhysicsSdk();
+        SetCarStatCachePath("carStatCache.g");
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        EXPECT_TRUE(LoadClientConditions());
+        StartAudio(AudioDevice::OpenLoopback(22050));
+        SetGarageRules(GetGameGarageRules());
+        StartNetwork();
+        RegisterWidgetsAndScenes();
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        SetNetEvents(session);
+        nullScene = new NullScene();
+        session->SetNullScene(nullScene);
+        ASSERT_TRUE(server.IsRunning());
+    }
+    void TearDown() override
+    {
+        SetSceneManager(nullptr);
+        manager.reset();
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+        SetGarageRules(nullptr);
+        nullScene->Release();
+        StopAudio();
+        ClearClientConditions();
+        ClearStringTable();
+        IdCatalog::Clear();
+        ClearConfigValues();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+        SetCarStatCachePath(nullptr);
+        ClearCarStats();
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->ReleaseEnginePrograms();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+
+    // The network alone: the session's events reach the scene without drawing a frame.
+    void Pump() { UpdateNetwork(GetMilliseconds()); }
+    ScriptedProcess::Pump Pumper()
+    {
+        return [this] { Pump(); };
+    }
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void PumpFor(int ms)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // One whole frame: the network, the scene's update and its drawing.
+    void Frame()
+    {
+        Pump();
+        manager->Update(GetMilliseconds());
+        manager->Render();
+    }
+
+    // carol logs in, joins a room the server made on course 1 and the race scene loads.
+    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1")
+    {
+        NetAddress address;
+        EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
+        EXPECT_TRUE(session->Login(address, "carol", "abcdefghijklmnopq"));
+        EXPECT_TRUE(PumpUntil([] { return GetChannelConnection() != nullptr && GetLoginConnection() == nullptr; }))
+            << server.All() << log.All();
+        EXPECT_TRUE(PumpUntil([&] { return session->GetPlayerName() && session->GetPlayerName()[0] != 0; }))
+            << server.All() << log.All();
+        // The garage's lists come after the login: carol's car is chosen once they are here.
+        EXPECT_TRUE(PumpUntil([&] {
+            session->SelectCar(200, 0);
+            return session->GetSelectedCarId() == 101u;
+        })) << server.All();
+        EXPECT_TRUE(server.Command("room " + roomWords));
+        const std::string made = server.Await("room scripted");
+        const std::size_t at = made.find("id=");
+        EXPECT_NE(at, std::string::npos) << server.All();
+        const std::uint32_t roomId = std::uint32_t(std::stoul(made.substr(at + 3)));
+        session->JoinChannelDirect(roomId, u"", 2);
+        EXPECT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
+        // In the room the car is told to the others, the player's own seat too.
+        session->SendMyCarInfo();
+        EXPECT_TRUE(PumpUntil([&] {
+            const int mine = session->GetMySlot();
+            return mine >= 0 && mine < kRoomSlotCount && session->GetRoomSlots()[mine].carId != 0;
+        })) << server.All() << log.All();
+        mySlot = session->GetMySlot();
+        manager->ShowScene("racing", true);
+        manager->Render();
+        auto* race = dynamic_cast<RacingScene*>(manager->GetCurrentScene());
+        EXPECT_NE(race, nullptr) << log.All();
+        if (race) {
+            EXPECT_TRUE(race->HasRacers()) << log.All();
+            EXPECT_NE(race->GetHud(), nullptr) << log.All();
+        }
+        return race && race->GetHud() ? race : nullptr;
+    }
+
+    WindowManager* Windows() { return manager->GetWindowManager(); }
+    template <class T>
+    T* Find(const char* id)
+    {
+        return dynamic_cast<T*>(Windows()->FindWidget(id));
+    }
+    bool WindowOpen(const char* name)
+    {
+        Windows()->Draw();   // opening and closing take effect when drawn
+        WindowWidget* window = Windows()->FindWindow(name);
+        return window && (Windows()->IsWindowOpen(window) || Windows()->IsModalOpen(window));
+    }
+    // Whether the race's chat list holds a line ending in text.
+    bool ChatHas(const std::u16string& text)
+    {
+        auto* list = Find<ListWidget>("chatList");
+        for (int row = 0; list && row < list->GetRowCount(); ++row) {
+            const std::u16string line = list->GetCellText(row, 0);
+            if (line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0)
+                return true;
+        }
+        return false;
+    }
+    void SetMoney(int money)
+    {
+        ASSERT_TRUE(server.Command("player money=" + std::to_string(money)));
+        ASSERT_TRUE(PumpUntil([&] { return session->GetMoney() == money; })) << server.All();
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+    GameSession* session = nullptr;
+    NullScene* nullScene = nullptr;
+    int mySlot = -1;
+};
+
+// Two macros 1500 ms apart: the second is refused with the quota line and only one reaches the
+// server, whose chat line comes back to the race's list; after the quota the next one goes out.
+TEST_F(RaceSceneOnlineTest, ChatMacrosKeepTheirQuota)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    const char16_t* macros[GameSession::kChatMacroCount] = {u"Good luck!", u"Well driven"};
+    session->StoreChatMacros(macros);
+
+    // The session keeps two seconds between chat lines from its clock's start.
+    while (GetMilliseconds() < 2100)
+        PumpFor(50);
+    race->SendChatMacro(0, 10000);
+    race->SendChatMacro(1, 11500);
+    EXPECT_FALSE(server.Await("packet port=channel type=1019", Pumper()).empty()) << server.All() << log.All();
+    ASSERT_TRUE(PumpUntil([&] { return ChatHas(u"Good luck!"); })) << server.All();
+    PumpFor(200);
+    EXPECT_EQ(server.Reports("packet port=channel type=1019").size(), 1u) << server.All();
+    EXPECT_TRUE(ChatHas(LookupString("str_chat_quota_exceed")));
+    EXPECT_FALSE(ChatHas(u"Well driven"));
+
+    // 2001 ms after the last one sent, a macro goes out again (the session's own two seconds
+    // between any two chat lines passed too).
+    PumpFor(2100);
+    race->SendChatMacro(1, 12001);
+    ASSERT_TRUE(PumpUntil([&] { return ChatHas(u"Well driven"); })) << server.All();
+    EXPECT_EQ(server.Reports("packet port=channel type=1019").size(), 2u) << server.All();
+}
+
+// The refuel button with 499 money says the funds are short and pays nothing; with 500 the fee
+// goes to the server and the refuel starts.
+TEST_F(RaceSceneOnlineTest, TheEmergencyRefuelIsPaidOnlyWithTheFee)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    auto* button = Find<Widget>("emergencyRefuelBtn");
+    ASSERT_NE(button, nullptr);
+
+    SetMoney(499);
+    button->FireAction();
+    EXPECT_TRUE(ChatHas(LookupString("str_insufficient_funds")));
+    EXPECT_FALSE(race->IsRefuelling());
+    PumpFor(100);
+    EXPECT_TRUE(server.Reports("packet port=channel type=1080").empty()) << server.All();
+
+    SetMoney(500);
+    button->FireAction();
+    EXPECT_TRUE(race->IsRefuelling());
+    const std::string fee = server.Await("packet port=channel type=1080", Pumper());
+    EXPECT_TRUE(TestServer::Matches(fee, "packet body=F4010000")) << fee;
+}
+
+// "observeNextBtn" tells the server which racer the player follows; the room hears it back. The
+// observer icon shows only while another seat watches the player's own.
+TEST_F(RaceSceneOnlineTest, ObservingIsToldToTheRoomAndBeingWatchedShowsTheIcon)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    auto* icon = Find<Widget>("observerIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->IsVisible());
+    ASSERT_TRUE(WindowOpen("observerIconWin"));
+
+    Find<Widget>("observeNextBtn")->FireAction();
+    const std::string told = server.Await("packet port=channel type=1132", Pumper());
+    EXPECT_TRUE(TestServer::Matches(told, "packet viewed=" + std::to_string(mySlot))) << server.All();
+    // The room's answer names the player's own seat: nobody else watches her.
+    PumpFor(100);
+    EXPECT_FALSE(icon->IsVisible());
+
+    const int other = mySlot == 1 ? 2 : 1;
+    ASSERT_TRUE(server.Command("racevalue seat=" + std::to_string(other) + " value=" + std::to_string(mySlot)));
+    ASSERT_TRUE(PumpUntil([&] { return icon->IsVisible(); })) << server.All();
+    ASSERT_TRUE(server.Command("racevalue seat=" + std::to_string(other) + " value=" + std::to_string(other)));
+    ASSERT_TRUE(PumpUntil([&] { return !icon->IsVisible(); })) << server.All();
+}
+
+// In a room carol owns beside a silent bot: the owner's loading timer shows every racer's
+// loading state and a kick button on the rows of the others; the server's word that a seat loaded
+// clears that seat's row, and the kick of another seat goes to the server, which empties it.
+TEST_F(RaceSceneOnlineTest, LoadingRowsClearWhenASeatLoadedAndTheKickEmptiesTheSeat)
+{
+    RacingScene* race = EnterRace("title=Hud course=1 bots=3,5 botcar=101 owner=guest");
+    ASSERT_NE(race, nullptr);
+    ASSERT_TRUE(session->IsRoomOwner());
+    RaceProgress& progress = race->GetRace().Progress();
+    ASSERT_NE(progress.Find(3), nullptr) << log.All();
+    ASSERT_NE(progress.Find(5), nullptr) << log.All();
+    RankWindow* rank = race->GetHud()->GetRankWindow();
+    // Before the timer the rows show the loading state without kick buttons.
+    const int botRow = progress.Find(3)->rank;
+    EXPECT_TRUE(rank->GetState(botRow)->IsVisible());
+    EXPECT_FALSE(rank->GetKick(botRow)->IsVisible());
+
+    race->OnTimer4();
+    for (int slot : {mySlot, 3, 5}) {
+        const int row = progress.Find(slot)->rank;
+        LabelWidget* state = rank->GetState(row);
+        EXPECT_TRUE(state->IsVisible()) << slot;
+        EXPECT_EQ(std::u16string(state->GetText()), LookupString("str_on_load")) << slot;
+        // Nobody kicks himself.
+        EXPECT_EQ(rank->GetKick(row)->IsVisible(), slot != mySlot) << slot;
+    }
+
+    // Seat 3 loaded: its row clears, the others keep theirs.
+    ASSERT_TRUE(server.Command("seatloaded seat=3"));
+    ASSERT_TRUE(PumpUntil([&] { return !rank->GetState(botRow)->IsVisible(); })) << server.All();
+    EXPECT_FALSE(rank->GetKick(botRow)->IsVisible());
+    const int otherRow = progress.Find(5)->rank;
+    EXPECT_TRUE(rank->GetState(otherRow)->IsVisible());
+
+    // The kick button of seat 5's row: pressed, it hides and the seat is asked empty.
+    Widget* kick = rank->GetKick(otherRow);
+    const Rect& k = kick->GetBounds();
+    const Rect& w = rank->GetBounds();
+    InputEvent click;
+    click.type = InputEvent::kButtonDown;
+    click.button = InputEvent::kLeft;
+    click.x = w.min.x + (k.min.x + k.max.x) * 0.5f;
+    click.y = w.min.y + (k.min.y + k.max.y) * 0.5f;
+    EXPECT_TRUE(rank->HandleMouse(click));
+    EXPECT_EQ(rank->GetClickedRow(), otherRow);
+    EXPECT_FALSE(kick->IsVisible());
+    const std::string asked = server.Await("packet port=channel type=1102", Pumper());
+    EXPECT_TRUE(TestServer::Matches(asked, "packet body=0501")) << server.All();
+    EXPECT_FALSE(server.Await("room kicked=5", Pumper()).empty()) << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return session->GetRoomSlots()[5].state != kSlotTaken; })) << server.All();
+}
+
+// Cancel while the chat input has the keys leaves the chat, not opening the menu; the menu key in
+// the finished state ends the race; the name-tag key steps only without Ctrl.
+TEST_F(RaceSceneOnlineTest, TheRaceKeys)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    KeyMessage backQuote;
+    backQuote.message = kWmKeyDown;
+    backQuote.wParam = kVkOem3;
+    // While loading no key is the race's.
+    ASSERT_EQ(race->GetFlow().GetState(), kRaceLoading);
+    EXPECT_FALSE(race->OnKey(backQuote));
+    EXPECT_EQ(race->GetNameTagMode(), 0);
+    // The flow leaves the loading by its own clock, after a few frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (race->GetFlow().GetState() == kRaceLoading && std::chrono::steady_clock::now() < end) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(race->GetFlow().GetState(), kRaceLoading);
+
+    struct Case {
+        bool ctrl, shift;
+        int mode;   // after the key
+    } cases[] = {{true, false, 0}, {false, true, 0}, {true, true, 0}, {false, false, 1}, {false, false, 2},
+                 {true, false, 2}, {false, false, 0}};
+    for (const Case& c : cases) {
+        SetVirtualKeyDown(kVkControl, c.ctrl);
+        SetVirtualKeyDown(kVkShift, c.shift);
+        race->OnKey(backQuote);
+        SetVirtualKeyDown(kVkControl, false);
+        SetVirtualKeyDown(kVkShift, false);
+        EXPECT_EQ(race->GetNameTagMode(), c.mode) << "ctrl " << c.ctrl << " shift " << c.shift;
+    }
+
+    // Cancel with the chat input focused: the typed text goes, the menu stays shut.
+    auto* chat = Find<EditWidget>("chatInput");
+    ASSERT_NE(chat, nullptr);
+    race->FocusChatEdit(0);
+    chat->SetText(u"half a line");
+    ASSERT_TRUE(IsTextFocus(chat));
+    EXPECT_TRUE(race->HandleCancel(kUiMainMenu));
+    EXPECT_FALSE(IsTextFocus(chat));
+    EXPECT_EQ(std::u16string(chat->GetText()), u"");
+    EXPECT_FALSE(race->IsMenuOpen());
+    EXPECT_FALSE(WindowOpen("raceMenuWin"));
+    PumpFor(100);
+    EXPECT_TRUE(server.Reports("packet port=channel type=1019").empty()) << server.All();
+    // Cancel again opens the menu, and again closes it.
+    EXPECT_TRUE(race->HandleCancel(kUiMainMenu));
+    EXPECT_TRUE(race->IsMenuOpen());
+    EXPECT_TRUE(WindowOpen("raceMenuWin"));
+    EXPECT_TRUE(race->HandleCancel(kUiMainMenu));
+    EXPECT_FALSE(race->IsMenuOpen());
+
+    // Finished: the menu key ends the race instead of opening the menu.
+    race->OnLocalFinished(race->GetSimulatedTime() + 60000);
+    ASSERT_EQ(race->GetFlow().GetState(), kRaceFinished);
+    race->ToggleRaceMenu(!race->IsMenuOpen());
+    EXPECT_EQ(race->GetFlow().GetState(), kRaceEnded);
+    EXPECT_FALSE(race->IsMenuOpen());
+    EXPECT_FALSE(WindowOpen("raceMenuWin"));
+}
+
+// The tank running dry off the pit lane offers the paid refuel: the window with its button, the
+// hint hidden; with fuel in the tank it stays shut.
+TEST_F(RaceSceneOnlineTest, AnEmptyTankOffersTheRefuel)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    // The server begins the race once the car reports loaded; the cars then run.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (race->GetFlow().GetState() != kRaceRacing && std::chrono::steady_clock::now() < end)
+        Frame();
+    ASSERT_EQ(race->GetFlow().GetState(), kRaceRacing) << server.All();
+    EXPECT_FALSE(WindowOpen("emergencyRefuelWin"));
+    ASSERT_TRUE(SetRaceCarFuel(race->GetRace(), mySlot, 0.0f));
+    RaceSimGauges gauges;
+    ASSERT_TRUE(race->GetRace().GetGauges(mySlot, gauges));
+    ASSERT_NE(gauges.controlMode, 3);
+    ASSERT_NE(gauges.controlMode, 4);
+    Frame();
+    Frame();
+    ASSERT_TRUE(race->GetRace().GetGauges(mySlot, gauges));
+    ASSERT_EQ(gauges.fuel, 0.0f);
+    EXPECT_TRUE(WindowOpen("emergencyRefuelWin"));
+    EXPECT_TRUE(Find<Widget>("emergencyRefuelBtn")->IsVisible());
+    EXPECT_FALSE(Find<Widget>("emergencyRefuelText")->IsVisible());
+    EXPECT_TRUE(IsUiInputEnabled()) << "the button wants the pointer";
+
+    // Some fuel again: the offer goes.
+    ASSERT_TRUE(SetRaceCarFuel(race->GetRace(), mySlot, 0.5f));
+    Frame();
+    Frame();
+    EXPECT_FALSE(WindowOpen("emergencyRefuelWin"));
+    EXPECT_FALSE(IsUiInputEnabled()) << "the race has its keys again";
+}
+
+}  // namespace
