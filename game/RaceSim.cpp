@@ -151,6 +151,8 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         else
             data->LoadDefault(entry.carId);
         auto car = std::make_unique<Car>();
+        // The car wears its grid position as its race number.
+        car->SetRaceNumber(Car::RaceNumberOfGridPlace(place));
         const bool loaded = setup.pictures ? car->Load(data->installed, true) : false;
         if (!loaded && !car->CreateForSimulation(data->installed)) {
             LogError("RaceSim: the car could not be loaded; slot=%d carId=%d", entry.slot, entry.carId);

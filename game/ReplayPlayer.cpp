@@ -129,6 +129,7 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
         else
             data->LoadDefault(user.carId);
         auto car = std::make_unique<Car>();
+        car->SetRaceNumber(Car::RaceNumberOfGridPlace(int(u)));
         // The picture where a GL device runs; the numbers alone elsewhere.
         if (!car->Load(data->installed, true) && !car->CreateForSimulation(data->installed)) {
             LogError("invalid replay file: the car could not be loaded; slot=%d carId=%d", user.slot, user.carId);
