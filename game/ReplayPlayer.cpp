@@ -124,6 +124,8 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
         bool anyPart = false;
         for (std::int32_t part : user.parts)
             anyPart = anyPart || part != 0;
+        for (const DecalEntry& decal : user.decals)
+            anyPart = anyPart || decal.partId != 0;
         if (anyPart)
             data->Load(user.carId, user.parts, user.decals);
         else

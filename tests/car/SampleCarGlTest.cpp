@@ -488,8 +488,11 @@ TEST_F(SampleCarGlTest, ItsRaceNumberAndSponsorsAreOnItsSides)
     EXPECT_TRUE(WriteRgbaPngFile("sample_car_decals.png", 2 * kSize, kSize, both.data()));
     auto countWhite = [](const std::vector<std::uint8_t>& rgba) {
         int count = 0;
-        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
-            count += rgba[i] > 170 && rgba[i + 1] > 170 && rgba[i + 2] > 160;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            // Light and grey: the plate's face under the scene's light (the sky is bluer).
+            const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+            count += r > 90 && std::max({r, g, b}) - std::min({r, g, b}) < 25;
+        }
         return count;
     };
     auto countBlue = [](const std::vector<std::uint8_t>& rgba) {
