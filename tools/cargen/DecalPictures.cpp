@@ -5,6 +5,7 @@
 #include "render/Image.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 
@@ -172,6 +173,17 @@ bool WriteDecalPictures(const std::string& assetDir)
     };
     for (const auto& picture : pictures) {
         if (!Save(picture.path, picture.width, picture.height, picture.paint))
+            return false;
+    }
+    // The part shop's number decals: a plate with the figure, "number000" .. "number009".
+    for (int number = 0; number < 10; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "number%03d.tga", number);
+        const auto paint = [number](int x, int y) {
+            const Texel plate = Plate(x, y, 64, 64, kBlack);
+            return plate.a != 0 && NumberInk(number, x - 20, y - 12, 24, 40) ? kBlack : plate;
+        };
+        if (!Save(decal + name, 64, 64, paint))
             return false;
     }
     return true;

@@ -7,7 +7,8 @@
 //   - "Car/Decal/<name>.tga": the decals the part shop sells and the sponsors' logos: "stripe" (a
 //     racing stripe), "numberPlate" (a blank plate), "blueWaveSquare", "blueWaveStrip",
 //     "redArrowSquare", "redArrowStrip", and the part shop's empty decal location "_Adefault"
-//     (a dashed outline) and its highlight "_Ablink" (a bright filled frame).
+//     (a dashed outline) and its highlight "_Ablink" (a bright filled frame); "number000" ..
+//     "number009", the part shop's number decals, a plate with the figure.
 //
 //     WriteDecalPictures("build/Asset");   // beside the other car pictures
 //
