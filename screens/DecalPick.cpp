@@ -38,6 +38,30 @@ bool FirstTriangleFaces(const Mesh& mesh, const Matrix4& modelViewProjection)
     return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f;
 }
 
+// Whether the pointer may lie inside the screen box of the mesh's vertices: it lies inside the
+// screen box of the corners of their bounding box (which holds theirs) when every corner is in
+// front of the viewer; otherwise the vertices decide.
+bool MayCover(const BoundingBox& box, const Matrix4& modelViewProjection, float width, float height, float x, float y)
+{
+    if (box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z)
+        return true;   // no box kept
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector4 clip = modelViewProjection * Vector4{corner & 1 ? box.max.x : box.min.x,
+                                                           corner & 2 ? box.max.y : box.min.y,
+                                                           corner & 4 ? box.max.z : box.min.z, 1.0f};
+        if (clip.w <= 0.0f)
+            return true;
+        const float sx = width * (clip.x / clip.w + 1.0f) * 0.5f;
+        const float sy = height * (clip.y / clip.w + 1.0f) * 0.5f;
+        minX = std::min(minX, sx);
+        maxX = std::max(maxX, sx);
+        minY = std::min(minY, sy);
+        maxY = std::max(maxY, sy);
+    }
+    return x > minX && x < maxX && y > minY && y < maxY;
+}
+
 }  // namespace
 
 int PickDecalSlot(const DecalPickTarget targets[kDecalPickSlots], const Matrix4& viewProjection, float width,
@@ -50,6 +74,8 @@ int PickDecalSlot(const DecalPickTarget targets[kDecalPickSlots], const Matrix4&
         if (!mesh || mesh->GetVertexCount() < 3)
             continue;
         const Matrix4 mvp = viewProjection * targets[slot].model;
+        if (!MayCover(mesh->GetBox(), mvp, width, height, x, y))
+            continue;
         float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f, depth = -1e30f;
         for (std::uint32_t v = 0; v < mesh->GetVertexCount(); ++v) {
             const Vector3 p = Projected(*mesh, mvp, v);
