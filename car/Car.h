@@ -100,6 +100,7 @@ class Car {
 public:
     static constexpr int kBoostSlotCapacity = 2;
     static constexpr int kBackfireFlames = 3;
+    static constexpr int kRaceNumbers = 16;   // the number plate's numbers, 0..15
 
     Car();
     ~Car();
@@ -123,6 +124,16 @@ public:
     static void ApplyPaint(Node* node, const Vector4& diffuse, const Vector4& specular, float reflect, float shininess);
     // Without data: a copy of a finished parameter block becomes the car's (and a drift counter).
     void SetParams(const CarPhysicsParams& params);
+    // The race number the next Load paints on the car (its "carDecal" of type 1): 0..15, or -1
+    // for none (the garage shows no number).
+    void SetRaceNumber(int number) { raceNumber = number; }
+    int GetRaceNumber() const { return raceNumber; }
+    // The race number of the car at a grid place (0 the pole): the place counted from 1, none
+    // past the number plate's last number.
+    static int RaceNumberOfGridPlace(int place) { return place >= 0 && place + 1 < kRaceNumbers ? place + 1 : -1; }
+    // Paints the car data's "carDecal" entries into the car texture (Load does it before upload);
+    // the number of decals painted.
+    int BlendCarDecals();
 
     // ---- Parts ----
 
@@ -338,6 +349,7 @@ private:
     CarVisualState latestState;
     std::string dashboardFile;
     std::string textureLayoutPath;
+    int raceNumber = -1;                          // painted by the number decal; -1 none
     RefPtr<Node> bodyNode;
     RefPtr<Wheel> wheels[4];
     RefPtr<Node> mufflerNode, apronFrontNode, apronBackNode, bonnetNode;

@@ -27,6 +27,7 @@
 #include "render/NodePhysicsData.h"
 #include "render/RenderDevice.h"
 #include "render/Texture.h"
+#include "car/looks/CarDecal.h"
 #include "car/looks/CarLights.h"
 #include "car/looks/CarParticles.h"
 #include "car/looks/CarWheel.h"
@@ -440,6 +441,7 @@ bool Car::Load(const CarDataSet& data, bool mipmaps)
     }
     MeasureCar(heightBeforeWheels);
 
+    BlendCarDecals();
     if (mipmaps) {
         image->GenerateMipmaps(false);
     } else {
@@ -629,6 +631,38 @@ void Car::PlaceDecals(const CarDataSet& data)
         else
             LogError("Cannot attach decal to part because part node is null");
     }
+}
+
+int Car::BlendCarDecals()
+{
+    const DecalFactoryMap* factory = GetDecalFactoryMap();
+    const char* carPath = IdCatalog::NameOf("car", carId);
+    const DataNode* root = GetDataRoot();
+    const DataNode* car = factory && carPath && root ? root->Find(carPath) : nullptr;
+    const DataNode* decals = car ? car->FindChild("carDecal") : nullptr;
+    if (!decals || !image)
+        return 0;
+    int painted = 0;
+    for (const DataNode* node = decals->FirstChild(); node; node = node->Next()) {
+        const int type = node->GetInt("type", 0);
+        std::unique_ptr<CarDecal> decal(factory->Create(type));
+        if (!decal) {
+            LogError("Car: unknown decal type %d of %s in %s", type, node->Name(), name.c_str());
+            continue;
+        }
+        if (type == CarDecal::kNumberKind) {
+            if (raceNumber < 0)
+                continue;
+            decal->SetValue(raceNumber);
+        } else {
+            const char* sponsor = node->GetString("sponsor", "");
+            decal->SetValue(IdCatalog::IdOf("sponsor", sponsor));
+        }
+        decal->Load(car, node);
+        if (decal->Blend(image.Get(), name.c_str()))
+            ++painted;
+    }
+    return painted;
 }
 
 // Every part's own copy of its materials, then the paint over them.

@@ -5,27 +5,8 @@
 namespace {
 
 CourseList* gCourseList = nullptr;
-DecalFactoryMap* gDecalFactoryMap = nullptr;
-
-template <class T>
-CarDecal* CreateDecal()
-{
-    return new T();
-}
 
 }  // namespace
-
-DecalFactoryMap::DecalFactoryMap()
-{
-    creators[1] = &CreateDecal<CarNumberDecal>;
-    creators[2] = &CreateDecal<CarSponsorDecal>;
-}
-
-CarDecal* DecalFactoryMap::Create(int kind) const
-{
-    auto it = creators.find(kind);
-    return it == creators.end() ? nullptr : it->second();
-}
 
 void InitCarParticleTables()
 {
@@ -36,7 +17,7 @@ void InitPresentationData()
 {
     FreePresentationData();
     gCourseList = new CourseList();
-    gDecalFactoryMap = new DecalFactoryMap();
+    SetDecalFactoryMap(new DecalFactoryMap());
     InitCarParticleTables();
 }
 
@@ -44,16 +25,11 @@ void FreePresentationData()
 {
     delete gCourseList;
     gCourseList = nullptr;
-    delete gDecalFactoryMap;
-    gDecalFactoryMap = nullptr;
+    delete GetDecalFactoryMap();
+    SetDecalFactoryMap(nullptr);
 }
 
 CourseList* GetCourseList()
 {
     return gCourseList;
-}
-
-DecalFactoryMap* GetDecalFactoryMap()
-{
-    return gDecalFactoryMap;
 }

@@ -145,12 +145,20 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         bool anyPart = false;
         for (std::int32_t part : entry.parts)
             anyPart = anyPart || part != 0;
-        static const DecalEntry kNoDecals[kDecalSlotCount] = {};
-        if (anyPart)
-            data->Load(entry.carId, entry.parts, kNoDecals);
+        // The decals the seat's car wears (bought in the part shop) come with it.
+        DecalEntry decals[kDecalSlotCount] = {};
+        bool anyDecal = false;
+        for (int slot = 0; slot < kDecalSlotCount && slot < kRaceSimDecalSlots; ++slot) {
+            decals[slot] = DecalEntry{entry.decals[slot][0], entry.decals[slot][1]};
+            anyDecal = anyDecal || entry.decals[slot][0] != 0;
+        }
+        if (anyPart || anyDecal)
+            data->Load(entry.carId, entry.parts, decals);
         else
             data->LoadDefault(entry.carId);
         auto car = std::make_unique<Car>();
+        // The car wears its grid position as its race number.
+        car->SetRaceNumber(Car::RaceNumberOfGridPlace(place));
         const bool loaded = setup.pictures ? car->Load(data->installed, true) : false;
         if (!loaded && !car->CreateForSimulation(data->installed)) {
             LogError("RaceSim: the car could not be loaded; slot=%d carId=%d", entry.slot, entry.carId);
@@ -188,6 +196,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         user.carId = entry.carId;
         for (int k = 0; k < kPartTypeCount; ++k)
             user.parts[k] = entry.parts[k];
+        std::copy(std::begin(decals), std::end(decals), std::begin(user.decals));
         users.push_back(user);
         if (entry.local) {
             runSetup.localUser = user;

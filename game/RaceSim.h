@@ -27,6 +27,7 @@ class CourseTrack;
 class SceneEnv;
 
 constexpr int kRaceSimPartTypes = 45;   // part types of a car
+constexpr int kRaceSimDecalSlots = 144;  // decal locations of a car
 constexpr int kRaceSimNameSize = 17;    // a racer's name, terminated
 
 struct RaceSimRacer {
@@ -34,6 +35,7 @@ struct RaceSimRacer {
     int team = -1;
     int carId = 0;
     std::int32_t parts[kRaceSimPartTypes] = {};   // 0 everywhere: the car's default parts
+    std::uint32_t decals[kRaceSimDecalSlots][2] = {};   // per location the decal's id (0 none) and key
     bool local = false;                           // the player at this client
     int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
     float skill = 1.0f;                           // an AI seat's skill

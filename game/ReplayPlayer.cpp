@@ -124,11 +124,14 @@ bool ReplayPlayer::BuildWorld(SceneEnv* env)
         bool anyPart = false;
         for (std::int32_t part : user.parts)
             anyPart = anyPart || part != 0;
+        for (const DecalEntry& decal : user.decals)
+            anyPart = anyPart || decal.partId != 0;
         if (anyPart)
             data->Load(user.carId, user.parts, user.decals);
         else
             data->LoadDefault(user.carId);
         auto car = std::make_unique<Car>();
+        car->SetRaceNumber(Car::RaceNumberOfGridPlace(int(u)));
         // The picture where a GL device runs; the numbers alone elsewhere.
         if (!car->Load(data->installed, true) && !car->CreateForSimulation(data->installed)) {
             LogError("invalid replay file: the car could not be loaded; slot=%d carId=%d", user.slot, user.carId);

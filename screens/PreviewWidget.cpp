@@ -2,9 +2,11 @@
 
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
+#include "car/PartCatalogue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "device/InputEvent.h"
@@ -14,6 +16,8 @@
 #include "render/CameraOrbit.h"
 #include "render/Light.h"
 #include "render/Locator.h"
+#include "render/Material.h"
+#include "render/MeshDrawable.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/RenderDevice.h"
@@ -22,7 +26,9 @@
 #include "world/SceneEnv.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -55,6 +61,37 @@ const char* const kWheelLocators[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
 Vector3 LocatorPosition(const Locator* locator)
 {
     return locator->transform.TransformPoint(Vector3{0.0f, 0.0f, 0.0f});
+}
+
+static_assert(kPreviewPartTypes == kPartTypeCount, "the preview's part types are the car's");
+static_assert(kDecalPickSlots == kDecalSlotCount, "the preview's decal locations are the car's");
+
+constexpr int kDecalPartType = 37;
+// The car parts that carry decal locations.
+const char* const kDecalCarriers[] = {"body", "apronBack", "apronFront", "bonnet", "headlight",
+                                      "taillight", "mirror", "skirt", "wing", "muffler"};
+
+bool CarriesDecals(const char* typeName)
+{
+    for (const char* carrier : kDecalCarriers) {
+        if (std::strcmp(carrier, typeName) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Every mesh of node shows picture, on a material of its own.
+void SetDecalPicture(Node& node, const char* picture)
+{
+    for (int i = 0; i < node.GetMeshCount(); ++i) {
+        MeshDrawable* drawable = node.GetMesh(i);
+        if (!drawable->GetMaterial())
+            continue;
+        Material* clone = drawable->GetMaterial()->Clone();
+        clone->SetDiffuseTexture(picture);
+        drawable->SetMaterial(clone);
+        clone->Release();
+    }
 }
 
 Matrix4 TurnAbout(const Vector3& centre, float angle)
@@ -272,6 +309,7 @@ void PreviewWidget::SetShadowsEnabled(bool on)
 
 void PreviewWidget::RemoveCar()
 {
+    ReleaseDecalNodes();
     if (!car)
         return;
     Entity* entity = car->DetachFromEntity();
@@ -292,6 +330,8 @@ bool PreviewWidget::ShowShownCar(std::uint32_t itemId, int carId)
 
 void PreviewWidget::ShowCar(const CarPhysicsData& data)
 {
+    decalPicking = false;
+    ReleaseDecalNodes();
     if (stageKind == kAgencyStage) {
         LogError("A car cannot be shown in agency shop.");
         return;
@@ -353,11 +393,181 @@ void PreviewWidget::ShowCar(const CarPhysicsData& data)
     root->SetLocalTransform(Matrix4::Identity());
 }
 
+// --- Decal locations -------------------------------------------------------------------------------
+
+void PreviewWidget::ShowCarWithParts(int carId, const std::int32_t parts[kPreviewPartTypes],
+                                     const std::uint32_t decals[kDecalPickSlots][2])
+{
+    DecalEntry entries[kDecalSlotCount];
+    for (int slot = 0; slot < kDecalSlotCount; ++slot)
+        entries[slot] = DecalEntry{decals[slot][0], decals[slot][1]};
+    CarPhysicsData data;
+    data.Load(carId, parts, entries);
+    if (data.installed.carId != carId) {
+        LogError("PreviewWidget: the car cannot be shown; carId=%d", carId);
+        return;
+    }
+    ShowCar(data);
+}
+
+void PreviewWidget::ShowCarWithDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
+                                          const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture)
+{
+    if (!emptyTexture) {
+        ShowCarWithParts(carId, parts, decals);
+        return;
+    }
+    static const std::uint32_t kNoDecals[kDecalSlotCount][2] = {};
+    ShowCarWithParts(carId, parts, kNoDecals);
+    if (!emptyTexture[0] || !car)
+        return;
+    decalPicking = true;
+    PlaceDecalSlots(carId, parts, decals, emptyTexture);
+}
+
+void PreviewWidget::PlaceDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
+                                    const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture)
+{
+    const char* carName = IdCatalog::NameOf("car", carId);
+    const DataNode* root = GetDataRoot();
+    const char* folder = carName && root ? root->GetString((std::string(carName) + ".folder").c_str(), nullptr) : nullptr;
+    if (!folder) {
+        LogError("Cannot find car's folder[%s]", carName ? carName : "");
+        return;
+    }
+    std::int32_t installed[kPartTypeCount];
+    GetDefaultParts(carId, installed);
+    for (int type = 0; type < kPartTypeCount; ++type) {
+        if (parts[type] != 0)
+            installed[type] = parts[type];
+    }
+    // Each installed part's locations ("<car>.decal.<part name>"), then the body's.
+    struct Carrier {
+        const char* typeName;
+        const DataNode* locations;
+    };
+    std::vector<Carrier> carriers;
+    for (int type = 0; type < kPartTypeCount; ++type) {
+        if (type == kDecalPartType || installed[type] <= 0)
+            continue;
+        const char* typeName = IdCatalog::NameOf("partType", type);
+        const char* partName = typeName ? IdCatalog::NameOf(typeName, installed[type]) : nullptr;
+        if (const DataNode* node = partName ? root->FindPathf("%s.decal.%s", carName, partName) : nullptr)
+            carriers.push_back(Carrier{typeName, node});
+    }
+    if (const DataNode* body = root->FindPathf("%s.decal.body", carName))
+        carriers.push_back(Carrier{"body", body});
+
+    for (const Carrier& carrier : carriers) {
+        for (const DataNode* location = carrier.locations->FirstChild(); location; location = location->Next()) {
+            std::string name = location->Name();
+            if (!name.empty())
+                name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
+            name = carrier.typeName + name;
+            const int slot = IdCatalog::IdOf("decalLoc", name.c_str());
+            if (slot < 0 || slot >= kDecalSlotCount) {
+                LogError("Cannot find decal location(%s)", name.c_str());
+                continue;
+            }
+            const DataNode* file = location->FirstChild();
+            Node* part = CarriesDecals(carrier.typeName) ? car->FindPartNode(carrier.typeName) : nullptr;
+            if (!file || !part)
+                continue;
+            const char* picture = emptyTexture;
+            if (decals[slot][0] != 0) {
+                const DataNode* decal = FindPartData(carId, kDecalPartType, int(decals[slot][0]));
+                if (decal)
+                    picture = decal->GetString("texture", emptyTexture);
+                else
+                    LogError("Cannot find decal data[id=%d]", int(decals[slot][0]));
+            }
+            char path[kMaxPath];
+            std::snprintf(path, sizeof path, "%s/%s", folder, file->Name());
+            RefPtr<Node> node = RefPtr<Node>::Adopt(LoadNode(path));
+            if (!node)
+                continue;
+            SetDecalPicture(*node, picture);
+            part->AddChild(node.Get());
+            decalNodes[slot] = node;
+            decalParts[slot] = part;
+        }
+    }
+}
+
+void PreviewWidget::ReleaseDecalNodes()
+{
+    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+        decalNodes[slot] = nullptr;
+        decalParts[slot] = nullptr;
+    }
+    hoveredDecal = -1;
+}
+
+bool PreviewWidget::HasDecalNodes() const
+{
+    for (const RefPtr<Node>& node : decalNodes) {
+        if (node && node->GetMeshCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+int PreviewWidget::PickDecal(float x, float y)
+{
+    if (!ownCamera || !car)
+        return -1;
+    Vector3 centre;
+    const Matrix4 lift = liftNode ? liftNode->GetLocalTransform()
+                                  : (GetLiftCenter(centre) ? TurnAbout(centre, angle) : Matrix4::Identity());
+    const Matrix4 carWorld = lift * carPlacement;
+    DecalPickTarget targets[kDecalPickSlots];
+    for (int slot = 0; slot < kDecalPickSlots; ++slot) {
+        Node* node = decalNodes[slot].Get();
+        if (!node || !decalParts[slot] || node->GetMeshCount() == 0)
+            continue;
+        targets[slot].mesh = node->GetDrawableMesh(0);
+        targets[slot].model = carWorld * decalParts[slot]->GetLocalTransform() * node->GetLocalTransform();
+    }
+    const Matrix4 viewProjection = ownCamera->GetProjection() * ownCamera->GetViewMatrix();
+    return PickDecalSlot(targets, viewProjection, GetWidth(), GetHeight(), x, y);
+}
+
+void PreviewWidget::UpdateDecalHover(const InputEvent& event)
+{
+    if (hoveredDecal >= 0) {
+        Node* node = decalNodes[hoveredDecal].Get();
+        if (node && node->GetMeshCount() > 0 && node->GetMesh(0)->GetMaterial())
+            node->GetMesh(0)->GetMaterial()->SetDiffuseTexture(savedDecalTexture.c_str());
+        hoveredDecal = -1;
+    }
+    const bool held = buttonHeld[0] || buttonHeld[1] || buttonHeld[2];
+    if (decalHighlight.empty() || event.type != InputEvent::kMove || held)
+        return;
+    const Rect& bounds = GetBounds();
+    const int slot = PickDecal(event.x - bounds.min.x, event.y - bounds.min.y);
+    Node* node = slot >= 0 ? decalNodes[slot].Get() : nullptr;
+    Material* material = node && node->GetMeshCount() > 0 ? node->GetMesh(0)->GetMaterial() : nullptr;
+    if (!material)
+        return;
+    savedDecalTexture = material->DetachDiffuseTexture();
+    material->SetDiffuseTexture(decalHighlight.c_str());
+    hoveredDecal = slot;
+}
+
 // --- Input and frames ------------------------------------------------------------------------------
 
 bool PreviewWidget::HandleMouse(const InputEvent& event)
 {
     const int button = event.button;
+    if (decalPicking) {
+        UpdateDecalHover(event);
+        if (event.type == InputEvent::kButtonDown && button == 0) {
+            const Rect& bounds = GetBounds();
+            const int slot = PickDecal(event.x - bounds.min.x, event.y - bounds.min.y);
+            if (slot >= 0)
+                SendAction("clickDecal %d", slot);
+        }
+    }
     if (event.type == InputEvent::kButtonDown && button >= 0 && button < 3) {
         if (!buttonHeld[0] && !buttonHeld[1] && !buttonHeld[2])
             CaptureMouse();

@@ -15,6 +15,12 @@
 //     preview->SetGarageStage("garage.Garage01");   // loaded once while the kind stays
 //     preview->ShowCar(data);                        // onto the lift: "loc_grid" on "grid01"
 //
+// Decal locations: ShowCarWithDecalSlots puts every decal location of the car (its data's
+// "decal" section) on it as a mesh, each showing its placed decal or the empty-location picture;
+// a left click on the nearest location under the pointer that faces the viewer sends
+// "clickDecal <location>" (0..143), and the location under a still pointer shows the highlight
+// picture while one is set.
+//
 // Stage data: "folder", "bgMesh", "liftMesh", "lightPos", "lightAmbient", "cameraDistance",
 // "cameraHeight", "cameraTarget", "cameraPos", "cameraFOV", "liftMirror", "reflection.static".
 // The lift carries the locators "center" (the turning axis) and "grid01" (where the car's body
@@ -26,8 +32,12 @@
 
 #include "core/Matrix.h"
 #include "core/RefPtr.h"
+#include "screens/DecalPick.h"
 
 #include <cstdint>
+#include <string>
+
+constexpr int kPreviewPartTypes = 45;   // part type ids 0..44
 
 class Camera;
 class Car;
@@ -63,6 +73,22 @@ public:
     // The same for an owned car (itemId) or a bare car (carId); false when nothing could be shown.
     bool ShowShownCar(std::uint32_t itemId, int carId);
     void RemoveCar();
+    // The car with the given parts (0: the car's default) and decals (per location the decal's
+    // id, 0 none, and its item key) on the lift.
+    void ShowCarWithParts(int carId, const std::int32_t parts[kPreviewPartTypes], const std::uint32_t decals[kDecalPickSlots][2]);
+    // The car without its decals, its decal locations as meshes that show the placed decals (by
+    // slot) or emptyTexture, and picking on. A null emptyTexture shows the car with its decals
+    // instead (picking off); an empty one the car alone.
+    void ShowCarWithDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
+                               const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture);
+    bool HasDecalNodes() const;
+    Node* GetDecalNode(int slot) const { return slot >= 0 && slot < kDecalPickSlots ? decalNodes[slot].Get() : nullptr; }
+    // The picture a location shows while the pointer rests on it; empty: none.
+    void SetDecalHighlightTexture(const char* name) { decalHighlight = name ? name : ""; }
+    bool IsDecalPicking() const { return decalPicking; }
+    int GetHoveredDecal() const { return hoveredDecal; }
+    // The decal location under (x, y) of the widget (from its bottom-left corner), or -1.
+    int PickDecal(float x, float y);
     // The hired staff at the stage's places; the garage passes "garage". No staff figures exist
     // yet: one log line per stage says so.
     void ShowStaff(const char* place);
@@ -97,6 +123,11 @@ public:
 
 private:
     void LoadStage(const char* path, const char* missingText);
+    void ReleaseDecalNodes();
+    // The decal location meshes of every installed part (and of the body) of the shown car.
+    void PlaceDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
+                         const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture);
+    void UpdateDecalHover(const InputEvent& event);
 
     SceneEnv* env = nullptr;                 // owned
     Camera* ownCamera = nullptr;             // owned reference
@@ -115,6 +146,12 @@ private:
     float cameraFov = 45.0f;
     std::int32_t screenRect[4] = {};
     bool staffLogged = false;
+    RefPtr<Node> decalNodes[kDecalPickSlots];       // a location's mesh on the car, by location
+    Node* decalParts[kDecalPickSlots] = {};         // the car part that carries it (the car's)
+    bool decalPicking = false;                      // clicks pick decal locations
+    std::string decalHighlight;                     // the hovered location's picture; empty: none
+    int hoveredDecal = -1;
+    std::string savedDecalTexture;                  // the hovered location's own picture
     Car* slotCars[kSlotCars] = {};           // owned; the race room's cars
     int slotCarLoads = 0;
 };

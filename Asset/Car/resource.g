@@ -1,2 +1,4 @@
 subDir
     src Sample
+subDir
+    src Decal

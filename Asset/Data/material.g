@@ -226,10 +226,19 @@ car
     dashboard
         class standard
         diffuse ( color ( r 0.05, g 0.05, b 0.05 ) )
+    # A placed decal: the car gives each placement its decal's picture (an empty location shows
+    # the outline below).
     decal
         class standard
         layer decal
-        diffuse ( color ( r 1.0, g 1.0, b 1.0 ) )
+        diffuse ( texture ( map Car/Decal/_Adefault.tex ) )
+    # The livery band of the car texture over the body's sides: the number and sponsor decals the
+    # car paints into its texture; clear elsewhere, so the paint shows (a texture alone: its
+    # alpha is the drawn alpha).
+    livery
+        class standard
+        layer decal
+        diffuse ( texture ( map Car/Sample/sample.tex ) )
     # The room mirror: its glass (the shop's preview draws it; the race draws the view behind
     # in its place) and the dark frame round it. Both are drawn flat over the screen, unlit.
     roomMirror

@@ -192,6 +192,10 @@ bool RacingScene::BuildRace()
         racer.carId = int(seat.carId);
         for (int k = 0; k < kPartTypeCount && k < kRaceSimPartTypes; ++k)
             racer.parts[k] = std::int32_t(seat.parts[k]);
+        for (int n = 0; n < kDecalSlotCount && n < kRaceSimDecalSlots; ++n) {
+            racer.decals[n][0] = seat.decals[n].decalId;
+            racer.decals[n][1] = seat.decals[n].location;
+        }
         racer.local = s == mySlot && !observer;
         racer.aiPlayerId = seat.aiPlayerId;
         racer.skill = seat.skill;

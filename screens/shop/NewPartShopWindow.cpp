@@ -52,6 +52,8 @@ constexpr int kPageEngine = 1;
 constexpr int kPageDriveline = 2;
 constexpr int kPageWheel = 3;
 constexpr int kPageDecal = 4;
+// What an empty decal location shows while decals are placed.
+constexpr const char* kEmptyDecalPicture = "Car/Decal/_Ablink.tex";
 constexpr int kPageEtc = 5;
 constexpr std::size_t kPriceUnits = 20;
 constexpr std::size_t kDescriptionUnits = 1024;
@@ -388,7 +390,10 @@ void NewPartShopWindow::SelectPart(int type, int id)
         roomMirrorPreview->ShowRoomMirror(id);
     if (type == kDashboardType && id > 0)
         dashboardPreview->ShowDashboard(id);
-    ShowSetupOnPreview(type, id);
+    if (type == kDecalType)
+        ShowDecalSlotsOnPreview();
+    else
+        ShowSetupOnPreview(type, id);
     detailPartWin->SetVisible(type != kRoomMirrorType && type != kDashboardType);
     roomMirrorPreviewWin->SetVisible(type == kRoomMirrorType && partId > 0);
     dashboardPreviewWin->SetVisible(type == kDashboardType && partId > 0);
@@ -838,10 +843,14 @@ void NewPartShopWindow::ShowDecalPage(bool reset)
     switch (decalTabbedWin->GetSelectedTab()) {
     case 0:
         newStripDecalListWin->ShowDecals(item, "strip", "selectDecal");
+        if (preview)
+            preview->SetDecalHighlightTexture("");
         UpdatePageLabel();
         break;
     case 1:
         newSquareDecalListWin->ShowDecals(item, "square", "selectDecal");
+        if (preview)
+            preview->SetDecalHighlightTexture("");
         UpdatePageLabel();
         break;
     case 2:
@@ -873,8 +882,32 @@ void NewPartShopWindow::UpdatePageLabel()
 
 void NewPartShopWindow::SelectDecal(int id)
 {
+    if (preview && !preview->HasDecalNodes()) {
+        Message("str_no_decal_location", 0);
+        return;
+    }
     partId = id;
+    const DataNode* data = ShopPartData(SelectedCarId(), kDecalType, id);
+    if (preview)
+        preview->SetDecalHighlightTexture(data ? data->GetString("texture", "") : "");
     UpdatePartDetails(false);
+}
+
+void NewPartShopWindow::ShowDecalSlotsOnPreview()
+{
+    if (!preview)
+        return;
+    int carId = SelectedCarId();
+    std::int32_t parts[kSpecPartTypes] = {};
+    std::uint32_t decals[kSpecDecalSlots][2] = {};
+    const std::uint32_t item = SelectedCarItem();
+    if (item != 0 && !GetOwnedCarSetup(item, carId, parts, decals))
+        carId = SelectedCarId();
+    for (int location = 0; location < kDecalLocations; ++location) {
+        if (decalPlacements[location] != 0)
+            decals[location][0] = static_cast<std::uint32_t>(decalPlacements[location]);
+    }
+    preview->ShowCarWithDecalSlots(carId, parts, decals, kEmptyDecalPicture);
 }
 
 void NewPartShopWindow::ClickDecalLocation(int location)
@@ -888,6 +921,7 @@ void NewPartShopWindow::ClickDecalLocation(int location)
         return;
     }
     decalPlacements[location] = decalPlacements[location] == partId ? 0 : partId;
+    ShowDecalSlotsOnPreview();
     UpdatePartDetails(false);
 }
 
@@ -904,6 +938,8 @@ void NewPartShopWindow::UpdateNumberDecal()
     auto* image = new ImageDrawable(data->GetString("texture", ""), nullptr, 0, 1.0f);
     numberDecalLabel->SetBackground(image);
     image->Release();
+    if (preview)
+        preview->SetDecalHighlightTexture(data->GetString("texture", ""));
 }
 
 void NewPartShopWindow::PlayHorn(int id)

@@ -104,6 +104,9 @@ private:
     void OpenConfirmBuy(const char16_t* text, const Price& price, const char* action);
     void UpdateBuyWidgets();
     void ShowSetupOnPreview(int type, int id);
+    // The car with its decal locations on the preview: its own decals and those placed here, the
+    // empty locations blinking, a click on one placing the chosen decal.
+    void ShowDecalSlotsOnPreview();
     void ClassWarning(int type, int id);
     std::uint32_t SelectedCarItem() const;
     int SelectedCarId() const;

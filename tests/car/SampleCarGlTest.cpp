@@ -27,6 +27,7 @@
 #include "render/RenderQueue.h"
 #include "render/Texture.h"
 #include "tests/render/RenderTestSupport.h"
+#include "car/looks/CarDecal.h"
 #include "car/looks/CarLights.h"
 #include "car/looks/CarWheel.h"
 #include "render/Mesh.h"
@@ -156,12 +157,14 @@ TEST_F(SampleCarGlTest, TheShippedSampleCarLoadsItsRealPartsWithoutALogLine)
     ExpectReal(car.GetTailLight()->GetTailNode(), "taillight lit");
     ExpectReal(car.GetTailLight()->GetBrakeNode(), "taillight brake");
 
-    // The car texture: the body's paint panel, and the lamps' lenses composed into the layout.
+    // The car texture: the body's livery band, clear where no decal is painted (no decal kinds
+    // are installed here), and the lamps' lenses composed into the layout.
     const Image& image = *car.GetImage();
     ASSERT_EQ(image.info.width, 256);
     ASSERT_EQ(image.info.height, 256);
-    EXPECT_EQ(TexturePixel(image, 10, 200), (Rgb{184, 26, 20}));   // paint
-    EXPECT_EQ(TexturePixel(image, 128, 200), (Rgb{235, 235, 235}));  // the stripe
+    EXPECT_EQ(TexturePixel(image, 10, 200), (Rgb{255, 255, 255}));
+    EXPECT_EQ(TexturePixel(image, 128, 158), (Rgb{255, 255, 255}));
+    EXPECT_EQ(image.GetLevelData(0)[4 * ((255 - 158) * 256 + 128) + 3], 0);   // clear
     EXPECT_EQ(TexturePixel(image, 2, 2), (Rgb{30, 30, 34}));         // the headlight's housing
     const Rgb headlightMiddle = TexturePixel(image, 32, 32);
     EXPECT_GT(headlightMiddle[0], 150);
@@ -236,8 +239,15 @@ std::vector<std::uint8_t> DrawCar(RenderDevice& device, Node& root, const Vector
     queue.SetCamera(camera);
     queue.Reset();
     root.Submit(queue, camera->GetViewMatrix());
-    for (int layer = 0; layer < RenderQueue::kLayerCount; ++layer)
+    for (int layer = 0; layer < RenderQueue::kLayerCount; ++layer) {
+        if (layer == RenderQueue::kDecal) {
+            // Decals and what follows blend over the drawn body, as the world pass has them.
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        }
         queue.Flush(layer, RenderQueue::kSortMaterial);
+    }
+    gl.Disable(GL_BLEND);
     std::vector<std::uint8_t> rgba;
     EXPECT_TRUE(ReadFramebufferRgba(0, 0, kSize, kSize, rgba));
     sun->Release();
@@ -415,6 +425,87 @@ TEST_F(SampleCarGlTest, DrawnWithItsLightsOnAndBrakesLit)
     EXPECT_LT(CountNear(released, brake, 12), CountNear(rear, brake, 12));
     EXPECT_TRUE(log.Errors().empty()) << log.All();
     car.Unload();
+    device->GetNodeCache().Clear();
+    device->ResetTextureUnits();
+    device->DestroyProgramCache();
+}
+
+// The number and the sponsors painted into the car's texture, and seen on its sides: a car at
+// grid place 5 wears the plate's number 5 on its doors, the same car in the garage (no number)
+// only its sponsors; drawn from the right into "sample_car_decals.png" for a person to look at.
+TEST_F(SampleCarGlTest, ItsRaceNumberAndSponsorsAreOnItsSides)
+{
+    device->GetNodeCache().Clear();
+    device->GetMaterialCache().Clear();
+    device->CreateProgramCache();
+    device->SetPassMode(RenderDevice::kPassNormal);
+    DecalFactoryMap factory;
+    SetDecalFactoryMap(&factory);
+    LogCapture log;
+    auto data = Data();
+    Car racing;
+    racing.SetRaceNumber(5);
+    ASSERT_TRUE(racing.Load(data->installed, false)) << log.All();
+    Car garage;
+    ASSERT_TRUE(garage.Load(data->installed, false)) << log.All();
+    EXPECT_TRUE(log.Lines().empty()) << log.All();
+
+    // The texture: the plate's number-5 cell (column 1, second row from the bottom) stretched over
+    // the doors' rectangle (112, 142)-(144, 174); the garage car's is clear there.
+    const Image& numbered = *racing.GetImage();
+    const Image& plain = *garage.GetImage();
+    int ink = 0, face = 0;
+    for (int y = 146; y < 170; ++y) {
+        for (int x = 116; x < 140; ++x) {
+            const Rgb c = TexturePixel(numbered, x, y);
+            ink += c[0] < 40 && c[1] < 40;
+            face += c[0] > 230 && c[1] > 230 && c[2] > 220;
+            EXPECT_EQ(plain.GetLevelData(0)[4 * ((255 - y) * 256 + x) + 3], 0) << x << "," << y;
+        }
+    }
+    EXPECT_GT(ink, 60);
+    EXPECT_GT(face, 150);
+    // Both wear the sponsors: the blue wave ahead of the doors, the red arrow behind them.
+    for (const Image* image : {&numbered, &plain}) {
+        const Rgb wave = TexturePixel(*image, 196, 160);
+        EXPECT_GT(wave[2], 150);
+        EXPECT_LT(wave[0], 120);
+        const Rgb arrow = TexturePixel(*image, 52, 158);
+        EXPECT_GT(arrow[0], 180);
+        EXPECT_LT(arrow[1], 80);
+    }
+
+    // Seen from the right, the number's white plate and black figure stand out of the red paint:
+    // the garage car shows no such white patch.
+    const Vector3 right{8.5f, -0.2f, 0.9f};
+    const std::vector<std::uint8_t> withNumber = DrawCar(*device, *racing.GetRootNode(), right);
+    const std::vector<std::uint8_t> without = DrawCar(*device, *garage.GetRootNode(), right);
+    std::vector<std::uint8_t> both(std::size_t(2 * kSize * kSize * 4));
+    for (int y = 0; y < kSize; ++y) {
+        std::copy_n(withNumber.begin() + 4 * y * kSize, 4 * kSize, both.begin() + 4 * (2 * y * kSize));
+        std::copy_n(without.begin() + 4 * y * kSize, 4 * kSize, both.begin() + 4 * (2 * y * kSize + kSize));
+    }
+    EXPECT_TRUE(WriteRgbaPngFile("sample_car_decals.png", 2 * kSize, kSize, both.data()));
+    auto countWhite = [](const std::vector<std::uint8_t>& rgba) {
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            // Light and grey: the plate's face under the scene's light (the sky is bluer).
+            const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+            count += r > 90 && std::max({r, g, b}) - std::min({r, g, b}) < 25;
+        }
+        return count;
+    };
+    auto countBlue = [](const std::vector<std::uint8_t>& rgba) {
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            count += rgba[i + 2] > 110 && rgba[i + 2] > rgba[i] + 50;
+        return count;
+    };
+    EXPECT_GT(countWhite(withNumber), countWhite(without) + 40);
+    EXPECT_GT(countBlue(without), 40) << "the sponsor's blue wave on the side";
+    SetDecalFactoryMap(nullptr);
+    racing.Unload();
+    garage.Unload();
     device->GetNodeCache().Clear();
     device->ResetTextureUnits();
     device->DestroyProgramCache();

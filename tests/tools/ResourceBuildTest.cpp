@@ -583,8 +583,13 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected = copies;
     for (const char* picture : {"sample", "headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2",
                                 "rim_B3", "rim17_L", "rim17_B0", "rim17_B1", "rim17_B2", "rim17_B3", "icon", "screen",
-                                "mirrorMask", "mirrorDecoration"})
+                                "mirrorMask", "mirrorDecoration", "numberPlate"})
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
+    // The decal pictures any car may wear.
+    for (const char* decal : {"stripe", "numberPlate", "blueWaveSquare", "blueWaveStrip", "redArrowSquare",
+                              "redArrowStrip", "_Adefault", "_Ablink", "number000", "number001", "number002",
+                              "number003", "number004", "number005", "number006", "number007", "number008", "number009"})
+        expected.insert(std::string("Car/Decal/") + decal + ".tex");
     for (const char* sound : {"engine", "engineLow", "engineHigh", "horn", "wind", "gearShift", "backfire1", "backfire2",
                               "backfire3", "skidRoad", "skidGrass", "skidSand", "slipRoad", "slipGrass", "slipSand",
                               "spinRoad", "spinGrass", "spinSand", "rocket", "rocketBegin", "rocketEnd"})
@@ -639,10 +644,10 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     EXPECT_EQ(built, expected);
     for (const std::string& name : copies)
         EXPECT_TRUE(ReadAll(fs::path(output) / name) == ReadAll(assets / name)) << name;
-    // The car's pictures as the car takes them: one level of rgba, with the mip filter the chain
+    // The car's and the decals' pictures as the car takes them: one level of rgba, with the mip filter the chain
     // it builds for its own picture gets.
     for (const std::string& name : expected) {
-        if (name.rfind("Car/Sample/", 0) != 0 || fs::path(name).extension() != ".tex")
+        if ((name.rfind("Car/Sample/", 0) != 0 && name.rfind("Car/Decal/", 0) != 0) || fs::path(name).extension() != ".tex")
             continue;
         const std::string file = ReadAll(fs::path(output) / name);
         ImageInfo info;

@@ -1,5 +1,7 @@
 #include "tools/cargen/SampleCarAssets.h"
 
+#include "tools/cargen/DecalPictures.h"
+
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/Matrix.h"
@@ -72,6 +74,40 @@ void AddSpan(VrtWriter& out, int material, const Vector3& low, const Vector3& hi
 
 // ---- Meshes ----
 
+// A flat textured quad a-b-c-d (counter-clockwise seen from the side it faces) with a texture
+// coordinate per corner.
+void AddTexturedQuad(VrtWriter& out, int material, const Vector3 (&p)[4], const Vector2 (&uv)[4])
+{
+    const Vector3 normal = Vector3::Cross(p[1] - p[0], p[2] - p[0]).Normalized();
+    out.ReserveVertices(material, 4, true);
+    int index[4];
+    for (int i = 0; i < 4; ++i)
+        index[i] = out.AddVertex(material, p[i], normal, uv[i], true);
+    out.AddTriangle(material, index[0], index[1], index[2], true);
+    out.AddTriangle(material, index[0], index[2], index[3], true);
+}
+
+// The livery: a skin just outside each side of the lower body that shows the car texture's
+// livery band, where the car paints its decals (number, sponsors). The band is clear where no
+// decal is, so the paint shows through. Both sides show the same band, each read left to right.
+constexpr float kLiveryOffset = 0.001f;  // m outside the body's side
+void Livery(VrtWriter& out, float rear, float front, float bottom, float top)
+{
+    const int m = out.Material("material.car.livery");
+    const float size = float(kSampleTextureSize);
+    const float vTop = 1.0f - float(kSampleLiveryTop) / size;
+    const float vBottom = 1.0f - float(kSampleLiveryTop + kSampleLiveryRows) / size;
+    const float x = kBodyHalfWidth + kLiveryOffset;
+    // Right side, seen from the right: the rear on the left (u 0), the front on the right.
+    AddTexturedQuad(out, m, {Vector3{x, rear, bottom}, Vector3{x, front, bottom}, Vector3{x, front, top}, Vector3{x, rear, top}},
+                    {Vector2{0.0f, vBottom}, Vector2{1.0f, vBottom}, Vector2{1.0f, vTop}, Vector2{0.0f, vTop}});
+    // Left side, seen from the left: the front on the left, u 0 there too, so that numbers and
+    // letters read the right way round (what sits ahead of the middle on the right sits behind
+    // it on the left).
+    AddTexturedQuad(out, m, {Vector3{-x, front, bottom}, Vector3{-x, rear, bottom}, Vector3{-x, rear, top}, Vector3{-x, front, top}},
+                    {Vector2{0.0f, vBottom}, Vector2{1.0f, vBottom}, Vector2{1.0f, vTop}, Vector2{0.0f, vTop}});
+}
+
 void Body(VrtWriter& out)
 {
     const int paint = out.Material("material.car.body");
@@ -86,6 +122,7 @@ void Body(VrtWriter& out)
     AddSpan(out, trim, Vector3{-0.92f, kBodyFront - 0.12f, kSillHeight}, Vector3{0.92f, kBodyFront + 0.04f, 0.38f});
     AddSpan(out, trim, Vector3{-0.92f, kBodyRear - 0.04f, kSillHeight}, Vector3{0.92f, kBodyRear + 0.12f, 0.38f});
     AddSpan(out, trim, Vector3{-0.4f, kBodyFront - 0.02f, 0.45f}, Vector3{0.4f, kBodyFront + 0.02f, 0.62f});
+    Livery(out, kBodyRear, kBodyFront, kSillHeight, kWaistHeight);
 
     const char* wheels[4] = {"loc_fl", "loc_fr", "loc_bl", "loc_br"};
     const char* arms[4] = {"loc_armFL", "loc_armFR", "loc_armBL", "loc_armBR"};
@@ -207,7 +244,8 @@ void Dashboard(VrtWriter& out)
             Vector3{0.75f, kBodyFront - 1.5f, 0.95f});
 }
 
-// A decal's placement: a thin quad on the surface it sits on, outward along normal.
+// A decal's placement: a thin quad on the surface it sits on, outward along normal, its decal
+// picture spread over it upright and reading from the front on both sides.
 void DecalQuad(VrtWriter& out, const Vector3& centre, float halfLength, float halfHeight, float side)
 {
     const int m = out.Material("material.car.decal");
@@ -215,9 +253,9 @@ void DecalQuad(VrtWriter& out, const Vector3& centre, float halfLength, float ha
     const Vector3 a{x, centre.y - halfLength, centre.z - halfHeight}, b{x, centre.y + halfLength, centre.z - halfHeight};
     const Vector3 c{x, centre.y + halfLength, centre.z + halfHeight}, d{x, centre.y - halfLength, centre.z + halfHeight};
     if (side > 0.0f)
-        out.AddQuad(m, a, b, c, d);
+        AddTexturedQuad(out, m, {a, b, c, d}, {Vector2{0.0f, 0.0f}, Vector2{1.0f, 0.0f}, Vector2{1.0f, 1.0f}, Vector2{0.0f, 1.0f}});
     else
-        out.AddQuad(m, b, a, d, c);
+        AddTexturedQuad(out, m, {b, a, d, c}, {Vector2{0.0f, 0.0f}, Vector2{1.0f, 0.0f}, Vector2{1.0f, 1.0f}, Vector2{0.0f, 1.0f}});
 }
 
 // ---- Pictures ----
@@ -278,14 +316,13 @@ Rgba RimFace(int x, int y, int size, int blur)
     return Rgba{std::uint8_t(v), std::uint8_t(v), std::uint8_t(v + 6.0f), 255};
 }
 
-// The car texture: the body's paint panel in the lower half; the parts' own textures are
-// composed into the upper rows when the car loads.
-Rgba CarTexture(int x, int y)
+// The car texture: the body's livery band in the lower half, clear so that the paint shows
+// where the car paints no decal; the parts' own textures are composed into the upper rows when
+// the car loads.
+Rgba CarTexture(int, int y)
 {
-    if (y >= 128) {
-        const bool stripe = x >= 112 && x < 144;
-        return stripe ? Rgba{235, 235, 235, 255} : Rgba{184, 26, 20, 255};
-    }
+    if (y >= 128)
+        return Rgba{255, 255, 255, 0};
     return Rgba{40, 40, 44, 255};
 }
 
@@ -474,6 +511,8 @@ bool WriteSampleCarSources(const std::string& assetDir)
         if (!SavePicture(car + picture.name + ".tga", picture.width, picture.height, picture.paint))
             return false;
     }
+    if (!WriteDecalPictures(assetDir))
+        return false;
 
     // The sounds, one a row: "Sound/<folder>/<name>.wav", 16-bit mono, made into ".snd" files by
     // the folder's resource.g (which says which of them loop). The engine's main loop is at

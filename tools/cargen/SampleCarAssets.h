@@ -28,6 +28,10 @@ constexpr float kSampleTrack = 1.5f;
 constexpr float kSampleTyreRadius = 0.3f;
 constexpr float kSampleFrontAxle = 0.45f * kSampleWheelbase;  // y of the front wheels: the weight 55 % in front
 constexpr int kSampleTextureSize = 256;                       // the car texture, square
+// The livery band of the car texture, rows from the top: the lower body's sides (sill to waist,
+// rear to front) show it at one texel per 1/58 m each way, so decal rectangles keep their shape.
+constexpr int kSampleLiveryTop = 140;
+constexpr int kSampleLiveryRows = 38;
 
 bool WriteSampleCarExports(const std::string& folder);
 bool WriteSampleCarSources(const std::string& assetDir);

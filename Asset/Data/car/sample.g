@@ -8,6 +8,20 @@ manufacturer tarvenne
 nation norland
 icon icon.tex
 dynamicTexture sample.tex
+# The race number and the sponsors' logos painted into the car's texture (Data/decalLayout.g
+# places them, Data/sponsor.g names the logos); the number is the car's grid place in a race.
+decalLayout sampleLayout
+decalNumberPlate numberPlate.tex
+carDecal
+    number
+        type 1
+    sponsorFront
+        type 2
+        sponsor blueWave
+        shape strip
+    sponsorRear
+        type 2
+        sponsor redArrow
 lifespan 1000
 # The shop price; parts priced in percent are a share of it. Default parts cost nothing.
 money 20000

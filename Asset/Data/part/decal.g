@@ -10,40 +10,40 @@ numberPlate
 number000
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number000.tex
 number001
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number001.tex
 number002
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number002.tex
 number003
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number003.tex
 number004
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number004.tex
 number005
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number005.tex
 number006
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number006.tex
 number007
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number007.tex
 number008
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number008.tex
 number009
     shape number
     money 100
-    texture Car/Decal/numberPlate.tex
+    texture Car/Decal/number009.tex
