@@ -13,6 +13,7 @@
 #include "game/Championships.h"
 #include "game/OfflineSession.h"
 #include "game/ProfileTables.h"
+#include "game/SessionGarageRules.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
 
@@ -65,7 +66,14 @@ protected:
         GameSession& session = *GetGameSession();
         session.SetListener(&listener);
         session.StartOfflineRace();
+        SetGarageRules(GetGameGarageRules());
         session.SetOwnedCars({OwnedCar{static_cast<std::uint32_t>(sample), 2, 0, 0}});
+        CarSpec spec;
+        spec.itemId = 2;
+        spec.carId = sample;
+        spec.carClass = 2;
+        spec.grade = 100;
+        ComputeOwnedCarStat(spec);
         session.SelectCar(2, 1);
         session.SetItemCounter(3);
         SetOfflineRules(GetGameOfflineRules());
@@ -74,7 +82,9 @@ protected:
     ~ChampionshipRaceTest() override
     {
         SetOfflineRules(nullptr);
+        SetGarageRules(nullptr);
         DestroyGameSession();
+        ClearOwnedCarStats();
         GetProfileTables().Clear();
         ClearChampionships();
         ClearAiPlayers();
