@@ -96,10 +96,8 @@ void ChampionshipListWidget::Eval(DataNode* node)
 void ChampionshipListWidget::Layout(DataNode* templ)
 {
     DataNode* value = templ ? templ->FirstChild() : nullptr;
-    if (!value) {
-        LogError("ChampionshipListWidget: no listItem; id=%s", GetName());
-        return;
-    }
+    if (!value)
+        return;   // nothing to stamp: an empty grid
     if (sizeX <= 0.0f || sizeY <= 0.0f || rowGap < 0.0f || columnGap < 0.0f) {
         LogError("ChampionshipListWidget: item size must be above 0; id=%s size=%gx%g", GetName(), sizeX, sizeY);
         return;
