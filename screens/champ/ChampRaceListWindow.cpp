@@ -149,6 +149,7 @@ void ChampRaceListWindow::Rebuild(int index)
         const float y = scrollable ? -(itemHeight + gapY) * static_cast<float>(row)
                                    : (itemHeight + gapY) * static_cast<float>(row) + marginY;
         item->SetBounds(x, y, x + itemWidth, y + itemHeight);
+        item->SetVisible(true);
         item->SetRace(index, n);
         items.push_back(item);
     }

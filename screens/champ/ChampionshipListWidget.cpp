@@ -118,6 +118,7 @@ void ChampionshipListWidget::Layout(DataNode* templ)
             const float x = marginLeft + left;
             const float y = GetHeight() - marginTop - top - sizeY;
             item->SetBounds(x, y, x + sizeX, y + sizeY);
+            item->SetVisible(true);
             item->SetClickAction("pickChampionship " + std::to_string(items.size()));
             items.push_back(item);
         }

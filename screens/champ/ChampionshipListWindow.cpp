@@ -100,6 +100,9 @@ void ChampionshipListWindow::Eval(DataNode* node)
     RequireChild("absSpin", absSpin);
     for (int n = 0; n < kSelectionLabels; ++n)
         selectionLabels[n]->SetVisible(n == 0);
+    // Child windows start hidden; the two lists are always shown.
+    championshipList->SetVisible(true);
+    champRaceList->SetVisible(true);
     championshipInfo->SetVisible(false);
     joinChampRace->SetVisible(false);
 }

@@ -160,8 +160,12 @@ TEST_F(ChampionshipScreensTest, TheHarbourCupIsListedAndTheSampleCarMayStartItsF
         EXPECT_FALSE(window->GetSelectionLabel(n)->IsVisible()) << n;
     EXPECT_FALSE(window->FindWidget("championshipInfo")->IsVisible());
     EXPECT_FALSE(window->GetJoinButton()->IsVisible());
+    // Child windows start hidden in the UI data: the two lists and their items must show.
+    EXPECT_TRUE(window->GetList()->IsVisible());
+    EXPECT_TRUE(window->GetRaceList()->IsVisible());
     ChampionshipListItemWidget* first = window->GetList()->GetItem(0);
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsVisible());
     EXPECT_GE(window->GetList()->GetPageSize(), 4);
     EXPECT_EQ(first->GetItemIndex(), cup);
     EXPECT_EQ(Narrow(first->GetTitle()->GetText()), "Harbour Cup");
@@ -174,6 +178,7 @@ TEST_F(ChampionshipScreensTest, TheHarbourCupIsListedAndTheSampleCarMayStartItsF
     EXPECT_TRUE(window->FindWidget("championshipInfo")->IsVisible());
     ASSERT_EQ(window->GetRaceList()->GetItemCountShown(), 2);
     ChampRaceListItemWidget* race0 = window->GetRaceList()->GetItem(0);
+    EXPECT_TRUE(race0->IsVisible());
     EXPECT_EQ(race0->GetId(), "test_" + std::to_string(cup) + "_0");
     EXPECT_EQ(Narrow(race0->GetTitle()->GetText()), "Harbour Loop");
     EXPECT_EQ(Narrow(race0->GetLaps()->GetText()).rfind("LAP ", 0), 0u);
