@@ -60,6 +60,8 @@ const WindowClassRow kWindowClasses[] = {
     {"championshipListWindow", &Make<ChampionshipListWindow>},
     {"championshipListWidget", &Make<ChampionshipListWidget>},
     {"champRaceListWindow", &Make<ChampRaceListWindow>},
+    {"championshipListItem", &Make<ChampionshipListItemWidget>},
+    {"champRaceListItem", &Make<ChampRaceListItemWidget>},
     {"popupMenuWindow", &Make<PopupMenuWindow>},
     {"preview", &Make<PreviewWidget>},
     {"previewWindow", &Make<PreviewWindow>},

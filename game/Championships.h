@@ -24,6 +24,7 @@
 // nations or finish rewards per medal, and championship ids of kMaxChampionships or more, are
 // logged and dropped. Main thread only; the table lives for the whole run.
 
+#include "game/ProfileTables.h"   // kCarClassCount: L1 .. L5, F
 #include "net/ProtocolRecords.h"
 
 #include <set>
@@ -35,7 +36,6 @@ class DataNode;
 constexpr int kMaxChampionships = 100;  // ids 0 .. 99
 constexpr int kMaxListed = 10;          // makers, nations, finish rewards per medal
 constexpr int kChampionshipMedals = 3;  // gold, silver, bronze
-constexpr int kCarClassCount = 6;       // L1 .. L5, F
 
 // A finish reward of a championship: a reward record with reason 0 (its payload is an owned
 // car's or an owned part's words, as the session adds them).

@@ -3,12 +3,15 @@
 #include "car/CarGrade.h"
 #include "core/IdCatalog.h"
 #include "game/AiOpponents.h"
+#include "game/ChampionshipRace.h"
 #include "game/AiSeating.h"
 #include "game/CarStats.h"
 #include "game/OfflineProfile.h"
 #include "game/ProfileTables.h"
 #include "game/RaceRewards.h"
 #include "core/Log.h"
+#include "core/StringTable.h"
+#include "core/Text.h"
 #include "core/Random.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
@@ -162,49 +165,52 @@ float SessionAiDifficultyFactor()
     return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
 }
 
+namespace {
+
+// Gives each won car and part the next item id (written into its record); a car's part won with
+// the car (its paint) belongs to that car, since the garage keeps no car part without one.
+void NumberRewardItems(GameSession& session, RewardRecord* rewards, int count)
+{
+    std::uint32_t next = session.GetItemCounter();
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> cars;   // car id, item id, won here
+    for (int n = 0; n < count; ++n) {
+        std::int32_t* p = rewards[n].payload;
+        if (rewards[n].kind == 3) {
+            p[1] = static_cast<std::int32_t>(next++);
+            cars.emplace_back(static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]));
+        } else if (rewards[n].kind == 4) {
+            p[0] = static_cast<std::int32_t>(next++);
+            if (p[1] != 0 && p[4] == 0) {
+                for (auto car = cars.rbegin(); car != cars.rend(); ++car) {
+                    if (car->first == static_cast<std::uint32_t>(p[1])) {
+                        p[4] = static_cast<std::int32_t>(car->second);
+                        break;
+                    }
+                }
+                if (p[4] == 0) {
+                    const std::vector<OwnedCar>& owned = session.GetOwnedCars();
+                    for (auto car = owned.rbegin(); car != owned.rend(); ++car) {
+                        if (car->carId == static_cast<std::uint32_t>(p[1])) {
+                            p[4] = static_cast<std::int32_t>(car->itemId);
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    session.SetItemCounter(next);
+}
+
+}  // namespace
+
 void GiveOfflineRewards(std::vector<RewardRecord>& rewards)
 {
     GameSession* session = GetGameSession();
     if (!session || rewards.empty())
         return;
-    std::vector<OwnedCar> cars = session->GetOwnedCars();
-    std::vector<OwnedPart> parts = session->GetOwnedParts();
-    std::uint32_t next = session->GetItemCounter();
-    for (RewardRecord& reward : rewards) {
-        std::int32_t* p = reward.payload;
-        switch (reward.kind) {
-        case 1:
-            session->AddMoney(p[0]);
-            break;
-        case 3:
-            p[1] = static_cast<std::int32_t>(next++);
-            cars.push_back(OwnedCar{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
-                                    static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3])});
-            break;
-        case 4:
-            p[0] = static_cast<std::int32_t>(next++);
-            // A car's part won with the car (its paint) belongs to that car: the garage keeps no
-            // car part without one.
-            if (p[1] != 0 && p[4] == 0) {
-                for (auto car = cars.rbegin(); car != cars.rend(); ++car) {
-                    if (car->carId == static_cast<std::uint32_t>(p[1])) {
-                        p[4] = static_cast<std::int32_t>(car->itemId);
-                        break;
-                    }
-                }
-            }
-            parts.push_back(OwnedPart{static_cast<std::uint32_t>(p[0]), static_cast<std::uint32_t>(p[1]),
-                                      static_cast<std::uint32_t>(p[2]), static_cast<std::uint32_t>(p[3]),
-                                      static_cast<std::uint32_t>(p[4]), static_cast<std::uint32_t>(p[5]),
-                                      static_cast<std::uint32_t>(p[6])});
-            break;
-        default:
-            break;
-        }
-    }
-    session->SetOwnedCars(cars);
-    session->SetOwnedParts(parts);
-    session->SetItemCounter(next);
+    NumberRewardItems(*session, rewards.data(), static_cast<int>(rewards.size()));
+    // The session applies them and keeps the presents for the garage.
     session->OnRewardList(static_cast<int>(rewards.size()), rewards.data());
 }
 
@@ -216,6 +222,28 @@ void RecordOfflineLap(std::int32_t lapMs)
     GetProfileTables().RecordClassBestLap(static_cast<int>(session->GetSelectedCarClass()),
                                           static_cast<int>(session->GetCourseId()),
                                           ClassBestLap{static_cast<std::int32_t>(session->GetSelectedCarId()), lapMs});
+}
+
+int OfflineBestRecords(RaceRecord* records, int size)
+{
+    const GameSession* session = GetGameSession();
+    if (!session || !records)
+        return 0;
+    ClassBestLap laps[kBestLapRanks];
+    GetProfileTables().GetClassBestLaps(static_cast<int>(session->GetSelectedCarClass()),
+                                        static_cast<int>(session->GetCourseId()), laps);
+    int held = 0;
+    for (int rank = 0; rank < kBestLapRanks && rank < size; ++rank) {
+        records[rank] = RaceRecord();
+        if (laps[rank].carId == 0)
+            continue;
+        records[rank].first = static_cast<std::uint32_t>(laps[rank].lapTime);
+        records[rank].second = static_cast<std::uint32_t>(laps[rank].carId);
+        const char* name = IdCatalog::NameOf("car", laps[rank].carId);
+        SafeWcscpy(records[rank].name, kPlayerNameSize, name ? LookupString(name) : u"");
+        ++held;
+    }
+    return held;
 }
 
 void EndOfflineRace(int count, const int* seats, int driftScore, const Price& basePrice)
@@ -230,7 +258,11 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
     int myPosition = -1;
     for (int i = 0; i < ending.count; ++i) {
         RaceReward& reward = ending.rewards[i];
-        if (seats[i] == mySeat) {
+        if (seats[i] == mySeat && session->IsChampionshipRace()) {
+            // A championship race pays its prize by place, nothing else.
+            myPosition = i;
+            reward.points = CurrentChampionshipPrize(i);
+        } else if (seats[i] == mySeat) {
             myPosition = i;
             CalcRacePoints(reward, static_cast<int>(session->GetCourseId()), session->GetStage(), laps, ending.count, i,
                            laps, static_cast<int>(session->GetSelectedCarClass()), session->GetSelectedCarItemId() != 0,
@@ -252,6 +284,8 @@ void EndOfflineRace(int count, const int* seats, int driftScore, const Price& ba
         ending.driver.experience = static_cast<std::int32_t>(std::min<std::int64_t>(experience, std::numeric_limits<std::int32_t>::max()));
     }
     ending.stats = session->GetPlayerStats();
+    if (myPosition >= 0)
+        SettleChampionshipRace(myPosition);
     session->OnRaceEnding(ending);
     if (session->GetGameMode() == kQuickRaceMode && GlobalRandom().RandomInt(1, 20) == 1) {
         std::vector<RewardRecord> rewards;
@@ -272,6 +306,7 @@ public:
         EndOfflineRace(count, seats, driftScore, basePrice);
     }
     void OnLeaveOffline() override { CloseOfflinePlayer(); }
+    int GetBestRecords(RaceRecord* records, int size) override { return OfflineBestRecords(records, size); }
     int GetLicenseRewards(int mission, int oldMedal, int newMedal, RewardRecord* rewards) override
     {
         return ::GetLicenseRewards(mission, oldMedal, newMedal, rewards, SessionLicenseRewardContext());

@@ -16,6 +16,7 @@
 #include <vector>
 
 class OfflineRules;
+struct RaceRecord;
 struct RewardRecord;
 
 // The game's offline rules for the session (net/OfflineRules.h): laps go to RecordOfflineLap,
@@ -47,8 +48,12 @@ void GiveOfflineRewards(std::vector<RewardRecord>& rewards);
 // The local player's lap of an offline race: entered into the best laps of the selected car's
 // class on the room's course.
 void RecordOfflineLap(std::int32_t lapMs);
+// The three best laps of the selected car's class on the room's course into records (size of
+// them): lap time, car id and the car's display name; how many hold a lap.
+int OfflineBestRecords(RaceRecord* records, int size);
 // The end of an offline race: seats holds the room's seats in finishing order (count of them).
 // The player's result comes from the reward rules, the installed driver may go up a level, the
 // session's OnRaceEnding tells the listener, a quick race (mode 3) now and then draws a jackpot
-// present, and the profile is saved. Championship races are not handled here.
+// present, and the profile is saved. In a championship race the player's result is the race's
+// prize and medal (game/ChampionshipRace.h).
 void EndOfflineRace(int count, const int* seats, int driftScore, const Price& basePrice);

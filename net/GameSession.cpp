@@ -250,6 +250,15 @@ void GameSession::DeliverPendingRewards(int reason)
         listeners.Progress().OnRewards(reason, static_cast<int>(rewards.size()), rewards.data());
 }
 
+bool GameSession::ShowPendingRewards(int kind)
+{
+    const std::vector<RewardRecord> rewards = progress.TakePendingRewards(kind);
+    if (rewards.empty())
+        return false;
+    listeners.Progress().OnRewards(kind, static_cast<int>(rewards.size()), rewards.data());
+    return true;
+}
+
 // Race messages ------------------------------------------------------------------------------------
 
 void GameSession::OnValue1046(int status)
@@ -524,6 +533,20 @@ void GameSession::ReportLap(int lap, std::uint32_t time)
     listeners.Race().OnLapUpdate(GetMySlot(), lap, time);
     if (OfflineRules* rules = GetOfflineRules())
         rules->OnOfflineLap(static_cast<std::int32_t>(time));
+}
+
+void GameSession::RequestBestRecords()
+{
+    if (!IsOffline()) {
+        ::SendBestRecordsRequest(static_cast<std::uint8_t>(garage.GetSelectedCarId()),
+                                 static_cast<std::uint8_t>(room.GetCourseId()));
+        return;
+    }
+    constexpr int kOfflineBestRecords = 3;
+    RaceRecord records[kOfflineBestRecords];
+    OfflineRules* rules = GetOfflineRules();
+    const int held = rules ? rules->GetBestRecords(records, kOfflineBestRecords) : 0;
+    listeners.Room().OnRecv1169(static_cast<std::uint32_t>(held), kOfflineBestRecords, records);
 }
 
 void GameSession::EndRace(int count, const int* seats, int driftScore, const Price& basePrice)

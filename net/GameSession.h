@@ -399,16 +399,30 @@ public:
     // Channel packets 1135 and 1148, passed on to the listener.
     void OnQuestInfo(int group, int item, int state) override;
     void OnQuestUpdate(const QuestKey& key, int count, const RewardRecord* rewards) override;
-    // Channel packet 1149: the presents among the rewards (reason 19) wait for the garage.
-    void OnRewardList(int count, const RewardRecord* rewards) override { progress.AddRewards(count, rewards); }
+    // Channel packet 1149 and the offline presents: the rewards are applied, then the presents
+    // among them (reason 19) wait for the garage.
+    void OnRewardList(int count, const RewardRecord* rewards) override
+    {
+        ApplyRewards(count, rewards);
+        progress.AddRewards(count, rewards);
+    }
     bool HasPendingRewards(int kind) const { return progress.HasPendingRewards(kind); }
     // The rewards of a reason (2 missions, 19 presents, 20 championships) that waited for the
     // garage go to the listener's OnRewards and are forgotten; nothing waits, nothing is said.
     void DeliverPendingRewards(int reason);
     bool HasNewQuest() const { return progress.HasQuestMarks(); }
+    // Kind 19, 2 or 20: the waiting rewards of that kind go to the listener's OnRewards once;
+    // false when none waited (or another kind).
+    bool ShowPendingRewards(int kind);
+    // Offline championship races: id -1 ends championship mode; any other id starts it with that
+    // race (the race's end pays its prize and medal, the garage reopens the championship list).
+    void SetChampionshipRace(int id, int raceIndex) { progress.SetChampionshipRace(id, raceIndex); }
+    bool IsChampionshipRace() const { return progress.IsChampionshipActive(); }
+    int GetChampionshipId() const { return progress.GetChampionshipId(); }
+    int GetChampionshipRaceIndex() const { return progress.GetChampionshipRaceIndex(); }
     // The garage's first window after a championship race, and after the first licence.
     void SetChampionshipReturn(bool on) { championshipReturn = on; }
-    bool IsChampionshipReturn() const { return championshipReturn; }
+    bool IsChampionshipReturn() const { return championshipReturn || progress.IsChampionshipActive(); }
     void SetFirstLicenseGained(bool on) { firstLicenseGained = on; }
     bool IsFirstLicenseGained() const { return firstLicenseGained; }
     // Joins any room of individual races that has a seat (the lobby's quick join).
@@ -620,6 +634,10 @@ public:
     // listener hears it (in time attack also as the best-run time) and the offline rules
     // (net/OfflineRules.h) record it.
     void ReportLap(int lap, std::uint32_t time);
+    // The best laps of the selected car on the room's course: online 1168 asks the server (its
+    // 1169 reaches OnRecv1169); offline the three best laps of the car's class go to OnRecv1169
+    // at once.
+    void RequestBestRecords();
     // The race's finishing order (count seats): online the result goes to the server (not from
     // an observer); offline the offline rules work out the results.
     void EndRace(int count, const int* seats, int driftScore, const Price& basePrice);

@@ -25,6 +25,9 @@ public:
     // The session leaves offline play for a login: the profile is saved now and no later save
     // (the shut-down's) may write the online player into it.
     virtual void OnLeaveOffline() {}
+    // The three best laps of the selected car's class on the room's course, fastest first (a
+    // record per lap: its time, the car id, the car's display name); how many hold a lap.
+    virtual int GetBestRecords(RaceRecord* /*records*/, int /*size*/) { return 0; }
     // The rewards of a licence mission whose medal rose from oldMedal to newMedal, at most 10
     // into rewards; their count (none without the game's tables).
     virtual int GetLicenseRewards(int /*mission*/, int /*oldMedal*/, int /*newMedal*/, RewardRecord* /*rewards*/)

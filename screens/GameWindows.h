@@ -15,6 +15,9 @@
 #include "screens/OptionWindow.h"
 #include "screens/PreviewWidget.h"
 #include "screens/QuestWindow.h"
+#include "screens/champ/ChampRaceListWindow.h"
+#include "screens/champ/ChampionshipListWidget.h"
+#include "screens/champ/ChampionshipListWindow.h"
 #include "screens/garage/CarChangeWindow.h"
 #include "screens/garage/CarInfoWindow.h"
 #include "screens/garage/ConsumptionItemWindow.h"
@@ -38,19 +41,4 @@
 #include <cstdint>
 
 struct ChannelRef;
-
-// Championships and quests.
-class ChampionshipListWindow : public WindowWidget {
-public:
-    ChampionshipListWindow() = default;
-    void OnCurrentCarChanged() {}
-};
-class ChampionshipListWidget : public WindowWidget {
-public:
-    ChampionshipListWidget() = default;
-};
-class ChampRaceListWindow : public WindowWidget {
-public:
-    ChampRaceListWindow() = default;
-};
 

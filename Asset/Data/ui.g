@@ -1059,9 +1059,9 @@ client
         # computer, leaving the game.
         window
             id mainMenu
-            bounds ( x 16, y 220, width 184, height 460 )
+            bounds ( x 16, y 220, width 184, height 500 )
             background ( tiledImage ( ref windowFrame ) )
-            label ( id mainMenuTitle, bounds ( x 12, y 420, width 160, height 24 ), align center, text "${str_main_menu}" )
+            label ( id mainMenuTitle, bounds ( x 12, y 460, width 160, height 24 ), align center, text "${str_main_menu}" )
             button
                 id carShopBtn
                 bounds ( x 12, y 256, width 160, height 32 )
@@ -1122,6 +1122,12 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_car_change_title}"
                 action ( modalCarChangeWin )
+            button
+                id championshipMenuBtn
+                bounds ( x 12, y 416, width 160, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_championships}"
+                action ( modeless championshipListWin )
         # The shared preview stage; the garage window and the race room draw it in their place.
         previewWindow
             id previewWin
@@ -1336,7 +1342,7 @@ client
         newPartShopWindow ( id newPartShopWin, ref newPartShopWin )
         newChannelListWindow ( id newChannelListWin, ref newChannelListWin )
         newLicenseWindow ( id newLicenseWin, ref newLicenseWin )
-        championshipListWindow ( id championshipListWin, bounds ( x 216, y 8, width 800, height 712 ) )
+        championshipListWindow ( id championshipListWin, ref championshipListWin )
         carInfoWindow ( id carInfoWin, ref carInfoWin )
         userProfileWindow ( id userProfileWin, ref userProfileWin )
         communityWindow ( id newCommunityWin, ref newCommunityWin )
@@ -5574,3 +5580,114 @@ client
         label ( id itemCashLabel, bounds ( x 194, y 44, width 120, height 20 ), fgColor "#80E0FFFF" )
         button ( id askBuyItemBtn, bounds ( x 270, y 8, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_buy_item}", action ( askBuyItem ) )
         button ( id closeItemBtn, bounds ( x 380, y 8, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", action ( closeModal ) )
+    # The championship screen: the licence classes listed, a page of championships with their
+    # cups, the chosen one's races and restrictions against the current car, the driving aids
+    # and the start of the chosen race.
+    championshipListWindow
+        id championshipListWin
+        bounds ( x 216, y 8, width 800, height 712 )
+        background ( tiledImage ( ref windowFrame ) )
+        label ( id championshipWinTitle, bounds ( x 16, y 668, width 768, height 32 ), align center, font title, text "${str_championships}" )
+        button ( id l1ClassBtn, bounds ( x 16, y 624, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L1", action ( carClassChanged 1 ) )
+        button ( id l2ClassBtn, bounds ( x 80, y 624, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L2", action ( carClassChanged 2 ) )
+        button ( id l3ClassBtn, bounds ( x 144, y 624, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L3", action ( carClassChanged 3 ) )
+        button ( id l4ClassBtn, bounds ( x 208, y 624, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L4", action ( carClassChanged 4 ) )
+        button ( id l5ClassBtn, bounds ( x 272, y 624, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "L5", action ( carClassChanged 5 ) )
+        button ( id l6ClassBtn, bounds ( x 336, y 624, width 60, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "F", action ( carClassChanged 6 ) )
+        label ( id l1SelectionLabel, bounds ( x 20, y 630, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l2SelectionLabel, bounds ( x 84, y 630, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l3SelectionLabel, bounds ( x 148, y 630, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l4SelectionLabel, bounds ( x 212, y 630, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l5SelectionLabel, bounds ( x 276, y 630, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        label ( id l6SelectionLabel, bounds ( x 340, y 630, width 16, height 16 ), image ( ref checkTick ), passthruMouseEvent true )
+        championshipListWidget
+            id championshipList
+            bounds ( x 16, y 368, width 380, height 248 )
+            background ( color "#202830FF" )
+            itemType championship
+            size ( x 178, y 74 )
+            margin ( left 8, right 8, top 8, bottom 8, rowGab 6, columnGab 8 )
+            selectAction ( selectChampionship )
+            listItem
+                championshipListItem
+                    bounds ( x 0, y 0, width 178, height 74 )
+                    normal ( color "#2A3440FF" )
+                    over ( color "#3A4A5AFF" )
+                    select ( color "#6A5420FF" )
+                    label ( id titleItem, bounds ( x 6, y 40, width 166, height 26 ), passthruMouseEvent true )
+                    card ( id classCard, bounds ( x 6, y 8, width 40, height 16 ), cardDef ( L1 cardL1, L2 cardL2, L3 cardL3, L4 cardL4, L5 cardL5, F cardF ), passthruMouseEvent true )
+                    label ( id bronzeCup, bounds ( x 150, y 10, width 14, height 14 ), background ( color "#C08040FF" ), invisible, passthruMouseEvent true )
+                    label ( id silverCup, bounds ( x 150, y 10, width 14, height 14 ), background ( color "#D0D0E0FF" ), invisible, passthruMouseEvent true )
+                    label ( id goldCup, bounds ( x 150, y 10, width 14, height 14 ), background ( color "#F0C020FF" ), invisible, passthruMouseEvent true )
+        button ( id champNavUp, bounds ( x 16, y 332, width 120, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_champ_prev}", action ( champNavUp ) )
+        button ( id champNavDown, bounds ( x 276, y 332, width 120, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_champ_next}", action ( champNavDown ) )
+        window
+            id championshipInfo
+            bounds ( x 412, y 368, width 372, height 248 )
+            background ( color "#202830FF" )
+            invisible
+            label ( id champInfoDriveLabel, bounds ( x 8, y 222, width 120, height 20 ), font default_small, text "${str_champ_drive}" )
+            label ( id champInfoDrive, bounds ( x 132, y 222, width 232, height 20 ), font default_small )
+            label ( id champInfoTurboLabel, bounds ( x 8, y 201, width 120, height 20 ), font default_small, text "${str_champ_turbo}" )
+            label ( id champInfoTurbo, bounds ( x 132, y 201, width 232, height 20 ), font default_small )
+            label ( id champInfoWeightLabel, bounds ( x 8, y 180, width 120, height 20 ), font default_small, text "${str_champ_weight}" )
+            label ( id champInfoWeight, bounds ( x 132, y 180, width 232, height 20 ), font default_small )
+            label ( id champInfoClassLabel, bounds ( x 8, y 159, width 120, height 20 ), font default_small, text "${str_champ_class}" )
+            label ( id champInfoClass, bounds ( x 132, y 159, width 232, height 20 ), font default_small )
+            label ( id champInfoLicenseLabel, bounds ( x 8, y 138, width 120, height 20 ), font default_small, text "${str_champ_license}" )
+            label ( id champInfoLicense, bounds ( x 132, y 138, width 232, height 20 ), font default_small )
+            label ( id champInfoCarLabel, bounds ( x 8, y 117, width 120, height 20 ), font default_small, text "${str_champ_car}" )
+            label ( id champInfoCar, bounds ( x 132, y 117, width 232, height 20 ), font default_small )
+            label ( id champInfoMakerLabel, bounds ( x 8, y 96, width 120, height 20 ), font default_small, text "${str_champ_maker}" )
+            label ( id champInfoMaker, bounds ( x 132, y 96, width 232, height 20 ), font default_small )
+            label ( id champInfoHPLabel, bounds ( x 8, y 75, width 120, height 20 ), font default_small, text "${str_champ_hp}" )
+            label ( id champInfoHP, bounds ( x 132, y 75, width 232, height 20 ), font default_small )
+            label ( id champInfoCCLabel, bounds ( x 8, y 54, width 120, height 20 ), font default_small, text "${str_champ_cc}" )
+            label ( id champInfoCC, bounds ( x 132, y 54, width 232, height 20 ), font default_small )
+            label ( id champInfoTuneLabel, bounds ( x 8, y 33, width 120, height 20 ), font default_small, text "${str_champ_tune}" )
+            label ( id champInfoTune, bounds ( x 132, y 33, width 232, height 20 ), font default_small )
+            label ( id champInfoNationLabel, bounds ( x 8, y 12, width 120, height 20 ), font default_small, text "${str_champ_nation}" )
+            label ( id champInfoNation, bounds ( x 132, y 12, width 232, height 20 ), font default_small )
+        champRaceListWindow
+            id champRaceList
+            bounds ( x 16, y 112, width 768, height 208 )
+            background ( color "#101418FF" )
+            rows 1
+            cols 4
+            margin ( x 8, y 8 )
+            gab ( x 8, y 8 )
+            zoom ( x 3, y 3 )
+            scrollable false
+            listItem
+                champRaceListItem
+                    bounds ( x 0, y 0, width 180, height 192 )
+                    normal ( color "#2A3440FF" )
+                    over ( color "#3A4A5AFF" )
+                    select ( color "#6A5420FF" )
+                    label ( id courseImageItem, bounds ( x 6, y 60, width 168, height 126 ), background ( color "#405060FF" ), passthruMouseEvent true )
+                    label ( id titleItem, bounds ( x 6, y 32, width 168, height 24 ), passthruMouseEvent true )
+                    label ( id lapItem, bounds ( x 6, y 8, width 100, height 20 ), font default_small, passthruMouseEvent true )
+                    label ( id seriesArrow, bounds ( x 150, y 8, width 24, height 20 ), align right, text ">", invisible, passthruMouseEvent true )
+                    label ( id bronzeCup, bounds ( x 110, y 10, width 14, height 14 ), background ( color "#C08040FF" ), invisible, passthruMouseEvent true )
+                    label ( id silverCup, bounds ( x 110, y 10, width 14, height 14 ), background ( color "#D0D0E0FF" ), invisible, passthruMouseEvent true )
+                    label ( id goldCup, bounds ( x 110, y 10, width 14, height 14 ), background ( color "#F0C020FF" ), invisible, passthruMouseEvent true )
+        label ( id tractionControlCaption, bounds ( x 16, y 76, width 90, height 24 ), font default_small, text "${str_champ_traction}" )
+        spin ( id tractionControlSpin, bounds ( x 106, y 76, width 80, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+        label ( id autoShiftCaption, bounds ( x 206, y 76, width 90, height 24 ), font default_small, text "${str_champ_autoshift}" )
+        spin ( id autoShiftSpin, bounds ( x 296, y 76, width 80, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), item ( text "${str_level_off}", value off ), item ( text "${str_level_on}", value on ) )
+        label ( id steerAidCaption, bounds ( x 396, y 76, width 90, height 24 ), font default_small, text "${str_champ_steeraid}" )
+        spin ( id steerAidSpin, bounds ( x 486, y 76, width 80, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), item ( text "0", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+        label ( id absCaption, bounds ( x 586, y 76, width 90, height 24 ), font default_small, text "${str_champ_abs}" )
+        spin ( id absSpin, bounds ( x 676, y 76, width 80, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), item ( text "${str_level_off}", value off ), item ( text "${str_level_on}", value on ) )
+        button
+            id joinChampRace
+            bounds ( x 472, y 16, width 150, height 36 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_champ_start}"
+            action ( joinChampRace )
+        button
+            id championshipCloseBtn
+            bounds ( x 634, y 16, width 150, height 36 )
+            buttonDef ( normal btnN, over btnO, pushed btnP )
+            text "${str_back}"
+            action ( closeModeless championshipListWin, modeless mainMenu )

@@ -56,6 +56,17 @@ bool ProgressModel::HasPendingRewards(int kind) const
     return false;
 }
 
+void ProgressModel::SetChampionshipRace(int id, int raceIndex)
+{
+    if (id == -1) {
+        championship.active = false;
+        return;
+    }
+    championship.id = id;
+    championship.raceIndex = raceIndex;
+    championship.active = true;
+}
+
 std::vector<RewardRecord> ProgressModel::TakePendingRewards(int kind)
 {
     std::vector<RewardRecord> taken;

@@ -67,6 +67,13 @@ public:
     std::uint32_t GetLicenseMission() const { return licenseMission; }
     void SetLicenseViewDemo(bool on) { licenseViewDemo = on; }
     bool GetLicenseViewDemo() const { return licenseViewDemo; }
+    // The championship race being driven: id -1 ends championship mode, any other id starts it
+    // with that race.
+    void SetChampionshipRace(int id, int raceIndex);
+    bool IsChampionshipActive() const { return championship.active; }
+    int GetChampionshipId() const { return championship.id; }
+    int GetChampionshipRaceIndex() const { return championship.raceIndex; }
+
     // The licence id of the category of the licence mission's data; 2 without mission or data.
     int GetLicenseMissionCategory() const;
     // Whether a category still waits for its records; false (logged) beyond the six.
@@ -99,8 +106,8 @@ private:
     LicenseRecordList licenseRecords[kLicenseCategoryCount];
     std::vector<LicenseRecord> licenseBest[kLicenseCategoryCount];
     struct {
-        std::int32_t id = -1;
-        std::uint32_t raceIndex = 0;
+        int id = -1;
+        int raceIndex = 0;
         bool active = false;
     } championship;
 };

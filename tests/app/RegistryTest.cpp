@@ -84,8 +84,8 @@ TEST_F(RegistryTest, EveryWindowClassAndTheSevenScenesAreRegisteredByName)
 {
     RegisterGameClasses(*manager);
     const std::vector<std::string> windows = GetGameWindowClassNames();
-    EXPECT_EQ(windows.size(), 57u);
-    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 57u);
+    EXPECT_EQ(windows.size(), 59u);
+    EXPECT_EQ(std::set<std::string>(windows.begin(), windows.end()).size(), 59u);
     for (const std::string& name : windows) {
         std::unique_ptr<Widget> widget(CreateWidget(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -244,7 +244,9 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         "userProfileWindow",  "newChannelWindow",   "newChannelListWindow"};
     const std::set<std::string> kGarageWindows = {"carChangeWindow", "carInfoWindow", "newLicenseWindow",
                                                   "guideNoticeWindow", "followWindow",
-                                                  "consumptionItemWindow", "newPartSelectionWindow"};
+                                                  "consumptionItemWindow", "newPartSelectionWindow",
+                                                  "championshipListWindow", "championshipListItem",
+                                                  "champRaceListItem"};
     RegisterGameClasses(*manager);
     ui_test::GlRecorder recorder(ui_test::GlRecorder::Mode::Count);
     auto noDefinitions = Parse("");

@@ -183,7 +183,8 @@
 // P_ROOM_TITLE and P_SEAT_STATE (on a taken seat: a kick, the kicked player leaves);
 // P_START_LOADING_REQUEST in a learned room from the owner only, to that room. Reports:
 // "room id=N created by=NAME", "joined=SEAT by=NAME", "left=SEAT", "kicked=SEAT", "owner=SEAT",
-// "closed", "scripted".
+// "closed", "scripted". The laps of learned rooms are kept by course and car: P_BEST_RECORDS_REQUEST
+// gets P_BEST_RECORDS with the three fastest (time, car, driver; value = their count).
 //   create accept|refuse   whether P_CREATE_CHANNEL makes a room (refuse: result 0).
 //   room [title=T] [mode=M] [limit=L] [course=C] [licence=MIN-MAX] [grade=MIN-MAX] [rating=R]
 //        [private=PWD] [flags=abcdw] [bots=S,...] [botcar=C] [owner=guest]   a room nobody created
@@ -203,7 +204,7 @@
 //       P_CHANNEL_LOGIN user= cookie=; every other channel message body=HEX, and
 //       P_CREATE_PLAYER name=; P_FILE_REQUEST kind= course= car= value=;
 //       P_FILE_OFFER kind= course= car= value= error= size=; P_LAP lap= time=;
-//       P_RACE_RESULT count= seats=A,B,... drift= price=HEX
+//       P_RACE_RESULT count= seats=A,B,... drift= price=HEX; P_BEST_RECORDS_REQUEST car= course=
 //   bad port=P conn=N reason=length|sequence|body [length=L] [seq=S expected=E]
 //   closed port=P conn=N by=peer|server
 //   udp type=T len=L from=A [user= cookie=]
@@ -491,6 +492,8 @@ private:
     std::int32_t beginAtMs = 3000;          // begin time: the server's clock plus this
     std::int32_t clockOffsetMs = 0;         // the server's clock ahead of its millisecond clock
     bool lapToAll = false;                  // P_LAP_UPDATE to every seated stream
+    // The laps seen in learned rooms by course and car (time ms, driver), for P_BEST_RECORDS.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::u16string>>> seenLaps;
     std::uint32_t ServerClock() const;
 
     // The rooms learned from the clients (TestServerRooms.cpp).

@@ -37,6 +37,8 @@ enum : std::uint16_t {
     kSeatLoaded = 1146,
     kBeginRaceWithRecords = 1159,
     kJump = 1166,
+    kBestRecordsRequest = 1168,
+    kBestRecords = 1169,
     kBeginRaceShort = 1167,
     kUdpGreet = 1173,
     kUdpGreetAck = 1174,
@@ -252,6 +254,31 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             BroadcastSeated(kLapUpdate, update, nullptr, &stream);
         else
             QueuePacket(stream, kLapUpdate, update);
+        if (Room* room = stream.room != 0 && stream.seat >= 0 && stream.seat < 14 ? FindRoom(stream.room) : nullptr) {
+            const RoomSeat& own = room->seats[stream.seat];
+            const std::uint32_t car = own.car.empty() ? 0 : own.car[0];
+            seenLaps[{room->course, car}].emplace_back(GetU32(body + 1), own.name);
+        }
+        return true;
+    }
+    case kBestRecordsRequest: {
+        // The three fastest laps seen on the course with the car: time, car, driver.
+        if (!need(2))
+            return false;
+        facts += " car=" + std::to_string(body[0]) + " course=" + std::to_string(body[1]);
+        std::vector<std::pair<std::uint32_t, std::u16string>> laps = seenLaps[{body[1], body[0]}];
+        std::sort(laps.begin(), laps.end());
+        laps.resize(std::min<std::size_t>(laps.size(), 3));
+        std::vector<std::uint8_t> records;
+        PutU32(records, static_cast<std::uint32_t>(laps.size()));
+        records.push_back(static_cast<std::uint8_t>(laps.size()));
+        for (const auto& lap : laps) {
+            PutU32(records, lap.first);
+            PutU32(records, body[0]);
+            if (lap.first != 0 && body[0] != 0)
+                PutWide(records, lap.second);
+        }
+        QueuePacket(stream, kBestRecords, records);
         return true;
     }
     case kJump: {
