@@ -155,6 +155,16 @@ stage
         class standard
         diffuse ( color ( r 0.18, g 0.19, b 0.21 ) )
         shadow
+    # The reward window's podium: its three steps in gold, silver and bronze.
+    podiumGold
+        class standard
+        diffuse ( color ( r 0.86, g 0.68, b 0.22 ) )
+    podiumSilver
+        class standard
+        diffuse ( color ( r 0.66, g 0.68, b 0.72 ) )
+    podiumBronze
+        class standard
+        diffuse ( color ( r 0.62, g 0.40, b 0.22 ) )
     reflection
         class standard
         emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )
