@@ -165,6 +165,16 @@ stage
     podiumBronze
         class standard
         diffuse ( color ( r 0.62, g 0.40, b 0.22 ) )
+    # The staff figures: dark trousers, a suit in the team's blue, skin.
+    staffTrousers
+        class standard
+        diffuse ( color ( r 0.12, g 0.13, b 0.16 ) )
+    staffSuit
+        class standard
+        diffuse ( color ( r 0.15, g 0.35, b 0.75 ) )
+    staffSkin
+        class standard
+        diffuse ( color ( r 0.86, g 0.70, b 0.58 ) )
     reflection
         class standard
         emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )

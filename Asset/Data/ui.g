@@ -2480,13 +2480,14 @@ client
                     ref windowFrame
             # The podium: the first three cars on their steps, their drivers' names above them.
             stage
-                camera ( pos ( x 0, y -19, z 7.5 ), target ( x 0, y 0, z 1.0 ), fov 40 )
+                camera ( pos ( x 0, y -21, z 8 ), target ( x 0, y 0, z 0.8 ), fov 40 )
                 mesh
                     file Stage/Podium/podium.nod
                     cars ( gold carGold, silver carSilver, bronze carBronze )
                     drivers ( gold driverGold, silver driverSilver, bronze driverBronze )
                     raceQueens ( gold1, gold2, silver1, bronze1 )
-            environment ( id rewardEnv, bounds ( x 12, y 12, width 520, height 380 ) )
+                    attachments ( gold ( file Stage/Staff/trophy.nod, cp hand ) )
+            environment ( id rewardEnv, bounds ( x 12, y 12, width 432, height 380 ) )
             label ( id rewardTitle, bounds ( x 0, y 398, width 992, height 30 ), align center, font title, text "${str_reward_title}", shadow drop )
             label ( id teamRankTitle, bounds ( x 456, y 292, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_rank}" )
             label ( id teamRankLabel, bounds ( x 712, y 292, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )

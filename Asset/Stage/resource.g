@@ -3,3 +3,5 @@ subDir
     src Garage
 subDir
     src Podium
+subDir
+    src Staff

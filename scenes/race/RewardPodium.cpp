@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "course/Trackpoint.h"
+#include "game/Staff.h"
 #include "render/Camera.h"
 #include "render/Light.h"
 #include "render/Locator.h"
@@ -79,6 +80,9 @@ bool RewardPodium::Load(const DataNode* stage)
     for (int place = 0; place < kPlaces; ++place) {
         carLocators[place] = stage->GetString((std::string("mesh.cars.") + kPlaceKeys[place]).c_str(), "");
         driverLocators[place] = stage->GetString((std::string("mesh.drivers.") + kPlaceKeys[place]).c_str(), "");
+        animationSets[place] = stage->GetString((std::string("animId.") + kPlaceKeys[place]).c_str(), "garage");
+        propFiles[place] = stage->GetString((std::string("mesh.attachments.") + kPlaceKeys[place] + ".file").c_str(), "");
+        propPoints[place] = stage->GetString((std::string("mesh.attachments.") + kPlaceKeys[place] + ".cp").c_str(), "");
         queenNames[place].clear();
     }
     if (const DataNode* queens = stage->Find("mesh.raceQueens")) {
@@ -192,8 +196,59 @@ void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, in
     cars[place] = car.release();
 }
 
+bool RewardPodium::AddStaff(const std::string& locatorName, const char* type, int id, const char* set,
+                            const char* propFile, const char* propPoint)
+{
+    if (id == 0) {
+        LogError("Failed to add staff; staffId=0");
+        return false;
+    }
+    const Locator* place = stageNode && !locatorName.empty() ? stageNode->FindLocator(locatorName.c_str()) : nullptr;
+    if (!place) {
+        LogError("Failed to add staff; missing mesh ConnPoint");
+        return false;
+    }
+    if (!env)
+        return false;
+    RefPtr<Staff> figure = RefPtr<Staff>::Adopt(new Staff(manager));
+    if (!figure->Load(type, id, set))
+        return false;
+    const Locator* own = figure->FindLocator("root");
+    if (!own) {
+        LogError("Failed to add staff; missing staff ConnPoint");
+        figure->StopAnimation();
+        return false;
+    }
+    figure->AlignToLocator(own, place);
+    Entity* entity = env->CreateEntity(kEntityGroupZero);
+    if (!entity)
+        return false;
+    figure->Attach(entity);
+    if (propFile && propFile[0])
+        figure->AttachProp(propFile, propPoint);
+    staff.push_back(figure.Get());
+    figure->AddRef();
+    return true;
+}
+
+bool RewardPodium::AddDriver(int place, int driverId)
+{
+    if (place < 0 || place >= kPlaces)
+        return false;
+    return AddStaff(driverLocators[place], "driver", driverId, animationSets[place].c_str(), propFiles[place].c_str(),
+                    propPoints[place].c_str());
+}
+
 void RewardPodium::Clear()
 {
+    for (Staff* figure : staff) {
+        Entity* entity = figure->Detach();
+        if (entity && env)
+            env->RemoveEntity(entity);
+        figure->StopAnimation();
+        figure->Release();
+    }
+    staff.clear();
     for (Car*& car : cars) {
         if (!car)
             continue;

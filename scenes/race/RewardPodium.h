@@ -26,11 +26,13 @@
 #include <string>
 #include <vector>
 
+class AnimationManager;
 class Camera;
 class Car;
 class DataNode;
 class Node;
 class SceneEnv;
+class Staff;
 struct Locator;
 
 class RewardPodium {
@@ -53,7 +55,19 @@ public:
     // step: "Cannot load car" when it cannot be built, and the place stays empty.
     void PlaceCar(int place, int carId, const std::uint32_t* parts, int partCount);
     void SetName(int place, const std::u16string& name);
-    // Takes every car off the stage.
+    // A staff figure of the catalogue id in type with the motion set, standing at the stage's
+    // locator, holding the prop (a node file) at its propPoint when one is given. Refusals are
+    // logged: "Failed to add staff; staffId=0", "...; missing mesh ConnPoint" (no such locator),
+    // "...; missing staff ConnPoint" (a figure without its "root"); a figure that does not load
+    // is dropped.
+    bool AddStaff(const std::string& locator, const char* type, int id, const char* set, const char* propFile,
+                  const char* propPoint);
+    // The place's driver with the set of motions and the place's prop from the stage's data.
+    bool AddDriver(int place, int driverId);
+    // Where staff motions play (the scene manager's animations; null: they stand still).
+    void SetAnimationManager(AnimationManager* newManager) { manager = newManager; }
+    const std::vector<Staff*>& GetStaff() const { return staff; }
+    // Takes every car and figure off the stage.
     void Clear();
     void Update(std::uint32_t elapsedMs);
 
@@ -79,4 +93,9 @@ private:
     std::string driverLocators[kPlaces];
     std::vector<std::string> queenNames[kPlaces];
     std::u16string names[kPlaces];
+    std::string animationSets[kPlaces];   // "animId.gold"...
+    std::string propFiles[kPlaces];       // "attachments.gold.file"...
+    std::string propPoints[kPlaces];      // "attachments.gold.cp"...
+    AnimationManager* manager = nullptr;  // not owned
+    std::vector<Staff*> staff;            // owned references
 };

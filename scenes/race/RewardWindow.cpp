@@ -1,6 +1,7 @@
 #include "scenes/race/RewardWindow.h"
 
 #include "core/DataNode.h"
+#include "engine/SceneManager.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "render/RenderDevice.h"
@@ -104,6 +105,8 @@ void RewardWindow::Eval(DataNode* node)
         RequireChild(kLabelNames[i], labels[i]);
     RequireChild("driverExpGauge", expGauge);
     RequireChild("rewardEnv", stageView);
+    if (SceneManager* scenes = GetSceneManager())
+        podium->SetAnimationManager(scenes->GetAnimationManager());
     if (podium->Load(node ? node->FindChild("stage") : nullptr)) {
         stageView->SetEnvironment(podium->GetEnvironment());
         if (podium->GetCamera())
@@ -213,6 +216,7 @@ void RewardWindow::FillPodium(int count, const RaceReward* records)
         while (length < kPlayerNameSize && seat.name[length])
             ++length;
         podium->SetName(int(place), std::u16string(seat.name, std::size_t(length)));
+        podium->AddDriver(int(place), seat.driverId != 0 ? int(seat.driverId) : 1);
     }
 }
 
