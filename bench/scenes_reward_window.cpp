@@ -2,10 +2,11 @@
 // "rewardWindow" in ui.g) with three sample cars, on the GL device at 1024 x 768.
 //
 // BM_PodiumShow: the podium filled for a race's end: the three cars taken off and built again
-//   onto their steps (the car files already cached), the names set. Split by counters: "cars"
-//   (ms building and placing the cars).
-// BM_PodiumFrame: one frame while the window shows: the stage's physics and interpolation, the
-//   world pass's submit and draw of the podium and the three cars, finished on the GPU.
+//   onto their steps with their drivers (the files already cached), the names set. Counter
+//   "cars": ms building and placing the cars and drivers.
+// BM_PodiumFrame: one frame while the window shows: the drivers' motions (skinned on the
+//   processor), the stage's physics and interpolation, the world pass's submit and draw of the
+//   podium, the three cars and the three drivers, finished on the GPU.
 
 #include "scenes/race/RewardPodium.h"
 
@@ -15,6 +16,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "platform/Gl.h"
+#include "render/AnimationManager.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
 #include "render/MaterialCache.h"
@@ -44,6 +46,7 @@ void Fill(RewardPodium& podium)
     for (int place = 0; place < RewardPodium::kPlaces; ++place) {
         podium.PlaceCar(place, kSampleCar, noParts, 1);
         podium.SetName(place, u"Racer");
+        podium.AddDriver(place, 1);
     }
 }
 
@@ -109,15 +112,24 @@ void BM_PodiumFrame(benchmark::State& state)
         return;
     }
     RewardPodium& podium = *shared->podium;
+    AnimationManager animations;
+    podium.SetAnimationManager(&animations);
+    podium.Clear();
+    Fill(podium);
+    std::uint32_t now = 1;
     Camera* camera = podium.GetCamera();
     camera->SetProjection(Matrix4::Perspective(40.0f * 3.14159265f / 180.0f, 432.0f / 380.0f, 0.1f, 400.0f));
     const std::int32_t viewport[4] = {28, 638, 460, 258};
     for (auto _ : state) {
+        now += 16;
+        animations.Update(now);
         podium.Update(16);
         podium.GetEnvironment()->Submit(*camera);
         podium.GetEnvironment()->Draw(*camera, viewport);
         gl.Finish();
     }
+    podium.Clear();
+    podium.SetAnimationManager(nullptr);
 }
 BENCHMARK(BM_PodiumFrame)->Unit(benchmark::kMillisecond);
 
