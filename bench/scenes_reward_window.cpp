@@ -71,7 +71,7 @@ Shared* Prepare()
         return nullptr;
     shared->stage = std::make_unique<DataNode>("bench");
     if (!shared->stage->ParseText("stage\n"
-                                  "    camera ( pos ( x 0, y -21, z 8 ), target ( x 0, y 0, z 0.8 ), fov 40 )\n"
+                                  "    camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )\n"
                                   "    mesh\n"
                                   "        file Stage/Podium/podium.nod\n"
                                   "        cars ( gold carGold, silver carSilver, bronze carBronze )\n"

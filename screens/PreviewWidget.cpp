@@ -169,7 +169,6 @@ void PreviewWidget::LoadStage(const char* path, const char* missingText)
     ClearStage(127);
     stageNode = nullptr;
     liftNode = nullptr;
-    staffLogged = false;
     const char* folder = data->GetString("folder", "");
     if (env && gRenderDevice) {
         const std::string stageFile = JoinPath(folder, data->GetString("bgMesh", ""));
@@ -242,19 +241,14 @@ bool PreviewWidget::GetLiftCenter(Vector3& centre) const
 
 void PreviewWidget::ClearStage(int mask)
 {
+    if (mask == 127)
+        RemoveStaff();
     if (mask & 16)
         RemoveCar();
     if (mask == 127 && env)
         env->RemoveAllEntities();
 }
 
-void PreviewWidget::ShowStaff(const char* place)
-{
-    // Staff characters have no figures yet: nobody stands at the stage's places.
-    if (!staffLogged)
-        LogInfo("PreviewWidget: no staff figures to show; place=%s", place ? place : "");
-    staffLogged = true;
-}
 
 void PreviewWidget::SetShadowsEnabled(bool on)
 {

@@ -28,6 +28,7 @@
 #include "core/RefPtr.h"
 
 #include <cstdint>
+#include <vector>
 
 class Camera;
 class Car;
@@ -35,6 +36,7 @@ class CarPhysicsData;
 class Node;
 class OrbitCameraController;
 class SceneEnv;
+class Staff;
 class Texture;
 
 class PreviewWidget : public EnvironmentWidget {
@@ -63,9 +65,15 @@ public:
     // The same for an owned car (itemId) or a bare car (carId); false when nothing could be shown.
     bool ShowShownCar(std::uint32_t itemId, int carId);
     void RemoveCar();
-    // The hired staff at the stage's places; the garage passes "garage". No staff figures exist
-    // yet: one log line per stage says so.
+    // The hired staff at the stage's places ("driver01".., "racing_girl01".., "engineer01"..),
+    // each with its motion set named place; the garage passes "garage".
     void ShowStaff(const char* place);
+    // One figure of the catalogue (staff type 0 race queen, 1 driver, 2 engineer) at the stage's
+    // "Staff01", alone: the agency shows the one the player looks at.
+    void ShowStaffMember(int staffType, int staffId, const char* place);
+    // Takes every figure off the stage.
+    void RemoveStaff();
+    const std::vector<Staff*>& GetStaffFigures() const { return staffFigures; }
     void SetShadowsEnabled(bool on);
     // Mask bits: 16 the car; 127 also every entity of the stage.
     void ClearStage(int mask);
@@ -83,6 +91,7 @@ public:
 
 private:
     void LoadStage(const char* path, const char* missingText);
+    bool AddStaffFigure(int staffType, int staffId, const char* set, const char* locator);
 
     SceneEnv* env = nullptr;                 // owned
     Camera* ownCamera = nullptr;             // owned reference
@@ -100,7 +109,7 @@ private:
     float dragHistory[3] = {};               // horizontal drag of the last frames, newest first
     float cameraFov = 45.0f;
     std::int32_t screenRect[4] = {};
-    bool staffLogged = false;
+    std::vector<Staff*> staffFigures;        // owned references
 };
 
 class PreviewWindow : public WindowWidget {

@@ -2,7 +2,7 @@
 # driver starts with driver1's) and weight in kg, added to the car the driver races.
 driver1
     name kenji
-    # The figure and its motions in the garage and on the podium (Stage/Staff).
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
     mesh figure.nod
     animation
@@ -11,6 +11,8 @@ driver1
                 ratio 0.7
                 followedBy ( "wave.vra" ( ratio 1 ) )
             "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 10
     age 27
     country country_japan
@@ -33,7 +35,7 @@ driver1
             strength
 driver2
     name lena
-    # The figure and its motions in the garage and on the podium (Stage/Staff).
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
     mesh figure.nod
     animation
@@ -42,6 +44,8 @@ driver2
                 ratio 0.7
                 followedBy ( "wave.vra" ( ratio 1 ) )
             "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 7
     age 24
     country country_germany
@@ -64,7 +68,7 @@ driver2
             spirit
 queen1
     name mina
-    # The figure and its motions in the garage and on the podium (Stage/Staff).
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
     mesh figure.nod
     animation
@@ -73,6 +77,8 @@ queen1
                 ratio 0.7
                 followedBy ( "wave.vra" ( ratio 1 ) )
             "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 5
     price
         money 8000
@@ -96,7 +102,7 @@ engineer1
 # A second of each kind for the agency, and the figure the AI opponents drive with (never offered).
 queen2
     name sora
-    # The figure and its motions in the garage and on the podium (Stage/Staff).
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
     mesh figure.nod
     animation
@@ -105,6 +111,8 @@ queen2
                 ratio 0.7
                 followedBy ( "wave.vra" ( ratio 1 ) )
             "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     price
         money 15000
         cash 0
@@ -122,7 +130,7 @@ engineer2
             intelligence 2
 driver3
     name robo
-    # The figure and its motions in the garage and on the podium (Stage/Staff).
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
     mesh figure.nod
     animation
@@ -131,6 +139,8 @@ driver3
                 ratio 0.7
                 followedBy ( "wave.vra" ( ratio 1 ) )
             "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     isAI
     age 1
     height 180

@@ -2480,7 +2480,7 @@ client
                     ref windowFrame
             # The podium: the first three cars on their steps, their drivers' names above them.
             stage
-                camera ( pos ( x 0, y -21, z 8 ), target ( x 0, y 0, z 0.8 ), fov 40 )
+                camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )
                 mesh
                     file Stage/Podium/podium.nod
                     cars ( gold carGold, silver carSilver, bronze carBronze )
