@@ -1,6 +1,7 @@
 #include "game/NameTags.h"
 
 #include <algorithm>
+#include <cmath>
 
 NameTagShape MakeNameTagShape(const Vector3& anchor, float aspect, float markerScale)
 {
@@ -100,4 +101,45 @@ Vector4 NameTagMarkerColour(bool leader, bool followed)
 float NameTagMargin(float textWidth)
 {
     return std::min(std::max(0.0f, (kNameTagLabelWidth - textWidth) * 0.5f * 0.7f), kNameTagLabelWidth * 0.25f);
+}
+
+BorderTag PlaceBorderTag(const Vector3& relative, float tagWidth, float viewportWidth, float viewportHeight)
+{
+    BorderTag tag;
+    const float d = relative.Length();
+    if (!(d > 0.0f) || d > kBorderTagRange || viewportWidth <= 0.0f || viewportHeight <= 0.0f)
+        return tag;
+    tag.shown = true;
+    const float hw = 0.3f * tagWidth;
+    const float hh = 0.3f * kBorderTagHeight;
+    tag.halfWidth = hw;
+    tag.halfHeight = hh;
+    const float w = viewportWidth;
+    const float h = viewportHeight;
+    const float a = std::atan2(relative.x, relative.y);   // 0 ahead, positive to the right
+    const float b = std::atan2(w, h);                     // the direction of the top right corner
+    const float pi = 3.14159265358979f;
+    float x = 0.0f;
+    float y = 0.0f;
+    if (a > -b && a < b) {
+        y = h - hh;
+        x = w * 0.5f + std::tan(a) * h * 0.5f;
+        x -= hw * (x - w * 0.5f) / (w * 0.5f);
+    } else if ((a >= b && a <= pi - b) || (a >= b - pi && a <= -b)) {
+        x = a > 0.0f ? w - hw : hw;
+        const float e = std::fabs(a);
+        y = e < pi * 0.5f ? h * 0.5f + std::tan(pi * 0.5f - e) * w * 0.5f : h * 0.5f - std::tan(e - pi * 0.5f) * w * 0.5f;
+        y -= hh * (y - h * 0.5f) / (h * 0.5f);
+    } else {
+        y = hh;
+        const float sign = a < 0.0f ? -1.0f : 1.0f;
+        x = w * 0.5f + std::tan(sign * pi - a) * h * 0.5f;
+        x -= hw * (x - w * 0.5f) / (w * 0.5f);
+    }
+    tag.x = x;
+    tag.y = y;
+    const float red = std::clamp(5.0f / d, 0.0f, 1.0f);
+    const float alpha = d > 50.0f ? std::clamp(1.0f + (50.0f - d) * 0.1f, 0.0f, 1.0f) : 1.0f;
+    tag.colour = Vector4(red, 1.0f - red, 0.0f, alpha);
+    return tag;
 }

@@ -71,3 +71,20 @@ Vector4 NameTagPlateColour(int user, int teams, int racingUsers);
 Vector4 NameTagMarkerColour(bool leader, bool followed);
 // The label's margin on each side for a name textWidth wide: min(max(0, (W - w) x 0.35), W / 4).
 float NameTagMargin(float textWidth);
+
+// A tag at the border of the screen that points the way to another car: ahead at the top,
+// behind at the bottom, beside at the sides, green far and red near, fading out beyond 50 m and
+// gone beyond 60 m (the race's border tags).
+struct BorderTag {
+    bool shown = false;
+    float x = 0.0f;            // the tag's centre, screen pixels from the bottom left
+    float y = 0.0f;
+    float halfWidth = 0.0f;    // 0.3 of the tag's pixel size
+    float halfHeight = 0.0f;
+    Vector4 colour;            // red, green, blue, alpha
+};
+constexpr float kBorderTagHeight = 32.0f;   // the tag's texture height, pixels
+constexpr float kBorderTagRange = 60.0f;    // m: no tag further away
+// relative: the car's position in the viewed car's frame (x right, y ahead, z up), metres;
+// tagWidth: the tag's width in pixels; the viewport's size in pixels.
+BorderTag PlaceBorderTag(const Vector3& relative, float tagWidth, float viewportWidth, float viewportHeight);

@@ -209,7 +209,6 @@ void PreviewWidget::LoadStage(const char* path, const char* missingText)
     ClearStage(127);
     stageNode = nullptr;
     liftNode = nullptr;
-    staffLogged = false;
     const char* folder = data->GetString("folder", "");
     if (env && gRenderDevice) {
         const std::string stageFile = JoinPath(folder, data->GetString("bgMesh", ""));
@@ -282,6 +281,8 @@ bool PreviewWidget::GetLiftCenter(Vector3& centre) const
 
 void PreviewWidget::ClearStage(int mask)
 {
+    if (mask == 127)
+        RemoveStaff();
     if (mask & 16)
         RemoveCar();
     // Slot cars never outlive the stage they stand on.
@@ -291,13 +292,6 @@ void PreviewWidget::ClearStage(int mask)
         env->RemoveAllEntities();
 }
 
-void PreviewWidget::ShowStaff(const char* place)
-{
-    // Staff characters have no figures yet: nobody stands at the stage's places.
-    if (!staffLogged)
-        LogInfo("PreviewWidget: no staff figures to show; place=%s", place ? place : "");
-    staffLogged = true;
-}
 
 void PreviewWidget::SetShadowsEnabled(bool on)
 {

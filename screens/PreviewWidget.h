@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 constexpr int kPreviewPartTypes = 45;   // part type ids 0..44
 
@@ -45,6 +46,7 @@ class CarPhysicsData;
 class Node;
 class OrbitCameraController;
 class SceneEnv;
+class Staff;
 class Texture;
 
 class PreviewWidget : public EnvironmentWidget {
@@ -89,9 +91,15 @@ public:
     int GetHoveredDecal() const { return hoveredDecal; }
     // The decal location under (x, y) of the widget (from its bottom-left corner), or -1.
     int PickDecal(float x, float y);
-    // The hired staff at the stage's places; the garage passes "garage". No staff figures exist
-    // yet: one log line per stage says so.
+    // The hired staff at the stage's places ("driver01".., "racing_girl01".., "engineer01"..),
+    // each with its motion set named place; the garage passes "garage".
     void ShowStaff(const char* place);
+    // One figure of the catalogue (staff type 0 race queen, 1 driver, 2 engineer) at the stage's
+    // "Staff01", alone: the agency shows the one the player looks at.
+    void ShowStaffMember(int staffType, int staffId, const char* place);
+    // Takes every figure off the stage.
+    void RemoveStaff();
+    const std::vector<Staff*>& GetStaffFigures() const { return staffFigures; }
     void SetShadowsEnabled(bool on);
     // Mask bits: 16 the car; 127 also every entity of the stage.
     void ClearStage(int mask);
@@ -128,6 +136,7 @@ private:
     void PlaceDecalSlots(int carId, const std::int32_t parts[kPreviewPartTypes],
                          const std::uint32_t decals[kDecalPickSlots][2], const char* emptyTexture);
     void UpdateDecalHover(const InputEvent& event);
+    bool AddStaffFigure(int staffType, int staffId, const char* set, const char* locator);
 
     SceneEnv* env = nullptr;                 // owned
     Camera* ownCamera = nullptr;             // owned reference
@@ -145,7 +154,6 @@ private:
     float dragHistory[3] = {};               // horizontal drag of the last frames, newest first
     float cameraFov = 45.0f;
     std::int32_t screenRect[4] = {};
-    bool staffLogged = false;
     RefPtr<Node> decalNodes[kDecalPickSlots];       // a location's mesh on the car, by location
     Node* decalParts[kDecalPickSlots] = {};         // the car part that carries it (the car's)
     bool decalPicking = false;                      // clicks pick decal locations
@@ -154,6 +162,7 @@ private:
     std::string savedDecalTexture;                  // the hovered location's own picture
     Car* slotCars[kSlotCars] = {};           // owned; the race room's cars
     int slotCarLoads = 0;
+    std::vector<Staff*> staffFigures;        // owned references
 };
 
 class PreviewWindow : public WindowWidget {

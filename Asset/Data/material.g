@@ -155,6 +155,26 @@ stage
         class standard
         diffuse ( color ( r 0.18, g 0.19, b 0.21 ) )
         shadow
+    # The reward window's podium: its three steps in gold, silver and bronze.
+    podiumGold
+        class standard
+        diffuse ( color ( r 0.86, g 0.68, b 0.22 ) )
+    podiumSilver
+        class standard
+        diffuse ( color ( r 0.66, g 0.68, b 0.72 ) )
+    podiumBronze
+        class standard
+        diffuse ( color ( r 0.62, g 0.40, b 0.22 ) )
+    # The staff figures: dark trousers, a suit in the team's blue, skin.
+    staffTrousers
+        class standard
+        diffuse ( color ( r 0.12, g 0.13, b 0.16 ) )
+    staffSuit
+        class standard
+        diffuse ( color ( r 0.15, g 0.35, b 0.75 ) )
+    staffSkin
+        class standard
+        diffuse ( color ( r 0.86, g 0.70, b 0.58 ) )
     reflection
         class standard
         emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )

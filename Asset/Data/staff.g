@@ -2,6 +2,17 @@
 # driver starts with driver1's) and weight in kg, added to the car the driver races.
 driver1
     name kenji
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh figure.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 10
     age 27
     country country_japan
@@ -24,6 +35,17 @@ driver1
             strength
 driver2
     name lena
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh figure.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 7
     age 24
     country country_germany
@@ -46,6 +68,17 @@ driver2
             spirit
 queen1
     name mina
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh figure.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 5
     price
         money 8000
@@ -69,6 +102,17 @@ engineer1
 # A second of each kind for the agency, and the figure the AI opponents drive with (never offered).
 queen2
     name sora
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh figure.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     price
         money 15000
         cash 0
@@ -86,6 +130,17 @@ engineer2
             intelligence 2
 driver3
     name robo
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh figure.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     isAI
     age 1
     height 180

@@ -2549,45 +2549,55 @@ client
         # up; a second after it opens the prize stamp shows.
         rewardWindow
             id rewardWin
-            bounds ( x 232, y 150, width 560, height 420 )
+            bounds ( x 16, y 130, width 992, height 440 )
             background
                 tiledImage
                     ref windowFrame
-            label ( id rewardTitle, bounds ( x 0, y 378, width 560, height 30 ), align center, font title, text "${str_reward_title}", shadow drop )
-            label ( id teamRankTitle, bounds ( x 24, y 292, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_rank}" )
-            label ( id teamRankLabel, bounds ( x 280, y 292, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id basePrizeTitle, bounds ( x 24, y 266, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_base_prize}" )
-            label ( id basePrizeLabel, bounds ( x 280, y 266, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id courseBonusTitle, bounds ( x 24, y 240, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_course_bonus}" )
-            label ( id courseBonusLabel, bounds ( x 280, y 240, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id finishBonusTitle, bounds ( x 24, y 214, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_finish_bonus}" )
-            label ( id finishBonusLabel, bounds ( x 280, y 214, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id teamBonusTitle, bounds ( x 24, y 188, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_bonus}" )
-            label ( id teamBonusLabel, bounds ( x 280, y 188, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id carClassBonusTitle, bounds ( x 24, y 162, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_class_bonus}" )
-            label ( id carClassBonusLabel, bounds ( x 280, y 162, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id driftBonusTitle, bounds ( x 24, y 136, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_drift_bonus}" )
-            label ( id driftBonusLabel, bounds ( x 280, y 136, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
-            label ( id repairChargeTitle, bounds ( x 24, y 110, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_repair_charge}" )
-            label ( id repairChargeLabel, bounds ( x 280, y 110, width 200, height 22 ), align right, fgColor "#FF8080FF", text "" )
-            label ( id totalPrizeTitle, bounds ( x 24, y 70, width 240, height 28 ), font default_bold, text "${str_reward_total_prize}" )
-            label ( id totalPrizeLabel, bounds ( x 280, y 70, width 160, height 28 ), align right, font default_bold, fgColor "#FFE060FF", text "", shadow drop )
-            label ( id totalPrizeMALabel, bounds ( x 444, y 70, width 80, height 28 ), fgColor "#FFE060FF", text "${str_reward_money_unit}" )
-            label ( id jumpPrizeLabel, bounds ( x 280, y 100, width 160, height 28 ), align right, font default_bold, fgColor "#FFE060FF", text "" )
-            label ( id jumpPrizeMALabel, bounds ( x 444, y 100, width 80, height 28 ), fgColor "#FFE060FF", text "" )
-            label ( id driverExpTitle, bounds ( x 24, y 40, width 120, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_driver_exp}" )
-            gauge2 ( id driverExpGauge, bounds ( x 150, y 44, width 260, height 14 ), minValue 0, maxValue 100, underColor "#30384880", overColor "#60C0FFFF", blinkColor "#FFFFFFFF" )
-            label ( id driverExpLabel, bounds ( x 420, y 40, width 110, height 22 ), align right, text "" )
-            button ( id rewardContinueBtn, bounds ( x 420, y 8, width 124, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_continue}", action ( rewardContinue ) )
+            # The podium: the first three cars on their steps, their drivers' names above them.
+            stage
+                camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )
+                mesh
+                    file Stage/Podium/podium.nod
+                    cars ( gold carGold, silver carSilver, bronze carBronze )
+                    drivers ( gold driverGold, silver driverSilver, bronze driverBronze )
+                    raceQueens ( gold1, gold2, silver1, bronze1 )
+                    attachments ( gold ( file Stage/Staff/trophy.nod, cp hand ) )
+            environment ( id rewardEnv, bounds ( x 12, y 12, width 432, height 380 ) )
+            label ( id rewardTitle, bounds ( x 0, y 398, width 992, height 30 ), align center, font title, text "${str_reward_title}", shadow drop )
+            label ( id teamRankTitle, bounds ( x 456, y 292, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_rank}" )
+            label ( id teamRankLabel, bounds ( x 712, y 292, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id basePrizeTitle, bounds ( x 456, y 266, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_base_prize}" )
+            label ( id basePrizeLabel, bounds ( x 712, y 266, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id courseBonusTitle, bounds ( x 456, y 240, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_course_bonus}" )
+            label ( id courseBonusLabel, bounds ( x 712, y 240, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id finishBonusTitle, bounds ( x 456, y 214, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_finish_bonus}" )
+            label ( id finishBonusLabel, bounds ( x 712, y 214, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id teamBonusTitle, bounds ( x 456, y 188, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_bonus}" )
+            label ( id teamBonusLabel, bounds ( x 712, y 188, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id carClassBonusTitle, bounds ( x 456, y 162, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_class_bonus}" )
+            label ( id carClassBonusLabel, bounds ( x 712, y 162, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id driftBonusTitle, bounds ( x 456, y 136, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_drift_bonus}" )
+            label ( id driftBonusLabel, bounds ( x 712, y 136, width 200, height 22 ), align right, fgColor "#FFFFFFFF", text "" )
+            label ( id repairChargeTitle, bounds ( x 456, y 110, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_repair_charge}" )
+            label ( id repairChargeLabel, bounds ( x 712, y 110, width 200, height 22 ), align right, fgColor "#FF8080FF", text "" )
+            label ( id totalPrizeTitle, bounds ( x 456, y 70, width 240, height 28 ), font default_bold, text "${str_reward_total_prize}" )
+            label ( id totalPrizeLabel, bounds ( x 712, y 70, width 160, height 28 ), align right, font default_bold, fgColor "#FFE060FF", text "", shadow drop )
+            label ( id totalPrizeMALabel, bounds ( x 876, y 70, width 80, height 28 ), fgColor "#FFE060FF", text "${str_reward_money_unit}" )
+            label ( id jumpPrizeLabel, bounds ( x 712, y 100, width 160, height 28 ), align right, font default_bold, fgColor "#FFE060FF", text "" )
+            label ( id jumpPrizeMALabel, bounds ( x 876, y 100, width 80, height 28 ), fgColor "#FFE060FF", text "" )
+            label ( id driverExpTitle, bounds ( x 456, y 40, width 120, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_driver_exp}" )
+            gauge2 ( id driverExpGauge, bounds ( x 582, y 44, width 260, height 14 ), minValue 0, maxValue 100, underColor "#30384880", overColor "#60C0FFFF", blinkColor "#FFFFFFFF" )
+            label ( id driverExpLabel, bounds ( x 852, y 40, width 110, height 22 ), align right, text "" )
+            button ( id rewardContinueBtn, bounds ( x 852, y 8, width 124, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_results_continue}", action ( rewardContinue ) )
             window
                 id prizeWin
-                bounds ( x 150, y 320, width 260, height 40 )
+                bounds ( x 582, y 320, width 260, height 40 )
                 background
                     color "#C08020E0"
                 label ( id prizeWinText, bounds ( x 0, y 0, width 260, height 40 ), align center, font default_big, text "${str_reward_prize_win}", shadow drop )
             window
                 id jumpPrizeWin
-                bounds ( x 150, y 320, width 260, height 40 )
+                bounds ( x 582, y 320, width 260, height 40 )
                 background
                     color "#2080C0E0"
                 label ( id jumpPrizeWinText, bounds ( x 0, y 0, width 260, height 40 ), align center, font default_big, text "${str_reward_jump_prize_win}", shadow drop )

@@ -1,5 +1,15 @@
 #include "scenes/race/RewardWindow.h"
 
+#include "core/DataNode.h"
+#include "engine/SceneManager.h"
+#include "render/Camera.h"
+#include "render/Font.h"
+#include "render/RenderDevice.h"
+#include "scenes/race/RewardPodium.h"
+#include "ui/EnvironmentWidget.h"
+#include "ui/UiContext.h"
+#include "world/SceneEnv.h"
+
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "course/Course.h"
@@ -20,30 +30,72 @@ const char* const kLabelNames[] = {
     "jumpPrizeLabel",     "jumpPrizeMALabel", "driverExpLabel",
 };
 
-// a * b, truncated toward zero.
-double Times(double a, double b)
+// Truncated toward zero into the 32-bit range.
+std::int32_t Truncated(double value)
 {
-    return std::trunc(a * b);
+    const double limited = std::clamp(std::trunc(value), -2147483648.0, 2147483647.0);
+    return static_cast<std::int32_t>(limited);
 }
 
 }  // namespace
 
 PrizeBreakdown RewardWindow::Breakdown(const RaceReward& record)
 {
-    const double rate = record.rate / 100.0;
-    const double base = record.basePoint;
+    // Each bonus as the points rule adds it up: the product in double precision, truncated once.
+    const double r = record.rate / 100.0;
+    const double b = record.basePoint;
+    const double c = record.courseBonus / 100.0;
+    const double l = record.lapBonus / 100.0;
+    const double s = record.sharePercent / 100.0;
+    const double k = record.carClassBonus / 100.0;
+    const double f = record.finishBonus / 100.0;
     PrizeBreakdown prize;
     prize.teamRank = record.extra + 1;
-    prize.basePrize = record.basePoint;
-    prize.courseBonus =
-        static_cast<std::int32_t>(Times(Times(Times(record.courseBonus / 100.0, base), record.lapBonus / 100.0), rate));
-    prize.finishBonus = static_cast<std::int32_t>(Times(Times(record.finishBonus / 100.0, base), rate));
-    prize.teamBonus = static_cast<std::int32_t>(Times(Times(record.sharePercent / 100.0, base), rate));
-    prize.carClassBonus = static_cast<std::int32_t>(Times(Times(record.carClassBonus / 100.0, base), rate));
+    prize.courseBonus = Truncated(((c * b) * l) * r);
+    prize.teamBonus = Truncated((s * b) * r);
+    prize.carClassBonus = Truncated((k * b) * r);
+    // The points hold the base times the full-distance percentage: the finish bonus is what that
+    // percentage adds over the base at the room's rate.
+    prize.finishBonus = Truncated((b * f) * r) - Truncated(b * r);
+    // The base prize is what the points hold besides the bonuses, so that the parts add up to the
+    // total paid whatever points the record carries (the server's own, online).
+    prize.basePrize = Truncated(static_cast<double>(record.points) - prize.courseBonus - prize.finishBonus -
+                                prize.teamBonus - prize.carClassBonus);
     prize.driftBonus = record.driftBonus;
     prize.repairCharge = -record.price.money;
     prize.total = record.TotalPrize();
     return prize;
+}
+
+RewardWindow::RewardWindow() : podium(std::make_unique<RewardPodium>()) {}
+
+RewardWindow::~RewardWindow()
+{
+    if (stageView) {
+        stageView->SetEnvironment(nullptr);
+        stageView->SetCamera(nullptr, 45.0f, false);
+    }
+    if (nameFont)
+        nameFont->Release();
+}
+
+std::vector<int> RewardWindow::ChoosePodium(int count, const RaceReward* records, const RoomSlot* slots,
+                                            int teamCount, const int* slotTeams)
+{
+    std::vector<int> places;
+    if (!records || !slots || count <= 0)
+        return places;
+    const int firstSlot = records[0].slot;
+    const bool teams = teamCount > 1 && slotTeams && firstSlot >= 0 && firstSlot < kDriverSlotCount;
+    for (int i = 0; i < std::min(count, kDriverSlotCount) && places.size() < std::size_t(RewardPodium::kPlaces); ++i) {
+        const int slot = records[i].slot;
+        if (slot < 0 || slot >= kDriverSlotCount || slots[slot].state != kSlotTaken)
+            continue;
+        if (teams && slotTeams[slot] != slotTeams[firstSlot])
+            continue;
+        places.push_back(i);
+    }
+    return places;
 }
 
 void RewardWindow::Eval(DataNode* node)
@@ -52,6 +104,15 @@ void RewardWindow::Eval(DataNode* node)
     for (int i = 0; i < kLabelCount - 1; ++i)
         RequireChild(kLabelNames[i], labels[i]);
     RequireChild("driverExpGauge", expGauge);
+    RequireChild("rewardEnv", stageView);
+    if (SceneManager* scenes = GetSceneManager())
+        podium->SetAnimationManager(scenes->GetAnimationManager());
+    if (podium->Load(node ? node->FindChild("stage") : nullptr)) {
+        stageView->SetEnvironment(podium->GetEnvironment());
+        if (podium->GetCamera())
+            stageView->SetCamera(podium->GetCamera(), podium->GetFov(), false);
+        stageView->GetScreenRect(stageRect);
+    }
     prizeWindow = dynamic_cast<WindowWidget*>(FindWidget("prizeWin"));
     jumpPrizeWindow = dynamic_cast<WindowWidget*>(FindWidget("jumpPrizeWin"));
 
@@ -110,6 +171,7 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool*, const
     const GameSession* session = GetGameSession();
     if (!session || !records || session->IsObserver())
         return;
+    FillPodium(count, records);
     const Course* course = session->GetCourse();
     jumpCourse = course && course->IsJumpMode();
     const int mySeat = session->GetMySlot();
@@ -137,9 +199,82 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool*, const
     }
 }
 
+void RewardWindow::FillPodium(int count, const RaceReward* records)
+{
+    const GameSession* session = GetGameSession();
+    podium->Clear();
+    const RoomSlot* slots = session->GetRoomSlots();
+    int slotTeams[kDriverSlotCount] = {};
+    for (int seat = 0; seat < kDriverSlotCount; ++seat)
+        slotTeams[seat] = session->GetSlotTeam(seat);
+    const std::vector<int> places =
+        ChoosePodium(std::min(count, kDriverSlotCount), records, slots, session->GetTeamCount(), slotTeams);
+    for (std::size_t place = 0; place < places.size(); ++place) {
+        const RoomSlot& seat = slots[records[places[place]].slot];
+        podium->PlaceCar(int(place), int(seat.carId), seat.parts, kPartTypeCount);
+        int length = 0;
+        while (length < kPlayerNameSize && seat.name[length])
+            ++length;
+        podium->SetName(int(place), std::u16string(seat.name, std::size_t(length)));
+        podium->AddDriver(int(place), seat.driverId != 0 ? int(seat.driverId) : 1);
+    }
+}
+
+void RewardWindow::DrawContent()
+{
+    WindowWidget::DrawContent();
+    DrawNames();
+}
+
+void RewardWindow::DrawNames()
+{
+    Camera* camera = podium->GetCamera();
+    if (!stageView || !camera || !podium->GetEnvironment())
+        return;
+    if (!nameFont)
+        nameFont = ::GetFont("default_bold");
+    if (!nameFont)
+        return;
+    const Matrix4& view = camera->GetViewMatrix();
+    const Matrix4& projection = camera->GetProjection();
+    const Rect& area = stageView->GetBounds();
+    const float width = area.max.x - area.min.x;
+    const float height = area.max.y - area.min.y;
+    static const float kColours[RewardPodium::kPlaces][4] = {
+        {1.0f, 0.86f, 0.3f, 1.0f}, {0.9f, 0.92f, 0.96f, 1.0f}, {1.0f, 0.7f, 0.45f, 1.0f}};
+    for (int place = RewardPodium::kPlaces - 1; place >= 0; --place) {
+        const std::u16string& name = podium->GetName(place);
+        Vector3 point;
+        if (name.empty() || !podium->GetTagPoint(place, point))
+            continue;
+        const Vector3 eye = view.TransformPoint(point);
+        if (eye.z >= -0.1f)
+            continue;
+        const Vector3 ndc = projection.TransformPointProjective(eye);
+        float size[2] = {0.0f, 0.0f};
+        nameFont->MeasureText(size, name.c_str());
+        // The name's bottom edge is centred on the point.
+        const float x = area.min.x + (ndc.x + 1.0f) * 0.5f * width - size[0] * 0.5f;
+        const float y = area.min.y + (ndc.y + 1.0f) * 0.5f * height + nameFont->GetDescender();
+        nameFont->DrawText(x, y, name.c_str(), int(name.size()), kColours[place]);
+    }
+}
+
 void RewardWindow::Update(std::uint32_t elapsedMs)
 {
     WindowWidget::Update(elapsedMs);
+    podium->Update(elapsedMs);
+    if (stageView && podium->GetCamera()) {
+        // The projection follows the view's rectangle (the screen may have changed size).
+        int rect[4];
+        stageView->GetScreenRect(rect);
+        if (!std::equal(rect, rect + 4, stageRect)) {
+            std::copy(rect, rect + 4, stageRect);
+            stageView->SetCamera(podium->GetCamera(), podium->GetFov(), false);
+            if (podium->GetEnvironment())
+                podium->GetEnvironment()->ResizeScreenFilters(rect);
+        }
+    }
     if (timer <= kPrizeWindowMs && timer + elapsedMs > kPrizeWindowMs) {
         if (WindowWidget* window = jumpCourse ? jumpPrizeWindow : prizeWindow) {
             window->SetShown(true);

@@ -16,9 +16,14 @@
 #include "ui/WindowWidget.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class EnvironmentWidget;
+class Font;
 class Gauge2Widget;
 class LabelWidget;
+class RewardPodium;
 
 // The parts of a race's prize as the window lists them.
 struct PrizeBreakdown {
@@ -40,7 +45,8 @@ public:
     static constexpr std::uint32_t kExperienceFillMs = 5000;
     static constexpr int kTopDriverLevel = 25;
 
-    RewardWindow() = default;
+    RewardWindow();
+    ~RewardWindow() override;
 
     // The window's children (the labels, the gauge, "prizeWin" and "jumpPrizeWin"), and the
     // installed driver's place within the level. A missing label or gauge throws Error "Could
@@ -52,8 +58,21 @@ public:
     using WindowWidget::Show;
     // Opens the prize window once the timer passes a second and fills the gauge.
     void Update(std::uint32_t elapsedMs) override;
+    // The window, then the drivers' names over the podium.
+    void DrawContent() override;
 
-    // Each bonus: percentages of the base prize times the rate, each product truncated.
+    // The records (indexes in results order) that stand on the podium, gold first: the first
+    // three whose seat is taken and, when the room has more than one team, whose seat is of the
+    // first record's team (slotTeams: the team of each driver seat).
+    static std::vector<int> ChoosePodium(int count, const RaceReward* records, const RoomSlot* slots, int teamCount,
+                                         const int* slotTeams);
+    RewardPodium* GetPodium() const { return podium.get(); }
+
+    // The parts of the record's prize, which add up to the total paid (drift bonus less the repair
+    // charge plus the points). The course, team and class bonuses are percentages of the base
+    // points times the rate, each product truncated, as the points hold them; the finish bonus is
+    // what the full-distance percentage adds over the base at that rate; the base prize is the
+    // rest of the points.
     static PrizeBreakdown Breakdown(const RaceReward& record);
 
     bool HasOwnRecord() const { return hasOwnRecord; }
@@ -87,6 +106,13 @@ private:
     void UpdateDriverExp(std::uint32_t t);
     bool DriverContractRunning() const;
 
+    void FillPodium(int count, const RaceReward* records);
+    void DrawNames();
+
+    std::unique_ptr<RewardPodium> podium;
+    EnvironmentWidget* stageView = nullptr;   // "rewardEnv"
+    int stageRect[4] = {};                    // its screen rectangle when its camera was set
+    Font* nameFont = nullptr;                 // owned reference
     LabelWidget* labels[kLabelCount - 1] = {};
     Gauge2Widget* expGauge = nullptr;
     WindowWidget* prizeWindow = nullptr;

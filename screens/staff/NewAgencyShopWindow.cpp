@@ -225,9 +225,8 @@ void NewAgencyShopWindow::ShowStaff(int type, int id)
     staffPriceCashLabel->SetVisible(price.cash > 0);
     staffPriceCashImageLabel->SetVisible(price.cash > 0);
     staffDescWin->SetVisible(true);
-    // No staff figures exist for the stage yet: the preview says so once.
     if (preview)
-        preview->ShowStaff("shop");
+        preview->ShowStaffMember(type, id, "shop");
     staffStatLabel->SetText(StaffSkillText(type, node->FindChild("skills")));
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -125,3 +126,61 @@ TEST(NameTagsTest, PlateAndMarkerColours)
 }
 
 }  // namespace
+
+// The border tags on a 1024 x 768 screen for a tag 100 pixels wide: distance fades and colours
+// the tag, direction puts it on its edge, pulled inward by its half size.
+TEST(BorderTagTest, DistanceColoursAndDirectionPlacesTheTag)
+{
+    struct Case {
+        const char* what;
+        Vector3 relative;
+        bool shown;
+        Vector4 colour;
+        float x, y;   // negative: not checked
+    };
+    const Case cases[] = {
+        {"61 m: none", Vector3(0.0f, 61.0f, 0.0f), false, Vector4(), -1.0f, -1.0f},
+        {"at the car itself: none", Vector3(0.0f, 0.0f, 0.0f), false, Vector4(), -1.0f, -1.0f},
+        {"55 m: half faded", Vector3(0.0f, 55.0f, 0.0f), true, Vector4(5.0f / 55.0f, 1.0f - 5.0f / 55.0f, 0.0f, 0.5f), 512.0f, 758.4f},
+        {"5 m: red", Vector3(0.0f, -5.0f, 0.0f), true, Vector4(1.0f, 0.0f, 0.0f, 1.0f), 512.0f, 9.6f},
+        {"10 m: half red", Vector3(10.0f, 0.0f, 0.0f), true, Vector4(0.5f, 0.5f, 0.0f, 1.0f), 994.0f, 384.0f},
+        {"straight behind", Vector3(0.0f, -20.0f, 0.0f), true, Vector4(0.25f, 0.75f, 0.0f, 1.0f), 512.0f, 9.6f},
+        {"straight left", Vector3(-20.0f, 0.0f, 0.0f), true, Vector4(0.25f, 0.75f, 0.0f, 1.0f), 30.0f, 384.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BorderTag tag = PlaceBorderTag(c.relative, 100.0f, 1024.0f, 768.0f);
+        EXPECT_EQ(tag.shown, c.shown);
+        if (!c.shown)
+            continue;
+        EXPECT_NEAR(tag.colour.x, c.colour.x, 1e-5f);
+        EXPECT_NEAR(tag.colour.y, c.colour.y, 1e-5f);
+        EXPECT_NEAR(tag.colour.z, c.colour.z, 1e-5f);
+        EXPECT_NEAR(tag.colour.w, c.colour.w, 1e-5f);
+        EXPECT_NEAR(tag.x, c.x, 1e-3f);
+        EXPECT_NEAR(tag.y, c.y, 1e-3f);
+        EXPECT_FLOAT_EQ(tag.halfWidth, 30.0f);
+        EXPECT_FLOAT_EQ(tag.halfHeight, 9.6f);
+    }
+}
+
+// A car ahead and to the right puts its tag on the top edge right of the middle, pulled inward;
+// one further round lands on the right edge above the middle; everything stays on the screen.
+TEST(BorderTagTest, TagsFollowTheDirectionRoundTheEdges)
+{
+    const BorderTag aheadRight = PlaceBorderTag(Vector3(5.0f, 20.0f, 0.0f), 100.0f, 1024.0f, 768.0f);
+    EXPECT_FLOAT_EQ(aheadRight.y, 768.0f - 9.6f);
+    EXPECT_GT(aheadRight.x, 512.0f);
+    const BorderTag sideAhead = PlaceBorderTag(Vector3(20.0f, 5.0f, 0.0f), 100.0f, 1024.0f, 768.0f);
+    EXPECT_FLOAT_EQ(sideAhead.x, 1024.0f - 30.0f);
+    EXPECT_GT(sideAhead.y, 384.0f);
+    for (int degrees = -180; degrees <= 180; degrees += 5) {
+        const float a = float(degrees) * 3.14159265f / 180.0f;
+        const BorderTag tag = PlaceBorderTag(Vector3(20.0f * std::sin(a), 20.0f * std::cos(a), 0.0f), 100.0f, 1024.0f, 768.0f);
+        SCOPED_TRACE(degrees);
+        EXPECT_GE(tag.x, 0.0f);
+        EXPECT_LE(tag.x, 1024.0f);
+        EXPECT_GE(tag.y, 0.0f);
+        EXPECT_LE(tag.y, 768.0f);
+    }
+}

@@ -5,7 +5,9 @@
 
 #include "core/DataNode.h"
 #include "core/StringTable.h"
+#include "game/RaceRewards.h"
 #include "net/GameSession.h"
+#include "scenes/race/RewardPodium.h"
 #include "scenes/race/RewardWindow.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
@@ -22,6 +24,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ui_test;
 
@@ -139,9 +143,11 @@ TEST_F(RewardWindowTest, ThePrizeIsBrokenIntoItsPartsEachProductTruncated)
 {
     const PrizeBreakdown prize = RewardWindow::Breakdown(SampleRecord(0));
     EXPECT_EQ(prize.teamRank, 1);
-    EXPECT_EQ(prize.basePrize, 1000);
+    // The record's 2000 points hold more than its bonuses: the rest is the base prize, so the
+    // parts add up to what is paid.
+    EXPECT_EQ(prize.basePrize, 2413);     // 2000 - 225 - (-675) - 0 - 37
     EXPECT_EQ(prize.courseBonus, 225);    // ((0.2 x 1000) x 1.5) x 0.75
-    EXPECT_EQ(prize.finishBonus, 75);
+    EXPECT_EQ(prize.finishBonus, -675);   // (1000 x 0.1) x 0.75 over 1000 x 0.75
     EXPECT_EQ(prize.teamBonus, 0);
     EXPECT_EQ(prize.carClassBonus, 37);   // 37.5 truncated
     EXPECT_EQ(prize.driftBonus, 120);
@@ -153,8 +159,8 @@ TEST_F(RewardWindowTest, ThePrizeIsBrokenIntoItsPartsEachProductTruncated)
         const char16_t* text;
     };
     const Case cases[] = {
-        {"teamRankLabel", u"1"},        {"basePrizeLabel", u"1000"},   {"courseBonusLabel", u"225"},
-        {"finishBonusLabel", u"75"},    {"teamBonusLabel", u"0"},      {"carClassBonusLabel", u"37"},
+        {"teamRankLabel", u"1"},        {"basePrizeLabel", u"2413"},   {"courseBonusLabel", u"225"},
+        {"finishBonusLabel", u"-675"},    {"teamBonusLabel", u"0"},      {"carClassBonusLabel", u"37"},
         {"driftBonusLabel", u"120"},    {"repairChargeLabel", u"-300"}, {"totalPrizeLabel", u"1820"},
         {"jumpPrizeLabel", u""},
     };
@@ -171,6 +177,44 @@ TEST_F(RewardWindowTest, ThePrizeIsBrokenIntoItsPartsEachProductTruncated)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(Text(window, c.label), c.text);
+    }
+}
+
+// Records made by the points rule, as an offline race makes them: the window's parts add up to the
+// money the race pays, and the base prize is the base at the room's rate.
+TEST(RewardBreakdown, ThePartsAddUpToTheTotalPaid)
+{
+    struct Case {
+        std::int32_t rate, base, finish, course, lap, share, carClass, drift, repair;
+        std::int32_t basePrize, finishBonus;
+    };
+    const Case cases[] = {
+        {100, 1000, 120, 20, 150, 100, 40, 0, 0, 1000, 200},        // a full race, solo share
+        {90, 1000, 120, 20, 150, 100, 80, 350, 0, 900, 180},        // option A, an owned car
+        {100, 700, 100, 30, 100, 100, 20, 0, 350, 700, 0},          // not the full distance
+        {90, 333, 120, 35, 175, 0, 50, 77, 120, 299, 60},            // every product truncated
+        {100, 0, 120, 20, 150, 100, 40, 0, 0, 0, 0},                 // no points at all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate << " base " << c.base);
+        RaceReward record;
+        record.rate = c.rate;
+        record.basePoint = c.base;
+        record.finishBonus = c.finish;
+        record.courseBonus = c.course;
+        record.lapBonus = c.lap;
+        record.sharePercent = c.share;
+        record.carClassBonus = c.carClass;
+        record.points = RaceRewardTotal(record);
+        record.driftBonus = c.drift;
+        record.price.money = c.repair;
+        const PrizeBreakdown prize = RewardWindow::Breakdown(record);
+        EXPECT_EQ(prize.basePrize, c.basePrize);
+        EXPECT_EQ(prize.finishBonus, c.finishBonus);
+        const std::int64_t parts = std::int64_t(prize.basePrize) + prize.courseBonus + prize.finishBonus +
+                                   prize.teamBonus + prize.carClassBonus + prize.driftBonus + prize.repairCharge;
+        EXPECT_EQ(parts, prize.total);
+        EXPECT_EQ(prize.total, std::int64_t(c.drift) - c.repair + record.points);
     }
 }
 
@@ -280,3 +324,67 @@ TEST_F(RewardWindowTest, NoDriverHidesTheGaugeATopDriverShowsMaxARunOutContractF
 }
 
 }  // namespace
+
+// Who stands on the podium: the first three records whose seat is taken, in results order; in a
+// team race only the winner's team.
+TEST(RewardPodiumPlaces, TheFirstThreeTakenSeatsOfTheWinnersTeam)
+{
+    RoomSlot slots[kDriverSlotCount];
+    for (int seat = 0; seat < 6; ++seat)
+        slots[seat].state = kSlotTaken;
+    slots[4].state = kSlotOpen;   // a seat left before the race ended
+    const int teams[kDriverSlotCount] = {0, 1, 0, 1, 0, 1};
+    struct Case {
+        const char* what;
+        std::vector<int> order;   // seats in results order
+        int teamCount;
+        std::vector<int> expected;  // indexes into the order
+    };
+    const Case cases[] = {
+        {"solo", {3, 1, 4, 0, 2}, 1, {0, 1, 3}},
+        {"two cars only", {5, 2}, 0, {0, 1}},
+        {"team of the winner", {1, 0, 2, 3, 5, 4}, 2, {0, 3, 4}},
+        {"a team short of three", {0, 1, 4, 3}, 2, {0}},
+        {"a seat out of range", {12, 2, 0, 1}, 1, {1, 2, 3}},
+        {"nothing", {}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<RaceReward> records(c.order.size());
+        for (std::size_t i = 0; i < c.order.size(); ++i)
+            records[i].slot = c.order[i];
+        EXPECT_EQ(RewardWindow::ChoosePodium(int(records.size()), records.data(), slots, c.teamCount, teams),
+                  c.expected);
+    }
+}
+
+TEST(RewardPodiumPlaces, RaceQueensJoinTheirStepByName)
+{
+    const std::pair<const char*, int> cases[] = {{"gold1", 0}, {"goldX", 0}, {"silver2", 1}, {"bronze", 2},
+                                                 {"gol", -1},  {"Silver1", -1}, {"queen", -1}};
+    for (const auto& [name, place] : cases)
+        EXPECT_EQ(RewardPodium::QueenPlaceOf(name), place) << name;
+}
+
+// The stage's places come from the window's definition; a fifth race queen by the gold step is
+// one too many.
+TEST(RewardPodiumPlaces, TheStageNamesItsPlacesAndAtMostFourQueensAStep)
+{
+    const char* text = R"(stage
+    camera ( pos ( x 0, y -19, z 7.5 ), target ( x 0, y 0, z 1 ), fov 40 )
+    mesh
+        file Stage/Podium/podium.nod
+        cars ( gold carGold, silver carSilver, bronze carBronze )
+        drivers ( gold driverGold, silver driverSilver, bronze driverBronze )
+        raceQueens ( gold1, gold2, silver1, gold3, gold4, bronze1, gold5, other )
+)";
+    DataNode root;
+    ASSERT_TRUE(root.ParseText(text));
+    RewardPodium podium;
+    EXPECT_TRUE(podium.Load(root.FindChild("stage")));
+    EXPECT_EQ(podium.GetQueenLocatorNames(0), (std::vector<std::string>{"gold1", "gold2", "gold3", "gold4"}));
+    EXPECT_EQ(podium.GetQueenLocatorNames(1), (std::vector<std::string>{"silver1"}));
+    EXPECT_EQ(podium.GetQueenLocatorNames(2), (std::vector<std::string>{"bronze1"}));
+    ASSERT_NE(podium.GetCamera(), nullptr);
+    EXPECT_FLOAT_EQ(podium.GetFov(), 40.0f);
+}

@@ -1,0 +1,273 @@
+#include "scenes/race/RewardPodium.h"
+
+#include "car/Car.h"
+#include "car/CarPhysicsData.h"
+#include "core/DataNode.h"
+#include "core/Log.h"
+#include "core/Quaternion.h"
+#include "course/Trackpoint.h"
+#include "game/Staff.h"
+#include "render/Camera.h"
+#include "render/Light.h"
+#include "render/Locator.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
+#include "world/Entity.h"
+#include "world/PhysicsActor.h"
+#include "world/SceneEnv.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char* const kPlaceKeys[RewardPodium::kPlaces] = {"gold", "silver", "bronze"};
+// The driver figure of a car (part type 35) stays off the podium: the drivers stand beside.
+constexpr int kDriverPartType = 35;
+// Cars stand this far above their locator, clear of the step.
+constexpr float kCarLift = 0.1f;
+// A driver's name floats this high above his place.
+constexpr float kTagHeight = 2.0f;
+
+}  // namespace
+
+RewardPodium::RewardPodium() = default;
+
+RewardPodium::~RewardPodium()
+{
+    Clear();
+    stageNode = nullptr;
+    if (env)
+        SceneEnv::Destroy(env);
+    if (camera)
+        camera->Release();
+}
+
+int RewardPodium::QueenPlaceOf(const char* name)
+{
+    if (!name)
+        return -1;
+    if (std::strncmp(name, "gold", 4) == 0)
+        return 0;
+    if (std::strncmp(name, "silver", 6) == 0)
+        return 1;
+    if (std::strncmp(name, "bronze", 6) == 0)
+        return 2;
+    return -1;
+}
+
+bool RewardPodium::Load(const DataNode* stage)
+{
+    if (!stage)
+        return false;
+    // The camera: from "pos" to "target" with "fov", up the z axis.
+    Vector3 position{0.0f, -10.0f, 5.0f};
+    Vector3 target{0.0f, 0.0f, 0.0f};
+    fov = 45.0f;
+    if (const DataNode* view = stage->FindChild("camera")) {
+        position = Vector3{view->GetFloat("pos.x", 0.0f), view->GetFloat("pos.y", 0.0f), view->GetFloat("pos.z", 0.0f)};
+        target = Vector3{view->GetFloat("target.x", 0.0f), view->GetFloat("target.y", 0.0f),
+                         view->GetFloat("target.z", 0.0f)};
+        fov = view->GetFloat("fov", 45.0f);
+    }
+    const Vector3 direction = target - position;
+    if (!camera)
+        camera = new Camera(position, direction.Length() > 0.0f ? direction.Normalized() : Vector3{0.0f, 1.0f, 0.0f},
+                            Vector3{0.0f, 0.0f, 1.0f}, Matrix4::Identity());
+    // The places the stage names; a fifth race queen of one place is one too many.
+    for (int place = 0; place < kPlaces; ++place) {
+        carLocators[place] = stage->GetString((std::string("mesh.cars.") + kPlaceKeys[place]).c_str(), "");
+        driverLocators[place] = stage->GetString((std::string("mesh.drivers.") + kPlaceKeys[place]).c_str(), "");
+        animationSets[place] = stage->GetString((std::string("animId.") + kPlaceKeys[place]).c_str(), "garage");
+        propFiles[place] = stage->GetString((std::string("mesh.attachments.") + kPlaceKeys[place] + ".file").c_str(), "");
+        propPoints[place] = stage->GetString((std::string("mesh.attachments.") + kPlaceKeys[place] + ".cp").c_str(), "");
+        queenNames[place].clear();
+    }
+    if (const DataNode* queens = stage->Find("mesh.raceQueens")) {
+        for (const DataNode* child = queens->FirstChild(); child; child = child->Next()) {
+            const int place = QueenPlaceOf(child->Name());
+            if (place >= 0 && queenNames[place].size() < std::size_t(kQueensPerPlace))
+                queenNames[place].push_back(child->Name());
+        }
+    }
+    if (!gRenderDevice)
+        return true;
+    if (!env) {
+        env = SceneEnv::Create(0.0f);
+        if (!env)
+            return false;
+        LightDesc desc;
+        desc.direction = -Vector3{0.5f, 0.5f, 0.5f}.Normalized();
+        auto* light = new Light();
+        light->SetDesc(desc);
+        env->SetLight(light);
+        light->Release();
+        env->SetShadowsEnabled(true);
+    }
+    const char* file = stage->GetString("mesh.file", "<none>");
+    stageNode = RefPtr<Node>::Adopt(LoadNode(file));
+    if (!stageNode) {
+        LogError("RewardWindow: the podium cannot be loaded; file=%s", file);
+        return false;
+    }
+    if (Entity* entity = env->CreateEntity(kEntityGroupZero))
+        entity->SetNode(stageNode.Get());
+    return true;
+}
+
+const Locator* RewardPodium::GetCarLocator(int place) const
+{
+    if (place < 0 || place >= kPlaces || !stageNode || carLocators[place].empty())
+        return nullptr;
+    return stageNode->FindLocator(carLocators[place].c_str());
+}
+
+const Locator* RewardPodium::GetDriverLocator(int place) const
+{
+    if (place < 0 || place >= kPlaces || !stageNode || driverLocators[place].empty())
+        return nullptr;
+    return stageNode->FindLocator(driverLocators[place].c_str());
+}
+
+bool RewardPodium::GetTagPoint(int place, Vector3& point) const
+{
+    const Locator* driver = GetDriverLocator(place);
+    if (!driver)
+        return false;
+    point = driver->transform.GetTranslation() + Vector3{0.0f, 0.0f, kTagHeight};
+    return true;
+}
+
+void RewardPodium::SetName(int place, const std::u16string& name)
+{
+    if (place >= 0 && place < kPlaces)
+        names[place] = name;
+}
+
+void RewardPodium::PlaceCar(int place, int carId, const std::uint32_t* parts, int partCount)
+{
+    if (place < 0 || place >= kPlaces || !env)
+        return;
+    if (cars[place]) {
+        Entity* entity = cars[place]->DetachFromEntity();
+        if (entity)
+            env->RemoveEntity(entity);
+        delete cars[place];
+        cars[place] = nullptr;
+    }
+    auto data = std::make_unique<CarPhysicsData>();
+    std::int32_t installed[kPartTypeCount] = {};
+    bool anyPart = false;
+    for (int k = 0; k < std::min(partCount, kPartTypeCount); ++k) {
+        installed[k] = std::int32_t(parts[k]);
+        anyPart = anyPart || installed[k] != 0;
+    }
+    static const DecalEntry kNoDecals[kDecalSlotCount] = {};
+    if (anyPart)
+        data->Load(carId, installed, kNoDecals);
+    else
+        data->LoadDefault(carId);
+    auto car = std::make_unique<Car>();
+    const Locator* locator = GetCarLocator(place);
+    if (!car->Load(data->installed, true)) {
+        LogError("Cannot load car");
+        return;
+    }
+    Entity* entity = env->CreateEntity(kEntityDynamic);
+    if (!entity)
+        return;
+    if (PhysicsActor* actor = entity->GetActor())
+        actor->SetGravityEnabled(false);
+    entity->SetShadowMode(1);
+    car->AttachToEntity(entity);
+    car->SetPartVisible(kDriverPartType, false);
+    car->SetSoundEnabled(false);
+    Vector3 position{0.0f, 0.0f, 0.0f};
+    float heading = 0.0f;
+    if (locator) {
+        position = locator->transform.GetTranslation();
+        heading = LocatorHeading(*locator);
+    }
+    position.z += kCarLift;
+    car->PlaceAt(env, kPlaceExact, position, Quaternion::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, heading), Vector3{},
+                 Vector3{});
+    cars[place] = car.release();
+}
+
+bool RewardPodium::AddStaff(const std::string& locatorName, const char* type, int id, const char* set,
+                            const char* propFile, const char* propPoint)
+{
+    if (id == 0) {
+        LogError("Failed to add staff; staffId=0");
+        return false;
+    }
+    const Locator* place = stageNode && !locatorName.empty() ? stageNode->FindLocator(locatorName.c_str()) : nullptr;
+    if (!place) {
+        LogError("Failed to add staff; missing mesh ConnPoint");
+        return false;
+    }
+    if (!env)
+        return false;
+    RefPtr<Staff> figure = RefPtr<Staff>::Adopt(new Staff(manager));
+    if (!figure->Load(type, id, set))
+        return false;
+    const Locator* own = figure->FindLocator("root");
+    if (!own) {
+        LogError("Failed to add staff; missing staff ConnPoint");
+        figure->StopAnimation();
+        return false;
+    }
+    figure->AlignToLocator(own, place);
+    Entity* entity = env->CreateEntity(kEntityGroupZero);
+    if (!entity)
+        return false;
+    figure->Attach(entity);
+    if (propFile && propFile[0])
+        figure->AttachProp(propFile, propPoint);
+    staff.push_back(figure.Get());
+    figure->AddRef();
+    return true;
+}
+
+bool RewardPodium::AddDriver(int place, int driverId)
+{
+    if (place < 0 || place >= kPlaces)
+        return false;
+    return AddStaff(driverLocators[place], "driver", driverId, animationSets[place].c_str(), propFiles[place].c_str(),
+                    propPoints[place].c_str());
+}
+
+void RewardPodium::Clear()
+{
+    for (Staff* figure : staff) {
+        Entity* entity = figure->Detach();
+        if (entity && env)
+            env->RemoveEntity(entity);
+        figure->StopAnimation();
+        figure->Release();
+    }
+    staff.clear();
+    for (Car*& car : cars) {
+        if (!car)
+            continue;
+        Entity* entity = car->DetachFromEntity();
+        if (entity && env)
+            env->RemoveEntity(entity);
+        delete car;
+        car = nullptr;
+    }
+    for (std::u16string& name : names)
+        name.clear();
+}
+
+void RewardPodium::Update(std::uint32_t elapsedMs)
+{
+    if (!env)
+        return;
+    env->AdvanceTime(static_cast<int>(std::min<std::uint32_t>(elapsedMs, 100)));
+    while (env->NeedsStep())
+        env->StepPhysics();
+    env->InterpolateEntities();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// RewardPodium: the 3-D stage of the reward window: the first three cars of the race on the
+// podium's steps, each driver's name floating above his place, seen through the stage's camera.
+// Built from the "stage" child of the window's definition:
+//
+//     stage
+//         camera ( pos ( x 0, y -16, z 6 ), target ( x 0, y 0, z 1.2 ), fov 40 )
+//         mesh
+//             file Stage/Podium/podium.nod
+//             cars ( gold carGold, silver carSilver, bronze carBronze )
+//             drivers ( gold driverGold, silver driverSilver, bronze driverBronze )
+//             raceQueens ( gold1, gold2, silver1, bronze1 )
+//
+//     podium.Load(stageNode);          // at the window's evaluation
+//     podium.PlaceCar(0, carId, parts, count);   // the winner's car onto the gold step
+//     podium.Update(frameMs);           // once a frame while shown
+//
+// Without a render device the locators are still read from the data, but nothing is loaded or
+// drawn. Main thread only.
+
+#include "core/Matrix.h"
+#include "core/RefPtr.h"
+#include "core/Vector.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class AnimationManager;
+class Camera;
+class Car;
+class DataNode;
+class Node;
+class SceneEnv;
+class Staff;
+struct Locator;
+
+class RewardPodium {
+public:
+    static constexpr int kPlaces = 3;          // 0 gold, 1 silver, 2 bronze
+    static constexpr int kQueensPerPlace = 4;  // race queen places by each step
+
+    RewardPodium();
+    ~RewardPodium();
+    RewardPodium(const RewardPodium&) = delete;
+    RewardPodium& operator=(const RewardPodium&) = delete;
+
+    // Which race queen list a stage locator joins: 0 "gold", 1 "silver", 2 "bronze", -1 none.
+    static int QueenPlaceOf(const char* locatorName);
+
+    // The environment, its light, the camera and the stage from "stage"; false (logged) when the
+    // stage cannot be built (then nothing is drawn).
+    bool Load(const DataNode* stage);
+    // A seat's car (its installed parts, one per part type; none: the car's defaults) onto place's
+    // step: "Cannot load car" when it cannot be built, and the place stays empty.
+    void PlaceCar(int place, int carId, const std::uint32_t* parts, int partCount);
+    void SetName(int place, const std::u16string& name);
+    // A staff figure of the catalogue id in type with the motion set, standing at the stage's
+    // locator, holding the prop (a node file) at its propPoint when one is given. Refusals are
+    // logged: "Failed to add staff; staffId=0", "...; missing mesh ConnPoint" (no such locator),
+    // "...; missing staff ConnPoint" (a figure without its "root"); a figure that does not load
+    // is dropped.
+    bool AddStaff(const std::string& locator, const char* type, int id, const char* set, const char* propFile,
+                  const char* propPoint);
+    // The place's driver with the set of motions and the place's prop from the stage's data.
+    bool AddDriver(int place, int driverId);
+    // Where staff motions play (the scene manager's animations; null: they stand still).
+    void SetAnimationManager(AnimationManager* newManager) { manager = newManager; }
+    const std::vector<Staff*>& GetStaff() const { return staff; }
+    // Takes every car and figure off the stage.
+    void Clear();
+    void Update(std::uint32_t elapsedMs);
+
+    SceneEnv* GetEnvironment() const { return env; }
+    Camera* GetCamera() const { return camera; }
+    float GetFov() const { return fov; }
+    Node* GetStageNode() const { return stageNode.Get(); }
+    Car* GetCar(int place) const { return place >= 0 && place < kPlaces ? cars[place] : nullptr; }
+    const Locator* GetCarLocator(int place) const;
+    const Locator* GetDriverLocator(int place) const;
+    const std::vector<std::string>& GetQueenLocatorNames(int place) const { return queenNames[place]; }
+    const std::u16string& GetName(int place) const { return names[place]; }
+    // Where a name stands in the world: two metres above its driver's place; false without one.
+    bool GetTagPoint(int place, Vector3& point) const;
+
+private:
+    SceneEnv* env = nullptr;     // owned
+    Camera* camera = nullptr;    // owned reference
+    float fov = 45.0f;
+    RefPtr<Node> stageNode;
+    Car* cars[kPlaces] = {};     // owned
+    std::string carLocators[kPlaces];
+    std::string driverLocators[kPlaces];
+    std::vector<std::string> queenNames[kPlaces];
+    std::u16string names[kPlaces];
+    std::string animationSets[kPlaces];   // "animId.gold"...
+    std::string propFiles[kPlaces];       // "attachments.gold.file"...
+    std::string propPoints[kPlaces];      // "attachments.gold.cp"...
+    AnimationManager* manager = nullptr;  // not owned
+    std::vector<Staff*> staff;            // owned references
+};

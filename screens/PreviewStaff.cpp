@@ -1,0 +1,78 @@
+// The staff figures of the preview's stage: the hired staff in the garage, one figure in the
+// agency. Apart from PreviewWidget.cpp so the session's records and the car's data never meet in
+// one file.
+
+#include "screens/PreviewWidget.h"
+
+#include "core/Log.h"
+#include "engine/SceneManager.h"
+#include "game/PartRules.h"
+#include "game/Staff.h"
+#include "net/GameSession.h"
+#include "render/Locator.h"
+#include "render/Node.h"
+#include "world/Entity.h"
+#include "world/SceneEnv.h"
+
+#include <cstdio>
+
+void PreviewWidget::RemoveStaff()
+{
+    for (Staff* figure : staffFigures) {
+        Entity* entity = figure->Detach();
+        if (entity && env)
+            env->RemoveEntity(entity);
+        figure->StopAnimation();
+        figure->Release();
+    }
+    staffFigures.clear();
+}
+
+bool PreviewWidget::AddStaffFigure(int staffType, int staffId, const char* set, const char* locatorName)
+{
+    Locator* place = stageNode ? stageNode->FindLocator(locatorName) : nullptr;
+    if (!env || !place)
+        return false;
+    SceneManager* scenes = GetSceneManager();
+    RefPtr<Staff> figure = RefPtr<Staff>::Adopt(new Staff(scenes ? scenes->GetAnimationManager() : nullptr));
+    if (!figure->Load(StaffTypeName(staffType), staffId, set))
+        return false;
+    const Locator* own = figure->FindLocator("root");
+    if (!own) {
+        LogError("Failed to add staff; missing staff ConnPoint");
+        figure->StopAnimation();
+        return false;
+    }
+    figure->AlignToLocator(own, place);
+    Entity* entity = env->CreateEntity(kEntityGroupZero);
+    if (!entity)
+        return false;
+    figure->Attach(entity);
+    figure->AddRef();
+    staffFigures.push_back(figure.Get());
+    return true;
+}
+
+void PreviewWidget::ShowStaff(const char* place)
+{
+    RemoveStaff();
+    const GameSession* session = GetGameSession();
+    if (!session || !place)
+        return;
+    // Each kind fills its own row of places in the order hired.
+    static const char* const kPlaceFormats[3] = {"racing_girl%02d", "driver%02d", "engineer%02d"};
+    int used[3] = {};
+    for (const StaffItem& member : session->GetStaffList()) {
+        if (member.staffType < 0 || member.staffType > 2)
+            continue;
+        char locator[32];
+        std::snprintf(locator, sizeof locator, kPlaceFormats[member.staffType], ++used[member.staffType]);
+        AddStaffFigure(int(member.staffType), int(member.staffId), place, locator);
+    }
+}
+
+void PreviewWidget::ShowStaffMember(int staffType, int staffId, const char* place)
+{
+    RemoveStaff();
+    AddStaffFigure(staffType, staffId, place, "Staff01");
+}

@@ -1,0 +1,268 @@
+// stagegen: the generator of the podium the reward window shows after a race.
+//
+//     stagegen exports <repository root>   # Asset/Stage/Podium/podium.vrt, Asset/Stage/Staff/*
+//
+// The export is committed; run this after changing the generator. It writes the same bytes on
+// every run. Metres, z up; the camera of "rewardWindow.stage" looks from -y.
+//
+// The podium: a floor, three steps (gold in the middle and highest, silver on the left, bronze on
+// the right) and a back wall. Locators: "carGold", "carSilver", "carBronze" (a car's place, its
+// x axis giving the car's heading), "driverGold", "driverSilver", "driverBronze" (where each
+// driver stands), the race queens' places "gold1", "gold2", "silver1", "bronze1" on the floor in
+// front of the steps, and "trophy" (the point a winner's prop hangs from).
+//
+// The staff figure (Asset/Stage/Staff/figure.vrt): a low-poly person of six boxes standing at the
+// origin, facing -y, its meshes skinned to five bones ("hips", "chest", "head", "armR", "armL")
+// whose bind pose and motions are the .vra files beside it: "idle.vra" (breathing, looping) and
+// "wave.vra" (the right arm raised and waved). "hand" on the figure names the bone a prop
+// follows; "trophy.vrt" is such a prop, held at its "grip".
+
+#include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/MathUtil.h"
+#include "core/Matrix.h"
+#include "core/Quaternion.h"
+#include "tools/coursegen/VrtWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ConsoleLog : public LogHandler {
+public:
+    ConsoleLog() : LogHandler(LOG_WARNING) {}
+    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
+};
+
+struct Step {
+    const char* car;
+    const char* driver;
+    float x;        // the step's centre across the podium
+    float height;   // its top
+    float heading;  // the car's x axis about z, radians: the nose turned towards the camera
+};
+
+constexpr float kStepWidth = 5.4f;
+constexpr float kStepDepth = 6.0f;
+const Step kSteps[] = {
+    {"carGold", "driverGold", 0.0f, 0.9f, kPi - 0.35f},
+    {"carSilver", "driverSilver", -kStepWidth - 0.2f, 0.6f, kPi - 0.55f},
+    {"carBronze", "driverBronze", kStepWidth + 0.2f, 0.3f, kPi + 0.15f},
+};
+
+Matrix4 Frame(const Vector3& position, float heading)
+{
+    return Matrix4::Translation(position) * Matrix4::FromAxisAngle(Vector3{0.0f, 0.0f, 1.0f}, heading);
+}
+
+bool WritePodium(const std::string& path)
+{
+    VrtWriter out;
+    const int floor = out.Material("material.stage.floor");
+    const int wall = out.Material("material.stage.wall");
+    const int gold = out.Material("material.stage.podiumGold");
+    const int silver = out.Material("material.stage.podiumSilver");
+    const int bronze = out.Material("material.stage.podiumBronze");
+    const int stepMaterials[3] = {gold, silver, bronze};
+    out.AddBox(floor, Matrix4::Translation(Vector3{0.0f, 0.0f, -0.05f}), Vector3{14.0f, 12.0f, 0.05f});
+    out.AddBox(wall, Matrix4::Translation(Vector3{0.0f, 6.0f, 3.0f}), Vector3{14.0f, 0.2f, 3.0f});
+    for (int i = 0; i < 3; ++i) {
+        const Step& step = kSteps[i];
+        out.AddBox(stepMaterials[i], Matrix4::Translation(Vector3{step.x, 0.0f, step.height * 0.5f}),
+                   Vector3{kStepWidth * 0.5f, kStepDepth * 0.5f, step.height * 0.5f});
+        out.AddLocator(step.car, Frame(Vector3{step.x, 0.4f, step.height}, step.heading));
+        out.AddLocator(step.driver, Frame(Vector3{step.x + 1.6f, -2.4f, step.height}, kPi));
+    }
+    // The race queens stand on the floor before the steps: two by the winner, one by each other.
+    out.AddLocator("gold1", Frame(Vector3{-1.6f, -4.0f, 0.0f}, kPi));
+    out.AddLocator("gold2", Frame(Vector3{1.6f, -4.0f, 0.0f}, kPi));
+    out.AddLocator("silver1", Frame(Vector3{kSteps[1].x, -4.0f, 0.0f}, kPi));
+    out.AddLocator("bronze1", Frame(Vector3{kSteps[2].x, -4.0f, 0.0f}, kPi));
+    out.AddLocator("trophy", Frame(Vector3{0.0f, -2.4f, 2.6f}, 0.0f));
+    out.AddLight(Vector3{-0.4f, 0.5f, -0.77f});
+    return out.Save(path);
+}
+
+// ---- The staff figure ----------------------------------------------------------------------------
+
+struct Bone {
+    const char* name;
+    int parent;
+    Vector3 offset;   // from the parent's pivot (the root's: from the origin)
+};
+const Bone kBones[] = {
+    {"hips", -1, Vector3{0.0f, 0.0f, 0.95f}},
+    {"chest", 0, Vector3{0.0f, 0.0f, 0.5f}},
+    {"head", 1, Vector3{0.0f, 0.0f, 0.05f}},
+    {"armR", 1, Vector3{0.25f, 0.0f, 0.0f}},
+    {"armL", 1, Vector3{-0.25f, 0.0f, 0.0f}},
+};
+constexpr int kBoneCount = 5;
+
+// One box of the figure, all of it on one bone.
+struct Part {
+    int material;
+    int bone;
+    Vector3 min;
+    Vector3 max;
+};
+
+std::string Num(float value)
+{
+    return FormatNumber(value, 4);
+}
+
+std::string Vec(const Vector3& v)
+{
+    return Num(v.x) + " " + Num(v.y) + " " + Num(v.z);
+}
+
+std::string LocatorText(const char* name, const Vector3& at, const char* attribute)
+{
+    std::string text = std::string(name) + "\n1 0 0 0\n0 1 0 0\n0 0 1 0\n" + Vec(at) + " 1\n";
+    text += "1 0 0 0\n0 1 0 0\n0 0 1 0\n" + Vec(Vector3{-at.x, -at.y, -at.z}) + " 1\n";
+    text += attribute ? std::string("1\n") + attribute + "\n" : std::string("0\n");
+    return text;
+}
+
+// The faces of a box, each with its own four vertices so that the normals stay flat.
+void BoxMesh(const Part& part, std::string& text, bool skinned)
+{
+    const Vector3& a = part.min;
+    const Vector3& b = part.max;
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const Vector3 corners[6][4] = {
+        {{b.x, a.y, a.z}, {b.x, b.y, a.z}, {b.x, b.y, b.z}, {b.x, a.y, b.z}},
+        {{a.x, b.y, a.z}, {a.x, a.y, a.z}, {a.x, a.y, b.z}, {a.x, b.y, b.z}},
+        {{b.x, b.y, a.z}, {a.x, b.y, a.z}, {a.x, b.y, b.z}, {b.x, b.y, b.z}},
+        {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, a.y, b.z}, {a.x, a.y, b.z}},
+        {{a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}},
+        {{a.x, b.y, a.z}, {b.x, b.y, a.z}, {b.x, a.y, a.z}, {a.x, a.y, a.z}},
+    };
+    text += std::to_string(part.material) + "\n24\n";
+    for (const auto& face : corners)
+        for (const Vector3& corner : face)
+            text += Vec(corner) + "\n";
+    for (const Vector3& normal : normals)
+        for (int i = 0; i < 4; ++i)
+            text += Vec(normal) + "\n";
+    text += "0 ; texture sets\n";
+    if (skinned) {
+        text += "1 ; influences per vertex\n";
+        for (int i = 0; i < 24; ++i)
+            text += "1\n" + std::to_string(part.bone) + " 1\n";
+    }
+    text += "12\n";
+    for (int f = 0; f < 6; ++f) {
+        const int o = f * 4;
+        text += std::to_string(o) + " " + std::to_string(o + 1) + " " + std::to_string(o + 2) + "\n";
+        text += std::to_string(o) + " " + std::to_string(o + 2) + " " + std::to_string(o + 3) + "\n";
+    }
+}
+
+std::string FigureText()
+{
+    const Part parts[] = {
+        {0, 0, Vector3{-0.17f, -0.1f, 0.0f}, Vector3{0.17f, 0.1f, 0.95f}},      // legs
+        {1, 1, Vector3{-0.2f, -0.12f, 0.95f}, Vector3{0.2f, 0.12f, 1.5f}},      // body
+        {2, 2, Vector3{-0.11f, -0.11f, 1.52f}, Vector3{0.11f, 0.11f, 1.78f}},   // head
+        {1, 3, Vector3{0.21f, -0.05f, 0.9f}, Vector3{0.31f, 0.05f, 1.47f}},     // right arm
+        {1, 4, Vector3{-0.31f, -0.05f, 0.9f}, Vector3{-0.21f, 0.05f, 1.47f}},   // left arm
+    };
+    std::string text = "3 ; version\n1 ; skinned\n3 ; materials\n";
+    text += "1\nmaterial.stage.staffTrousers\n1\nmaterial.stage.staffSuit\n1\nmaterial.stage.staffSkin\n";
+    text += "2 ; locators\n";
+    // "root": the figure's own place, which goes onto the stage's locator.
+    text += LocatorText("root", Vector3{0.0f, 0.0f, 0.0f}, nullptr);
+    text += LocatorText("hand", Vector3{0.26f, 0.0f, 0.9f}, "armR");
+    text += std::to_string(std::size(parts)) + " ; meshes\n";
+    for (const Part& part : parts)
+        BoxMesh(part, text, true);
+    text += "0 ; sub nodes\n0 ; lights\n0 ; physics\n";
+    return text;
+}
+
+// A motion: key times (seconds) and, per key, each bone's rotation (x y z w).
+struct Motion {
+    std::vector<float> times;
+    std::vector<std::vector<Quaternion>> rotations;   // [key][bone]
+};
+
+std::string MotionText(const Motion& motion)
+{
+    std::string text = "2 ; version\n1 ; bone animation\n" + std::to_string(kBoneCount) + " ; bones\n";
+    for (const Bone& bone : kBones) {
+        text += std::string(bone.name) + "\n" + std::to_string(bone.parent) + "\n0 0 0 1\n" + Vec(bone.offset) +
+                "\n0 0 0 1\n0 0 0 1\n";
+    }
+    text += std::to_string(motion.times.size()) + " 0 " + Num(motion.times.back()) + " ; keys, start, end\n";
+    for (std::size_t k = 0; k < motion.times.size(); ++k) {
+        text += Num(motion.times[k]) + "\n";
+        for (int b = 0; b < kBoneCount; ++b) {
+            const Quaternion& q = motion.rotations[k][std::size_t(b)];
+            text += Num(q.x) + " " + Num(q.y) + " " + Num(q.z) + " " + Num(q.w) + "\n" + Vec(kBones[b].offset) + "\n";
+        }
+    }
+    return text;
+}
+
+std::vector<Quaternion> Pose(float chestTilt, float rightArm)
+{
+    std::vector<Quaternion> pose(kBoneCount, Quaternion());
+    pose[1] = Quaternion::FromAxisAngle(Vector3{1.0f, 0.0f, 0.0f}, chestTilt);
+    pose[3] = Quaternion::FromAxisAngle(Vector3{0.0f, 1.0f, 0.0f}, rightArm);
+    return pose;
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    FILE* file = std::fopen((path + ".tmp").c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed && std::rename((path + ".tmp").c_str(), path.c_str()) == 0;
+}
+
+bool WriteStaff(const std::string& folder)
+{
+    Motion idle;
+    idle.times = {0.0f, 1.2f, 2.4f};
+    idle.rotations = {Pose(0.0f, 0.0f), Pose(0.06f, 0.0f), Pose(0.0f, 0.0f)};
+    Motion wave;
+    const float raised = -2.6f;   // the arm up and out to the right
+    wave.times = {0.0f, 0.4f, 0.7f, 1.0f, 1.3f, 1.8f};
+    wave.rotations = {Pose(0.0f, 0.0f),    Pose(0.0f, raised),        Pose(0.0f, raised + 0.5f),
+                      Pose(0.0f, raised), Pose(0.0f, raised + 0.5f), Pose(0.0f, 0.0f)};
+    // The prop: a cup on a stem, held at its "grip".
+    VrtWriter trophy;
+    const int gold = trophy.Material("material.stage.podiumGold");
+    trophy.AddBox(gold, Matrix4::Translation(Vector3{0.0f, 0.0f, 0.04f}), Vector3{0.06f, 0.06f, 0.04f});
+    trophy.AddBox(gold, Matrix4::Translation(Vector3{0.0f, 0.0f, 0.16f}), Vector3{0.015f, 0.015f, 0.08f});
+    trophy.AddBox(gold, Matrix4::Translation(Vector3{0.0f, 0.0f, 0.32f}), Vector3{0.09f, 0.09f, 0.08f});
+    trophy.AddLocator("grip", Matrix4::Translation(Vector3{0.0f, 0.0f, 0.12f}));
+    return WriteText(folder + "/figure.vrt", FigureText()) && WriteText(folder + "/idle.vra", MotionText(idle)) &&
+           WriteText(folder + "/wave.vra", MotionText(wave)) && trophy.Save(folder + "/trophy.vrt");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || std::strcmp(argv[1], "exports") != 0) {
+        std::fprintf(stderr, "usage: stagegen exports <repository root>\n");
+        return 2;
+    }
+    AddLogHandler(new ConsoleLog());
+    const std::string root = argv[2];
+    const std::string folder = root + "/Asset/Stage/Podium";
+    const std::string staff = root + "/Asset/Stage/Staff";
+    const bool ok = MakeDirectory(folder.c_str()) && WritePodium(folder + "/podium.vrt") &&
+                    MakeDirectory(staff.c_str()) && WriteStaff(staff);
+    RemoveLogHandlers();
+    return ok ? 0 : 1;
+}
