@@ -101,6 +101,7 @@ bool JumpContest::OnResult(const JumpOutcome& result)
     racer->collision = result.collision;
     racer->distance = result.distance;
     racer->pastJumpGate = false;
+    racer->hasResult = true;
     UpdateRanking();
     resultReceived = true;
     turnOver = true;
@@ -173,7 +174,10 @@ void JumpContest::UpdateRanking()
             return a.maxPower < b.maxPower;
         return a.slot < b.slot;
     });
-    for (std::size_t p = 0; p < next.size(); ++p)
-        racers[std::size_t(next[p])].rank = int(p);
+    for (std::size_t p = 0; p < next.size(); ++p) {
+        Jumper& racer = racers[std::size_t(next[p])];
+        racer.improved = racer.rank > int(p);
+        racer.rank = int(p);
+    }
     order = std::move(next);
 }

@@ -39,7 +39,9 @@ struct Jumper {
     bool collision = false;
     bool expired = false;
     bool pastJumpGate = false;      // passed the jump gate and not yet measured
+    bool hasResult = false;         // the server's result for this racer arrived
     int rank = -1;
+    bool improved = false;          // the last ranking moved it up
 };
 
 // The jump gate's plane: a point on it and its normal along the course.

@@ -620,6 +620,9 @@ public:
     // listener hears it (in time attack also as the best-run time) and the offline rules
     // (net/OfflineRules.h) record it.
     void ReportLap(int lap, std::uint32_t time);
+    // A jump of the local player (nothing for an observer): online to the server (1166), which
+    // sends it back to every seat; offline the listener hears the result at once.
+    void ReportJump(const JumpResult& jump);
     // The race's finishing order (count seats): online the result goes to the server (not from
     // an observer); offline the offline rules work out the results.
     void EndRace(int count, const int* seats, int driftScore, const Price& basePrice);

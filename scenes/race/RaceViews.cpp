@@ -2,6 +2,7 @@
 // the cars' shadows and skid marks, and the camera's keys and mouse.
 
 #include "scenes/race/RacingScene.h"
+#include "ui/KeyMessage.h"
 
 #include "core/Clock.h"
 #include "core/DataRoot.h"
@@ -293,6 +294,11 @@ bool RacingScene::OnMouse(const InputEvent& event)
 
 bool RacingScene::OnKey(const KeyMessage& message)
 {
+    // The developer's windows.
+    if (message.message == kWmKeyDown && message.wParam == std::uintptr_t(kVkF11)) {
+        ToggleDebugWindows();
+        return true;
+    }
     if (racingCamera && racingCamera->HandleKey(message))
         return true;
     return ClientScene::OnKey(message);
