@@ -63,6 +63,13 @@ public:
     // The racers in racer order; localSlot -1 for an observer.
     void Setup(std::vector<Jumper> racers, int localSlot, std::int32_t expireMs, const JumpPlane& plane);
 
+    // Offline this client drives every car (the computer's too): it then measures whoever jumps,
+    // not only the local player.
+    void SetMeasuresEveryone(bool on) { measuresEveryone = on; }
+    // The racer whose jump this client measures and reports: the local player, or offline the
+    // current jumper.
+    int Measured() const { return measuresEveryone ? CurrentSlot() : localSlot; }
+
     // The gate logic: a racer passed the jump gate.
     void OnJumpGate(int slot);
     // The local player's landing after the jump gate: the farthest of the touching wheels past
@@ -108,5 +115,6 @@ private:
     bool resultReceived = false;
     bool turnOver = false;
     bool finished = false;
+    bool measuresEveryone = false;
     JumpPlane plane;
 };

@@ -207,6 +207,7 @@ bool RaceRun::Start(RaceRunSetup setup)
             ShowJumper(jumper.slot, i == 0);
         }
         jumps.Setup(std::move(jumpers), localSlot, setup.jumpExpireMs, plane);
+        jumps.SetMeasuresEveryone(setup.jumpMeasuresEveryone);
         RankJumpers();
     }
     return true;
@@ -241,6 +242,20 @@ void RaceRun::StartJumpers()
         const bool done = jumper && jumper->hasResult;
         world.GetController(i)->SetControlMode(world.GetSlot(i) == current ? kControlRacing
                                                : done ? kControlFinished : kControlHeld);
+    }
+}
+
+void RaceRun::HoldNextJumper()
+{
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        if (world.GetSlot(i) != jumps.CurrentSlot())
+            continue;
+        CarController* controller = world.GetController(i);
+        controller->SetControlMode(kControlHeld);
+        // A computer's driver finds its place on its line afresh: it waited on the start gate,
+        // where the line also comes back.
+        if (auto* ai = dynamic_cast<AiController*>(controller))
+            ai->SetActive(true);
     }
 }
 
@@ -333,9 +348,7 @@ JumpTurn RaceRun::NextJumper(std::int32_t frameMs)
         raceStart = -1;
         jumpTimeLeft = 0;
         StartJumpers();
-        for (int i = 0; i < world.GetCarCount(); ++i)
-            if (world.GetSlot(i) == jumps.CurrentSlot())
-                world.GetController(i)->SetControlMode(kControlHeld);
+        HoldNextJumper();
     } else if (turn == JumpTurn::Finished) {
         if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
             local->SetControlMode(kControlFinished);
@@ -353,9 +366,7 @@ JumpTurn RaceRun::OnJumperLeft(int slot)
         started = false;
         raceStart = -1;
         StartJumpers();
-        for (int i = 0; i < world.GetCarCount(); ++i)
-            if (world.GetSlot(i) == jumps.CurrentSlot())
-                world.GetController(i)->SetControlMode(kControlHeld);
+        HoldNextJumper();
     } else if (turn == JumpTurn::Finished) {
         if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
             local->SetControlMode(kControlFinished);
@@ -431,7 +442,7 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         if (jumpMode) {
             // The gates only tell when the jump gate is passed; the local jumper is measured.
             progress.TrackProgress(*racer, std::int32_t(timeMs));
-            if (racer->slot == localSlot && car)
+            if (racer->slot == jumps.Measured() && car)
                 MeasureJump(*car);
         } else if (raceMode || timeAttack) {
             progress.TrackProgress(*racer, std::int32_t(timeMs));

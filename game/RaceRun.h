@@ -64,6 +64,7 @@ struct RaceRunSetup {
     int jumpStartGate = 0;
     int jumpGate = 0;
     std::int32_t jumpExpireMs = 8000;
+    bool jumpMeasuresEveryone = false;   // offline: this client reports every jumper's result
 };
 
 class RaceRun : public RaceStepHooks, public RaceProgressEvents, private RaceModeEvents {
@@ -200,6 +201,7 @@ private:
     // others hidden, silent and held.
     void ShowJumper(int slot, bool on);
     void StartJumpers();
+    void HoldNextJumper();
     void MeasureJump(Car& car);
     void RankJumpers();
     // RaceModeEvents: the contacts pass through here (a jump ends at its first contact past the

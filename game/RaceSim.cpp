@@ -163,6 +163,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.jumpStartGate = setup.jumpStartGate;
     runSetup.jumpGate = setup.jumpGate;
     runSetup.jumpExpireMs = setup.jumpExpireMs;
+    runSetup.jumpMeasuresEveryone = setup.jumpMeasuresEveryone;
     courseId = setup.courseId;
     myBestPath = setup.myBestPath;
     viewSlot = setup.viewSlot;

@@ -73,6 +73,7 @@ struct RaceSimSetup {
     int jumpStartGate = 0;
     int jumpGate = 0;
     std::int32_t jumpExpireMs = 8000;
+    bool jumpMeasuresEveryone = false;   // offline: every jumper's result is this client's to report
 };
 
 // What the head-up display reads of a racer's car each frame (its drawn state).

@@ -2854,8 +2854,7 @@ client
             upY 0
             upZ 1
         # Starts an offline race against AI cars on the first course ("quickRace"), or a time
-        # attack there alone against the ghost of the best lap ("timeAttack"), or a jump contest
-        # against AI cars on the jump course ("jumpContest").
+        # attack there alone against the ghost of the best lap ("timeAttack").
         window
             id quickRaceWin
             popup modeless
@@ -2863,7 +2862,7 @@ client
                 x 680
                 y 468
                 width 160
-                height 116
+                height 80
             background
                 tiledImage
                     ref windowFrame
@@ -2895,20 +2894,6 @@ client
                 text "${str_time_attack}"
                 noSound
                 action ( timeAttack )
-            button
-                id jumpContestBtn
-                bounds
-                    x 8
-                    y 78
-                    width 144
-                    height 32
-                buttonDef
-                    normal btnN
-                    over btnO
-                    pushed btnP
-                text "${str_jump_contest}"
-                noSound
-                action ( jumpContest )
         # The lobby: the channel list, and the race room it leads to (until the garage opens them).
         window
             id lobbyOpenWin
@@ -2946,6 +2931,21 @@ client
                 text "${str_replay}"
                 noSound
                 action ( playLastReplay )
+        # A jump contest against AI cars on the jump course ("jumpContest").
+        window
+            id jumpContestWin
+            popup modeless
+            bounds ( x 680, y 292, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id jumpContestBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_jump_contest}"
+                noSound
+                action ( jumpContest )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).

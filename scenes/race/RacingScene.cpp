@@ -211,6 +211,8 @@ bool RacingScene::BuildRace()
         setup.jumpStartGate = course->GetJumpStart();
         setup.jumpGate = course->GetJump();
         setup.jumpExpireMs = course->GetJumpExpire();
+        // Offline the computer's jumps are measured here too (no other client reports them).
+        setup.jumpMeasuresEveryone = session->IsOffline();
     }
     timeAttack = gameMode == int(GameSession::kTimeAttackMode);
     if (timeAttack) {

@@ -339,7 +339,7 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         float x = 0.0f;
         float y = 0.0f;
         const char* button = options.jump ? "jumpContestBtn" : options.timeAttack ? "timeAttackBtn" : "quickRaceBtn";
-        if (!WidgetCentre(manager, "quickRaceWin", options.height, x, y, button)) {
+        if (!WidgetCentre(manager, options.jump ? "jumpContestWin" : "quickRaceWin", options.height, x, y, button)) {
             LogError("race_demo: the debug scene has no quick race window");
         } else {
             std::printf("race_demo: pressing \"%s\" at %.0f,%.0f\n", button, x, y);
