@@ -445,7 +445,7 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                         WindowWidget* table = windows->FindWindow("debug3Win");
                         auto* list = table ? dynamic_cast<ListWidget*>(table->FindWidget("debugList")) : nullptr;
                         std::printf("race_demo: debug windows open=%d statistics rows=%d\n",
-                                    int(table && windows->IsWindowOpen(table)), list ? list->GetRowCount() : -1);
+                                    int(table && table->IsVisible()), list ? list->GetRowCount() : -1);
                         WritePicture(device, manager, options.pictures + "_debug.png");
                         PressKey(manager, kVkF11, 0);
                     }
