@@ -180,6 +180,23 @@ jumpField
         start 0
         jump 3
         expire 8000
+    # The tour before the start: over the landing field towards the ramp, then down behind the
+    # start gate.
+    openingCamera
+        sequence
+            fps 30
+            key
+                frame 0
+                x 30
+                y 200
+                z 14
+                target grid1
+            key
+                frame 120
+                x 8
+                y -25
+                z 5
+                target grid1
 # The order in which a room's owner steps through the courses (a name is a course's section);
 # only courses whose folders are built belong here.
 Circuit
