@@ -416,6 +416,21 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 lapShown = lap;
                 if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))
                     WritePicture(device, manager, options.pictures + "_lap" + std::to_string(lap) + ".png");
+                // The ghost drives behind: seen from above as well, with where it is.
+                if (options.timeAttack && lapTime == 10000 && lap == 2 && race->GetRacingCamera()) {
+                    RacingCamera* camera = race->GetRacingCamera();
+                    const int kept = camera->GetMode();
+                    camera->SetMode(kCameraHelicopter);
+                    manager.Update(now += std::uint32_t(options.frameMs));
+                    Vector3 ghost;
+                    const bool shown = race->GetRace().GetGhostPose(ghost);
+                    Vector3 own, forward, velocity;
+                    race->GetRace().GetCarPose(0, own, forward, velocity);
+                    std::printf("race_demo: ghost %s %.0f m from the car\n", shown ? "shown" : "not shown",
+                                shown ? double(Vector3::Distance(ghost, own)) : 0.0);
+                    WritePicture(device, manager, options.pictures + "_lap2_above.png");
+                    camera->SetMode(kept);
+                }
                 // The time attack is left from its menu after the third lap's picture.
                 if (options.timeAttack && lapTime == 10000 && lap == 3) {
                     std::printf("race_demo: leaving the time attack\n");
