@@ -13,7 +13,7 @@
 #include "game/RacingCamera.h"
 #include "scenes/GameScenes.h"
 #include "scenes/debug/DataEditorWindow.h"
-#include "scenes/debug/DebugWindow.h"
+#include "scenes/hud/DebugWindow.h"
 #include "scenes/hud/HudWindows.h"
 #include "scenes/race/RaceWindows.h"
 #include "scenes/replay/ReplayWindows.h"

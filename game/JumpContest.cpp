@@ -48,7 +48,8 @@ void JumpContest::OnJumpGate(int slot)
 
 bool JumpContest::MeasureLanding(const Vector3* wheels, const bool* touching, int count, JumpOutcome& out)
 {
-    Jumper* racer = FindMutable(localSlot);
+    const int measured = Measured();
+    Jumper* racer = FindMutable(measured);
     if (!racer || !racer->pastJumpGate)
         return false;
     float d = 0.0f;
@@ -58,13 +59,13 @@ bool JumpContest::MeasureLanding(const Vector3* wheels, const bool* touching, in
     if (d <= 0.0f)
         return false;
     racer->pastJumpGate = false;
-    out = JumpOutcome{localSlot, false, false, d};
+    out = JumpOutcome{measured, false, false, d};
     return true;
 }
 
 bool JumpContest::CheckContact(int slot, const Vector3& at, JumpOutcome& out)
 {
-    if (slot < 0 || slot != localSlot)
+    if (slot < 0 || slot != Measured())
         return false;
     Jumper* racer = FindMutable(slot);
     if (!racer || !racer->pastJumpGate)
@@ -78,13 +79,14 @@ std::int32_t JumpContest::CheckExpiry(std::int32_t elapsedMs, JumpOutcome& out, 
 {
     expiredNow = false;
     const std::int32_t left = std::max(expireMs - elapsedMs, 0);
-    if (resultReceived || CurrentSlot() != localSlot || localSlot < 0)
+    const int measured = Measured();
+    if (resultReceived || CurrentSlot() != measured || measured < 0)
         return left;
-    Jumper* racer = FindMutable(localSlot);
+    Jumper* racer = FindMutable(measured);
     if (racer && !racer->expired && elapsedMs >= expireMs) {
         racer->expired = true;
         racer->pastJumpGate = false;
-        out = JumpOutcome{localSlot, true, false, kJumpExpiredDistance};
+        out = JumpOutcome{measured, true, false, kJumpExpiredDistance};
         expiredNow = true;
     }
     return left;
@@ -101,6 +103,7 @@ bool JumpContest::OnResult(const JumpOutcome& result)
     racer->collision = result.collision;
     racer->distance = result.distance;
     racer->pastJumpGate = false;
+    racer->hasResult = true;
     UpdateRanking();
     resultReceived = true;
     turnOver = true;
@@ -173,7 +176,10 @@ void JumpContest::UpdateRanking()
             return a.maxPower < b.maxPower;
         return a.slot < b.slot;
     });
-    for (std::size_t p = 0; p < next.size(); ++p)
-        racers[std::size_t(next[p])].rank = int(p);
+    for (std::size_t p = 0; p < next.size(); ++p) {
+        Jumper& racer = racers[std::size_t(next[p])];
+        racer.improved = racer.rank > int(p);
+        racer.rank = int(p);
+    }
     order = std::move(next);
 }

@@ -39,7 +39,9 @@ struct Jumper {
     bool collision = false;
     bool expired = false;
     bool pastJumpGate = false;      // passed the jump gate and not yet measured
+    bool hasResult = false;         // the server's result for this racer arrived
     int rank = -1;
+    bool improved = false;          // the last ranking moved it up
 };
 
 // The jump gate's plane: a point on it and its normal along the course.
@@ -60,6 +62,13 @@ class JumpContest {
 public:
     // The racers in racer order; localSlot -1 for an observer.
     void Setup(std::vector<Jumper> racers, int localSlot, std::int32_t expireMs, const JumpPlane& plane);
+
+    // Offline this client drives every car (the computer's too): it then measures whoever jumps,
+    // not only the local player.
+    void SetMeasuresEveryone(bool on) { measuresEveryone = on; }
+    // The racer whose jump this client measures and reports: the local player, or offline the
+    // current jumper.
+    int Measured() const { return measuresEveryone ? CurrentSlot() : localSlot; }
 
     // The gate logic: a racer passed the jump gate.
     void OnJumpGate(int slot);
@@ -106,5 +115,6 @@ private:
     bool resultReceived = false;
     bool turnOver = false;
     bool finished = false;
+    bool measuresEveryone = false;
     JumpPlane plane;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool SetupOfflineRace(int gameMode, bool opponents)
+bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCourse)
 {
     GameSession* session = GetGameSession();
     if (!session) {
@@ -53,11 +53,11 @@ bool SetupOfflineRace(int gameMode, bool opponents)
     if (opponents && session->GetAiCount() == 0)
         session->SetAiCount(kQuickRaceDefaultOpponents);
     session->UserJoinedCh(1, 0, seat);
-    session->Room().SetCourse(kQuickRaceCourse, 0, session->ComputeLapCount(kQuickRaceCourse, 0, 0));
+    session->Room().SetCourse(courseId, 0, session->ComputeLapCount(courseId, 0, 0));
     if (opponents)
         SeatAiOpponents();
     LogInfo("QuickRace: mode=%d car=%u opponents=%u course=%d laps=%u", gameMode, seat.carId,
-            opponents ? session->GetAiCount() : 0u, kQuickRaceCourse, session->GetLapCount());
+            opponents ? session->GetAiCount() : 0u, courseId, session->GetLapCount());
     return true;
 }
 
@@ -75,4 +75,9 @@ bool SetupTimeAttack()
     // The player's own best lap is the ghost.
     GetGameSession()->SetTestDriveStatus(1);
     return true;
+}
+
+bool SetupJumpContest()
+{
+    return SetupOfflineRace(kQuickRaceMode, true, kJumpContestCourse);
 }

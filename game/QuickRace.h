@@ -14,9 +14,12 @@ constexpr int kQuickRaceMode = 3;
 constexpr int kQuickRaceDefaultOpponents = 3;   // when the session names none
 
 constexpr int kTimeAttackMode = 2;
+constexpr int kJumpContestCourse = 4;   // "course.jumpField"
 
 // False (logged) without a session or without any car in the catalogue.
 bool SetupQuickRace();
 // The same seat on the same course alone, as a time attack (game mode 2) against the player's
 // own best lap as the ghost.
 bool SetupTimeAttack();
+// The same seat and the AI opponents on the jump course: a jump contest, one car at a time.
+bool SetupJumpContest();

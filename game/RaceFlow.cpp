@@ -193,3 +193,22 @@ void RaceFlow::OnRaceEnding()
     if (host)
         host->OnResults();
 }
+
+void RaceFlow::BeginJumpTurnOver()
+{
+    if (state != kRaceRacing) {
+        LogError("bad state for a jump's turn change; state=%d", int(state));
+        return;
+    }
+    state = kRaceJumpTurnOver;
+}
+
+void RaceFlow::OnJumpsOver()
+{
+    if (state != kRaceJumpTurnOver && state != kRaceRacing && state != kRaceCountdown)
+        return;
+    state = kRaceRacing;
+    OnLocalFinished(host ? host->GetSimulatedTime() : 0);
+    if (!online)
+        OnEndRace();
+}

@@ -100,6 +100,12 @@ public:
     // A time attack is left: its files go up, and the session's answer leaves the room. Without
     // an answer in kRaceTransferOutMs the flow gives up (logged) and asks the host to leave.
     void BeginTransferOut();
+    // A jump contest: after a jump's result the turn passes (Racing to JumpTurnOver, logged and
+    // ignored in any other state); the host then counts the turn down and starts the next
+    // jumper's countdown, or ends the contest with OnJumpsOver.
+    void BeginJumpTurnOver();
+    // The last jump is over: Finished now (offline the race ends at once).
+    void OnJumpsOver();
     // While the player types a name for the replay the results stay: their time starts again.
     void HoldResults();
     // The player continued from the results: on to the garage now.

@@ -137,6 +137,8 @@ void RaceProgress::TrackProgress(RacerProgress& racer, std::int32_t t)
     const bool viewed = racer.slot == viewSlot;
     for (Trackpoint* gate : passed) {
         LogInfo("Car[%d]: Passed trackpoint #%d", racer.slot, gate->index);
+        if (events)
+            events->OnGatePassed(racer.slot, gate->index);
         bool signDue = viewed && gate->sign != kSignNone;
         if (gate->checkpoint != -1) {
             ++racer.checkpoints;

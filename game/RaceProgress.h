@@ -73,6 +73,8 @@ public:
     virtual void OnLapLabel(int /*lap*/) {}
     // The local player began the last lap ("finalLapWin").
     virtual void OnFinalLap() {}
+    // A racer passed a gate (its index in the gate set).
+    virtual void OnGatePassed(int /*slot*/, int /*gate*/) {}
     // The local player completed a lap: the session hears it and answers with OnLapUpdate.
     virtual void OnReportLap(int /*lap*/, std::int32_t /*lapMs*/) {}
     // A racer's lap was counted (the last-lap label for the viewed racer).

@@ -14,6 +14,7 @@
 #include "game/AiOpponents.h"
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
+#include "render/Node.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
@@ -99,6 +100,12 @@ bool RaceRun::Start(RaceRunSetup setup)
     contacts.Clear();
     localUser = setup.localUser;
     attack = TimeAttack();
+    jumpMode = setup.jumpMode;
+    jumpGate = setup.jumpGate;
+    localJumps.clear();
+    jumpTimeLeft = setup.jumpExpireMs;
+    if (jumpMode)
+        setup.course.startGate = setup.jumpStartGate;
     std::vector<int> slots;
     std::vector<int> teams;
     std::vector<float> torque;
@@ -175,6 +182,34 @@ bool RaceRun::Start(RaceRunSetup setup)
     positions.assign(std::size_t(world.GetCarCount()), Vector3{});
     velocities.assign(std::size_t(world.GetCarCount()), Vector3{});
     (void)torque;
+    if (jumpMode) {
+        // Every car waits on the start gate as a ghost; the first in racer order jumps first.
+        std::vector<Jumper> jumpers;
+        JumpPlane plane;
+        const TrackpointSet* set = world.GetTrack() ? &world.GetTrack()->GetTrackpoints(false) : nullptr;
+        if (set && jumpGate >= 0 && jumpGate < set->GetCount()) {
+            const Trackpoint* gate = set->GetGate(jumpGate);
+            plane.point = gate->position;
+            plane.normal = gate->direction;
+        } else {
+            LogError("RaceRun: the jump gate is not a gate of the course; gate=%d", jumpGate);
+        }
+        for (int i = 0; i < world.GetCarCount(); ++i) {
+            Jumper jumper;
+            jumper.slot = world.GetSlot(i);
+            if (Car* car = world.GetCar(i)) {
+                if (car->GetParams())
+                    jumper.maxPower = car->GetParams()->GetMaxPower(nullptr);
+                if (Entity* entity = car->GetEntity())
+                    entity->SetCollisionGroup(kGhostCollisionGroup);
+            }
+            jumpers.push_back(jumper);
+            ShowJumper(jumper.slot, i == 0);
+        }
+        jumps.Setup(std::move(jumpers), localSlot, setup.jumpExpireMs, plane);
+        jumps.SetMeasuresEveryone(setup.jumpMeasuresEveryone);
+        RankJumpers();
+    }
     return true;
 }
 
@@ -191,8 +226,153 @@ void RaceRun::StartRacers(std::int32_t t)
     booster.OnCountdownEnd();
     if (timeAttack)
         attack.StartLap();
+    if (jumpMode) {
+        StartJumpers();
+        return;
+    }
     for (int i = 0; i < world.GetCarCount(); ++i)
         world.GetController(i)->SetControlMode(kControlRacing);
+}
+
+void RaceRun::StartJumpers()
+{
+    const int current = jumps.CurrentSlot();
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        const Jumper* jumper = jumps.Find(world.GetSlot(i));
+        const bool done = jumper && jumper->hasResult;
+        world.GetController(i)->SetControlMode(world.GetSlot(i) == current ? kControlRacing
+                                               : done ? kControlFinished : kControlHeld);
+    }
+}
+
+void RaceRun::HoldNextJumper()
+{
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        if (world.GetSlot(i) != jumps.CurrentSlot())
+            continue;
+        CarController* controller = world.GetController(i);
+        controller->SetControlMode(kControlHeld);
+        // A computer's driver finds its place on its line afresh: it waited on the start gate,
+        // where the line also comes back.
+        if (auto* ai = dynamic_cast<AiController*>(controller))
+            ai->SetActive(true);
+    }
+}
+
+void RaceRun::ShowJumper(int slot, bool on)
+{
+    Car* car = world.GetCar(world.IndexOfSlot(slot));
+    if (!car)
+        return;
+    car->SetSoundEnabled(on);
+    if (Node* node = car->GetEntityNode())
+        node->SetVisible(on);
+    else if (Node* root = car->GetRootNode())
+        root->SetVisible(on);
+}
+
+void RaceRun::OnGatePassed(int slot, int gate)
+{
+    if (jumpMode && gate == jumpGate)
+        jumps.OnJumpGate(slot);
+}
+
+void RaceRun::MeasureJump(Car& car)
+{
+    const ClientSimulator* simulator = car.GetSimulator();
+    if (!simulator)
+        return;
+    Vector3 wheels[4];
+    bool touching[4] = {};
+    for (int w = 0; w < 4; ++w) {
+        const WheelState& wheel = simulator->GetWheelState(w);
+        wheels[w] = wheel.contactPoint;
+        touching[w] = wheel.inContact != 0;
+    }
+    JumpOutcome outcome;
+    if (jumps.MeasureLanding(wheels, touching, 4, outcome))
+        localJumps.push_back(outcome);
+}
+
+void RaceRun::OnCarContact(int slot, const Vector3& at)
+{
+    JumpOutcome outcome;
+    if (jumpMode && jumps.CheckContact(slot, at, outcome))
+        localJumps.push_back(outcome);
+    if (contactOwner)
+        contactOwner->OnCarContact(slot, at);
+}
+
+bool RaceRun::TakeLocalJump(JumpOutcome& out)
+{
+    if (localJumps.empty())
+        return false;
+    out = localJumps.front();
+    localJumps.erase(localJumps.begin());
+    return true;
+}
+
+bool RaceRun::ApplyJumpResult(const JumpOutcome& result)
+{
+    if (!jumpMode)
+        return false;
+    if (!jumps.OnResult(result))
+        return false;
+    // The jumper stops where it is.
+    if (CarController* controller = world.GetController(world.IndexOfSlot(result.slot)))
+        controller->SetControlMode(kControlFinished);
+    RankJumpers();
+    return true;
+}
+
+void RaceRun::RankJumpers()
+{
+    // The standings show the jump ranking.
+    for (const Jumper& jumper : jumps.Jumpers()) {
+        if (RacerProgress* racer = progress.Find(jumper.slot))
+            racer->rank = jumper.rank;
+        if (owner)
+            owner->OnRank(jumper.slot, jumper.rank, jumper.improved);
+    }
+}
+
+JumpTurn RaceRun::NextJumper(std::int32_t frameMs)
+{
+    const int before = jumps.CurrentSlot();
+    const JumpTurn turn = jumps.NextJumper(frameMs);
+    if (turn == JumpTurn::Next) {
+        ShowJumper(before, false);
+        ShowJumper(jumps.CurrentSlot(), true);
+        // The next jumper waits for its own start signal.
+        started = false;
+        raceStart = -1;
+        jumpTimeLeft = 0;
+        StartJumpers();
+        HoldNextJumper();
+    } else if (turn == JumpTurn::Finished) {
+        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
+            local->SetControlMode(kControlFinished);
+    }
+    return turn;
+}
+
+JumpTurn RaceRun::OnJumperLeft(int slot)
+{
+    const int before = jumps.CurrentSlot();
+    const JumpTurn turn = jumps.OnJumperLeft(slot);
+    RankJumpers();
+    if (turn == JumpTurn::Next) {
+        ShowJumper(jumps.CurrentSlot(), true);
+        started = false;
+        raceStart = -1;
+        StartJumpers();
+        HoldNextJumper();
+    } else if (turn == JumpTurn::Finished) {
+        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
+            local->SetControlMode(kControlFinished);
+    }
+    (void)before;
+    return turn;
 }
 
 int RaceRun::Simulate(int frameMs)
@@ -208,6 +388,17 @@ int RaceRun::Simulate(int frameMs)
         autopilotDue = false;
         SetAutopilot();
     }
+    if (jumpMode) {
+        // The current jump's expiry (only the local jumper reports it).
+        if (started && raceStart >= 0) {
+            JumpOutcome outcome;
+            bool expiredNow = false;
+            jumpTimeLeft = jumps.CheckExpiry(GetSimulatedTime() - raceStart, outcome, expiredNow);
+            if (expiredNow)
+                localJumps.push_back(outcome);
+        }
+        return steps;
+    }
     progress.UpdateRanking();
     UpdateAssists(frameMs);
     boosterDisplay = booster.Update(*boostOutput, frameMs, started, localSlot < 0, GetSimulatedTime(),
@@ -218,11 +409,13 @@ int RaceRun::Simulate(int frameMs)
 void RaceRun::AfterPhysics(std::uint32_t timeMs)
 {
     if (SceneEnv* env = world.GetEnv())
-        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, contactOwner);
-    if (replay && raceMode && timeMs % kReplayIntervalMs == 0) {
+        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, this);
+    if (replay && (raceMode || jumpMode) && timeMs % kReplayIntervalMs == 0) {
+        // A jump contest records the car on the course, the jumper.
         std::uint32_t mask = 0;
         for (int i = 0; i < world.GetCarCount(); ++i)
-            mask |= 1u << (unsigned(world.GetSlot(i)) & 31u);
+            if (!jumpMode || world.GetSlot(i) == jumps.CurrentSlot())
+                mask |= 1u << (unsigned(world.GetSlot(i)) & 31u);
         replay->WriteFrame(mask);
         ++recordedFrames;
     }
@@ -246,7 +439,12 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         racer->velocity = actor->GetLinearVelocity();
         positions[std::size_t(index)] = racer->position;
         velocities[std::size_t(index)] = racer->velocity;
-        if (raceMode || timeAttack) {
+        if (jumpMode) {
+            // The gates only tell when the jump gate is passed; the local jumper is measured.
+            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            if (racer->slot == jumps.Measured() && car)
+                MeasureJump(*car);
+        } else if (raceMode || timeAttack) {
             progress.TrackProgress(*racer, std::int32_t(timeMs));
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
@@ -268,10 +466,20 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         MakeCarStateRecord(record, *car);
         attack.Record(record);
     }
-    if (replay && raceMode && timeMs % kReplayIntervalMs == 0 && car && racer) {
+    if (replay && (raceMode || (jumpMode && racer && racer->slot == jumps.CurrentSlot())) &&
+        timeMs % kReplayIntervalMs == 0 && car && racer) {
         CarStateRecord record;
         MakeCarStateRecord(record, *car);
         record.eventCode = racer->lap;
+        // A jump whose result arrived: marked with the result, its user field 0, the car held.
+        if (const Jumper* jumper = jumpMode ? jumps.Find(racer->slot) : nullptr; jumper && jumper->hasResult) {
+            record.flags |= kRecordFinish;
+            record.eventCode = 0;
+            record.finishTime = jumper->distance;
+            record.finishA = jumper->collision ? 1 : 0;
+            record.finishB = jumper->expired ? 1 : 0;
+            controller.SetControlMode(kControlFinished);
+        }
         // The contacts since the last recorded state, once.
         record.flags |= contacts.TakeFlags(index);
         replay->WriteCarState(record);
@@ -398,6 +606,8 @@ bool RaceRun::StartRecording(const std::string& path, int courseId, const std::v
     info.clampMethod = ClampMethodFromName(GetOption(kOptionClampMethod));
     info.collisionShape = CollisionShapeFromName(GetOption(kOptionCollisionShape));
     info.carCount = int(users.size());
+    // A jump contest's frames hold the one car on the course (the replay plays it as a contest).
+    info.singleCar = jumpMode;
     replay->WriteHeader();
     replay->WriteInfo(info);
     for (const ReplayUser& user : users)

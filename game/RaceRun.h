@@ -18,6 +18,7 @@
 #include "game/RaceAssists.h"
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
+#include "game/JumpContest.h"
 #include "game/PitService.h"
 #include "game/RaceProgress.h"
 #include "game/TimeAttack.h"
@@ -56,9 +57,17 @@ struct RaceRunSetup {
     // type 36; 0: none). With both and a rocket block on the local car, the player has a booster.
     bool boostersAllowed = true;
     std::int32_t boosterPartId = 0;
+    // A jump contest (a course with a jump block): every car waits on the start gate as a hidden
+    // ghost, one jumps at a time over the jump gate, and its jump expires jumpExpireMs after its
+    // start. Gates are indexes into the course's gates.
+    bool jumpMode = false;
+    int jumpStartGate = 0;
+    int jumpGate = 0;
+    std::int32_t jumpExpireMs = 8000;
+    bool jumpMeasuresEveryone = false;   // offline: this client reports every jumper's result
 };
 
-class RaceRun : public RaceStepHooks, public RaceProgressEvents {
+class RaceRun : public RaceStepHooks, public RaceProgressEvents, private RaceModeEvents {
 public:
     RaceRun();
     ~RaceRun() override;   // out of line: LocalBoost
@@ -102,6 +111,23 @@ public:
     // A best lap driven in this time attack is kept as myBestPath (empty: not kept), the ghost of
     // the next one.
     bool ExitTimeAttack(const std::string& lastLapPath, int courseId, const std::string& myBestPath = std::string());
+
+    // --- The jump contest (nothing outside one) ---
+    bool IsJumpMode() const { return jumpMode; }
+    const JumpContest& Jumps() const { return jumps; }
+    // The local player's jump result measured since the last call (landing, contact after the
+    // jump gate or expiry): the session reports it. False when there is none.
+    bool TakeLocalJump(JumpOutcome& out);
+    // A result from the server: the racer takes it, the ranking follows (OnRank to the owner);
+    // false (logged) for a seat without a racer.
+    bool ApplyJumpResult(const JumpOutcome& result);
+    // The turn change after a result (counted down by frameMs): the next jumper is shown and
+    // waits for its start (SetRaceStart again), or the contest is over (the local car held).
+    JumpTurn NextJumper(std::int32_t frameMs);
+    // A racer leaves the contest (before RemoveRacer): decided by its place in the turn order.
+    JumpTurn OnJumperLeft(int slot);
+    // The time the current jump has left (ms, never below 0).
+    std::int32_t GetJumpTimeLeft() const { return jumpTimeLeft; }
 
     RaceWorld& World() { return world; }
     const RaceWorld& World() const { return world; }
@@ -157,6 +183,8 @@ public:
     void OnBestLap(int place, std::int32_t lapMs, int slot) override { if (owner) owner->OnBestLap(place, lapMs, slot); }
     void OnTeamScore(int other, int own, bool open) override { if (owner) owner->OnTeamScore(other, own, open); }
     void OnRank(int slot, int rank, bool improved) override { if (owner) owner->OnRank(slot, rank, improved); }
+    // The jump contest's gate logic: the jump gate passed.
+    void OnGatePassed(int slot, int gate) override;
 
     // RaceStepHooks.
     void AfterPhysics(std::uint32_t timeMs) override;
@@ -169,6 +197,18 @@ private:
     void UpdateAssists(int frameMs);
     // A racer's pit: the lane's modes at its gate, and its stop (fuel, booster, tyres).
     void UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs);
+    // The jump contest: the current jumper shown, heard and free to drive from its start; the
+    // others hidden, silent and held.
+    void ShowJumper(int slot, bool on);
+    void StartJumpers();
+    void HoldNextJumper();
+    void MeasureJump(Car& car);
+    void RankJumpers();
+    // RaceModeEvents: the contacts pass through here (a jump ends at its first contact past the
+    // jump gate), then on to the owner.
+    void OnPartUsed(int partType, int partId) override { if (contactOwner) contactOwner->OnPartUsed(partType, partId); }
+    void OnLocalCollision(int kind) override { if (contactOwner) contactOwner->OnLocalCollision(kind); }
+    void OnCarContact(int slot, const Vector3& at) override;
 
     RaceWorld world;
     RaceProgress progress;
@@ -200,6 +240,11 @@ private:
     RaceModeEvents* contactOwner = nullptr;
     ReplayUser localUser{};
     bool timeAttack = false;
+    bool jumpMode = false;
+    int jumpGate = 0;
+    JumpContest jumps;
+    std::vector<JumpOutcome> localJumps;                      // measured, not yet taken
+    std::int32_t jumpTimeLeft = 0;
     int recordedFrames = 0;
     int localSlot = -1;
     int viewSlot = -1;

@@ -7,6 +7,7 @@
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
 #include "car/PartCatalogue.h"
+#include "car/Replay.h"
 #include "core/IdCatalog.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -62,6 +63,31 @@ public:
     {
         return run.ExitTimeAttack(lastLapPath, courseId, myBestPath);
     }
+    bool GetNetRow(int slot, RacerNetRow& out) const override
+    {
+        const CarController* controller = run.World().GetController(run.World().IndexOfSlot(slot));
+        if (!controller)
+            return false;
+        out.present = true;
+        out.input = int(controller->GetInputRatio() * 100.0f);
+        out.packet = int(controller->GetPacketRatio() * 100.0f);
+        out.simulated = int(controller->GetSimulatedRatio() * 100.0f);
+        out.interpolated = int(controller->GetInterpolatedRatio() * 100.0f);
+        out.extrapolated = int(controller->GetExtrapolatedRatio() * 100.0f);
+        out.packetRate = controller->GetPacketRate();
+        out.inputRate = controller->GetInputRate();
+        out.peakVerticalSpeed = controller->GetPeakVerticalSpeed();
+        out.peakYawRate = controller->GetPeakYawRate();
+        out.peakRollPitchRate = controller->GetPeakRollPitchRate();
+        return true;
+    }
+    bool IsJumpMode() const override { return run.IsJumpMode(); }
+    const JumpContest& Jumps() const override { return run.Jumps(); }
+    bool TakeLocalJump(JumpOutcome& out) override { return run.TakeLocalJump(out); }
+    bool ApplyJumpResult(const JumpOutcome& result) override { return run.ApplyJumpResult(result); }
+    JumpTurn NextJumper(int frameMs) override { return run.NextJumper(frameMs); }
+    JumpTurn OnJumperLeft(int slot) override { return run.OnJumperLeft(slot); }
+    std::int32_t GetJumpTimeLeft() const override { return run.GetJumpTimeLeft(); }
     ~RaceRunSim() override;
 
 private:
@@ -133,6 +159,11 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;
     runSetup.boostersAllowed = setup.boostersAllowed;
+    runSetup.jumpMode = setup.jumpMode;
+    runSetup.jumpStartGate = setup.jumpStartGate;
+    runSetup.jumpGate = setup.jumpGate;
+    runSetup.jumpExpireMs = setup.jumpExpireMs;
+    runSetup.jumpMeasuresEveryone = setup.jumpMeasuresEveryone;
     courseId = setup.courseId;
     myBestPath = setup.myBestPath;
     viewSlot = setup.viewSlot;
@@ -291,6 +322,15 @@ bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const
 }
 
 }  // namespace
+
+bool ReadReplaySummary(const char* path, int& users, int& states)
+{
+    ReplayData replay;
+    const bool read = ReadReplay(replay, path);
+    users = int(replay.users.size());
+    states = int(replay.states.size());
+    return read;
+}
 
 std::unique_ptr<RaceSim> RaceSim::Create()
 {

@@ -11,7 +11,9 @@
 //
 // Main thread only.
 
+#include "game/JumpContest.h"
 #include "game/PitService.h"
+#include "game/RaceNetStats.h"
 #include "game/RaceProgress.h"
 
 #include <cstdint>
@@ -68,6 +70,12 @@ struct RaceSimSetup {
     std::string myBestPath;
     std::string carBestPath;
     int ghostMode = 1;
+    // A jump contest (the course's jump block): gates by index, the expiry in ms.
+    bool jumpMode = false;
+    int jumpStartGate = 0;
+    int jumpGate = 0;
+    std::int32_t jumpExpireMs = 8000;
+    bool jumpMeasuresEveryone = false;   // offline: every jumper's result is this client's to report
 };
 
 // What the head-up display reads of a racer's car each frame (its drawn state).
@@ -91,6 +99,10 @@ struct RaceSimGauges {
     std::string dashboard;       // the car's dashboard name
     int controlMode = 0;         // the car controller's (car/CarController.h: 3 pit lane, 4 pit box)
 };
+
+// A replay file's users and car states (a tool's look at a kept lap); false (logged) when the
+// file is refused.
+bool ReadReplaySummary(const char* path, int& users, int& states);
 
 class RaceSim {
 public:
@@ -152,4 +164,21 @@ public:
     // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to
     // the recording. False when the last lap was not written.
     virtual bool ExitTimeAttack(const std::string& lastLapPath) = 0;
+
+    // A racer's row of the network statistics from its controller (percentages, rates, motion
+    // peaks; the name is the caller's); false without one.
+    virtual bool GetNetRow(int slot, RacerNetRow& out) const = 0;
+
+    // --- Jump contest (nothing outside one; game/JumpContest.h) ---
+    virtual bool IsJumpMode() const = 0;
+    virtual const JumpContest& Jumps() const = 0;
+    // The local player's measured jump, once (the session reports it).
+    virtual bool TakeLocalJump(JumpOutcome& out) = 0;
+    // The server's result; false (logged) for a seat without a racer.
+    virtual bool ApplyJumpResult(const JumpOutcome& result) = 0;
+    // The turn change after a result; a new jumper waits for its own start signal.
+    virtual JumpTurn NextJumper(int frameMs) = 0;
+    // A racer leaves (call before RemoveRacer).
+    virtual JumpTurn OnJumperLeft(int slot) = 0;
+    virtual std::int32_t GetJumpTimeLeft() const = 0;
 };

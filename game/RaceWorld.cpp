@@ -5,6 +5,7 @@
 #include "car/ClientSimulator.h"
 #include "car/LocalController.h"
 #include "core/Log.h"
+#include "course/Trackpoint.h"
 #include "course/Course.h"
 #include "car/Replay.h"
 #include "car/TrackRoute.h"
@@ -104,6 +105,21 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     if (course.gridFromTrack > 0 && track) {
         placed.grid = CourseGrid(*track, course.gridFromTrack);
         slots = &placed;
+    }
+    if (course.startGate >= 0 && track) {
+        const TrackpointSet& gates = track->GetTrackpoints(course.reverse);
+        if (course.startGate < gates.GetCount()) {
+            const Trackpoint* gate = gates.GetGate(course.startGate);
+            const float heading = std::atan2(-gate->direction.x, gate->direction.y);
+            if (slots != &placed)
+                placed.grid = course.grid;
+            for (GridSlot& slot : placed.grid)
+                slot = {gate->position, Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), heading)};
+            slots = &placed;
+        } else {
+            LogError("RaceWorld: the start gate is not a gate of the course; gate=%d gates=%d", course.startGate,
+                     gates.GetCount());
+        }
     }
     for (std::size_t i = 0; i < racers.size(); ++i) {
         if (!PlaceRacer(*slots, racers[i], int(i))) {

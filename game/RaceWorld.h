@@ -71,6 +71,9 @@ struct RaceCourse {
     // Above 0: the grid is that many slots of the course track's grid locators (CourseGrid),
     // read once the track stands, in place of grid.
     int gridFromTrack = 0;
+    // At 0 or above: every start slot stands on that gate of the course track instead (the jump
+    // contest starts each car on its start gate).
+    int startGate = -1;
     // The scene's environment to build in (not owned; it must outlive the race); null: the
     // race makes its own.
     SceneEnv* env = nullptr;

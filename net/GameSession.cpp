@@ -520,6 +520,17 @@ void GameSession::MakeReplayFileName(char* out, std::size_t size) const
     garage.MakeReplayFileName(out, size);
 }
 
+void GameSession::ReportJump(const JumpResult& jump)
+{
+    if (IsObserver())
+        return;
+    if (!IsOffline()) {
+        SendJump(jump);
+        return;
+    }
+    listeners.Race().OnJumpResult(jump);
+}
+
 void GameSession::ReportLap(int lap, std::uint32_t time)
 {
     if (IsObserver())

@@ -638,6 +638,9 @@ public:
     // 1169 reaches OnRecv1169); offline the three best laps of the car's class go to OnRecv1169
     // at once.
     void RequestBestRecords();
+    // A jump of the local player (nothing for an observer): online to the server (1166), which
+    // sends it back to every seat; offline the listener hears the result at once.
+    void ReportJump(const JumpResult& jump);
     // The race's finishing order (count seats): online the result goes to the server (not from
     // an observer); offline the offline rules work out the results.
     void EndRace(int count, const int* seats, int driftScore, const Price& basePrice);

@@ -62,6 +62,7 @@ constexpr int kVkDecimal = 0x6E;
 constexpr int kVkDivide = 0x6F;
 constexpr int kVkF1 = 0x70;
 constexpr int kVkF4 = 0x73;
+constexpr int kVkF11 = 0x7A;
 constexpr int kVkF12 = 0x7B;
 constexpr int kVkNumLock = 0x90;
 constexpr int kVkScroll = 0x91;

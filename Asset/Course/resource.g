@@ -1,2 +1,4 @@
 subDir
     src HarbourLoop
+subDir
+    src JumpField

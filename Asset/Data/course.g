@@ -155,8 +155,57 @@ nightCity
                 y 20
                 z 12
                 target last
+# The jump course: one car at a time from the start gate (gate 0) over the ramp's lip (gate 3,
+# the jump gate); a jump lands, hits something after the lip, or runs out after 8 s.
+jumpField
+    # The level of its reward bonus (reward.courseBonus).
+    difficulty 1
+    folder Course/JumpField
+    icon icon.tex
+    skyBox harbourSky
+    maxLaps 1
+    permitted ( L1, L2, L3, L4, L5, F )
+    sky
+        day clearNoon
+    fog
+        day
+            start 0.05
+            end 0.9
+            density 1.0
+            color
+                r 0.72
+                g 0.8
+                b 0.88
+    miniMap
+        mesh miniMap.nod
+        up
+            x 0
+            y 1
+            z 0
+    jumpMode
+        start 0
+        jump 3
+        expire 8000
+    # The tour before the start: over the landing field towards the ramp, then down behind the
+    # start gate.
+    openingCamera
+        sequence
+            fps 30
+            key
+                frame 0
+                x 30
+                y 200
+                z 14
+                target grid1
+            key
+                frame 120
+                x 8
+                y -25
+                z 5
+                target grid1
 # The order in which a room's owner steps through the courses (a name is a course's section);
 # only courses whose folders are built belong here.
 Circuit
     display
         harbourLoop
+        jumpField

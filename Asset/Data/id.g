@@ -4,6 +4,7 @@ course
     1 course.harbourLoop
     2 course.pineValley
     3 course.nightCity
+    4 course.jumpField
 # A car's name is the path of its node in the data.
 car
     101 car.sample

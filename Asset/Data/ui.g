@@ -2601,6 +2601,75 @@ client
                 background
                     color "#2080C0E0"
                 label ( id jumpPrizeWinText, bounds ( x 0, y 0, width 260, height 40 ), align center, font default_big, text "${str_reward_jump_prize_win}", shadow drop )
+        # The jump contest: the jump's time left, the three best jumps with the viewed racer's own,
+        # a jump's result as it arrives, and the notice while another racer jumps.
+        window
+            id jumpTimeWin
+            bounds ( x 412, y 600, width 200, height 50 )
+            background
+                color "#10182880"
+            label ( id jumpTime, bounds ( x 0, y 8, width 200, height 34 ), align center, font default_big, text "", shadow drop )
+        window
+            id bestDistanceWin
+            bounds ( x 16, y 560, width 260, height 120 )
+            background
+                color "#10182880"
+            label ( id bestDistanceTitle, bounds ( x 8, y 94, width 244, height 22 ), fgColor "#A0B0D0FF", text "${str_jump_best}" )
+            label ( id bestDistanceName1, bounds ( x 8, y 72, width 150, height 20 ), text "", shadow drop )
+            label ( id bestDistance1, bounds ( x 160, y 72, width 92, height 20 ), align right, text "", shadow drop )
+            label ( id bestDistanceName2, bounds ( x 8, y 52, width 150, height 20 ), text "", shadow drop )
+            label ( id bestDistance2, bounds ( x 160, y 52, width 92, height 20 ), align right, text "", shadow drop )
+            label ( id bestDistanceName3, bounds ( x 8, y 32, width 150, height 20 ), text "", shadow drop )
+            label ( id bestDistance3, bounds ( x 160, y 32, width 92, height 20 ), align right, text "", shadow drop )
+            label ( id bestPlayerDistanceName, bounds ( x 8, y 6, width 150, height 20 ), fgColor "#FFE060FF", text "${str_jump_own}", shadow drop )
+            label ( id bestPlayerDistance, bounds ( x 160, y 6, width 92, height 20 ), align right, fgColor "#FFE060FF", text "", shadow drop )
+        window
+            id jumpResultWin
+            bounds ( x 312, y 420, width 400, height 90 )
+            background
+                color "#10182890"
+            label ( id jumpNameLabel, bounds ( x 0, y 50, width 400, height 30 ), align center, font default_big, text "", shadow drop )
+            label ( id jumpDistanceLabel, bounds ( x 0, y 10, width 400, height 34 ), align center, font default_big, fgColor "#FFE060FF", text "", shadow drop )
+        window
+            id jumpWaitWin
+            bounds ( x 362, y 560, width 300, height 40 )
+            background
+                color "#10182880"
+            label ( id jumpWaitLabel, bounds ( x 0, y 8, width 300, height 24 ), align center, text "${str_jump_waiting}", shadow drop )
+        # The developer's windows (F11 opens and closes them): the renderer's figures, the clamp and
+        # collision options with the driver's abilities, the network table, the assists and the gate.
+        debugWin
+            id debugWin
+            bounds ( x 8, y 440, width 300, height 110 )
+            background
+                color "#000000A0"
+            label ( id camera, bounds ( x 6, y 88, width 288, height 18 ), font default_small, text "camera" )
+            label ( id fps, bounds ( x 6, y 68, width 288, height 18 ), font default_small, text "fps" )
+            label ( id renderStats, bounds ( x 6, y 48, width 288, height 18 ), font default_small, text "render" )
+            label ( id lightInfo, bounds ( x 6, y 28, width 288, height 18 ), font default_small, text "lights" )
+            label ( id filterStats, bounds ( x 6, y 8, width 288, height 18 ), font default_small, text "filters" )
+        window
+            id debug2Win
+            bounds ( x 8, y 330, width 300, height 104 )
+            background
+                color "#000000A0"
+            label ( id clampMethod, bounds ( x 6, y 82, width 288, height 18 ), font default_small, text "" )
+            label ( id collisionShape, bounds ( x 6, y 62, width 288, height 18 ), font default_small, text "" )
+            label ( id trackPointLabel, bounds ( x 6, y 42, width 288, height 18 ), font default_small, text "" )
+            label ( id assistTotalLabel, bounds ( x 6, y 22, width 288, height 18 ), font default_small, text "" )
+        window
+            id debug3Win
+            bounds ( x 8, y 8, width 1008, height 316 )
+            background
+                color "#000000A0"
+            list
+                id debugList
+                bounds ( x 4, y 4, width 1000, height 308 )
+                margin ( x 2, y 0 )
+                rowHeight 14
+                select none
+                font default_small
+                column ( type string, width 100 )
     scene
         id replay
         dimension ( 1024, 768 )
@@ -2947,10 +3016,25 @@ client
                 text "${str_replay}"
                 noSound
                 action ( playLastReplay )
+        # A jump contest against AI cars on the jump course ("jumpContest").
+        window
+            id jumpContestWin
+            popup modeless
+            bounds ( x 680, y 292, width 160, height 48 )
+            background
+                tiledImage
+                    ref windowFrame
+            button
+                id jumpContestBtn
+                bounds ( x 8, y 8, width 144, height 32 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                text "${str_jump_contest}"
+                noSound
+                action ( jumpContest )
         # The toolkit's sample: a framed window with labels in three alignments, shadowed texts,
         # an image turned and mirrored, an image under a text, each border style and the two
         # disabled looks (a label keeps its text; a widget without content is dimmed).
-        debugWin
+        window
             id debugWin
             popup modeless
             bounds

@@ -160,6 +160,11 @@ bool DebugScene::OnAction(Widget*, DataNode* action)
         PlayLastReplay();
         return true;
     }
+    if (std::strcmp(action->Name(), "jumpContest") == 0) {
+        if (SetupJumpContest())
+            ChangeScene("racing");
+        return true;
+    }
     if (std::strcmp(action->Name(), "timeAttack") == 0) {
         if (SetupTimeAttack())
             ChangeScene("racing");

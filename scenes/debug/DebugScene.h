@@ -7,7 +7,8 @@
 // "popupMenu <window>" opens that popup menu at the pointer; "openWindow <window>" and
 // "closeWindow <window>" open and close a window; "lobby" opens the lobby's channel list; "quickRace" starts an offline race
 // against AI cars on the first course (game/QuickRace.h) and shows "racing", "timeAttack" a time
-// attack there against the ghost of the best lap; "playLastReplay" shows the last race in "replay".
+// attack there against the ghost of the best lap, "jumpContest" a jump contest against AI cars on
+// the jump course; "playLastReplay" shows the last race in "replay".
 // The sample list "navList" of
 // "navWin" gets its disabled row (the one reading str_nav_row_off) at load: rows are disabled by
 // code, not by data. A scene of windows only; the culling window gets a small world of its own.

@@ -270,11 +270,11 @@ void RaceHud::RemoveRacer(int slot)
     shownCount = -1;
 }
 
-void RaceHud::ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName)
+void RaceHud::ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName, bool jumpMode)
 {
     if (!results || !windows)
         return;
-    results->SetResults(count, rows, false);
+    results->SetResults(count, rows, jumpMode);
     if (replayName)
         results->SetSaveFileName(replayName);
     // The dials and the drift score would show through the results.

@@ -69,7 +69,8 @@ public:
     void OnSlotLoaded(int slot);
     void RemoveRacer(int slot);
     // Opens the results window with the rows given.
-    void ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName);
+    // jumpMode: the rows show jump distances in place of times.
+    void ShowResults(const RaceResultRow* rows, int count, const char16_t* replayName, bool jumpMode = false);
     // The results window runs (its close and its continue); true once it is done.
     bool UpdateResults(int frameMs);
     bool IsShowingResults() const;

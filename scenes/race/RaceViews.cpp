@@ -2,6 +2,7 @@
 // the cars' shadows and skid marks, and the camera's keys and mouse.
 
 #include "scenes/race/RacingScene.h"
+#include "ui/KeyMessage.h"
 
 #include "core/Clock.h"
 #include "core/DataRoot.h"
@@ -302,6 +303,11 @@ bool RacingScene::OnMouse(const InputEvent& event)
 
 bool RacingScene::OnKey(const KeyMessage& message)
 {
+    // The developer's windows.
+    if (message.message == kWmKeyDown && message.wParam == std::uintptr_t(kVkF11)) {
+        ToggleDebugWindows();
+        return true;
+    }
     if (flow.GetState() == kRaceLoading)
         return false;
     // The back-quote key alone steps the name-tag mode (2 draws none); with Ctrl or Shift held

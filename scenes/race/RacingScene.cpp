@@ -118,6 +118,10 @@ void RacingScene::OnLoad(DataNode* definition)
     const bool hudMissing = hasRacers && !BuildHud();
     if (hudMissing)
         hasRacers = false;
+    if (hasRacers && !hudMissing) {
+        SetupJumpWindows();
+        SetupDebugWindows();
+    }
     flow.Setup(this, online, hasRacers);
     if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
@@ -204,6 +208,16 @@ bool RacingScene::BuildRace()
         setup.racers.push_back(racer);
     }
     // A time attack races against the stored best laps of this course and car.
+    // A course with a jump block is a jump contest: one car at a time.
+    if (course->IsJumpMode()) {
+        setup.jumpMode = true;
+        setup.raceMode = false;
+        setup.jumpStartGate = course->GetJumpStart();
+        setup.jumpGate = course->GetJump();
+        setup.jumpExpireMs = course->GetJumpExpire();
+        // Offline the computer's jumps are measured here too (no other client reports them).
+        setup.jumpMeasuresEveryone = session->IsOffline();
+    }
     timeAttack = gameMode == int(GameSession::kTimeAttackMode);
     if (timeAttack) {
         setup.timeAttack = true;
@@ -233,9 +247,15 @@ void RacingScene::Update(std::uint32_t now)
             frameTimes.push_back(now - lastFrameAt);
         lastFrameAt = now;
     }
+    // The statistics count the device frame (at most a race frame's longest).
+    const std::uint32_t statsFrame = lastStatsTime ? std::min<std::uint32_t>(now - lastStatsTime, kMaxRaceFrameMs) : 0;
+    lastStatsTime = now;
+    UpdateNetStats(int(statsFrame));
     flow.Update(now);
     animations.Update(now);
     UpdateHud(now);
+    if (hasRacers)
+        UpdateDebugWindows();
 }
 
 bool RacingScene::UpdateInput()
@@ -270,6 +290,7 @@ void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
     race->Simulate(frameMs);
+    UpdateJumps(frameMs);
     UpdateRefuel(frameMs);
     race->UpdateCars(frameMs);
     UpdateCamera(frameMs);
@@ -331,9 +352,11 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     ShowFor("startSignWin", 3000);
     race->SetRaceStart(raceStartTime);
     Sound::PlayOnce("sound.start");
-    // The consumables the seat has installed (types 38 and 39) are used by racing.
+    // The consumables the seat has installed (types 38 and 39) are used by racing, once (a jump
+    // contest starts every jumper with its own signal).
     GameSession* session = GetGameSession();
-    if (session && !observer && mySlot >= 0 && mySlot < kRoomSlotCount) {
+    if (session && !observer && mySlot >= 0 && mySlot < kRoomSlotCount && !consumablesUsed) {
+        consumablesUsed = true;
         const RoomSlot& seat = session->GetRoomSlots()[mySlot];
         for (int type : {38, 39})
             if (std::int32_t(seat.parts[type]) > 0)
@@ -344,7 +367,9 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
 void RacingScene::OnRaceOver()
 {
     RaceProgress& progress = race->Progress();
-    progress.UpdateRanking();
+    // A jump contest ranks by its jumps (already in the standings).
+    if (!race->IsJumpMode())
+        progress.UpdateRanking();
     progress.SetEnded(true);
     int order[kDriverSlotCount];
     std::fill(std::begin(order), std::end(order), 0x7F7F7F7F);
@@ -487,6 +512,8 @@ void RacingScene::OnUserLeftChannel(int seat)
 {
     if (seat >= kDriverSlotCount || !race->HasRacer(seat))
         return;
+    if (race->IsJumpMode())
+        OnJumperLeft(seat);
     race->RemoveRacer(seat);
     OnRacerLeftHud(seat);
     if (race->GetRacerCount() == 0) {

@@ -21,6 +21,7 @@
 
 #include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
+#include "game/RaceNetStats.h"
 #include "game/RaceSim.h"
 #include "render/AnimationManager.h"
 #include "game/MotionBlurSettings.h"
@@ -84,6 +85,8 @@ public:
     void OnStartLoading() override;
     void OnRecv1146(int seat) override;
     void OnSlotRaceValue(int seat, int value) override;
+    // A jump's result (the jump contest, RacingSceneJump.cpp).
+    void OnJumpResult(const JumpResult& result) override;
     // RoomListener.
     void OnUserLeftChannel(int seat) override;
     void OnLeftChannel() override;
@@ -184,6 +187,20 @@ private:
     void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver);
     bool OpenRewards();
     void UpdateRewards(int frameMs);
+    // The jump contest (RacingSceneJump.cpp): the local jumps reported, the turn passed, the
+    // jump windows and the ranking's labels.
+    void SetupJumpWindows();
+    void UpdateJumps(int frameMs);
+    void OnNextJumper();
+    void UpdateJumpRanking();
+    void OnJumperLeft(int seat);
+    std::u16string RacerName(int slot) const;
+    // The developer's statistics (RacingSceneDebug.cpp): the network table once a second, the
+    // assist values and the viewed car's gate, drawn into the debug windows when they are open.
+    void SetupDebugWindows();
+    void UpdateNetStats(int frameMs);
+    void UpdateDebugWindows();
+    void ToggleDebugWindows();
     // The views (RaceViews.cpp): the racing camera, shadows and skid marks, the opening tour.
     void SetupViews();
     void SetupMotionBlur();
@@ -245,4 +262,8 @@ private:
     bool chatKeyDown = false;            // the chat key was down last frame
     std::vector<int> watchedSeat = std::vector<int>(kRoomSlotCount, -1);   // the seat each seat watches, -1 none
     std::uint32_t lastHudTime = 0;       // device ms of the last display update
+    std::uint32_t lastStatsTime = 0;     // device ms of the last statistics update
+    RaceNetStats netStats;
+    bool debugShown = false;             // the developer's windows are open
+    bool consumablesUsed = false;        // the start used the seat's consumables
 };

@@ -105,9 +105,14 @@ void RacingScene::ShowResults()
             row.name = session->GetRoomSlots()[racer.slot].name;
         row.totalMs = racer.finishTime;
         row.bestLapMs = racer.bestLap;
+        if (const Jumper* jumper = race->IsJumpMode() ? race->Jumps().Find(racer.slot) : nullptr) {
+            row.jumpDistance = jumper->distance;
+            row.jumpCollision = jumper->collision;
+            row.jumpExpired = jumper->expired;
+        }
     }
     const std::u16string title = ReplayTitle(datedReplayPath);
-    hud->ShowResults(rows, count, title.c_str());
+    hud->ShowResults(rows, count, title.c_str(), race->IsJumpMode());
 }
 
 void RacingScene::SetViewSlot(int slot)

@@ -241,7 +241,7 @@ TEST_F(GameDataRegistryTest, EachWindowClassIsMadeFromAMinimalDefinitionDrawnOpe
         "newPartShopWindow",  "newCarListWindow",   "newPartListWindow",    "newPaintListWindow",
         "newWheelListWindow", "newDecalListWindow", "newMyPartListWindow",  "newMyPaintListWindow",
         "numberDecal",        "communityWindow",    "driverWindow",         "newAgencyShopWindow",
-        "userProfileWindow",  "newChannelWindow",   "newChannelListWindow"};
+        "userProfileWindow",  "newChannelWindow",   "newChannelListWindow", "debugWin"};
     const std::set<std::string> kGarageWindows = {"carChangeWindow", "carInfoWindow", "newLicenseWindow",
                                                   "guideNoticeWindow", "followWindow",
                                                   "consumptionItemWindow", "newPartSelectionWindow",

@@ -269,7 +269,8 @@ TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
     InitPresentationData();
     CourseList* courses = GetCourseList();
     ASSERT_NE(courses, nullptr);
-    EXPECT_EQ(courses->GetNames(), (std::vector<std::string>{"course.harbourLoop", "course.pineValley", "course.nightCity"}));
+    EXPECT_EQ(courses->GetNames(), (std::vector<std::string>{"course.harbourLoop", "course.pineValley", "course.nightCity",
+                                                             "course.jumpField"}));
     ASSERT_NE(courses->GetFirstCourse(), nullptr);
     EXPECT_STREQ(courses->GetFirstCourse()->GetName(), "course.harbourLoop");
     EXPECT_STREQ(courses->GetFirstCourse()->GetFolder(), "Course/HarbourLoop");

@@ -196,4 +196,28 @@ TEST(JumpContestTest, RacersLeavingAreJudgedByTheirPlaceInTheList)
     }
 }
 
+TEST(JumpContestTest, OfflineEveryJumperIsMeasuredHere)
+{
+    // The local player sits in seat 3; the computer's car in seat 0 jumps first.
+    JumpContest contest = Contest(3);
+    contest.SetMeasuresEveryone(true);
+    EXPECT_EQ(contest.Measured(), 0);
+    contest.OnJumpGate(0);
+    const Vector3 wheels[1] = {{0.0f, 105.0f, 0.0f}};
+    const bool touching[1] = {true};
+    JumpOutcome result;
+    ASSERT_TRUE(contest.MeasureLanding(wheels, touching, 1, result));
+    EXPECT_EQ(result.slot, 0);
+    EXPECT_FLOAT_EQ(result.distance, 5.0f);
+    ASSERT_TRUE(contest.OnResult(result));
+    contest.NextJumper(2000);
+    // Seat 3's own jump expires like any other.
+    EXPECT_EQ(contest.Measured(), 3);
+    bool now = false;
+    contest.CheckExpiry(8000, result, now);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(result.slot, 3);
+    EXPECT_TRUE(result.expired);
+}
+
 }  // namespace

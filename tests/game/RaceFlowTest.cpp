@@ -229,4 +229,45 @@ TEST(RaceFlowTest, ARaceWithoutRacersStaysIdle)
     EXPECT_TRUE(host.events.empty());
 }
 
+TEST(RaceFlowTest, AJumpContestPassesTheTurnAndEndsAfterTheLastJump)
+{
+    RaceFlow flow;
+    OfflineHost host;
+    host.flow = &flow;
+    flow.Setup(&host, false, true);
+    std::uint32_t now = 1000;
+    auto frame = [&](std::uint32_t ms) {
+        now += ms;
+        flow.Update(now);
+    };
+    frame(0);
+    // The ready report begins the countdown at once (offline).
+    for (int i = 0; i < 2000 && flow.GetState() != kRaceRacing; ++i)
+        frame(20);
+    ASSERT_EQ(flow.GetState(), kRaceRacing);
+    // A result: the turn passes, the cars still run; the next jumper's countdown follows.
+    flow.BeginJumpTurnOver();
+    EXPECT_EQ(flow.GetState(), kRaceJumpTurnOver);
+    const std::int32_t before = host.simulated;
+    frame(100);
+    EXPECT_EQ(host.simulated, before + 100) << "the world steps while the turn passes";
+    flow.StartCountdown(3000);
+    EXPECT_EQ(flow.GetState(), kRaceCountdown);
+    {
+        // Outside Racing a turn change is refused.
+        LogCapture log;
+        flow.BeginJumpTurnOver();
+        EXPECT_EQ(flow.GetState(), kRaceCountdown);
+        EXPECT_TRUE(log.Has("bad state for a jump's turn change; state=5")) << log.All();
+    }
+    while (flow.GetState() == kRaceCountdown)
+        frame(20);
+    flow.BeginJumpTurnOver();
+    // The last jump is over: Finished, and offline the race ends at once (results follow).
+    flow.OnJumpsOver();
+    EXPECT_EQ(flow.GetState(), kRaceResults);
+    EXPECT_EQ(host.events.back(), "results");
+    EXPECT_EQ(host.events[host.events.size() - 2], "over at " + std::to_string(host.simulated));
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(ShippedDataTest, TheRulesDataLoadsWithoutAnErrorLine)
     EXPECT_TRUE(LoadRewardTables());
     EXPECT_TRUE(LoadTeamPointTable());
     const RewardTables& t = GetRewardTables();
-    EXPECT_EQ(t.courseBonus.size(), 3u);
+    EXPECT_EQ(t.courseBonus.size(), 4u);   // by course: harbourLoop, pineValley, nightCity, jumpField
     EXPECT_EQ(t.teamPoint.size(), 12u);
     ASSERT_EQ(t.jackpot.size(), 3u);   // money, a part and a car
     EXPECT_EQ(t.jackpot[1].rewards[0].kind, 4);

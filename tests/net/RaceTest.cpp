@@ -386,6 +386,24 @@ TEST_F(RaceTest, JumpDistanceIsSentInWholeMillimetres)
     ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnJumpResult 2 87.654"); })) << scene.All();
 }
 
+TEST_F(RaceTest, AReportedJumpGoesUpAndAnotherSeatsJumpComesDown)
+{
+    LogIn();
+    ASSERT_TRUE(server.Command("seat seat=2 room=7"));
+    Barrier();
+    // The local player's landing 12.5 m past the jump gate: 1166 carries 12500.
+    JumpResult jump;
+    jump.seat = 2;
+    jump.distance = 12.5f;
+    session->ReportJump(jump);
+    const std::string line = server.Await("packet port=channel type=1166", pump);
+    EXPECT_TRUE(TestServer::Matches(line, "packet body=0200D4300000")) << line;
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnJumpResult 2 12.500"); })) << scene.All();
+    // Another seat's jump, expired, as every client in the room hears it.
+    ASSERT_TRUE(server.Command("jump seat=5 flags=1 mm=-1000"));
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnJumpResult 5 -1.000"); })) << scene.All();
+}
+
 // --- Datagrams ---------------------------------------------------------------------------------------
 
 TEST_F(RaceTest, DatagramFramingRules)

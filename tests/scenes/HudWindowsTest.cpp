@@ -6,6 +6,7 @@
 #include "core/DataNode.h"
 #include "core/StringTable.h"
 #include "net/GameSession.h"
+#include "scenes/hud/DebugWindow.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
@@ -111,6 +112,7 @@ protected:
         RegisterClass<RankWindow>(classes, "rankWindow");
         RegisterClass<ResultsWindow>(classes, "resultsWindow");
         RegisterClass<MiniMapWidget>(classes, "miniMap");
+        RegisterClass<DebugWindow>(classes, "debugWin");
         SetWidgetFactoryMap(&classes);
         hooks.SetScreen(1024, 768);
         CreateGameSession(nullptr, 0);
@@ -157,6 +159,38 @@ protected:
     UiHooks hooks;
     GameSession* session = nullptr;
 };
+
+// ---- The developer's window ------------------------------------------------------------------------
+
+TEST_F(HudWindowsTest, TheDebugWindowFindsItsFiveLabelsAndIsRefusedWithoutOne)
+{
+    const char* const kChildren[] = {"camera", "fps", "renderStats", "lightInfo", "filterStats"};
+    auto definition = [&](const char* skip) {
+        std::string text = "debugWin ( id debugWin, bounds ( x 8, y 440, width 300, height 110 )";
+        int y = 8;
+        for (const char* child : kChildren) {
+            if (std::strcmp(child, skip) != 0)
+                text += std::string(", label ( id ") + child + ", bounds ( x 6, y " + std::to_string(y) +
+                        ", width 288, height 18 ), text " + child + " )";
+            y += 20;
+        }
+        return text + " )";
+    };
+    for (const char* missing : kChildren) {
+        SCOPED_TRACE(missing);
+        log.Clear();
+        EXPECT_EQ(LoadWindow<DebugWindow>(definition(missing)), nullptr);
+        EXPECT_EQ(log.Count(std::string("Could not find widget '") + missing + "'; window=debugWin"), 1) << log.All();
+        EXPECT_EQ(hooks.GetWindowManager()->FindWindow("debugWin"), nullptr) << "it does not open";
+    }
+    DebugWindow* window = LoadWindow<DebugWindow>(definition(""));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetCamera(), window->FindWidget("camera"));
+    EXPECT_EQ(window->GetFps(), window->FindWidget("fps"));
+    EXPECT_EQ(window->GetRenderStats(), window->FindWidget("renderStats"));
+    EXPECT_EQ(window->GetLightInfo(), window->FindWidget("lightInfo"));
+    EXPECT_EQ(window->GetFilterStats(), window->FindWidget("filterStats"));
+}
 
 // ---- Standings ------------------------------------------------------------------------------------
 

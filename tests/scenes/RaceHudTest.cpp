@@ -98,6 +98,15 @@ public:
     bool GetGhostPose(Vector3&) const override { return false; }
     std::int32_t GetGhostLapMs() const override { return 0; }
     bool ExitTimeAttack(const std::string&) override { return false; }
+    bool GetNetRow(int, RacerNetRow&) const override { return false; }
+    bool IsJumpMode() const override { return false; }
+    const JumpContest& Jumps() const override { return jumps; }
+    bool TakeLocalJump(JumpOutcome&) override { return false; }
+    bool ApplyJumpResult(const JumpOutcome&) override { return false; }
+    JumpTurn NextJumper(int) override { return JumpTurn::Stay; }
+    JumpTurn OnJumperLeft(int) override { return JumpTurn::Stay; }
+    std::int32_t GetJumpTimeLeft() const override { return 0; }
+    JumpContest jumps;
 
     RaceProgress progress;
     std::map<int, RaceSimGauges> gauges;

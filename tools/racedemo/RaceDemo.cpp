@@ -19,10 +19,12 @@
 #include "scenes/race/RacingScene.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/KeyMessage.h"
+#include "ui/ListWidget.h"
 #include "ui/Widget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,7 @@ struct Options {
     bool verbose = false;
     bool cameraViews = false;   // a picture of each racing camera view 24 s into the race
     bool timeAttack = false;   // the "Time attack" button instead of "Quick race"
+    bool jump = false;         // the "Jump contest" button: the AI cars and the player jump in turn
 };
 
 class ConsoleLog : public LogHandler {
@@ -71,6 +74,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg == "--camera-views") {
             options.cameraViews = true;
+            continue;
+        }
+        if (arg == "--jump") {
+            options.jump = true;
             continue;
         }
         if (arg == "--time-attack") {
@@ -331,8 +338,8 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         // The quick race button, pressed as a player would.
         float x = 0.0f;
         float y = 0.0f;
-        const char* button = options.timeAttack ? "timeAttackBtn" : "quickRaceBtn";
-        if (!WidgetCentre(manager, "quickRaceWin", options.height, x, y, button)) {
+        const char* button = options.jump ? "jumpContestBtn" : options.timeAttack ? "timeAttackBtn" : "quickRaceBtn";
+        if (!WidgetCentre(manager, options.jump ? "jumpContestWin" : "quickRaceWin", options.height, x, y, button)) {
             LogError("race_demo: the debug scene has no quick race window");
         } else {
             std::printf("race_demo: pressing \"%s\" at %.0f,%.0f\n", button, x, y);
@@ -409,6 +416,58 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 lapShown = lap;
                 if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))
                     WritePicture(device, manager, options.pictures + "_lap" + std::to_string(lap) + ".png");
+                // The ghost drives behind: seen from above as well, with where it is.
+                if (options.timeAttack && lapTime == 10000 && lap == 2 && race->GetRacingCamera()) {
+                    RacingCamera* camera = race->GetRacingCamera();
+                    const int kept = camera->GetMode();
+                    camera->SetMode(kCameraHelicopter);
+                    manager.Update(now += std::uint32_t(options.frameMs));
+                    Vector3 ghost;
+                    const bool shown = race->GetRace().GetGhostPose(ghost);
+                    Vector3 own, forward, velocity;
+                    race->GetRace().GetCarPose(0, own, forward, velocity);
+                    std::printf("race_demo: ghost %s %.0f m from the car\n", shown ? "shown" : "not shown",
+                                shown ? double(Vector3::Distance(ghost, own)) : 0.0);
+                    WritePicture(device, manager, options.pictures + "_lap2_above.png");
+                    camera->SetMode(kept);
+                }
+                // The time attack is left from its menu after the third lap's picture.
+                if (options.timeAttack && lapTime == 10000 && lap == 3) {
+                    std::printf("race_demo: leaving the time attack\n");
+                    DataNode action("raceExit");
+                    race->OnAction(nullptr, &action);
+                    break;
+                }
+                // A jump contest: each result as it arrives, and a picture of the jumper in the air
+                // a second and a half after its start.
+                if (options.jump) {
+                    static std::vector<int> reported;
+                    for (const Jumper& jumper : race->GetRace().Jumps().Jumpers()) {
+                        if (!jumper.hasResult || std::find(reported.begin(), reported.end(), jumper.slot) != reported.end())
+                            continue;
+                        reported.push_back(jumper.slot);
+                        std::printf("race_demo: jump slot=%d distance=%.3f expired=%d collision=%d rank=%d\n",
+                                    jumper.slot, double(jumper.distance), int(jumper.expired), int(jumper.collision),
+                                    jumper.rank);
+                    }
+                    // The developer's windows (F11) over the first jump, the network table in them.
+                    static bool debugShown = false;
+                    if (state == kRaceRacing && since == 2000 && !debugShown) {
+                        debugShown = true;
+                        PressKey(manager, kVkF11, 0);
+                        manager.Update(now += std::uint32_t(options.frameMs));
+                        WindowManager* windows = manager.GetWindowManager();
+                        WindowWidget* table = windows->FindWindow("debug3Win");
+                        auto* list = table ? dynamic_cast<ListWidget*>(table->FindWidget("debugList")) : nullptr;
+                        std::printf("race_demo: debug windows open=%d statistics rows=%d\n",
+                                    int(table && table->IsVisible()), list ? list->GetRowCount() : -1);
+                        WritePicture(device, manager, options.pictures + "_debug.png");
+                        PressKey(manager, kVkF11, 0);
+                    }
+                    if (state == kRaceRacing && since == 3500)
+                        WritePicture(device, manager, options.pictures + "_jump" +
+                                     std::to_string(race->GetRace().Jumps().CurrentSlot()) + ".png");
+                }
             }
             if (!home) {
                 manager.Render();
@@ -417,6 +476,16 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
         }
         if (home) {
             manager.Render();   // the garage: the race scene is gone and its replay kept
+            // A time attack keeps its last lap: a replay of the player's car alone.
+            if (options.timeAttack) {
+                char path[260] = {};
+                session->MakeTimeAttackLastPath(path, sizeof path);
+                int users = 0;
+                int states = 0;
+                const bool read = ReadReplaySummary(path, users, states);
+                std::printf("race_demo: time attack last lap %s users=%d states=%d\n", read ? "read" : "refused", users,
+                            states);
+            }
             const char* replay = session->GetReplayToPlay();
             if (replay && !options.replay.empty()) {
                 if (SafeCopyFile(replay, options.replay.c_str()))
@@ -442,7 +511,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
-                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] "
+                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] [--jump] "
                      "[--camera-views] [--verbose]\n",
                      argv[0]);
         return 2;

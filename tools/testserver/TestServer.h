@@ -118,6 +118,8 @@
 //   endrace                P_END_RACE to all seats.
 //   seatloaded [conn=N] seat=S         P_SEAT_LOADED of seat S to the stream's room.
 //   racevalue [conn=N] seat=S value=V  P_SEAT_RACE_VALUE (seat S watches seat V) to the stream's room.
+//   jump seat=S [flags=F] [mm=D]      P_JUMP for seat S (flags: bit 0 expired, bit 1 collision;
+//                          D millimetres, negative allowed) to all seats, as if S had jumped.
 //   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
 //   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
 //   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat

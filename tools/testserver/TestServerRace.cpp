@@ -622,6 +622,20 @@ void TestServer::RegisterRaceCommands()
         BroadcastSeated(kEndRace, {}, nullptr);
         return "";
     };
+    // A jump result for any seat, as if that seat's client had sent it.
+    commands["jump"] = [this, signedNumber](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::int32_t seat = -1;
+        std::int32_t flags = 0;
+        std::int32_t millimetres = 0;
+        if (!signedNumber(args, "seat", &seat, -1) || seat < 0 || seat > 255 || !signedNumber(args, "flags", &flags, 0) ||
+            flags < 0 || flags > 255 || !signedNumber(args, "mm", &millimetres, 0))
+            return "seat=S [flags=F] [mm=D] needed";
+        std::vector<std::uint8_t> body = {static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(flags)};
+        for (int shift = 0; shift < 32; shift += 8)
+            body.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(millimetres) >> shift));
+        BroadcastSeated(kJump, body, nullptr);
+        return "";
+    };
 }
 
 std::uint32_t TestServer::ServerClock() const

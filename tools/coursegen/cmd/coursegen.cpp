@@ -1,9 +1,10 @@
-// coursegen: the generator of the first course and its sky.
+// coursegen: the generator of the built courses and their sky.
 //
-//     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt
+//     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt,
+//                                             # Asset/Course/JumpField/*.vrt
 //     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
-//                                             # Course/HarbourLoop/icon.png, Snapshot.png (run by
-//                                             # the build)
+//                                             # Course/HarbourLoop/icon.png, Snapshot.png,
+//                                             # Course/JumpField/icon.png (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -12,6 +13,7 @@
 #include "core/Log.h"
 #include "tools/coursegen/ClearNoonSky.h"
 #include "tools/coursegen/HarbourLoop.h"
+#include "tools/coursegen/JumpField.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,10 +54,13 @@ int main(int argc, char** argv)
         ok = MakeDirectories(root, {"Asset", "Course", "HarbourLoop"}) &&
              MakeDirectories(root, {"Asset", "Sky", "ClearNoon"}) &&
              WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
+        ok = ok && MakeDirectories(root, {"Asset", "Course", "JumpField"}) &&
+             WriteJumpField(root + "/Asset/Course/JumpField");
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
              DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png") &&
              DrawHarbourLoopSnapshot(root + "/Course/HarbourLoop/Snapshot.png");
+        ok = ok && MakeDirectories(root, {"Course", "JumpField"}) && DrawJumpFieldIcon(root + "/Course/JumpField/icon.png");
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;

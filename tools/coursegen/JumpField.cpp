@@ -1,0 +1,292 @@
+#include "tools/coursegen/JumpField.h"
+
+#include "core/Matrix.h"
+#include "core/Vector.h"
+#include "render/Image.h"
+#include "tools/coursegen/VrtWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace jump_field {
+
+namespace {
+
+constexpr float kRunUpStart = -20.0f;     // m: the road begins behind the start gate
+constexpr float kGroundDrop = 0.04f;      // the grass lies this far below the road
+constexpr float kLocatorHeight = 0.5f;    // gates and grid stand this far above the surface
+constexpr float kWallHeight = 1.2f;
+constexpr float kWallHalfThickness = 0.25f;
+constexpr float kGateHalfWidth = 8.0f;
+constexpr float kFieldGateHalfWidth = 22.0f;
+
+const std::string kRoad = "material.course.road";
+const std::string kGrass = "material.course.grass";
+const std::string kBarrier = "material.course.barrier";
+const std::string kMark = "material.course.startLine";
+const std::string kKerbRed = "material.course.kerbRed";
+const std::string kPitLane = "material.course.pitLane";
+const std::string kGantry = "material.course.gantry";
+const std::string kGrandstand = "material.course.grandstand";
+const std::string kCrowdA = "material.course.crowdA";
+const std::string kCrowdB = "material.course.crowdB";
+const std::string kFarGround = "material.course.farGround";
+const std::string kLampRed = "material.course.lampRed";
+const std::string kLampYellow = "material.course.lampYellow";
+const std::string kLampGreen = "material.course.lampGreen";
+const std::string kMiniMap = "material.course.miniMap";
+
+const Vector3 kSunDirection = Vector3(-0.35f, -0.25f, -0.9f).Normalized();
+
+Matrix4 At(float x, float y, float z)
+{
+    return Matrix4::Translation(Vector3(x, y, z));
+}
+
+// A frame facing north (+y) at position.
+Matrix4 North(const Vector3& position)
+{
+    Matrix4 m = Matrix4::Identity();
+    m.SetTranslation(position);
+    return m;
+}
+
+void AddFlatQuad(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float z)
+{
+    out.AddQuad(out.Material(material), Vector3(x0, y0, z), Vector3(x1, y0, z), Vector3(x1, y1, z),
+                Vector3(x0, y1, z));
+}
+
+// A wall along x = const from y0 to y1.
+void AddSideWall(VrtWriter& out, float x, float y0, float y1)
+{
+    out.AddBox(out.Material(kBarrier), At(x, 0.5f * (y0 + y1), kWallHeight * 0.5f),
+               Vector3(kWallHalfThickness, 0.5f * (y1 - y0), kWallHeight * 0.5f));
+}
+
+// The ramp: its driving surface from the road up to the lip, its two sides and its front face
+// down to the field.
+void AddRamp(VrtWriter& out)
+{
+    const int road = out.Material(kRoad);
+    const float w = kRoadHalfWidth;
+    const Vector3 a(-w, kRampStart, 0.0f);
+    const Vector3 b(w, kRampStart, 0.0f);
+    const Vector3 c(w, kRampLip, kRampHeight);
+    const Vector3 d(-w, kRampLip, kRampHeight);
+    out.AddQuad(road, a, b, c, d);
+    const int side = out.Material(kKerbRed);
+    // The right side (facing +x) and the left (facing -x), one triangle each.
+    const auto triangle = [&](const Vector3& p, const Vector3& q, const Vector3& r, const Vector3& normal) {
+        out.ReserveVertices(side, 3);
+        const int i = out.AddVertex(side, p, normal);
+        const int j = out.AddVertex(side, q, normal);
+        const int k = out.AddVertex(side, r, normal);
+        out.AddTriangle(side, i, j, k);
+    };
+    triangle(b, Vector3(w, kRampLip, 0.0f), c, Vector3(1.0f, 0.0f, 0.0f));
+    triangle(a, d, Vector3(-w, kRampLip, 0.0f), Vector3(-1.0f, 0.0f, 0.0f));
+    // The front face at the lip, facing north.
+    out.AddQuad(side, Vector3(w, kRampLip, 0.0f), Vector3(-w, kRampLip, 0.0f), d, c);
+}
+
+struct Gate {
+    float y;
+    float z;
+    float halfWidth;
+};
+
+const Gate kGates[6] = {
+    {0.0f, 0.0f, kGateHalfWidth},        // the start gate
+    {20.0f, 0.0f, kGateHalfWidth},
+    {40.0f, 0.0f, kGateHalfWidth},
+    {kRampLip, kRampHeight, kGateHalfWidth},   // the jump gate at the lip
+    {150.0f, 0.0f, kFieldGateHalfWidth},
+    {225.0f, 0.0f, kFieldGateHalfWidth},
+};
+
+void AddLocators(VrtWriter& out)
+{
+    for (int i = 0; i < 6; ++i) {
+        const Gate& gate = kGates[i];
+        const std::string half = FormatNumber(gate.halfWidth);
+        // No checkpoints and no lap line; the last gate leads back to the start.
+        std::vector<std::string> attributes = {half, half, "0", "0", "0",
+                                               "trackpoint" + std::to_string(i < 5 ? i + 2 : 1)};
+        out.AddLocator("trackpoint" + std::to_string(i + 1), North(Vector3(0.0f, gate.y, gate.z + kLocatorHeight)),
+                       attributes);
+    }
+    // Every car waits on the start gate (only the jumper is out; the others are ghosts there).
+    for (int n = 1; n <= 12; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Grid%02d", n);
+        out.AddLocator(name, North(Vector3(0.0f, kGates[kStartGateIndex].y, kLocatorHeight)));
+    }
+    // Camera 1 beside the ramp looking across the field; camera 2 behind the barrier.
+    out.AddLocator("Camera1", North(Vector3(-26.0f, 60.0f, 8.0f)), {"3"});
+    out.AddLocator("Camera2", North(Vector3(0.0f, kFieldEnd + 20.0f, 10.0f)), {"4"});
+    out.AddLocator("SunPosition", At(-kSunDirection.x * 300.0f, -kSunDirection.y * 300.0f, -kSunDirection.z * 300.0f));
+}
+
+VrtWriter MergeCore()
+{
+    VrtWriter out;
+    // The grass all round, the run-up road and the landing field.
+    AddFlatQuad(out, kGrass, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f, -kGroundDrop);
+    AddFlatQuad(out, kRoad, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampStart, 0.0f);
+    AddFlatQuad(out, kPitLane, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
+    AddRamp(out);
+    // The start line and the field's marks every 10 m past the lip.
+    AddFlatQuad(out, kMark, -kRoadHalfWidth, -0.5f, kRoadHalfWidth, 0.5f, 0.005f);
+    for (float y = kRampLip + 10.0f; y < kFieldEnd; y += 10.0f)
+        AddFlatQuad(out, kMark, -kFieldHalfWidth, y - 0.15f, kFieldHalfWidth, y + 0.15f, 0.005f);
+    // Walls beside the run-up and the field, the barrier across the field's end.
+    AddSideWall(out, -kRoadHalfWidth - 2.0f, kRunUpStart, kRampStart);
+    AddSideWall(out, kRoadHalfWidth + 2.0f, kRunUpStart, kRampStart);
+    AddSideWall(out, -kFieldHalfWidth - 1.0f, kRampLip, kFieldEnd);
+    AddSideWall(out, kFieldHalfWidth + 1.0f, kRampLip, kFieldEnd);
+    out.AddBox(out.Material(kBarrier), At(0.0f, kFieldEnd, kWallHeight * 0.5f),
+               Vector3(kFieldHalfWidth + 1.25f, kWallHalfThickness * 2.0f, kWallHeight * 0.5f));
+    AddLocators(out);
+    out.AddLight(kSunDirection);
+    return out;
+}
+
+// A stand beside the landing field.
+VrtWriter FrillLow()
+{
+    VrtWriter out;
+    for (int tier = 0; tier < 2; ++tier) {
+        const float height = 1.0f + float(tier);
+        out.AddBox(out.Material(kGrandstand), At(-34.0f - 4.0f * float(tier), 150.0f, height),
+                   Vector3(2.0f, 40.0f, height));
+    }
+    return out;
+}
+
+VrtWriter FrillHigh()
+{
+    VrtWriter out = FrillLow();
+    for (float y : {110.0f, 190.0f})
+        out.AddBox(out.Material(kGantry), At(30.0f, y, 8.0f), Vector3(0.5f, 0.5f, 8.0f));
+    return out;
+}
+
+// The start gantry over the start gate.
+VrtWriter NoMergeNear()
+{
+    VrtWriter out;
+    const int gantry = out.Material(kGantry);
+    out.AddBox(gantry, At(-8.0f, 0.0f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
+    out.AddBox(gantry, At(8.0f, 0.0f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
+    out.AddBox(gantry, At(0.0f, 0.0f, 6.8f), Vector3(8.5f, 0.4f, 0.4f));
+    return out;
+}
+
+VrtWriter NoMergeFar()
+{
+    VrtWriter out;
+    AddFlatQuad(out, kFarGround, -1500.0f, -1500.0f, 1500.0f, 1500.0f, -0.6f);
+    return out;
+}
+
+// Spectators on the stand.
+VrtWriter NoMergeCrowds()
+{
+    VrtWriter out;
+    for (int tier = 0; tier < 2; ++tier) {
+        for (int block = 0; block < 8; ++block) {
+            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
+            out.AddBox(out.Material(material), At(-33.5f - 4.0f * float(tier), 115.0f + 10.0f * float(block),
+                                                  2.5f + 2.0f * float(tier)),
+                       Vector3(1.0f, 4.6f, 0.5f));
+        }
+    }
+    return out;
+}
+
+VrtWriter MergeLess()
+{
+    VrtWriter out;
+    AddFlatQuad(out, kGrass, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f, -kGroundDrop);
+    AddFlatQuad(out, kRoad, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampStart, 0.0f);
+    AddFlatQuad(out, kRoad, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
+    AddRamp(out);
+    return out;
+}
+
+VrtWriter MiniMap()
+{
+    VrtWriter out;
+    AddFlatQuad(out, kMiniMap, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampLip, 0.0f);
+    AddFlatQuad(out, kMiniMap, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
+    return out;
+}
+
+// One start light: three lamps on the gantry's beam, facing the start gate.
+VrtWriter Signal(const std::string& lamp)
+{
+    VrtWriter out;
+    const int m = out.Material(lamp);
+    for (int i = -1; i <= 1; ++i)
+        out.AddBox(m, At(2.0f * float(i), -0.5f, 6.8f), Vector3(0.5f, 0.1f, 0.35f));
+    return out;
+}
+
+}  // namespace
+
+}  // namespace jump_field
+
+bool WriteJumpField(const std::string& folder)
+{
+    using namespace jump_field;
+    const struct {
+        const char* file;
+        VrtWriter (*make)();
+    } files[] = {
+        {"MergeCore.vrt", &MergeCore},      {"MergeFrillLow.vrt", &FrillLow},
+        {"MergeFrillHigh.vrt", &FrillHigh}, {"NoMergeNear.vrt", &NoMergeNear},
+        {"NoMergeFar.vrt", &NoMergeFar},    {"NoMergeCrowds.vrt", &NoMergeCrowds},
+        {"Merge_less.vrt", &MergeLess},     {"miniMap.vrt", &MiniMap},
+    };
+    bool written = true;
+    for (const auto& entry : files)
+        written = entry.make().Save(folder + "/" + entry.file) && written;
+    written = Signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
+    written = Signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
+    written = Signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
+    return written;
+}
+
+bool DrawJumpFieldIcon(const std::string& path)
+{
+    using namespace jump_field;
+    constexpr int kSize = 64;
+    constexpr float kScale = 0.16f;  // pixels per metre
+    Image image;
+    image.Init(kSize, kSize, 1, 1, IF_RGB);
+    std::uint8_t* texels = image.GetLevelData(0);
+    for (int i = 0; i < kSize * kSize; ++i) {  // grass green
+        texels[3 * i + 0] = 60;
+        texels[3 * i + 1] = 130;
+        texels[3 * i + 2] = 50;
+    }
+    const auto fill = [&](float x0, float y0, float x1, float y1, std::uint8_t grey) {
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float wx = (float(x) - kSize / 2.0f) / kScale;
+                const float wy = float(y) / kScale * 2.0f - 20.0f;
+                if (wx < x0 || wx > x1 || wy < y0 || wy > y1)
+                    continue;
+                std::uint8_t* texel = texels + 3 * (y * kSize + x);
+                texel[0] = texel[1] = texel[2] = grey;
+            }
+        }
+    };
+    fill(-kRoadHalfWidth, -20.0f, kRoadHalfWidth, kRampStart, 200);
+    fill(-kRoadHalfWidth, kRampStart, kRoadHalfWidth, kRampLip, 240);
+    fill(-kFieldHalfWidth, kRampLip + 4.0f, kFieldHalfWidth, kFieldEnd, 170);
+    return image.SavePng(path.c_str());
+}
