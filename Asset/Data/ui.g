@@ -5640,9 +5640,6 @@ client
     image ( id channelLockImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F0D040FF" )
     image ( id channelBoosterImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#40C0F0FF" )
     image ( id channelTeamImage, file Interface/check.tex, x 16, y 0, width 16, height 16, color "#F06040FF" )
-    image ( id winRate0Image, file Common/white.tex, color "#808080FF" )
-    image ( id winRate1Image, file Common/white.tex, color "#C0C060FF" )
-    image ( id winRate2Image, file Common/white.tex, color "#F0C020FF" )
     # The consumables shop ("consumptionItemWin", opened from the tuning shop): a category (boosters,
     # premium gas, premium tyres: their part type names as actions), its items, the chosen item's
     # price and description, the buy button.
