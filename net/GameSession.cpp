@@ -263,6 +263,8 @@ bool GameSession::ShowPendingRewards(int kind)
 
 void GameSession::OnValue1046(int status)
 {
+    // The start was refused or waits for a match: no course is loading.
+    community.SetCourseLoading(false);
     listeners.Race().OnRecv1046(status);
 }
 
@@ -315,13 +317,19 @@ void GameSession::OnRaceEnding(const RaceEnding& ending)
     community.SetCourseLoading(false);
     garage.SetPlayerStats(ending.stats);
     // The own seat's prize and driver are settled here, whether or not a reward window shows
-    // them; online the player info that follows stays authoritative for the balance.
+    // them. The record's numbers are the whole prize (online the server's, offline the rules'):
+    // paid once, and a repair charge above the prize takes the balance to zero at most.
     const int mySeat = room.GetMySlot();
     const int count = std::clamp(ending.count, 0, kDriverSlotCount);
     for (int i = 0; i < count && !room.IsObserver(); ++i) {
         if (ending.rewards[i].slot != mySeat)
             continue;
-        garage.AddMoney(ending.rewards[i].TotalPrize());
+        const std::int64_t prize = ending.rewards[i].TotalPrize();
+        const std::int64_t balance = garage.GetMoney();
+        if (prize < 0)
+            LogInfo("race charge above the prize; prize=%lld money=%lld", static_cast<long long>(prize),
+                    static_cast<long long>(balance));
+        garage.AddMoney(std::max(prize, -std::max<std::int64_t>(balance, 0)));
         if (garage.GetInstalledDriverInfo() && ending.driver.level > 0)
             garage.UpdateInstalledDriver(ending.driver);
         break;

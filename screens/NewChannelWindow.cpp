@@ -226,6 +226,7 @@ void NewChannelWindow::LayOutSeatCards()
 void NewChannelWindow::Show()
 {
     raceRequested = false;
+    startAsked = false;
     matchCountdown = kNoCountdown;
     shownStages = -1;
     dirty = true;
@@ -569,7 +570,7 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
     GameSession* session = GetGameSession();
     if (!session || !IsShown())
         return;
-    if (session->IsCourseLoading() && !raceRequested) {
+    if (session->IsCourseLoading() && !raceRequested && !startAsked) {
         // The race begins: the room's players go to the track (unless the scene already asked).
         raceRequested = true;
         SceneManager* manager = GetSceneManager();
@@ -655,6 +656,7 @@ bool NewChannelWindow::StartOrReady()
                 manager->ShowScene("racing", false);
             return true;
         }
+        startAsked = true;
         session->InitiateCourseLoading();
     } else {
         Sound::PlayOnce(ready ? "sound.click" : "sound.startinroom");
@@ -666,6 +668,7 @@ bool NewChannelWindow::StartOrReady()
 
 void NewChannelWindow::OnGameStartFailed(int code)
 {
+    startAsked = false;
     if (GarageHost* host = FindGarageHost())
         host->HideWaitResponse();
     if (code == 1) {

@@ -153,6 +153,9 @@ private:
     const char* startKey = "str_room_start";
     bool dirty = true;
     bool raceRequested = false;
+    // The owner asked the server to start: the server's start notice takes the room to the track
+    // (through the garage), never the request itself.
+    bool startAsked = false;
     int matchCountdown = kNoCountdown;   // ms left while waiting for a match
     int shownStages = -1;                // stages in the laps spin
     int popupSeat = -1;

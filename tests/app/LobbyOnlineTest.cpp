@@ -254,6 +254,53 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
     EXPECT_TRUE(alice->Saw("event OnStartLoading", Pump())) << alice->All();
 }
 
+// The owner's start takes her to the track only on the server's start notice, like everyone in
+// the room: a refused start leaves her in the room with nothing loading, and the next start
+// switches once the notice came, with her still in the room (a switch on her own request would
+// let the notice reach the race scene, which leaves the room, and the race would end on the main
+// menu instead of the room).
+TEST_F(LobbyOnlineTest, TheOwnersStartWaitsForTheServersNoticeAndKeepsTheRoom)
+{
+    ASSERT_TRUE(server.IsRunning());
+    NewGarageScene* garage = LogInCarol();
+    ASSERT_NE(garage, nullptr);
+    auto alice = LogInAlice();
+    Press("onlineRaceBtn");
+    Press("createChannelBtn");
+    Find<EditWidget>("channelTitleEdit")->SetText(u"Room B");
+    Find<CheckWidget>("unlimitedChk")->isChecked = true;
+    Press("createChannelOkBtn");
+    ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    auto* room = Find<NewChannelWindow>("newChannelWin");
+    ASSERT_TRUE(alice->Do("join id=1", Pump()));
+    ASSERT_TRUE(alice->Saw("event OnJoinChannelResult 1 room=1 owner=0", Pump())) << alice->All() << server.All();
+    ASSERT_TRUE(alice->Do("ready 1", Pump()));
+    ASSERT_TRUE(PumpUntil([&] { return room->IsStartEnabled(); })) << log.All();
+
+    // Refused: "not everyone is ready".
+    ASSERT_TRUE(server.Command("match status=1"));
+    Press("startBtn");
+    EXPECT_FALSE(server.Await("packet port=channel type=1045", Pump()).empty()) << server.All();
+    // The server's answer came before the answer to a later ping.
+    ASSERT_TRUE(server.Command("send type=5 body=4d000000"));
+    ASSERT_FALSE(server.Await("packet port=channel type=6 value=77", Pump()).empty()) << server.All();
+    for (int n = 0; n < 5; ++n)
+        Frame();
+    EXPECT_EQ(manager->GetPendingScene(), "") << "to the track without a start";
+    EXPECT_FALSE(session->IsCourseLoading());
+    EXPECT_TRUE(session->IsInRoom());
+    EXPECT_TRUE(Open("newChannelWin"));
+
+    // Started: the notice switches the scene, and she is still the room's owner in it.
+    ASSERT_TRUE(server.Command("match status=0"));
+    Press("startBtn");
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetPendingScene() == "racing"; })) << server.All() << log.All();
+    EXPECT_TRUE(session->IsCourseLoading());
+    EXPECT_TRUE(session->IsInRoom());
+    EXPECT_TRUE(session->IsRoomOwner());
+    EXPECT_TRUE(alice->Saw("event OnStartLoading", Pump())) << alice->All();
+}
+
 TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAliceStarts)
 {
     ASSERT_TRUE(server.IsRunning());

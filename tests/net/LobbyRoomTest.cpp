@@ -533,6 +533,37 @@ TEST_F(LobbyRoomTest, TheRacesEndingEndsTheCourseLoading)
     EXPECT_TRUE(session->IsInRoom()) << "the player stays in the room";
 }
 
+// A repair charge above the prize: the balance goes down to zero at most, never below; a
+// plain prize is paid once, to the own seat only.
+TEST_F(LobbyRoomTest, ARaceChargeAbovePrizeAndBalanceLeavesZeroMoney)
+{
+    ChannelInfo info;
+    info.roomId = 9;
+    info.courseId = 1;
+    info.teamCount = 1;
+    session->OnJoinChannelResult(1, info, 0, 1, 0);
+    struct Case {
+        std::int64_t balance;
+        std::int32_t points, charge;
+        std::int64_t after;
+    };
+    for (const Case& c : {Case{100, 10, 500, 0}, Case{0, 10, 500, 0}, Case{1000, 10, 500, 510}, Case{0, 300, 100, 200}}) {
+        SCOPED_TRACE(c.balance * 1000 + c.charge);
+        session->SpendMoney(session->GetMoney());
+        session->AddMoney(c.balance);
+        ASSERT_EQ(session->GetMoney(), c.balance);
+        RaceEnding ending;
+        ending.count = 2;
+        ending.rewards[0].slot = 0;
+        ending.rewards[0].points = 5000;
+        ending.rewards[1].slot = 1;
+        ending.rewards[1].points = c.points;
+        ending.rewards[1].price.money = c.charge;
+        session->OnRaceEnding(ending);
+        EXPECT_EQ(session->GetMoney(), c.after);
+    }
+}
+
 TEST_F(LobbyRoomTest, AStartOutsideARoomIsLoggedAndIgnored)
 {
     session->OnStartLoading(true);

@@ -720,7 +720,39 @@ TEST_F(RaceTest, RaceFlowFromLoadingToTheRewards)
     EXPECT_EQ(race, (std::vector<std::string>{"OnStartLoading", "OnTimeSyncReply 100", "OnTimeSyncReply 200",
                                               "OnTimeSyncReply 300", "OnRecv1146 0", "OnBeginRace 90000 0",
                                               "OnLapUpdate 0 1 61000",
-                                              "OnRaceEnding 2 0:20:1000+ 3:10:500 driver=3 lists=0"}));
+                                              "OnRaceEnding 2 0:800:0+ 3:400:0 driver=3 lists=0"}));
+}
+
+// The race's prize: the server's record of the own seat is paid once, the reported repair charge
+// coming off it (at most half the points), and the account on the server is paid the same.
+TEST_F(RaceTest, TheServersPrizeIsPaidOnceWithTheRepairChargeTakenOff)
+{
+    struct Case {
+        std::uint32_t charge;
+        const char* ending;
+        std::int64_t prize;
+    };
+    LogIn();
+    ASSERT_TRUE(server.Command("seat seat=1 room=7"));
+    ASSERT_TRUE(PumpUntil([&] { return session->GetMySlot() == 1; })) << scene.All();
+    for (const Case& c : {Case{0, "OnRaceEnding 2 1:800:0+ 0:400:0 driver=3 lists=0", 800},
+                          Case{300, "OnRaceEnding 2 1:800:300+ 0:400:0 driver=3 lists=0", 500},
+                          Case{5000, "OnRaceEnding 2 1:800:400+ 0:400:0 driver=3 lists=0", 400}}) {
+        SCOPED_TRACE(c.charge);
+        scene.events.clear();
+        const std::int64_t before = session->GetMoney();
+        Price charge;
+        charge.money = static_cast<std::int32_t>(c.charge);
+        const std::uint8_t order[] = {1, 0};
+        ASSERT_TRUE(SendRaceResult(2, order, 0, charge));
+        ASSERT_TRUE(PumpUntil([&] { return !scene.events.empty() && scene.events.back().rfind("OnRaceEnding", 0) == 0; }))
+            << scene.All();
+        EXPECT_EQ(scene.events.back(), c.ending);
+        EXPECT_EQ(session->GetMoney(), before + c.prize);
+        EXPECT_FALSE(server.Reports("packet port=channel type=1122 prize=" + std::to_string(c.prize)).empty()) << server.All();
+        Barrier();
+        EXPECT_EQ(session->GetMoney(), before + c.prize) << "paid once";
+    }
 }
 
 TEST_F(RaceTest, TrafficPerCarOverTenSecondsAtTwentyFiveHertz)

@@ -123,8 +123,10 @@
 //   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
 //   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
 //   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat
-//   of the finishing order; P_RACE_VALUE -> P_SEAT_RACE_VALUE (the sender's seat, the seat it
-//   watches) to the room, the sender too (the report adds viewed=).
+//   of the finishing order (base points 100 a place from the last, points four times that; the
+//   sender's reported repair charge, at most half its points, comes off its own prize, and its
+//   account is paid the rest; the report adds prize=); P_RACE_VALUE -> P_SEAT_RACE_VALUE (the
+//   sender's seat, the seat it watches) to the room, the sender too (the report adds viewed=).
 // The garage part: an account's "garage" node holds "slots", and "car" (carId, itemId, wear),
 // "part" (itemId, carId, type, id, parent, flag, state), "staff" (name, type, id, itemId, days,
 // installed, permanent), "driver" (itemId, level, experience and the seven skills) and "item"

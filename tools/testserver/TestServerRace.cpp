@@ -297,19 +297,32 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         for (int n = 0; n < count; ++n)
             facts += (n ? "," : "") + std::to_string(body[1 + n]);
         facts += " drift=" + std::to_string(GetU16(body + 1 + count)) + " price=" + Hex(body + 3 + count, 8);
+        // Each place earns base points by its place; with every percentage at 100 the points are
+        // four times the base. The sender's own repair charge (its reported price) is taken from
+        // its prize, at most half the points; the account keeps the balance the prize makes.
+        const std::uint32_t charge = GetU32(body + 3 + count) & 0x7FFFFFFFu;
+        const int ownSeat = stream.seat;
         std::vector<std::uint8_t> ending{static_cast<std::uint8_t>(count)};
         for (int n = 0; n < count; ++n) {
+            const std::uint32_t base = 100u * static_cast<std::uint32_t>(count - n);
+            const std::uint32_t points = 4u * base;
+            const bool own = body[1 + n] == ownSeat;
+            const std::uint32_t repair = own ? std::min(charge, points / 2u) : 0u;
             ending.push_back(body[1 + n]);            // slot
             PutU16(ending, 100);                      // rate
-            PutU16(ending, 10u * static_cast<std::uint32_t>(count - n));  // base points
+            PutU16(ending, base);                     // base points
             for (int k = 0; k < 5; ++k)
                 PutU16(ending, 100);                  // finish, class, course, lap bonus, share
             PutU16(ending, 0);                        // drift bonus
-            PutU32(ending, 500u * static_cast<std::uint32_t>(count - n));  // money
+            PutU32(ending, repair);                   // repair charge
             PutU32(ending, 0x80000000u);              // cash 0, available
             PutU16(ending, 7);                        // driver experience
             ending.push_back(0);                      // extra
-            PutU16(ending, 10u * static_cast<std::uint32_t>(count - n));  // points
+            PutU16(ending, points);                   // points
+            if (own && stream.channelAccount) {
+                stream.channelAccount->money += points - repair;
+                facts += " prize=" + std::to_string(points - repair);
+            }
         }
         for (int n = 0; n < count; ++n)
             ending.push_back(n == 0 ? 1 : 0);         // the winner levels up
