@@ -493,7 +493,11 @@ bool NewGarageWindow::HandleAction(Widget* source, DataNode* action)
         } else {
             if (manager)
                 manager->CloseTopModal();
-            if (session)
+            // The panel removes it and shows the car's decal locations again.
+            NewPartSelectionWindow* panel = Panel(newPartSelectionWin);
+            if (panel && panel->carItemId == shownItemId)
+                panel->RemoveDecal(static_cast<int>(slot));
+            else if (session)
                 session->RemoveDecal(shownItemId, static_cast<std::uint32_t>(slot));
         }
         return true;

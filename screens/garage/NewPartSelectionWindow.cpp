@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
+#include "game/CarStats.h"
 #include "net/GameSession.h"
 #include "render/Animation.h"
 #include "render/AnimationManager.h"
@@ -19,6 +20,8 @@ namespace {
 
 constexpr int kPartTypes = 45;
 constexpr int kDecalSlots = 144;
+// What an empty decal location shows while the player picks one to remove.
+constexpr const char* kEmptyDecalPicture = "Car/Decal/_Adefault.tex";
 
 // A whole decimal number, optionally negative, of at most nine digits.
 bool ParseNumber(const std::string& text, int& value)
@@ -102,8 +105,27 @@ void NewPartSelectionWindow::SetVisible(bool shown)
 
 void NewPartSelectionWindow::ShowDecalSlots()
 {
-    if (preview && carItemId != 0)
-        preview->ShowShownCar(carItemId, 0);
+    if (!preview || carItemId == 0)
+        return;
+    int carId = 0;
+    std::int32_t parts[kSpecPartTypes] = {};
+    std::uint32_t decals[kSpecDecalSlots][2] = {};
+    if (!GetOwnedCarSetup(carItemId, carId, parts, decals) || carId == 0) {
+        LogError("NewPartSelectionWindow: no setup for the shown car; item=%u", carItemId);
+        return;
+    }
+    // The placed decals show their pictures, the empty locations the outline; a click on a
+    // placed one sends "clickDecal", which the garage window confirms.
+    preview->ShowCarWithDecalSlots(carId, parts, decals, kEmptyDecalPicture);
+}
+
+bool NewPartSelectionWindow::IsFromOwnLists(const Widget* source) const
+{
+    for (const Widget* widget = source; widget; widget = widget->GetParent()) {
+        if (widget == myPartList || widget == myPaintList)
+            return true;
+    }
+    return false;
 }
 
 void NewPartSelectionWindow::RemoveDecal(int slot)
@@ -119,7 +141,6 @@ void NewPartSelectionWindow::RemoveDecal(int slot)
 
 bool NewPartSelectionWindow::HandleAction(Widget* source, DataNode* action)
 {
-    (void)source;
     if (!action)
         return false;
     std::string word, arg1, arg2, arg3;
@@ -168,7 +189,9 @@ bool NewPartSelectionWindow::HandleAction(Widget* source, DataNode* action)
         selection = id;
         return false;
     }
-    if (word == "removeDecal" && arg1.empty()) {
+    // The decal list's remove button sends "removeDecal 0" like any list item; only the garage
+    // window's confirmed removal carries a slot.
+    if (word == "removeDecal" && (arg1.empty() || IsFromOwnLists(source))) {
         ShowDecalSlots();
         if (host)
             host->ShowMessage(LookupString("str_remove_decal_msg"), 0);

@@ -58,6 +58,7 @@ public:
 
 private:
     void ShowDecalSlots();
+    bool IsFromOwnLists(const Widget* source) const;
     void Dispatch(const char* text);
 
     GarageHost* host = nullptr;

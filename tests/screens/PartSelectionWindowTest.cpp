@@ -13,6 +13,8 @@
 #include "net/SessionHelpers.h"
 #include "net/session/GarageRules.h"
 #include "render/Font.h"
+#include "render/MaterialCache.h"
+#include "screens/PreviewWidget.h"
 #include "screens/GarageHost.h"
 #include "screens/garage/NewPartSelectionWindow.h"
 #include "screens/lists/MakerListWidget.h"
@@ -24,6 +26,7 @@
 #include "ui/ClassFactory.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
+#include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,8 @@ protected:
     static void SetUpTestSuite()
     {
         GlTest::SetUpTestSuite();
+        CreatePhysicsSdk();
+        RegisterStandardMaterialClass();
         CreateResourceManager(GAME_RUN_DIR "/Resource");
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
@@ -77,6 +82,8 @@ protected:
         ClearStringTable();
         DestroyDataRoot();
         IdCatalog::Clear();
+        ClearMaterialClasses();
+        ReleasePhysicsSdk();
         GlTest::TearDownTestSuite();
     }
     void SetUp() override
@@ -269,6 +276,30 @@ TEST_F(PartSelectionWindowTest, TheSelectorMovesAndDecalRemovalAsksForAClick)
     EXPECT_TRUE(log.Contains("decal slot out of range; slot=144")) << log.All();
     window->SetVisible(false);
     EXPECT_FALSE(window->IsVisible());
+}
+
+TEST_F(PartSelectionWindowTest, TheDecalListsRemoveButtonShowsTheCarsDecalLocationsToPickFrom)
+{
+    const char* text = "preview\n    id preview\n    bounds ( x 0, y 0, width 256, height 192 )\n";
+    DataNode definition("__none__");
+    ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
+    PreviewWidget preview;
+    preview.Eval(definition.FirstChild());
+    preview.SetPartShopStage();
+    window->SetPreview(&preview);
+    window->SetVisible(true);
+    ASSERT_TRUE(Act("selectPart 37"));
+    // The list's first button is the removal: it sends "removeDecal 0" like any of its items,
+    // which must start the picking, not remove the decal of location 0 unasked.
+    DataNode root("__none__");
+    ASSERT_TRUE(root.ParseBuffer("removeDecal 0", 13));
+    EXPECT_TRUE(window->HandleAction(window->GetMyPartList(), root.FirstChild()));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back(), std::u16string(LookupString("str_remove_decal_msg")));
+    EXPECT_TRUE(preview.HasDecalNodes()) << log.All();
+    EXPECT_TRUE(preview.IsDecalPicking());
+    window->SetPreview(nullptr);
+    window->SetVisible(false);
 }
 
 }  // namespace
