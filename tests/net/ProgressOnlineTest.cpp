@@ -6,6 +6,8 @@
 #include "core/Clock.h"
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
+#include "core/PacketBuffer.h"
+#include "net/ClientChannelConn.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "tests/support/LogCapture.h"
@@ -198,6 +200,14 @@ TEST_F(ProgressOnlineTest, MetConditionsAreReportedAndTheVerbsRefuseWhatTheyCann
     EXPECT_FALSE(server.Command("missions list=1"));
     EXPECT_FALSE(server.Command("missions category=1 list=1,x"));
     EXPECT_TRUE(server.Command("licenceanswer on"));
+    // A licence result too short for its fields is a broken body: reported, and the stream closed.
+    ASSERT_NE(GetChannelConnection(), nullptr);
+    PacketBuffer& out = GetChannelConnection()->BeginSend(1145);
+    out.WriteUint8(2);
+    out.WriteUint8(3);
+    ASSERT_TRUE(GetChannelConnection()->EndSend());
+    EXPECT_NE(server.Await("bad port=channel reason=body type=1145", pump), "") << server.All();
+    EXPECT_NE(server.Await("closed port=channel by=server", pump), "") << server.All();
 }
 
 }  // namespace
