@@ -22,6 +22,7 @@
 #include "game/RaceSim.h"
 #include "game/RacingCamera.h"
 #include "net/GameSession.h"
+#include "net/Network.h"
 #include "net/OfflineRules.h"
 #include "scenes/license/LicenseScene.h"
 #include "game/Dashboard.h"
@@ -39,6 +40,7 @@
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestServer.h"
 #include "ui/LabelWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
@@ -50,7 +52,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 using namespace scene_test;
 
@@ -479,3 +484,74 @@ TEST_F(LicenseSceneTest, TheQuestWindowListsQuestsUnderWayAndOffersTheirRewards)
 }
 
 }  // namespace
+
+// Online the result goes to the server (a real test-server process) and the menu waits for its
+// answer: the medal is kept at once, the rewards are the server's, and only its quest update
+// confirms the result and lets the menu open.
+TEST_F(LicenseSceneTest, OnlineTheResultGoesToTheServerAndTheMenuWaitsForItsAnswer)
+{
+    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
+    ASSERT_TRUE(server.IsRunning());
+    StartNetwork();
+    SetNetEvents(GetGameSession());
+    struct NetworkEnd {
+        ~NetworkEnd()
+        {
+            DestroyNetwork();
+            SetNetEvents(nullptr);
+        }
+    } networkEnd;
+    GameSession& session = *GetGameSession();
+    std::uint32_t now = 1000;
+    auto frame = [&] {
+        now += 20;
+        UpdateNetwork(now);
+        manager->Update(now);
+    };
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            UpdateNetwork(now);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    ASSERT_TRUE(session.Login(server.LoginAddress(), "alice", "wonderland"));
+    ASSERT_TRUE(pumpUntil([&] { return session.GetPlayerName() && session.GetPlayerName()[0] == u'A'; }))
+        << server.All() << log.All();
+    ASSERT_FALSE(session.IsOffline());
+    ASSERT_TRUE(server.Command("licenceanswer off"));
+
+    const int none02 = IdCatalog::IdOf("mission", "license.none02");
+    session.SetLicenseMission(std::uint32_t(none02));
+    const std::int64_t money = session.GetMoney();
+    LicenseScene::SetAutopilot(true);
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    for (int n = 0; n < 3000 && !WindowShown("licenseSuccessWin") && !WindowShown("licenseFailWin"); ++n)
+        frame();
+    ASSERT_TRUE(WindowShown("licenseSuccessWin")) << log.All();
+    const std::string report = server.Await("packet port=channel type=1145 mission=" + std::to_string(none02) +
+                                            " state=3 best=yes", [&] { UpdateNetwork(now); });
+    ASSERT_NE(report, "") << server.All();
+    EXPECT_NE(report.find(" time=" + std::to_string(scene->GetSim()->Judge().GetFinishTime())), std::string::npos)
+        << report;
+    EXPECT_EQ(session.GetGroupState(0, none02), kMedalGold);
+    // Unanswered: nothing paid, nothing confirmed, no menu past the result's 5 s.
+    for (int n = 0; n < 350; ++n)
+        frame();
+    EXPECT_FALSE(scene->IsResultConfirmed());
+    EXPECT_FALSE(scene->IsMenuOpen());
+    EXPECT_EQ(session.GetMoney(), money);
+    // The server's answer pays its rewards and lets the menu open.
+    ASSERT_TRUE(server.Command("questupdate group=0 item=" + std::to_string(none02) + " count=1 kind=1 value=777"));
+    ASSERT_TRUE(pumpUntil([&] { return scene->IsResultConfirmed(); })) << server.All() << log.All();
+    EXPECT_EQ(session.GetMoney(), money + 777);
+    for (int n = 0; n < 50 && !scene->IsMenuOpen(); ++n)
+        frame();
+    EXPECT_TRUE(scene->IsMenuOpen());
+}

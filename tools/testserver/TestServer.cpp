@@ -630,6 +630,7 @@ void TestServer::RegisterCommands()
     RegisterCommunityCommands();
     RegisterGarageCommands();
     RegisterRoomCommands();
+    RegisterProgressCommands();
     auto has = [](const std::vector<std::string>& words, const char* word) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };

@@ -84,6 +84,20 @@
 //                          bytes when given), cut after B bytes by P_FILE_END or by closing the
 //                          stream, or with a second P_FILE_OFFER after B bytes; none: error 1.
 //   offer [conn=N] kind=K size=S [path=PATH]  an offer nobody asked for, then PATH's bytes.
+// The progress part (licence results and quests, kept per account while the server runs):
+//   P_LICENSE_RESULT keeps the mission's better medal and, for a medal above 0, the faster time,
+//   and is answered with P_QUEST_UPDATE (group 0, the mission) carrying the licence rewards when
+//   the medal beat the account's earlier one, else none. P_LICENSE_RECORDS_REQUEST gets
+//   P_LICENSE_RECORDS of the category: the kept times of its missions (of every mission while
+//   the category has no "missions" list). P_QUEST_STEP gets P_QUEST_INFO (state 3) and
+//   P_QUEST_UPDATE with the quest rewards. P_CONDITION_DONE is reported. Reports add mission=
+//   state= time= best=yes|no (1145), category= count= (1152), group= item= option= (1147),
+//   condition= (1058).
+//   licencerewards [count=C] [kind=K] [reason=R] [value=V]   the licence rewards (C records as
+//                          questupdate makes them; count 0, the default: none).
+//   questrewards [count=C] [kind=K] [reason=R] [value=V]     the quest step's rewards, the same way.
+//   licenceanswer on|off   whether P_LICENSE_RESULT is answered (off: kept, reported, unanswered).
+//   missions category=C list=M,...   the missions whose records category C's answer carries.
 // The race part (the room: the seated channel streams and at most one scripted peer):
 //   peer [seat=P] [client=S] [loss=PCT] [dup=PCT] [reorder=MS] [delay=MS] [seed=N] [port=zero]
 //        [greet=off]       makes the scripted peer (reported "peer port=N"): its own UDP socket
@@ -288,6 +302,12 @@ private:
         std::vector<Mail> mail;
         bool hasGarage = false;
         Garage garage;
+        // The progress part: each licence mission's best medal and the time it was won with.
+        struct LicenceRecord {
+            std::uint32_t medal = 0;
+            std::uint32_t time = 0;
+        };
+        std::map<std::uint32_t, LicenceRecord> licenceRecords;
     };
 
     // What P_FILE_REQUEST of one kind gets.
@@ -550,4 +570,19 @@ private:
     // The garage part.
     std::uint32_t nextItemId = 10000;
     std::uint8_t garageResult = 0;   // the next purchase's result
+
+    // The progress part (TestServerProgress.cpp).
+    struct ScriptedRewards {
+        int count = 0;
+        std::vector<std::uint8_t> records;   // as the wire carries them
+    };
+    // A licence result, a licence records request, a quest step or a met condition; handled
+    // false for other types.
+    bool OnProgressMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
+                           std::string& facts, bool& bodyOk, bool& handled);
+    void RegisterProgressCommands();
+    ScriptedRewards licenceRewards;     // paid when a licence result beats the mission's medal
+    ScriptedRewards questRewards;       // paid on every quest step
+    bool answerLicenceResults = true;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> categoryMissions;   // category -> missions
 };

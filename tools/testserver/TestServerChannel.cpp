@@ -156,6 +156,9 @@ bool TestServer::OnChannelMessage(Stream& stream, std::uint16_t type, const std:
         if (handled)
             return keep;
         keep = OnGarageMessage(stream, type, body, length, facts, bodyOk, handled);
+        if (handled)
+            return keep;
+        keep = OnProgressMessage(stream, type, body, length, facts, bodyOk, handled);
         return handled ? keep : OnRaceMessage(stream, type, body, length, facts, bodyOk);
     }
     }
