@@ -228,6 +228,7 @@ void NewChannelWindow::Show()
     raceRequested = false;
     startAsked = false;
     matchCountdown = kNoCountdown;
+    pingElapsed = kPingPeriodMs;
     shownStages = -1;
     dirty = true;
     // The room learns the player's car when the room opens (1066 online).
@@ -580,6 +581,12 @@ void NewChannelWindow::Update(std::uint32_t elapsedMs)
     }
     if (dirty || Fingerprint() != shown)
         Refresh();
+    // The own seat's latency goes to the room every two seconds; the cards show everyone's.
+    pingElapsed += elapsedMs;
+    if (pingElapsed > kPingPeriodMs && session->IsInRoom()) {
+        session->ReportLatency();
+        pingElapsed = 0;
+    }
     // Waiting for a match: whole seconds left, rounded up, then the wait window goes.
     if (matchCountdown == kCountdownStarts) {
         matchCountdown = kMatchWaitMs;

@@ -41,6 +41,7 @@ public:
     static constexpr int kMatchWaitMs = 20000;   // the countdown while the server seeks a match
     static constexpr int kNoCountdown = -1;
     static constexpr int kCountdownStarts = -2;
+    static constexpr std::uint32_t kPingPeriodMs = 2000;
     static constexpr int kCards = 12;             // one a player seat
 
     NewChannelWindow();
@@ -157,6 +158,7 @@ private:
     // (through the garage), never the request itself.
     bool startAsked = false;
     int matchCountdown = kNoCountdown;   // ms left while waiting for a match
+    std::uint32_t pingElapsed = kPingPeriodMs;   // ms since the last room ping (the first goes at once)
     int shownStages = -1;                // stages in the laps spin
     int popupSeat = -1;
 };

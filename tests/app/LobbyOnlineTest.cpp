@@ -235,6 +235,17 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
     EXPECT_EQ(session->GetPlayerLimit(), 4u);
     EXPECT_EQ(room->GetCardText(0), u"Carol  (runs the room)");
     EXPECT_FALSE(room->IsStartEnabled()) << "alone in a race of players";
+    // The room hears carol's latency once it opens, then every two seconds of frames.
+    const char* kPing = "packet port=channel type=1017";
+    EXPECT_FALSE(server.Await(kPing, Pump()).empty()) << server.All();
+    const std::size_t pings = server.Reports(kPing).size();
+    for (int frame = 0; frame < 2100 / 16; ++frame)
+        Frame();
+    // Waited out without further frames: only those two seconds may have sent it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (server.Reports(kPing).size() == pings && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(server.Reports(kPing).size(), pings) << server.All();
 
     // alice finds "Room A" on her list and joins: two cards.
     ASSERT_TRUE(alice->Do("list mode=1", Pump()));
