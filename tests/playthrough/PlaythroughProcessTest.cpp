@@ -47,7 +47,7 @@ constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);            
 // part's panel, the confirmation's OK and the thanks' OK.
 constexpr Point kMainMenuPartShop = ButtonCentre(16, 220, 12, 296, 160, 32);      // mainMenu.partShopBtn
 constexpr Point kShopEtc = ButtonCentre(216, 8, 668, 680, 128, 26);               // newPartShopWin.etcPartBtn
-constexpr Point kShopToys = ButtonCentre(216 + 8, 8 + 192, 308, 4, 72, 24);       // etcPartWin.toyTypeBtn
+constexpr Point kShopToys = ButtonCentre(216 + 8, 8 + 192, 216, 4, 50, 24);       // etcPartWin.toyTypeBtn
 constexpr Point kShopFirstPart = {216 + 8 + 24 + 41, kScreenHeight - (8 + 8 + 4 + 172 - 43)};  // newPartListWin, first cell
 constexpr Point kShopBuy = {935, 725};                                           // the part panel's confirmBuyPartBtn
 constexpr Point kShopConfirmOk = ButtonCentre(216 + 200, 8 + 300, 100, 16, 90, 28);  // confirmBuyWin.confirmOkayBtn
