@@ -43,6 +43,7 @@ constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
+constexpr Point kJackpotOk = {512, 517};                                           // the jackpot notice's OK
 // The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
 // part's panel, the confirmation's OK and the thanks' OK.
 constexpr Point kMainMenuPartShop = ButtonCentre(16, 220, 12, 296, 160, 32);      // mainMenu.partShopBtn
@@ -202,6 +203,10 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         // Back in the garage's quick race room; out of it to the main menu.
         Player::Pause(3000);
         EXPECT_TRUE(player.Keep("19_garage_room_again"));
+        // A race may also have brought a jackpot, whose notice waits over the room: its OK.
+        // Without one the click lands on the room's stage, which a left click leaves alone.
+        ASSERT_TRUE(player.Click(kJackpotOk));
+        Player::Pause(500);
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
         EXPECT_TRUE(player.Keep("20_garage_main_menu"));
