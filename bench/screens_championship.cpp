@@ -4,6 +4,7 @@
 //
 // PageChange: the list turned to its next page (wrapping to the first) and a cup of the new page
 // picked, which fills its race list and the restrictions panel against the selected car; aim 2 ms.
+#include "bench/BenchText.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -31,14 +32,6 @@ namespace {
 
 constexpr int kCups = 48;
 constexpr int kSampleCar = 101;
-
-std::string ReadText(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The game's id catalogue with kCups championships in place of its own.
 std::string CatalogueWithCups(std::string text)
@@ -77,7 +70,7 @@ public:
         fs::create_directories("Resource/Data/string");
         fs::copy_file(GAME_SOURCE_DIR "/Asset/Data/string/english.g", "Resource/Data/string/english.g",
                       fs::copy_options::overwrite_existing);
-        std::ofstream(("Resource/Data/id.g")) << CatalogueWithCups(ReadText(GAME_SOURCE_DIR "/Asset/Data/id.g"));
+        std::ofstream(("Resource/Data/id.g")) << CatalogueWithCups(ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/id.g"));
         LoadStringTable("Data/string/english.g");
         IdCatalog::Clear();
         IdCatalog::Load("Data/id.g");
@@ -101,7 +94,7 @@ public:
         ClassFactory::Register(map, "champRaceListItem", &CreateInstance<Widget, ChampRaceListItemWidget>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GameSession& session = *GetGameSession();

@@ -5,6 +5,7 @@
 // FillMembers: 50 club members seen by the owner; aim 3 ms.
 // FillMail: 100 mails with their days left (the local time converted once per fill); aim 3 ms.
 // RefreshAgency: the agency's list of 3 x 30 staff from the data; aim 5 ms.
+#include "bench/BenchText.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr int kStaffPerType = 30;
 
-std::string ReadText(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The game's texts and windows, a session offline, and staff data of 30 members a type.
 class CommunityBench {
 public:
@@ -61,7 +54,7 @@ public:
         ClassFactory::Register(map, "driverWindow", &CreateInstance<Widget, DriverWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GetGameSession()->Offline().Start();

@@ -5,6 +5,7 @@
 // followed to its place; aim 1 ms.
 // RoomReadyToggle: a 12-seat room refreshed after one player's ready toggle (no car loads; the
 // stage's loads are counted by tests/screens/RoomStageTest.cpp); aim 2 ms.
+#include "bench/BenchText.h"
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "core/StringTable.h"
@@ -28,14 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class LobbyBench {
 public:
     LobbyBench()
@@ -54,7 +47,7 @@ public:
         ClassFactory::Register(map, "newChannelWindow", &CreateInstance<Widget, NewChannelWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         GetGameSession()->Garage().SetPlayerName(u"Ann");

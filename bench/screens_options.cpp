@@ -7,6 +7,7 @@
 // aim 50 us.
 // LoadPlaylist: "music.g" of 1,000 names, each checked on disk, warm; aim 10 ms.
 // PlayMusic: a 5-minute Ogg Vorbis file started until the call returns; aim 20 ms.
+#include "bench/BenchText.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
 #include "core/OptionCatalogue.h"
@@ -35,14 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The game's bindings, texts and window definition, a test keyboard and a session.
 class OptionsBench : public controls_test::ControlsScope {
 public:
@@ -62,7 +55,7 @@ public:
         ClassFactory::Register(map, "optionWindow", &CreateInstance<Widget, OptionWindow>);
         SetWidgetFactoryMap(&map);
         hooks.SetScreen(1024, 768);
-        uiText = ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
+        uiText = ReadBenchText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
         hooks.Load(uiText, "client");
         CreateGameSession(nullptr, 0);
         RegisterUserOptions();
