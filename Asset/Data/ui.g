@@ -2562,6 +2562,8 @@ client
                     drivers ( gold driverGold, silver driverSilver, bronze driverBronze )
                     raceQueens ( gold1, gold2, silver1, bronze1 )
                     attachments ( gold ( file Stage/Staff/trophy.nod, cp hand ) )
+                effect ( effect podiumSparkle, cp trophy )
+                levelUpEffect levelUp
             environment ( id rewardEnv, bounds ( x 12, y 12, width 432, height 380 ) )
             label ( id rewardTitle, bounds ( x 0, y 398, width 992, height 30 ), align center, font title, text "${str_reward_title}", shadow drop )
             label ( id teamRankTitle, bounds ( x 456, y 292, width 240, height 22 ), fgColor "#A0B0D0FF", text "${str_reward_team_rank}" )

@@ -244,6 +244,10 @@ void RacingScene::DrawNameTags()
     GameSession* session = GetGameSession();
     if (nameTagMode == 2 || !mainCamera || !hasRacers || !session || (course && course->IsJumpMode()))
         return;
+    if (nameTagMode == 1) {
+        DrawBorderTags();
+        return;
+    }
     if (!nameFont)
         nameFont = RefPtr<Font>::Adopt(GetFont("default"));
     const Matrix4& view = mainCamera->GetViewMatrix();

@@ -464,9 +464,9 @@ void RacingScene::OnEndRace()
 }
 
 void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
-                               int, const ByteList*)
+                               int listCount, const ByteList* lists)
 {
-    FillRewards(count, results, levelUps, driver);
+    FillRewards(count, results, levelUps, driver, listCount, lists);
     resultsText.clear();
     const GameSession* session = GetGameSession();
     for (int i = 0; i < count && results; ++i) {

@@ -26,6 +26,8 @@
 #include "render/AnimationManager.h"
 #include "game/MotionBlurSettings.h"
 #include "game/NameTags.h"
+#include "game/NameTag.h"
+#include "render/TextRasterizer.h"
 #include "game/OpeningTour.h"
 #include "game/RacingCamera.h"
 #include "render/RaceCamera.h"
@@ -107,6 +109,10 @@ public:
     void SendChatMacro(int n, std::uint32_t now);
     // The name tags over the other cars: 0 and 1 drawn, 2 none (the back-quote key steps it).
     int GetNameTagMode() const { return nameTagMode; }
+    // The border tags of name-tag mode 1: how many the last frame drew, and a seat's tag (null
+    // before it was first needed).
+    int GetBorderTagsDrawn() const { return borderTagsDrawn; }
+    const NameTag* GetBorderTag(int slot) const;
     // Follows the racer of a rank (or the first), or steps through them.
     void ObserveRank(int rank);
     void ObserveStep(int direction);
@@ -184,7 +190,8 @@ private:
     // The reward window (RacingSceneRewards.cpp): filled at the race's end, opened after the
     // results of an offline race, updated while open, closed by its continue button.
     class RewardWindow* FindRewardWindow() const;
-    void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver);
+    void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
+                     int queenGroupCount, const ByteList* queenGroups);
     bool OpenRewards();
     void UpdateRewards(int frameMs);
     // The jump contest (RacingSceneJump.cpp): the local jumps reported, the turn passed, the
@@ -207,6 +214,8 @@ private:
     void SetupReflections();
     void UpdateReflection();
     void DrawNameTags();
+    // Name-tag mode 1 (RaceBorderTags.cpp): every other racer's tag at the screen's border.
+    void DrawBorderTags();
     void SetupCarLooks();
     void PlaceOpeningCameras();
     void PlayOpeningCamera(std::uint32_t now);
@@ -234,6 +243,10 @@ private:
     std::vector<NameTagState> tagStates = std::vector<NameTagState>(kDriverSlotCount);
     std::vector<float> tagAspects = std::vector<float>(kDriverSlotCount, 0.0f);
     std::vector<float> tagScales = std::vector<float>(kDriverSlotCount, 1.0f);
+    // The border tags: one text renderer for all, a tag per seat made when first drawn.
+    std::unique_ptr<TextRasterizer> borderTagText;
+    std::vector<std::unique_ptr<NameTag>> borderTags = std::vector<std::unique_ptr<NameTag>>(kDriverSlotCount);
+    int borderTagsDrawn = 0;
     bool online = false;
     bool observer = false;
     bool hasRacers = false;

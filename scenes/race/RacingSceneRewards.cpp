@@ -13,13 +13,14 @@ RewardWindow* RacingScene::FindRewardWindow() const
     return windowManager ? dynamic_cast<RewardWindow*>(windowManager->FindWindow("rewardWin")) : nullptr;
 }
 
-void RacingScene::FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver)
+void RacingScene::FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
+                              int queenGroupCount, const ByteList* queenGroups)
 {
     const GameSession* session = GetGameSession();
     if (!session || session->IsObserver())
         return;
     if (RewardWindow* window = FindRewardWindow())
-        window->Show(count, results, levelUps, driver);
+        window->Show(count, results, levelUps, driver, queenGroupCount, queenGroups);
 }
 
 bool RacingScene::OpenRewards()

@@ -3,11 +3,16 @@
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/Quaternion.h"
 #include "course/Trackpoint.h"
 #include "game/Staff.h"
 #include "render/Camera.h"
+#include "render/EffectDesc.h"
+#include "render/EffectNode.h"
+#include "render/EffectSystem.h"
 #include "render/Light.h"
 #include "render/Locator.h"
 #include "render/Node.h"
@@ -39,6 +44,10 @@ RewardPodium::~RewardPodium()
 {
     Clear();
     stageNode = nullptr;
+    if (effectEntity && env)
+        env->RemoveEntity(effectEntity);
+    effectEntity = nullptr;
+    EffectSystem::Destroy(effects);
     if (env)
         SceneEnv::Destroy(env);
     if (camera)
@@ -85,6 +94,13 @@ bool RewardPodium::Load(const DataNode* stage)
         propPoints[place] = stage->GetString((std::string("mesh.attachments.") + kPlaceKeys[place] + ".cp").c_str(), "");
         queenNames[place].clear();
     }
+    queenSet = stage->GetString("animId.raceQueen", "garage");
+    levelUpEffect = stage->GetString("levelUpEffect", "");
+    stageEffects.clear();
+    for (const DataNode* child = stage->FirstChild(); child; child = child->Next()) {
+        if (std::strcmp(child->Name(), "effect") == 0)
+            stageEffects.emplace_back(child->GetString("effect", ""), child->GetString("cp", ""));
+    }
     if (const DataNode* queens = stage->Find("mesh.raceQueens")) {
         for (const DataNode* child = queens->FirstChild(); child; child = child->Next()) {
             const int place = QueenPlaceOf(child->Name());
@@ -114,6 +130,12 @@ bool RewardPodium::Load(const DataNode* stage)
     }
     if (Entity* entity = env->CreateEntity(kEntityGroupZero))
         entity->SetNode(stageNode.Get());
+    if (!effects) {
+        effects = EffectSystem::Create();
+        effectEntity = effects ? env->CreateEntity(kEntityGroupZero) : nullptr;
+        if (effectEntity)
+            effectEntity->SetNode(effects->GetNode());
+    }
     return true;
 }
 
@@ -239,8 +261,121 @@ bool RewardPodium::AddDriver(int place, int driverId)
                     propPoints[place].c_str());
 }
 
+int RewardPodium::AddQueens(int groupCount, const QueenGroup* groups)
+{
+    int added = 0;
+    for (int g = 0; g < std::min(groupCount, kPlaces) && groups; ++g) {
+        const int count = std::clamp(groups[g].count, 0, kQueensPerPlace);
+        for (int k = 0; k < std::min<int>(count, int(queenNames[g].size())); ++k) {
+            if (AddStaff(queenNames[g][std::size_t(k)], "raceQueen", groups[g].ids[k], queenSet.c_str(), nullptr,
+                         nullptr))
+                ++added;
+        }
+    }
+    return added;
+}
+
+int RewardPodium::AddCatalogueQueens()
+{
+    std::vector<int> ids;
+    IdCatalog::GetIds("raceQueen", ids);
+    if (ids.empty())
+        return 0;
+    int added = 0;
+    std::size_t next = 0;
+    for (int place = 0; place < kPlaces; ++place) {
+        for (const std::string& locator : queenNames[place]) {
+            if (AddStaff(locator, "raceQueen", ids[next % ids.size()], queenSet.c_str(), nullptr, nullptr))
+                ++added;
+            ++next;
+        }
+    }
+    return added;
+}
+
+EffectDef* RewardPodium::FindEffectDef(const std::string& name)
+{
+    for (const auto& [known, def] : effectDefs) {
+        if (known == name)
+            return def;
+    }
+    const std::string path = "effect." + name;
+    const DataNode* root = GetDataRoot();
+    const DataNode* node = root && !name.empty() ? root->Find(path.c_str()) : nullptr;
+    if (!node) {
+        LogError("Unable to find effect; path=%s", path.c_str());
+        return nullptr;
+    }
+    EffectDesc desc;
+    if (!desc.Load(*node)) {
+        LogError("RewardWindow: the effect does not load; path=%s", path.c_str());
+        return nullptr;
+    }
+    EffectDef* def = effects->AddEffect(desc);
+    if (!def) {
+        LogError("RewardWindow: no room for another effect; path=%s", path.c_str());
+        return nullptr;
+    }
+    effectDefs.emplace_back(name, def);
+    return def;
+}
+
+bool RewardPodium::AddEffect(const std::string& name, const std::string& locatorName)
+{
+    if (!effects)
+        return false;
+    const Locator* locator = stageNode && !locatorName.empty() ? stageNode->FindLocator(locatorName.c_str()) : nullptr;
+    if (!locator) {
+        LogError("RewardWindow: no stage locator for the effect; effect=%s cp=%s", name.c_str(), locatorName.c_str());
+        return false;
+    }
+    EffectDef* def = FindEffectDef(name);
+    if (!def)
+        return false;
+    StartedEffect started;
+    started.placement = std::make_unique<EmitterPlacement>();
+    started.placement->position = locator->transform.GetTranslation();
+    started.placement->rotation = Quaternion::FromMatrix4(locator->transform);
+    started.emitter = effects->CreateEmitter();
+    if (!started.emitter) {
+        LogError("RewardWindow: no free emitter; effect=%s", name.c_str());
+        return false;
+    }
+    started.emitter->SetPlacement(started.placement.get());
+    started.emitter->SetEffect(def);
+    started.emitter->Start();
+    running.push_back(std::move(started));
+    startedEffects.push_back(name);
+    return true;
+}
+
+int RewardPodium::StartStageEffects()
+{
+    int started = 0;
+    for (const auto& [name, locator] : stageEffects) {
+        if (AddEffect(name, locator))
+            ++started;
+    }
+    return started;
+}
+
+bool RewardPodium::AddLevelUpEffect(int place)
+{
+    if (levelUpEffect.empty() || place < 0 || place >= kPlaces)
+        return false;
+    return AddEffect(levelUpEffect, driverLocators[place]);
+}
+
 void RewardPodium::Clear()
 {
+    for (StartedEffect& started : running) {
+        started.emitter->Stop();
+        effects->DestroyEmitter(started.emitter);
+    }
+    running.clear();
+    startedEffects.clear();
+    if (effects)
+        effects->ClearParticles();
     for (Staff* figure : staff) {
         Entity* entity = figure->Detach();
         if (entity && env)
@@ -266,6 +401,8 @@ void RewardPodium::Update(std::uint32_t elapsedMs)
 {
     if (!env)
         return;
+    if (effects)
+        effects->Update(static_cast<int>(std::min<std::uint32_t>(elapsedMs, 100)));
     env->AdvanceTime(static_cast<int>(std::min<std::uint32_t>(elapsedMs, 100)));
     while (env->NeedsStep())
         env->StepPhysics();

@@ -10,6 +10,8 @@
 //             cars ( gold carGold, silver carSilver, bronze carBronze )
 //             drivers ( gold driverGold, silver driverSilver, bronze driverBronze )
 //             raceQueens ( gold1, gold2, silver1, bronze1 )
+//         effect ( effect podiumSparkle, cp gold1 )     # started with every podium filled
+//         levelUpEffect levelUp                        # at the driver of a place whose level rose
 //
 //     podium.Load(stageNode);          // at the window's evaluation
 //     podium.PlaceCar(0, carId, parts, count);   // the winner's car onto the gold step
@@ -23,6 +25,7 @@
 #include "core/Vector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,11 @@ class AnimationManager;
 class Camera;
 class Car;
 class DataNode;
+class EffectEmitter;
+class EffectSystem;
+class Entity;
+struct EffectDef;
+struct EmitterPlacement;
 class Node;
 class SceneEnv;
 class Staff;
@@ -64,6 +72,28 @@ public:
                   const char* propPoint);
     // The place's driver with the set of motions and the place's prop from the stage's data.
     bool AddDriver(int place, int driverId);
+    // The race queens of the groups (group 0 by the gold step, 1 silver, 2 bronze): each id
+    // stands at its step's next queen locator with the race-queen motions ("animId.raceQueen");
+    // ids beyond the step's locators are left out. Returns how many stand.
+    struct QueenGroup {
+        int count = 0;
+        int ids[kQueensPerPlace] = {};
+    };
+    int AddQueens(int groupCount, const QueenGroup* groups);
+    // Every queen locator of the stage takes the catalogue's race queens in turn (a race whose
+    // ending names none: offline). Returns how many stand.
+    int AddCatalogueQueens();
+    // Starts the effect "effect.<name>" of the data at the stage's locator: "Unable to find
+    // effect; path=%s" when the data has none, false also without locator or free emitter.
+    bool AddEffect(const std::string& name, const std::string& locator);
+    // The stage's own effects ("effect" children of "stage"), started once per filling.
+    int StartStageEffects();
+    // The level-up effect of the stage at place's driver (nothing when the stage names none).
+    bool AddLevelUpEffect(int place);
+    EffectSystem* GetEffects() const { return effects; }
+    // The effects started since the last Clear, by name, in order.
+    const std::vector<std::string>& GetStartedEffects() const { return startedEffects; }
+    const std::string& GetLevelUpEffect() const { return levelUpEffect; }
     // Where staff motions play (the scene manager's animations; null: they stand still).
     void SetAnimationManager(AnimationManager* newManager) { manager = newManager; }
     const std::vector<Staff*>& GetStaff() const { return staff; }
@@ -98,4 +128,20 @@ private:
     std::string propPoints[kPlaces];      // "attachments.gold.cp"...
     AnimationManager* manager = nullptr;  // not owned
     std::vector<Staff*> staff;            // owned references
+    std::string queenSet = "garage";      // "animId.raceQueen"
+
+    // The effects: one system drawn through an entity of the environment, each description
+    // added once, a placement per started emitter (stable: the emitters read them every update).
+    struct StartedEffect {
+        EffectEmitter* emitter = nullptr;
+        std::unique_ptr<EmitterPlacement> placement;
+    };
+    EffectDef* FindEffectDef(const std::string& name);
+    EffectSystem* effects = nullptr;      // owned
+    Entity* effectEntity = nullptr;       // the environment's
+    std::vector<std::pair<std::string, EffectDef*>> effectDefs;
+    std::vector<StartedEffect> running;
+    std::vector<std::string> startedEffects;
+    std::vector<std::pair<std::string, std::string>> stageEffects;   // name, locator
+    std::string levelUpEffect;
 };

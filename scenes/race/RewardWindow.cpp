@@ -160,7 +160,8 @@ void RewardWindow::SetNumberLabel(int label, std::int64_t value)
     widget->SetTextF(u"%lld", static_cast<long long>(value));
 }
 
-void RewardWindow::Show(int count, const RaceReward* records, const bool*, const DriverInfo&)
+void RewardWindow::Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo&,
+                        int queenGroupCount, const ByteList* queenGroups)
 {
     hasOwnRecord = false;
     opened = false;
@@ -171,7 +172,7 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool*, const
     const GameSession* session = GetGameSession();
     if (!session || !records || session->IsObserver())
         return;
-    FillPodium(count, records);
+    FillPodium(count, records, levelUps, queenGroupCount, queenGroups);
     const Course* course = session->GetCourse();
     jumpCourse = course && course->IsJumpMode();
     const int mySeat = session->GetMySlot();
@@ -199,7 +200,8 @@ void RewardWindow::Show(int count, const RaceReward* records, const bool*, const
     }
 }
 
-void RewardWindow::FillPodium(int count, const RaceReward* records)
+void RewardWindow::FillPodium(int count, const RaceReward* records, const bool* levelUps, int queenGroupCount,
+                              const ByteList* queenGroups)
 {
     const GameSession* session = GetGameSession();
     podium->Clear();
@@ -217,7 +219,22 @@ void RewardWindow::FillPodium(int count, const RaceReward* records)
             ++length;
         podium->SetName(int(place), std::u16string(seat.name, std::size_t(length)));
         podium->AddDriver(int(place), seat.driverId != 0 ? int(seat.driverId) : 1);
+        if (levelUps && levelUps[places[place]])
+            podium->AddLevelUpEffect(int(place));
     }
+    if (queenGroupCount > 0 && queenGroups) {
+        RewardPodium::QueenGroup groups[RewardPodium::kPlaces];
+        const int groupCount = std::min(queenGroupCount, RewardPodium::kPlaces);
+        for (int g = 0; g < groupCount; ++g) {
+            groups[g].count = std::min<int>(int(queenGroups[g].count), RewardPodium::kQueensPerPlace);
+            for (int k = 0; k < groups[g].count; ++k)
+                groups[g].ids[k] = queenGroups[g].values[k];
+        }
+        podium->AddQueens(groupCount, groups);
+    }
+    else
+        podium->AddCatalogueQueens();
+    podium->StartStageEffects();
 }
 
 void RewardWindow::DrawContent()

@@ -8,7 +8,7 @@
 //
 // The money itself is credited by the session at the race's end, not here: the window only shows.
 //
-//     window->Show(count, records, levelUps, driver);   // at the race's end
+//     window->Show(count, records, levelUps, driver, groupCount, queenGroups);   // at the race's end
 //     windows->OpenWindow(window);                       // after the results
 //     window->Update(frameMs);                           // once a frame while open
 
@@ -53,8 +53,12 @@ public:
     // not find widget '%s'": the window is refused.
     void Eval(DataNode* node) override;
     // Fills the labels from the own seat's record; with no record of it (an observer) they stay
-    // empty and nothing is shown gained.
-    void Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver);
+    // empty and nothing is shown gained. The podium takes the first three cars with their
+    // drivers, the race queens of the groups (none given: the catalogue's race queens at every
+    // queen place of the stage), the stage's effects, and the level-up effect at each driver
+    // whose flag is set.
+    void Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver,
+              int queenGroupCount = 0, const ByteList* queenGroups = nullptr);
     using WindowWidget::Show;
     // Opens the prize window once the timer passes a second and fills the gauge.
     void Update(std::uint32_t elapsedMs) override;
@@ -106,7 +110,8 @@ private:
     void UpdateDriverExp(std::uint32_t t);
     bool DriverContractRunning() const;
 
-    void FillPodium(int count, const RaceReward* records);
+    void FillPodium(int count, const RaceReward* records, const bool* levelUps, int queenGroupCount,
+                    const ByteList* queenGroups);
     void DrawNames();
 
     std::unique_ptr<RewardPodium> podium;

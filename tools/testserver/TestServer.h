@@ -130,6 +130,12 @@
 //   lap relay=sender|all   P_LAP's P_LAP_UPDATE to the sender only (the default) or to every
 //                          seated stream.
 //   endrace                P_END_RACE to all seats.
+//   raceending [conn=N] seats=S,.. [prize=P] [levelups=F,..] [driver=ID,LEVEL,EXP]
+//              [queens=I+I,..] [money=M]
+//                          P_RACE_ENDING with a record per seat in results order (the stream's
+//                          own seat earning P), the level-up flags, the driver's record and the
+//                          race-queen groups (gold first), then P_PLAYER_INFO with the balance M
+//                          (default: the account's money plus the own prize), kept by the account.
 //   seatloaded [conn=N] seat=S         P_SEAT_LOADED of seat S to the stream's room.
 //   racevalue [conn=N] seat=S value=V  P_SEAT_RACE_VALUE (seat S watches seat V) to the stream's room.
 //   jump seat=S [flags=F] [mm=D]      P_JUMP for seat S (flags: bit 0 expired, bit 1 collision;

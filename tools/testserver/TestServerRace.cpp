@@ -635,6 +635,112 @@ void TestServer::RegisterRaceCommands()
         BroadcastSeated(kEndRace, {}, nullptr);
         return "";
     };
+    // raceending [conn=N] seats=S,S,.. [prize=P] [levelups=F,F,..] [driver=ID,LEVEL,EXP]
+    //     [queens=I+I,I,..] [money=M]: P_RACE_ENDING to the stream (the records in the seats'
+    //     order, the stream's own seat earning P when given; the level-up flags; the driver's
+    //     record; race-queen groups, gold first, ids joined by '+'), then the player's info with
+    //     the balance M (by default the account's money plus the own prize), which the account
+    //     keeps.
+    commands["raceending"] = [this, number](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        Stream* stream = FindStream(args);
+        if (!stream || !stream->channelAccount)
+            return "no channel stream";
+        auto list = [&args](const char* key, char separator, std::vector<std::uint32_t>& out) {
+            out.clear();
+            auto it = args.find(key);
+            if (it == args.end() || it->second.empty())
+                return true;
+            const std::string& text = it->second;
+            for (std::size_t at = 0; at <= text.size();) {
+                const std::size_t end = std::min(text.find(separator, at), text.size());
+                std::uint32_t value;
+                if (!ParseNumber(text.substr(at, end - at), &value))
+                    return false;
+                out.push_back(value);
+                at = end + 1;
+            }
+            return true;
+        };
+        std::vector<std::uint32_t> seats, levelUps, driver;
+        if (!list("seats", ',', seats) || seats.empty() || seats.size() > 12 || !list("levelups", ',', levelUps) ||
+            levelUps.size() > seats.size() || !list("driver", ',', driver) || (!driver.empty() && driver.size() != 3))
+            return "bad seats, levelups or driver";
+        for (std::uint32_t seat : seats)
+            if (seat > 13)
+                return "bad seat";
+        std::vector<std::vector<std::uint32_t>> groups;
+        if (args.count("queens")) {
+            const std::string& text = args.at("queens");
+            for (std::size_t at = 0; at <= text.size() && !text.empty();) {
+                const std::size_t end = std::min(text.find(',', at), text.size());
+                const std::string group = text.substr(at, end - at);
+                std::vector<std::uint32_t> ids;
+                for (std::size_t k = 0; k <= group.size() && !group.empty();) {
+                    const std::size_t plus = std::min(group.find('+', k), group.size());
+                    std::uint32_t id;
+                    if (!ParseNumber(group.substr(k, plus - k), &id) || id > 255)
+                        return "bad queens";
+                    ids.push_back(id);
+                    k = plus + 1;
+                }
+                if (ids.size() > 4)
+                    return "bad queens";
+                groups.push_back(ids);
+                at = end + 1;
+            }
+            if (groups.size() > 3)
+                return "bad queens";
+        }
+        std::uint32_t prize = 0;
+        const bool prizeGiven = args.count("prize") != 0;
+        if (!number(args, "prize", &prize, 0) || prize > 65535)
+            return "bad prize";
+        const std::size_t count = seats.size();
+        std::uint32_t ownPrize = 0;
+        std::vector<std::uint8_t> ending{static_cast<std::uint8_t>(count)};
+        for (std::size_t n = 0; n < count; ++n) {
+            const std::uint32_t base = 100u * static_cast<std::uint32_t>(count - n);
+            const bool own = static_cast<int>(seats[n]) == stream->seat;
+            const std::uint32_t points = own && prizeGiven ? prize : 4u * base;
+            if (own)
+                ownPrize = points;
+            ending.push_back(static_cast<std::uint8_t>(seats[n]));   // slot
+            PutU16(ending, 100);                      // rate
+            PutU16(ending, base);                     // base points
+            for (int k = 0; k < 5; ++k)
+                PutU16(ending, 100);                  // finish, class, course, lap bonus, share
+            PutU16(ending, 0);                        // drift bonus
+            PutU32(ending, 0);                        // repair charge
+            PutU32(ending, 0x80000000u);              // cash 0, available
+            PutU16(ending, 7);                        // driver experience
+            ending.push_back(0);                      // extra
+            PutU16(ending, points);                   // points
+        }
+        for (std::size_t n = 0; n < count; ++n)
+            ending.push_back(n < levelUps.size() && levelUps[n] != 0 ? 1 : 0);
+        PutU32(ending, driver.empty() ? 3u : driver[0]);
+        ending.push_back(static_cast<std::uint8_t>(driver.empty() ? 2u : driver[1]));
+        PutU32(ending, driver.empty() ? 40u : driver[2]);
+        for (int k = 0; k < 7; ++k)
+            ending.push_back(static_cast<std::uint8_t>(k + 1));
+        ending.push_back(static_cast<std::uint8_t>(groups.size()));
+        for (const auto& ids : groups) {
+            ending.push_back(static_cast<std::uint8_t>(ids.size()));
+            for (std::uint32_t id : ids)
+                ending.push_back(static_cast<std::uint8_t>(id));
+        }
+        for (int n = 0; n < 14; ++n)
+            PutU32(ending, n == 1 ? 1 : 0);           // race counters: one race
+        ending.push_back(0);
+        PutNarrow(ending, "wzzzzzzzzz");
+        std::uint32_t money;
+        if (!number(args, "money", &money, stream->channelAccount->money + ownPrize))
+            return "bad money";
+        QueuePacket(*stream, kRaceEnding, ending);
+        stream->channelAccount->money = money;
+        SendPlayerInfo(*stream, stream->channelAccount->playerName, stream->channelAccount->licenseLevel, money);
+        return "";
+    };
     // A jump result for any seat, as if that seat's client had sent it.
     commands["jump"] = [this, signedNumber](const Arguments& args, const std::vector<std::string>&) -> std::string {
         std::int32_t seat = -1;
