@@ -1,12 +1,14 @@
 // The reward window's podium as the build makes it (Stage/Podium/podium.nod, the stage of
 // "rewardWindow" in ui.g) with three sample cars, on the GL device at 1024 x 768.
 //
-// BM_PodiumShow: the podium filled for a race's end: the three cars taken off and built again
-//   onto their steps with their drivers (the files already cached), the names set. Counter
-//   "cars": ms building and placing the cars and drivers.
-// BM_PodiumFrame: one frame while the window shows: the drivers' motions (skinned on the
-//   processor), the stage's physics and interpolation, the world pass's submit and draw of the
-//   podium, the three cars and the three drivers, finished on the GPU.
+// BM_PodiumShow: the podium filled for a race's end: everything taken off, then the three cars
+//   built again onto their steps, their drivers, the four race queens of the catalogue and the
+//   stage's sparkle with the winner's level-up (the files already cached), the names set.
+//   Counters, ms each: "cars" (building and placing the cars), "drivers", "queens", "effects"
+//   and "clear" (taking the last filling off).
+// BM_PodiumFrame: one frame while the window shows: the seven figures' motions (skinned on the
+//   processor), the effects, the stage's physics and interpolation, the world pass's submit and
+//   draw of the podium, the three cars and the seven figures, finished on the GPU.
 
 #include "scenes/race/RewardPodium.h"
 
@@ -40,14 +42,46 @@ struct Shared {
     std::unique_ptr<RewardPodium> podium;
 };
 
-void Fill(RewardPodium& podium)
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from, Clock::time_point to)
 {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The parts of one filling, ms.
+struct FillSplit {
+    double cars = 0.0;
+    double drivers = 0.0;
+    double queens = 0.0;
+    double effects = 0.0;
+};
+
+FillSplit Fill(RewardPodium& podium)
+{
+    FillSplit split;
     const std::uint32_t noParts[1] = {0};
+    auto at = Clock::now();
     for (int place = 0; place < RewardPodium::kPlaces; ++place) {
         podium.PlaceCar(place, kSampleCar, noParts, 1);
         podium.SetName(place, u"Racer");
-        podium.AddDriver(place, 1);
     }
+    auto next = Clock::now();
+    split.cars = Ms(at, next);
+    at = next;
+    for (int place = 0; place < RewardPodium::kPlaces; ++place)
+        podium.AddDriver(place, 1);
+    next = Clock::now();
+    split.drivers = Ms(at, next);
+    at = next;
+    podium.AddCatalogueQueens();
+    next = Clock::now();
+    split.queens = Ms(at, next);
+    at = next;
+    podium.AddLevelUpEffect(0);
+    podium.StartStageEffects();
+    split.effects = Ms(at, Clock::now());
+    return split;
 }
 
 Shared* Prepare()
@@ -75,7 +109,11 @@ Shared* Prepare()
                                   "    mesh\n"
                                   "        file Stage/Podium/podium.nod\n"
                                   "        cars ( gold carGold, silver carSilver, bronze carBronze )\n"
-                                  "        drivers ( gold driverGold, silver driverSilver, bronze driverBronze )\n"))
+                                  "        drivers ( gold driverGold, silver driverSilver, bronze driverBronze )\n"
+                                  "        raceQueens ( gold1, gold2, silver1, bronze1 )\n"
+                                  "        attachments ( gold ( file Stage/Staff/trophy.nod, cp hand ) )\n"
+                                  "    effect ( effect podiumSparkle, cp trophy )\n"
+                                  "    levelUpEffect levelUp\n"))
         return nullptr;
     auto podium = std::make_unique<RewardPodium>();
     if (!podium->Load(shared->stage->FindChild("stage")))
@@ -93,14 +131,23 @@ void BM_PodiumShow(benchmark::State& state)
         state.SkipWithError("no GL device or podium");
         return;
     }
-    double carMs = 0.0;
+    FillSplit total;
+    double clearMs = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         shared->podium->Clear();
-        Fill(*shared->podium);
-        carMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        clearMs += Ms(start, Clock::now());
+        const FillSplit split = Fill(*shared->podium);
+        total.cars += split.cars;
+        total.drivers += split.drivers;
+        total.queens += split.queens;
+        total.effects += split.effects;
     }
-    state.counters["cars"] = benchmark::Counter(carMs, benchmark::Counter::kAvgIterations);
+    state.counters["cars"] = benchmark::Counter(total.cars, benchmark::Counter::kAvgIterations);
+    state.counters["drivers"] = benchmark::Counter(total.drivers, benchmark::Counter::kAvgIterations);
+    state.counters["queens"] = benchmark::Counter(total.queens, benchmark::Counter::kAvgIterations);
+    state.counters["effects"] = benchmark::Counter(total.effects, benchmark::Counter::kAvgIterations);
+    state.counters["clear"] = benchmark::Counter(clearMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PodiumShow)->Unit(benchmark::kMillisecond);
 

@@ -13,14 +13,16 @@
 
 namespace {
 
-// The GL state a tag's drawing changes, put back afterwards: viewport, both matrices, blending,
-// alpha and depth tests.
+// The GL state a tag's drawing changes, put back afterwards: viewport, both matrices, and the
+// blending, alpha test, depth test and face culling switches. (Not through the attribute stack:
+// that would also switch the device's shader programs behind its back.)
 class SavedDrawState {
 public:
     SavedDrawState()
     {
         gl.GetIntegerv(GL_VIEWPORT, viewport);
-        gl.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int i = 0; i < kSwitches; ++i)
+            on[i] = gl.IsEnabled(kSwitch[i]) != GL_FALSE;
         gl.MatrixMode(GL_PROJECTION);
         gl.PushMatrix();
         gl.MatrixMode(GL_MODELVIEW);
@@ -32,12 +34,20 @@ public:
         gl.PopMatrix();
         gl.MatrixMode(GL_MODELVIEW);
         gl.PopMatrix();
-        gl.PopAttrib();
+        for (int i = 0; i < kSwitches; ++i) {
+            if (on[i])
+                gl.Enable(kSwitch[i]);
+            else
+                gl.Disable(kSwitch[i]);
+        }
         gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 
 private:
+    static constexpr int kSwitches = 4;
+    static constexpr GLenum kSwitch[kSwitches] = {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_CULL_FACE};
     GLint viewport[4] = {};
+    bool on[kSwitches] = {};
 };
 
 // Pixels (0, 0)..(w, h) from the bottom left, blended by alpha, no alpha or depth test.
@@ -129,6 +139,15 @@ bool NameTag::Create(TextRasterizer& text, const std::u16string& name, const Vec
     tagHeight = h;
     ratio = tagWidth / h;
     return true;
+}
+
+bool NameTag::ReadPixels(std::vector<std::uint8_t>& rgba) const
+{
+    if (!target || !RenderTarget::Bind(target))
+        return false;
+    const bool read = ReadFramebufferRgba(0, 0, width, height, rgba);
+    RenderTarget::Bind(nullptr);
+    return read;
 }
 
 bool NameTag::Draw(const Vector3& relative, float viewportWidth, float viewportHeight) const

@@ -17,7 +17,9 @@
 
 #include "core/Vector.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class RenderTarget;
 class TextRasterizer;
@@ -40,6 +42,8 @@ public:
     // over a viewport of the given pixels, in its own orthographic projection over them; the GL
     // state it changes is restored. False when nothing was drawn: no texture, or the car too far.
     bool Draw(const Vector3& relative, float viewportWidth, float viewportHeight) const;
+    // The texture's pixels as rendered (RGBA, bottom row first); false without texture.
+    bool ReadPixels(std::vector<std::uint8_t>& rgba) const;
     // Gives the texture back.
     void Release();
 

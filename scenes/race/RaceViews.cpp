@@ -242,6 +242,7 @@ void RacingScene::DrawUnderUi()
 void RacingScene::DrawNameTags()
 {
     GameSession* session = GetGameSession();
+    borderTagsDrawn = 0;
     if (nameTagMode == 2 || !mainCamera || !hasRacers || !session || (course && course->IsJumpMode()))
         return;
     if (nameTagMode == 1) {

@@ -34,6 +34,8 @@
 #include "device/InputEvent.h"
 #include "scenes/race/RaceHud.h"
 #include "scenes/race/RacingScene.h"
+#include "scenes/race/RewardPodium.h"
+#include "scenes/race/RewardWindow.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -470,6 +472,74 @@ TEST_F(RaceSceneOnlineTest, AnEmptyTankOffersTheRefuel)
     Frame();
     EXPECT_FALSE(WindowOpen("emergencyRefuelWin"));
     EXPECT_FALSE(IsUiInputEnabled()) << "the race has its keys again";
+}
+
+// The server's race ending (the records, the level-up flags, the driver's record, the race-queen
+// groups) followed by the player's info: the session pays the own record's prize, and the balance
+// the server sends after it is what the player has. The reward window's podium takes the own car
+// with its driver, the groups' race queens and the level-up at the driver.
+TEST_F(RaceSceneOnlineTest, TheRaceEndingsPrizeGivesWayToTheServersBalance)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    const std::int64_t before = session->GetMoney();
+    const std::int64_t balance = before + 777;
+    ASSERT_TRUE(server.Command("raceending seats=" + std::to_string(mySlot) +
+                               " prize=500 levelups=1 driver=3,4,90 queens=1+2,2 money=" + std::to_string(balance)))
+        << server.All();
+    ASSERT_TRUE(PumpUntil([&] { return session->GetMoney() == balance; })) << server.All() << log.All();
+    PumpFor(100);
+    EXPECT_EQ(session->GetMoney(), balance) << "the server's balance stands";
+
+    auto* window = dynamic_cast<RewardWindow*>(Windows()->FindWindow("rewardWin"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->HasOwnRecord());
+    RewardPodium* podium = window->GetPodium();
+    ASSERT_NE(podium, nullptr);
+    EXPECT_NE(podium->GetCar(0), nullptr) << log.All();
+    EXPECT_EQ(podium->GetCar(1), nullptr);
+    // The driver, two queens by the gold step and one by the silver.
+    EXPECT_EQ(podium->GetStaff().size(), 4u) << log.All();
+    EXPECT_EQ(podium->GetStartedEffects(), (std::vector<std::string>{"levelUp", "podiumSparkle"}));
+
+    // A bad script is refused by the server and changes nothing.
+    EXPECT_FALSE(server.Command("raceending seats=1,2 queens=1+2+3+4+5"));
+    EXPECT_FALSE(server.Command("raceending seats=99"));
+}
+
+// Name-tag mode 1 (one press of the name-tag key): each of the two bots' cars on the grid gets a
+// border tag, its name rendered into a texture of its own once; the player's own car none.
+TEST_F(RaceSceneOnlineTest, NameTagModeOneDrawsTheOtherRacersBorderTags)
+{
+    RacingScene* race = EnterRace("title=Tags course=1 bots=3,5 botcar=101 owner=guest");
+    ASSERT_NE(race, nullptr);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (race->GetFlow().GetState() == kRaceLoading && std::chrono::steady_clock::now() < end) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(race->GetFlow().GetState(), kRaceLoading);
+    Frame();
+    EXPECT_EQ(race->GetBorderTagsDrawn(), 0) << "mode 0 draws tags above the cars";
+    EXPECT_EQ(race->GetBorderTag(3), nullptr);
+
+    KeyMessage backQuote;
+    backQuote.message = kWmKeyDown;
+    backQuote.wParam = kVkOem3;
+    race->OnKey(backQuote);
+    ASSERT_EQ(race->GetNameTagMode(), 1);
+    Frame();
+    EXPECT_EQ(race->GetBorderTagsDrawn(), 2) << log.All();
+    for (int slot : {3, 5}) {
+        const NameTag* tag = race->GetBorderTag(slot);
+        ASSERT_NE(tag, nullptr) << slot;
+        EXPECT_TRUE(tag->HasTexture()) << slot;
+        EXPECT_GT(tag->GetTagWidth(), 0.0f) << slot;
+    }
+    EXPECT_EQ(race->GetBorderTag(mySlot), nullptr);
+    const NameTag* first = race->GetBorderTag(3);
+    Frame();
+    EXPECT_EQ(race->GetBorderTag(3), first) << "made once";
 }
 
 }  // namespace
