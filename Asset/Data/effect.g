@@ -28,9 +28,9 @@ podiumSparkle
     spark
         startAge 0
         duration 0
-        emitBase 24
+        emitBase 30
         maxAge 1400
-        width 0.06
+        width 0.14
         oriType billboard
         minZ 4
         posBase ( x 0, y 0, z 0 )

@@ -477,15 +477,19 @@ TEST_F(RaceSceneOnlineTest, AnEmptyTankOffersTheRefuel)
 // The server's race ending (the records, the level-up flags, the driver's record, the race-queen
 // groups) followed by the player's info: the session pays the own record's prize, and the balance
 // the server sends after it is what the player has. The reward window's podium takes the own car
-// with its driver, the groups' race queens and the level-up at the driver.
+// with its driver on the gold step, the groups' race queens and the level-up at the driver.
 TEST_F(RaceSceneOnlineTest, TheRaceEndingsPrizeGivesWayToTheServersBalance)
 {
     RacingScene* race = EnterRace();
     ASSERT_NE(race, nullptr);
     const std::int64_t before = session->GetMoney();
     const std::int64_t balance = before + 777;
-    ASSERT_TRUE(server.Command("raceending seats=" + std::to_string(mySlot) +
-                               " prize=500 levelups=1 driver=3,4,90 queens=1+2,2 money=" + std::to_string(balance)))
+    // The winner's seat is empty by now (skipped on the podium); the player's record, second, is
+    // the one whose level rose.
+    const int emptySeat = mySlot == 7 ? 8 : 7;
+    ASSERT_EQ(session->GetRoomSlots()[emptySeat].state, kSlotOpen);
+    ASSERT_TRUE(server.Command("raceending seats=" + std::to_string(emptySeat) + "," + std::to_string(mySlot) +
+                               " prize=500 levelups=0,1 driver=3,4,90 queens=1+2,2 money=" + std::to_string(balance)))
         << server.All();
     ASSERT_TRUE(PumpUntil([&] { return session->GetMoney() == balance; })) << server.All() << log.All();
     PumpFor(100);
