@@ -1,6 +1,7 @@
 #include "game/RaceRoomMirror.h"
 
 #include "car/Car.h"
+#include "car/CarPhysicsData.h"
 #include "game/RoomMirror.h"
 #include "render/Camera.h"
 #include "render/Node.h"
@@ -19,6 +20,16 @@ bool LoadCarRoomMirror(RoomMirror& mirror, const Car* car, const std::vector<std
     if (!car)
         return false;
     return mirror.Load(car->GetRoomMirror(), courseMeshes, extra);
+}
+
+bool LoadRoomMirrorFiles(RoomMirror& mirror, const char* mask, const char* decoration,
+                         const std::vector<std::string>& courseMeshes, const std::vector<Node*>& extra)
+{
+    RoomMirrorSpec record{};
+    record.valid = 1;
+    record.mask.Set(mask);
+    record.decoration.Set(decoration);
+    return mirror.Load(record, courseMeshes, extra);
 }
 
 void SetRoomMirrorCar(RoomMirror& mirror, int slot, const Car* car)

@@ -20,6 +20,9 @@ class RoomMirror;
 // load only) and the extra nodes (the sky); false without a car or with an invalid record (logged).
 bool LoadCarRoomMirror(RoomMirror& mirror, const Car* car, const std::vector<std::string>& courseMeshes,
                        const std::vector<Node*>& extra);
+// A mirror record of two node files (the glass and the frame), loaded as a car's would be.
+bool LoadRoomMirrorFiles(RoomMirror& mirror, const char* mask, const char* decoration,
+                         const std::vector<std::string>& courseMeshes, const std::vector<Node*>& extra);
 // The slot's car (its root node, shared with the race's entity) at its drawn pose; nothing
 // without a car or its picture.
 void SetRoomMirrorCar(RoomMirror& mirror, int slot, const Car* car);
