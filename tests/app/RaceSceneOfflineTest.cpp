@@ -367,6 +367,23 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     const Counts removed = probe();
     EXPECT_LT(removed.white * 10, shown.white) << removed.white << " of " << shown.white;
     EXPECT_EQ(removed.red, 0);
+
+    // Where the mirror shows: by the option, not in the views from outside and above.
+    RacingCamera* camera = race->GetRacingCamera();
+    ASSERT_NE(camera, nullptr);
+    const struct {
+        bool option;
+        int mode;
+        bool shown;
+    } cases[] = {{true, kCameraInCar, true},       {true, kCameraBonnet, true},   {true, kCameraLongFollow, true},
+                 {true, kCameraHelicopter, false}, {true, kCameraStationary, false}, {true, kCameraOrbit, false},
+                 {false, kCameraFollow, false},    {true, kCameraFollow, true}};
+    for (const auto& c : cases) {
+        SetOption(kOptionRoomMirror, c.option);
+        camera->SetMode(c.mode);
+        Step();
+        EXPECT_EQ(mirror->IsEnabled(), c.shown) << "option " << c.option << " camera mode " << c.mode;
+    }
 }
 
 // A room on a course the data does not know: one line, no racers, and offline the scene goes
