@@ -7,8 +7,16 @@
 // after each draw, when the driver has GL_ARB_timer_query), finish_us (the same draw's CPU time
 // from the call to the end of glFinish, always), timer_query (1 when gpu_us comes from the timer).
 //
-// The room mirror is not measured here: the sample car and the first course carry no mirror
-// meshes in the data yet, and a mirror without its glass draws nothing.
+// BM_RoomMirrorGpu: one room mirror draw as the race makes it: the sample car's mirror glass and
+// frame, the first course's mirror meshes (by "roomMirrorDetail", default 1), eleven cars (the
+// sample car's body) on the grid behind the eye at the "Grid01" locator, looking back. Counters as
+// above, and cars (the cars in the mirror's scene).
+//
+// Measured here (Mesa llvmpipe, LP_NUM_THREADS=2, SDL offscreen, 1024 x 768, RelWithDebInfo, a
+// shared 8-core machine, medians of 3 repetitions): the mini-map gpu_us 3.6, finish_us 354; the room
+// mirror gpu_us 5.7, finish_us 767 (11 cars). llvmpipe's timer query times only the queued commands,
+// not its rasterising threads, so on Mesa the draw-to-glFinish time is the figure to read: about
+// 0.35 ms for the mini-map and 0.75 ms for the mirror a frame.
 
 #include "bench/BenchDevice.h"
 #include "core/DataNode.h"
@@ -16,6 +24,11 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "course/Course.h"
+#include "game/RaceRoomMirror.h"
+#include "game/RoomMirror.h"
+#include "render/Camera.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
 #include "net/GameSession.h"
 #include "platform/Gl.h"
 #include "render/AnimationRegistry.h"
@@ -33,6 +46,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -156,6 +170,83 @@ void BM_MiniMapGpu(benchmark::State& state)
     SetWidgetFactoryMap(nullptr);
 }
 BENCHMARK(BM_MiniMapGpu)->Unit(benchmark::kMicrosecond);
+
+void BM_RoomMirrorGpu(benchmark::State& state)
+{
+    Shared* shared = Prepare();
+    if (!shared) {
+        state.SkipWithError("no GL device or no course");
+        return;
+    }
+    // The mini-map's fonts took the resource manager for their own folder.
+    CreateResourceManager(GAME_RUN_DIR "/Resource");
+    const std::vector<std::string>& meshes = shared->course->GetRoomMirrorMeshes();
+    Node* core = meshes.empty() ? nullptr : LoadNode(meshes.front().c_str());
+    Node* body = LoadNode("Car/Sample/body.nod");
+    const Locator* grid = core ? core->FindLocator("Grid01") : nullptr;
+    if (!core || !body || !grid) {
+        state.SkipWithError("no course mirror mesh, grid locator or car body");
+        if (core)
+            core->Release();
+        if (body)
+            body->Release();
+        return;
+    }
+    // The eye above the pole position, looking back along the grid; the cars behind it.
+    const Vector3 pole = grid->transform.GetTranslation();
+    const Vector3 ahead = grid->transform.TransformVector(Vector3(0.0f, 1.0f, 0.0f)).Normalized();
+    const Vector3 side(ahead.y, -ahead.x, 0.0f);
+    Camera* camera = new Camera(pole + Vector3(0.0f, 0.0f, 1.2f), ahead * -1.0f, Vector3(0.0f, 0.0f, 1.0f),
+                                Matrix4::Identity());
+    {
+        RoomMirror mirror(camera);
+        LoadRoomMirrorFiles(mirror, "Car/Sample/roomMirrorMask.nod", "Car/Sample/roomMirrorFrame.nod", meshes, {});
+        mirror.Layout(1024, 768, 1024.0f, 768.0f);
+        mirror.SetEnabled(true);
+        const float yaw = std::atan2(-ahead.x, ahead.y);
+        const Quaternion heading = Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), yaw);
+        for (int slot = 1; slot < kRacers; ++slot)
+            mirror.SetCar(slot, body, pole - ahead * (8.0f * float((slot + 1) / 2)) + side * (slot % 2 ? 2.5f : -2.5f),
+                          heading);
+        mirror.SetOwnSlot(0);
+        if (!mirror.IsEnabled())
+            state.SkipWithError("the mirror has no glass");
+        unsigned query = 0;
+        if (shared->timerQuery)
+            gl.GenQueriesARB(1, &query);
+        double gpuNs = 0.0;
+        double finishNs = 0.0;
+        std::uint64_t frames = 0;
+        for (auto _ : state) {
+            gl.Finish();
+            const auto start = std::chrono::steady_clock::now();
+            if (query)
+                gl.BeginQueryARB(kTimeElapsed, query);
+            mirror.Draw();
+            if (query)
+                gl.EndQueryARB(kTimeElapsed);
+            gl.Finish();
+            finishNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                                   .count());
+            if (query) {
+                GLuint elapsed = 0;
+                gl.GetQueryObjectuivARB(query, kQueryResult, &elapsed);
+                gpuNs += double(elapsed);
+            }
+            ++frames;
+        }
+        if (query)
+            gl.DeleteQueriesARB(1, &query);
+        state.counters["timer_query"] = query ? 1.0 : 0.0;
+        state.counters["cars"] = double(kRacers - 1);
+        state.counters["gpu_us"] = frames && query ? gpuNs / double(frames) / 1000.0 : 0.0;
+        state.counters["finish_us"] = frames ? finishNs / double(frames) / 1000.0 : 0.0;
+    }
+    camera->Release();
+    core->Release();
+    body->Release();
+}
+BENCHMARK(BM_RoomMirrorGpu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -93,6 +93,8 @@ public:
     // The local player (and the team) finished: the race ends at deadline unless the server ends
     // it first.
     void OnLocalFinished(std::int32_t deadline);
+    // The player ended the race from the menu after the finish: the deadline is now.
+    void SetFinishDeadline(std::int32_t deadline) { finishDeadline = deadline; }
     // The race is over; logged and ignored before Racing.
     void OnEndRace();
     // The results arrived.

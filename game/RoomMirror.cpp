@@ -103,6 +103,12 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
     cars[slot]->SetOrientation(orientation);
 }
 
+void RoomMirror::SetLight(Light* light)
+{
+    if (env)
+        env->SetLight(light);
+}
+
 void RoomMirror::RemoveCar(int slot)
 {
     if (slot < 0 || slot >= kCars || !cars[slot])
@@ -172,10 +178,18 @@ void RoomMirror::Draw()
 {
     if (!enabled || !env || !camera)
         return;
+    // The cars' nodes are the race's own: the main view gets them back as they were (the own car
+    // shown, a ghost's body hidden) once the mirror has its picture.
+    bool wasVisible[kCars] = {};
+    for (int slot = 0; slot < kCars; ++slot)
+        wasVisible[slot] = carNodes[slot] && carNodes[slot]->IsVisible();
     ShowCars();
     const std::int32_t viewport[4] = {rect[0], rect[3], rect[2], rect[1]};
     gl.PushAttrib(GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_ENABLE_BIT | GL_SCISSOR_BIT |
                   GL_TRANSFORM_BIT);
+    // The world's pass loads its own projection; the frame is drawn with the caller's.
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
     gl.DepthMask(GL_TRUE);
@@ -186,7 +200,12 @@ void RoomMirror::Draw()
     env->Submit(*camera);
     env->Draw(*camera, viewport);
     env->SetShadowsEnabled(true);
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
     gl.PopAttrib();
+    for (int slot = 0; slot < kCars; ++slot)
+        if (carNodes[slot])
+            carNodes[slot]->SetVisible(wasVisible[slot]);
     if (frameMesh) {
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();

@@ -22,6 +22,7 @@
 
 class Camera;
 class Entity;
+class Light;
 class Node;
 class SceneEnv;
 struct RoomMirrorSpec;
@@ -45,11 +46,16 @@ public:
     void SetCar(int slot, Node* root, const Vector3& position, const Quaternion& orientation);
     void RemoveCar(int slot);
     void SetOwnSlot(int slot) { ownSlot = slot; }
+    int GetOwnSlot() const { return ownSlot; }
+    // The light of the mirror's scene (the world's own, so the mirror is lit as the road is).
+    void SetLight(Light* light);
     // On only with a usable rectangle.
     void SetEnabled(bool on);
     bool IsEnabled() const { return enabled; }
     // The rectangle and the camera's projection for a viewport (pixels) and screen (UI units).
     void Layout(int viewportWidth, int viewportHeight, float screenWidth, float screenHeight);
+    // The mirrored picture in the rectangle, the frame over it. The cars' nodes show as ShowCars
+    // sets them while the mirror draws and are left as they were found.
     void Draw();
     // The cars' nodes as the next picture shows them: the own slot's hidden.
     void ShowCars();

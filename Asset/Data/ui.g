@@ -2142,14 +2142,14 @@ client
         window
             id raceClockWin
             popup modeless
-            bounds ( x 412, y 712, width 200, height 50 )
+            bounds ( x 412, y 720, width 200, height 46 )
             background
                 color "#10182880"
-            label ( id currentLapTime, bounds ( x 0, y 24, width 200, height 24 ), align center, font default_big, text "00:00.000", shadow drop )
+            label ( id currentLapTime, bounds ( x 0, y 22, width 200, height 24 ), align center, font default_big, text "00:00.000", shadow drop )
             label ( id totalTime, bounds ( x 0, y 2, width 200, height 20 ), align center, font default_small, fgColor "#C0D0E0FF", text "00:00.000", shadow drop )
         window
             id zeroToHundredWin
-            bounds ( x 412, y 660, width 200, height 46 )
+            bounds ( x 412, y 534, width 200, height 46 )
             background
                 color "#10182880"
             label ( id zeroToHundredTitle, bounds ( x 0, y 24, width 200, height 20 ), align center, font default_small, text "", shadow drop )
@@ -2176,7 +2176,7 @@ client
         # The drift score: the total always, the running drift while it lasts, its end well or badly.
         window
             id driftPointWin
-            bounds ( x 412, y 610, width 200, height 44 )
+            bounds ( x 412, y 584, width 200, height 44 )
             background
                 color "#10182860"
             label ( id driftTitle, bounds ( x 0, y 22, width 96, height 20 ), align right, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )

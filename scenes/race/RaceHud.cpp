@@ -238,6 +238,29 @@ void RaceHud::RefreshRanks(bool withState)
         rank->SetRow(racer.slot, racer.rank, true, withState);
         shownOrder[racer.rank] = racer.slot;
     }
+    if (withState)
+        ShowObservers();
+}
+
+void RaceHud::ShowObservers()
+{
+    // Before the countdown the watching seats are listed under the racers (a seat in another
+    // state hides its row).
+    const GameSession* session = GetGameSession();
+    if (!rank || !session)
+        return;
+    const RoomSlot* slots = session->GetRoomSlots();
+    std::u16string text[RankWindow::kObserverRows];
+    const char16_t* names[RankWindow::kObserverRows] = {};
+    for (int i = 0; i < RankWindow::kObserverRows; ++i) {
+        const RoomSlot& seat = slots[RankWindow::kFirstObserverSlot + i];
+        if (seat.state != kSlotTakenQuiet)
+            continue;
+        for (int n = 0; n < kPlayerNameSize && seat.name[n]; ++n)
+            text[i].push_back(seat.name[n]);
+        names[i] = text[i].c_str();
+    }
+    rank->SetObservers(names[0], names[1]);
 }
 
 void RaceHud::SetKickEnabled(bool on)

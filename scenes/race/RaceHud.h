@@ -64,6 +64,8 @@ public:
     int GetViewSlot() const { return viewSlot; }
     // The rank rows from the ranking; withState shows the loading state and kick buttons.
     void RefreshRanks(bool withState);
+    // The observer rows: the names of the watching seats 12 and 13.
+    void ShowObservers();
     void SetKickEnabled(bool on);
     // The seat finished loading.
     void OnSlotLoaded(int slot);

@@ -52,6 +52,7 @@ void RacingScene::OnViewportChanged()
     mainCamera->SetProjection(Matrix4::Perspective(fov, aspect, 0.1f, GetFarClipDistance()));
     if (env && gRenderDevice && hasRacers && (MotionBlurSamples() > 0 || GetOption(kOptionScreenGlow)))
         env->ResizeScreenFilters(gRenderDevice->GetViewport());
+    LayoutRoomMirror();
 }
 
 void RacingScene::SetupMotionBlur()
@@ -145,6 +146,7 @@ void RacingScene::SetupViews()
     racingCamera->Update(0);
     SetupCarLooks();
     SetupReflections();
+    SetupRoomMirror();
     PlaceOpeningCameras();
 }
 

@@ -13,6 +13,7 @@
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "device/Sound.h"
+#include "game/RoomMirror.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
 #include "render/Camera.h"
@@ -84,6 +85,7 @@ RacingScene::~RacingScene()
         if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
             LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
     }
+    roomMirror.reset();
     race.reset();
     course.reset();
 }
@@ -254,6 +256,7 @@ void RacingScene::Update(std::uint32_t now)
     flow.Update(now);
     animations.Update(now);
     UpdateHud(now);
+    UpdateRoomMirror();
     if (hasRacers)
         UpdateDebugWindows();
 }
@@ -514,6 +517,7 @@ void RacingScene::OnUserLeftChannel(int seat)
         return;
     if (race->IsJumpMode())
         OnJumperLeft(seat);
+    RemoveMirrorCar(seat);
     race->RemoveRacer(seat);
     OnRacerLeftHud(seat);
     if (race->GetRacerCount() == 0) {

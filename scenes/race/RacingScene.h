@@ -42,6 +42,7 @@ class Course;
 class EnvironmentMap;
 class Font;
 class RaceHud;
+class RoomMirror;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
                     public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
@@ -60,6 +61,10 @@ public:
     void OnViewportChanged() override;
     // The name tags over the other cars.
     void DrawUnderUi() override;
+    // The room mirror over the display (RaceMirror.cpp).
+    void DrawOverUi() override;
+    // The viewed car's room mirror; null before the race's views stand.
+    RoomMirror* GetRoomMirror() const { return roomMirror.get(); }
     // The world, then the motion blur ("motionBlur" samples, over 1) and the screen glow.
     void DrawWorld(const std::int32_t* viewport) override;
     // How often the world was drawn (once a frame whatever the filters do).
@@ -223,6 +228,18 @@ private:
     // Opens a window that closes itself after ms of simulated time.
     void ShowFor(const char* name, int ms);
     void CloseTimedWindows();
+
+    // The room mirror (RaceMirror.cpp): made with the views, loaded from the viewed car's mirror
+    // record (again when another car is viewed), shown by the mirror's rules every frame.
+    void SetupRoomMirror();
+    void LoadRoomMirror();
+    void LayoutRoomMirror();
+    void UpdateRoomMirror();
+    void ToggleRoomMirrorKey();
+    void RemoveMirrorCar(int seat);
+    RefPtr<Camera> mirrorCamera;
+    std::unique_ptr<RoomMirror> roomMirror;
+    int mirrorLoadedSlot = -1;
 
     RaceFlow flow;
     std::unique_ptr<RaceSim> race;

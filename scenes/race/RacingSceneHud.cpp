@@ -350,8 +350,9 @@ void RacingScene::ToggleRaceMenu(bool show)
     if (hud && hud->IsShowingResults())
         return;
     if (flow.GetState() == kRaceFinished) {
-        // The player has seen enough: the race ends now.
+        // The player has seen enough: the race ends now, and so does the wait for it.
         flow.OnEndRace();
+        flow.SetFinishDeadline(GetSimulatedTime());
         return;
     }
     if (!windowManager)
@@ -393,6 +394,7 @@ void RacingScene::HandleRaceInput(std::uint32_t now)
         ToggleRaceMenu(!menuOpen);
         return;
     }
+    ToggleRoomMirrorKey();
     for (int n = 0; n < GameSession::kChatMacroCount; ++n)
         if (ConsumeActionPress(kButtonChat1 + n))
             SendChatMacro(n, now);

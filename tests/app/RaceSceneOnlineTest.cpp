@@ -436,6 +436,7 @@ TEST_F(RaceSceneOnlineTest, TheRaceKeys)
     ASSERT_EQ(race->GetFlow().GetState(), kRaceFinished);
     race->ToggleRaceMenu(!race->IsMenuOpen());
     EXPECT_EQ(race->GetFlow().GetState(), kRaceEnded);
+    EXPECT_EQ(race->GetFlow().GetFinishDeadline(), race->GetSimulatedTime()) << "the wait for the end is over";
     EXPECT_FALSE(race->IsMenuOpen());
     EXPECT_FALSE(WindowOpen("raceMenuWin"));
 }

@@ -16,15 +16,19 @@
 #include "net/OfflineRules.h"
 #include "platform/Gl.h"
 #include "render/RenderDevice.h"
+#include "game/Dashboard.h"
+#include "game/RoomMirror.h"
 #include "scenes/race/RacingScene.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/KeyMessage.h"
+#include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/Widget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +52,7 @@ struct Options {
     bool cameraViews = false;   // a picture of each racing camera view 24 s into the race
     bool timeAttack = false;   // the "Time attack" button instead of "Quick race"
     bool jump = false;         // the "Jump contest" button: the AI cars and the player jump in turn
+    bool hudProbes = false;    // 20 s into the race: the display's picture and probes, then stop
 };
 
 class ConsoleLog : public LogHandler {
@@ -82,6 +87,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg == "--time-attack") {
             options.timeAttack = true;
+            continue;
+        }
+        if (arg == "--hud-probes") {
+            options.hudProbes = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -217,6 +226,89 @@ void PressKey(SceneManager& manager, int key, int held)
     manager.OnKey(message);
     if (held)
         SetVirtualKeyDown(held, false);
+}
+
+// The head-up display 20 s into the race, as a person would check it on the picture: the frame is
+// drawn and written to file, then read where each part of the display must show. The speedometer's
+// needle: its orange-red along the needle's angle from the dial's centre; the player's marker:
+// the mini-map's own (yellow) circle at the map's middle, where the followed car is; the rank rows:
+// one shown a racer; the race clock running; the room mirror's glass showing the road.
+bool ProbeHud(RenderDevice& device, SceneManager& manager, RacingScene& race, const std::string& file)
+{
+    manager.GetCurrentScene()->Draw();
+    std::vector<std::uint8_t> rgba;
+    const std::int32_t* viewport = device.GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    const bool read = ReadFramebufferRgba(0, 0, width, height, rgba);
+    const bool written = read && WriteRgbaPngFile(file.c_str(), width, height, rgba.data());
+    device.EndFrame();
+    if (!read)
+        return false;
+    if (written)
+        std::printf("race_demo: wrote %s\n", file.c_str());
+    // Whether a pixel near (x, y) (from the bottom left) passes the test.
+    const auto near = [&](float x, float y, int reach, auto test) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int px = int(x) + dx, py = int(y) + dy;
+                if (px < 0 || py < 0 || px >= width || py >= height)
+                    continue;
+                const std::uint8_t* p = &rgba[(std::size_t(py) * std::size_t(width) + std::size_t(px)) * 4];
+                if (test(p[0], p[1], p[2]))
+                    return true;
+            }
+        return false;
+    };
+    WindowManager* windows = manager.GetWindowManager();
+    // The needle (1.0, 0.25, 0.1) along its angle, half way out; the dial's face beside it.
+    int needle = 0, beside = 0;
+    float kmh = 0.0f;
+    if (auto* widget = dynamic_cast<RaceDashboardWidget*>(windows->FindWidget("dashboard"))) {
+        const Dashboard::Gauge& gauge = widget->GetDashboard().Speedometer();
+        kmh = gauge.value;
+        int rect[4] = {};
+        widget->GetScreenRect(rect);
+        const float sx = float(rect[2] - rect[0]) / std::max(1.0f, widget->GetWidth());
+        const float sy = float(rect[1] - rect[3]) / std::max(1.0f, widget->GetHeight());
+        const float cx = float(rect[0]) + gauge.centre.x * sx;
+        const float cy = float(rect[3]) + gauge.centre.y * sy;
+        const auto orange = [](int r, int g, int b) { return r > 200 && g > 30 && g < 120 && b < 80; };
+        for (float f : {0.3f, 0.4f, 0.5f, 0.6f, 0.7f}) {
+            const float angle = Dashboard::ValueToAngle(gauge, gauge.value);
+            needle += near(cx - std::sin(angle) * f * gauge.radius * sx, cy + std::cos(angle) * f * gauge.radius * sy, 1,
+                           orange);
+            const float other = angle + 1.2f;
+            beside += near(cx - std::sin(other) * f * gauge.radius * sx, cy + std::cos(other) * f * gauge.radius * sy, 1,
+                           orange);
+        }
+    }
+    // The own marker in the middle of the map.
+    bool marker = false;
+    if (Widget* map = windows->FindWidget("miniMapWidget")) {
+        int rect[4] = {};
+        map->GetScreenRect(rect);
+        marker = near(0.5f * float(rect[0] + rect[2]), 0.5f * float(rect[1] + rect[3]), 8,
+                      [](int r, int g, int b) { return r > 190 && g > 150 && b < 110; });
+    }
+    // The rank rows shown, one a racer.
+    int rows = 0;
+    for (int n = 1; n <= 12; ++n) {
+        char id[16];
+        std::snprintf(id, sizeof id, "rankNo%d", n);
+        Widget* number = windows->FindWidget(id);
+        rows += number && number->IsVisible();
+    }
+    std::string clock;
+    if (auto* total = dynamic_cast<LabelWidget*>(windows->FindWidget("totalTime")))
+        for (char16_t c : total->GetText())
+            clock.push_back(c < 128 ? char(c) : '?');
+    const RoomMirror* mirror = race.GetRoomMirror();
+    std::printf("race_demo: hud at %d ms speed=%.0f km/h needle=%d/5 beside=%d/5 marker=%d rank rows=%d clock=%s "
+                "mirror=%d\n",
+                race.GetSimulatedTime(), double(kmh), needle, beside, int(marker), rows, clock.c_str(),
+                int(mirror && mirror->IsEnabled()));
+    return true;
 }
 
 // Watches a replay in the replay scene: pictures at the middle of the time watched, then with the
@@ -394,7 +486,11 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 }
                 if (since == 2000 || (state == kRaceLoading && since == 0))
                     WritePicture(device, manager, options.pictures + "_" + StateName(state) + ".png");
-                else if (state == kRaceRacing && since == 20000)
+                else if (state == kRaceRacing && since == 20000 && options.hudProbes) {
+                    ProbeHud(device, manager, *race, options.pictures + "_hud20s.png");
+                    home = true;
+                    break;
+                } else if (state == kRaceRacing && since == 20000)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
                 else if (state == kRaceRacing && since == 24000 && options.cameraViews)
                     WriteCameraViews(device, manager, *race, options, now);
@@ -512,7 +608,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] [--jump] "
-                     "[--camera-views] [--verbose]\n",
+                     "[--camera-views] [--hud-probes] [--verbose]\n",
                      argv[0]);
         return 2;
     }

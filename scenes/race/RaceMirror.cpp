@@ -1,0 +1,103 @@
+// The race's room mirror: the viewed car's interior rear-view mirror drawn over the display, a
+// second small scene (the course's mirror meshes, the sky and the other cars) seen through a
+// mirrored camera at the driver's eye looking back. It follows the viewed car, shows per the
+// option "roomMirror" (the "mirror" key flips it), and hides in the views that look at the car
+// from outside and above (helicopter, stationary, orbit), while "rearview" is held, before the
+// countdown and behind the results.
+
+#include "scenes/race/RacingScene.h"
+#include "scenes/race/RaceHud.h"
+
+#include "core/OptionCatalogue.h"
+#include "course/Course.h"
+#include "course/CourseTrack.h"
+#include "game/DrivingControls.h"
+#include "game/RaceRoomMirror.h"
+#include "game/RoomMirror.h"
+#include "render/Camera.h"
+#include "render/RenderDevice.h"
+#include "world/SceneEnv.h"
+
+namespace {
+
+// The racing actions of the mirror: "rearview" held looks back with the whole view, "mirror"
+// switches the room mirror on and off.
+constexpr int kActionRearView = 27;
+constexpr int kActionMirror = 40;
+
+}  // namespace
+
+void RacingScene::SetupRoomMirror()
+{
+    mirrorCamera = RefPtr<Camera>::Adopt(
+        new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
+    roomMirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
+    if (env)
+        roomMirror->SetLight(env->GetLight());
+    mirrorLoadedSlot = -1;
+    LoadRoomMirror();
+}
+
+void RacingScene::LoadRoomMirror()
+{
+    if (!roomMirror || !course || !race->HasRacer(viewSlot))
+        return;
+    static const std::vector<Node*> kNoSky;
+    const CourseTrack* track = race->GetTrack();
+    mirrorLoadedSlot = viewSlot;
+    if (!LoadCarRoomMirror(*roomMirror, race->GetCar(viewSlot), course->GetRoomMirrorMeshes(),
+                           track ? track->GetSkyNodes() : kNoSky))
+        return;
+    LayoutRoomMirror();
+}
+
+void RacingScene::LayoutRoomMirror()
+{
+    if (!roomMirror || !gRenderDevice)
+        return;
+    const std::int32_t* viewport = gRenderDevice->GetViewport();
+    roomMirror->Layout(viewport[2] - viewport[0], viewport[1] - viewport[3], float(virtualScreen[2] - virtualScreen[0]),
+                       float(virtualScreen[1] - virtualScreen[3]));
+}
+
+void RacingScene::ToggleRoomMirrorKey()
+{
+    if (ConsumeActionPress(kActionMirror))
+        SetOption(kOptionRoomMirror, !GetOption(kOptionRoomMirror));
+}
+
+void RacingScene::UpdateRoomMirror()
+{
+    if (!roomMirror)
+        return;
+    if (mirrorLoadedSlot != viewSlot)
+        LoadRoomMirror();
+    const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
+    const RaceState state = flow.GetState();
+    const bool racing = state >= kRaceCountdown && state <= kRaceResults && state != kRaceJumpTurnOver;
+    const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
+    const bool show = racing && !outsideView && GetOption(kOptionRoomMirror) && !IsActionDown(kActionRearView) &&
+                      PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(viewSlot));
+    roomMirror->SetEnabled(show);
+    if (!show)
+        return;
+    roomMirror->SetOwnSlot(viewSlot);
+    for (int i = 0; i < race->GetRacerCount(); ++i) {
+        const int slot = race->GetSlot(i);
+        SetRoomMirrorCar(*roomMirror, slot, race->GetCar(slot));
+    }
+}
+
+void RacingScene::RemoveMirrorCar(int seat)
+{
+    if (roomMirror)
+        roomMirror->RemoveCar(seat);
+}
+
+void RacingScene::DrawOverUi()
+{
+    ClientScene::DrawOverUi();
+    if (!roomMirror || (hud && hud->IsShowingResults()))
+        return;
+    roomMirror->Draw();
+}

@@ -1,0 +1,450 @@
+// The race scene offline, as the quick race starts it: the player in seat 0 and three computer
+// cars on the first course, the display from "ui.g", on a real GL device with the OpenAL loopback
+// device as the sound output. The frames run on a clock of the test's own (20 ms a frame), so the
+// countdown's seconds fall on known frames: its beeps and the start tone are found in the
+// rendered samples, the best-records window and the start light follow the seconds. The room
+// mirror shows the car behind the player and never the player's own car. A course the data does
+// not know sends the player back to the garage; an observer's race has no car of its own.
+
+#include "app/Registry.h"
+#include "core/ConfigValue.h"
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/OptionCatalogue.h"
+#include "core/StringTable.h"
+#include "course/CourseTrack.h"
+#include "device/Audio.h"
+#include "engine/SceneManager.h"
+#include "game/CarStatCache.h"
+#include "game/CarStats.h"
+#include "game/ClientConditions.h"
+#include "game/QuickRace.h"
+#include "game/RoomMirror.h"
+#include "game/SessionGarageRules.h"
+#include "net/GameSession.h"
+#include "net/Network.h"
+#include "net/session/GarageRules.h"
+#include "platform/AudioDevice.h"
+#include "platform/Gl.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/Node.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "scenes/hud/RankWindow.h"
+#include "scenes/race/RaceHud.h"
+#include "scenes/race/RacingScene.h"
+#include "tests/engine/SceneTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+#include "ui/LabelWidget.h"
+#include "ui/WidgetClasses.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowWidget.h"
+#include "world/Entity.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace scene_test;
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr int kFrameMs = 20;
+constexpr int kFrameSamples = kRate * kFrameMs / 1000;   // 441
+constexpr int kPaintPartType = 21;
+constexpr std::uint32_t kPearlWhite = 1;
+constexpr std::uint32_t kRacingRed = 2;
+
+// The power of one frequency in a block of mono samples (Goertzel), per sample.
+double TonePower(const float* samples, int count, double hertz)
+{
+    const double k = 2.0 * std::cos(2.0 * 3.14159265358979 * hertz / kRate);
+    double s1 = 0.0, s2 = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const double s0 = samples[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return (s1 * s1 + s2 * s2 - k * s1 * s2) / double(count) / double(count);
+}
+
+class RaceSceneOfflineTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        ownAnimations = GetAnimationRegistry() == nullptr;
+        if (ownAnimations)
+            CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+    }
+    static void TearDownTestSuite()
+    {
+        DestroyResourceManager();
+        if (ownAnimations)
+            DestroyAnimationRegistry();
+        GlTest::TearDownTestSuite();
+    }
+    static inline bool ownAnimations = false;
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        device->LoadEnginePrograms();
+        CreateBuiltInTextures(*device);
+        CreatePhysicsSdk();
+        SetCarStatCachePath("carStatCache.g");
+        RegisterWidgetClasses(factories.map);
+        SetSceneManager(manager.get());
+        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
+        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
+        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
+        EXPECT_TRUE(LoadClientConditions());
+        ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
+        SetGarageRules(GetGameGarageRules());
+        StartNetwork();
+        RegisterWidgetsAndScenes();
+        CreateGameSession(nullptr, 0);
+        session = GetGameSession();
+        SetNetEvents(session);
+        nullScene = new NullScene();
+        session->SetNullScene(nullScene);
+    }
+    void TearDown() override
+    {
+        SetSceneManager(nullptr);
+        manager.reset();
+        DestroyNetwork();
+        SetNetEvents(nullptr);
+        DestroyGameSession();
+        SetGarageRules(nullptr);
+        nullScene->Release();
+        StopAudio();
+        ClearClientConditions();
+        ClearStringTable();
+        IdCatalog::Clear();
+        ClearConfigValues();
+        DestroyDataRoot();
+        ReleasePhysicsSdk();
+        SetCarStatCachePath(nullptr);
+        ClearCarStats();
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->ReleaseEnginePrograms();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+
+    // The quick race's seats; prepare changes them before the scene loads.
+    RacingScene* EnterRace(const std::function<void()>& prepare = {})
+    {
+        EXPECT_TRUE(SetupQuickRace());
+        if (prepare)
+            prepare();
+        manager->ShowScene("racing", true);
+        manager->Render();
+        return dynamic_cast<RacingScene*>(manager->GetCurrentScene());
+    }
+    // A seat's record with a change, put back quietly.
+    void ChangeSeat(int seat, const std::function<void(RoomSlot&)>& change)
+    {
+        RoomSlot record = session->GetRoomSlots()[seat];
+        change(record);
+        session->Room().SeatPlayer(3, seat, record);
+    }
+    // One frame of the test's clock: the scene's update (no drawing).
+    void Step()
+    {
+        now += kFrameMs;
+        manager->Update(now);
+    }
+    bool StepUntil(RacingScene* race, RaceState state, int frames = 400)
+    {
+        for (int i = 0; i < frames && race->GetFlow().GetState() < state; ++i)
+            Step();
+        return race->GetFlow().GetState() >= state;
+    }
+    bool WindowOpen(const char* name)
+    {
+        WindowManager* windows = manager->GetWindowManager();
+        WindowWidget* window = windows->FindWindow(name);
+        return window && (windows->IsWindowOpen(window) || windows->IsPending(window));
+    }
+
+    LogCapture log;
+    FactoryMapScope factories;
+    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
+    GameSession* session = nullptr;
+    NullScene* nullScene = nullptr;
+    std::uint32_t now = 1000;
+};
+
+// A 5000 ms countdown: "sound.countdown" (880 Hz) starts at 4, 3, 2 and 1 seconds left and
+// "sound.start" (1760 Hz) at 0, found in the loopback device's samples rendered frame by frame;
+// the best-records window closes at 2 seconds left, the start light turns yellow at 1 and green at
+// 0; an end of the race during the countdown is refused.
+TEST_F(RaceSceneOfflineTest, TheCountdownIsHeardAndSeenOnItsSeconds)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(race->HasRacers()) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    const std::int32_t begin = race->GetFlow().GetRaceStartTime() - kRaceCountdownMs;
+    // A time trial's best records show over the countdown; here they are opened by hand.
+    WindowManager* windows = manager->GetWindowManager();
+    ASSERT_NE(windows->FindWindow("bestRecordsWin"), nullptr);
+    windows->OpenWindowByName("bestRecordsWin");
+    CourseTrack* track = race->GetRace().GetTrack();
+    ASSERT_NE(track, nullptr);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(track->GetSignalNode(i), nullptr) << "signal " << i;
+
+    // What was started before the countdown is heard out first.
+    AudioDevice* audio = GetAudioDevice();
+    ASSERT_NE(audio, nullptr);
+    std::vector<float> stereo(std::size_t(kFrameSamples) * 2);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(audio->Render(stereo.data(), kFrameSamples));
+
+    struct FrameRecord {
+        std::int32_t sinceBegin;
+        bool records;
+        int light;   // 0 green, 1 yellow, 2 red; -1 none
+        double low, high;
+    };
+    std::vector<FrameRecord> frames;
+    bool endRefused = false;
+    for (int i = 0; i < 320; ++i) {
+        // The countdown's seconds are counted at the start of a frame, before its simulation.
+        FrameRecord record;
+        record.sinceBegin = race->GetSimulatedTime() - begin;
+        Step();
+        record.records = WindowOpen("bestRecordsWin");
+        record.light = -1;
+        for (int s = 0; s < 3; ++s)
+            if (track->GetSignalNode(s)->IsVisible())
+                record.light = s;
+        ASSERT_TRUE(audio->Render(stereo.data(), kFrameSamples));
+        std::vector<float> mono(kFrameSamples);
+        for (int n = 0; n < kFrameSamples; ++n)
+            mono[std::size_t(n)] = 0.5f * (stereo[std::size_t(2 * n)] + stereo[std::size_t(2 * n + 1)]);
+        record.low = TonePower(mono.data(), kFrameSamples, 880.0);
+        record.high = TonePower(mono.data(), kFrameSamples, 1760.0);
+        frames.push_back(record);
+        if (record.sinceBegin >= 2500 && !endRefused) {
+            // The end of the race during the countdown: logged, nothing changes.
+            race->OnEndRace();
+            EXPECT_EQ(race->GetFlow().GetState(), kRaceCountdown);
+            EXPECT_TRUE(log.Contains("bad state for OnEndRace(); state=5")) << log.All();
+            endRefused = true;
+        }
+    }
+    ASSERT_EQ(race->GetFlow().GetState(), kRaceRacing);
+
+    // The onsets: the frames whose block is loud at the tone after a quiet one.
+    const auto onsets = [&](double FrameRecord::*power) {
+        double peak = 0.0;
+        for (const FrameRecord& f : frames)
+            peak = std::max(peak, f.*power);
+        std::vector<std::int32_t> at;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            if (frames[i].*power > 0.2 * peak && frames[i - 1].*power <= 0.2 * peak)
+                at.push_back(frames[i].sinceBegin);
+        return at;
+    };
+    const std::vector<std::int32_t> beeps = onsets(&FrameRecord::low);
+    const std::vector<std::int32_t> starts = onsets(&FrameRecord::high);
+    ASSERT_EQ(beeps.size(), 4u) << ::testing::PrintToString(beeps);
+    for (int k = 0; k < 4; ++k) {
+        // The tick of second k + 1 falls in the frame that reaches it.
+        EXPECT_GE(beeps[std::size_t(k)], 1000 * (k + 1)) << k;
+        EXPECT_LT(beeps[std::size_t(k)], 1000 * (k + 1) + kFrameMs) << k;
+    }
+    ASSERT_EQ(starts.size(), 1u) << ::testing::PrintToString(starts);
+    EXPECT_GE(starts[0], kRaceCountdownMs);
+    EXPECT_LT(starts[0], kRaceCountdownMs + kFrameMs);
+
+    // The windows and the light by the seconds left.
+    for (const FrameRecord& f : frames) {
+        EXPECT_EQ(f.records, f.sinceBegin < 3000) << "best records at " << f.sinceBegin;
+        const int light = f.sinceBegin < 4000 ? 2 : f.sinceBegin < kRaceCountdownMs ? 1 : 0;
+        EXPECT_EQ(f.light, light) << "start light at " << f.sinceBegin;
+    }
+}
+
+// The room mirror of the player's car (racing red) shows the white car behind it on the grid and
+// never the player's own, whose tail stands in the mirror's view: calling the car behind the
+// mirror's own slot hides that one and shows the red tail, taking the car behind out of the mirror
+// takes the white out of the glass. The race's own view keeps every car shown.
+TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
+{
+    SetOption(kOptionRoomMirror, true);
+    SetOption(kOptionCameraMode, kCameraFollow);
+    RacingScene* race = EnterRace([&] {
+        for (int seat = 0; seat < 4; ++seat)
+            ChangeSeat(seat, [&](RoomSlot& r) { r.parts[kPaintPartType] = seat == 0 ? kRacingRed : kPearlWhite; });
+    });
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(race->HasRacers()) << log.All();
+    RoomMirror* mirror = race->GetRoomMirror();
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    Step();
+    ASSERT_TRUE(mirror->IsEnabled()) << log.All();
+    const int own = session->GetMySlot();
+    EXPECT_EQ(mirror->GetOwnSlot(), own);
+
+    // The nearest car behind the player's on the grid.
+    Vector3 position, forward, velocity;
+    ASSERT_TRUE(race->GetRace().GetCarPose(own, position, forward, velocity));
+    int behind = -1;
+    float nearest = 1e9f;
+    for (int i = 0; i < race->GetRace().GetRacerCount(); ++i) {
+        const int slot = race->GetRace().GetSlot(i);
+        Vector3 p, f, v;
+        if (slot == own || !race->GetRace().GetCarPose(slot, p, f, v))
+            continue;
+        const Vector3 d = p - position;
+        if (Vector3::Dot(d, forward) < -2.0f && d.Length() < nearest) {
+            nearest = d.Length();
+            behind = slot;
+        }
+    }
+    ASSERT_GE(behind, 0) << "no car behind the player's on the grid";
+
+    // White and red pixels inside the glass (inside the frame's edge).
+    const int* rect = mirror->GetRectangle();
+    ASSERT_GT(rect[2] - rect[0], 20);
+    ASSERT_GT(rect[3] - rect[1], 10);
+    struct Counts {
+        int white = 0, red = 0;
+    };
+    const auto probe = [&] {
+        race->Draw();
+        std::vector<std::uint8_t> rgba;
+        const int x = rect[0] + 3, y = rect[1] + 3, w = rect[2] - rect[0] - 6, h = rect[3] - rect[1] - 6;
+        EXPECT_TRUE(ReadFramebufferRgba(x, y, w, h, rgba));
+        Counts counts;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+            // The white paint as lit; the pale sky is bluer, the buildings greyer.
+            if (r > 200 && g > 200 && b > 195 && std::max({r, g, b}) - std::min({r, g, b}) < 16)
+                ++counts.white;
+            if (r > 110 && g < 70 && b < 70 && r > 2 * g)
+                ++counts.red;
+        }
+        return counts;
+    };
+    const Counts shown = probe();
+    EXPECT_GT(shown.white, 100) << "the car behind in the mirror";
+    EXPECT_EQ(shown.red, 0) << "the player's own car in the mirror";
+    // The race's own view still shows every car after the mirror drew.
+    for (int i = 0; i < race->GetRace().GetRacerCount(); ++i) {
+        const Entity* entity = mirror->GetCarEntity(race->GetRace().GetSlot(i));
+        ASSERT_NE(entity, nullptr);
+        EXPECT_TRUE(entity->GetSceneNode()->IsVisible()) << "slot " << race->GetRace().GetSlot(i);
+    }
+
+    // The car behind as the mirror's own slot: gone from the glass, and the player's car, which
+    // stands in the mirror's view (its tail), shows.
+    mirror->SetOwnSlot(behind);
+    const Counts hidden = probe();
+    EXPECT_LT(hidden.white * 10, shown.white) << hidden.white << " of " << shown.white;
+    EXPECT_GT(hidden.red, 50) << "the player's car behind the eye";
+    // Without the car behind in the mirror at all.
+    mirror->SetOwnSlot(own);
+    mirror->RemoveCar(behind);
+    const Counts removed = probe();
+    EXPECT_LT(removed.white * 10, shown.white) << removed.white << " of " << shown.white;
+    EXPECT_EQ(removed.red, 0);
+
+    // Where the mirror shows: by the option, not in the views from outside and above.
+    RacingCamera* camera = race->GetRacingCamera();
+    ASSERT_NE(camera, nullptr);
+    const struct {
+        bool option;
+        int mode;
+        bool shown;
+    } cases[] = {{true, kCameraInCar, true},       {true, kCameraBonnet, true},   {true, kCameraLongFollow, true},
+                 {true, kCameraHelicopter, false}, {true, kCameraStationary, false}, {true, kCameraOrbit, false},
+                 {false, kCameraFollow, false},    {true, kCameraFollow, true}};
+    for (const auto& c : cases) {
+        SetOption(kOptionRoomMirror, c.option);
+        camera->SetMode(c.mode);
+        Step();
+        EXPECT_EQ(mirror->IsEnabled(), c.shown) << "option " << c.option << " camera mode " << c.mode;
+    }
+}
+
+// A room on a course the data does not know: one line, no racers, and offline the scene goes
+// back to the garage at once (nothing else would ever end that race).
+TEST_F(RaceSceneOfflineTest, AnUnknownCourseGoesBackToTheGarage)
+{
+    RacingScene* race = EnterRace([&] { session->Room().SetCourse(33, 0, 3); });
+    ASSERT_NE(race, nullptr) << log.All();
+    EXPECT_FALSE(race->HasRacers());
+    EXPECT_EQ(log.Count("failed to find course data; courseId=33"), 1) << log.All();
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
+    // Its frames do nothing until the garage comes.
+    for (int i = 0; i < 20; ++i)
+        Step();
+    EXPECT_EQ(race->GetFlow().GetState(), kRaceLoading);
+}
+
+// An observer (seat 12) watches the computer's cars: no car of its own, the view on the
+// first racer, the observer's row with its name before the countdown, and the race runs into the
+// countdown without a crash.
+TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
+{
+    int racers = 0;
+    RacingScene* race = EnterRace([&] {
+        // The player's seat moves to the first observer seat; the computer keeps its seats.
+        std::vector<RoomSlot> seats(session->GetRoomSlots(), session->GetRoomSlots() + kRoomSlotCount);
+        ChannelInfo info;
+        info.courseId = kQuickRaceCourse;
+        info.laps = session->GetLapCount();
+        info.teamCount = 1;
+        session->Room().Join(info, 1, GameSession::kObserverSlot);
+        session->Room().SetGameMode(kQuickRaceMode);
+        for (int seat = 1; seat < kDriverSlotCount; ++seat)
+            if (seats[std::size_t(seat)].state == kSlotTaken) {
+                session->Room().SeatPlayer(3, seat, seats[std::size_t(seat)]);
+                ++racers;
+            }
+        RoomSlot watcher = seats[0];
+        watcher.state = kSlotTakenQuiet;
+        session->Room().SeatPlayer(3, GameSession::kObserverSlot, watcher);
+    });
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(session->IsObserver());
+    ASSERT_TRUE(race->HasRacers()) << log.All();
+    EXPECT_FALSE(race->GetRace().HasRacer(GameSession::kObserverSlot));
+    EXPECT_EQ(race->GetRace().GetCar(GameSession::kObserverSlot), nullptr);
+    ASSERT_GT(racers, 0);
+    EXPECT_EQ(race->GetRace().GetRacerCount(), racers);
+    EXPECT_EQ(race->GetHud()->GetViewSlot(), 1);
+    RankWindow* rank = race->GetHud()->GetRankWindow();
+    ASSERT_NE(rank, nullptr);
+    ASSERT_NE(rank->GetObserverName(0), nullptr);
+    EXPECT_TRUE(rank->GetObserverName(0)->IsVisible());
+    EXPECT_EQ(std::u16string(rank->GetObserverName(0)->GetText()),
+              std::u16string(session->GetRoomSlots()[GameSession::kObserverSlot].name));
+    EXPECT_FALSE(rank->GetObserverName(1)->IsVisible());
+    ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
+    for (int i = 0; i < 25; ++i)
+        Step();
+    race->Draw();
+    EXPECT_EQ(race->GetRace().GetRacerCount(), racers);
+}
+
+}  // namespace
