@@ -5,3 +5,5 @@ beginner
         money 2000
     gold
         money 5000
+        # The dealer's heavy estate, for the beginner's licence held with gold.
+        unlockCar car.ridge

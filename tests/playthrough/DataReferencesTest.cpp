@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
@@ -207,6 +208,75 @@ TEST_F(DataReferencesTest, StaffAndAiNameCataloguedPeople)
             EXPECT_NE(root->Find(name.c_str()), nullptr) << championship->Name() << " races on " << name;
         }
     }
+}
+
+// Every picture the shops show for a car or a part is a built file: each car's icon and shop
+// picture, each engine's icon, each car maker's button, each part's plate ("partImages.<text>")
+// and its file, and each toy's own picture ("toy/<part>_icon.tex"). A missing one shows the
+// checkerboard in the shop (or drops the part from its list).
+TEST_F(DataReferencesTest, EveryPictureTheShopsShowIsBuilt)
+{
+    const std::string resources = GAME_RUN_DIR "/Resource/";
+    std::string missing;
+    int checked = 0;
+    const auto needFile = [&](const std::string& file, const std::string& where) {
+        ++checked;
+        if (file.empty() || !std::filesystem::is_regular_file(resources + file))
+            missing += "  " + where + ": no file \"" + file + "\"\n";
+    };
+    // The plate of a part named by its "text" ("$part_x": partImages.part_x), with its file.
+    const auto needPlate = [&](const DataNode* part, const std::string& where) {
+        const char* text = part->GetString("text", nullptr);
+        if (!text || text[0] != '$')
+            return;
+        const DataNode* image = root->FindPathf("partImages.%s.image", text + 1);
+        ++checked;
+        if (!image)
+            missing += "  " + where + ": no partImages." + (text + 1) + "\n";
+        else
+            needFile(image->GetString("file", ""), where + " partImages." + (text + 1));
+    };
+    const int toyType = IdCatalog::IdOf("partType", "toy");
+    ASSERT_GT(toyType, 0);
+    std::vector<std::string> cars;
+    IdCatalog::GetNames("car", cars);
+    for (const std::string& name : cars) {
+        const DataNode* car = root->Find(name.c_str());
+        ASSERT_NE(car, nullptr) << name;
+        const std::string folder = car->GetString("folder", "");
+        needFile(folder + "/" + car->GetString("icon", ""), name + " icon");
+        needFile(folder + "/screen.tex", name + " shop picture");
+        for (const DataNode* section = car->FirstChild(); section; section = section->Next()) {
+            if (IdCatalog::IdOf("partType", section->Name()) < 0)
+                continue;
+            for (const DataNode* part = section->FirstChild(); part; part = part->Next()) {
+                const std::string where = name + " " + section->NameString() + " " + part->NameString();
+                needPlate(part, where);
+                if (section->NameString() == "toy")
+                    needFile(std::string("toy/") + part->Name() + "_icon.tex", where);
+            }
+        }
+    }
+    for (const DataNode* engine = root->Find("part.engine")->FirstChild(); engine; engine = engine->Next())
+        needFile(engine->GetString("icon", ""), std::string("engine ") + engine->Name());
+    for (const DataNode* maker = root->Find("maker")->FirstChild(); maker; maker = maker->Next()) {
+        if (const DataNode* image = maker->FindChild("image"))
+            needFile(image->GetString("file", ""), std::string("maker ") + maker->Name());
+    }
+    for (const DataNode* type = root->Find("globalParts")->FirstChild(); type; type = type->Next()) {
+        for (const DataNode* entry = type->FirstChild(); entry; entry = entry->Next()) {
+            const std::string where = std::string("part.") + type->Name() + "." + entry->Name();
+            const DataNode* part = root->Find(where.c_str());
+            if (part)
+                needPlate(part, where);
+        }
+    }
+    for (const DataNode* plate = root->Find("partImages")->FirstChild(); plate; plate = plate->Next()) {
+        if (const DataNode* image = plate->FindChild("image"))
+            needFile(image->GetString("file", ""), std::string("partImages.") + plate->Name());
+    }
+    EXPECT_GT(checked, 40) << "the walk found too few pictures to be looking at the game's data";
+    EXPECT_EQ(missing, "");
 }
 
 }  // namespace
