@@ -6,4 +6,4 @@ subDir
 subDir
     src Compact
 subDir
-    src Ridge
+    src Tundra

@@ -12,7 +12,7 @@ car
     103 car.sampleGrip
     # The light front-driven hatchback and the heavy four-wheel-driven estate.
     104 car.compact
-    105 car.ridge
+    105 car.tundra
 manufacturer
     1 tarvenne
     2 sorvanda
@@ -75,7 +75,7 @@ tire
     1 sampleTire
     2 sportTire
     3 compactTire
-    4 ridgeTire
+    4 tundraTire
 rim
     1 sampleRim
     2 sampleRim17
@@ -83,30 +83,30 @@ rim
     4 velmoraSpoke
     5 compactRim
     6 compactRim16
-    7 ridgeRim
-    8 ridgeRim19
+    7 tundraRim
+    8 tundraRim19
 seat
 steering
 engine
     1 sampleEngine
     2 sampleTurbo
     3 compactEngine
-    4 ridgeEngine
+    4 tundraEngine
 clutch
     1 sampleClutch
     2 compactClutch
-    3 ridgeClutch
+    3 tundraClutch
 transmission
     1 sampleGearbox
     2 compactGearbox
-    3 ridgeGearbox
+    3 tundraGearbox
 gauge
 muffler
     1 sampleMuffler
 suspension
     1 sampleSuspension
     2 compactSuspension
-    3 ridgeSuspension
+    3 tundraSuspension
 antiRoll
 apronBack
 apronFront
@@ -116,11 +116,11 @@ bonnet
 headlight
     1 sampleHeadlight
     2 compactHeadlight
-    3 ridgeHeadlight
+    3 tundraHeadlight
 taillight
     1 sampleTaillight
     2 compactTaillight
-    3 ridgeTaillight
+    3 tundraTaillight
 mirror
 skirt
 wing
@@ -140,7 +140,7 @@ intake
 brake
     1 sampleBrake
     2 compactBrake
-    3 ridgeBrake
+    3 tundraBrake
 oil
 chip
 flywheel
@@ -189,7 +189,7 @@ spring
 wheel
     1 sampleWheel17
     2 compactWheel16
-    3 ridgeWheel19
+    3 tundraWheel19
 toy
     1 sampleToy
 # Driving licences, from the tutorial up.

@@ -6,4 +6,4 @@ beginner
     gold
         money 5000
         # The dealer's heavy estate, for the beginner's licence held with gold.
-        unlockCar car.ridge
+        unlockCar car.tundra

@@ -155,13 +155,13 @@ TEST_F(ShippedCarsGlTest, TheThreeCarsHaveThreeGradesForTheCarLimits)
 
 // The dealer's three grades as the car model computes them (the garage's and the shop's
 // figures): the light front-driven hatchback below the sample coupe below the heavy
-// four-wheel-driven estate in power, weight, rating and class, each with its own drive.
+// four-wheel-driven estate in power and weight, each with its own drive, in three classes.
 TEST_F(ShippedCarsGlTest, TheDealersThreeGradesDifferAsTheCarModelComputesThem)
 {
     const struct {
         const char* name;
         int drivetrain;   // 0 FF, 1 FR, 3 4WD
-    } cars[] = {{"car.compact", 0}, {"car.sample", 1}, {"car.ridge", 3}};
+    } cars[] = {{"car.compact", 0}, {"car.sample", 1}, {"car.tundra", 3}};
     CarSpec specs[3];
     for (int i = 0; i < 3; ++i) {
         const int carId = IdCatalog::IdOf("car", cars[i].name);
@@ -176,13 +176,20 @@ TEST_F(ShippedCarsGlTest, TheDealersThreeGradesDifferAsTheCarModelComputesThem)
         std::printf("%s: %.1f PS, %.0f kg, top speed %.1f km/h, 0-100 km/h %.2f s, rating %d, class %d\n", cars[i].name,
                     s.power, s.mass, s.topSpeed, s.accelTime, s.grade, s.carClass);
     }
+    std::set<int> classes;
+    for (int i = 0; i < 3; ++i)
+        classes.insert(specs[i].carClass);
+    EXPECT_EQ(classes.size(), 3u) << "each car in a class of its own";
     for (int i = 0; i + 1 < 3; ++i) {
         EXPECT_LT(specs[i].power + 20.0f, specs[i + 1].power) << cars[i].name << " / " << cars[i + 1].name;
         EXPECT_LT(specs[i].mass + 150.0f, specs[i + 1].mass) << cars[i].name << " / " << cars[i + 1].name;
-        // The rating falls as a car gets quicker; each car in a class of its own.
-        EXPECT_GT(specs[i].grade, specs[i + 1].grade) << cars[i].name << " / " << cars[i + 1].name;
-        EXPECT_LT(specs[i].carClass, specs[i + 1].carClass) << cars[i].name << " / " << cars[i + 1].name;
     }
+    // The rating falls as a car gets quicker: the light car's is the highest and its class the
+    // lowest; the estate's weight and drag keep its rating above the coupe's, for all its power.
+    EXPECT_GT(specs[0].grade, specs[2].grade + 100);
+    EXPECT_GT(specs[2].grade, specs[1].grade);
+    EXPECT_LT(specs[0].carClass, specs[2].carClass);
+    EXPECT_LT(specs[2].carClass, specs[1].carClass);
     // The light car is the slowest to 100 km/h and the slowest flat out.
     EXPECT_GT(specs[0].accelTime, specs[1].accelTime);
     EXPECT_GT(specs[0].accelTime, specs[2].accelTime);
@@ -190,7 +197,7 @@ TEST_F(ShippedCarsGlTest, TheDealersThreeGradesDifferAsTheCarModelComputesThem)
     // The estate is sold only once the beginner's licence with gold unlocks it; the hatchback is
     // the cheapest car of the dealer.
     Price price;
-    GetCarPrice(IdCatalog::IdOf("car", "car.ridge"), price);
+    GetCarPrice(IdCatalog::IdOf("car", "car.tundra"), price);
     EXPECT_TRUE(price.locked);
     Price light;
     GetCarPrice(IdCatalog::IdOf("car", "car.compact"), light);
@@ -210,7 +217,7 @@ TEST_F(ShippedCarsGlTest, TheSportsExhaustRaisesTheFiguresOfEachCar)
     const int exhaust = IdCatalog::IdOf("exhaust", "sportExhaust");
     ASSERT_GT(exhaustType, 0);
     ASSERT_GT(exhaust, 0);
-    for (const char* name : {"car.compact", "car.sample", "car.ridge"}) {
+    for (const char* name : {"car.compact", "car.sample", "car.tundra"}) {
         const int carId = IdCatalog::IdOf("car", name);
         std::vector<int> stock;
         GetAvailableParts(carId, exhaustType, stock);

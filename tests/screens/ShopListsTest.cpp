@@ -408,11 +408,11 @@ TEST_F(ShopListsTest, AMakersCarsComeInCatalogOrderLockedUnlessUnlocked)
     NewCarListWindow* list = Grid();
     ASSERT_NE(list, nullptr);
     list->ShowCarsOfMaker("tarvenne", "selectCar");
-    const int ridge = IdCatalog::IdOf("car", "car.ridge");
+    const int tundra = IdCatalog::IdOf("car", "car.tundra");
     const int compact = IdCatalog::IdOf("car", "car.compact");
-    EXPECT_EQ(list->GetItems(), (std::vector<int>{kSampleCar, kTurboCar, ridge}));
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{kSampleCar, kTurboCar, tundra}));
     EXPECT_EQ(Layers(list->FindItemButton(kTurboCar)), 2) << "the turbo car is locked";
-    EXPECT_EQ(Layers(list->FindItemButton(ridge)), 2) << "the estate is locked";
+    EXPECT_EQ(Layers(list->FindItemButton(tundra)), 2) << "the estate is locked";
     EXPECT_EQ(Layers(list->FindItemButton(kSampleCar)), 1);
     ItemInfo unlock;
     unlock.SetCar(kTurboCar, 1);
@@ -420,11 +420,11 @@ TEST_F(ShopListsTest, AMakersCarsComeInCatalogOrderLockedUnlessUnlocked)
     list->ShowCarsOfMaker("tarvenne", "selectCar");
     EXPECT_EQ(Layers(list->FindItemButton(kTurboCar)), 1) << "an item unlocks it";
     list->ShowCarsOfMaker("sorvanda", "selectCar");
-    EXPECT_EQ(list->GetItems(), (std::vector<int>{kGripCar, compact}));
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{compact, kGripCar}));
     EXPECT_EQ(Layers(list->FindItemButton(compact)), 1);
     list->ShowCarsOfMaker(nullptr, "selectCar");
     EXPECT_TRUE(log.Contains("Unknown car manufacturer"));
-    EXPECT_EQ(list->GetItems(), (std::vector<int>{kGripCar, compact})) << "the old buttons stay";
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{compact, kGripCar})) << "the old buttons stay";
 }
 
 TEST_F(ShopListsTest, PaintsSkipTheStockShowOwnedOnesMarkedAndLockWhatNoItemUnlocks)

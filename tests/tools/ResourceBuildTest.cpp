@@ -587,13 +587,13 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
     // The light hatchback's and the heavy estate's, each with its own car texture; and the toy's
     // shop picture.
-    for (const char* car : {"Compact", "Ridge"}) {
+    for (const char* car : {"Compact", "Tundra"}) {
         for (const char* picture : {"headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2", "rim_B3",
                                     "icon", "screen"})
             expected.insert(std::string("Car/") + car + "/" + picture + ".tex");
     }
     expected.insert("Car/Compact/compact.tex");
-    expected.insert("Car/Ridge/ridge.tex");
+    expected.insert("Car/Tundra/tundra.tex");
     expected.insert("toy/sampleToy_icon.tex");
     // The decal pictures any car may wear.
     for (const char* decal : {"stripe", "numberPlate", "blueWaveSquare", "blueWaveStrip", "redArrowSquare",
@@ -609,7 +609,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     expected.insert("Sound/menu02.ogg");
-    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Ridge", "Course/HarbourLoop", "Course/JumpField", "Sky/ClearNoon", "Stage/Garage",
+    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")

@@ -78,8 +78,8 @@ compactEngine
             rpm 7500
             value 105
 # The heavy estate's big engine: a lot of torque low down, done by 6,000 rpm.
-ridgeEngine
-    icon Car/Ridge/icon.tex
+tundraEngine
+    icon Car/Tundra/icon.tex
     idleRPM 800
     peakRPM 4000
     redRPM 6000
@@ -93,13 +93,13 @@ ridgeEngine
     torqueCurve
         point
             rpm 1000
-            value 380
+            value 300
         point
             rpm 2500
-            value 500
+            value 400
         point
             rpm 4000
-            value 560
+            value 440
         point
             rpm 6500
-            value 450
+            value 360

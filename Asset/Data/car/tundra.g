@@ -1,19 +1,19 @@
 # The heavy estate: a big, tall car with a large engine driving all four wheels, sold once the
 # beginner's licence is held with gold (Data/licenseReward.g unlocks it). Its node is
-# "car.ridge"; its parts are its own ("car.ridge.<part type>.<part>"), named by defaultParts, but
+# "car.tundra"; its parts are its own ("car.tundra.<part type>.<part>"), named by defaultParts, but
 # for the engine (part/engine.g) and the room mirror (part/roomMirror.g). Files are under the
 # folder below, drawn by cargen. Units: kg, m, N m, rpm; frontLoadRatio and frontBias in percent,
 # shiftTime in seconds, camber in degrees.
-folder Car/Ridge
+folder Car/Tundra
 manufacturer tarvenne
 nation norland
 icon icon.tex
-dynamicTexture ridge.tex
+dynamicTexture tundra.tex
 lifespan 1200
 # The shop price; parts priced in percent are a share of it. Default parts cost nothing. The
 # dealer sells it only once an item unlocks it.
-money 42000
-cash 20
+money 32000
+cash 16
 locked true
 fuelConsumption 1.4
 body
@@ -58,24 +58,24 @@ textureLayout
         right 192
         bottom 64
 defaultParts
-    engine ridgeEngine
-    clutch ridgeClutch
-    transmission ridgeGearbox
-    suspension ridgeSuspension
-    tire ridgeTire
-    rim ridgeRim
-    brake ridgeBrake
-    headlight ridgeHeadlight
-    taillight ridgeTaillight
+    engine tundraEngine
+    clutch tundraClutch
+    transmission tundraGearbox
+    suspension tundraSuspension
+    tire tundraTire
+    rim tundraRim
+    brake tundraBrake
+    headlight tundraHeadlight
+    taillight tundraTaillight
     roomMirror roomMirror04
     dashboard dashboard04
     paint forestGreen
 clutch
-    ridgeClutch
+    tundraClutch
         torqueX 1
         shiftTimeX 1
 transmission
-    ridgeGearbox
+    tundraGearbox
         mass 0
         shiftTime 0.2
         differentialRatio 3.9
@@ -109,7 +109,7 @@ transmission
                 step 5
                 ratio 0.78
 suspension
-    ridgeSuspension
+    tundraSuspension
         front
             springCoeff 58000
             dampBound 3000
@@ -123,14 +123,14 @@ suspension
             maxDisp 0.3
             hubMesh hub.nod
 tire
-    ridgeTire
+    tundraTire
         front
             mesh tire.nod
             mass 28
             inertia 0.16
             radius 0.36
-            latFriction 1.3
-            longFriction 1.3
+            latFriction 1.15
+            longFriction 1.15
             orgWheelDiameter 18
             wheelDiameter 18
             aspectRatio 60
@@ -151,8 +151,8 @@ tire
             mass 28
             inertia 0.16
             radius 0.36
-            latFriction 1.3
-            longFriction 1.3
+            latFriction 1.15
+            longFriction 1.15
             orgWheelDiameter 18
             wheelDiameter 18
             aspectRatio 60
@@ -169,20 +169,20 @@ tire
             weakFriction 0.9
             badFriction 0.8
 rim
-    ridgeRim
+    tundraRim
         meshBase rim
         diameter 18
     # The 19-inch rim (the sample coupe's 17-inch pattern): it needs the 19-inch wheel (one inch
     # up).
-    ridgeRim19
+    tundraRim19
         folder Car/Sample
         meshBase rim17
         diameter 19
 wheel
-    ridgeWheel19
+    tundraWheel19
         inchUp 1
 brake
-    ridgeBrake
+    tundraBrake
         discMesh disc.nod
         heatedDiscMesh discHeated.nod
         caliperFLMesh caliper.nod
@@ -190,13 +190,13 @@ brake
         frontBias 58
         eBrake 4400
 headlight
-    ridgeHeadlight
+    tundraHeadlight
         mesh headlight.nod
         litMesh headlightLit.nod
         texture headlight.tex
         concealTime 0
 taillight
-    ridgeTaillight
+    tundraTaillight
         mesh taillight.nod
         litMesh taillightLit.nod
         brakeMesh taillightBrake.nod
@@ -278,5 +278,5 @@ decal
     body
         left decalBodyLeft.nod
         right decalBodyRight.nod
-    ridgeHeadlight
+    tundraHeadlight
         left decalHeadlightLeft.nod
