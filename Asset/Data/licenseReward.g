@@ -4,6 +4,6 @@ beginner
         license beginner
         money 2000
     gold
-        money 5000
         # The dealer's heavy estate, for the beginner's licence held with gold.
         unlockCar car.tundra
+        money 5000

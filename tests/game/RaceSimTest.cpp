@@ -208,6 +208,8 @@ TEST_F(RaceSimTest, TheComputerDrivesEachOfTheDealersCarsRoundTheCourse)
         ASSERT_GT(cars[i], 0) << i;
         setup.racers[std::size_t(i)].carId = cars[i];
     }
+    // The same draws of the drivers' chances on every run.
+    GlobalRandom().Seed(271828);
     std::unique_ptr<RaceSim> race = RaceSim::Create();
     LapCount events;
     events.race = race.get();
