@@ -20,7 +20,7 @@ body
     mesh body.nod
     mass 1780
     frontLoadRatio 52
-    cgHeight 0.65
+    cgHeight 0.5
     aeroCd 0.34
     downforceCd 0.05
     aeroHeight 0.9
