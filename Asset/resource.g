@@ -24,3 +24,5 @@ subDir
     src Common
 subDir
     src Interface
+subDir
+    src toy

@@ -53,6 +53,16 @@ int EngineLocationFromName(const char* name)
     return IndexIgnoringCase(kEngineLocationNames, name, 0);
 }
 
+bool IsDriveTrainName(const char* name)
+{
+    return IndexIgnoringCase(kDriveTrainNames, name, -1) >= 0;
+}
+
+bool IsEngineLocationName(const char* name)
+{
+    return IndexIgnoringCase(kEngineLocationNames, name, -1) >= 0;
+}
+
 int DriveTypeIndexOf(const CarDataSet& data)
 {
     switch (data.driveType) {

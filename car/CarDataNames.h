@@ -14,6 +14,10 @@ struct CarDataSet;
 int DriveTrainFromName(const char* name);
 // 0 front, 1 middle, 2 rear; anything else 0.
 int EngineLocationFromName(const char* name);
+// Whether the data names a drive train ("FWD", "RWD", "AWD") or an engine location ("F", "M",
+// "R") the readers above know (any letter case).
+bool IsDriveTrainName(const char* name);
+bool IsEngineLocationName(const char* name);
 // 0 FF, 1 FR, 2 MR (rear-wheel drive with the engine not at the front), 3 4WD; an unknown drive
 // type logs "unknown driveType=%d" and gives 1.
 int DriveTypeIndexOf(const CarDataSet& data);

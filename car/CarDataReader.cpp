@@ -111,8 +111,15 @@ void CarPhysicsData::ReadCar(const DataNode* car)
     d.rollCenterBack = car->GetFloat("body.rollCenterBack", 0.0f);
     d.inertia = Vector3{car->GetFloat("body.inertia.x", kDefaultInertia.x), car->GetFloat("body.inertia.y", kDefaultInertia.y),
                         car->GetFloat("body.inertia.z", kDefaultInertia.z)};
-    d.engineLocation = EngineLocationFromName(car->GetString("body.engineLocation", ""));
-    d.driveType = DriveTrainFromName(car->GetString("body.driveType", ""));
+    // A misspelt layout would quietly make a front-engined, rear-driven car of it: said once.
+    const char* engineLocation = car->GetString("body.engineLocation", "");
+    d.engineLocation = EngineLocationFromName(engineLocation);
+    if (engineLocation[0] && !IsEngineLocationName(engineLocation))
+        LogError("engineLocation %s of car %s has not been defined", engineLocation, car->Name());
+    const char* driveType = car->GetString("body.driveType", "");
+    d.driveType = DriveTrainFromName(driveType);
+    if (driveType[0] && !IsDriveTrainName(driveType))
+        LogError("driveType %s of car %s has not been defined", driveType, car->Name());
     d.camberFront = car->GetFloat("body.camber.front", 0.0f);
     d.camberBack = car->GetFloat("body.camber.back", 0.0f);
 

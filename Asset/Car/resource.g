@@ -2,3 +2,8 @@ subDir
     src Sample
 subDir
     src Decal
+# The light hatchback's and the heavy estate's parts.
+subDir
+    src Compact
+subDir
+    src Tundra

@@ -18,6 +18,8 @@ rocket
 roomMirror
     roomMirror01
     roomMirror02
+    roomMirror03
+    roomMirror04
 dashboard
     dashboard02
 rim

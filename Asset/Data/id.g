@@ -10,6 +10,9 @@ car
     101 car.sample
     102 car.sampleTurbo
     103 car.sampleGrip
+    # The light front-driven hatchback and the heavy four-wheel-driven estate.
+    104 car.compact
+    105 car.tundra
 manufacturer
     1 tarvenne
     2 sorvanda
@@ -71,25 +74,39 @@ chassis
 tire
     1 sampleTire
     2 sportTire
+    3 compactTire
+    4 tundraTire
 rim
     1 sampleRim
     2 sampleRim17
     3 ardaneFive
     4 velmoraSpoke
+    5 compactRim
+    6 compactRim16
+    7 tundraRim
+    8 tundraRim19
 seat
 steering
 engine
     1 sampleEngine
     2 sampleTurbo
+    3 compactEngine
+    4 tundraEngine
 clutch
     1 sampleClutch
+    2 compactClutch
+    3 tundraClutch
 transmission
     1 sampleGearbox
+    2 compactGearbox
+    3 tundraGearbox
 gauge
 muffler
     1 sampleMuffler
 suspension
     1 sampleSuspension
+    2 compactSuspension
+    3 tundraSuspension
 antiRoll
 apronBack
 apronFront
@@ -98,8 +115,12 @@ bonnet
     2 carbonBonnet
 headlight
     1 sampleHeadlight
+    2 compactHeadlight
+    3 tundraHeadlight
 taillight
     1 sampleTaillight
+    2 compactTaillight
+    3 tundraTaillight
 mirror
 skirt
 wing
@@ -108,12 +129,18 @@ paint
     1 pearlWhite
     2 racingRed
     3 midnightBlue
+    4 sunYellow
+    5 forestGreen
+    6 graphite
 forcedInduction
 revLimiter
 exhaust
+    1 sportExhaust
 intake
 brake
     1 sampleBrake
+    2 compactBrake
+    3 tundraBrake
 oil
 chip
 flywheel
@@ -124,9 +151,13 @@ roofRack
 roomMirror
     1 roomMirror01
     2 roomMirror02
+    3 roomMirror03
+    4 roomMirror04
 dashboard
     1 dashboard01
     2 dashboard02
+    3 dashboard03
+    4 dashboard04
 # Drivers are staff and the figure in the car at once; the first is the player's own.
 driver
     1 driver1
@@ -157,6 +188,8 @@ rollCage
 spring
 wheel
     1 sampleWheel17
+    2 compactWheel16
+    3 tundraWheel19
 toy
     1 sampleToy
 # Driving licences, from the tutorial up.

@@ -4,4 +4,6 @@ beginner
         license beginner
         money 2000
     gold
+        # The dealer's heavy estate, for the beginner's licence held with gold.
+        unlockCar car.tundra
         money 5000

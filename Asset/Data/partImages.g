@@ -57,3 +57,16 @@ part_dashboard02
     image
         file Common/white.tex
         color "#B02020FF"
+# The hatchback's and the estate's room mirrors, and the sports exhaust.
+part_roomMirror03
+    image
+        file Common/white.tex
+        color "#D8C060FF"
+part_roomMirror04
+    image
+        file Common/white.tex
+        color "#60A078FF"
+part_sportExhaust
+    image
+        file Car/Sample/muffler.tex
+        color "#FFB080FF"

@@ -347,10 +347,10 @@ TEST_F(LoginSceneTest, TheCarFollowsTheClockSeconds)
 {
     std::vector<int> ids;
     IdCatalog::GetIds("car", ids);
-    ASSERT_EQ(ids.size(), 3u);
+    ASSERT_EQ(ids.size(), 5u);
     EXPECT_EQ(LoginScene::ChooseCar(1000), LoginScene::ChooseCar(1000));
     EXPECT_NE(LoginScene::ChooseCar(1000), LoginScene::ChooseCar(1001));
-    EXPECT_EQ(LoginScene::ChooseCar(1000), LoginScene::ChooseCar(1003));
+    EXPECT_EQ(LoginScene::ChooseCar(1000), LoginScene::ChooseCar(1005));
     LoginScene::SetClock([] { return std::int64_t{1000}; });
     manager->ShowScene("login", true);
     manager->Render();

@@ -208,6 +208,8 @@ TEST_F(KitCarDataTest, CarSectionDefaultsAndMessages)
     EXPECT_EQ(car.carId, kKit);
     EXPECT_EQ(car.manufacturerId, -1);
     EXPECT_TRUE(log.Has("manufacturer nobody of car kit has not been defined")) << log.All();
+    EXPECT_TRUE(log.Has("engineLocation X of car kit has not been defined")) << log.All();
+    EXPECT_FALSE(log.Has("driveType")) << log.All();
     EXPECT_EQ(car.nationId, 1);
     EXPECT_TRUE(log.Has("can't find default part : car(kit), part(bonnet)")) << log.All();
     EXPECT_STREQ(car.icon.Get(), "Car/Kit/kit.tex");
@@ -230,6 +232,24 @@ TEST_F(KitCarDataTest, CarSectionDefaultsAndMessages)
     EXPECT_EQ(car.tireFront.inertia, 1.0f);
     EXPECT_EQ(car.tireBack.inertia, 1.5f);
     EXPECT_STREQ(car.brakes.caliperBRMesh.Get(), "Car/Kit/fl.nod");  // the first pass's front-left
+}
+
+// A drive train the data does not name is said once and read as rear drive; a known engine
+// location in any letter case is no message.
+TEST_F(KitCarDataTest, AnUnknownDriveTrainIsSaidAndReadAsRearDrive)
+{
+    auto data = std::make_unique<CarPhysicsData>();
+    LogCapture log;
+    data->LoadDefault(9);
+    EXPECT_EQ(log.Count("driveType 4WD of car odd has not been defined"), 1) << log.All();
+    EXPECT_FALSE(log.Has("engineLocation")) << log.All();
+    EXPECT_EQ(data->installed.driveType, 1);
+    EXPECT_EQ(data->installed.engineLocation, 0);
+    EXPECT_TRUE(IsDriveTrainName("awd"));
+    EXPECT_FALSE(IsDriveTrainName("4WD"));
+    EXPECT_FALSE(IsDriveTrainName(""));
+    EXPECT_TRUE(IsEngineLocationName("M"));
+    EXPECT_FALSE(IsEngineLocationName("X"));
 }
 
 TEST_F(KitCarDataTest, InstalledPartsLayerOverTheDefaults)

@@ -96,8 +96,11 @@ TEST_F(LicenseRewardsTest, TheLicencePaysWhenTheLastMissionReachesTheMedal)
     ASSERT_EQ(count, 1);
     medals.medals[none01] = 3;
     count = GetLicenseRewards(none02, 1, 3, rewards, medals.Context());
-    ASSERT_EQ(count, 2);
+    ASSERT_EQ(count, 3);
     EXPECT_EQ(rewards[1].payload[0], 5000);
+    // The licence's gold also opens the dealer's heavy estate to the player.
+    EXPECT_EQ(rewards[2].kind, 5);
+    EXPECT_EQ(rewards[2].payload[0], IdCatalog::IdOf("car", "car.tundra"));
 }
 
 TEST(LicenseRewardIndexTest, ByLicenceAndMedal)

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -187,6 +188,55 @@ TEST_F(RaceSimTest, ARaceRecordsTenFramesASecondWithEveryRacersStateAndLap)
     EXPECT_TRUE(ExtractLapLine(one, 1, line));
     EXPECT_GT(line.size(), 20u);
     RemoveFile(path.c_str());
+}
+
+// The laps each racer completes, and the local player's laps answered as the session does.
+class LapCount : public OfflineLaps {
+public:
+    void OnLapCompleted(int slot, int, std::int32_t lapMs) override { lapTimes[slot].push_back(lapMs); }
+    std::vector<std::int32_t> lapTimes[8];
+};
+
+// Each of the dealer's cars (the light front-driven hatchback, the sample coupe, the heavy
+// four-wheel-driven estate) is driven by the computer round the course: through its checkpoints
+// to a counted lap within three minutes.
+TEST_F(RaceSimTest, TheComputerDrivesEachOfTheDealersCarsRoundTheCourse)
+{
+    const int cars[3] = {IdCatalog::IdOf("car", "car.compact"), kSampleCar, IdCatalog::IdOf("car", "car.tundra")};
+    RaceSimSetup setup = Setup("");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_GT(cars[i], 0) << i;
+        setup.racers[std::size_t(i)].carId = cars[i];
+    }
+    // The same draws of the drivers' chances on every run.
+    GlobalRandom().Seed(271828);
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    LapCount events;
+    events.race = race.get();
+    race->SetEvents(&events);
+    ASSERT_TRUE(race->Start(setup));
+    ASSERT_EQ(race->GetRacerCount(), 3);
+    race->SetRaceStart(2000);
+    // Until every car has completed a lap, at most three simulated minutes.
+    const auto allLapped = [&]() {
+        for (const RaceSimRacer& racer : setup.racers)
+            if (events.lapTimes[racer.slot].empty())
+                return false;
+        return true;
+    };
+    for (int t = 0; t < 180000 && !allLapped(); t += 20)
+        race->Simulate(20);
+    for (int i = 0; i < 3; ++i) {
+        const int slot = setup.racers[std::size_t(i)].slot;
+        const RacerProgress* racer = race->Progress().Find(slot);
+        ASSERT_NE(racer, nullptr) << "car " << cars[i];
+        ASSERT_FALSE(events.lapTimes[slot].empty()) << "car " << cars[i] << " did not complete a lap";
+        EXPECT_GE(racer->lap, 2) << "car " << cars[i];
+        EXPECT_GT(racer->checkpoints, 0) << "car " << cars[i];
+        // A lap of the course driven, not cut short: over half a minute.
+        EXPECT_GT(events.lapTimes[slot].front(), 30000) << "car " << cars[i];
+        std::printf("car %d: first lap %.3f s\n", cars[i], events.lapTimes[slot].front() / 1000.0);
+    }
 }
 
 TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)

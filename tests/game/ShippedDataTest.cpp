@@ -17,6 +17,8 @@
 #include "render/MaterialCache.h"
 #include "tests/render/RenderTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -50,7 +52,7 @@ TEST_F(ShippedDataTest, TheRulesDataLoadsWithoutAnErrorLine)
     EXPECT_EQ(GetAiPlayerCount(), 11);
     EXPECT_EQ(std::u16string(FindAiPlayer(1)->name), u"Kai");
 
-    for (int car : {101, 102, 103}) {
+    for (int car : {101, 102, 103, 104, 105}) {
         std::uint8_t digest[kDataDigestSize];
         EXPECT_TRUE(MakeCarDataDigest(car, digest)) << car;
         for (int type = 0; type < kNoPartType; ++type) {
@@ -148,6 +150,94 @@ TEST_F(ShippedCarsGlTest, TheThreeCarsHaveThreeGradesForTheCarLimits)
             else
                 EXPECT_LE(stat.grade, static_cast<int>(1.1f * stats[0].grade));
         }
+    }
+}
+
+// The dealer's three grades as the car model computes them (the garage's and the shop's
+// figures): the light front-driven hatchback below the sample coupe below the heavy
+// four-wheel-driven estate in power and weight, each with its own drive, in three classes.
+TEST_F(ShippedCarsGlTest, TheDealersThreeGradesDifferAsTheCarModelComputesThem)
+{
+    const struct {
+        const char* name;
+        int drivetrain;   // 0 FF, 1 FR, 3 4WD
+    } cars[] = {{"car.compact", 0}, {"car.sample", 1}, {"car.tundra", 3}};
+    CarSpec specs[3];
+    for (int i = 0; i < 3; ++i) {
+        const int carId = IdCatalog::IdOf("car", cars[i].name);
+        ASSERT_GT(carId, 0) << cars[i].name;
+        specs[i] = CarSpec(static_cast<std::uint32_t>(carId), false);
+        ASSERT_TRUE(specs[i].Loaded()) << cars[i].name;
+        const CarSpec& s = specs[i];
+        EXPECT_EQ(s.drivetrain, cars[i].drivetrain) << cars[i].name;
+        EXPECT_GT(s.topSpeed, 120.0f) << cars[i].name;
+        EXPECT_GT(s.accelTime, 3.0f) << cars[i].name;
+        EXPECT_LT(s.accelTime, 20.0f) << cars[i].name;
+        std::printf("%s: %.1f PS, %.0f kg, top speed %.1f km/h, 0-100 km/h %.2f s, rating %d, class %d\n", cars[i].name,
+                    s.power, s.mass, s.topSpeed, s.accelTime, s.grade, s.carClass);
+    }
+    std::set<int> classes;
+    for (int i = 0; i < 3; ++i)
+        classes.insert(specs[i].carClass);
+    EXPECT_EQ(classes.size(), 3u) << "each car in a class of its own";
+    for (int i = 0; i + 1 < 3; ++i) {
+        EXPECT_LT(specs[i].power + 20.0f, specs[i + 1].power) << cars[i].name << " / " << cars[i + 1].name;
+        EXPECT_LT(specs[i].mass + 150.0f, specs[i + 1].mass) << cars[i].name << " / " << cars[i + 1].name;
+    }
+    // The rating falls as a car gets quicker: the light car's is the highest and its class the
+    // lowest; the estate's weight and drag keep its rating above the coupe's, for all its power.
+    EXPECT_GT(specs[0].grade, specs[2].grade + 100);
+    EXPECT_GT(specs[2].grade, specs[1].grade);
+    EXPECT_LT(specs[0].carClass, specs[2].carClass);
+    EXPECT_LT(specs[2].carClass, specs[1].carClass);
+    // The light car is the slowest to 100 km/h and the slowest flat out.
+    EXPECT_GT(specs[0].accelTime, specs[1].accelTime);
+    EXPECT_GT(specs[0].accelTime, specs[2].accelTime);
+    EXPECT_LT(specs[0].topSpeed, specs[1].topSpeed);
+    // The estate is sold only once the beginner's licence with gold unlocks it; the hatchback is
+    // the cheapest car of the dealer.
+    Price price;
+    GetCarPrice(IdCatalog::IdOf("car", "car.tundra"), price);
+    EXPECT_TRUE(price.locked);
+    Price light;
+    GetCarPrice(IdCatalog::IdOf("car", "car.compact"), light);
+    EXPECT_FALSE(light.locked);
+    Price sample;
+    GetCarPrice(IdCatalog::IdOf("car", "car.sample"), sample);
+    EXPECT_LT(light.money, sample.money);
+    EXPECT_LT(sample.money, price.money);
+}
+
+// The sports exhaust: in the tuning shop's stock of each of the dealer's cars, within a new
+// driver's first money (1,000), and fitted it raises the power and the top speed the garage
+// shows; the engine's other figures stay.
+TEST_F(ShippedCarsGlTest, TheSportsExhaustRaisesTheFiguresOfEachCar)
+{
+    const int exhaustType = IdCatalog::IdOf("partType", "exhaust");
+    const int exhaust = IdCatalog::IdOf("exhaust", "sportExhaust");
+    ASSERT_GT(exhaustType, 0);
+    ASSERT_GT(exhaust, 0);
+    for (const char* name : {"car.compact", "car.sample", "car.tundra"}) {
+        const int carId = IdCatalog::IdOf("car", name);
+        std::vector<int> stock;
+        GetAvailableParts(carId, exhaustType, stock);
+        EXPECT_NE(std::find(stock.begin(), stock.end(), exhaust), stock.end()) << name;
+        Price price;
+        GetPartPrice(carId, exhaustType, exhaust, price);
+        EXPECT_GT(price.money, 0) << name;
+        EXPECT_LE(price.money, 1000) << name;
+        EXPECT_EQ(price.cash, 0) << name;
+        EXPECT_FALSE(price.locked) << name;
+
+        const CarSpec stock0(static_cast<std::uint32_t>(carId), false);
+        const CarSpec fitted(static_cast<std::uint32_t>(carId), false, exhaustType, exhaust);
+        ASSERT_TRUE(stock0.Loaded() && fitted.Loaded()) << name;
+        EXPECT_GT(fitted.power, stock0.power * 1.03f) << name;
+        EXPECT_GT(fitted.powerInt, stock0.powerInt) << name;
+        EXPECT_GT(fitted.topSpeed, stock0.topSpeed) << name;
+        EXPECT_EQ(fitted.mass, stock0.mass) << name;
+        std::printf("%s with the sports exhaust: %.1f PS -> %.1f PS, %.1f km/h -> %.1f km/h, 0-100 %.2f s -> %.2f s\n", name,
+                    stock0.power, fitted.power, stock0.topSpeed, fitted.topSpeed, stock0.accelTime, fitted.accelTime);
     }
 }
 

@@ -3,6 +3,7 @@
 // data, and every catalogued one of them has data too. Read from the run directory's
 // "Resource/Data", as the game reads it.
 
+#include "car/CarPhysicsData.h"
 #include "car/PartCatalogue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -207,6 +210,132 @@ TEST_F(DataReferencesTest, StaffAndAiNameCataloguedPeople)
             EXPECT_NE(root->Find(name.c_str()), nullptr) << championship->Name() << " races on " << name;
         }
     }
+}
+
+// Every picture the shops show for a car or a part is a built file: each car's icon and shop
+// picture, each engine's icon, each car maker's button, each part's plate ("partImages.<text>")
+// and its file, and each toy's own picture ("toy/<part>_icon.tex"). A missing one shows the
+// checkerboard in the shop (or drops the part from its list).
+TEST_F(DataReferencesTest, EveryPictureTheShopsShowIsBuilt)
+{
+    const std::string resources = GAME_RUN_DIR "/Resource/";
+    std::string missing;
+    int checked = 0;
+    const auto needFile = [&](const std::string& file, const std::string& where) {
+        ++checked;
+        if (file.empty() || !std::filesystem::is_regular_file(resources + file))
+            missing += "  " + where + ": no file \"" + file + "\"\n";
+    };
+    // The plate of a part named by its "text" ("$part_x": partImages.part_x), with its file.
+    const auto needPlate = [&](const DataNode* part, const std::string& where) {
+        const char* text = part->GetString("text", nullptr);
+        if (!text || text[0] != '$')
+            return;
+        const DataNode* image = root->FindPathf("partImages.%s.image", text + 1);
+        ++checked;
+        if (!image)
+            missing += "  " + where + ": no partImages." + (text + 1) + "\n";
+        else
+            needFile(image->GetString("file", ""), where + " partImages." + (text + 1));
+    };
+    const int toyType = IdCatalog::IdOf("partType", "toy");
+    ASSERT_GT(toyType, 0);
+    std::vector<std::string> cars;
+    IdCatalog::GetNames("car", cars);
+    for (const std::string& name : cars) {
+        const DataNode* car = root->Find(name.c_str());
+        ASSERT_NE(car, nullptr) << name;
+        const std::string folder = car->GetString("folder", "");
+        needFile(folder + "/" + car->GetString("icon", ""), name + " icon");
+        needFile(folder + "/screen.tex", name + " shop picture");
+        for (const DataNode* section = car->FirstChild(); section; section = section->Next()) {
+            if (IdCatalog::IdOf("partType", section->Name()) < 0)
+                continue;
+            for (const DataNode* part = section->FirstChild(); part; part = part->Next()) {
+                const std::string where = name + " " + section->NameString() + " " + part->NameString();
+                needPlate(part, where);
+                if (section->NameString() == "toy")
+                    needFile(std::string("toy/") + part->Name() + "_icon.tex", where);
+            }
+        }
+    }
+    for (const DataNode* engine = root->Find("part.engine")->FirstChild(); engine; engine = engine->Next())
+        needFile(engine->GetString("icon", ""), std::string("engine ") + engine->Name());
+    for (const DataNode* maker = root->Find("maker")->FirstChild(); maker; maker = maker->Next()) {
+        if (const DataNode* image = maker->FindChild("image"))
+            needFile(image->GetString("file", ""), std::string("maker ") + maker->Name());
+    }
+    for (const DataNode* type = root->Find("globalParts")->FirstChild(); type; type = type->Next()) {
+        for (const DataNode* entry = type->FirstChild(); entry; entry = entry->Next()) {
+            const std::string where = std::string("part.") + type->Name() + "." + entry->Name();
+            const DataNode* part = root->Find(where.c_str());
+            if (part)
+                needPlate(part, where);
+        }
+    }
+    for (const DataNode* plate = root->Find("partImages")->FirstChild(); plate; plate = plate->Next()) {
+        if (const DataNode* image = plate->FindChild("image"))
+            needFile(image->GetString("file", ""), std::string("partImages.") + plate->Name());
+    }
+    EXPECT_GT(checked, 40) << "the walk found too few pictures to be looking at the game's data";
+    EXPECT_EQ(missing, "");
+}
+
+// Every file a car's data names for its body and parts is built: the meshes, lamp textures and
+// decal placements under the car's folder (or a part's own "folder"), each rim's two meshes
+// ("<meshBase>_H.nod", "<meshBase>_L.nod"), and the shared parts' meshes (room mirrors,
+// dashboards, rims). A missing one leaves a hole in the car on the stage and in the race.
+TEST_F(DataReferencesTest, EveryFileTheCarsNameIsBuilt)
+{
+    const std::string resources = GAME_RUN_DIR "/Resource/";
+    static const std::set<std::string> fileKeys = {"mesh", "litMesh", "brakeMesh", "discMesh", "heatedDiscMesh",
+                                                   "caliperFLMesh", "hubMesh", "texture", "file", "mask", "decoration"};
+    std::string missing;
+    int checked = 0;
+    const auto need = [&](const std::string& file, const std::string& where) {
+        ++checked;
+        if (!std::filesystem::is_regular_file(resources + file))
+            missing += "  " + where + ": no file \"" + file + "\"\n";
+    };
+    // The joined path of a value the way the car reads it: its nearest "folder", then the name.
+    const auto resolve = [](const DataNode* value) {
+        const char* folder = FindFolderKey(value);
+        return folder && folder[0] ? std::string(folder) + "/" + value->Name() : std::string(value->Name());
+    };
+    const std::function<void(const DataNode*, const std::string&)> walk = [&](const DataNode* node, const std::string& where) {
+        for (const DataNode* child = node->FirstChild(); child; child = child->Next()) {
+            const DataNode* value = child->FirstChild();
+            const bool leaf = value && !value->FirstChild() && !value->Next();
+            if (leaf && fileKeys.count(child->NameString()))
+                need(resolve(value), where + "." + child->NameString());
+            else if (leaf && child->NameString() == "meshBase") {
+                need(resolve(value) + "_H.nod", where + ".meshBase");
+                need(resolve(value) + "_L.nod", where + ".meshBase");
+            } else if (!leaf)
+                walk(child, where + "." + child->NameString());
+        }
+    };
+    std::vector<std::string> cars;
+    IdCatalog::GetNames("car", cars);
+    for (const std::string& name : cars) {
+        const DataNode* car = root->Find(name.c_str());
+        ASSERT_NE(car, nullptr) << name;
+        for (const DataNode* section = car->FirstChild(); section; section = section->Next()) {
+            // The sections of parts and the body; the decal placements ("decal.<part>.<side>").
+            if (section->NameString() == "body" || IdCatalog::IdOf("partType", section->Name()) >= 0)
+                walk(section, name + "." + section->NameString());
+            if (section->NameString() == "decal") {
+                for (const DataNode* part = section->FirstChild(); part; part = part->Next())
+                    for (const DataNode* side = part->FirstChild(); side; side = side->Next())
+                        if (const DataNode* value = side->FirstChild())
+                            need(resolve(value), name + ".decal." + part->NameString() + "." + side->NameString());
+            }
+        }
+    }
+    for (const char* type : {"roomMirror", "dashboard", "rim"})
+        walk(root->FindPathf("part.%s", type), std::string("part.") + type);
+    EXPECT_GT(checked, 100) << "the walk found too few files to be looking at the game's data";
+    EXPECT_EQ(missing, "");
 }
 
 }  // namespace

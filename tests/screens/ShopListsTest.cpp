@@ -123,9 +123,9 @@ const char kExtraCatalog[] = R"(manufacturer
     4 maker4
     5 maker5
 car
-    104 car.extra3
-    105 car.extra4
-    106 car.extra5
+    204 car.extra3
+    205 car.extra4
+    206 car.extra5
 )";
 const char kExtraMakers[] = R"(maker3 ( image ( file Common/white.tex ) )
 maker4 ( image ( file Common/white.tex ) )
@@ -408,8 +408,11 @@ TEST_F(ShopListsTest, AMakersCarsComeInCatalogOrderLockedUnlessUnlocked)
     NewCarListWindow* list = Grid();
     ASSERT_NE(list, nullptr);
     list->ShowCarsOfMaker("tarvenne", "selectCar");
-    EXPECT_EQ(list->GetItems(), (std::vector<int>{kSampleCar, kTurboCar}));
+    const int tundra = IdCatalog::IdOf("car", "car.tundra");
+    const int compact = IdCatalog::IdOf("car", "car.compact");
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{kSampleCar, kTurboCar, tundra}));
     EXPECT_EQ(Layers(list->FindItemButton(kTurboCar)), 2) << "the turbo car is locked";
+    EXPECT_EQ(Layers(list->FindItemButton(tundra)), 2) << "the estate is locked";
     EXPECT_EQ(Layers(list->FindItemButton(kSampleCar)), 1);
     ItemInfo unlock;
     unlock.SetCar(kTurboCar, 1);
@@ -417,10 +420,11 @@ TEST_F(ShopListsTest, AMakersCarsComeInCatalogOrderLockedUnlessUnlocked)
     list->ShowCarsOfMaker("tarvenne", "selectCar");
     EXPECT_EQ(Layers(list->FindItemButton(kTurboCar)), 1) << "an item unlocks it";
     list->ShowCarsOfMaker("sorvanda", "selectCar");
-    EXPECT_EQ(list->GetItems(), (std::vector<int>{kGripCar}));
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{compact, kGripCar}));
+    EXPECT_EQ(Layers(list->FindItemButton(compact)), 1);
     list->ShowCarsOfMaker(nullptr, "selectCar");
     EXPECT_TRUE(log.Contains("Unknown car manufacturer"));
-    EXPECT_EQ(list->GetItems(), (std::vector<int>{kGripCar})) << "the old buttons stay";
+    EXPECT_EQ(list->GetItems(), (std::vector<int>{compact, kGripCar})) << "the old buttons stay";
 }
 
 TEST_F(ShopListsTest, PaintsSkipTheStockShowOwnedOnesMarkedAndLockWhatNoItemUnlocks)

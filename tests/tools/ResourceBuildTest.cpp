@@ -585,6 +585,16 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                                 "rim_B3", "rim17_L", "rim17_B0", "rim17_B1", "rim17_B2", "rim17_B3", "icon", "screen",
                                 "mirrorMask", "mirrorDecoration", "numberPlate"})
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
+    // The light hatchback's and the heavy estate's, each with its own car texture; and the toy's
+    // shop picture.
+    for (const char* car : {"Compact", "Tundra"}) {
+        for (const char* picture : {"headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2", "rim_B3",
+                                    "icon", "screen"})
+            expected.insert(std::string("Car/") + car + "/" + picture + ".tex");
+    }
+    expected.insert("Car/Compact/compact.tex");
+    expected.insert("Car/Tundra/tundra.tex");
+    expected.insert("toy/sampleToy_icon.tex");
     // The decal pictures any car may wear.
     for (const char* decal : {"stripe", "numberPlate", "blueWaveSquare", "blueWaveStrip", "redArrowSquare",
                               "redArrowStrip", "_Adefault", "_Ablink", "number000", "number001", "number002",
@@ -599,7 +609,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     expected.insert("Sound/menu02.ogg");
-    for (const char* folder : {"Car/Sample", "Course/HarbourLoop", "Course/JumpField", "Sky/ClearNoon", "Stage/Garage",
+    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -652,7 +662,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     // The car's and the decals' pictures as the car takes them: one level of rgba, with the mip filter the chain
     // it builds for its own picture gets.
     for (const std::string& name : expected) {
-        if ((name.rfind("Car/Sample/", 0) != 0 && name.rfind("Car/Decal/", 0) != 0) || fs::path(name).extension() != ".tex")
+        if ((name.rfind("Car/", 0) != 0) || fs::path(name).extension() != ".tex")
             continue;
         const std::string file = ReadAll(fs::path(output) / name);
         ImageInfo info;

@@ -1,25 +1,30 @@
 #pragma once
-// The sample car's picture and sounds, drawn by the program instead of a modelling tool.
+// The cars' pictures and sounds, drawn by the program instead of a modelling tool: the sample
+// coupe and the other cars of the dealer, each one shape (CarShape) drawn by the same code.
 //
 // Two halves, as the course generator has them:
-//   - WriteSampleCarExports writes the car's text mesh exports (".vrt") into a folder of the
-//     repository (Asset/Car/Sample/); they are committed, and the mesh build turns them into the
-//     node files the car data names ("body.nod", "tire.nod", "rim_H.nod" ...).
-//   - WriteSampleCarSources draws the car's pictures (".tga") into "Car/Sample/" and writes its
-//     sounds (".wav") into "Sound/Car/", and the race's signal tones into "Sound/Race/"
-//     ("countdown", "start", "gasWarning": the data's "sound.countdown", ...), of a source asset
-//     tree; the build runs it on the tree
+//   - WriteCarExports writes a car's text mesh exports (".vrt") into its folder of the
+//     repository (Asset/Car/<folder>/); they are committed, and the mesh build turns them into
+//     the node files the car data names ("body.nod", "tire.nod", "rim_H.nod" ...).
+//     WriteSampleCarExports is the sample's.
+//   - WriteSampleCarSources draws every car's pictures (".tga") into "Car/<folder>/", the toys'
+//     shop pictures into "toy/", and writes the cars' sounds (".wav") into "Sound/Car/", and
+//     the race's signal tones into "Sound/Race/" ("countdown", "start", "gasWarning": the
+//     data's "sound.countdown", ...), of a source asset tree; the build runs it on the tree
 //     beside the run directory, whose resource build makes them into the ".tex" and ".snd"
-//     files the game reads (Asset/Car/Sample/resource.g, Asset/Sound/*/resource.g). Each
-//     picture and each sound is one row of a table.
+//     files the game reads (Asset/Car/*/resource.g, Asset/Sound/*/resource.g). Each picture and
+//     each sound is one row of a table.
 //
-//     WriteSampleCarExports("Asset/Car/Sample");
+//     for (const CarShape& car : kCarShapes)
+//         WriteCarExports(car, "Asset/Car/" + std::string(car.folder));
 //     WriteSampleCarSources("build/Asset");
 //
-// The car's frame: x to the right, y forward, z up, the ground at z = 0; the wheel centres at
-// wheelbase 2.6 m and tracks 1.5 m, 0.3 m above the ground. Both write the same bytes on every
-// run; each returns false after a log line naming the file it could not write.
+// A car's frame: x to the right, y forward, z up, the ground at z = 0; the body's origin lies
+// between the axles (the sample's wheel centres at wheelbase 2.6 m and tracks 1.5 m, 0.3 m
+// above the ground). Both write the same bytes on every run; each returns false after a log
+// line naming the file it could not write.
 
+#include <cstdint>
 #include <string>
 
 // Geometry the car data and the tests rely on.
@@ -33,5 +38,36 @@ constexpr int kSampleTextureSize = 256;                       // the car texture
 constexpr int kSampleLiveryTop = 140;
 constexpr int kSampleLiveryRows = 38;
 
+// One car's shape. Lengths in metres.
+struct CarShape {
+    const char* folder;          // under "Car/" of the asset tree
+    const char* texture;         // the car texture's picture ("<texture>.tga"), the data's dynamicTexture
+    float wheelbase;
+    float track;
+    float frontAxle;             // y of the front wheels
+    float tyreRadius;
+    float tyreHalfWidth;
+    float rimScale;              // the rims' size against the sample's 16-inch one (radius 0.2 m)
+    float frontOverhang;         // body ahead of the front axle
+    float rearOverhang;          // body behind the rear axle
+    float halfWidth;
+    float sillHeight;            // the body's underside
+    float waistHeight;           // the top of the lower body (the bonnet)
+    float roofHeight;
+    float glassRearInset;        // the cabin's glass from the body's rear end
+    float glassFrontInset;       // the windscreen's foot from the body's front end
+    float lampLow, lampHigh;     // the lamps' band
+    float lampInner, lampOuter;  // the lamps' span from the middle
+    float mass;                  // kg: the body's physics shape
+    std::uint8_t paint[3];       // the body's colour in the shop's pictures (icon, screen)
+    bool roomMirror;             // draws a room mirror of its own (roomMirrorMask, roomMirrorFrame)
+    float mirrorLeft, mirrorRight, mirrorBottom, mirrorTop;  // its glass, in screen units (see part/roomMirror.g)
+};
+
+// The dealer's cars: the sample coupe, the light front-driven hatchback, the heavy four-wheel-
+// driven estate.
+extern const CarShape kCarShapes[3];
+
+bool WriteCarExports(const CarShape& car, const std::string& folder);
 bool WriteSampleCarExports(const std::string& folder);
 bool WriteSampleCarSources(const std::string& assetDir);

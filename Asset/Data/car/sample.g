@@ -213,6 +213,23 @@ taillight
 dashboard
     dashboard01
         file dashboard.nod
+# A freer-flowing exhaust: a few more horsepower at the top of the rev range, priced for a
+# driver's first winnings. Its curve scales the engine's torque by the share of the top rpm.
+exhaust
+    sportExhaust
+        text $part_sportExhaust
+        money 600
+        cash 0
+        torqueCurve
+            point
+                rpm 0
+                value 1.0
+            point
+                rpm 0.5
+                value 1.04
+            point
+                rpm 1.0
+                value 1.1
 # Bonnets for the shop: the plain one, and a lighter carbon one the shop sells only once an item
 # unlocks it. Decals at the bonnet locations sit on the bonnet they were made for.
 bonnet

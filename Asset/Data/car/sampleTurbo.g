@@ -191,6 +191,23 @@ taillight
 dashboard
     dashboard01
         file dashboard.nod
+# A freer-flowing exhaust: a few more horsepower at the top of the rev range, priced for a
+# driver's first winnings. Its curve scales the engine's torque by the share of the top rpm.
+exhaust
+    sportExhaust
+        text $part_sportExhaust
+        money 600
+        cash 0
+        torqueCurve
+            point
+                rpm 0
+                value 1.0
+            point
+                rpm 0.5
+                value 1.04
+            point
+                rpm 1.0
+                value 1.1
 # Parts the car can take besides its defaults: twin tail pipes (their mouths "loc_boost1" and
 # "loc_boost2" are where boost flames burn), a horn, and a dice hanging from the roof on a chain.
 muffler

@@ -51,3 +51,55 @@ sampleTurbo
         point
             rpm 7000
             value 330
+# The light hatchback's small engine: eager to rev, little torque.
+compactEngine
+    icon Car/Compact/icon.tex
+    idleRPM 850
+    peakRPM 5500
+    redRPM 7000
+    inertia 0.12
+    mass 95
+    frictionCoeff 0.005
+    displacement 1300
+    backfireRate 10
+    soundLow sampleEngineLow
+    soundHigh sampleEngineHigh
+    torqueCurve
+        point
+            rpm 1000
+            value 95
+        point
+            rpm 3000
+            value 118
+        point
+            rpm 5500
+            value 130
+        point
+            rpm 7500
+            value 105
+# The heavy estate's big engine: a lot of torque low down, done by 6,000 rpm.
+tundraEngine
+    icon Car/Tundra/icon.tex
+    idleRPM 800
+    peakRPM 4000
+    redRPM 6000
+    inertia 0.3
+    mass 230
+    frictionCoeff 0.009
+    displacement 3500
+    backfireRate 20
+    soundLow sampleEngineLow
+    soundHigh sampleEngineHigh
+    torqueCurve
+        point
+            rpm 1000
+            value 300
+        point
+            rpm 2500
+            value 400
+        point
+            rpm 4000
+            value 440
+        point
+            rpm 6500
+            value 360

@@ -12,3 +12,17 @@ roomMirror02
     cash 0
     mask Car/Sample/roomMirrorWideMask.nod
     decoration Car/Sample/roomMirrorWideFrame.nod
+# The light hatchback's narrow mirror and the heavy estate's wide, deep one, each car's own
+# shape (Car/Compact/, Car/Tundra/, drawn by cargen); any car can take either.
+roomMirror03
+    text $part_roomMirror03
+    money 500
+    cash 0
+    mask Car/Compact/roomMirrorMask.nod
+    decoration Car/Compact/roomMirrorFrame.nod
+roomMirror04
+    text $part_roomMirror04
+    money 1100
+    cash 0
+    mask Car/Tundra/roomMirrorMask.nod
+    decoration Car/Tundra/roomMirrorFrame.nod

@@ -1,7 +1,7 @@
-// cargen: the generator of the sample car.
+// cargen: the generator of the dealer's cars (the sample coupe, the hatchback, the estate).
 //
-//     cargen exports <repository root>      # Asset/Car/Sample/*.vrt
-//     cargen sources <asset directory>      # Car/Sample/*.tga, Sound/Car/*.wav, Sound/Race/*.wav (run by the build)
+//     cargen exports <repository root>      # Asset/Car/<folder>/*.vrt of every car
+//     cargen sources <asset directory>      # Car/<folder>/*.tga, toy/*.tga, Sound/Car/*.wav, Sound/Race/*.wav (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -34,8 +34,11 @@ int main(int argc, char** argv)
     const std::string root = argv[2];
     bool ok;
     if (std::strcmp(argv[1], "exports") == 0) {
-        ok = MakeDirectory((root + "/Asset/Car").c_str()) && MakeDirectory((root + "/Asset/Car/Sample").c_str()) &&
-             WriteSampleCarExports(root + "/Asset/Car/Sample");
+        ok = MakeDirectory((root + "/Asset/Car").c_str());
+        for (const CarShape& car : kCarShapes) {
+            const std::string folder = root + "/Asset/Car/" + car.folder;
+            ok = ok && MakeDirectory(folder.c_str()) && WriteCarExports(car, folder);
+        }
     } else {
         ok = WriteSampleCarSources(root);
     }

@@ -2,6 +2,7 @@
 car
     7 car.kit
     8 car.ghost
+    9 car.odd
 manufacturer
     1 tarvenne
 nation
