@@ -127,6 +127,7 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
             return false;
         }
     }
+    bool noLapLogged = false;
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         if (!controllers[i])
             continue;
@@ -134,6 +135,16 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
             auto* ai = static_cast<AiController*>(controllers[i].get());
             for (const std::unique_ptr<Car>& car : cars)
                 ai->OtherCars().push_back(car.get());
+            if (!course.referenceFolder.empty()) {
+                ai->LoadReferenceLine(course.referenceFolder.c_str(), env, false);
+                if (ai->GetAltLineCount() == 0) {
+                    if (!noLapLogged)
+                        LogError("RaceWorld: no lap in the course's reference line, the AI keeps the main line; folder=%s",
+                                 course.referenceFolder.c_str());
+                    noLapLogged = true;
+                    ai->SetMainLine(mainLine);
+                }
+            }
         }
         controllers[i]->SetControlMode(kControlRacing);
     }
