@@ -13,6 +13,7 @@
 #include "car/CarPhysicsData.h"
 #include "car/ReferenceLine.h"
 #include "car/Replay.h"
+#include "car/ReplayFile.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
 #include "core/Random.h"
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +269,106 @@ TEST_F(AiReferenceLineTest, AiCarsOnTheRecordedLinesGetRoundTheCourse)
         }
     }
     EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// A course whose reference replay gives no line: the race's AI drivers keep the main line (the
+// gate centres) and drive on it; a replay without a lap says so in one line for the whole race,
+// a file that is no replay is refused by the replay reader's own line.
+TEST_F(AiReferenceLineTest, ARecordingWithoutALapLeavesTheAiDriversOnTheMainLine)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::current_path() / "ailine_fixture";
+    fs::create_directories(folder);
+    const std::string relative = fs::relative(folder, GAME_RUN_DIR "/Resource").string();
+    std::unique_ptr<Course> course(CreateCourse("course.pineValley"));
+    ASSERT_NE(course, nullptr);
+    struct Case {
+        const char* what;
+        bool replay;              // a replay of one car standing in lap 0, else bytes that are none
+        const char* logged;       // the start of the one error line
+    };
+    const Case cases[] = {
+        {"no lap", true, "RaceWorld: no lap in the course's reference line, the AI keeps the main line; folder="},
+        {"no replay", false, "Incorrect replay header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (folder / "ai01.qvr").string();
+        if (c.replay) {
+            std::unique_ptr<ReplayFile> file = ReplayFile::OpenWrite(path.c_str());
+            ASSERT_NE(file, nullptr);
+            ReplayInfo info{};
+            info.interval = 100;
+            info.userCount = 1;
+            info.carCount = 1;
+            info.teamCount = 1;
+            info.lapCount = 1;
+            file->WriteHeader();
+            file->WriteInfo(info);
+            ReplayUser user{};
+            user.carId = kSampleCar;
+            file->WriteUser(user);
+            for (int frame = 0; frame < 50; ++frame) {
+                CarStateRecord record;
+                record.Clear();
+                record.position = Vector3(float(frame), 0.0f, 0.5f);
+                record.eventCode = 0;
+                file->WriteFrame(1u);
+                file->WriteCarState(record);
+            }
+            ASSERT_TRUE(ReplayFile::Close(file));
+        } else {
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(out, nullptr);
+            std::fputs("this file is a note, not a replay of a race", out);
+            std::fclose(out);
+        }
+        LogCapture caseLog;
+        RaceWorld world;
+        RaceCourse setup;
+        setup.course = course.get();
+        setup.animations = &animations;
+        setup.gridFromTrack = 2;
+        setup.referenceFolder = relative;
+        CarPhysicsParams params;
+        std::vector<RacerSetup> racers;
+        for (int i = 0; i < 2; ++i) {
+            CarPhysicsData data;
+            data.LoadDefault(kSampleCar);
+            auto car = std::make_unique<Car>();
+            ASSERT_TRUE(car->CreateForSimulation(data.installed));
+            RacerSetup racer;
+            racer.startSlot = i;
+            racer.params = params = *car->GetParams();
+            racer.car = std::move(car);
+            racer.makeBody = [](Entity& entity, const CarPhysicsParams& p) { AddCarBodyBox(entity, p); };
+            racers.push_back(std::move(racer));
+        }
+        setup.mainLine = [&world, params](SceneEnv& env) {
+            return GateCentreLine(world.GetTrack()->GetTrackpoints(false), params, env);
+        };
+        ASSERT_TRUE(world.Start(setup, std::move(racers)));
+        ASSERT_FALSE(world.GetMainLine().empty());
+        for (int i = 0; i < 2; ++i) {
+            auto* ai = dynamic_cast<AiController*>(world.GetController(i));
+            ASSERT_NE(ai, nullptr);
+            EXPECT_EQ(ai->GetAltLineCount(), 0);
+            EXPECT_EQ(ai->GetMainLine().size(), world.GetMainLine().size()) << "racer " << i;
+            EXPECT_TRUE(ai->IsActive()) << "racer " << i;
+        }
+        const std::vector<std::string> errors = caseLog.Errors();
+        ASSERT_EQ(errors.size(), 1u) << caseLog.All();
+        EXPECT_EQ(errors.front().rfind(c.logged, 0), 0u) << errors.front();
+        // And they drive: a few seconds take both cars well off the grid.
+        std::vector<Vector3> grid;
+        for (int i = 0; i < 2; ++i)
+            grid.push_back(world.GetCar(i)->GetEntity()->GetPosition());
+        for (int t = 0; t < 6000; t += 100)
+            world.Advance(100);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_GT(Flat(world.GetCar(i)->GetEntity()->GetPosition(), grid[std::size_t(i)]), 20.0f) << "racer " << i;
+    }
+    fs::remove_all(folder);
 }
 
 // Answers the local player's laps as the offline session does.
