@@ -130,7 +130,8 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     // The recording is read once here: one that cannot be read is refused once for the race (the
     // reader's line), not once per driver.
     bool recorded = false;
-    if (!course.referenceFolder.empty()) {
+    const bool anyAi = std::any_of(racers.begin(), racers.end(), [](const RacerSetup& r) { return r.control == kRacerAi; });
+    if (!course.referenceFolder.empty() && anyAi) {
         ReplayData probe;
         recorded = ReadReplay(probe, AiController::ReferenceReplayPath(course.referenceFolder.c_str(), false, 1).c_str());
     }
