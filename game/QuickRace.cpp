@@ -52,6 +52,12 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
         LoadRewardTables();
     if (opponents && session->GetAiCount() == 0)
         session->SetAiCount(kQuickRaceDefaultOpponents);
+    // The room's course when it names one the data knows (the room's course button), the first
+    // course otherwise.
+    if (courseId != kQuickRaceCourse && !session->GetCourseOfId(courseId)) {
+        LogError("QuickRace: no such course, the first one is raced; course=%d", courseId);
+        courseId = kQuickRaceCourse;
+    }
     session->UserJoinedCh(1, 0, seat);
     session->Room().SetCourse(courseId, 0, session->ComputeLapCount(courseId, 0, 0));
     if (opponents)
@@ -63,14 +69,14 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
 
 }  // namespace
 
-bool SetupQuickRace()
+bool SetupQuickRace(int courseId)
 {
-    return SetupOfflineRace(kQuickRaceMode, true);
+    return SetupOfflineRace(kQuickRaceMode, true, courseId);
 }
 
-bool SetupTimeAttack()
+bool SetupTimeAttack(int courseId)
 {
-    if (!SetupOfflineRace(kTimeAttackMode, false))
+    if (!SetupOfflineRace(kTimeAttackMode, false, courseId))
         return false;
     // The player's own best lap is the ghost.
     GetGameSession()->SetTestDriveStatus(1);

@@ -1,5 +1,6 @@
 #include "game/RaceSim.h"
 
+#include "car/AiController.h"
 #include "car/Car.h"
 #include "car/CarController.h"
 #include "car/CarPhysicsData.h"
@@ -11,6 +12,7 @@
 #include "core/IdCatalog.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "game/GhostCar.h"
 #include "game/RaceCarViews.h"
@@ -244,6 +246,15 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         const CourseTrack* track = run.World().GetTrack();
         return track ? GateCentreLine(track->GetTrackpoints(false), firstParams, world) : ReferenceLine{};
     };
+    // A circuit's recorded reference line, where the build made one, gives the AI drivers their
+    // lines (the jump contest's drivers keep the gate centres).
+    if (setup.course && !setup.jumpMode) {
+        const std::string recorded = AiController::ReferenceReplayPath(setup.course->GetFolder(), false, 1);
+        if (FileExists(recorded.c_str()))
+            runSetup.course.referenceFolder = setup.course->GetFolder();
+    }
+    LogInfo("RaceSim: race on %s; laps=%d racers=%zu aiLines=%s", setup.course ? setup.course->GetName() : "(none)",
+            setup.lapCount, runSetup.racers.size(), runSetup.course.referenceFolder.empty() ? "gates" : "recorded");
     if (!run.Start(std::move(runSetup)))
         return false;
     if (setup.timeAttack) {

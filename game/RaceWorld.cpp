@@ -127,6 +127,15 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
             return false;
         }
     }
+    // The recording is read once here: one that cannot be read is refused once for the race (the
+    // reader's line), not once per driver.
+    bool recorded = false;
+    const bool anyAi = std::any_of(racers.begin(), racers.end(), [](const RacerSetup& r) { return r.control == kRacerAi; });
+    if (!course.referenceFolder.empty() && anyAi) {
+        ReplayData probe;
+        recorded = ReadReplay(probe, AiController::ReferenceReplayPath(course.referenceFolder.c_str(), false, 1).c_str());
+    }
+    bool noLapLogged = false;
     for (std::size_t i = 0; i < controllers.size(); ++i) {
         if (!controllers[i])
             continue;
@@ -134,6 +143,16 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
             auto* ai = static_cast<AiController*>(controllers[i].get());
             for (const std::unique_ptr<Car>& car : cars)
                 ai->OtherCars().push_back(car.get());
+            if (recorded) {
+                ai->LoadReferenceLine(course.referenceFolder.c_str(), env, false);
+                if (ai->GetAltLineCount() == 0) {
+                    if (!noLapLogged)
+                        LogError("RaceWorld: no lap in the course's reference line, the AI keeps the main line; folder=%s",
+                                 course.referenceFolder.c_str());
+                    noLapLogged = true;
+                    ai->SetMainLine(mainLine);
+                }
+            }
         }
         controllers[i]->SetControlMode(kControlRacing);
     }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class AnimationManager;
@@ -80,6 +81,10 @@ struct RaceCourse {
     // The main line the AI drivers follow, made once the track stands (it may cast rays on it);
     // none: the AI drivers have no line.
     std::function<ReferenceLine(SceneEnv&)> mainLine;
+    // Not empty: the AI drivers take their lines from the course's recorded reference replay
+    // ("<resource prefix>/<referenceFolder>/ai01.qvr", AiController::LoadReferenceLine); a driver
+    // that finds no lap in it keeps the main line above.
+    std::string referenceFolder;
 };
 
 struct RacerSetup {

@@ -655,8 +655,8 @@ bool NewChannelWindow::StartOrReady()
             session->SetRoomFlagB(!course->IsJumpMode());
         Sound::PlayOnce("sound.startinroom");
         if (session->IsOffline()) {
-            // The offline room races the quick race's AI opponents.
-            if (!SetupQuickRace())
+            // The offline room races the quick race's AI opponents on the room's course.
+            if (!SetupQuickRace(session->GetCourseId() > 0 ? int(session->GetCourseId()) : kQuickRaceCourse))
                 return false;
             raceRequested = true;
             if (SceneManager* manager = GetSceneManager())

@@ -2,3 +2,5 @@ subDir
     src HarbourLoop
 subDir
     src JumpField
+subDir
+    src PineValley

@@ -11,7 +11,7 @@ harbourCup
     series true
     course
         harbourLoop
-        harbourLoop
+        pineValley
     ai
         count 3
         skill ( min 0.8, max 1.0 )

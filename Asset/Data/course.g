@@ -74,43 +74,71 @@ harbourLoop
                     x 0
                     y -3
                     z 2.5
+# The second circuit: a short, twisting lap among pines (a hairpin after the start, the esses,
+# three long left bends), its pit lane beside the main straight.
 pineValley
     # The level of its reward bonus (reward.courseBonus).
     difficulty 2
     # The lap length shown in the race room, km.
-    length 3.1
+    length 1.1
     folder Course/PineValley
     icon icon.tex
-    skyBox valleySky
-    maxLaps 2
-    permitted ( L2, L3, L4, L5, F )
+    skyBox harbourSky
+    maxLaps 3
+    permitted ( L1, L2, L3, L4, L5, F )
     sky
         day clearNoon
     fog
         day
             start 0.04
             end 0.8
+            density 1.0
             color
                 r 0.62
                 g 0.70
                 b 0.64
+    pitStop
+        mesh PitStop.nod
     drift
-    surface ( road, gravel, grass )
+    surface ( road, concrete )
+    miniMap
+        mesh miniMap.nod
+        up
+            x 0
+            y 1
+            z 0
+    # The tour before the start: from beyond the start line down the grid to the back, then
+    # round the player's car.
     openingCamera
         sequence
             fps 30
             key
                 frame 0
-                x 0
-                y -200
-                z 60
+                x 60
+                y -12
+                z 7
                 target grid1
             key
-                frame 210
-                x 180
-                y -40
-                z 35
-                target middle
+                frame 90
+                x 10
+                y -14
+                z 5
+                target grid5
+            key
+                frame 180
+                x -40
+                y -12
+                z 6
+                target last
+        sequence
+            fps 30
+            circle
+                center myCar
+                endFrame 240
+                offset
+                    x 0
+                    y -3
+                    z 2.5
 nightCity
     # The level of its reward bonus (reward.courseBonus).
     difficulty 3
@@ -208,4 +236,5 @@ jumpField
 Circuit
     display
         harbourLoop
+        pineValley
         jumpField

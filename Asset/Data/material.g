@@ -125,6 +125,10 @@ course
         class standard
         prt vertex
         diffuse ( color ( r 1.0, g 1.0, b 1.0 ) )
+    # The pines round the second circuit.
+    pine
+        class standard
+        diffuse ( color ( r 0.12, g 0.3, b 0.14 ) )
 sky
     clearNoon
         # The dome takes its colours from a cube map seen from the middle; the clouds are a

@@ -203,7 +203,8 @@ bool NewGarageScene::OnAction(Widget* source, DataNode* action)
     } else if (Is(command, "startRace")) {
         // The race room's start while the room window cannot start by itself: offline the
         // quick race sets out from the room just made.
-        if (session && session->IsOffline() && SetupQuickRace())
+        if (session && session->IsOffline() &&
+            SetupQuickRace(session->GetCourseId() > 0 ? int(session->GetCourseId()) : kQuickRaceCourse))
             OnStartLoading();
     } else if (Is(command, "leaveRoom")) {
         if (session)

@@ -116,7 +116,7 @@ TEST_F(ChampionshipRaceTest, TheSecondRaceStartsInAnOfflineRoomWithTheAiField)
     EXPECT_EQ(session.Room().GetRoomFlagB(), 1);
     EXPECT_EQ(session.Room().GetRoomFlagC(), 1);
     EXPECT_EQ(session.Room().GetRoomFlagD(), 0);
-    EXPECT_EQ(static_cast<int>(session.GetCourseId()), IdCatalog::IdOf("course", "course.harbourLoop"));
+    EXPECT_EQ(static_cast<int>(session.GetCourseId()), IdCatalog::IdOf("course", "course.pineValley"));  // the cup's second round
     EXPECT_EQ(session.GetStage(), 0);
     EXPECT_TRUE(session.IsChampionshipRace());
     EXPECT_EQ(session.GetChampionshipId(), cup);

@@ -43,6 +43,8 @@ constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
+constexpr Point kRoomNextCourse = ButtonCentre(216, 8, 468, 520, 36, 28);         // newChannelWin.rightCourseSelectBtn
+constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
 constexpr Point kJackpotOk = {512, 517};                                           // the jackpot notice's OK
 // The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
 // part's panel, the confirmation's OK and the thanks' OK.
@@ -207,13 +209,34 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         // Without one the click lands on the room's stage, which a left click leaves alone.
         ASSERT_TRUE(player.Click(kJackpotOk));
         Player::Pause(500);
+        // A second quick race, on the second circuit: the room's course button steps on to it.
+        ASSERT_TRUE(player.Click(kRoomNextCourse));
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("20_room_second_course"));
+        ASSERT_TRUE(player.Click(kRoomStart));
+        ASSERT_TRUE(player.WaitForScene("racing", 2)) << "the second race did not load";
+        ASSERT_TRUE(game.WaitForLine("RaceSim: race on course.pineValley", kSceneTimeout)) << "not on the second course";
+        Player::Pause(8000);
+        EXPECT_TRUE(player.Keep("21_race_second_course"));
+        ASSERT_TRUE(player.WaitForNth("RacingScene: results shown", 2, kRaceTimeout)) << "the second race did not finish";
+        Player::Pause(1500);
+        EXPECT_TRUE(player.Keep("22_results_second_course"));
+        // On through the prize window to the room.
+        ASSERT_TRUE(player.Click(kResultsContinue));
+        ASSERT_TRUE(player.WaitForNth("RacingScene: rewards shown", 1, kSceneTimeout)) << "no prize window";
+        Player::Pause(3000);
+        ASSERT_TRUE(player.Click(kRewardContinue));
+        ASSERT_TRUE(player.WaitForScene("newGarage", 3)) << "no way back from the second race";
+        Player::Pause(3000);
+        ASSERT_TRUE(player.Click(kJackpotOk));
+        Player::Pause(500);
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
-        EXPECT_TRUE(player.Keep("20_garage_main_menu"));
+        EXPECT_TRUE(player.Keep("23_garage_main_menu"));
         // Out through the main menu's exit.
         ASSERT_TRUE(player.Click(kMainMenuExit));
         Player::Pause(500);
-        EXPECT_TRUE(player.Keep("21_exit_confirm"));
+        EXPECT_TRUE(player.Keep("24_exit_confirm"));
         ASSERT_TRUE(player.Click(kConfirmExitOk));
         const std::optional<int> status = game.Wait(std::chrono::seconds(60));
         ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not close from its menu";

@@ -609,7 +609,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     expected.insert("Sound/menu02.ogg");
-    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Sky/ClearNoon", "Stage/Garage",
+    for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
+                               "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
             if (entry.path().extension() == ".vrt")
@@ -629,6 +630,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sky/ClearNoon/clouds.tex");
     expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Course/JumpField/icon.tex");
+    expected.insert("Course/PineValley/icon.tex");
     expected.insert("Course/HarbourLoop/Snapshot.tex");
     expected.insert("Common/white.tex");
     // The data files the debug scene's editor changes go through the "data" command: rewritten

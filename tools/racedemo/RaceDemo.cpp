@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/FileSystem.h"
+#include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
@@ -42,6 +43,7 @@ struct Options {
     std::string pictures = "race";
     std::string replay;
     std::string play;      // a replay to watch instead of a race
+    std::string course;    // a course's data name ("course.pineValley"); empty: the quick race's
     int playSeconds = 20;  // replay seconds to watch
     int laps = 1;
     int ai = 3;
@@ -106,6 +108,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.play = value;
         else if (arg == "--play-seconds")
             options.playSeconds = std::atoi(value);
+        else if (arg == "--course")
+            options.course = value;
         else if (arg == "--laps")
             options.laps = std::atoi(value);
         else if (arg == "--ai")
@@ -457,8 +461,14 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
             release.leftDown = false;
             manager.OnMouse(release);
         }
-        // The race's lap count for the demo.
-        session->Room().SetCourse(int(session->GetCourseId()), 0, options.laps);
+        // The race's course and lap count for the demo.
+        int courseId = int(session->GetCourseId());
+        if (!options.course.empty()) {
+            courseId = IdCatalog::IdOf("course", options.course.c_str());
+            if (courseId < 0)
+                LogError("race_demo: no such course; course=%s", options.course.c_str());
+        }
+        session->Room().SetCourse(courseId, 0, options.laps);
         manager.Render();   // the switch to "racing"
         auto* race = dynamic_cast<RacingScene*>(manager.GetCurrentScene());
         if (!race) {
@@ -607,8 +617,9 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
-                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--verbose]\n",
+                     "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
+                     "[--camera-views] [--hud-probes] [--verbose]
+",
                      argv[0]);
         return 2;
     }

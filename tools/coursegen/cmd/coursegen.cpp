@@ -1,10 +1,12 @@
 // coursegen: the generator of the built courses and their sky.
 //
 //     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt,
-//                                             # Asset/Course/JumpField/*.vrt
+//                                             # Asset/Course/JumpField/*.vrt,
+//                                             # Asset/Course/PineValley/*.vrt
 //     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
 //                                             # Course/HarbourLoop/icon.png, Snapshot.png,
-//                                             # Course/JumpField/icon.png (run by the build)
+//                                             # Course/JumpField/icon.png,
+//                                             # Course/PineValley/icon.png (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
 // the same bytes on every run.
@@ -14,6 +16,7 @@
 #include "tools/coursegen/ClearNoonSky.h"
 #include "tools/coursegen/HarbourLoop.h"
 #include "tools/coursegen/JumpField.h"
+#include "tools/coursegen/PineValley.h"
 
 #include <cstdio>
 #include <cstring>
@@ -56,11 +59,15 @@ int main(int argc, char** argv)
              WriteHarbourLoop(root + "/Asset/Course/HarbourLoop") && WriteClearNoonSky(root + "/Asset/Sky/ClearNoon");
         ok = ok && MakeDirectories(root, {"Asset", "Course", "JumpField"}) &&
              WriteJumpField(root + "/Asset/Course/JumpField");
+        ok = ok && MakeDirectories(root, {"Asset", "Course", "PineValley"}) &&
+             WritePineValley(root + "/Asset/Course/PineValley");
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
              DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png") &&
              DrawHarbourLoopSnapshot(root + "/Course/HarbourLoop/Snapshot.png");
         ok = ok && MakeDirectories(root, {"Course", "JumpField"}) && DrawJumpFieldIcon(root + "/Course/JumpField/icon.png");
+        ok = ok && MakeDirectories(root, {"Course", "PineValley"}) &&
+             DrawPineValleyIcon(root + "/Course/PineValley/icon.png");
     }
     RemoveLogHandlers();
     return ok ? 0 : 1;
