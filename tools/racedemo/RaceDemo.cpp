@@ -618,8 +618,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--verbose]
-",
+                     "[--camera-views] [--hud-probes] [--verbose]\n",
                      argv[0]);
         return 2;
     }
