@@ -206,6 +206,9 @@ private:
     // is off; "showGuideWin NAME" shows one in the information box and marks it read.
     void RefreshGuides();
     void ShowGuide(const char* name);
+    // The notices stand under the main menu and are shown only with it: while another main
+    // window (the race room, the channel list, the licence centre) has taken its place they hide.
+    void PlaceGuideNotices();
     void SetRoomRefresh();
 
     std::uint32_t lastUpdateTime = 0;   // the clock at the previous Update, ms

@@ -21,6 +21,7 @@
 #include "scenes/garage/GarageScene.h"
 #include "screens/GameWindows.h"
 #include "screens/PreviewWidget.h"
+#include "tests/app/GarageSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
@@ -43,94 +44,9 @@ namespace {
 
 constexpr std::uint32_t kSampleCar = 101;
 
-class ShopSceneTest : public ::testing::Test {
+class ShopSceneTest : public GarageSceneFixture {
 protected:
-    ShopSceneTest()
-    {
-        CreatePhysicsSdk();
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        // Two licence missions beside the game's catalogue: an introduction and a real test.
-        {
-            std::ofstream("missions.g") << "mission\n    1 license.none.intro\n    2 license.b.first\n";
-            CreateResourceManager(".");
-            IdCatalog::Clear();
-            EXPECT_TRUE(IdCatalog::Load("missions.g"));
-            DestroyResourceManager();
-        }
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
-        RegisterWidgetsAndScenes();
-        manager->Render();
-    }
-    ~ShopSceneTest() override
-    {
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        ClearCarStats();
-        ClearStringTable();
-        IdCatalog::Clear();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        ClearConfigValues();
-        ReleasePhysicsSdk();
-        NewGarageScene::SetClock(nullptr);
-    }
-
-    NewGarageScene* Show()
-    {
-        manager->ShowScene("newGarage", true);
-        manager->Render();
-        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
-    }
-    WindowManager* Windows() { return manager->GetWindowManager(); }
-    template <class T>
-    T* Find(const char* id)
-    {
-        return dynamic_cast<T*>(Windows()->FindWidget(id));
-    }
-    // Windows opened in a frame join the open ones at the next draw.
-    bool Open(const char* id)
-    {
-        Windows()->Draw();
-        return Windows()->IsWindowOpen(Find<WindowWidget>(id));
-    }
-    bool ModalOpen(const char* id)
-    {
-        Windows()->Draw();
-        return Windows()->IsModalOpenByName(id);
-    }
-    // The only row of the information box (or the warning box).
-    std::u16string Message(bool warning = false)
-    {
-        auto* list = Find<ListWidget>(warning ? "warningMessageList" : "informMessageList");
-        return list && list->GetRowCount() == 1 ? list->GetCellText(0, 0) : u"";
-    }
-    bool Act(NewGarageScene* scene, const char* text, Widget* source = nullptr)
-    {
-        DataNode root("__none__");
-        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
-        return scene->OnAction(source, root.FirstChild());
-    }
-
-    LogCapture log;
-    FactoryMapScope factories;
-    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
+    ShopSceneTest() : GarageSceneFixture(kWithMissions) {}
 };
 
 TEST_F(ShopSceneTest, ANewPlayerBuysACarAtTheDealerAndTheGarageHasIt)
