@@ -196,6 +196,11 @@ private:
     void OpenModalWindow(const char* name);
     void GoAnchor(DataNode* action);
     void OpenModelessWindow(const char* name);
+    // The windows right of the main menu (the shops, the garage window, the licence centre, the
+    // community, the championships, the channel list, the race room) share that place: one at a
+    // time. Closes the others before window opens there; the race room itself is left only by
+    // leaving the room, never closed for another window.
+    void ClearStageFor(WindowWidget* window);
     void GoToScene(const char* name);
     void AskRepairCar();
     void CreatePracticeRoom(const char* titleKey);

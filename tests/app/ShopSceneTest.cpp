@@ -108,4 +108,46 @@ TEST_F(ShopSceneTest, TheTuningShopOpensOnTheEnginesOfTheCurrentCar)
     EXPECT_EQ(shop->GetPartType(), 5);
 }
 
+// The windows right of the main menu take one place: each main-menu button's window replaces the
+// one shown there (the shops' backgrounds are translucent: one left open beneath shows through
+// as faint labels), and the quick race's room replaces the last of them.
+TEST_F(ShopSceneTest, EachMainMenuWindowTakesThePlaceOfTheOneShownBeside)
+{
+    session->Offline().Start();
+    session->AddOwnedCar(OwnedCar{kSampleCar, 40, 0, 0}, true);
+    session->SelectCar(40, 0);
+    session->Garage().SetItemList({});
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr) << log.All();
+    const char* const stage[] = {"newCarShopWin", "newPartShopWin",      "newAgencyShopWin", "newGarageWin",
+                                 "newCommunityWin", "championshipListWin", "newLicenseWin",   "newChannelWin"};
+    auto shown = [&] {
+        std::string names;
+        for (const char* name : stage)
+            if (Open(name))
+                names += std::string(names.empty() ? "" : " ") + name;
+        return names;
+    };
+    const struct {
+        const char* button;
+        const char* window;
+    } steps[] = {
+        {"garageBtn", "newGarageWin"},          {"partShopBtn", "newPartShopWin"},
+        {"carShopBtn", "newCarShopWin"},        {"agencyBtn", "newAgencyShopWin"},
+        {"communityMenuBtn", "newCommunityWin"}, {"championshipMenuBtn", "championshipListWin"},
+        {"partShopBtn", "newPartShopWin"},      {"licenseMenuBtn", "newLicenseWin"},
+    };
+    for (const auto& step : steps) {
+        auto* button = Find<ButtonWidget>(step.button);
+        ASSERT_NE(button, nullptr) << step.button;
+        button->Click();
+        EXPECT_EQ(shown(), step.window) << "after " << step.button;
+    }
+    Find<ButtonWidget>("partShopBtn")->Click();
+    ASSERT_EQ(shown(), "newPartShopWin");
+    EXPECT_TRUE(Act(garage, "setRaceType quickRace"));
+    EXPECT_TRUE(Act(garage, "createQuickRace"));
+    EXPECT_EQ(shown(), "newChannelWin");
+}
+
 }  // namespace
