@@ -90,14 +90,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { Frame(); }, ms);
     }
     ScriptedProcess::Pump Pump()
     {

@@ -47,6 +47,16 @@ constexpr std::uint32_t kSampleCar = 101;
 class ShopSceneTest : public GarageSceneFixture {
 protected:
     ShopSceneTest() : GarageSceneFixture(kWithMissions) {}
+
+    // The garage offline with the sample car owned and chosen, nothing bought from the shops.
+    NewGarageScene* ShowWithACar()
+    {
+        session->Offline().Start();
+        session->AddOwnedCar(OwnedCar{kSampleCar, 40, 0, 0}, true);
+        session->SelectCar(40, 0);
+        session->Garage().SetItemList({});
+        return Show();
+    }
 };
 
 TEST_F(ShopSceneTest, ANewPlayerBuysACarAtTheDealerAndTheGarageHasIt)
@@ -95,11 +105,7 @@ TEST_F(ShopSceneTest, ANewPlayerBuysACarAtTheDealerAndTheGarageHasIt)
 
 TEST_F(ShopSceneTest, TheTuningShopOpensOnTheEnginesOfTheCurrentCar)
 {
-    session->Offline().Start();
-    session->AddOwnedCar(OwnedCar{kSampleCar, 40, 0, 0}, true);
-    session->SelectCar(40, 0);
-    session->Garage().SetItemList({});
-    NewGarageScene* garage = Show();
+    NewGarageScene* garage = ShowWithACar();
     ASSERT_NE(garage, nullptr) << log.All();
     Find<ButtonWidget>("partShopBtn")->Click();
     ASSERT_TRUE(Open("newPartShopWin")) << log.All();
@@ -113,11 +119,7 @@ TEST_F(ShopSceneTest, TheTuningShopOpensOnTheEnginesOfTheCurrentCar)
 // as faint labels), and the quick race's room replaces the last of them.
 TEST_F(ShopSceneTest, EachMainMenuWindowTakesThePlaceOfTheOneShownBeside)
 {
-    session->Offline().Start();
-    session->AddOwnedCar(OwnedCar{kSampleCar, 40, 0, 0}, true);
-    session->SelectCar(40, 0);
-    session->Garage().SetItemList({});
-    NewGarageScene* garage = Show();
+    NewGarageScene* garage = ShowWithACar();
     ASSERT_NE(garage, nullptr) << log.All();
     const char* const stage[] = {"newCarShopWin", "newPartShopWin",      "newAgencyShopWin", "newGarageWin",
                                  "newCommunityWin", "championshipListWin", "newLicenseWin",   "newChannelWin"};
