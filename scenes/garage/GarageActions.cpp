@@ -25,9 +25,9 @@
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
