@@ -5465,7 +5465,7 @@ client
             label ( id numTeamsLabel, bounds ( x 280, y 212, width 100, height 24 ), font default_small, text "${str_num_teams}" )
             spin ( id numTeamsSpin, bounds ( x 380, y 212, width 100, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "2", value 2 ) )
             label ( bounds ( x 16, y 180, width 120, height 24 ), font default_small, text "${str_entrance_limit}" )
-            spin ( id entranceLimitSpin, bounds ( x 140, y 180, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ) )
+            spin ( id entranceLimitSpin, bounds ( x 140, y 180, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${license_tutorial}", value 0 ) )
             label ( id myEntranceLimit, bounds ( x 310, y 180, width 170, height 24 ), font default_small, text "" )
             check ( id unlimitedChk, bounds ( x 16, y 148, width 150, height 24 ), font default_small, text "${str_range_unlimited}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )
             check ( id boosterChk, bounds ( x 180, y 148, width 140, height 24 ), font default_small, text "${str_room_booster}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6 )

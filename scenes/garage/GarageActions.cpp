@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -249,8 +250,24 @@ void NewGarageScene::OpenModelessWindow(const char* name)
         Open(mainMenu);
         return;
     }
-    if (windowManager)
-        windowManager->OpenWindowByName(name);
+    if (!windowManager)
+        return;
+    ClearStageFor(windowManager->FindWindow(name));
+    windowManager->OpenWindowByName(name);
+}
+
+void NewGarageScene::ClearStageFor(WindowWidget* window)
+{
+    WindowWidget* const stage[] = {newCarShopWin,       newAgencyShopWin, newPartShopWin,
+                                   newGarageWin,        newLicenseWin,    newCommunityWin,
+                                   championshipListWin, newChannelListWin};
+    const bool onStage = std::find(std::begin(stage), std::end(stage), window) != std::end(stage);
+    if (!window || (!onStage && window != newChannelWin))
+        return;
+    for (WindowWidget* other : stage) {
+        if (other != window && IsOpen(other))
+            Close(other);
+    }
 }
 
 void NewGarageScene::GoToScene(const char* name)

@@ -110,6 +110,7 @@ void NewGarageScene::OnCreateChannelResult(std::uint32_t roomId)
     CloseTopModal();
     Close(newChannelListWin);
     Close(mainMenu);
+    ClearStageFor(newChannelWin);
     if (windowManager)
         windowManager->OpenWindowByName("newChannelWin");
 }
@@ -166,6 +167,7 @@ void NewGarageScene::OnUserJoinedChannel(int mode, int, const RoomSlot&)
     if (mode == 2 || (session && session->IsInRoom() && !IsOpen(newChannelWin))) {
         HideWaitResponse();
         Close(newChannelListWin);
+        ClearStageFor(newChannelWin);
         if (windowManager)
             windowManager->OpenWindowByName("newChannelWin");
     }

@@ -250,6 +250,7 @@ void NewGarageScene::Update(std::uint32_t now)
     const std::int32_t elapsed = std::min<std::int32_t>(static_cast<std::int32_t>(now - lastUpdateTime), kMaxFrameMs);
     lastUpdateTime = now;
     UpdateChatFade();
+    PlaceGuideNotices();
     if (waitTimer > 0) {
         waitTimer -= elapsed;
         if (waitTimer <= 0) {
@@ -595,10 +596,18 @@ void NewGarageScene::RefreshGuides()
         }
     }
     guideNoticeWin->SetGuides(unseen);
-    if (unseen.empty())
-        Close(guideNoticeWin);
-    else
+    PlaceGuideNotices();
+}
+
+void NewGarageScene::PlaceGuideNotices()
+{
+    const bool wanted = guideNoticeWin->GetShownCount() > 0 && IsOpen(mainMenu);
+    if (wanted == IsOpen(guideNoticeWin))
+        return;
+    if (wanted)
         Open(guideNoticeWin);
+    else
+        Close(guideNoticeWin);
 }
 
 void NewGarageScene::ShowGuide(const char* name)

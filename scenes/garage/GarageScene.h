@@ -196,6 +196,11 @@ private:
     void OpenModalWindow(const char* name);
     void GoAnchor(DataNode* action);
     void OpenModelessWindow(const char* name);
+    // The windows right of the main menu (the shops, the garage window, the licence centre, the
+    // community, the championships, the channel list, the race room) share that place: one at a
+    // time. Closes the others before window opens there; the race room itself is left only by
+    // leaving the room, never closed for another window.
+    void ClearStageFor(WindowWidget* window);
     void GoToScene(const char* name);
     void AskRepairCar();
     void CreatePracticeRoom(const char* titleKey);
@@ -206,6 +211,9 @@ private:
     // is off; "showGuideWin NAME" shows one in the information box and marks it read.
     void RefreshGuides();
     void ShowGuide(const char* name);
+    // The notices stand under the main menu and are shown only with it: while another main
+    // window (the race room, the channel list, the licence centre) has taken its place they hide.
+    void PlaceGuideNotices();
     void SetRoomRefresh();
 
     std::uint32_t lastUpdateTime = 0;   // the clock at the previous Update, ms

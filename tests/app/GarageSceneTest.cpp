@@ -23,6 +23,7 @@
 #include "screens/CarWidget.h"
 #include "screens/GameWindows.h"
 #include "screens/PreviewWidget.h"
+#include "tests/app/GarageSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CardWidget.h"
@@ -31,6 +32,7 @@
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/PriceWidget.h"
+#include "ui/SpinWidget.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "world/SceneEnv.h"
@@ -48,94 +50,9 @@ namespace {
 
 constexpr std::uint32_t kSampleCar = 101;
 
-class GarageSceneTest : public ::testing::Test {
+class GarageSceneTest : public GarageSceneFixture {
 protected:
-    GarageSceneTest()
-    {
-        CreatePhysicsSdk();
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        // Two licence missions beside the game's catalogue: an introduction and a real test.
-        {
-            std::ofstream("missions.g") << "mission\n    1 license.none.intro\n    2 license.b.first\n";
-            CreateResourceManager(".");
-            IdCatalog::Clear();
-            EXPECT_TRUE(IdCatalog::Load("missions.g"));
-            DestroyResourceManager();
-        }
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
-        RegisterWidgetsAndScenes();
-        manager->Render();
-    }
-    ~GarageSceneTest() override
-    {
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        ClearCarStats();
-        ClearStringTable();
-        IdCatalog::Clear();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        ClearConfigValues();
-        ReleasePhysicsSdk();
-        NewGarageScene::SetClock(nullptr);
-    }
-
-    NewGarageScene* Show()
-    {
-        manager->ShowScene("newGarage", true);
-        manager->Render();
-        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
-    }
-    WindowManager* Windows() { return manager->GetWindowManager(); }
-    template <class T>
-    T* Find(const char* id)
-    {
-        return dynamic_cast<T*>(Windows()->FindWidget(id));
-    }
-    // Windows opened in a frame join the open ones at the next draw.
-    bool Open(const char* id)
-    {
-        Windows()->Draw();
-        return Windows()->IsWindowOpen(Find<WindowWidget>(id));
-    }
-    bool ModalOpen(const char* id)
-    {
-        Windows()->Draw();
-        return Windows()->IsModalOpenByName(id);
-    }
-    // The only row of the information box (or the warning box).
-    std::u16string Message(bool warning = false)
-    {
-        auto* list = Find<ListWidget>(warning ? "warningMessageList" : "informMessageList");
-        return list && list->GetRowCount() == 1 ? list->GetCellText(0, 0) : u"";
-    }
-    bool Act(NewGarageScene* scene, const char* text, Widget* source = nullptr)
-    {
-        DataNode root("__none__");
-        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
-        return scene->OnAction(source, root.FirstChild());
-    }
-
-    LogCapture log;
-    FactoryMapScope factories;
-    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
+    GarageSceneTest() : GarageSceneFixture(kWithMissions) {}
 };
 
 TEST_F(GarageSceneTest, TheDefinitionHoldsEveryWindowAndTheMainMenuOpensFirst)
@@ -610,6 +527,50 @@ TEST_F(GarageSceneTest, WithGuidesSwitchedOffNoNoticeWaits)
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(Open("guideNoticeWin"));
     EXPECT_EQ(Find<GuideNoticeWindow>("guideNoticeWin")->GetShownCount(), 0);
+}
+
+// The notices stand under the main menu: the quick race's room takes the menu's place and the
+// notices go with it, also when the garage comes back to the room after a race; leaving the
+// room brings both back.
+TEST_F(GarageSceneTest, TheGuideNoticesHideWhileTheRoomTakesTheMainMenusPlace)
+{
+    session->SelectBasicCar(kSampleCar);
+    session->Offline().Start();
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    ASSERT_TRUE(Open("mainMenu"));
+    ASSERT_TRUE(Open("guideNoticeWin"));
+    EXPECT_TRUE(Act(garage, "setRaceType quickRace"));
+    EXPECT_TRUE(Act(garage, "createQuickRace"));
+    garage->Update(1000);
+    EXPECT_TRUE(Open("newChannelWin"));
+    EXPECT_FALSE(Open("mainMenu"));
+    EXPECT_FALSE(Open("guideNoticeWin")) << "the notices stay beside the room";
+
+    // Back from the race: the garage opens on the room.
+    garage = Show();
+    ASSERT_NE(garage, nullptr);
+    garage->Update(2000);
+    EXPECT_TRUE(Open("newChannelWin"));
+    EXPECT_FALSE(Open("guideNoticeWin")) << "the notices open beside the room";
+
+    EXPECT_TRUE(Act(garage, "leaveRoom"));
+    garage->Update(3000);
+    EXPECT_TRUE(Open("mainMenu"));
+    EXPECT_TRUE(Open("guideNoticeWin"));
+    EXPECT_EQ(Find<GuideNoticeWindow>("guideNoticeWin")->GetShownCount(), 3);
+}
+
+// Every spin of the garage's windows has its items in the data: the room creation's licence
+// limit is filled from the player's licence when it opens, but it must not load empty.
+TEST_F(GarageSceneTest, NoSpinOfTheGaragesWindowsLoadsWithoutItems)
+{
+    ASSERT_NE(Show(), nullptr);
+    EXPECT_FALSE(log.Contains("has no item")) << log.All();
+    auto* spin = Find<SpinWidget>("entranceLimitSpin");
+    ASSERT_NE(spin, nullptr);
+    ASSERT_GE(spin->GetItemCount(), 1);
+    EXPECT_STREQ(spin->GetItemValue(0), "0");
 }
 
 TEST_F(GarageSceneTest, TheMainMenuOpensTheCarChangeAndTheLicenceCentre)

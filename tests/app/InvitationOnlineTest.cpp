@@ -22,6 +22,7 @@
 #include "net/session/GarageRules.h"
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"
+#include "tests/app/OnlineGarageFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
@@ -51,108 +52,11 @@ const char16_t* ResolveCommand(const char16_t* word)
     return word && std::u16string(word) == u"follow" ? u"follow" : nullptr;
 }
 
-class InvitationOnlineTest : public ::testing::Test {
+class InvitationOnlineTest : public OnlineGarageFixture {
 protected:
-    InvitationOnlineTest()
-    {
-        CreatePhysicsSdk();
-        SetCarStatCachePath("carStatCache.g");
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
-        StartNetwork();
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        SetNetEvents(session);
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
-        RegisterWidgetsAndScenes();
-        SetSlashCommandResolver(&ResolveCommand);
-        manager->Render();
-    }
-    ~InvitationOnlineTest() override
-    {
-        SetSlashCommandResolver(nullptr);
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        SetCarStatCachePath(nullptr);
-        ClearCarStats();
-        ClearStringTable();
-        IdCatalog::Clear();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        ClearConfigValues();
-        ReleasePhysicsSdk();
-    }
+    InvitationOnlineTest() { SetSlashCommandResolver(&ResolveCommand); }
+    ~InvitationOnlineTest() override { SetSlashCommandResolver(nullptr); }
 
-    void Frame()
-    {
-        now += 16;
-        UpdateNetwork(now);
-        if (manager->GetPendingScene().empty())
-            manager->Update(now);
-        manager->GetWindowManager()->Draw();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    ScriptedProcess::Pump Pump()
-    {
-        return [this] { Frame(); };
-    }
-
-    NewGarageScene* LogInCarol()
-    {
-        NetAddress address;
-        EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
-        EXPECT_TRUE(session->Login(address, "carol", "abcdefghijklmnopq"));
-        EXPECT_TRUE(PumpUntil([] { return GetChannelConnection() != nullptr && GetLoginConnection() == nullptr; }))
-            << server.All();
-        EXPECT_TRUE(PumpUntil([&] { return session->GetPlayerName() && session->GetPlayerName()[0] != 0; }))
-            << server.All();
-        manager->ShowScene("newGarage", true);
-        manager->Render();
-        // The garage's lists come after the login: carol's car is chosen once they are here.
-        EXPECT_TRUE(PumpUntil([&] {
-            session->SelectCar(200, 0);
-            return session->GetSelectedCarId() == 101u;
-        })) << server.All();
-        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
-    }
-    // A locked room the server made; its id.
-    std::uint32_t MakeRoom(const std::string& words)
-    {
-        EXPECT_TRUE(server.Command("room " + words));
-        const std::string made = server.Await("room scripted");
-        const std::size_t at = made.find("id=");
-        return at == std::string::npos ? 0 : std::uint32_t(std::stoul(made.substr(at + 3)));
-    }
-
-    WindowManager* Windows() { return manager->GetWindowManager(); }
-    template <class T>
-    T* Find(const char* id)
-    {
-        return dynamic_cast<T*>(Windows()->FindWidget(id));
-    }
     bool FollowWindowOpen() { return Windows()->IsModalOpen(Find<WindowWidget>("newFollowWin")); }
     // Whether the session's chat holds a line with this text.
     bool ChatHas(const std::u16string& text)
@@ -162,15 +66,6 @@ protected:
                 return true;
         return false;
     }
-
-    LogCapture log;
-    FactoryMapScope factories;
-    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
-    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
-    std::uint32_t now = 1000;
 };
 
 // The invitation opens the follow window with the password field of a locked room; OK sends the
@@ -178,9 +73,9 @@ protected:
 TEST_F(InvitationOnlineTest, AnInvitationOpensTheFollowWindowAndOkJoinsWithThePassword)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
-    const std::uint32_t roomId = MakeRoom("title=Party private=kiwi");
+    const std::uint32_t roomId = MakeServerRoom(server, "title=Party private=kiwi");
     ASSERT_NE(roomId, 0u) << server.All();
 
     struct Case {
@@ -229,9 +124,9 @@ public:
 TEST_F(InvitationOnlineTest, FollowingAPlayerInARoomOpensTheFollowWindowAndOkJoinsIt)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
-    const std::uint32_t roomId = MakeRoom("title=Party private=kiwi");
+    const std::uint32_t roomId = MakeServerRoom(server, "title=Party private=kiwi");
     ASSERT_NE(roomId, 0u) << server.All();
     OtherPlayer alice(server.LoginPort());
     ASSERT_TRUE(alice.IsStarted());
@@ -260,7 +155,7 @@ TEST_F(InvitationOnlineTest, FollowingAPlayerInARoomOpensTheFollowWindowAndOkJoi
 TEST_F(InvitationOnlineTest, FollowingAPlayerWhoIsNotOnlineOnlySaysSo)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
     session->HandleSlashCommand(u"/follow Nobody", false);
     const std::string asked = server.Await("packet port=channel type=1114", Pump());

@@ -25,6 +25,7 @@
 #include "scenes/garage/GarageScene.h"
 #include "screens/NewChannelListWindow.h"
 #include "screens/NewChannelWindow.h"
+#include "tests/app/OnlineGarageFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
@@ -63,91 +64,8 @@ public:
     bool Saw(const std::string& pattern, const Pump& pump) { return !Await(pattern, pump, 10000).empty(); }
 };
 
-class LobbyOnlineTest : public ::testing::Test {
+class LobbyOnlineTest : public OnlineGarageFixture {
 protected:
-    LobbyOnlineTest()
-    {
-        CreatePhysicsSdk();
-        SetCarStatCachePath("carStatCache.g");
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
-        StartNetwork();
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        SetNetEvents(session);
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
-        RegisterWidgetsAndScenes();
-        manager->Render();
-    }
-    ~LobbyOnlineTest() override
-    {
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        SetCarStatCachePath(nullptr);
-        ClearCarStats();
-        ClearStringTable();
-        IdCatalog::Clear();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        ClearConfigValues();
-        ReleasePhysicsSdk();
-    }
-
-    // One frame: the network, then the scene and its windows (until a scene switch is asked for,
-    // which this test does not carry out).
-    void Frame()
-    {
-        now += 16;
-        UpdateNetwork(now);
-        if (manager->GetPendingScene().empty())
-            manager->Update(now);
-        manager->GetWindowManager()->Draw();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    ScriptedProcess::Pump Pump()
-    {
-        return [this] { Frame(); };
-    }
-
-    // carol logs in here and her garage opens with her own car chosen.
-    NewGarageScene* LogInCarol()
-    {
-        NetAddress address;
-        EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
-        EXPECT_TRUE(session->Login(address, "carol", "abcdefghijklmnopq"));
-        EXPECT_TRUE(PumpUntil([] { return GetChannelConnection() != nullptr && GetLoginConnection() == nullptr; }))
-            << server.All() << log.All();
-        EXPECT_TRUE(PumpUntil([&] { return session->GetPlayerName() && session->GetPlayerName()[0] != 0; }))
-            << server.All() << log.All();
-        manager->ShowScene("newGarage", true);
-        manager->Render();
-        session->SelectCar(200, 0);
-        EXPECT_EQ(session->GetSelectedCarId(), 101u) << log.All();
-        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
-    }
     std::unique_ptr<OtherPlayer> LogInAlice()
     {
         auto alice = std::make_unique<OtherPlayer>(server.LoginPort());
@@ -158,13 +76,6 @@ protected:
         return alice;
     }
 
-    WindowManager* Windows() { return manager->GetWindowManager(); }
-    template <class T>
-    T* Find(const char* id)
-    {
-        return dynamic_cast<T*>(Windows()->FindWidget(id));
-    }
-    bool Open(const char* id) { return Windows()->IsWindowOpen(Find<WindowWidget>(id)); }
     // A button (or any widget with an action) pressed: its action goes up the window chain.
     void Press(const char* id)
     {
@@ -173,11 +84,6 @@ protected:
         ASSERT_TRUE(widget->IsEnabled()) << id;
         widget->FireAction();
         Frame();
-    }
-    std::u16string Message()
-    {
-        auto* list = Find<ListWidget>("informMessageList");
-        return list && list->GetRowCount() == 1 ? list->GetCellText(0, 0) : u"";
     }
     // The channel list's item of a room title, -1 when not listed.
     int RowOf(const std::u16string& title)
@@ -195,21 +101,12 @@ protected:
         auto* label = list && list->GetItem(item) ? dynamic_cast<LabelWidget*>(list->GetItem(item)->FindWidget(child)) : nullptr;
         return label ? std::u16string(label->GetText()) : u"";
     }
-
-    LogCapture log;
-    FactoryMapScope factories;
-    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
-    TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
-    std::uint32_t now = 1000;
 };
 
 TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
     auto alice = LogInAlice();
 
@@ -273,7 +170,7 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
 TEST_F(LobbyOnlineTest, TheOwnersStartWaitsForTheServersNoticeAndKeepsTheRoom)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
     auto alice = LogInAlice();
     Press("onlineRaceBtn");
@@ -315,7 +212,7 @@ TEST_F(LobbyOnlineTest, TheOwnersStartWaitsForTheServersNoticeAndKeepsTheRoom)
 TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAliceStarts)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
     auto alice = LogInAlice();
     ASSERT_TRUE(alice->Do("create title=Locked password=abc limit=4", Pump()));
@@ -380,7 +277,7 @@ namespace {
 TEST_F(LobbyOnlineTest, CarolWatchesAlicesRoomFromAnObserverSeat)
 {
     ASSERT_TRUE(server.IsRunning());
-    NewGarageScene* garage = LogInCarol();
+    NewGarageScene* garage = ShowCarolsGarage();
     ASSERT_NE(garage, nullptr);
     auto alice = LogInAlice();
     ASSERT_TRUE(alice->Do("create title=Show limit=2", Pump()));
@@ -414,7 +311,7 @@ namespace {
 TEST_F(LobbyOnlineTest, TheDebugScenesLobbyButtonOpensTheSameChannelListOnline)
 {
     ASSERT_TRUE(server.IsRunning());
-    ASSERT_NE(LogInCarol(), nullptr);
+    ASSERT_NE(ShowCarolsGarage(), nullptr);
     manager->ShowScene("debug", true);
     manager->Render();
     Scene* debug = manager->GetCurrentScene();

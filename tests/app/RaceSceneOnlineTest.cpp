@@ -36,6 +36,7 @@
 #include "scenes/race/RacingScene.h"
 #include "scenes/race/RewardPodium.h"
 #include "scenes/race/RewardWindow.h"
+#include "tests/app/OnlineGarageFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -144,14 +145,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { Pump(); }, ms);
     }
     void PumpFor(int ms)
     {
@@ -172,23 +166,8 @@ protected:
     // carol logs in, joins a room the server made on course 1 and the race scene loads.
     RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1")
     {
-        NetAddress address;
-        EXPECT_TRUE(address.Parse(("127.0.0.1:" + std::to_string(server.LoginPort())).c_str()));
-        EXPECT_TRUE(session->Login(address, "carol", "abcdefghijklmnopq"));
-        EXPECT_TRUE(PumpUntil([] { return GetChannelConnection() != nullptr && GetLoginConnection() == nullptr; }))
-            << server.All() << log.All();
-        EXPECT_TRUE(PumpUntil([&] { return session->GetPlayerName() && session->GetPlayerName()[0] != 0; }))
-            << server.All() << log.All();
-        // The garage's lists come after the login: carol's car is chosen once they are here.
-        EXPECT_TRUE(PumpUntil([&] {
-            session->SelectCar(200, 0);
-            return session->GetSelectedCarId() == 101u;
-        })) << server.All();
-        EXPECT_TRUE(server.Command("room " + roomWords));
-        const std::string made = server.Await("room scripted");
-        const std::size_t at = made.find("id=");
-        EXPECT_NE(at, std::string::npos) << server.All();
-        const std::uint32_t roomId = std::uint32_t(std::stoul(made.substr(at + 3)));
+        LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
+        const std::uint32_t roomId = MakeServerRoom(server, roomWords);
         session->JoinChannelDirect(roomId, u"", 2);
         EXPECT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
         // In the room the car is told to the others, the player's own seat too.

@@ -22,6 +22,7 @@
 #include "platform/AudioDevice.h"
 #include "scenes/garage/GarageScene.h"
 #include "screens/GameWindows.h"
+#include "tests/app/GarageSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
@@ -54,61 +55,8 @@ using namespace scene_test;
 
 namespace {
 
-class StaffCommunityTest : public ::testing::Test {
+class StaffCommunityTest : public GarageSceneFixture {
 protected:
-    StaffCommunityTest()
-    {
-        CreatePhysicsSdk();
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        IdCatalog::Clear();
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
-        RegisterWidgetsAndScenes();
-        manager->Render();
-    }
-    ~StaffCommunityTest() override
-    {
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        ClearCarStats();
-        ClearStringTable();
-        IdCatalog::Clear();
-        DestroyDataRoot();
-        DestroyResourceManager();
-        ClearConfigValues();
-        ReleasePhysicsSdk();
-    }
-
-    NewGarageScene* Show()
-    {
-        manager->ShowScene("newGarage", true);
-        manager->Render();
-        return dynamic_cast<NewGarageScene*>(manager->GetCurrentScene());
-    }
-    WindowManager* Windows() { return manager->GetWindowManager(); }
-    template <class T>
-    T* Find(const char* id)
-    {
-        return dynamic_cast<T*>(Windows()->FindWidget(id));
-    }
-    bool Open(const char* id)
-    {
-        Windows()->Draw();
-        return Windows()->IsWindowOpen(Find<WindowWidget>(id));
-    }
     // A scene window by its name, a window inside one by itself.
     bool ModalOpen(const char* id)
     {
@@ -123,12 +71,6 @@ protected:
         if (list)
             list->Clear();
         return text;
-    }
-    bool Act(NewGarageScene* scene, const char* text, Widget* source = nullptr)
-    {
-        DataNode root("__none__");
-        EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
-        return scene->OnAction(source, root.FirstChild());
     }
     // An action sent to a window as its own widgets send it.
     static bool Send(Widget* window, const char* text)
@@ -156,13 +98,6 @@ protected:
     {
         return a && b && a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
     }
-
-    LogCapture log;
-    FactoryMapScope factories;
-    ui_test::GlRecorder recorder{ui_test::GlRecorder::Mode::Count};
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
 };
 
 // --- The staff agency -------------------------------------------------------------------------------
@@ -1086,14 +1021,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            UpdateNetwork(now += 10);
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { UpdateNetwork(now += 10); }, ms, std::chrono::microseconds(300));
     }
     // The information box's row once it reads text.
     bool MessageShown(const char16_t* text)

@@ -165,14 +165,7 @@ protected:
 
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { Frame(); }, ms, std::chrono::microseconds(200));
     }
 
     void LogInDave()

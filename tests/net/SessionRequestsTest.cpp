@@ -100,14 +100,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            UpdateNetwork(GetMilliseconds());
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { UpdateNetwork(GetMilliseconds()); }, ms, std::chrono::milliseconds(2));
     }
 
     LogCapture log;

@@ -23,6 +23,7 @@
 #include "screens/shop/NewCarShopWindow.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
@@ -82,103 +83,35 @@ public:
     int carResults = 0;
 };
 
-class CarShopServerTest : public render_test::GlTest {
+class CarShopServerTest : public screens_test::ShopServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
-    }
-    static void TearDownTestSuite()
-    {
-        ClearCarStats();
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "newCarShopWindow", &CreateInstance<Widget, NewCarShopWindow>);
-        ClassFactory::Register(map, "newCarListWindow", &CreateInstance<Widget, NewCarListWindow>);
-        ClassFactory::Register(map, "makerList", &CreateInstance<Widget, MakerListWidget>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
-        hooks.Load(uiText, "client");
-        SetGarageRules(GetGameGarageRules());
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->SetNullScene(&events);
-        shop = new NewCarShopWindow();
-        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(hooks.GetById("newCarShopWindow", "newCarShopWin"),
-                                                                 shop));
+        LoadServerShopUi({{"newCarShopWindow", &CreateInstance<Widget, NewCarShopWindow>},
+                          {"newCarListWindow", &CreateInstance<Widget, NewCarListWindow>},
+                          {"makerList", &CreateInstance<Widget, MakerListWidget>}},
+                         &events);
+        shop = LoadWindow<NewCarShopWindow>("newCarShopWindow", "newCarShopWin");
+        ASSERT_NE(shop, nullptr);
         shop->SetHost(&host);
         events.shop = shop;
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            UpdateNetwork(now);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
+    void TearDown() override { StopServerSession(); }
     bool Act(const char* text)
     {
         DataNode root("__none__");
         EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
         return shop->HandleAction(shop, root.FirstChild());
     }
-    static int Count(const std::string& text, const std::string& part)
-    {
-        int count = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++count;
-        return count;
-    }
 
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
-    std::string uiText;
-    TestServer server;
     ShopEvents events;
     ShopHost host;
-    GameSession* session = nullptr;
     NewCarShopWindow* shop = nullptr;
-    std::uint32_t now = 1000;
-    TestServer::Pump pump = [this] { UpdateNetwork(now); };
 };
 
 TEST_F(CarShopServerTest, TheItemListIsAskedOnceAndEachAnswerPaysAsItSays)
 {
-    ASSERT_TRUE(server.IsRunning());
-    StartNetwork();
-    SetNetEvents(session);
-    ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return events.loggedIn && events.partsChanged == 1; })) << log.All() << server.All();
+    ASSERT_NO_FATAL_FAILURE(LogInAlice([&] { return events.loggedIn && events.partsChanged == 1; }));
 
     shop->Show();
     EXPECT_EQ(host.waits, 1);

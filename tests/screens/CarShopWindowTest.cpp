@@ -19,6 +19,7 @@
 #include "screens/shop/NewCarShopWindow.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
@@ -88,71 +89,28 @@ std::string ExtraPaints(int first, int count)
     return text;
 }
 
-class CarShopWindowTest : public render_test::GlTest {
+class CarShopWindowTest : public screens_test::ShopWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        std::ofstream("extraPaints.g", std::ios::trunc) << ExtraPaintCatalog();
-        ASSERT_TRUE(IdCatalog::Load((std::filesystem::current_path() / "extraPaints.g").c_str()));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
+        LoadShopData("extraPaints.g", ExtraPaintCatalog());
         DataNode* root = GetDataRoot();
         Graft(root->FindPath("car.sample.paint"), ExtraPaints(10, 19));
         Graft(root->FindPath("car.sampleTurbo.paint"), ExtraPaints(30, 18));
         Graft(root->FindPath("car.sampleGrip.paint"), ExtraPaints(40, 43));
-        SetGarageRules(GetGameGarageRules());
     }
-    static void TearDownTestSuite()
-    {
-        SetGarageRules(nullptr);
-        std::filesystem::remove("extraPaints.g");
-        ClearCarStats();
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        GlTest::TearDownTestSuite();
-    }
-    static void Graft(DataNode* parent, const std::string& text)
-    {
-        ASSERT_NE(parent, nullptr);
-        DataNode parsed("__none__");
-        ASSERT_TRUE(parsed.ParseBuffer(text.c_str(), text.size()));
-        while (DataNode* child = parsed.FirstChild())
-            parent->AppendChild(parsed.RemoveChild(child));
-    }
+    static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "newCarShopWindow", &CreateInstance<Widget, NewCarShopWindow>);
-        ClassFactory::Register(map, "newCarListWindow", &CreateInstance<Widget, NewCarListWindow>);
-        ClassFactory::Register(map, "makerList", &CreateInstance<Widget, MakerListWidget>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
-        hooks.Load(uiText, "client");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
+        LoadShopUi({{"newCarShopWindow", &CreateInstance<Widget, NewCarShopWindow>},
+                    {"newCarListWindow", &CreateInstance<Widget, NewCarListWindow>},
+                    {"makerList", &CreateInstance<Widget, MakerListWidget>}});
         session->Offline().Start();
-        DataNode* definition = hooks.GetById("newCarShopWindow", "newCarShopWin");
-        ASSERT_NE(definition, nullptr);
-        shop = new NewCarShopWindow();
-        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(definition, shop));
+        shop = LoadWindow<NewCarShopWindow>("newCarShopWindow", "newCarShopWin");
+        ASSERT_NE(shop, nullptr);
         shop->SetHost(&host);
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyGameSession();
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
+    void TearDown() override { UnloadShopUi(); }
 
     template <class T>
     T* Child(const char* name)
@@ -183,11 +141,6 @@ protected:
     std::u16string LastMessage() const { return host.messages.empty() ? u"" : host.messages.back(); }
     static std::u16string Text(const char* key) { return LookupString(key); }
 
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
-    std::string uiText;
-    GameSession* session = nullptr;
     NewCarShopWindow* shop = nullptr;
     RecordingHost host;
 };

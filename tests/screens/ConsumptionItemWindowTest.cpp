@@ -24,6 +24,7 @@
 #include "screens/lists/NewListWindow.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/UiTestSupport.h"
@@ -47,7 +48,6 @@
 
 namespace {
 
-constexpr std::uint32_t kSampleCar = 101;
 constexpr std::uint32_t kCarItem = 50;
 constexpr int kBooster = 36;
 constexpr int kGas = 38;
@@ -89,18 +89,12 @@ public:
     int carLabelUpdates = 0;
 };
 
-class ConsumptionItemWindowTest : public render_test::GlTest {
+class ConsumptionItemWindowTest : public screens_test::ShopWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         // Two boosters of the test's own: one sold without shots, one not for sale yet.
-        std::ofstream("testBoosters.g", std::ios::trunc) << "rocket\n    9 zeroShot\n    10 lockedShot\n";
-        ASSERT_TRUE(IdCatalog::Load((std::filesystem::current_path() / "testBoosters.g").c_str()));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        LoadShopData("testBoosters.g", "rocket\n    9 zeroShot\n    10 lockedShot\n");
         DataNode* root = GetDataRoot();
         DataNode parsed("__none__");
         const char text[] = "zeroShot ( text $part_nitroShot, money 10, repeat 0 )\n"
@@ -110,55 +104,19 @@ protected:
             root->FindPath("globalParts.rocket")->AppendChild(new DataNode(name));
             root->FindPath("part.rocket")->AppendChild(parsed.RemoveChild(parsed.FirstChild()));
         }
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
-        SetGarageRules(GetGameGarageRules());
     }
-    static void TearDownTestSuite()
-    {
-        SetGarageRules(nullptr);
-        std::filesystem::remove("testBoosters.g");
-        ClearCarStats();
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        GlTest::TearDownTestSuite();
-    }
+    static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "consumptionItemWindow", &CreateInstance<Widget, ConsumptionItemWindow>);
-        ClassFactory::Register(map, "newPartListWindow", &CreateInstance<Widget, NewPartListWindow>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
-        hooks.Load(uiText, "client");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->Offline().Start();
-        PlayerInfo info;
-        info.money = 100000;
-        info.cash = 100;
-        session->Garage().SetPlayerInfo(info);
-        session->AddOwnedCar(OwnedCar{kSampleCar, kCarItem, 0, 0}, true);
-        session->SelectCar(kCarItem, 0);
-        session->Garage().SetItemList({});
-        DataNode* definition = hooks.GetById("consumptionItemWindow", "consumptionItemWin");
-        ASSERT_NE(definition, nullptr);
-        window = new ConsumptionItemWindow();
-        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(definition, window)) << log.All();
+        LoadShopUi({{"consumptionItemWindow", &CreateInstance<Widget, ConsumptionItemWindow>},
+                    {"newPartListWindow", &CreateInstance<Widget, NewPartListWindow>}});
+        StartOfflinePlayer(100000, 100, {kCarItem});
+        window = LoadWindow<ConsumptionItemWindow>("consumptionItemWindow", "consumptionItemWin");
+        ASSERT_NE(window, nullptr);
         window->SetHost(&host);
         window->Show();
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyGameSession();
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
+    void TearDown() override { UnloadShopUi(); }
     bool Act(const char* text)
     {
         DataNode root("__none__");
@@ -185,11 +143,6 @@ protected:
     }
     static int Id(const char* type, const char* name) { return IdCatalog::IdOf(type, name); }
 
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
-    std::string uiText;
-    GameSession* session = nullptr;
     ConsumptionItemWindow* window = nullptr;
     RecordingHost host;
 };
@@ -371,102 +324,34 @@ public:
     int results = 0;
 };
 
-class ConsumptionItemServerTest : public render_test::GlTest {
+class ConsumptionItemServerTest : public screens_test::ShopServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
-    }
-    static void TearDownTestSuite()
-    {
-        ClearCarStats();
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "consumptionItemWindow", &CreateInstance<Widget, ConsumptionItemWindow>);
-        ClassFactory::Register(map, "newPartListWindow", &CreateInstance<Widget, NewPartListWindow>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
-        hooks.Load(uiText, "client");
-        SetGarageRules(GetGameGarageRules());
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->SetNullScene(&events);
-        window = new ConsumptionItemWindow();
-        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(
-            hooks.GetById("consumptionItemWindow", "consumptionItemWin"), window));
+        LoadServerShopUi({{"consumptionItemWindow", &CreateInstance<Widget, ConsumptionItemWindow>},
+                          {"newPartListWindow", &CreateInstance<Widget, NewPartListWindow>}},
+                         &events);
+        window = LoadWindow<ConsumptionItemWindow>("consumptionItemWindow", "consumptionItemWin");
+        ASSERT_NE(window, nullptr);
         window->SetHost(&host);
         events.window = window;
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
-    bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            UpdateNetwork(now);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
+    void TearDown() override { StopServerSession(); }
     bool Act(const char* text)
     {
         DataNode root("__none__");
         EXPECT_TRUE(root.ParseBuffer(text, std::strlen(text)));
         return window->HandleAction(window, root.FirstChild());
     }
-    static int Count(const std::string& text, const std::string& part)
-    {
-        int count = 0;
-        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++count;
-        return count;
-    }
 
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
-    std::string uiText;
-    TestServer server;
     ItemEvents events;
     RecordingHost host;
-    GameSession* session = nullptr;
     ConsumptionItemWindow* window = nullptr;
-    std::uint32_t now = 1000;
-    TestServer::Pump pump = [this] { UpdateNetwork(now); };
 };
 
 TEST_F(ConsumptionItemServerTest, APurchaseIsAskedOnceAndItsAnswerPaysAsItSays)
 {
-    ASSERT_TRUE(server.IsRunning());
-    StartNetwork();
-    SetNetEvents(session);
-    ASSERT_NE(ConnectLoginServer(server.LoginAddress(), "alice", "wonderland"), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return events.loggedIn && events.partsChanged == 1; })) << log.All() << server.All();
+    ASSERT_NO_FATAL_FAILURE(LogInAlice([&] { return events.loggedIn && events.partsChanged == 1; }));
 
     window->Show();
     Act("ecu");

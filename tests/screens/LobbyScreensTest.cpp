@@ -151,14 +151,7 @@ protected:
     void Pump() { UpdateNetwork(now += 10); }
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Pump();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { Pump(); }, ms, std::chrono::microseconds(200));
     }
     bool Act(const char* word)
     {

@@ -67,14 +67,7 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            UpdateNetwork(now += 10);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+        return PumpUntilDone(done, [&] { UpdateNetwork(now += 10); }, ms, std::chrono::microseconds(200));
     }
     bool Apply()
     {

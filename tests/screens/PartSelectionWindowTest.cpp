@@ -21,6 +21,7 @@
 #include "screens/lists/NewListWindow.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
@@ -59,54 +60,27 @@ public:
     std::vector<int> flags;
 };
 
-class PartSelectionWindowTest : public render_test::GlTest {
+class PartSelectionWindowTest : public screens_test::ShopWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        GlTest::SetUpTestSuite();
+        LoadShopData();
         CreatePhysicsSdk();
         RegisterStandardMaterialClass();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
-        SetGarageRules(GetGameGarageRules());
     }
     static void TearDownTestSuite()
     {
-        SetGarageRules(nullptr);
-        ClearCarStats();
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
         ClearMaterialClasses();
         ReleasePhysicsSdk();
-        GlTest::TearDownTestSuite();
+        UnloadShopData();
     }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "newPartSelectionWindow", &CreateInstance<Widget, NewPartSelectionWindow>);
-        ClassFactory::Register(map, "newMyPartListWindow", &CreateInstance<Widget, NewMyPartListWindow>);
-        ClassFactory::Register(map, "newMyPaintListWindow", &CreateInstance<Widget, NewMyPaintListWindow>);
-        ClassFactory::Register(map, "makerList", &CreateInstance<Widget, MakerListWidget>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
-        hooks.Load(uiText, "client");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->Offline().Start();
-        PlayerInfo info;
-        info.money = 100000;
-        session->Garage().SetPlayerInfo(info);
-        session->AddOwnedCar(OwnedCar{kSampleCar, kCarItem, 0, 0}, true);
-        session->SelectCar(kCarItem, 0);
-        session->Garage().SetItemList({});
+        LoadShopUi({{"newPartSelectionWindow", &CreateInstance<Widget, NewPartSelectionWindow>},
+                    {"newMyPartListWindow", &CreateInstance<Widget, NewMyPartListWindow>},
+                    {"newMyPaintListWindow", &CreateInstance<Widget, NewMyPaintListWindow>},
+                    {"makerList", &CreateInstance<Widget, MakerListWidget>}});
+        StartOfflinePlayer(100000, 0, {kCarItem});
         // A bought bonnet and a second paint on the car.
         OwnedPart bonnet;
         bonnet.itemId = 900;
@@ -137,13 +111,7 @@ protected:
         window->carItemId = kCarItem;
         hooks.actions.clear();
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyGameSession();
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
+    void TearDown() override { UnloadShopUi(); }
     static DataNode* FindDefinition(DataNode* node, const char* kind)
     {
         for (DataNode* child = node ? node->FirstChild() : nullptr; child; child = child->Next()) {
@@ -169,11 +137,6 @@ protected:
         return words;
     }
 
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
-    std::string uiText;
-    GameSession* session = nullptr;
     NewPartSelectionWindow* window = nullptr;
     RecordingHost host;
 };

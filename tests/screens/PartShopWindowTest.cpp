@@ -27,6 +27,7 @@
 #include "screens/shop/ShopPreviews.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/screens/ScreensTestSupport.h"
+#include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ButtonWidget.h"
@@ -64,81 +65,35 @@ public:
     std::vector<std::u16string> messages;
 };
 
-class PartShopWindowTest : public render_test::GlTest {
+class PartShopWindowTest : public screens_test::ShopWindowTest {
 protected:
     static void SetUpTestSuite()
     {
-        GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         // A booster sold without shots.
-        std::ofstream("zeroBooster.g", std::ios::trunc) << "rocket\n    9 zeroShot\n";
-        ASSERT_TRUE(IdCatalog::Load((std::filesystem::current_path() / "zeroBooster.g").c_str()));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        LoadShopData("zeroBooster.g", "rocket\n    9 zeroShot\n");
         DataNode* root = GetDataRoot();
         root->FindPath("globalParts.rocket")->AppendChild(new DataNode("zeroShot"));
-        DataNode parsed("__none__");
-        const char text[] = "zeroShot ( text $part_nitroShot, money 10, repeat 0 )\n";
-        ASSERT_TRUE(parsed.ParseBuffer(text, sizeof text - 1));
-        root->FindPath("part.rocket")->AppendChild(parsed.RemoveChild(parsed.FirstChild()));
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
-        SetGarageRules(GetGameGarageRules());
+        Graft(root->FindPath("part.rocket"), "zeroShot ( text $part_nitroShot, money 10, repeat 0 )\n");
     }
-    static void TearDownTestSuite()
-    {
-        SetGarageRules(nullptr);
-        std::filesystem::remove("zeroBooster.g");
-        ClearCarStats();
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        GlTest::TearDownTestSuite();
-    }
+    static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "newPartShopWindow", &CreateInstance<Widget, NewPartShopWindow>);
-        ClassFactory::Register(map, "newPartListWindow", &CreateInstance<Widget, NewPartListWindow>);
-        ClassFactory::Register(map, "newPaintListWindow", &CreateInstance<Widget, NewPaintListWindow>);
-        ClassFactory::Register(map, "newWheelListWindow", &CreateInstance<Widget, NewWheelListWindow>);
-        ClassFactory::Register(map, "newDecalListWindow", &CreateInstance<Widget, NewDecalListWindow>);
-        ClassFactory::Register(map, "makerList", &CreateInstance<Widget, MakerListWidget>);
-        ClassFactory::Register(map, "numberDecal", &CreateInstance<Widget, NumberDecalWidget>);
-        ClassFactory::Register(map, "roomMirrorPreview", &CreateInstance<Widget, RoomMirrorWidget>);
-        ClassFactory::Register(map, "dashboardPreview", &CreateInstance<Widget, DashboardWidget>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        uiText = screens_test::ReadText(GAME_SOURCE_DIR "/Asset/Data/ui.g");
-        hooks.Load(uiText, "client");
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        session->Offline().Start();
-        PlayerInfo info;
-        info.money = 100000;
-        info.cash = 100;
-        session->Garage().SetPlayerInfo(info);
-        session->AddOwnedCar(OwnedCar{kSampleCar, kCarItem, 0, 0}, true);
-        session->AddOwnedCar(OwnedCar{kSampleCar, kOtherCarItem, 0, 0}, true);
-        session->SelectCar(kCarItem, 0);
-        session->Garage().SetItemList({});
-        DataNode* definition = hooks.GetById("newPartShopWindow", "newPartShopWin");
-        ASSERT_NE(definition, nullptr);
-        shop = new NewPartShopWindow();
-        ASSERT_TRUE(hooks.GetWindowManager()->LoadTopLevelWindow(definition, shop)) << log.All();
+        LoadShopUi({{"newPartShopWindow", &CreateInstance<Widget, NewPartShopWindow>},
+                    {"newPartListWindow", &CreateInstance<Widget, NewPartListWindow>},
+                    {"newPaintListWindow", &CreateInstance<Widget, NewPaintListWindow>},
+                    {"newWheelListWindow", &CreateInstance<Widget, NewWheelListWindow>},
+                    {"newDecalListWindow", &CreateInstance<Widget, NewDecalListWindow>},
+                    {"makerList", &CreateInstance<Widget, MakerListWidget>},
+                    {"numberDecal", &CreateInstance<Widget, NumberDecalWidget>},
+                    {"roomMirrorPreview", &CreateInstance<Widget, RoomMirrorWidget>},
+                    {"dashboardPreview", &CreateInstance<Widget, DashboardWidget>}});
+        StartOfflinePlayer(100000, 100, {kCarItem, kOtherCarItem});
+        shop = LoadWindow<NewPartShopWindow>("newPartShopWindow", "newPartShopWin");
+        ASSERT_NE(shop, nullptr);
         shop->SetHost(&host);
         shop->Show();
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyGameSession();
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
+    void TearDown() override { UnloadShopUi(); }
     bool Act(const char* text, Widget* source = nullptr)
     {
         DataNode root("__none__");
@@ -165,11 +120,6 @@ protected:
         return parts;
     }
 
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
-    std::string uiText;
-    GameSession* session = nullptr;
     NewPartShopWindow* shop = nullptr;
     RecordingHost host;
 };

@@ -13,6 +13,7 @@
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/screens/ShopTestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/AnchorGrid.h"
@@ -136,47 +137,20 @@ extra4 ( manufacturer maker4, folder Car/Sample, icon icon.tex )
 extra5 ( manufacturer maker5, folder Car/Sample, icon icon.tex )
 )";
 
-class ShopListsTest : public render_test::GlTest {
+class ShopListsTest : public screens_test::ShopWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        ASSERT_TRUE(LoadStringTable("Data/string/english.g"));
-        InitFonts();
-    }
-    static void TearDownTestSuite()
-    {
-        ShutdownFonts();
-        ClearStringTable();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        GlTest::TearDownTestSuite();
-    }
+    static void SetUpTestSuite() { LoadShopData(nullptr, {}, false); }
+    static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
     {
-        GlTest::SetUp();
-        RegisterWidgetClasses(map);
-        ClassFactory::Register(map, "newCarListWindow", &CreateInstance<Widget, NewCarListWindow>);
-        ClassFactory::Register(map, "newPartListWindow", &CreateInstance<Widget, NewPartListWindow>);
-        ClassFactory::Register(map, "newPaintListWindow", &CreateInstance<Widget, NewPaintListWindow>);
-        ClassFactory::Register(map, "newMyPartListWindow", &CreateInstance<Widget, NewMyPartListWindow>);
-        ClassFactory::Register(map, "makerList", &CreateInstance<Widget, MakerListWidget>);
-        SetWidgetFactoryMap(&map);
-        hooks.SetScreen(1024, 768);
-        hooks.Load(kListUi, "client");
-        CreateGameSession(nullptr, 0);
+        LoadShopUi({{"newCarListWindow", &CreateInstance<Widget, NewCarListWindow>},
+                    {"newPartListWindow", &CreateInstance<Widget, NewPartListWindow>},
+                    {"newPaintListWindow", &CreateInstance<Widget, NewPaintListWindow>},
+                    {"newMyPartListWindow", &CreateInstance<Widget, NewMyPartListWindow>},
+                    {"makerList", &CreateInstance<Widget, MakerListWidget>}},
+                   kListUi);
     }
-    void TearDown() override
-    {
-        hooks.GetWindowManager()->Clear();
-        DestroyGameSession();
-        SetWidgetFactoryMap(nullptr);
-        GlTest::TearDown();
-    }
+    void TearDown() override { UnloadShopUi(); }
 
     template <class T>
     T* Make(const char* className, const char* id)
@@ -235,10 +209,6 @@ protected:
     {
         GetGameSession()->AddOwnedCar(OwnedCar{carId, itemId, 0, 0}, false);
     }
-
-    LogCapture log;
-    WidgetFactoryMap map;
-    ui_test::UiHooks hooks;
 };
 
 // --- The grid --------------------------------------------------------------------------------------

@@ -283,3 +283,20 @@ private:
     std::uint16_t channelPort = 0;
     std::uint16_t udpPort = 0;
 };
+
+// Calls pump, pausing between calls, until done() holds; false when ms pass first. A fixture
+// wraps it with its own pump (the network alone, or a whole frame):
+//
+//     bool PumpUntil(const std::function<bool()>& done) { return PumpUntilDone(done, [this] { Frame(); }); }
+inline bool PumpUntilDone(const std::function<bool()>& done, const ScriptedProcess::Pump& pump, int ms = 10000,
+                          std::chrono::microseconds pause = std::chrono::milliseconds(1))
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        pump();
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
