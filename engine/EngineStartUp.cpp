@@ -65,10 +65,16 @@ public:
     void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
 
     // The profiler's overlay covers the current scene's virtual screen (400 x 300 without one).
+    // The frame's rows end with the present of the frame before (this one's is still to come):
+    // the frame limiter's sleep, then the swap.
     void DrawProfilerFrame() override
     {
         if (!gFrameProfiler)
             return;
+        if (gFrameProfiler->IsEnabled() && gRenderDevice) {
+            gFrameProfiler->AddValue("FrameLimiter::Wait (frame before)", 0, gRenderDevice->GetLastLimitWaitMs());
+            gFrameProfiler->AddValue("Window::Swap (frame before)", 0, gRenderDevice->GetLastSwapMs());
+        }
         int left = 0, top = 0, right = 0, bottom = 0;
         const std::int32_t* viewport = gRenderDevice ? gRenderDevice->GetViewport() : nullptr;
         const bool hasViewport = viewport && viewport[2] > viewport[0] && viewport[1] > viewport[3];

@@ -1,4 +1,6 @@
 #include "scenes/race/RacingScene.h"
+
+#include "render/FrameProfiler.h"
 #include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
@@ -71,6 +73,7 @@ RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 
 RacingScene::~RacingScene()
 {
+    EndFrameProfile();
     // A time attack keeps its last lap and appends the lap being driven to the recording.
     if (timeAttack && race) {
         char path[260] = {};
@@ -242,6 +245,7 @@ bool RacingScene::BuildRace()
 
 void RacingScene::Update(std::uint32_t now)
 {
+    UpdateFrameProfile();
     if (!frameTimesLogged) {
         if (lastFrameAt != 0)
             frameTimes.push_back(now - lastFrameAt);
@@ -251,9 +255,18 @@ void RacingScene::Update(std::uint32_t now)
     const std::uint32_t statsFrame = lastStatsTime ? std::min<std::uint32_t>(now - lastStatsTime, kMaxRaceFrameMs) : 0;
     lastStatsTime = now;
     UpdateNetStats(int(statsFrame));
-    flow.Update(now);
-    animations.Update(now);
-    UpdateHud(now);
+    {
+        ProfileScope section("RacingScene: flow and simulation");
+        flow.Update(now);
+    }
+    {
+        ProfileScope section("RacingScene: animations");
+        animations.Update(now);
+    }
+    {
+        ProfileScope section("RacingScene: HUD");
+        UpdateHud(now);
+    }
     if (hasRacers)
         UpdateDebugWindows();
 }
@@ -289,11 +302,20 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
-    race->Simulate(frameMs);
+    {
+        ProfileScope section("RaceSim::Simulate");
+        race->Simulate(frameMs);
+    }
     UpdateJumps(frameMs);
     UpdateRefuel(frameMs);
-    race->UpdateCars(frameMs);
-    UpdateCamera(frameMs);
+    {
+        ProfileScope section("RaceSim::UpdateCars");
+        race->UpdateCars(frameMs);
+    }
+    {
+        ProfileScope section("RacingScene::UpdateCamera");
+        UpdateCamera(frameMs);
+    }
     CloseTimedWindows();
 }
 
