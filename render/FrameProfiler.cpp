@@ -124,6 +124,12 @@ void FrameProfiler::AddValue(const char* name, int depthOffset, float value)
     recording[count].name = nullptr;
 }
 
+void FrameProfiler::WaitForGl()
+{
+    if (waitForGl && IsEnabled() && gl.Finish != nullptr)
+        gl.Finish();
+}
+
 void FrameProfiler::StartAveraging(int frames)
 {
     averaging = false;

@@ -84,6 +84,14 @@ public:
     // next StartAveraging or TakeAverage.
     const FrameAverage* TakeAverage();
 
+    // While on and recording, the drawing sections wait for the GL to finish what they queued
+    // (WaitForGl at their end), so that the rasteriser's work shows in the section that asked
+    // for it rather than in the buffer swap, where a software rasteriser such as llvmpipe does
+    // it otherwise. A developer's measure: it costs the overlap of CPU and GPU.
+    void SetWaitForGl(bool on) { waitForGl = on; }
+    bool IsWaitingForGl() const { return waitForGl; }
+    void WaitForGl();
+
     // Opens a section; name must be a static text.
     void Begin(const char* name);
     // Closes the innermost open section (nothing at depth 0).
@@ -142,6 +150,7 @@ private:
     std::vector<double> frameTimes;     // milliseconds of each frame of the run
     FrameAverage average;
     bool averageReady = false;
+    bool waitForGl = false;
 };
 
 // The program's profiler (null before engine start-up and after shut-down).

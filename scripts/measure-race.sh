@@ -12,6 +12,7 @@
 #
 #   ./scripts/measure-race.sh              # builds first when the game is not built
 #   FRAMES=1200 START_RUNS=5 ./scripts/measure-race.sh
+#   RACE=0 ./scripts/measure-race.sh       # the starts alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -103,9 +104,13 @@ for n in $(seq "$startRuns"); do
   start_to_garage "$out/start$n.txt"
   [ "$n" -lt "$startRuns" ] && stop_game
   echo "-- start $n"
-  grep -E "Client: start-up phase|Client: first frame drawn|SceneManager: scene switch times|LogoScene: offline start times|SceneManager: first frame of scene" \
+  grep -E "Client: start-up phase|EngineStartUp: times|Client: first frame drawn|SceneManager: scene switch times|LogoScene: offline start times|SceneManager: first frame of scene" \
     "$out/start$n.txt" | sed 's/^/  /'
 done
+if [ "${RACE:-1}" = 0 ]; then
+  stop_game
+  exit 0
+fi
 
 # The race: the main menu's quick race, seven opponents in the room, start.
 sleep 2

@@ -5,7 +5,9 @@
 //     RacingScene: frame profile; frames=600 cars=8 mean_ms=14.20 p95_ms=18.00 worst_ms=25.10
 //     RacingScene: frame profile row; depth=0 ms=3.210 name=Scene::Update
 //
-// The rows are per frame: a section that only some frames open counts 0 in the others.
+// The rows are per frame: a section that only some frames open counts 0 in the others. The
+// drawing sections wait for the GL during the run (gl_waits=1), so the rasteriser's time is
+// theirs rather than the swap's; the race's "frame times" line covers the whole race without.
 
 #include "scenes/race/RacingScene.h"
 
@@ -32,6 +34,7 @@ void RacingScene::UpdateFrameProfile()
         if (++frameProfileSettled < kFrameProfileSettleFrames)
             return;
         gFrameProfiler->StartAveraging(frames);
+        gFrameProfiler->SetWaitForGl(true);
         frameProfileRunning = true;
         return;
     }
@@ -40,8 +43,10 @@ void RacingScene::UpdateFrameProfile()
         return;
     frameProfileRunning = false;
     frameProfileLogged = true;
-    LogInfo("RacingScene: frame profile; frames=%d cars=%d mean_ms=%.2f p95_ms=%.2f worst_ms=%.2f", average->frames,
-            race ? race->GetRacerCount() : 0, average->meanFrameMs, average->p95FrameMs, average->worstFrameMs);
+    gFrameProfiler->SetWaitForGl(false);
+    LogInfo("RacingScene: frame profile; frames=%d cars=%d mean_ms=%.2f p95_ms=%.2f worst_ms=%.2f gl_waits=1",
+            average->frames, race ? race->GetRacerCount() : 0, average->meanFrameMs, average->p95FrameMs,
+            average->worstFrameMs);
     for (const FrameAverage::Row& row : average->rows)
         LogInfo("RacingScene: frame profile row; depth=%d ms=%.3f name=%s", row.depth, row.msPerFrame, row.name);
 }
@@ -49,7 +54,9 @@ void RacingScene::UpdateFrameProfile()
 void RacingScene::EndFrameProfile()
 {
     // A run the race did not see to its end does not go on into the next scene.
-    if (frameProfileRunning && gFrameProfiler)
+    if (frameProfileRunning && gFrameProfiler) {
         gFrameProfiler->StartAveraging(0);
+        gFrameProfiler->SetWaitForGl(false);
+    }
     frameProfileRunning = false;
 }
