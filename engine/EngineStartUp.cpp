@@ -120,7 +120,8 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
-    // Where the start-up's time goes, logged in one line at its end.
+    // Where the start-up's time goes, logged in one line at its end ("data_ms": the data root,
+    // its schema, the ID catalog and the typefaces).
     std::uint32_t mark = GetMilliseconds();
     auto lap = [&mark]() {
         const std::uint32_t now = GetMilliseconds();
@@ -253,7 +254,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
     LogInfo("EngineStartUp: times; video_ms=%u cursors_window_ms=%u options_capabilities_ms=%u physics_ms=%u "
-            "data_fonts_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
+            "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
             videoMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
             lap());
     return true;
