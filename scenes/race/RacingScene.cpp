@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -255,18 +256,14 @@ void RacingScene::Update(std::uint32_t now)
     const std::uint32_t statsFrame = lastStatsTime ? std::min<std::uint32_t>(now - lastStatsTime, kMaxRaceFrameMs) : 0;
     lastStatsTime = now;
     UpdateNetStats(int(statsFrame));
-    {
-        ProfileScope section("RacingScene: flow and simulation");
-        flow.Update(now);
-    }
-    {
-        ProfileScope section("RacingScene: animations");
-        animations.Update(now);
-    }
-    {
-        ProfileScope section("RacingScene: HUD");
-        UpdateHud(now);
-    }
+    // The frame profiler's sections of the race's update; each emplace closes the one before.
+    std::optional<ProfileScope> section;
+    section.emplace("RacingScene: flow and simulation");
+    flow.Update(now);
+    section.emplace("RacingScene: animations");
+    animations.Update(now);
+    section.emplace("RacingScene: HUD and the rest");
+    UpdateHud(now);
     if (hasRacers)
         UpdateDebugWindows();
 }
