@@ -13,6 +13,8 @@
 #   ./scripts/measure-race.sh              # builds first when the game is not built
 #   FRAMES=1200 START_RUNS=5 ./scripts/measure-race.sh
 #   RACE=0 ./scripts/measure-race.sh       # the starts alone
+#   WHOLE_RACE=1 ./scripts/measure-race.sh # also the race to its results: its "frame times" line
+#                                          # covers every frame of the race, without the profiler
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -124,9 +126,12 @@ wait_line "QuickRace: mode=3" 60 "$out/start$startRuns.txt"
 grep -F "QuickRace: mode=3" "$out/start$startRuns.txt" | grep -q "opponents=7" ||
   { echo "measure-race.sh: the race has not seven opponents" >&2; exit 1; }
 wait_line "RacingScene: frame profile;" 600 "$out/start$startRuns.txt"
+if [ "${WHOLE_RACE:-0}" = 1 ]; then
+  wait_line "RacingScene: frame times" 600 "$out/start$startRuns.txt"
+fi
 stop_game
 cp "$out/start$startRuns.txt" "$out/race.txt"
 
 echo "== A race frame: 8 cars, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
-grep -E "QuickRace: mode=|RacingScene: frame profile" "$out/race.txt" | sed 's/^/  /'
+grep -E "QuickRace: mode=|RacingScene: frame profile|RacingScene: frame times" "$out/race.txt" | sed 's/^/  /'
 echo "(the settings: $out/run/clientconfig.g)"
