@@ -95,6 +95,15 @@ bool ReadLauncherBlock(std::uint8_t* block)
     return true;
 }
 
+// One line per phase of the start-up: how long it took and when it ended, in milliseconds of the
+// program's clock ("Client: start-up phase; phase=engine ms=812 at_ms=1430").
+void LogStartUpPhase(const char* phase, std::uint32_t& phaseStart)
+{
+    const std::uint32_t now = GetMilliseconds();
+    LogInfo("Client: start-up phase; phase=%s ms=%u at_ms=%u", phase, now - phaseStart, now);
+    phaseStart = now;
+}
+
 }  // namespace
 
 Client* GetClient()
@@ -143,6 +152,7 @@ bool Client::Init()
     const std::tm local = LocalTime(now);
     std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
     LogError("Client(r%d) is starting... %s", kBuildRevision, started);
+    std::uint32_t phaseStart = GetMilliseconds();
 
     // The random generator, with the same seed on every start.
     GlobalRandom().Seed(kRandomSeed);
@@ -174,8 +184,10 @@ bool Client::Init()
         return false;
     if (language != GetOption(kOptionLanguage))
         chosenLanguage = language;
+    LogStartUpPhase("settings", phaseStart);
     if (!CreateMainWindow())
         return false;
+    LogStartUpPhase("engine", phaseStart);
 
     // Chat commands and words, the input configuration, the input flush.
     if (!SlashCommandTable::Load("Data/slashCommands.g"))
@@ -191,6 +203,7 @@ bool Client::Init()
     // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
     // texture cache.
     gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
+    LogStartUpPhase("tables", phaseStart);
 
     // The network, the game session (timers 2 and 3) with the scene that listens while no other
     // does, the presentation data.
@@ -227,12 +240,15 @@ bool Client::Init()
     SetClientQuitHook(&QuitFromScene);
     SetLauncherModeQuery(&IsLauncherRunning);
     InitPresentationData();
+    LogStartUpPhase("session", phaseStart);
 
     // Window classes, scenes, UI definitions and the first scene; the quests' conditions.
     if (!RegisterWidgetsAndScenes())
         return false;
+    LogStartUpPhase("ui", phaseStart);
     if (!LoadClientConditions())
         return false;
+    LogStartUpPhase("conditions", phaseStart);
 
     // The launcher, when one is there to answer.
     launcherBridge = new LauncherBridge();

@@ -15,6 +15,7 @@
 #include "engine/SceneManager.h"
 #include "net/Network.h"
 #include "platform/Window.h"
+#include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
 #include "ui/KeyMessage.h"
 
@@ -114,7 +115,10 @@ void Client::TickFrame()
     const std::uint32_t now = gRenderDevice ? gRenderDevice->GetTimeMs() : GetMilliseconds();
     if (gRenderDevice)
         gRenderDevice->CountFrame(now);
-    PollInputDevices();
+    {
+        ProfileScope section("Client: input devices");
+        PollInputDevices();
+    }
     SceneManager* sceneManager = GetSceneManager();
     if (sceneManager)
         sceneManager->Update(now);
@@ -127,8 +131,14 @@ void Client::TickFrame()
             scene->RequestScreenshot(2);
     }
     // The audio's update runs here, after the scenes and before the network.
-    UpdateAudio();
-    UpdateNetwork(now);
+    {
+        ProfileScope section("Client: audio");
+        UpdateAudio();
+    }
+    {
+        ProfileScope section("Client: network");
+        UpdateNetwork(now);
+    }
     ++frameCount;
     if (active) {
         if (sceneManager) {

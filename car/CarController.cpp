@@ -4,6 +4,7 @@
 #include "car/ClientSimulator.h"
 #include "car/TrackRoute.h"
 #include "core/Log.h"
+#include "render/FrameProfiler.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 #include "world/SceneEnv.h"
@@ -139,22 +140,33 @@ int RunRaceFrame(SceneEnv& env, CarController* const* controllers, int count, in
         controllers[i]->PreStep(frame);
     env.AdvanceTime(frame);
     int steps = 0;
+    // The frame profiler's rows of the race's steps: the drivers (the AI's decisions, the
+    // player's input), the physics world, the cars' own models.
+    ProfileTally drivers("Cars: drivers and AI");
+    ProfileTally physics("Physics world step");
+    ProfileTally cars("Cars: car models");
     while (env.NeedsStep()) {
         const std::uint32_t t = std::uint32_t(env.GetSimulatedTime());
         const int step = env.GetPhysicsStep();
+        drivers.Start();
         for (int i = 0; i < count; ++i) {
             controllers[i]->Update(t, step, &env);
             if (hooks)
                 hooks->AfterUpdate(*controllers[i], t);
         }
+        drivers.Stop();
+        physics.Start();
         env.StepPhysics();
         if (hooks)
             hooks->AfterPhysics(t);
+        physics.Stop();
+        cars.Start();
         for (int i = 0; i < count; ++i) {
             controllers[i]->Step(t, step, &env);
             if (hooks)
                 hooks->AfterStep(*controllers[i], t);
         }
+        cars.Stop();
         ++steps;
     }
     return steps;

@@ -165,6 +165,9 @@ inline constexpr OptionInfo kTable[] = {
     Int("textureQuality", kGraphics, 1),
 
     Bool("forbiddenWord", kOther, true),  // the chat's word filter
+    // A developer's measure: the racing frames over which the race averages the frame profiler's
+    // sections and logs them once ("RacingScene: frame profile"); 0 measures nothing.
+    Int("raceProfileFrames", kOther, 0, 0.0, 100000.0),
     // Milliseconds the last loading between two scenes took ("transition_<from>_<to>_<1 or 2>":
     // the first loading of the run, or a later one), shown as the loading bar's expectation.
     Int("transition_%s_%d", kOther, 10000, 0.0, 3600000.0),
@@ -298,6 +301,7 @@ inline constexpr BoolOption kOptionPerPixelLighting = BoolOption::Named("perPixe
 inline constexpr BoolOption kOptionTrilinearFiltering = BoolOption::Named("trilinearFiltering");
 inline constexpr IntOption kOptionTextureQuality = IntOption::Named("textureQuality");
 inline constexpr BoolOption kOptionForbiddenWord = BoolOption::Named("forbiddenWord");
+inline constexpr IntOption kOptionRaceProfileFrames = IntOption::Named("raceProfileFrames");
 // A family: one value per formatted key (OptionMemberValue).
 inline constexpr IntOption kOptionTransitionTime = IntOption::Named("transition_%s_%d");
 

@@ -7,6 +7,7 @@
 #include "platform/Gl.h"
 #include "platform/InputMethod.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -107,7 +108,11 @@ void GlDevice::EndFrame()
     pixelReads.Serve(viewport[2] - viewport[0], viewport[1] - viewport[3]);
     if (hooks)
         hooks->DrawProfilerFrame();
+    const std::uint64_t before = ReadTicks();
     window->Swap();
+    const float presentMs = static_cast<float>(TicksToMicroseconds(ReadTicks() - before)) / 1000.0f;
+    lastLimitWaitMs = static_cast<float>(window->GetLastLimitWaitUs()) / 1000.0f;
+    lastSwapMs = std::max(presentMs - lastLimitWaitMs, 0.0f);
     const GLenum error = gl.GetError();
     if (error == GL_NO_ERROR) {
         previousFrameHadGlError = false;

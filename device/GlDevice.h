@@ -134,6 +134,10 @@ public:
     PixelReads& GetPixelReads() { return pixelReads; }
 
     const FrameStats& GetFrameStats() const { return publishedStats; }
+    // How long the last EndFrame took to present: the frame limiter's sleep and the buffer swap
+    // after it (with a software rasteriser the swap also waits for the frame to be drawn).
+    float GetLastLimitWaitMs() const { return lastLimitWaitMs; }
+    float GetLastSwapMs() const { return lastSwapMs; }
     // The statistics of the frame being drawn; the drawing code adds to them.
     FrameStats& CurrentFrameStats() { return currentStats; }
     ResourceTotals& GetResourceTotals() { return totals; }
@@ -231,6 +235,8 @@ private:
     std::uint32_t fpsWindowStart = 0;   // ms
     std::int32_t fpsWindowFrames = 0;
     bool previousFrameHadGlError = false;
+    float lastLimitWaitMs = 0.0f;        // the last present's sleep for the frame limiter
+    float lastSwapMs = 0.0f;             // the last present's swap, without that sleep
 
     int imeUseCount = 0;                 // fields holding the input method on
 

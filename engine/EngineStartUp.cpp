@@ -3,6 +3,7 @@
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/DataSchema.h"
+#include "core/Clock.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/RefPtr.h"
@@ -65,10 +66,21 @@ public:
     void RescaleFonts(float pixelsPerUnit) override { ResizeAllFonts(pixelsPerUnit); }
 
     // The profiler's overlay covers the current scene's virtual screen (400 x 300 without one).
+    // The frame's rows end with the present of the frame before (this one's is still to come):
+    // the frame limiter's sleep, then the swap.
     void DrawProfilerFrame() override
     {
         if (!gFrameProfiler)
             return;
+        if (gFrameProfiler->IsEnabled() && gRenderDevice) {
+            gFrameProfiler->AddValue("FrameLimiter::Wait (frame before)", 0, gRenderDevice->GetLastLimitWaitMs());
+            gFrameProfiler->AddValue("Window::Swap (frame before)", 0, gRenderDevice->GetLastSwapMs());
+            // What the sections left queued (with the wait for the GL on).
+            if (gFrameProfiler->IsWaitingForGl()) {
+                ProfileScope section("GL finish before the swap");
+                gFrameProfiler->WaitForGl();
+            }
+        }
         int left = 0, top = 0, right = 0, bottom = 0;
         const std::int32_t* viewport = gRenderDevice ? gRenderDevice->GetViewport() : nullptr;
         const bool hasViewport = viewport && viewport[2] > viewport[0] && viewport[1] > viewport[3];
@@ -108,6 +120,15 @@ void SetEnginePostWindowHook(EnginePostWindowHook hook)
 
 bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char* dataRootDirectory)
 {
+    // Where the start-up's time goes, logged in one line at its end ("data_ms": the data root,
+    // its schema, the ID catalog and the typefaces).
+    std::uint32_t mark = GetMilliseconds();
+    auto lap = [&mark]() {
+        const std::uint32_t now = GetMilliseconds();
+        const std::uint32_t ms = now - mark;
+        mark = now;
+        return ms;
+    };
     // The engine clock starts now.
     device.StartClock();
     delete gEngineHooks;
@@ -117,6 +138,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
+    const std::uint32_t videoMs = lap();
 
     // Cursors; the random tables of the widget effects join with the widget toolkit.
     LoadCursors();
@@ -126,10 +148,12 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     device.EnumerateDisplayModes(kBitsPerPixel);
     if (!device.CreateWindow(title, kBitsPerPixel))
         return false;
+    const std::uint32_t windowMs = lap();
     if (gPostWindowHook && !gPostWindowHook())
         return false;
     if (!device.CheckCapabilities())
         return false;
+    const std::uint32_t capabilitiesMs = lap();
     // The sound output is looked for on a second thread from here (after the window, whose
     // driver loading it would only queue behind); the audio step below takes it in its place
     // and reports as it always does.
@@ -153,6 +177,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
+    const std::uint32_t multisamplePhysicsMs = lap();
 
     // The data root, its type schema and the ID catalog.
     DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
@@ -169,6 +194,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
     if (!InitFonts())
         return false;
+    const std::uint32_t dataFontsMs = lap();
 
     // The animation files are read once and kept for the run.
     CreateAnimationRegistry();
@@ -191,6 +217,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         gEngine.audioStarted = true;
     else
         LogError("Failed to Init Audio!");
+    const std::uint32_t inputAudioMs = lap();
 
     // The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
@@ -209,7 +236,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     device.CreateIconGlowTargets();
 
     // The engine's shader program pairs.
+    const std::uint32_t widgetsMs = lap();
     device.LoadEnginePrograms();
+    const std::uint32_t programsMs = lap();
 
     // The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
@@ -224,6 +253,10 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 
     // Every texture unit starts with texturing off and no stage in use, as the first frame expects.
     device.ResetTextureUnits();
+    LogInfo("EngineStartUp: times; video_ms=%u cursors_window_ms=%u options_capabilities_ms=%u physics_ms=%u "
+            "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
+            videoMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
+            lap());
     return true;
 }
 

@@ -144,6 +144,8 @@ void Scene::Draw()
         if (windowManager)
             windowManager->Draw();
         DrawOverUi();
+        if (gFrameProfiler)
+            gFrameProfiler->WaitForGl();
     }
     if (screenshotRequest == 2) {
         gRenderDevice->SaveScreenshot(viewport);
@@ -159,6 +161,8 @@ void Scene::DrawWorld(const std::int32_t* viewport)
     }
     ProfileScope section("Scene::env->Draw");
     env->Draw(*mainCamera, viewport);
+    if (gFrameProfiler)
+        gFrameProfiler->WaitForGl();
 }
 
 bool Scene::OnAction(Widget*, DataNode*)

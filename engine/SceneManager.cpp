@@ -1,5 +1,6 @@
 #include "engine/SceneManager.h"
 
+#include "core/Clock.h"
 #include "core/DataNode.h"
 #include "core/Log.h"
 #include "device/InputEvent.h"
@@ -101,17 +102,26 @@ void SceneManager::PerformSwitch()
         next->Release();
         return;
     }
+    // The switch's time in its steps, for the loading times a player waits through.
+    const std::uint32_t switchStart = GetMilliseconds();
     if (currentScene) {
         Scene* old = currentScene;
         currentScene = nullptr;
         old->Release();
     }
     GetWindowManager()->Clear();
+    const std::uint32_t released = GetMilliseconds();
     if (gRenderDevice)
         gRenderDevice->SweepCaches();
+    const std::uint32_t swept = GetMilliseconds();
     currentScene = next;
     currentScene->Load(definition, GetWindowManager());
     LogInfo("SceneManager: scene loaded; name=%s", name.c_str());
+    const std::uint32_t loaded = GetMilliseconds();
+    LogInfo("SceneManager: scene switch times; name=%s release_ms=%u sweep_ms=%u load_ms=%u at_ms=%u", name.c_str(),
+            released - switchStart, swept - released, loaded - swept, loaded);
+    firstFrameDue = true;
+    switchEnd = loaded;
 }
 
 void SceneManager::Render()
@@ -135,10 +145,19 @@ void SceneManager::Render()
         return;
     }
     if (currentScene) {
-        currentScene->Draw();
+        {
+            ProfileScope section("Scene::Draw");
+            currentScene->Draw();
+        }
         if (gRenderDevice)
             gRenderDevice->EndFrame();
         drewLastFrame = true;
+        if (firstFrameDue) {
+            firstFrameDue = false;
+            const std::uint32_t now = GetMilliseconds();
+            LogInfo("SceneManager: first frame of scene; name=%s ms=%u at_ms=%u", currentScene->GetId().c_str(),
+                    now - switchEnd, now);
+        }
     }
 }
 

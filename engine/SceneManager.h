@@ -116,6 +116,8 @@ private:
     BgLoadingScreen* loadingScreen = nullptr;  // owned; made by the first request
     bool profilerOn = false;
     bool drewLastFrame = false;
+    bool firstFrameDue = false;      // the scene just loaded has not been presented yet
+    std::uint32_t switchEnd = 0;     // program milliseconds when the last switch ended
 };
 
 // The scene manager of the running program; null outside engine start-up and shut-down.

@@ -334,7 +334,7 @@ void Window::GetDrawableSize(int& width, int& height) const
 
 bool Window::Swap()
 {
-    limiter.Wait();
+    lastLimitWaitUs = limiter.Wait();
     SDL_GL_SwapWindow(window);
     return true;
 }

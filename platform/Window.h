@@ -156,6 +156,8 @@ public:
     bool MakeCurrent();
     // Presents the frame: waits for the frame limiter, then swaps the buffers.
     bool Swap();
+    // Microseconds the last Swap slept for the frame limiter before swapping.
+    std::int64_t GetLastLimitWaitUs() const { return lastLimitWaitUs; }
     // 1 waits for the vertical blank, 0 does not. False when the driver refuses.
     bool SetSwapInterval(int interval);
     // Frames per second the window holds itself to when presenting; 0 = no limit.
@@ -217,5 +219,6 @@ private:
     bool fullscreen = false;
     bool pointerInside = true;
     FrameLimiter limiter;
+    std::int64_t lastLimitWaitUs = 0;   // the last Swap's sleep for the limiter
     SDL_Window* parking = nullptr;   // the hidden 1 x 1 window of ParkContext; owned
 };

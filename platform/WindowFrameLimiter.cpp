@@ -29,10 +29,10 @@ std::int64_t FrameLimiter::Advance(std::int64_t now)
     return wait;
 }
 
-void FrameLimiter::Wait()
+std::int64_t FrameLimiter::Wait()
 {
     if (rate == 0)
-        return;
+        return 0;
     using Clock = std::chrono::steady_clock;
     const Clock::time_point now = Clock::now();
     const std::int64_t nowMicroseconds =
@@ -40,4 +40,5 @@ void FrameLimiter::Wait()
     const std::int64_t wait = Advance(nowMicroseconds);
     if (wait > 0)
         std::this_thread::sleep_until(now + std::chrono::microseconds(wait));
+    return wait > 0 ? wait : 0;
 }

@@ -17,8 +17,8 @@ public:
     void SetRate(int framesPerSecond);
     int GetRate() const { return rate; }
 
-    // Sleeps until the next frame may be presented.
-    void Wait();
+    // Sleeps until the next frame may be presented; returns the microseconds it slept for.
+    std::int64_t Wait();
 
     // The schedule step behind Wait, for a given time now (microseconds on any monotonic clock):
     // returns how many microseconds to wait before presenting, and moves the schedule on.

@@ -6,6 +6,8 @@
 #include "render/Font.h"
 #include "render/RenderDevice.h"
 
+#include <algorithm>
+
 FrameProfiler* gFrameProfiler = nullptr;
 
 namespace {
@@ -68,6 +70,11 @@ float FrameProfiler::TicksToMs(std::int64_t ticks) const
     return static_cast<float>(static_cast<double>(positive) * 1000000.0 / static_cast<double>(tickRate) / 1000.0);
 }
 
+std::uint64_t FrameProfiler::ReadNow() const
+{
+    return readTicks ? readTicks() : RenderDevice::ReadTicks();
+}
+
 void FrameProfiler::Begin(const char* name)
 {
     if (depth < kMaxDepth) {
@@ -117,8 +124,78 @@ void FrameProfiler::AddValue(const char* name, int depthOffset, float value)
     recording[count].name = nullptr;
 }
 
+void FrameProfiler::WaitForGl()
+{
+    if (waitForGl && IsEnabled() && gl.Finish != nullptr)
+        gl.Finish();
+}
+
+void FrameProfiler::StartAveraging(int frames)
+{
+    averaging = false;
+    averageReady = false;
+    framesAsked = std::max(frames, 0);
+    if (framesAsked == 0)
+        return;
+    rowSums.clear();
+    rowSums.reserve(kMaxEntries);
+    frameTimes.clear();
+    frameTimes.reserve(static_cast<std::size_t>(framesAsked));
+}
+
+const FrameAverage* FrameProfiler::TakeAverage()
+{
+    if (!averageReady)
+        return nullptr;
+    averageReady = false;
+    return &average;
+}
+
+void FrameProfiler::AccumulateFrame()
+{
+    if (averaging) {
+        const std::uint64_t now = ReadNow();
+        frameTimes.push_back(TicksToMs(static_cast<std::int64_t>(now - frameStart)));
+        frameStart = now;
+        for (int i = 0; i < count; ++i) {
+            const ProfileEntry& entry = recording[i];
+            auto sum = std::find_if(rowSums.begin(), rowSums.end(), [&entry](const RowSum& row) {
+                return row.name == entry.name && row.depth == entry.depth;
+            });
+            if (sum != rowSums.end())
+                sum->totalMs += entry.value;
+            else if (rowSums.size() < static_cast<std::size_t>(kMaxEntries))
+                rowSums.push_back({entry.name, entry.depth, entry.value});
+        }
+        if (--framesLeft <= 0) {
+            averaging = false;
+            const double frames = static_cast<double>(frameTimes.size());
+            average = FrameAverage();
+            average.frames = static_cast<int>(frameTimes.size());
+            for (const RowSum& row : rowSums)
+                average.rows.push_back({row.name, row.depth, row.totalMs / frames});
+            double total = 0.0;
+            for (const double ms : frameTimes)
+                total += ms;
+            std::sort(frameTimes.begin(), frameTimes.end());
+            average.meanFrameMs = total / frames;
+            average.p95FrameMs = frameTimes[std::min(frameTimes.size() - 1, (frameTimes.size() * 95) / 100)];
+            average.worstFrameMs = frameTimes.back();
+            averageReady = true;
+        }
+    }
+    if (framesAsked > 0) {
+        // The run starts with the next frame, whole.
+        averaging = true;
+        framesLeft = framesAsked;
+        framesAsked = 0;
+        frameStart = ReadNow();
+    }
+}
+
 void FrameProfiler::EndFrame(float width, float height)
 {
+    AccumulateFrame();
     ProfileEntry* finished = recording;
     recording = display;
     display = finished;

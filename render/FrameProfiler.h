@@ -14,8 +14,18 @@
 // Names are static texts matched by pointer: a section opened twice in a row grows one row.
 // Sections are recorded into one buffer while the overlay draws the other; EndFrame exchanges
 // them, so the overlay shows the frame just finished. Recording never allocates. Main thread only.
+//
+// For a log line rather than the overlay, the rows of a run of whole frames can be averaged:
+//
+//     gFrameProfiler->StartAveraging(600);   // from the next frame on, also with the overlay off
+//     ...
+//     if (const FrameAverage* average = gFrameProfiler->TakeAverage()) ...   // once, when done
+//
+// The run records the sections as the overlay does, sums each row by name and depth over the
+// frames and times each frame from one EndFrame to the next (the whole loop, swap included).
 
 #include <cstdint>
+#include <vector>
 
 class Font;
 
@@ -25,6 +35,20 @@ struct ProfileEntry {
     std::int64_t ticks = 0;      // device clock ticks; negative while the section is open
     int depth = 0;               // nesting depth, 0 at the top
     float value = 0.0f;          // milliseconds for sections
+};
+
+// The rows of a run of frames, averaged per frame: a row missing from some frames counts 0 there.
+struct FrameAverage {
+    struct Row {
+        const char* name = nullptr;  // the static text of the section or value row
+        int depth = 0;
+        double msPerFrame = 0.0;     // the row's total over the run divided by the frames
+    };
+    int frames = 0;                  // frames in the run
+    double meanFrameMs = 0.0;        // EndFrame to EndFrame
+    double p95FrameMs = 0.0;         // the 95th percentile of the same
+    double worstFrameMs = 0.0;
+    std::vector<Row> rows;           // in the order they first appeared
 };
 
 class FrameProfiler {
@@ -43,9 +67,30 @@ public:
     // Clears both buffers and looks up the fonts "perf_small" and "perf_big" (when fonts exist).
     void Init();
 
-    bool IsEnabled() const { return enabled; }
+    // Whether sections are recorded: while the overlay is on, or while a run is being averaged.
+    bool IsEnabled() const { return enabled || averaging; }
+    // The overlay (Ctrl and "="); it records while on.
+    bool IsOverlayOn() const { return enabled; }
     void SetEnabled(bool on) { enabled = on; }
     void Toggle() { enabled = !enabled; }
+
+    // Averages the rows of the next `frames` whole frames: the run starts at the next EndFrame
+    // (so its first frame is whole) and ends at the EndFrame of its last one; the result waits
+    // for TakeAverage. A run already going starts over; frames <= 0 cancels it.
+    void StartAveraging(int frames);
+    // Whether a run is asked for or going.
+    bool IsAveraging() const { return averaging || framesAsked > 0; }
+    // The finished run, once (null before it ends and after it was taken); valid until the
+    // next StartAveraging or TakeAverage.
+    const FrameAverage* TakeAverage();
+
+    // While on and recording, the drawing sections wait for the GL to finish what they queued
+    // (WaitForGl at their end), so that the rasteriser's work shows in the section that asked
+    // for it rather than in the buffer swap, where a software rasteriser such as llvmpipe does
+    // it otherwise. A developer's measure: it costs the overlap of CPU and GPU.
+    void SetWaitForGl(bool on) { waitForGl = on; }
+    bool IsWaitingForGl() const { return waitForGl; }
+    void WaitForGl();
 
     // Opens a section; name must be a static text.
     void Begin(const char* name);
@@ -68,12 +113,16 @@ public:
 
     // The clock and its rate; the device clock by default (tests give their own).
     void SetTickSource(TickSource source, std::uint64_t ticksPerSecond);
+    // The clock now, and a span of it in milliseconds.
+    std::uint64_t ReadNow() const;
+    float TicksToMs(std::int64_t ticks) const;
 
     // Where the overlay puts a row's bar: left edge and length, in virtual screen units.
     static void BarGeometry(float width, float height, int depth, float valueMs, float* x0, float* length);
 
 private:
-    float TicksToMs(std::int64_t ticks) const;
+    // At EndFrame: the run's clock and row sums take the frame just finished.
+    void AccumulateFrame();
 
     bool enabled = false;
     Font* smallFont = nullptr;    // "perf_small", one reference; for screens up to 400 wide
@@ -86,6 +135,22 @@ private:
     int count = 0;                      // entries in the recording buffer
     TickSource readTicks = nullptr;     // null: the device clock
     std::uint64_t tickRate = 0;         // ticks per second of readTicks; 0: the device's
+
+    // The averaged run. The tables are sized when the run is asked for, never while recording.
+    struct RowSum {
+        const char* name;
+        int depth;
+        double totalMs;
+    };
+    int framesAsked = 0;                // a run to start at the next EndFrame
+    bool averaging = false;             // a run is recording
+    int framesLeft = 0;                 // frames still to take into the run
+    std::uint64_t frameStart = 0;       // ticks at the EndFrame that began the current frame
+    std::vector<RowSum> rowSums;        // at most kMaxEntries, in first-seen order
+    std::vector<double> frameTimes;     // milliseconds of each frame of the run
+    FrameAverage average;
+    bool averageReady = false;
+    bool waitForGl = false;
 };
 
 // The program's profiler (null before engine start-up and after shut-down).
@@ -111,4 +176,39 @@ public:
 
 private:
     FrameProfiler* profiler = nullptr;
+};
+
+// Sums the spans of one part of a loop and adds them as one value row when it goes out of scope
+// (a section per pass would give a row per pass). Nothing is timed when the profiler is off.
+//
+//     ProfileTally physics("Physics::Step");
+//     for (...) { physics.Start(); Step(); physics.Stop(); }
+class ProfileTally {
+public:
+    explicit ProfileTally(const char* name)
+        : name(name), profiler(gFrameProfiler != nullptr && gFrameProfiler->IsEnabled() ? gFrameProfiler : nullptr)
+    {
+    }
+    ~ProfileTally()
+    {
+        if (profiler != nullptr)
+            profiler->AddValue(name, 0, profiler->TicksToMs(ticks));
+    }
+    void Start()
+    {
+        if (profiler != nullptr)
+            ticks -= static_cast<std::int64_t>(profiler->ReadNow());
+    }
+    void Stop()
+    {
+        if (profiler != nullptr)
+            ticks += static_cast<std::int64_t>(profiler->ReadNow());
+    }
+    ProfileTally(const ProfileTally&) = delete;
+    ProfileTally& operator=(const ProfileTally&) = delete;
+
+private:
+    const char* name;
+    FrameProfiler* profiler;
+    std::int64_t ticks = 0;   // the spans' sum once each Start has its Stop
 };

@@ -1,5 +1,6 @@
 #include "scenes/logo/LogoScene.h"
 
+#include "core/Clock.h"
 #include "core/DataNode.h"
 #include "core/Error.h"
 #include "core/Log.h"
@@ -198,9 +199,14 @@ void LogoScene::RunOfflineStep()
     if (offlineStepDone)
         return;
     offlineStepDone = true;
+    const std::uint32_t start = GetMilliseconds();
     BuildCarStatCache();
     LoadCarStatCache();
-    if (LoadOfflinePlayer())
+    const std::uint32_t cached = GetMilliseconds();
+    const bool loaded = LoadOfflinePlayer();
+    const std::uint32_t now = GetMilliseconds();
+    LogInfo("LogoScene: offline start times; car_stat_cache_ms=%u profile_ms=%u at_ms=%u", cached - start, now - cached, now);
+    if (loaded)
         ChangeScene("newGarage");
     else
         OnNewPlayer();

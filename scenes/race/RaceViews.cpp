@@ -2,6 +2,8 @@
 // the cars' shadows and skid marks, and the camera's keys and mouse.
 
 #include "scenes/race/RacingScene.h"
+
+#include "render/FrameProfiler.h"
 #include "ui/KeyMessage.h"
 
 #include "core/Clock.h"
@@ -113,6 +115,7 @@ void RacingScene::UpdateReflection()
     if (!GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
         return;
     reflection->SetPosition(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 0.35f)));
+    ProfileScope section("EnvironmentMap::Update (car reflection)");
     reflection->Update();
 }
 

@@ -1,4 +1,6 @@
 #include "scenes/race/RacingScene.h"
+
+#include "render/FrameProfiler.h"
 #include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -72,6 +75,7 @@ RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 
 RacingScene::~RacingScene()
 {
+    EndFrameProfile();
     // A time attack keeps its last lap and appends the lap being driven to the recording.
     if (timeAttack && race) {
         char path[260] = {};
@@ -244,6 +248,7 @@ bool RacingScene::BuildRace()
 
 void RacingScene::Update(std::uint32_t now)
 {
+    UpdateFrameProfile();
     if (!frameTimesLogged) {
         if (lastFrameAt != 0)
             frameTimes.push_back(now - lastFrameAt);
@@ -253,8 +258,13 @@ void RacingScene::Update(std::uint32_t now)
     const std::uint32_t statsFrame = lastStatsTime ? std::min<std::uint32_t>(now - lastStatsTime, kMaxRaceFrameMs) : 0;
     lastStatsTime = now;
     UpdateNetStats(int(statsFrame));
+    // The frame profiler's sections of the race's update; each emplace closes the one before.
+    std::optional<ProfileScope> section;
+    section.emplace("RacingScene: flow and simulation");
     flow.Update(now);
+    section.emplace("RacingScene: animations");
     animations.Update(now);
+    section.emplace("RacingScene: HUD and the rest");
     UpdateHud(now);
     UpdateRoomMirror();
     if (hasRacers)
@@ -292,11 +302,20 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
-    race->Simulate(frameMs);
+    {
+        ProfileScope section("RaceSim::Simulate");
+        race->Simulate(frameMs);
+    }
     UpdateJumps(frameMs);
     UpdateRefuel(frameMs);
-    race->UpdateCars(frameMs);
-    UpdateCamera(frameMs);
+    {
+        ProfileScope section("RaceSim::UpdateCars");
+        race->UpdateCars(frameMs);
+    }
+    {
+        ProfileScope section("RacingScene::UpdateCamera");
+        UpdateCamera(frameMs);
+    }
     CloseTimedWindows();
 }
 

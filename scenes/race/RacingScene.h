@@ -177,6 +177,14 @@ private:
     std::uint32_t lastFrameAt = 0;
     bool frameTimesLogged = false;
 
+    // The frame profiler's sections averaged over "raceProfileFrames" racing frames, logged once
+    // ("RacingScene: frame profile"; RacingSceneProfile.cpp); a run still going ends with the scene.
+    void UpdateFrameProfile();
+    void EndFrameProfile();
+    int frameProfileSettled = 0;       // racing frames seen before the run
+    bool frameProfileRunning = false;
+    bool frameProfileLogged = false;
+
     bool BuildRace();
     // The head-up display's hooks (scenes/race/RacingSceneHud.cpp).
     bool BuildHud();

@@ -320,6 +320,50 @@ TEST(ProcessTest, ATerminationRequestEndsTheRunCleanly)
     ExpectEveryDeclaredKeySorted(run / "clientconfig.g");
 }
 
+// The start-up's phases are logged once each, in their order, with their times on the program's
+// clock; the first scene's switch and its first presented frame follow them.
+TEST(ProcessTest, StartUpLogsEachPhaseOnceWithItsTime)
+{
+    const fs::path run = MakeRunDirectory("startUpTimes");
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine("SceneManager: first frame of scene; name=logo", kStartTimeout));
+    ::kill(game.Pid(), SIGTERM);
+    ASSERT_TRUE(game.Wait(kExitTimeout));
+
+    const std::regex phaseLine(R"(Client: start-up phase; phase=(\w+) ms=(\d+) at_ms=(\d+))");
+    const std::regex switchLine(R"(SceneManager: scene switch times; name=(\w+) release_ms=\d+ sweep_ms=\d+ load_ms=\d+ at_ms=(\d+))");
+    const std::regex firstFrameLine(R"(SceneManager: first frame of scene; name=(\w+) ms=\d+ at_ms=(\d+))");
+    std::vector<std::string> phases;
+    long lastAt = 0;
+    long phaseSum = 0;
+    int engineLines = 0;
+    std::vector<std::pair<std::string, long>> switches, firstFrames;
+    for (const std::string& line : game.Output()) {
+        std::smatch match;
+        if (std::regex_search(line, match, phaseLine)) {
+            phases.push_back(match[1]);
+            const long at = std::stol(match[3]);
+            EXPECT_GE(at, lastAt) << line;
+            lastAt = at;
+            phaseSum += std::stol(match[2]);
+        } else if (std::regex_search(line, match, switchLine)) {
+            switches.emplace_back(match[1], std::stol(match[2]));
+        } else if (std::regex_search(line, match, firstFrameLine)) {
+            firstFrames.emplace_back(match[1], std::stol(match[2]));
+        }
+        engineLines += line.find("EngineStartUp: times; video_ms=") != std::string::npos;
+    }
+    EXPECT_EQ(phases, (std::vector<std::string>{"settings", "engine", "tables", "session", "ui", "conditions"}));
+    EXPECT_LE(phaseSum, lastAt) << "the phases follow one another";
+    EXPECT_EQ(engineLines, 1);
+    ASSERT_EQ(switches.size(), 1u);
+    EXPECT_EQ(switches[0].first, "logo");
+    EXPECT_GE(switches[0].second, lastAt);
+    ASSERT_EQ(firstFrames.size(), 1u) << "one line for the scene's first frame, not one a frame";
+    EXPECT_EQ(firstFrames[0].first, "logo");
+    EXPECT_GE(firstFrames[0].second, switches[0].second);
+}
+
 // A run directory whose "Resource/Data" lacks one entry (a file or a folder).
 fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& missing)
 {

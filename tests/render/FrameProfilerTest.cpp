@@ -149,6 +149,108 @@ TEST_F(FrameProfilerTest, EndFrameShowsTheFinishedFrameAndRecordsAfresh)
     EXPECT_EQ(profiler.GetDisplay()[1].name, nullptr);
 }
 
+// An averaged run, with the overlay off: what was recorded before it began is left out, each row
+// is summed by name and depth and divided by the frames (a frame without the row counts 0), and
+// the frames are timed from one EndFrame to the next.
+TEST_F(FrameProfilerTest, AveragedRunSumsRowsByNameOverWholeFrames)
+{
+    profiler.SetEnabled(false);
+    profiler.StartAveraging(2);
+    EXPECT_TRUE(profiler.IsAveraging());
+    EXPECT_FALSE(profiler.IsEnabled()) << "the run begins with the next whole frame";
+    gNow += 7000;
+    profiler.EndFrame(1024, 768);   // the run begins here
+    ASSERT_TRUE(profiler.IsEnabled());
+    EXPECT_FALSE(profiler.IsOverlayOn());
+
+    profiler.Begin(kA);
+    gNow += 1000;
+    Span(kB, 2);
+    gNow += 1000;
+    profiler.End();   // A: 4 ms, B: 2 ms inside it
+    profiler.AddValue("contacts", 0, 12.0f);
+    gNow += 6000;
+    profiler.EndFrame(1024, 768);   // a 10 ms frame
+    EXPECT_EQ(profiler.TakeAverage(), nullptr) << "the run has a frame to go";
+
+    Span(kA, 6);
+    gNow += 24000;
+    profiler.EndFrame(1024, 768);   // a 30 ms frame without B or the value row
+
+    EXPECT_FALSE(profiler.IsEnabled()) << "recording stops with the run";
+    EXPECT_FALSE(profiler.IsAveraging());
+    const FrameAverage* average = profiler.TakeAverage();
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->frames, 2);
+    EXPECT_DOUBLE_EQ(average->meanFrameMs, 20.0);
+    EXPECT_DOUBLE_EQ(average->worstFrameMs, 30.0);
+    ASSERT_EQ(average->rows.size(), 3u);
+    EXPECT_EQ(average->rows[0].name, kA);
+    EXPECT_EQ(average->rows[0].depth, 0);
+    EXPECT_NEAR(average->rows[0].msPerFrame, 5.0, 1e-6);
+    EXPECT_EQ(average->rows[1].name, kB);
+    EXPECT_EQ(average->rows[1].depth, 1);
+    EXPECT_NEAR(average->rows[1].msPerFrame, 1.0, 1e-6);
+    EXPECT_STREQ(average->rows[2].name, "contacts");
+    EXPECT_NEAR(average->rows[2].msPerFrame, 6.0, 1e-6);
+    EXPECT_EQ(profiler.TakeAverage(), nullptr) << "a run is handed out once";
+}
+
+TEST_F(FrameProfilerTest, AveragedRunGivesThe95thPercentileFrame)
+{
+    profiler.SetEnabled(false);
+    profiler.StartAveraging(40);
+    profiler.EndFrame(1024, 768);
+    for (int ms = 40; ms >= 1; --ms) {   // 40 frames of 40, 39, ... 1 ms
+        gNow += static_cast<std::uint64_t>(ms) * 1000;
+        profiler.EndFrame(1024, 768);
+    }
+    const FrameAverage* average = profiler.TakeAverage();
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->frames, 40);
+    EXPECT_DOUBLE_EQ(average->meanFrameMs, 20.5);
+    EXPECT_DOUBLE_EQ(average->p95FrameMs, 39.0);
+    EXPECT_DOUBLE_EQ(average->worstFrameMs, 40.0);
+    EXPECT_TRUE(average->rows.empty());
+}
+
+// Asking again starts the run over; asking for no frames cancels it; the overlay keeps
+// recording through both.
+TEST_F(FrameProfilerTest, AveragedRunStartsOverOrIsCancelled)
+{
+    profiler.SetEnabled(false);
+    profiler.StartAveraging(2);
+    profiler.EndFrame(1024, 768);
+    Span(kA, 50);
+    profiler.EndFrame(1024, 768);
+    profiler.StartAveraging(1);   // the 50 ms frame is forgotten
+    EXPECT_FALSE(profiler.IsEnabled());
+    profiler.EndFrame(1024, 768);
+    Span(kB, 3);
+    profiler.EndFrame(1024, 768);
+    const FrameAverage* average = profiler.TakeAverage();
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->frames, 1);
+    ASSERT_EQ(average->rows.size(), 1u);
+    EXPECT_EQ(average->rows[0].name, kB);
+    EXPECT_DOUBLE_EQ(average->meanFrameMs, 3.0);
+
+    profiler.StartAveraging(3);
+    profiler.EndFrame(1024, 768);
+    profiler.StartAveraging(0);
+    EXPECT_FALSE(profiler.IsAveraging());
+    EXPECT_FALSE(profiler.IsEnabled());
+    for (int i = 0; i < 4; ++i)
+        profiler.EndFrame(1024, 768);
+    EXPECT_EQ(profiler.TakeAverage(), nullptr);
+
+    profiler.SetEnabled(true);
+    profiler.StartAveraging(1);
+    profiler.EndFrame(1024, 768);
+    profiler.StartAveraging(0);
+    EXPECT_TRUE(profiler.IsEnabled()) << "the overlay still records";
+}
+
 TEST(FrameProfilerBars, A20MsBarIsHalfThePanelOnA1024By768Screen)
 {
     float x0 = 0.0f, length = 0.0f;
@@ -178,4 +280,39 @@ TEST(FrameProfilerScope, OpensOnlyWhenEnabled)
     EXPECT_EQ(profiler.GetRecordedCount(), 1);
     gFrameProfiler = nullptr;
     ShutdownFonts();
+}
+
+// A tally sums the spans of a loop's part into one value row at the depth it was made in, and
+// times nothing while the profiler is off.
+TEST_F(FrameProfilerTest, TallyAddsTheSumOfItsSpansAsOneRow)
+{
+    gFrameProfiler = &profiler;
+    static const char kPhysics[] = "physics";
+    profiler.Begin(kA);
+    {
+        ProfileTally tally(kPhysics);
+        for (int pass = 0; pass < 3; ++pass) {
+            tally.Start();
+            gNow += 2000;
+            tally.Stop();
+            gNow += 5000;   // the loop's other parts
+        }
+    }
+    profiler.End();
+    ASSERT_EQ(profiler.GetRecordedCount(), 2);
+    EXPECT_EQ(profiler.GetRecording()[1].name, kPhysics);
+    EXPECT_EQ(profiler.GetRecording()[1].depth, 1);
+    EXPECT_FLOAT_EQ(profiler.GetRecording()[1].value, 6.0f);
+    EXPECT_FLOAT_EQ(profiler.GetRecording()[0].value, 21.0f);
+
+    profiler.EndFrame(1024, 768);
+    profiler.SetEnabled(false);
+    {
+        ProfileTally tally(kPhysics);
+        tally.Start();
+        gNow += 2000;
+        tally.Stop();
+    }
+    EXPECT_EQ(profiler.GetRecordedCount(), 0);
+    gFrameProfiler = nullptr;
 }
