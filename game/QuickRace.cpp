@@ -7,6 +7,7 @@
 #include "game/RaceRewards.h"
 #include "net/GameSession.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -29,7 +30,9 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
             LogError("QuickRace: no car in the catalogue");
             return false;
         }
-        seat.carId = std::uint32_t(cars.front());
+        // The catalogue's first car by id (its listing is by name, where a later car may sort
+        // first): the sample car.
+        seat.carId = std::uint32_t(*std::min_element(cars.begin(), cars.end()));
         seat.carItemId = 0;
     } else {
         for (const OwnedPart& part : session->GetOwnedParts())

@@ -33,6 +33,7 @@
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -271,7 +272,7 @@ void DebugScene::OpenLobby()
         std::vector<int> cars;
         IdCatalog::GetIds("car", cars);
         if (!cars.empty())
-            session->SelectBasicCar(static_cast<std::uint32_t>(cars.front()));
+            session->SelectBasicCar(static_cast<std::uint32_t>(*std::min_element(cars.begin(), cars.end())));
     }
     windowManager->OpenWindowByName(session->IsInRoom() ? "newChannelWin" : "newChannelListWin");
 }
