@@ -90,6 +90,14 @@ void AiController::PrepareLine(ReferenceLine& line, SceneEnv* scene, bool jumpMo
     PrepareReferenceLine(line, limits, scene, jumpMode);
 }
 
+void AiController::TakeSharedLine(const ReferenceLine& line)
+{
+    mainLine = line;
+    LineLimits limits;
+    if (ComputeLimits(limits))
+        ProfileReferenceLine(mainLine, limits, world);
+}
+
 std::size_t AiController::FindNearestPoint() const
 {
     const Entity* entity = car ? car->GetEntity() : nullptr;

@@ -173,6 +173,10 @@ public:
     std::size_t GetCurrentIndex() const { return currentIndex; }
     void SetCurrentIndex(std::size_t value) { currentIndex = value; }
     void SetMainLine(const ReferenceLine& line) { mainLine = line; }
+    // A line prepared for the race as a whole (the gate centres): its speeds come from whichever
+    // car it was prepared with, so the driver takes it with the speed profile refitted to its own
+    // car, grip and skills. Without a car the line is taken as it is.
+    void TakeSharedLine(const ReferenceLine& line);
 
 protected:
     // The car's body frame: position, orientation, linear velocity; false without an actor.

@@ -400,11 +400,18 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
     if (!jumpMode && count >= std::size_t(kLineMinJoinPoints))
         JoinLoop(line, env);
     ReadGround(line, env);
-    if (count < 3) {
+    ProfileReferenceLine(line, limits, env);
+    ReadClearances(line, env);
+}
+
+void ProfileReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEnv* env)
+{
+    if (line.empty() || !limits.params)
+        return;
+    if (line.size() < 3) {
         // No curvature to measure: a straight at the top speed.
         for (ReferencePoint& point : line)
             point.targetSpeed = kLineMaxSpeed;
-        ReadClearances(line, env);
         return;
     }
 
@@ -419,7 +426,6 @@ void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEn
     SlowForChicanes(line);
     line.back().targetSpeed = line.front().targetSpeed;
     BrakeFinally(line, limits, env);
-    ReadClearances(line, env);
 }
 
 std::size_t FindNearestLinePoint(const ReferenceLine& line, const Vector3& probe)

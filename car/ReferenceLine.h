@@ -95,6 +95,10 @@ LineLimits ComputeLineLimits(const CarPhysicsParams& params, float gripFactor, f
 // reads the ground, curvature, speed profile and clearances. env may be null (no ground, no
 // walls). Debug lines are queued only while the environment's debug drawing is on.
 void PrepareReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEnv* env, bool jumpMode);
+// The car-dependent part of the preparation: curvature, target speeds and braking from the
+// limits, on a line whose ground is already read. A line prepared for one car is fitted to
+// another by this alone (joining it again would move its points).
+void ProfileReferenceLine(ReferenceLine& line, const LineLimits& limits, SceneEnv* env);
 
 // The index of the point nearest to probe among 0 .. count - 2 (the earliest of equal ones),
 // stopping once the best lies within sqrt(10) m and the current point beyond sqrt(20) m; 0 for

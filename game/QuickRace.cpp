@@ -2,6 +2,7 @@
 
 #include "core/IdCatalog.h"
 #include "core/Log.h"
+#include "core/StringTable.h"
 #include "game/AiOpponents.h"
 #include "game/OfflineSession.h"
 #include "game/RaceRewards.h"
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+constexpr const char* kStandInNameKey = "str_default_player_name";   // the player's name without a profile
 
 bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCourse)
 {
@@ -40,10 +43,13 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
                 seat.parts[part.partType] = part.partId;
     }
     seat.ownedCar = seat.carItemId != 0;
-    if (const char16_t* name = session->GetPlayerName()) {
-        for (int i = 0; i + 1 < kPlayerNameSize && name[i]; ++i)
-            seat.name[i] = name[i];
-    }
+    // Without a profile (a developer's start in the debug scene) the player has no name: the
+    // rank rows and name tags show the data's stand-in, never an empty row.
+    const char16_t* name = session->GetPlayerName();
+    if (!name || !name[0])
+        name = HasStringTableEntry(kStandInNameKey) ? LookupString(kStandInNameKey) : u"Player";
+    for (int i = 0; i + 1 < kPlayerNameSize && name && name[i]; ++i)
+        seat.name[i] = name[i];
     if (!session->IsOffline())
         session->StartOfflineRace();
     session->SetGameMode(std::uint32_t(gameMode));

@@ -159,7 +159,7 @@ bool RaceRun::Start(RaceRunSetup setup)
             auto autopilot = std::make_unique<LocalAIController>();
             autopilot->SetCar(world.GetCar(i));
             autopilot->SetWorld(world.GetEnv());
-            autopilot->SetMainLine(world.GetMainLine());
+            autopilot->TakeSharedLine(world.GetMainLine());
             autopilot->SetCarNumber(localSlot + 1);
             if (world.GetTrack()) {
                 autopilot->SetReverse(setup.course.reverse);

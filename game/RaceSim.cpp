@@ -248,7 +248,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     };
     // A circuit's recorded reference line, where the build made one, gives the AI drivers their
     // lines (the jump contest's drivers keep the gate centres).
-    if (setup.course && !setup.jumpMode) {
+    if (setup.course && !setup.jumpMode && setup.recordedLines) {
         const std::string recorded = AiController::ReferenceReplayPath(setup.course->GetFolder(), false, 1);
         if (FileExists(recorded.c_str()))
             runSetup.course.referenceFolder = setup.course->GetFolder();

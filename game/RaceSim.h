@@ -58,6 +58,7 @@ struct RaceSimSetup {
     bool teamMatesCollide = true;
     bool localAutopilot = false;
     bool pictures = true;                // load the cars' pictures (needs the GL device)
+    bool recordedLines = true;           // the course's recorded AI line where there is one; false: the gate centres
     std::string replayPath;              // the recording; empty: none
     // The installed driver's abilities (DriverAbilities order: 3 strength .. 9 attraction); the
     // day's mood is rolled on them at the start.

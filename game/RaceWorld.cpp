@@ -150,8 +150,11 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
                         LogError("RaceWorld: no lap in the course's reference line, the AI keeps the main line; folder=%s",
                                  course.referenceFolder.c_str());
                     noLapLogged = true;
-                    ai->SetMainLine(mainLine);
+                    ai->TakeSharedLine(mainLine);
                 }
+            } else {
+                // Fitted now, once the driver's skills and its car's race factors are set.
+                ai->TakeSharedLine(mainLine);
             }
         }
         controllers[i]->SetControlMode(kControlRacing);
@@ -390,6 +393,25 @@ void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes)
     }
 }
 
+namespace {
+
+// m kept inside a gate's edge by a driver off the line: a car that runs wide of its offset on
+// the way out of a bend still passes the gate.
+constexpr float kGateEdgeMargin = 3.0f;
+
+// m^2 from p to the segment a-b, in the ground plane.
+float DistanceToSegmentSquared(const Vector3& p, const Vector3& a, const Vector3& b)
+{
+    const float abx = b.x - a.x, aby = b.y - a.y;
+    const float lengthSq = abx * abx + aby * aby;
+    float t = lengthSq > 0.0f ? ((p.x - a.x) * abx + (p.y - a.y) * aby) / lengthSq : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    const float dx = p.x - (a.x + abx * t), dy = p.y - (a.y + aby * t);
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
 ReferenceLine GateCentreLine(const TrackpointSet& gates, const CarPhysicsParams& params, SceneEnv& env)
 {
     ReferenceLine line;
@@ -433,8 +455,30 @@ ReferenceLine GateCentreLine(const TrackpointSet& gates, const CarPhysicsParams&
             }
         }
     }
-    if (ExtractLapLine(replay, 1, line))
-        PrepareReferenceLine(line, ComputeLineLimits(params, 1.0f, 1.0f, 1.0f), &env, false);
+    if (!ExtractLapLine(replay, 1, line))
+        return line;
+    PrepareReferenceLine(line, ComputeLineLimits(params, 1.0f, 1.0f, 1.0f), &env, false);
+    // The gates bound the road where no wall stands near it: a driver that moves off the line
+    // (to pass, or to let a car by) keeps within the narrower gate of the leg it is on, and so
+    // passes every gate. On an open course the side rays find nothing to stop it otherwise.
+    std::vector<float> halfWidths;
+    for (gate = 0; halfWidths.size() + 1 < centres.size(); gate = gates.GetGate(gate)->nexts.front())
+        halfWidths.push_back(gates.GetGate(gate)->halfWidth);
+    halfWidths.push_back(halfWidths.front());
+    for (ReferencePoint& point : line) {
+        std::size_t leg = 0;
+        float nearest = 1e30f;
+        for (std::size_t i = 0; i + 1 < centres.size(); ++i) {
+            const float d = DistanceToSegmentSquared(point.Position(), centres[i], centres[i + 1]);
+            if (d < nearest) {
+                nearest = d;
+                leg = i;
+            }
+        }
+        const float room = std::max(std::min(halfWidths[leg], halfWidths[leg + 1]) - kGateEdgeMargin, 0.0f);
+        point.leftClearance = std::min(point.leftClearance, room);
+        point.rightClearance = std::min(point.rightClearance, room);
+    }
     return line;
 }
 

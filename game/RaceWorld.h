@@ -128,7 +128,9 @@ std::vector<GridSlot> CourseGrid(Node* node, bool reverse, int count);
 void FillTrackRoutes(const CourseTrack& track, TrackRoutes& routes);
 // One lap along the gate centres from the lap line (the first next of each gate), as a recorded
 // lap would give it, prepared for the car: the AI drivers' main line where the course has no
-// recorded one. Empty when the gates do not close into a lap.
+// recorded one (each driver refits its speeds to its own car, AiController::TakeSharedLine).
+// Its side clearances reach no further than the gates' half-widths less a margin, so a driver
+// off the line stays within the gates. Empty when the gates do not close into a lap.
 ReferenceLine GateCentreLine(const TrackpointSet& gates, const CarPhysicsParams& params, SceneEnv& env);
 
 // Told after every physics step of the race, when every controller has stepped: a replay records

@@ -92,4 +92,24 @@ TEST_F(QuickRaceTest, ACourseTheDataDoesNotKnowIsRefusedAndTheFirstCourseRaced)
     }
 }
 
+// The player's seat carries the player's name; without a profile (a developer's start) the
+// data's stand-in, so the rank rows and name tags never show an empty row for the player.
+TEST_F(QuickRaceTest, ThePlayersSeatIsNamedEvenWithoutAProfile)
+{
+    GameSession& session = *GetGameSession();
+    const struct {
+        const char16_t* profileName;
+        std::u16string seatName;
+    } cases[] = {
+        {u"", u"Player"},
+        {u"Mina", u"Mina"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.seatName.begin(), c.seatName.end()));
+        session.Garage().SetPlayerName(c.profileName);
+        ASSERT_TRUE(SetupQuickRace());
+        EXPECT_EQ(std::u16string(session.GetRoomSlots()[0].name), c.seatName);
+    }
+}
+
 }  // namespace

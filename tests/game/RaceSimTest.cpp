@@ -198,44 +198,66 @@ public:
 };
 
 // Each of the dealer's cars (the light front-driven hatchback, the sample coupe, the heavy
-// four-wheel-driven estate) is driven by the computer round the course: through its checkpoints
-// to a counted lap within three minutes.
+// four-wheel-driven estate) is driven by the computer round both courses, on the recorded lines
+// and on the gate centres, over a few draws of the drivers' chances: two counted laps each, every
+// lap a whole one (over half a minute) and none far behind the fastest car's same lap (a lap
+// missed at a gate, a spin or a car stuck shows as one of twice the time).
 TEST_F(RaceSimTest, TheComputerDrivesEachOfTheDealersCarsRoundTheCourse)
 {
     const int cars[3] = {IdCatalog::IdOf("car", "car.compact"), kSampleCar, IdCatalog::IdOf("car", "car.tundra")};
-    RaceSimSetup setup = Setup("");
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_GT(cars[i], 0) << i;
-        setup.racers[std::size_t(i)].carId = cars[i];
-    }
-    // The same draws of the drivers' chances on every run.
-    GlobalRandom().Seed(271828);
-    std::unique_ptr<RaceSim> race = RaceSim::Create();
-    LapCount events;
-    events.race = race.get();
-    race->SetEvents(&events);
-    ASSERT_TRUE(race->Start(setup));
-    ASSERT_EQ(race->GetRacerCount(), 3);
-    race->SetRaceStart(2000);
-    // Until every car has completed a lap, at most three simulated minutes.
-    const auto allLapped = [&]() {
-        for (const RaceSimRacer& racer : setup.racers)
-            if (events.lapTimes[racer.slot].empty())
-                return false;
-        return true;
-    };
-    for (int t = 0; t < 180000 && !allLapped(); t += 20)
-        race->Simulate(20);
-    for (int i = 0; i < 3; ++i) {
-        const int slot = setup.racers[std::size_t(i)].slot;
-        const RacerProgress* racer = race->Progress().Find(slot);
-        ASSERT_NE(racer, nullptr) << "car " << cars[i];
-        ASSERT_FALSE(events.lapTimes[slot].empty()) << "car " << cars[i] << " did not complete a lap";
-        EXPECT_GE(racer->lap, 2) << "car " << cars[i];
-        EXPECT_GT(racer->checkpoints, 0) << "car " << cars[i];
-        // A lap of the course driven, not cut short: over half a minute.
-        EXPECT_GT(events.lapTimes[slot].front(), 30000) << "car " << cars[i];
-        std::printf("car %d: first lap %.3f s\n", cars[i], events.lapTimes[slot].front() / 1000.0);
+    for (int car : cars)
+        ASSERT_GT(car, 0);
+    const struct {
+        int courseId;
+        const char* course;
+    } courses[] = {{1, "course.harbourLoop"}, {2, "course.pineValley"}};
+    constexpr int kLaps = 2;
+    constexpr float kSlowestShare = 1.5f;   // of the fastest car's lap
+    for (const auto& where : courses) {
+        course.reset(CreateCourse(where.course));
+        ASSERT_NE(course, nullptr) << where.course;
+        for (bool recorded : {true, false}) {
+            for (std::uint32_t seed : {1u, 2u, 3u}) {
+                SCOPED_TRACE(std::string(where.course) + (recorded ? " recorded" : " gates") + " seed " + std::to_string(seed));
+                RaceSimSetup setup = Setup("");
+                setup.courseId = where.courseId;
+                setup.recordedLines = recorded;
+                for (int i = 0; i < 3; ++i)
+                    setup.racers[std::size_t(i)].carId = cars[i];
+                GlobalRandom().Seed(seed);
+                std::unique_ptr<RaceSim> race = RaceSim::Create();
+                LapCount events;
+                events.race = race.get();
+                race->SetEvents(&events);
+                ASSERT_TRUE(race->Start(setup));
+                ASSERT_EQ(race->GetRacerCount(), 3);
+                race->SetRaceStart(2000);
+                const auto allLapped = [&]() {
+                    for (const RaceSimRacer& racer : setup.racers)
+                        if (events.lapTimes[racer.slot].size() < std::size_t(kLaps))
+                            return false;
+                    return true;
+                };
+                // At most five simulated minutes for the two laps.
+                for (int t = 0; t < 300000 && !allLapped(); t += 20)
+                    race->Simulate(20);
+                for (int lap = 0; lap < kLaps; ++lap) {
+                    std::int32_t fastest = 0;
+                    for (const RaceSimRacer& racer : setup.racers) {
+                        const std::vector<std::int32_t>& laps = events.lapTimes[racer.slot];
+                        ASSERT_GT(laps.size(), std::size_t(lap)) << "car " << racer.carId << " did not complete lap " << lap + 1;
+                        fastest = fastest == 0 ? laps[std::size_t(lap)] : std::min(fastest, laps[std::size_t(lap)]);
+                    }
+                    for (const RaceSimRacer& racer : setup.racers) {
+                        const std::int32_t ms = events.lapTimes[racer.slot][std::size_t(lap)];
+                        EXPECT_GT(ms, 30000) << "car " << racer.carId << " lap " << lap + 1;
+                        EXPECT_LT(float(ms), kSlowestShare * float(fastest)) << "car " << racer.carId << " lap " << lap + 1;
+                        std::printf("%s %s seed %u car %d: lap %d %.1f s\n", where.course, recorded ? "recorded" : "gates", seed,
+                                    racer.carId, lap + 1, ms / 1000.0);
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -642,3 +664,4 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
 
 // (Without the recorded reference line the AI drivers have no base line into the pit lane, so
 // no AI car heads for its pit by itself yet.)
+

@@ -16,6 +16,7 @@ str_long_playtime "%d시간째 게임을 하고 있습니다. 잠시 쉬었다 �
 str_on_load "불러오는 중..."
 str_on_join "레이스 방에 들어가는 중..."
 str_enter_player_name "드라이버 이름을 입력하세요."
+str_default_player_name "플레이어"
 str_need_drivername "드라이버 이름이 필요합니다."
 str_player_creation_failed "드라이버를 만들지 못했습니다."
 str_player_loading_failed "드라이버 정보를 불러오지 못했습니다."
