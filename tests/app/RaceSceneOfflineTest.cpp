@@ -4,7 +4,8 @@
 // countdown's seconds fall on known frames: its beeps and the start tone are found in the
 // rendered samples, the best-records window and the start light follow the seconds. The room
 // mirror shows the car behind the player and never the player's own car. A course the data does
-// not know sends the player back to the garage; an observer's race has no car of its own.
+// not know sends the player back to the garage; an observer's race has no car of its own. With
+// the computer at the player's wheel, the corner signs of the gates it passes show and go.
 
 #include "app/Registry.h"
 #include "core/ConfigValue.h"
