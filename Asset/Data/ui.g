@@ -2488,13 +2488,14 @@ client
                 align center
                 text "${str_race_wrong_way}"
                 shadow drop
-        # The corner sign of the gate the viewed car just passed (the scene sets its picture): it
-        # pops up from small, overshoots a little and settles; the scene closes it after 2 s.
+        # The corner sign of the gate the viewed car just passed (the scene sets its picture), to
+        # the right of the road ahead: it pops up from small, overshoots a little and settles; the
+        # scene closes it after 2 s, at once.
         window
             id dirSignWin
             bounds
-                x 472
-                y 620
+                x 904
+                y 440
                 width 80
                 height 80
             anim
