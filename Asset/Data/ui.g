@@ -2488,15 +2488,22 @@ client
                 align center
                 text "${str_race_wrong_way}"
                 shadow drop
+        # The corner sign of the gate the viewed car just passed (the scene sets its picture), to
+        # the right of the road ahead: it pops up from small, overshoots a little and settles; the
+        # scene closes it after 2 s, at once.
         window
-            id signWin
+            id dirSignWin
             bounds
-                x 462
-                y 640
-                width 100
-                height 100
-            background
-                color "#10182880"
+                x 904
+                y 440
+                width 80
+                height 80
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
         window
             id teamPointWin
             bounds

@@ -87,4 +87,6 @@ subDir
 subDir
     src Icon
 subDir
+    src Sign
+subDir
     src Cursor

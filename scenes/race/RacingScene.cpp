@@ -18,10 +18,12 @@
 #include "game/RoomMirror.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "render/Animation.h"
 #include "render/Camera.h"
 #include "render/Font.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
+#include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 #include "world/EnvironmentMap.h"
@@ -599,8 +601,19 @@ void RacingScene::OnLocalFinished(std::int32_t deadline)
 
 void RacingScene::OnSign(const std::string& texture)
 {
-    // The sign's picture shows once the sign folder holds textures; until then only its window.
-    LogInfo("RacingScene: sign; texture=%s", texture.c_str());
+    if (!signWindow || texture.empty())
+        return;
+    // A missing picture is the texture cache's placeholder, logged once by the resource layer.
+    signWindow->SetBackgroundImage(texture.c_str());
+    // Each sign pops up anew, also over the one still showing.
+    AnimationManager* uiAnimations = GetUiAnimationManager();
+    Animation* pop = signWindow->GetAnimation();
+    if (pop && uiAnimations) {
+        uiAnimations->Stop(pop);
+        if (windowManager->IsWindowOpen(signWindow))
+            uiAnimations->Play(pop, true);
+    }
+    ShowFor("dirSignWin", kSignShowMs);
 }
 
 void RacingScene::OnGap(const char* key, float seconds)

@@ -9,7 +9,7 @@
 // "timeToStartLabel", "startSignWin" with "startSignLabel", "bestRecordsWin", "lapWin" with
 // "lapLabel" and "lapCountLabel", "finalLapWin", "gapWin" with "leaderGapLabel", "foreGapLabel"
 // and "backGapLabel", "bestLapWin" with "bestLap1Label".."bestLap3Label", "reverseWarnWin",
-// "signWin", "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
+// "dirSignWin" (the corner signs, with the option "directionSign"), "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
 // and points until the results window has its own content: "resultsRow1".."resultsRow12").
 //
 // The head-up display (scenes/race/RaceHud.h: clock, gauges, dashboard, mini-map, standings,
@@ -43,6 +43,7 @@ class EnvironmentMap;
 class Font;
 class RaceHud;
 class RoomMirror;
+class WindowWidget;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
                     public RaceProgressEvents, public RaceModeEvents, public CommunityListener {
@@ -293,6 +294,8 @@ private:
         std::int32_t closeAt;   // simulated ms
     };
     std::vector<TimedWindow> timedWindows;
+    static constexpr int kSignShowMs = 2000;   // how long a corner sign stays, simulated ms
+    WindowWidget* signWindow = nullptr;        // "dirSignWin"; null with the option "directionSign" off
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;
     Refuel refuel;                       // the emergency refuel the player paid for

@@ -8,6 +8,7 @@
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/DrivingControls.h"
@@ -54,6 +55,15 @@ bool RacingScene::BuildHud()
         LogError("RacingScene: the head-up display is incomplete; back to the garage");
         hud.reset();
         return false;
+    }
+    // The corner signs show only while the player wants them; until the first the window is closed.
+    signWindow = nullptr;
+    if (GetOption(kOptionDirectionSign)) {
+        signWindow = windowManager->FindWindow("dirSignWin");
+        if (signWindow)
+            CloseWindow("dirSignWin");
+        else
+            LogError("RacingScene: no corner-sign window; window=dirSignWin");
     }
     // An observer steps through the racers with the observer window's buttons.
     if (observer)

@@ -4,7 +4,8 @@
 // countdown's seconds fall on known frames: its beeps and the start tone are found in the
 // rendered samples, the best-records window and the start light follow the seconds. The room
 // mirror shows the car behind the player and never the player's own car. A course the data does
-// not know sends the player back to the garage; an observer's race has no car of its own.
+// not know sends the player back to the garage; an observer's race has no car of its own. With
+// the computer at the player's wheel, the corner signs of the gates it passes show and go.
 
 #include "app/Registry.h"
 #include "core/ConfigValue.h"
@@ -13,6 +14,7 @@
 #include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
 #include "course/CourseTrack.h"
+#include "course/Trackpoint.h"
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
@@ -30,6 +32,7 @@
 #include "render/MaterialCache.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
+#include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/race/RaceHud.h"
@@ -37,7 +40,9 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
+#include "ui/UiContext.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -180,6 +185,9 @@ protected:
         WindowWidget* window = windows->FindWindow(name);
         return window && (windows->IsWindowOpen(window) || windows->IsPending(window));
     }
+
+    // Drives the player's car (the computer at the wheel) past gates with signs; see below.
+    void DriveThroughSigns(bool option, const char* folder);
 
     LogCapture log;
     FactoryMapScope factories;
@@ -447,4 +455,125 @@ TEST_F(RaceSceneOfflineTest, AnObserverHasNoCarAndIsListedAsWatching)
     EXPECT_EQ(race->GetRace().GetRacerCount(), racers);
 }
 
+// The corner signs, with the computer driving the player's car round the first course. With the
+// option "directionSign" on, each gate with a sign shows "dirSignWin" with that sign's picture
+// (the sign folder of "sign.g" and the sign's name), its pop playing again, and the window closes
+// itself 2 s after the last sign; a sign folder without the pictures shows the placeholder after
+// one log line per missing picture. With the option off the window never opens.
+void RaceSceneOfflineTest::DriveThroughSigns(bool option, const char* folder)
+{
+    static const char* const kSignNames[] = {"none",     "straight",     "leftEasy", "rightEasy", "leftHairpin",
+                                             "rightHairpin", "leftS",    "rightS",   "leftHard",  "rightHard",
+                                             "caution",  "tunnel",       "water",    "rough"};
+    SetOption(kOptionDirectionSign, option);
+    if (folder)
+        GetDataRoot()->FindChild("sign")->SetString("folder", folder);
+    const std::string signFolder = folder ? folder : "Interface/Sign";
+    RacingScene::SetLocalAutopilot(true);
+    RacingScene* race = EnterRace();
+    RacingScene::SetLocalAutopilot(false);
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(race->HasRacers()) << log.All();
+    WindowWidget* sign = manager->GetWindowManager()->FindWindow("dirSignWin");
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(sign->GetAnimation(), nullptr);
+    ASSERT_TRUE(StepUntil(race, kRaceRacing, 600)) << log.All();
+    EXPECT_FALSE(WindowOpen("dirSignWin"));
+    const TrackpointSet& gates = race->GetRace().GetTrack()->GetTrackpoints(false);
+    const RacerProgress* me = nullptr;
+    for (const RacerProgress& racer : race->GetRace().Progress().Racers())
+        if (racer.slot == 0)
+            me = &racer;
+    ASSERT_NE(me, nullptr);
+
+    int signsPassed = 0;
+    std::int32_t lastSignAt = -1;
+    bool closed = false;
+    std::vector<std::string> missing;
+    for (int frame = 0; frame < 6000 && !closed; ++frame) {
+        const int before = me->trackpoint;
+        Step();
+        const std::int32_t now = race->GetSimulatedTime();
+        const int code = me->trackpoint != before ? gates.GetGate(me->trackpoint)->sign : 0;
+        if (code != 0) {
+            ASSERT_GT(code, 0);
+            ASSERT_LT(code, 14);
+            ++signsPassed;
+            lastSignAt = now;
+            if (!option) {
+                EXPECT_FALSE(WindowOpen("dirSignWin")) << "gate " << me->trackpoint;
+                EXPECT_EQ(sign->GetBackground(), nullptr);
+                if (signsPassed == 3)
+                    break;
+                continue;
+            }
+            const std::string expected = signFolder + "/" + kSignNames[code] + ".tex";
+            // A window opened in a frame shows as the frame is drawn.
+            manager->Render();
+            EXPECT_TRUE(manager->GetWindowManager()->IsWindowOpen(sign)) << "gate " << me->trackpoint;
+            EXPECT_LT(sign->GetWidth(), 80.0f) << "gate " << me->trackpoint;   // popping up from small
+            auto* image = dynamic_cast<ImageDrawable*>(sign->GetBackground());
+            ASSERT_NE(image, nullptr) << "gate " << me->trackpoint;
+            ASSERT_NE(image->GetTexture(), nullptr);
+            EXPECT_EQ(image->GetTexture()->GetName(), expected) << "gate " << me->trackpoint;
+            // The sign's own picture, or the placeholder of a missing one.
+            if (!folder) {
+                EXPECT_EQ(image->GetTexture()->GetWidth(), 64) << expected;
+            } else if (std::find(missing.begin(), missing.end(), expected) == missing.end()) {
+                missing.push_back(expected);
+            }
+            EXPECT_TRUE(GetUiAnimationManager()->IsRunning(sign->GetAnimation())) << "gate " << me->trackpoint;
+        } else if (option && signsPassed >= 3 && !WindowOpen("dirSignWin")) {
+            // The window closes on the first frame after the last sign's 2 s.
+            EXPECT_GE(now - lastSignAt, 2000);
+            EXPECT_LE(now - lastSignAt, 2000 + 2 * kFrameMs);
+            // It goes at once, without popping up again on its way out.
+            EXPECT_FALSE(sign->IsVisible());
+            EXPECT_FALSE(GetUiAnimationManager()->IsRunning(sign->GetAnimation()));
+            closed = true;
+        }
+    }
+    EXPECT_GE(signsPassed, 3) << log.All();
+    if (option) {
+        EXPECT_TRUE(closed) << "signs passed " << signsPassed;
+        // A sign over one still showing: the new picture, and its pop plays again.
+        race->OnSign(signFolder + "/water.tex");
+        manager->Render();
+        GetUiAnimationManager()->Stop(sign->GetAnimation());
+        race->OnSign(signFolder + "/rough.tex");
+        EXPECT_TRUE(GetUiAnimationManager()->IsRunning(sign->GetAnimation()));
+        auto* image = dynamic_cast<ImageDrawable*>(sign->GetBackground());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->GetTexture()->GetName(), signFolder + "/rough.tex");
+    }
+    // One line for each missing picture, however often it shows.
+    for (const std::string& path : missing) {
+        const std::vector<std::string> lines = log.Lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& line) {
+                                    return line.find("Failed to open memory map") != std::string::npos &&
+                                           line.find(path + "'") != std::string::npos;
+                                }),
+                  1)
+            << log.All();
+    }
+    if (folder) {
+        EXPECT_FALSE(missing.empty());
+    }
+}
+
+TEST_F(RaceSceneOfflineTest, EachPassedSignShowsItsPictureWhileTheOptionIsOn)
+{
+    DriveThroughSigns(true, nullptr);
+}
+
+TEST_F(RaceSceneOfflineTest, NoSignShowsWithTheOptionOff)
+{
+    DriveThroughSigns(false, nullptr);
+}
+
+TEST_F(RaceSceneOfflineTest, AMissingSignPictureIsOneLogLineAndThePlaceholder)
+{
+    DriveThroughSigns(true, "Interface/NoSigns");
+}
 }  // namespace

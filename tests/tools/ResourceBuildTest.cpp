@@ -644,7 +644,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
                                 "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
-                                "Icon/defaultCarIcon"})
+                                "Icon/defaultCarIcon", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
+                                "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS", "Sign/leftHard",
+                                "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough"})
         expected.insert(std::string("Interface/") + texture + ".tex");
     ASSERT_GT(expected.size(), 30u);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,64 @@ TEST(UiTexturesTest, TheSliderArrowPointsUpOverTheMiddle)
     EXPECT_EQ(Texel(arrow, 14, 15)[3], 255);
 }
 
+// The corner signs: a plate with a dark rim on a clear ground, blue for the straight road and
+// yellow for the rest; each right-hand sign is its left one mirrored, its arrow's dark texels
+// on the right of the plate where the left one's are on the left.
+TEST(UiTexturesTest, EachCornerSignTurnsItsOwnWay)
+{
+    EXPECT_EQ(GetSignPictureNames(),
+              (std::vector<std::string>{"straight", "leftEasy", "rightEasy", "leftHairpin", "rightHairpin", "leftS",
+                                        "rightS", "leftHard", "rightHard", "caution", "tunnel", "water", "rough"}));
+    for (const std::string& name : GetSignPictureNames()) {
+        Image sign;
+        ASSERT_TRUE(DrawSignImage(sign, name.c_str())) << name;
+        ASSERT_EQ(sign.info.width, 64);
+        ASSERT_EQ(sign.info.height, 64);
+        EXPECT_EQ(Texel(sign, 0, 0)[3], 0) << name;     // the clear ground outside the rounded corner
+        EXPECT_EQ(Texel(sign, 63, 63)[3], 0) << name;
+        const std::vector<int> rim = Texel(sign, 32, 3);  // B, G, R, A
+        EXPECT_EQ(rim[3], 255) << name;
+        EXPECT_LT(rim[2], 40) << name;
+        // The plate beside the symbols, low on the left.
+        const std::vector<int> plate = Texel(sign, 10, 54);
+        if (name == "straight")
+            EXPECT_GT(plate[0], 150) << name;             // blue
+        else
+            EXPECT_TRUE(plate[2] > 230 && plate[1] > 170 && plate[0] < 60) << name;  // yellow
+    }
+    // The arrow of "leftHard" ends in a head pointing left at mid height; "rightHard" there is
+    // plate, its head on the right.
+    Image leftHard, rightHard;
+    DrawSignImage(leftHard, "leftHard");
+    DrawSignImage(rightHard, "rightHard");
+    EXPECT_LT(Texel(leftHard, 16, 30)[2], 40);
+    EXPECT_GT(Texel(rightHard, 16, 30)[2], 230);
+    EXPECT_LT(Texel(rightHard, 47, 30)[2], 40);
+    EXPECT_GT(Texel(leftHard, 47, 30)[2], 230);
+    for (const char* side : {"Easy", "Hairpin", "S", "Hard"}) {
+        Image left, right;
+        DrawSignImage(left, (std::string("left") + side).c_str());
+        DrawSignImage(right, (std::string("right") + side).c_str());
+        // The arrow's head reaches further out on the side of the turn than its shaft does on
+        // the other (dark texels inside the rim, columns counted from the middle).
+        int leftMost = 64, rightMost = -1;
+        for (int y = 8; y < 56; ++y) {
+            for (int x = 8; x < 56; ++x) {
+                if (Texel(left, x, y)[2] < 60) {
+                    leftMost = std::min(leftMost, x);
+                    rightMost = std::max(rightMost, x);
+                }
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_NEAR(Texel(right, x, y)[k], Texel(left, 63 - x, y)[k], 1) << side << " at " << x << "," << y;
+            }
+        }
+        ASSERT_GE(rightMost, 0) << side;
+        EXPECT_GT(31.5 - leftMost, rightMost - 31.5 + 3.0) << side << " reaches " << leftMost << " to " << rightMost;
+    }
+    Image none;
+    EXPECT_FALSE(DrawSignImage(none, "none"));
+}
+
 TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
 {
     ASSERT_TRUE(MakeUiTextures("ui_textures/Resource"));
@@ -323,7 +382,10 @@ TEST(UiTexturesTest, EveryFileIsWrittenAsATexture)
                  {"ui_textures/Resource/Interface/cash.tex", 16, 16},
                  {"ui_textures/Resource/Interface/ui_colorpicker.tex", 256, 128},
                  {"ui_textures/Resource/Interface/SliderArrow.tex", 16, 16},
-                 {"ui_textures/Resource/Interface/marker.tex", 32, 32}};
+                 {"ui_textures/Resource/Interface/marker.tex", 32, 32},
+                 {"ui_textures/Resource/Interface/Sign/straight.tex", 64, 64},
+                 {"ui_textures/Resource/Interface/Sign/rightHairpin.tex", 64, 64},
+                 {"ui_textures/Resource/Interface/Sign/rough.tex", 64, 64}};
     for (const auto& file : files) {
         std::FILE* f = std::fopen(file.path, "rb");
         ASSERT_NE(f, nullptr) << file.path;

@@ -512,6 +512,19 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     DataNode action("rewardContinue");
                     race->OnAction(nullptr, &action);
                 }
+                // The first corner sign once it has popped up ("_sign.png"). The demo draws only
+                // its pictures' frames: one draw shows the window opened in this frame.
+                static int signOpenMs = 0;
+                static bool signPictured = false;
+                WindowManager* windows = manager.GetWindowManager();
+                WindowWidget* signWindow = windows ? windows->FindWindow("dirSignWin") : nullptr;
+                if (!signPictured && signWindow && windows->IsPending(signWindow))
+                    manager.Render();
+                signOpenMs = signWindow && windows->IsWindowOpen(signWindow) ? signOpenMs + options.frameMs : 0;
+                if (!signPictured && signOpenMs >= 500) {
+                    signPictured = true;
+                    WritePicture(device, manager, options.pictures + "_sign.png");
+                }
                 // A time attack: 10 s into the second and third laps, with the ghost of the best
                 // lap before (the first lap's ghost started standing, so it drives behind).
                 static int lapTime = 0;

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,6 +288,9 @@ bool Save(const Image& image, const std::string& path, bool asSource)
         return image.info.SaveTex(path.c_str());
     return image.SaveTga((path.substr(0, path.size() - 4) + ".tga").c_str());
 }
+
+// The corner signs under "<interface folder>/Sign/".
+bool MakeSignTextures(const std::string& interfaceFolder, bool asSources);
 
 }  // namespace
 
@@ -641,7 +646,9 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     }
     Image carIcon;
     DrawDefaultCarIconImage(carIcon);
-    return Save(carIcon, icons + "/defaultCarIcon.tex", asSources);
+    if (!Save(carIcon, icons + "/defaultCarIcon.tex", asSources))
+        return false;
+    return MakeSignTextures(folder, asSources);
 }
 
 namespace {
@@ -693,3 +700,218 @@ void DrawSliderArrowImage(Image& image)
 {
     Paint(image, kSliderArrowSize, kSliderArrowSize, &SliderArrowColor);
 }
+
+// ---- Corner signs ----
+
+namespace {
+
+constexpr int kSignSize = 64;
+constexpr float kSignMargin = 2.0f;   // clear texels round the plate
+constexpr float kSignRadius = 10.0f;  // of the plate's corners
+constexpr float kSignRim = 4.0f;      // the dark rim's width
+constexpr float kSignStroke = 4.0f;   // half the width of an arrow's shaft
+constexpr float kHeadLength = 13.0f;  // an arrow head from its base to its tip
+constexpr float kHeadHalfWidth = 10.0f;
+
+// What a plate shows; the right-hand signs are their left ones mirrored.
+enum class SignSymbol { Straight, Easy, Hairpin, S, Hard, Caution, Tunnel, Water, Rough };
+
+struct SignPicture {
+    const char* name;
+    SignSymbol symbol;
+    bool mirrored;  // the left symbol turned to the right
+};
+
+// In sign-code order from 1 ("none" has no picture).
+constexpr SignPicture kSignPictures[] = {
+    {"straight", SignSymbol::Straight, false}, {"leftEasy", SignSymbol::Easy, false},
+    {"rightEasy", SignSymbol::Easy, true},     {"leftHairpin", SignSymbol::Hairpin, false},
+    {"rightHairpin", SignSymbol::Hairpin, true}, {"leftS", SignSymbol::S, false},
+    {"rightS", SignSymbol::S, true},           {"leftHard", SignSymbol::Hard, false},
+    {"rightHard", SignSymbol::Hard, true},     {"caution", SignSymbol::Caution, false},
+    {"tunnel", SignSymbol::Tunnel, false},     {"water", SignSymbol::Water, false},
+    {"rough", SignSymbol::Rough, false},
+};
+
+struct Point {
+    float x, y;
+};
+
+// An arrow: a shaft along a polyline whose last point is the middle of the head's base, and a
+// head pointing from there to the tip.
+struct Arrow {
+    std::vector<Point> shaft;
+    Point tip;
+};
+
+Point Bezier(const Point& a, const Point& b, const Point& c, float t)
+{
+    const float u = 1.0f - t;
+    return {u * u * a.x + 2.0f * u * t * b.x + t * t * c.x, u * u * a.y + 2.0f * u * t * b.y + t * t * c.y};
+}
+
+// The arrow of a left-hand corner symbol (x right, y down, on the 64 x 64 plate); the head lies
+// past the shaft's end in the direction the shaft leaves it.
+Arrow MakeArrow(SignSymbol symbol)
+{
+    constexpr float kPi = 3.14159265f;
+    constexpr int kSteps = 24;
+    Arrow arrow;
+    switch (symbol) {
+    case SignSymbol::Straight:
+        arrow.shaft = {{32, 55}, {32, 24}};
+        break;
+    case SignSymbol::Easy: {
+        // Up from the bottom, bending gently to the left.
+        const Point a{38, 55}, b{38, 27}, c{23, 21};
+        for (int i = 0; i <= kSteps; ++i)
+            arrow.shaft.push_back(Bezier(a, b, c, float(i) / kSteps));
+        break;
+    }
+    case SignSymbol::Hard:
+        // Up, then square to the left.
+        arrow.shaft = {{40, 55}, {40, 30}, {26, 30}};
+        break;
+    case SignSymbol::Hairpin:
+        // Up, round a half circle to the left and back down.
+        arrow.shaft.push_back({44, 55});
+        for (int i = 0; i <= kSteps; ++i) {
+            const float angle = kPi * float(i) / kSteps;
+            arrow.shaft.push_back({32.0f + 12.0f * std::cos(angle), 32.0f - 12.0f * std::sin(angle)});
+        }
+        arrow.shaft.push_back({20, 36});
+        break;
+    case SignSymbol::S:
+        // Up, swinging to the left and straight again.
+        for (int i = 0; i <= kSteps; ++i) {
+            const float t = float(i) / kSteps;
+            arrow.shaft.push_back({40.0f - 16.0f * (1.0f - std::cos(kPi * t)) * 0.5f, 55.0f - 31.0f * t});
+        }
+        break;
+    default:
+        return arrow;
+    }
+    const Point& end = arrow.shaft.back();
+    const Point& before = arrow.shaft[arrow.shaft.size() - 2];
+    const float dx = end.x - before.x, dy = end.y - before.y;
+    const float length = std::hypot(dx, dy);
+    arrow.tip = {end.x + dx / length * kHeadLength, end.y + dy / length * kHeadLength};
+    return arrow;
+}
+
+bool InArrow(const Arrow& arrow, float x, float y)
+{
+    for (std::size_t i = 1; i < arrow.shaft.size(); ++i) {
+        const Point& a = arrow.shaft[i - 1];
+        const Point& b = arrow.shaft[i];
+        if (SegmentDistance(x, y, a.x, a.y, b.x, b.y) <= kSignStroke)
+            return true;
+    }
+    // The head: a triangle from its base (the shaft's end) to the tip.
+    const Point& base = arrow.shaft.back();
+    const float ux = (arrow.tip.x - base.x) / kHeadLength, uy = (arrow.tip.y - base.y) / kHeadLength;
+    const float along = (x - base.x) * ux + (y - base.y) * uy;
+    const float across = std::fabs((x - base.x) * uy - (y - base.y) * ux);
+    return along >= 0.0f && along <= kHeadLength && across <= kHeadHalfWidth * (1.0f - along / kHeadLength);
+}
+
+// The symbols without an arrow.
+bool InSymbol(SignSymbol symbol, float x, float y)
+{
+    constexpr float kPi = 3.14159265f;
+    switch (symbol) {
+    case SignSymbol::Caution:
+        // An exclamation mark.
+        return SegmentDistance(x, y, 32, 13, 32, 37) <= 5.0f || std::hypot(x - 32.0f, y - 48.0f) <= 5.0f;
+    case SignSymbol::Tunnel: {
+        // A portal: an arch round a dark opening's frame, standing on the ground.
+        if (y >= 49.0f && y <= 54.0f && x >= 9.0f && x <= 55.0f)
+            return true;
+        const float r = y < 32.0f ? std::hypot(x - 32.0f, y - 32.0f) : std::fabs(x - 32.0f);
+        return y <= 49.0f && r <= 21.0f && r >= 13.0f;
+    }
+    case SignSymbol::Water:
+        // Three waves.
+        if (x < 13.0f || x > 51.0f)
+            return false;
+        for (float row : {22.0f, 33.0f, 44.0f}) {
+            if (std::fabs(y - (row + 3.0f * std::sin((x - 13.0f) * 2.0f * kPi / 19.0f))) <= 2.5f)
+                return true;
+        }
+        return false;
+    case SignSymbol::Rough: {
+        // Two bumps on the road.
+        if (x < 10.0f || x > 54.0f || y > 50.0f)
+            return false;
+        const float top = 46.0f - 16.0f * std::fabs(std::sin((x - 10.0f) * kPi / 22.0f));
+        return y >= top;
+    }
+    default:
+        return false;
+    }
+}
+
+// A plate with rounded corners and a dark rim: yellow with a black symbol for a warning, blue
+// with a white arrow for the straight road.
+Rgba SignColor(const SignPicture& picture, const Arrow& arrow, float x, float y)
+{
+    const float half = kSignSize * 0.5f;
+    const float inner = half - kSignMargin - kSignRadius;
+    const float qx = std::fabs(x - half) - inner;
+    const float qy = std::fabs(y - half) - inner;
+    const float outside = qx > 0.0f && qy > 0.0f ? std::hypot(qx, qy) : std::max(qx, qy);
+    const float depth = kSignRadius - outside;
+    if (depth < 0.0f)
+        return {0, 0, 0, 0};
+    if (depth < kSignRim)
+        return {0.08f, 0.08f, 0.08f, 1};
+    const bool blue = picture.symbol == SignSymbol::Straight;
+    const float sx = picture.mirrored ? kSignSize - x : x;
+    const bool mark = arrow.shaft.empty() ? InSymbol(picture.symbol, sx, y) : InArrow(arrow, sx, y);
+    if (blue)
+        return mark ? Rgba{1, 1, 1, 1} : Rgba{0.1f, 0.32f, 0.78f, 1};
+    return mark ? Rgba{0.08f, 0.08f, 0.08f, 1} : Rgba{1.0f, 0.78f, 0.1f, 1};
+}
+
+}  // namespace
+
+std::vector<std::string> GetSignPictureNames()
+{
+    std::vector<std::string> names;
+    for (const SignPicture& picture : kSignPictures)
+        names.push_back(picture.name);
+    return names;
+}
+
+bool DrawSignImage(Image& image, const char* name)
+{
+    for (const SignPicture& picture : kSignPictures) {
+        if (name && std::strcmp(name, picture.name) == 0) {
+            const Arrow arrow = MakeArrow(picture.symbol);
+            Paint(image, kSignSize, kSignSize, [&](float x, float y) { return SignColor(picture, arrow, x, y); });
+            return true;
+        }
+    }
+    LogError("make_ui_textures: no such sign; name=%s", name ? name : "");
+    return false;
+}
+
+namespace {
+
+bool MakeSignTextures(const std::string& interfaceFolder, bool asSources)
+{
+    const std::string folder = interfaceFolder + "/Sign";
+    if (!MakeFolders(folder)) {
+        LogError("make_ui_textures: cannot make the folder; path=%s", folder.c_str());
+        return false;
+    }
+    for (const SignPicture& picture : kSignPictures) {
+        Image sign;
+        DrawSignImage(sign, picture.name);
+        if (!Save(sign, folder + "/" + picture.name + ".tex", asSources))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace

@@ -33,6 +33,15 @@
 //   both ends), white along the bottom, each pure hue halfway up, black along the top.
 // - "Interface/SliderArrow.tex" (16 x 16): the number slider's marker, a white triangle with a dark
 //   rim pointing up from the bottom edge, its tip over the middle.
+// - "Interface/Sign/straight.tex", "leftEasy.tex", "rightEasy.tex", "leftHairpin.tex",
+//   "rightHairpin.tex", "leftS.tex", "rightS.tex", "leftHard.tex", "rightHard.tex", "caution.tex",
+//   "tunnel.tex", "water.tex", "rough.tex" (64 x 64): the race's corner signs, a road sign with
+//   rounded corners and a dark rim 4 texels wide, 2 texels in from a clear ground. The straight
+//   road is a blue plate with a white arrow pointing up; the rest are yellow plates with a black
+//   symbol: an arrow from the bottom that bends gently ("Easy"), turns square ("Hard"), swings
+//   aside and straight again ("S") or turns back down ("Hairpin") to its side, each right sign
+//   the mirror of its left one; an exclamation mark ("caution"), a tunnel portal, three waves
+//   ("water") and two bumps ("rough").
 //
 //     MakeUiTextures("build/run/Resource");     // writes them all under "Interface/"
 //     MakeUiTextures("build/Asset", true);      // TGA sources for the resource build instead
@@ -40,6 +49,9 @@
 // Pixels are stored as the engine uploads them: B, G, R, A, the picture's bottom row first.
 
 #include "render/Image.h"
+
+#include <string>
+#include <vector>
 
 // The pictures as RGBA images (one level, linear, clamped to the edge).
 void DrawFrameImage(Image& image);
@@ -59,6 +71,10 @@ void DrawCheckImage(Image& image);
 void DrawCurrencyImage(Image& image, bool cash);
 void DrawColorPickerImage(Image& image);
 void DrawSliderArrowImage(Image& image);
+// The corner signs' names in sign-code order from 1, and one of them drawn (false after a log
+// line for a name outside the list).
+std::vector<std::string> GetSignPictureNames();
+bool DrawSignImage(Image& image, const char* name);
 // Writes every picture above under a resource directory (the folders are made when missing);
 // false after a log line.
 bool MakeUiTextures(const char* resourceDirectory, bool asSources = false);
