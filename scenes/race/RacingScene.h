@@ -9,8 +9,9 @@
 // "timeToStartLabel", "startSignWin" with "startSignLabel", "bestRecordsWin", "lapWin" with
 // "lapLabel" and "lapCountLabel", "finalLapWin", "gapWin" with "leaderGapLabel", "foreGapLabel"
 // and "backGapLabel", "bestLapWin" with "bestLap1Label".."bestLap3Label", "reverseWarnWin",
-// "dirSignWin" (the corner signs, with the option "directionSign"), "teamPointWin", "endingCountWin" and "resultsWin" with "resultsText" (order, times
-// and points until the results window has its own content: "resultsRow1".."resultsRow12").
+// "dirSignWin" (the corner signs, with the option "directionSign"), "teamPointWin",
+// "endingCountWin" and "resultsWin" with "resultsText" (order, times and points until the results
+// window has its own content: "resultsRow1".."resultsRow12").
 //
 // The head-up display (scenes/race/RaceHud.h: clock, gauges, dashboard, mini-map, standings,
 // drift score, results) and the player's commands in the race (the race menu, chat macros,
