@@ -25,6 +25,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "world/SceneEnv.h"
 #include "world/ScenePhysics.h"
@@ -54,53 +55,16 @@ const DataNode* FindBelow(const DataNode* node, const char* name)
     return nullptr;
 }
 
-class RewardPodiumGlTest : public render_test::GlTest {
+class RewardPodiumGlTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
-    }
-    static inline bool ownAnimations = false;
-
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
         ASSERT_TRUE(ui.LoadFile(GAME_SOURCE_DIR "/Asset/Data/ui.g"));
         const DataNode* window = FindBelow(&ui, "rewardWindow");
         ASSERT_NE(window, nullptr);
         stage = window->FindChild("stage");
         ASSERT_NE(stage, nullptr);
-    }
-    void TearDown() override
-    {
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
     }
 
     // The podium of the game's stage with its motions played by animations.

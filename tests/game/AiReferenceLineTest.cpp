@@ -27,6 +27,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "tools/airecord/ReferenceRecording.h"
 #include "world/Entity.h"
@@ -61,43 +62,15 @@ float Flat(const Vector3& a, const Vector3& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-class AiReferenceLineTest : public render_test::GlTest {
+class AiReferenceLineTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
     }
     void TearDown() override
     {
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
+        GameDataGlTest::TearDown();
     }
 
     // A race world of count AI cars of the sample car on the course's grid, without a main line,

@@ -19,6 +19,7 @@
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "world/ScenePhysics.h"
 
@@ -32,46 +33,22 @@ namespace {
 
 constexpr std::uint32_t kSampleCar = 101;
 
-class CarIconTest : public render_test::GlTest {
+class CarIconTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
-    }
     static void TearDownTestSuite()
     {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
+        GameDataGlTest::TearDownTestSuite();
         // The suites after this one build no cars unless they open the device themselves.
         gRenderDevice = nullptr;
     }
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
     }
     void TearDown() override
     {
         RenderTarget::SetUseFramebufferObjects(true);
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
+        GameDataGlTest::TearDown();
     }
 
     // The icon's RGBA bytes, row 0 at the bottom.

@@ -20,6 +20,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "world/ScenePhysics.h"
 
@@ -32,46 +33,18 @@ namespace {
 
 constexpr int kSampleCar = 101;
 
-class JumpCourseTest : public render_test::GlTest {
+class JumpCourseTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
         course.reset(CreateCourse("course.jumpField"));
         ASSERT_NE(course, nullptr);
     }
     void TearDown() override
     {
         course.reset();
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
+        GameDataGlTest::TearDown();
     }
 
     // Racers in slots 0, 3 and 7, the first the local one; autopilot: the computer drives it.

@@ -26,6 +26,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
@@ -54,36 +55,11 @@ struct CountdownLog : LicenseRunEvents {
     int ends = 0;
 };
 
-class LicenseRunTest : public render_test::GlTest {
+class LicenseRunTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
-    }
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
         course.reset(CreateCourse("course.harbourLoop"));
         ASSERT_NE(course, nullptr);
         ASSERT_TRUE(LoadClientConditions());
@@ -93,10 +69,7 @@ protected:
         SetDriverInput(nullptr);
         ClearClientConditions();
         course.reset();
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
+        GameDataGlTest::TearDown();
     }
 
     bool ReadMission(const char* name, LicenseMission& mission)

@@ -25,6 +25,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "world/Entity.h"
 #include "world/SceneEnv.h"
 
@@ -37,37 +38,16 @@ namespace {
 
 constexpr int kSampleCar = 101;
 
-class RaceLooksGlTest : public render_test::GlTest {
+class RaceLooksGlTest : public GameDataGlTest {
 protected:
     static void SetUpTestSuite()
     {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
+        GameDataGlTest::SetUpTestSuite();
         LoadParticleSettings();
-    }
-    static void TearDownTestSuite()
-    {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
     }
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
         course.reset(CreateCourse("course.harbourLoop"));
         ASSERT_NE(course, nullptr);
         env = SceneEnv::Create(0.0f);
@@ -85,10 +65,7 @@ protected:
         race.reset();
         course.reset();
         SceneEnv::Destroy(env);
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
+        GameDataGlTest::TearDown();
     }
 
     AnimationManager animations;

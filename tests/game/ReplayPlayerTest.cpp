@@ -18,6 +18,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "world/ScenePhysics.h"
 
@@ -107,47 +108,23 @@ const CarStateRecord& Live(const ReplayPlayer& player, int user)
     return *static_cast<const CarStateRecord*>(player.GetLiveRecord(user));
 }
 
-class ReplayPlayerTest : public render_test::GlTest {
+class ReplayPlayerTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-        if (!GetPhysicsSdk()) {
-            ASSERT_TRUE(CreatePhysicsSdk());
-        }
-    }
     static void TearDownTestSuite()
     {
-        ReleasePhysicsSdk();
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
+        GameDataGlTest::TearDownTestSuite();
         // The suites after this one build no cars unless they open the device themselves.
         gRenderDevice = nullptr;
     }
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
+        GameDataGlTest::SetUp();
         MakeDirectory("replayplayer");
     }
     void TearDown() override
     {
         player.reset();
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
+        GameDataGlTest::TearDown();
     }
     // Writes the fixture and loads it (paused at its start).
     void Load(const Fixture& f, const char* name)

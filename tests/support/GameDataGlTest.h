@@ -1,0 +1,70 @@
+#pragma once
+// The GL fixture of the tests that load the game's built data from the run directory's
+// "Resource/": for the suite, the standard material class, an animation registry (the program's
+// own when it already has one), the resource manager, the id catalogue, the data root and the
+// physics SDK; for each test, the shader programs and the built-in textures on the shared device.
+// A test adds what it needs after these and takes it down before them:
+//
+//     class RaceSimTest : public GameDataGlTest {
+//         void SetUp() override { GameDataGlTest::SetUp(); course.reset(CreateCourse(...)); }
+//         void TearDown() override { course.reset(); GameDataGlTest::TearDown(); }
+//     };
+
+#include "core/DataRoot.h"
+#include "core/IdCatalog.h"
+#include "core/ResourceManager.h"
+#include "render/AnimationRegistry.h"
+#include "render/MaterialCache.h"
+#include "render/RenderDevice.h"
+#include "render/TextureCache.h"
+#include "tests/render/RenderTestSupport.h"
+#include "platform/Physics.h"
+#include "world/ScenePhysics.h"
+
+#include <gtest/gtest.h>
+
+class GameDataGlTest : public render_test::GlTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GlTest::SetUpTestSuite();
+        RegisterStandardMaterialClass();
+        ownAnimations = GetAnimationRegistry() == nullptr;
+        if (ownAnimations)
+            CreateAnimationRegistry();
+        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        IdCatalog::Clear();
+        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
+        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
+        if (!GetPhysicsSdk()) {
+            ASSERT_TRUE(CreatePhysicsSdk());
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        ReleasePhysicsSdk();
+        DestroyDataRoot();
+        IdCatalog::Clear();
+        DestroyResourceManager();
+        if (ownAnimations)
+            DestroyAnimationRegistry();
+        ClearMaterialClasses();
+        GlTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        device->CreateProgramCache();
+        CreateBuiltInTextures(*device);
+    }
+    void TearDown() override
+    {
+        ReleaseBuiltInTextures(*device);
+        device->ClearCaches();
+        device->DestroyProgramCache();
+        GlTest::TearDown();
+    }
+
+private:
+    static inline bool ownAnimations = false;   // the suite made the animation registry
+};
