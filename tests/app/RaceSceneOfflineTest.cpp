@@ -37,6 +37,7 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/race/RaceHud.h"
 #include "scenes/race/RacingScene.h"
+#include "tests/app/RaceSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -61,7 +62,7 @@ using namespace scene_test;
 
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = RaceSceneFixture::kAudioRate;
 constexpr int kFrameMs = 20;
 constexpr int kFrameSamples = kRate * kFrameMs / 1000;   // 441
 constexpr int kPaintPartType = 21;
@@ -81,75 +82,8 @@ double TonePower(const float* samples, int count, double hertz)
     return (s1 * s1 + s2 * s2 - k * s1 * s2) / double(count) / double(count);
 }
 
-class RaceSceneOfflineTest : public render_test::GlTest {
+class RaceSceneOfflineTest : public RaceSceneFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
-        GlTest::TearDownTestSuite();
-    }
-    static inline bool ownAnimations = false;
-
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        device->LoadEnginePrograms();
-        CreateBuiltInTextures(*device);
-        CreatePhysicsSdk();
-        SetCarStatCachePath("carStatCache.g");
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        EXPECT_TRUE(LoadClientConditions());
-        ASSERT_TRUE(StartAudio(AudioDevice::OpenLoopback(kRate)));
-        SetGarageRules(GetGameGarageRules());
-        StartNetwork();
-        RegisterWidgetsAndScenes();
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        SetNetEvents(session);
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
-    }
-    void TearDown() override
-    {
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        ClearClientConditions();
-        ClearStringTable();
-        IdCatalog::Clear();
-        ClearConfigValues();
-        DestroyDataRoot();
-        ReleasePhysicsSdk();
-        SetCarStatCachePath(nullptr);
-        ClearCarStats();
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->ReleaseEnginePrograms();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
-    }
-
     // The quick race's seats; prepare changes them before the scene loads.
     RacingScene* EnterRace(const std::function<void()>& prepare = {})
     {
@@ -189,11 +123,6 @@ protected:
     // Drives the player's car (the computer at the wheel) past gates with signs; see below.
     void DriveThroughSigns(bool option, const char* folder);
 
-    LogCapture log;
-    FactoryMapScope factories;
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
     std::uint32_t now = 1000;
 };
 

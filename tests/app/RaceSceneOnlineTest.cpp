@@ -37,6 +37,7 @@
 #include "scenes/race/RewardPodium.h"
 #include "scenes/race/RewardWindow.h"
 #include "tests/app/OnlineGarageFixture.h"
+#include "tests/app/RaceSceneFixture.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -67,74 +68,12 @@ bool SetRaceCarFuel(RaceSim& race, int slot, float fuel);
 
 namespace {
 
-class RaceSceneOnlineTest : public render_test::GlTest {
+class RaceSceneOnlineTest : public RaceSceneFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
-        GlTest::TearDownTestSuite();
-    }
-    static inline bool ownAnimations = false;
-
     void SetUp() override
     {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        device->LoadEnginePrograms();
-        CreateBuiltInTextures(*device);
-        CreatePhysicsSdk();
-        SetCarStatCachePath("carStatCache.g");
-        RegisterWidgetClasses(factories.map);
-        SetSceneManager(manager.get());
-        CreateDataRoot(GAME_SOURCE_DIR "/Asset/Data");
-        EXPECT_TRUE(IdCatalog::Load("Data/id.g"));
-        EXPECT_TRUE(LoadStringTable("Data/string/english.g"));
-        EXPECT_TRUE(LoadClientConditions());
-        StartAudio(AudioDevice::OpenLoopback(22050));
-        SetGarageRules(GetGameGarageRules());
-        StartNetwork();
-        RegisterWidgetsAndScenes();
-        CreateGameSession(nullptr, 0);
-        session = GetGameSession();
-        SetNetEvents(session);
-        nullScene = new NullScene();
-        session->SetNullScene(nullScene);
+        RaceSceneFixture::SetUp();
         ASSERT_TRUE(server.IsRunning());
-    }
-    void TearDown() override
-    {
-        SetSceneManager(nullptr);
-        manager.reset();
-        DestroyNetwork();
-        SetNetEvents(nullptr);
-        DestroyGameSession();
-        SetGarageRules(nullptr);
-        nullScene->Release();
-        StopAudio();
-        ClearClientConditions();
-        ClearStringTable();
-        IdCatalog::Clear();
-        ClearConfigValues();
-        DestroyDataRoot();
-        ReleasePhysicsSdk();
-        SetCarStatCachePath(nullptr);
-        ClearCarStats();
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->ReleaseEnginePrograms();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
     }
 
     // The network alone: the session's events reach the scene without drawing a frame.
@@ -217,12 +156,7 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return session->GetMoney() == money; })) << server.All();
     }
 
-    LogCapture log;
-    FactoryMapScope factories;
     TestServer server{{"--accounts", TESTSERVER_ACCOUNTS}};
-    std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
-    GameSession* session = nullptr;
-    NullScene* nullScene = nullptr;
     int mySlot = -1;
 };
 
