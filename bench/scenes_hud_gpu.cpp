@@ -55,6 +55,58 @@ constexpr int kRacers = 12;
 constexpr unsigned kTimeElapsed = 0x88BF;   // GL_TIME_ELAPSED
 constexpr unsigned kQueryResult = 0x8866;   // GL_QUERY_RESULT
 
+// Times one draw a frame: the CPU time from the call to the end of glFinish, always, and the
+// GPU time of a GL_TIME_ELAPSED query around it where the driver has the timer query.
+class DrawTimer {
+public:
+    explicit DrawTimer(bool timerQuery)
+    {
+        if (timerQuery)
+            gl.GenQueriesARB(1, &query);
+    }
+    ~DrawTimer()
+    {
+        if (query)
+            gl.DeleteQueriesARB(1, &query);
+    }
+    DrawTimer(const DrawTimer&) = delete;
+    DrawTimer& operator=(const DrawTimer&) = delete;
+
+    template <class Draw>
+    void Time(Draw&& draw)
+    {
+        gl.Finish();
+        const auto start = std::chrono::steady_clock::now();
+        if (query)
+            gl.BeginQueryARB(kTimeElapsed, query);
+        draw();
+        if (query)
+            gl.EndQueryARB(kTimeElapsed);
+        gl.Finish();
+        finishNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                               .count());
+        if (query) {
+            GLuint elapsed = 0;
+            gl.GetQueryObjectuivARB(query, kQueryResult, &elapsed);
+            gpuNs += double(elapsed);
+        }
+        ++frames;
+    }
+    // The counters timer_query, gpu_us and finish_us (per draw).
+    void Report(benchmark::State& state) const
+    {
+        state.counters["timer_query"] = query ? 1.0 : 0.0;
+        state.counters["gpu_us"] = frames && query ? gpuNs / double(frames) / 1000.0 : 0.0;
+        state.counters["finish_us"] = frames ? finishNs / double(frames) / 1000.0 : 0.0;
+    }
+
+private:
+    unsigned query = 0;
+    double gpuNs = 0.0;
+    double finishNs = 0.0;
+    std::uint64_t frames = 0;
+};
+
 struct Shared {
     RenderDevice* device = nullptr;
     std::unique_ptr<Course> course;
@@ -130,40 +182,16 @@ void BM_MiniMapGpu(benchmark::State& state)
             map->SetMarker(slot, slot);
         map->SetSelectedSlot(0);
         windows.Draw();
-        unsigned query = 0;
-        if (shared->timerQuery)
-            gl.GenQueriesARB(1, &query);
-        double gpuNs = 0.0;
-        double finishNs = 0.0;
-        std::uint64_t frames = 0;
+        DrawTimer timer(shared->timerQuery);
         int frame = 0;
         for (auto _ : state) {
             ++frame;
             for (int slot = 0; slot < kRacers; ++slot)
                 map->SetMarkerPose(slot, Vector3(float(slot * 5 + frame % 10), float(slot * 3), 0.0f),
                                    Vector3(0.0f, 1.0f, 0.0f));
-            gl.Finish();
-            const auto start = std::chrono::steady_clock::now();
-            if (query)
-                gl.BeginQueryARB(kTimeElapsed, query);
-            map->DrawContent();
-            if (query)
-                gl.EndQueryARB(kTimeElapsed);
-            gl.Finish();
-            finishNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                                   .count());
-            if (query) {
-                GLuint elapsed = 0;
-                gl.GetQueryObjectuivARB(query, kQueryResult, &elapsed);
-                gpuNs += double(elapsed);
-            }
-            ++frames;
+            timer.Time([&] { map->DrawContent(); });
         }
-        if (query)
-            gl.DeleteQueriesARB(1, &query);
-        state.counters["timer_query"] = query ? 1.0 : 0.0;
-        state.counters["gpu_us"] = frames && query ? gpuNs / double(frames) / 1000.0 : 0.0;
-        state.counters["finish_us"] = frames ? finishNs / double(frames) / 1000.0 : 0.0;
+        timer.Report(state);
         windows.Clear();
         DestroyGameSession();
     }
@@ -211,36 +239,11 @@ void BM_RoomMirrorGpu(benchmark::State& state)
         mirror.SetOwnSlot(0);
         if (!mirror.IsEnabled())
             state.SkipWithError("the mirror has no glass");
-        unsigned query = 0;
-        if (shared->timerQuery)
-            gl.GenQueriesARB(1, &query);
-        double gpuNs = 0.0;
-        double finishNs = 0.0;
-        std::uint64_t frames = 0;
-        for (auto _ : state) {
-            gl.Finish();
-            const auto start = std::chrono::steady_clock::now();
-            if (query)
-                gl.BeginQueryARB(kTimeElapsed, query);
-            mirror.Draw();
-            if (query)
-                gl.EndQueryARB(kTimeElapsed);
-            gl.Finish();
-            finishNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                                   .count());
-            if (query) {
-                GLuint elapsed = 0;
-                gl.GetQueryObjectuivARB(query, kQueryResult, &elapsed);
-                gpuNs += double(elapsed);
-            }
-            ++frames;
-        }
-        if (query)
-            gl.DeleteQueriesARB(1, &query);
-        state.counters["timer_query"] = query ? 1.0 : 0.0;
+        DrawTimer timer(shared->timerQuery);
+        for (auto _ : state)
+            timer.Time([&] { mirror.Draw(); });
+        timer.Report(state);
         state.counters["cars"] = double(kRacers - 1);
-        state.counters["gpu_us"] = frames && query ? gpuNs / double(frames) / 1000.0 : 0.0;
-        state.counters["finish_us"] = frames ? finishNs / double(frames) / 1000.0 : 0.0;
     }
     camera->Release();
     core->Release();
