@@ -15,6 +15,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/GameDataGlTest.h"
 #include "world/Entity.h"
 #include "render/BoneAnimation.h"
 #include "tests/support/LogCapture.h"
@@ -160,40 +161,12 @@ TEST(StaffTest, ADetachedFigurePicksNothingAndLeavesNothingRunning)
 // The game's own figure from the run directory's resources on the shared GL test device: the
 // driver stands up with his motions, holds the trophy in his hand, goes on from idling to waving
 // when the idle motion ends, and leaves nothing running once taken off the stage.
-class StaffFigureTest : public render_test::GlTest {
+class StaffFigureTest : public GameDataGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-        IdCatalog::Clear();
-        ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
-        CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
-    }
     static void TearDownTestSuite()
     {
-        DestroyDataRoot();
-        IdCatalog::Clear();
-        DestroyResourceManager();
-        DestroyAnimationRegistry();
-        ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
+        GameDataGlTest::TearDownTestSuite();
         gRenderDevice = nullptr;
-    }
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        device->CreateProgramCache();
-        CreateBuiltInTextures(*device);
-    }
-    void TearDown() override
-    {
-        ReleaseBuiltInTextures(*device);
-        device->ClearCaches();
-        device->DestroyProgramCache();
-        GlTest::TearDown();
     }
 };
 
