@@ -146,6 +146,43 @@ void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float 
     }
 }
 
+std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
+                               int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth)
+{
+    const int lapEndGate = int(mainGates.size());
+    const int firstPitGate = lapEndGate + 1;
+    std::vector<Gate> gates;
+    for (int i = 0; i < lapEndGate; ++i) {
+        Gate gate;
+        centreAt(mainGates[std::size_t(i)].s, &gate.position, &gate.direction);
+        gate.position.z = kLocatorHeight;
+        gate.halfWidth = halfWidth;
+        gate.checkpoint = mainGates[std::size_t(i)].checkpoint;
+        gate.pit = false;
+        gate.sign = mainGates[std::size_t(i)].sign;
+        const int number = i + 1;
+        if (number == lapEndGate)
+            gate.nexts = {1};
+        else if (number == splitGate)
+            gate.nexts = {number + 1, firstPitGate};
+        else
+            gate.nexts = {number + 1};
+        gates.push_back(gate);
+    }
+    for (std::size_t i = 0; i < pitXs.size(); ++i) {
+        Gate gate;
+        gate.position = Vector3(pitXs[i], pitY, kLocatorHeight);
+        gate.direction = Vector3(1, 0, 0);
+        gate.halfWidth = pitHalfWidth;
+        gate.checkpoint = 0;
+        gate.pit = true;
+        gate.sign = 0;
+        gate.nexts = {i + 1 < pitXs.size() ? firstPitGate + int(i) + 1 : lapEndGate};
+        gates.push_back(gate);
+    }
+    return gates;
+}
+
 std::vector<std::string> GateAttributes(float halfWidth, int checkpoint, bool pit, int sign,
                                         const std::vector<int>& nexts)
 {
@@ -180,6 +217,27 @@ void AddSunLocator(VrtWriter& out, const Vector3& sunDirection)
     out.AddLocator("SunPosition", At(-sunDirection.x * 300.0f, -sunDirection.y * 300.0f, -sunDirection.z * 300.0f));
 }
 
+void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength)
+{
+    const int stand = out.Material(kGrandstand);
+    for (int tier = 0; tier < tiers; ++tier) {
+        const float height = 1.0f + float(tier);
+        out.AddBox(stand, At(x, frontY - 4.0f * float(tier), height), Vector3(halfLength, 2.0f, height));
+    }
+}
+
+void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY)
+{
+    for (int tier = 0; tier < tiers; ++tier) {
+        const float top = 2.0f + 2.0f * float(tier);
+        for (int block = 0; block < blocks; ++block) {
+            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
+            const Matrix4 place = At(firstX + 10.0f * float(block), frontY - 4.0f * float(tier), top + 0.5f);
+            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
+        }
+    }
+}
+
 VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& centre, const Vector3& step,
                      const Vector3& halfSize)
 {
@@ -203,15 +261,25 @@ VrtWriter PitCrewFrame()
     return out;
 }
 
-bool SaveCourseFiles(const std::string& folder, std::initializer_list<CourseFile> files,
-                     VrtWriter (*signal)(const std::string& lamp))
+bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
 {
+    const struct {
+        const char* file;
+        VrtWriter (*make)();
+    } files[] = {
+        {"MergeCore.vrt", exports.mergeCore},      {"MergeFrillLow.vrt", exports.frillLow},
+        {"MergeFrillHigh.vrt", exports.frillHigh}, {"NoMergeNear.vrt", exports.noMergeNear},
+        {"NoMergeFar.vrt", exports.noMergeFar},    {"NoMergeCrowds.vrt", exports.noMergeCrowds},
+        {"Merge_less.vrt", exports.mergeLess},     {"miniMap.vrt", exports.miniMap},
+        {"PitStop.vrt", exports.pitStop},
+    };
     bool written = true;
-    for (const CourseFile& entry : files)
-        written = entry.make().Save(folder + "/" + entry.file) && written;
-    written = signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
-    written = signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
-    written = signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
+    for (const auto& entry : files)
+        if (entry.make)
+            written = entry.make().Save(folder + "/" + entry.file) && written;
+    written = exports.signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
+    written = exports.signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
+    written = exports.signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
     return written;
 }
 

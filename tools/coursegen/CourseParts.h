@@ -8,7 +8,7 @@
 //     const std::vector<CentreSample> samples = SampleCentreline(kSections, &CentreAt, 20.0, 4.0);
 //     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
 //     AddGateLocators(out, MakeGates());
-//     return SaveCourseFiles(folder, {{"MergeCore.vrt", &MergeCore}, ...}, &Signal);
+//     return SaveCourseFiles(folder, {.mergeCore = &MergeCore, ..., .signal = &Signal});
 //
 // Every part is computed from its arguments alone, so the exports stay the same on every run.
 
@@ -17,7 +17,6 @@
 #include "tools/coursegen/VrtWriter.h"
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,6 +105,19 @@ struct Gate {
     std::vector<int> nexts;  // gate numbers
 };
 
+// A gate on a circuit's main path: where it stands along the centreline and what it marks.
+struct MainGate {
+    float s;         // m along the centreline
+    int checkpoint;  // 1..4, 0 for none
+    int sign;        // the corner sign the driver meets next, 0 for none
+};
+
+// A circuit's gates: first the main path's along centreAt, halfWidth either side, numbered from 1
+// (the last, the lap's end, leads back to the start line; splitGate leads on along the road or
+// into the pit lane); then the pit lane's, pitHalfWidth either side, at pitXs along y = pitY
+// heading east (+x), the last rejoining the main path at the lap's end.
+std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
+                               int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth);
 // A gate locator's attributes: half widths, checkpoint, pit, sign and the gates that follow.
 std::vector<std::string> GateAttributes(float halfWidth, int checkpoint, bool pit, int sign,
                                         const std::vector<int>& nexts);
@@ -116,6 +128,13 @@ void AddNumberedLocators(VrtWriter& out, const char* prefix, int count, const st
 // "SunPosition", 300 m up the sun's light from the course's middle.
 void AddSunLocator(VrtWriter& out, const Vector3& sunDirection);
 
+// A grandstand of tiers 4 m deep facing north (+y), halfLength either side of x along the
+// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front.
+void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength);
+// Spectators on such a grandstand: blocks of 10 m along each tier from firstX, the front row's
+// middle at frontY.
+void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY);
+
 // One start light: 2 * lampsEachSide + 1 lamp boxes of halfSize, the middle one at centre, the
 // others step apart from it.
 VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& centre, const Vector3& step,
@@ -123,14 +142,21 @@ VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& 
 // The pit crew's frame on the ground, modelled about the origin for a car facing +y.
 VrtWriter PitCrewFrame();
 
-// One export file of a course and what makes it.
-struct CourseFile {
-    const char* file;
-    VrtWriter (*make)();
+// What makes each export file of a course.
+struct CourseExports {
+    VrtWriter (*mergeCore)();                     // "MergeCore.vrt": the road and the locators
+    VrtWriter (*frillLow)();                      // "MergeFrillLow.vrt"
+    VrtWriter (*frillHigh)();                     // "MergeFrillHigh.vrt"
+    VrtWriter (*noMergeNear)();                   // "NoMergeNear.vrt"
+    VrtWriter (*noMergeFar)();                    // "NoMergeFar.vrt"
+    VrtWriter (*noMergeCrowds)();                 // "NoMergeCrowds.vrt"
+    VrtWriter (*mergeLess)();                     // "Merge_less.vrt": the low-detail course
+    VrtWriter (*miniMap)();                       // "miniMap.vrt"
+    VrtWriter (*signal)(const std::string& lamp); // "Signal_R.vrt", "Signal_Y.vrt", "Signal_G.vrt"
+    VrtWriter (*pitStop)() = nullptr;             // "PitStop.vrt", on a course with a pit lane
 };
-// Writes the files and the start light in its three colours ("Signal_R.vrt", "Signal_Y.vrt",
-// "Signal_G.vrt", made by signal) into folder; false (logged) when a file cannot be written.
-bool SaveCourseFiles(const std::string& folder, std::initializer_list<CourseFile> files,
-                     VrtWriter (*signal)(const std::string& lamp));
+// Writes every export file of the course into folder; false (logged) when a file cannot be
+// written.
+bool SaveCourseFiles(const std::string& folder, const CourseExports& exports);
 
 }  // namespace course_parts

@@ -49,44 +49,21 @@ constexpr float kPitGateHalfWidth = 5.0f;
 constexpr float kPitLaneY = -78.0f;
 // Where the main path's gates stand, along the centreline from the main straight's start.
 constexpr float kMainGates[16] = {250, 320, 390, 460, 530, 600, 680, 760, 840, 910, 980, 1050, 1120, 1203, 80, 210};
-constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane
-constexpr int kLapEndGate = 16; // where the pit lane rejoins; its next is the start line
-constexpr float kPitGatesX[3] = {-100.0f, -35.0f, 25.0f};
+constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane; the 16th is the lap's last
+const std::vector<float> kPitGatesX = {-100.0f, -35.0f, 25.0f};
 
 std::vector<Gate> MakeGates()
 {
-    std::vector<Gate> gates;
+    std::vector<MainGate> mainGates;
     for (int i = 0; i < 16; ++i) {
-        Gate gate;
-        CentreAt(kMainGates[i], &gate.position, &gate.direction);
-        gate.position.z = kLocatorHeight;
-        gate.halfWidth = kMainGateHalfWidth;
         const int number = i + 1;
-        gate.checkpoint = number == 1 ? 1 : number == 5 ? 2 : number == 9 ? 3 : number == 12 ? 4 : 0;
-        gate.pit = false;
+        const int checkpoint = number == 1 ? 1 : number == 5 ? 2 : number == 9 ? 3 : number == 12 ? 4 : 0;
         const bool bend = (kMainGates[i] > kStraight && kMainGates[i] < kStraight + kBend) ||
                           kMainGates[i] > 2 * kStraight + kBend;
-        gate.sign = number == 1 ? 0 : bend ? 2 : 1;  // straight, or "leftEasy"
-        if (number == kLapEndGate)
-            gate.nexts = {1};
-        else if (number == kSplitGate)
-            gate.nexts = {15, 17};
-        else
-            gate.nexts = {number + 1};
-        gates.push_back(gate);
+        mainGates.push_back({kMainGates[i], checkpoint, number == 1 ? 0 : bend ? 2 : 1});  // straight, or "leftEasy"
     }
-    for (int i = 0; i < 3; ++i) {
-        Gate gate;
-        gate.position = Vector3(kPitGatesX[i], kPitLaneY, kLocatorHeight);
-        gate.direction = Vector3(1, 0, 0);
-        gate.halfWidth = kPitGateHalfWidth;
-        gate.checkpoint = 0;
-        gate.pit = true;
-        gate.sign = 0;
-        gate.nexts = {i < 2 ? 18 + i : kLapEndGate};
-        gates.push_back(gate);
-    }
-    return gates;
+    return CircuitGates(mainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGatesX, kPitLaneY,
+                        kPitGateHalfWidth);
 }
 
 void AddLocators(VrtWriter& out)
@@ -147,11 +124,7 @@ VrtWriter MergeCore()
 // The main grandstand outside the main straight, in three tiers.
 void AddGrandstand(VrtWriter& out)
 {
-    const int stand = out.Material(kGrandstand);
-    for (int tier = 0; tier < 3; ++tier) {
-        const float height = 1.0f + float(tier);
-        out.AddBox(stand, At(-10.0f, -128.0f - 4.0f * float(tier), height), Vector3(70.0f, 2.0f, height));
-    }
+    course_parts::AddGrandstand(out, 3, -10.0f, -128.0f, 70.0f);
 }
 
 VrtWriter FrillLow()
@@ -225,14 +198,7 @@ VrtWriter NoMergeFar()
 VrtWriter NoMergeCrowds()
 {
     VrtWriter out;
-    for (int tier = 0; tier < 3; ++tier) {
-        const float top = 2.0f + 2.0f * float(tier);
-        for (int block = 0; block < 14; ++block) {
-            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            const Matrix4 place = At(-75.0f + 10.0f * float(block), -127.5f - 4.0f * float(tier), top + 0.5f);
-            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
-        }
-    }
+    AddCrowds(out, 3, 14, -75.0f, -127.5f);
     return out;
 }
 
@@ -298,15 +264,10 @@ void CentreAt(float distance, Vector3* position, Vector3* direction)
 bool WriteHarbourLoop(const std::string& folder)
 {
     using namespace harbour_loop;
-    return SaveCourseFiles(folder,
-                           {
-                               {"MergeCore.vrt", &MergeCore},      {"MergeFrillLow.vrt", &FrillLow},
-                               {"MergeFrillHigh.vrt", &FrillHigh}, {"NoMergeNear.vrt", &NoMergeNear},
-                               {"NoMergeFar.vrt", &NoMergeFar},    {"NoMergeCrowds.vrt", &NoMergeCrowds},
-                               {"Merge_less.vrt", &MergeLess},     {"miniMap.vrt", &MiniMap},
-                               {"PitStop.vrt", &PitCrewFrame},
-                           },
-                           &Signal);
+    return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
+                                    .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
+                                    .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
+                                    .signal = &Signal, .pitStop = &PitCrewFrame});
 }
 
 bool DrawHarbourLoopIcon(const std::string& path)

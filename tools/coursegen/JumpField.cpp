@@ -208,14 +208,10 @@ VrtWriter Signal(const std::string& lamp)
 bool WriteJumpField(const std::string& folder)
 {
     using namespace jump_field;
-    return SaveCourseFiles(folder,
-                           {
-                               {"MergeCore.vrt", &MergeCore},      {"MergeFrillLow.vrt", &FrillLow},
-                               {"MergeFrillHigh.vrt", &FrillHigh}, {"NoMergeNear.vrt", &NoMergeNear},
-                               {"NoMergeFar.vrt", &NoMergeFar},    {"NoMergeCrowds.vrt", &NoMergeCrowds},
-                               {"Merge_less.vrt", &MergeLess},     {"miniMap.vrt", &MiniMap},
-                           },
-                           &Signal);
+    return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
+                                    .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
+                                    .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
+                                    .signal = &Signal});
 }
 
 bool DrawJumpFieldIcon(const std::string& path)

@@ -92,56 +92,23 @@ float RightWallOffset(const CentreSample&)
 constexpr float kMainGateHalfWidth = 11.0f;
 constexpr float kPitGateHalfWidth = 5.0f;
 // The main path's gates, along the centreline from the main straight's start, with their corner
-// signs (what the driver meets next).
-struct MainGate {
-    float s;
-    int checkpoint;
-    int sign;
-};
+// signs (what the driver meets next). The 18th leads on along the main straight or into the pit
+// lane; the 20th, where the pit lane rejoins, is the lap's last.
 constexpr int kStraightSign = 1, kLeftEasy = 2, kLeftHairpin = 4, kLeftS = 6, kRightS = 7, kRightHard = 9;
-const MainGate kMainGates[20] = {
+const std::vector<MainGate> kMainGates = {
     {210, 1, 0},              {265, 0, kLeftHairpin},   {300, 0, kLeftHairpin},  {340, 0, kStraightSign},
     {400, 2, kRightHard},     {470, 0, kRightS},        {520, 0, kLeftS},        {560, 0, kRightS},
     {600, 0, kStraightSign},  {645, 0, kLeftEasy},      {680, 0, kStraightSign}, {760, 3, kLeftEasy},
     {850, 0, kStraightSign},  {920, 0, kStraightSign},  {980, 4, kLeftEasy},     {1050, 0, kLeftEasy},
     {1085, 0, kLeftEasy},     {1110, 0, kStraightSign}, {60, 0, kStraightSign},  {190, 0, kStraightSign},
 };
-constexpr int kSplitGate = 18;   // its nexts: the main straight, or the pit lane
-constexpr int kLapEndGate = 20;  // where the pit lane rejoins; its next is the start line
-constexpr float kPitGatesX[3] = {-140.0f, -85.0f, -38.0f};
+constexpr int kSplitGate = 18;
+const std::vector<float> kPitGatesX = {-140.0f, -85.0f, -38.0f};
 
 std::vector<Gate> MakeGates()
 {
-    std::vector<Gate> gates;
-    for (int i = 0; i < 20; ++i) {
-        Gate gate;
-        CentreAt(kMainGates[i].s, &gate.position, &gate.direction);
-        gate.position.z = kLocatorHeight;
-        gate.halfWidth = kMainGateHalfWidth;
-        gate.checkpoint = kMainGates[i].checkpoint;
-        gate.pit = false;
-        gate.sign = kMainGates[i].sign;
-        const int number = i + 1;
-        if (number == kLapEndGate)
-            gate.nexts = {1};
-        else if (number == kSplitGate)
-            gate.nexts = {19, 21};
-        else
-            gate.nexts = {number + 1};
-        gates.push_back(gate);
-    }
-    for (int i = 0; i < 3; ++i) {
-        Gate gate;
-        gate.position = Vector3(kPitGatesX[i], kPitLaneY, kLocatorHeight);
-        gate.direction = Vector3(1, 0, 0);
-        gate.halfWidth = kPitGateHalfWidth;
-        gate.checkpoint = 0;
-        gate.pit = true;
-        gate.sign = 0;
-        gate.nexts = {i < 2 ? 22 + i : kLapEndGate};
-        gates.push_back(gate);
-    }
-    return gates;
+    return CircuitGates(kMainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGatesX, kPitLaneY,
+                        kPitGateHalfWidth);
 }
 
 void AddLocators(VrtWriter& out)
@@ -196,11 +163,7 @@ VrtWriter MergeCore()
 // The grandstand south of the main straight, in two tiers.
 void AddGrandstand(VrtWriter& out)
 {
-    const int stand = out.Material(kGrandstand);
-    for (int tier = 0; tier < 2; ++tier) {
-        const float height = 1.0f + float(tier);
-        out.AddBox(stand, At(-10.0f, -24.0f - 4.0f * float(tier), height), Vector3(50.0f, 2.0f, height));
-    }
+    course_parts::AddGrandstand(out, 2, -10.0f, -24.0f, 50.0f);
 }
 
 VrtWriter FrillLow()
@@ -297,14 +260,7 @@ VrtWriter NoMergeFar()
 VrtWriter NoMergeCrowds()
 {
     VrtWriter out;
-    for (int tier = 0; tier < 2; ++tier) {
-        const float top = 2.0f + 2.0f * float(tier);
-        for (int block = 0; block < 10; ++block) {
-            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            const Matrix4 place = At(-55.0f + 10.0f * float(block), -23.5f - 4.0f * float(tier), top + 0.5f);
-            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
-        }
-    }
+    AddCrowds(out, 2, 10, -55.0f, -23.5f);
     return out;
 }
 
@@ -373,15 +329,10 @@ void CentreAt(float distance, Vector3* position, Vector3* direction)
 bool WritePineValley(const std::string& folder)
 {
     using namespace pine_valley;
-    return SaveCourseFiles(folder,
-                           {
-                               {"MergeCore.vrt", &MergeCore},      {"MergeFrillLow.vrt", &FrillLow},
-                               {"MergeFrillHigh.vrt", &FrillHigh}, {"NoMergeNear.vrt", &NoMergeNear},
-                               {"NoMergeFar.vrt", &NoMergeFar},    {"NoMergeCrowds.vrt", &NoMergeCrowds},
-                               {"Merge_less.vrt", &MergeLess},     {"miniMap.vrt", &MiniMap},
-                               {"PitStop.vrt", &PitCrewFrame},
-                           },
-                           &Signal);
+    return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
+                                    .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
+                                    .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
+                                    .signal = &Signal, .pitStop = &PitCrewFrame});
 }
 
 bool DrawPineValleyIcon(const std::string& path)
