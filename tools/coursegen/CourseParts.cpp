@@ -122,6 +122,19 @@ void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
     }
 }
 
+void AddStartLine(VrtWriter& out, const Vector3& line, float roadHalfWidth)
+{
+    AddFlatQuad(out, kStartLineMaterial, line.x - 0.5f, line.y - roadHalfWidth, line.x + 0.5f, line.y + roadHalfWidth,
+                0.005f);
+}
+
+void AddPitLaneSurface(VrtWriter& out, const Vector3 (&right)[4], const Vector3 (&left)[4])
+{
+    const int pit = out.Material(kPitLane);
+    for (int k = 0; k < 3; ++k)
+        out.AddQuad(pit, right[k], right[k + 1], left[k + 1], left[k]);
+}
+
 void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
                    float z)
 {

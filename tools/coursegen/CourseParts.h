@@ -90,6 +90,11 @@ void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float ro
 // and the top.
 void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
              const std::function<float(const CentreSample&)>& offsetOf);
+// The start line across a road roadHalfWidth either side of line, 1 m deep.
+void AddStartLine(VrtWriter& out, const Vector3& line, float roadHalfWidth);
+// The pit lane's surface through the points on its right and on its left edge, in driving order
+// (off the road, along the lane, back onto the road).
+void AddPitLaneSurface(VrtWriter& out, const Vector3 (&right)[4], const Vector3 (&left)[4]);
 // A flat grid of cells at height z over the rectangle, facing up.
 void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
                    float z);

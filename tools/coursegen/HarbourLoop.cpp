@@ -104,17 +104,14 @@ VrtWriter MergeCore()
     AddWall(out, samples, [](const CentreSample&) { return kInnerWall; });
 
     // The pit lane: a funnel off the road's inner edge, 10 m of lane, a funnel back.
-    const int pit = out.Material(kPitLane);
     const Vector3 right[4] = {{-125, -94, 0}, {-112, -83, 0}, {32, -83, 0}, {45, -94, 0}};
     const Vector3 left[4] = {{-150, -94, 0}, {-112, -73, 0}, {32, -73, 0}, {70, -94, 0}};
-    for (int k = 0; k < 3; ++k)
-        out.AddQuad(pit, right[k], right[k + 1], left[k + 1], left[k]);
+    AddPitLaneSurface(out, right, left);
     out.AddBox(out.Material(kBarrier), At(-40.0f, -88.5f, 0.5f), Vector3(60.0f, 0.25f, 0.5f));  // pit wall
 
     Vector3 line, direction;
     CentreAt(kStartLine, &line, &direction);
-    AddFlatQuad(out, kStartLineMaterial, line.x - 0.5f, line.y - kRoadHalfWidth, line.x + 0.5f,
-                line.y + kRoadHalfWidth, 0.005f);
+    AddStartLine(out, line, kRoadHalfWidth);
 
     AddLocators(out);
     out.AddLight(kSunDirection);
@@ -122,22 +119,16 @@ VrtWriter MergeCore()
 }
 
 // The main grandstand outside the main straight, in three tiers.
-void AddGrandstand(VrtWriter& out)
-{
-    course_parts::AddGrandstand(out, 3, -10.0f, -128.0f, 70.0f);
-}
-
 VrtWriter FrillLow()
 {
     VrtWriter out;
-    AddGrandstand(out);
+    AddGrandstand(out, 3, -10.0f, -128.0f, 70.0f);
     return out;
 }
 
 VrtWriter FrillHigh()
 {
-    VrtWriter out;
-    AddGrandstand(out);
+    VrtWriter out = FrillLow();
     const int roof = out.Material(kRoof);
     out.AddBox(out.Material(kBuilding), At(-10.0f, -141.0f, 5.0f), Vector3(70.0f, 0.5f, 5.0f));  // back wall
     out.AddBox(roof, At(-10.0f, -133.0f, 10.2f), Vector3(72.0f, 9.0f, 0.2f));

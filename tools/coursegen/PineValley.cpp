@@ -144,39 +144,30 @@ VrtWriter MergeCore()
     AddWall(out, samples, &RightWallOffset);
     AddWall(out, samples, &LeftWallOffset);
 
-    const int pit = out.Material(kPitLane);
     const float near = kPitLaneY - kLaneHalfWidth;
     const float far = kPitLaneY + kLaneHalfWidth;
     const Vector3 right[4] = {{-160, kRoadHalfWidth, 0}, {kLaneFrom, near, 0}, {kLaneTo, near, 0}, {-15, kRoadHalfWidth, 0}};
     const Vector3 left[4] = {{-178, kRoadHalfWidth, 0}, {kLaneFrom, far, 0}, {kLaneTo, far, 0}, {5, kRoadHalfWidth, 0}};
-    for (int k = 0; k < 3; ++k)
-        out.AddQuad(pit, right[k], right[k + 1], left[k + 1], left[k]);
+    AddPitLaneSurface(out, right, left);
     out.AddBox(out.Material(kBarrier), At(0.5f * (kLaneFrom + kLaneTo), 9.5f, 0.5f),
                Vector3(0.5f * (kLaneTo - kLaneFrom), 0.25f, 0.5f));  // pit wall
-    AddFlatQuad(out, kStartLineMaterial, kStartLineX - 0.5f, -kRoadHalfWidth, kStartLineX + 0.5f, kRoadHalfWidth,
-                0.005f);
+    AddStartLine(out, Vector3(kStartLineX, 0.0f, 0.0f), kRoadHalfWidth);
     AddLocators(out);
     out.AddLight(kSunDirection);
     return out;
 }
 
 // The grandstand south of the main straight, in two tiers.
-void AddGrandstand(VrtWriter& out)
-{
-    course_parts::AddGrandstand(out, 2, -10.0f, -24.0f, 50.0f);
-}
-
 VrtWriter FrillLow()
 {
     VrtWriter out;
-    AddGrandstand(out);
+    AddGrandstand(out, 2, -10.0f, -24.0f, 50.0f);
     return out;
 }
 
 VrtWriter FrillHigh()
 {
-    VrtWriter out;
-    AddGrandstand(out);
+    VrtWriter out = FrillLow();
     out.AddBox(out.Material(kRoof), At(-10.0f, -26.0f, 7.2f), Vector3(52.0f, 5.0f, 0.2f));
     for (int i = 0; i < 6; ++i)
         out.AddBox(out.Material(kGantry), At(-58.0f + 19.2f * float(i), -30.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
