@@ -7,7 +7,6 @@
 #include "tools/coursegen/VrtWriter.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
