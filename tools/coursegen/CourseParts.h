@@ -3,8 +3,8 @@
 // along its centreline, bands, kerbs, barrier walls, the pit lane, the start line and ground laid
 // on it, grandstands and their crowds, the gates, grid places and pits as locators, the start
 // lights and the pit crew's frame, and the writing of a course's export files. A generator
-// describes its own course (its centreline, where things stand) and
-// hands those facts to these parts:
+// describes its own course (its centreline, where things stand) and hands those facts to these
+// parts:
 //
 //     const std::vector<CentreSample> samples = SampleCentreline(kSections, &CentreAt, 20.0, 4.0);
 //     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
