@@ -3,17 +3,19 @@
 #include "core/Log.h"
 #include "core/Matrix.h"
 #include "render/Image.h"
+#include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/VrtWriter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace harbour_loop {
 
 namespace {
+
+using namespace course_parts;
 
 constexpr double kPiD = 3.14159265358979323846;
 constexpr double kBend = kPiD * kRadius;
@@ -24,281 +26,67 @@ constexpr double kBendStep = 4.0;
 
 constexpr float kOuterWall = 22.0f;     // m right of the centreline (outside the oval)
 constexpr float kInnerWall = 32.0f;     // m left of it (inside): room for the pit lane
-constexpr float kWallHeight = 1.2f;
-constexpr float kWallHalfThickness = 0.25f;
-constexpr float kGroundDrop = 0.04f;    // the grass lies this far below the road
-constexpr float kLocatorHeight = 0.5f;  // gates, grid and pits stand this far above the road
 
-// The materials of the course ("material.course.*" in Data/material.g).
-const std::string kRoad = "material.course.road";
-const std::string kKerbRed = "material.course.kerbRed";
-const std::string kKerbWhite = "material.course.kerbWhite";
-const std::string kGrass = "material.course.grass";
-const std::string kBarrier = "material.course.barrier";
-const std::string kPitLane = "material.course.pitLane";
-const std::string kStartLineMaterial = "material.course.startLine";
-const std::string kBuilding = "material.course.building";
-const std::string kRoof = "material.course.roof";
-const std::string kGrandstand = "material.course.grandstand";
-const std::string kCrowdA = "material.course.crowdA";
-const std::string kCrowdB = "material.course.crowdB";
-const std::string kFarGround = "material.course.farGround";
+// The harbour's own materials; the rest are every course's (CourseParts.h).
 const std::string kWater = "material.course.water";
 const std::string kCrane = "material.course.crane";
-const std::string kGantry = "material.course.gantry";
-const std::string kLampRed = "material.course.lampRed";
-const std::string kLampYellow = "material.course.lampYellow";
-const std::string kLampGreen = "material.course.lampGreen";
-const std::string kPitStop = "material.course.pitStop";
-const std::string kMiniMap = "material.course.miniMap";
 
 // The sun: the direction its light shines in.
 const Vector3 kSunDirection = Vector3(-0.35f, -0.25f, -0.9f).Normalized();
 
-struct Sample {
-    Vector3 position;
-    Vector3 direction;
-    bool bend;
-};
-
-Vector3 LeftOf(const Vector3& direction)
-{
-    return Vector3(-direction.y, direction.x, 0.0f);
-}
-
 // The centreline sampled with the given steps; the last sample is the one before the start.
-std::vector<Sample> SampleCentreline(double straightStep, double bendStep)
+std::vector<CentreSample> SampleCentreline(double straightStep, double bendStep)
 {
-    const double lengths[4] = {kStraight, kBend, kStraight, kBend};
-    std::vector<Sample> samples;
-    double start = 0.0;
-    for (int section = 0; section < 4; ++section) {
-        const bool bend = section % 2 == 1;
-        const int count = static_cast<int>(std::ceil(lengths[section] / (bend ? bendStep : straightStep) - 1e-9));
-        for (int i = 0; i < count; ++i) {
-            Sample sample;
-            CentreAt(static_cast<float>(start + lengths[section] * i / count), &sample.position, &sample.direction);
-            sample.bend = bend && i > 0;
-            samples.push_back(sample);
-        }
-        start += lengths[section];
-    }
-    return samples;
-}
-
-// A frame at position whose y axis is forward and z axis up (x points to the right).
-Matrix4 Frame(const Vector3& position, const Vector3& forward, const Vector3& up = Vector3(0, 0, 1))
-{
-    const Vector3 y = forward.Normalized();
-    const Vector3 x = Vector3::Cross(y, up).Normalized();
-    const Vector3 z = Vector3::Cross(x, y);
-    Matrix4 m = Matrix4::Identity();
-    m.SetColumn(0, x);
-    m.SetColumn(1, y);
-    m.SetColumn(2, z);
-    m.SetTranslation(position);
-    return m;
-}
-
-Matrix4 At(float x, float y, float z)
-{
-    return Matrix4::Translation(Vector3(x, y, z));
-}
-
-// A band along the samples between two lateral offsets (positive to the left), at height z,
-// facing up; the last segment closes the loop.
-void AddBand(VrtWriter& out, const std::string& material, const std::vector<Sample>& samples, float from, float to,
-             float z)
-{
-    const int m = out.Material(material);
-    const std::size_t n = samples.size();
-    out.ReserveVertices(m, 2 * n);
-    std::vector<int> right(n), left(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vector3 side = LeftOf(samples[i].direction);
-        const Vector3 base = samples[i].position + Vector3(0, 0, z);
-        right[i] = out.AddVertex(m, base + side * from, Vector3(0, 0, 1));
-        left[i] = out.AddVertex(m, base + side * to, Vector3(0, 0, 1));
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        out.AddTriangle(m, right[i], right[j], left[j]);
-        out.AddTriangle(m, right[i], left[j], left[i]);
-    }
-}
-
-// Kerbs of alternating colour on both edges of the bends.
-void AddKerbs(VrtWriter& out, const std::vector<Sample>& samples)
-{
-    const int red = out.Material(kKerbRed);
-    const int white = out.Material(kKerbWhite);
-    const std::size_t n = samples.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        if (!samples[i].bend && !samples[j].bend)
-            continue;
-        const int material = i % 2 == 0 ? red : white;
-        for (float side : {1.0f, -1.0f}) {
-            const float inner = side * kRoadHalfWidth;
-            const float outer = side * (kRoadHalfWidth + kKerbWidth);
-            const Vector3 li = LeftOf(samples[i].direction);
-            const Vector3 lj = LeftOf(samples[j].direction);
-            const float from = side > 0 ? inner : outer;
-            const float to = side > 0 ? outer : inner;
-            out.AddQuad(material, samples[i].position + li * from, samples[j].position + lj * from,
-                        samples[j].position + lj * to, samples[i].position + li * to);
-        }
-    }
-}
-
-// A barrier wall along the samples at a lateral offset: both faces and the top.
-void AddWall(VrtWriter& out, const std::vector<Sample>& samples, float offset)
-{
-    const int m = out.Material(kBarrier);
-    const std::size_t n = samples.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        const Vector3 li = LeftOf(samples[i].direction);
-        const Vector3 lj = LeftOf(samples[j].direction);
-        const Vector3 up(0, 0, kWallHeight);
-        const Vector3 drop(0, 0, -kGroundDrop);
-        // a: the face on the right of the driving direction, b: the one on the left.
-        const Vector3 ai = samples[i].position + li * (offset - kWallHalfThickness);
-        const Vector3 aj = samples[j].position + lj * (offset - kWallHalfThickness);
-        const Vector3 bi = samples[i].position + li * (offset + kWallHalfThickness);
-        const Vector3 bj = samples[j].position + lj * (offset + kWallHalfThickness);
-        out.AddQuad(m, aj + drop, aj + up, ai + up, ai + drop);
-        out.AddQuad(m, bi + drop, bi + up, bj + up, bj + drop);
-        out.AddQuad(m, ai + up, aj + up, bj + up, bi + up);
-    }
-}
-
-// A flat grid of cells at height z over the rectangle, facing up.
-void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
-                   float z)
-{
-    const int m = out.Material(material);
-    const int nx = static_cast<int>(std::lround((x1 - x0) / cell));
-    const int ny = static_cast<int>(std::lround((y1 - y0) / cell));
-    out.ReserveVertices(m, std::size_t(nx + 1) * std::size_t(ny + 1));
-    std::vector<int> index(std::size_t(nx + 1) * std::size_t(ny + 1));
-    for (int j = 0; j <= ny; ++j) {
-        for (int i = 0; i <= nx; ++i) {
-            index[std::size_t(j * (nx + 1) + i)] =
-                out.AddVertex(m, Vector3(x0 + cell * i, y0 + cell * j, z), Vector3(0, 0, 1));
-        }
-    }
-    for (int j = 0; j < ny; ++j) {
-        for (int i = 0; i < nx; ++i) {
-            const int a = index[std::size_t(j * (nx + 1) + i)];
-            const int b = index[std::size_t(j * (nx + 1) + i + 1)];
-            const int c = index[std::size_t((j + 1) * (nx + 1) + i + 1)];
-            const int d = index[std::size_t((j + 1) * (nx + 1) + i)];
-            out.AddTriangle(m, a, b, c);
-            out.AddTriangle(m, a, c, d);
-        }
-    }
-}
-
-void AddFlatQuad(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float z)
-{
-    out.AddQuad(out.Material(material), Vector3(x0, y0, z), Vector3(x1, y0, z), Vector3(x1, y1, z),
-                Vector3(x0, y1, z));
+    return course_parts::SampleCentreline({{kStraight, false}, {kBend, true}, {kStraight, false}, {kBend, true}},
+                                          &CentreAt, straightStep, bendStep);
 }
 
 // ---- The gates ----
-
-struct Gate {
-    Vector3 position;
-    Vector3 direction;
-    float halfWidth;
-    int checkpoint;  // 1..4, 0 for none
-    bool pit;
-    int sign;
-    std::vector<int> nexts;  // gate numbers
-};
 
 constexpr float kMainGateHalfWidth = 11.0f;
 constexpr float kPitGateHalfWidth = 5.0f;
 constexpr float kPitLaneY = -78.0f;
 // Where the main path's gates stand, along the centreline from the main straight's start.
 constexpr float kMainGates[16] = {250, 320, 390, 460, 530, 600, 680, 760, 840, 910, 980, 1050, 1120, 1203, 80, 210};
-constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane
-constexpr int kLapEndGate = 16; // where the pit lane rejoins; its next is the start line
-constexpr float kPitGatesX[3] = {-100.0f, -35.0f, 25.0f};
+constexpr int kSplitGate = 14;  // its nexts: the main straight, or the pit lane; the 16th is the lap's last
+const std::vector<float> kPitGatesX = {-100.0f, -35.0f, 25.0f};
 
 std::vector<Gate> MakeGates()
 {
-    std::vector<Gate> gates;
+    std::vector<MainGate> mainGates;
     for (int i = 0; i < 16; ++i) {
-        Gate gate;
-        CentreAt(kMainGates[i], &gate.position, &gate.direction);
-        gate.position.z = kLocatorHeight;
-        gate.halfWidth = kMainGateHalfWidth;
         const int number = i + 1;
-        gate.checkpoint = number == 1 ? 1 : number == 5 ? 2 : number == 9 ? 3 : number == 12 ? 4 : 0;
-        gate.pit = false;
+        const int checkpoint = number == 1 ? 1 : number == 5 ? 2 : number == 9 ? 3 : number == 12 ? 4 : 0;
         const bool bend = (kMainGates[i] > kStraight && kMainGates[i] < kStraight + kBend) ||
                           kMainGates[i] > 2 * kStraight + kBend;
-        gate.sign = number == 1 ? 0 : bend ? 2 : 1;  // straight, or "leftEasy"
-        if (number == kLapEndGate)
-            gate.nexts = {1};
-        else if (number == kSplitGate)
-            gate.nexts = {15, 17};
-        else
-            gate.nexts = {number + 1};
-        gates.push_back(gate);
+        mainGates.push_back({kMainGates[i], checkpoint, number == 1 ? 0 : bend ? 2 : 1});  // straight, or "leftEasy"
     }
-    for (int i = 0; i < 3; ++i) {
-        Gate gate;
-        gate.position = Vector3(kPitGatesX[i], kPitLaneY, kLocatorHeight);
-        gate.direction = Vector3(1, 0, 0);
-        gate.halfWidth = kPitGateHalfWidth;
-        gate.checkpoint = 0;
-        gate.pit = true;
-        gate.sign = 0;
-        gate.nexts = {i < 2 ? 18 + i : kLapEndGate};
-        gates.push_back(gate);
-    }
-    return gates;
+    return CircuitGates(mainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGatesX, kPitLaneY,
+                        kPitGateHalfWidth);
 }
 
 void AddLocators(VrtWriter& out)
 {
-    const std::vector<Gate> gates = MakeGates();
-    for (std::size_t i = 0; i < gates.size(); ++i) {
-        const Gate& gate = gates[i];
-        std::vector<std::string> attributes = {FormatNumber(gate.halfWidth), FormatNumber(gate.halfWidth),
-                                               std::to_string(gate.checkpoint), gate.pit ? "1" : "0",
-                                               std::to_string(gate.sign)};
-        for (int next : gate.nexts)
-            attributes.push_back("trackpoint" + std::to_string(next));
-        out.AddLocator("trackpoint" + std::to_string(i + 1), Frame(gate.position, gate.direction), attributes);
-    }
+    AddGateLocators(out, MakeGates());
 
     // The grid behind the start line, in pairs 8 m apart.
-    for (int n = 1; n <= 12; ++n) {
+    AddNumberedLocators(out, "Grid", 12, [](int n) {
         Vector3 position, direction;
         CentreAt(kStartLine - 6.0f - 8.0f * float(n - 1), &position, &direction);
         position += LeftOf(direction) * (n % 2 == 1 ? 3.0f : -3.0f);
         position.z = kLocatorHeight;
-        char name[16];
-        std::snprintf(name, sizeof name, "Grid%02d", n);
-        out.AddLocator(name, Frame(position, direction));
-    }
+        return Frame(position, direction);
+    });
     // The pits, on the infield half of the pit lane.
-    for (int n = 1; n <= 12; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Pit%02d", n);
-        out.AddLocator(name, Frame(Vector3(-90.0f + 10.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight),
-                                   Vector3(1, 0, 0)));
-    }
+    AddNumberedLocators(out, "Pit", 12, [](int n) {
+        return Frame(Vector3(-90.0f + 10.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight), Vector3(1, 0, 0));
+    });
     // Trackside cameras; the first attribute is the first gate each watches.
     // Camera 1 stands on a pole over the road's outer edge before the pit lane, down the straight.
     out.AddLocator("Camera1", Frame(Vector3(-120.0f, -104.0f, 4.0f), Vector3(1.0f, 0.06f, -0.08f)), {"14"});
     out.AddLocator("Camera2", Frame(Vector3(275.0f, 0.0f, 6.0f), Vector3(-1.0f, 0.0f, -0.08f)), {"1"});
     out.AddLocator("Camera3", Frame(Vector3(0.0f, 118.0f, 5.0f), Vector3(-1.0f, -0.1f, -0.05f)), {"6"});
-    out.AddLocator("SunPosition", At(-kSunDirection.x * 300.0f, -kSunDirection.y * 300.0f, -kSunDirection.z * 300.0f));
+    AddSunLocator(out, kSunDirection);
 }
 
 // ---- The files ----
@@ -307,25 +95,22 @@ void AddLocators(VrtWriter& out)
 VrtWriter MergeCore()
 {
     VrtWriter out;
-    const std::vector<Sample> samples = SampleCentreline(kStraightStep, kBendStep);
+    const std::vector<CentreSample> samples = SampleCentreline(kStraightStep, kBendStep);
     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
-    AddKerbs(out, samples);
+    AddKerbs(out, samples, kRoadHalfWidth, kKerbWidth);
     AddGroundGrid(out, kGrass, -280.0f, -140.0f, 280.0f, 140.0f, 40.0f, -kGroundDrop);
-    AddWall(out, samples, -kOuterWall);
-    AddWall(out, samples, kInnerWall);
+    AddWall(out, samples, [](const CentreSample&) { return -kOuterWall; });
+    AddWall(out, samples, [](const CentreSample&) { return kInnerWall; });
 
     // The pit lane: a funnel off the road's inner edge, 10 m of lane, a funnel back.
-    const int pit = out.Material(kPitLane);
     const Vector3 right[4] = {{-125, -94, 0}, {-112, -83, 0}, {32, -83, 0}, {45, -94, 0}};
     const Vector3 left[4] = {{-150, -94, 0}, {-112, -73, 0}, {32, -73, 0}, {70, -94, 0}};
-    for (int k = 0; k < 3; ++k)
-        out.AddQuad(pit, right[k], right[k + 1], left[k + 1], left[k]);
+    AddPitLaneSurface(out, right, left);
     out.AddBox(out.Material(kBarrier), At(-40.0f, -88.5f, 0.5f), Vector3(60.0f, 0.25f, 0.5f));  // pit wall
 
     Vector3 line, direction;
     CentreAt(kStartLine, &line, &direction);
-    AddFlatQuad(out, kStartLineMaterial, line.x - 0.5f, line.y - kRoadHalfWidth, line.x + 0.5f,
-                line.y + kRoadHalfWidth, 0.005f);
+    AddStartLine(out, line, kRoadHalfWidth);
 
     AddLocators(out);
     out.AddLight(kSunDirection);
@@ -333,26 +118,16 @@ VrtWriter MergeCore()
 }
 
 // The main grandstand outside the main straight, in three tiers.
-void AddGrandstand(VrtWriter& out)
-{
-    const int stand = out.Material(kGrandstand);
-    for (int tier = 0; tier < 3; ++tier) {
-        const float height = 1.0f + float(tier);
-        out.AddBox(stand, At(-10.0f, -128.0f - 4.0f * float(tier), height), Vector3(70.0f, 2.0f, height));
-    }
-}
-
 VrtWriter FrillLow()
 {
     VrtWriter out;
-    AddGrandstand(out);
+    AddGrandstand(out, 3, -10.0f, -128.0f, 70.0f);
     return out;
 }
 
 VrtWriter FrillHigh()
 {
-    VrtWriter out;
-    AddGrandstand(out);
+    VrtWriter out = FrillLow();
     const int roof = out.Material(kRoof);
     out.AddBox(out.Material(kBuilding), At(-10.0f, -141.0f, 5.0f), Vector3(70.0f, 0.5f, 5.0f));  // back wall
     out.AddBox(roof, At(-10.0f, -133.0f, 10.2f), Vector3(72.0f, 9.0f, 0.2f));
@@ -413,14 +188,7 @@ VrtWriter NoMergeFar()
 VrtWriter NoMergeCrowds()
 {
     VrtWriter out;
-    for (int tier = 0; tier < 3; ++tier) {
-        const float top = 2.0f + 2.0f * float(tier);
-        for (int block = 0; block < 14; ++block) {
-            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            const Matrix4 place = At(-75.0f + 10.0f * float(block), -127.5f - 4.0f * float(tier), top + 0.5f);
-            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
-        }
-    }
+    AddCrowds(out, 3, 14, -75.0f, -127.5f);
     return out;
 }
 
@@ -443,27 +211,10 @@ VrtWriter MiniMap()
 // One start light: five lamps on the gantry's beam, facing the cars on the grid.
 VrtWriter Signal(const std::string& lamp)
 {
-    VrtWriter out;
     Vector3 line, direction;
     CentreAt(kStartLine, &line, &direction);
-    const int m = out.Material(lamp);
-    for (int i = -2; i <= 2; ++i)
-        out.AddBox(m, At(line.x - 0.5f, line.y + 2.0f * float(i), 6.8f), Vector3(0.1f, 0.5f, 0.35f));
-    return out;
-}
-
-// The pit crew's frame on the ground, modelled about the origin for a car facing +y.
-VrtWriter PitStop()
-{
-    VrtWriter out;
-    const int m = out.Material(kPitStop);
-    out.AddBox(m, At(-1.3f, 0.0f, 0.03f), Vector3(0.1f, 2.5f, 0.03f));
-    out.AddBox(m, At(1.3f, 0.0f, 0.03f), Vector3(0.1f, 2.5f, 0.03f));
-    out.AddBox(m, At(0.0f, 2.5f, 0.03f), Vector3(1.4f, 0.1f, 0.03f));
-    out.AddBox(m, At(0.0f, -2.5f, 0.03f), Vector3(1.4f, 0.1f, 0.03f));
-    out.AddBox(m, At(-2.2f, 0.0f, 1.0f), Vector3(0.05f, 0.05f, 1.0f));  // the lollipop's pole
-    out.AddBox(m, At(-2.2f, 0.0f, 2.1f), Vector3(0.05f, 0.3f, 0.3f));
-    return out;
+    return StartLight(lamp, 2, Vector3(line.x - 0.5f, line.y, 6.8f), Vector3(0.0f, 2.0f, 0.0f),
+                      Vector3(0.1f, 0.5f, 0.35f));
 }
 
 }  // namespace
@@ -503,23 +254,10 @@ void CentreAt(float distance, Vector3* position, Vector3* direction)
 bool WriteHarbourLoop(const std::string& folder)
 {
     using namespace harbour_loop;
-    const struct {
-        const char* file;
-        VrtWriter (*make)();
-    } files[] = {
-        {"MergeCore.vrt", &MergeCore},        {"MergeFrillLow.vrt", &FrillLow},
-        {"MergeFrillHigh.vrt", &FrillHigh},   {"NoMergeNear.vrt", &NoMergeNear},
-        {"NoMergeFar.vrt", &NoMergeFar},      {"NoMergeCrowds.vrt", &NoMergeCrowds},
-        {"Merge_less.vrt", &MergeLess},       {"miniMap.vrt", &MiniMap},
-        {"PitStop.vrt", &PitStop},
-    };
-    bool written = true;
-    for (const auto& entry : files)
-        written = entry.make().Save(folder + "/" + entry.file) && written;
-    written = Signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
-    written = Signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
-    written = Signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
-    return written;
+    return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
+                                    .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
+                                    .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
+                                    .signal = &Signal, .pitStop = &PitCrewFrame});
 }
 
 bool DrawHarbourLoopIcon(const std::string& path)

@@ -3,10 +3,10 @@
 #include "core/Matrix.h"
 #include "core/Vector.h"
 #include "render/Image.h"
+#include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/VrtWriter.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,36 +14,16 @@ namespace jump_field {
 
 namespace {
 
+using namespace course_parts;
+
 constexpr float kRunUpStart = -20.0f;     // m: the road begins behind the start gate
-constexpr float kGroundDrop = 0.04f;      // the grass lies this far below the road
-constexpr float kLocatorHeight = 0.5f;    // gates and grid stand this far above the surface
-constexpr float kWallHeight = 1.2f;
-constexpr float kWallHalfThickness = 0.25f;
 constexpr float kGateHalfWidth = 8.0f;
 constexpr float kFieldGateHalfWidth = 22.0f;
 
-const std::string kRoad = "material.course.road";
-const std::string kGrass = "material.course.grass";
-const std::string kBarrier = "material.course.barrier";
-const std::string kMark = "material.course.startLine";
-const std::string kKerbRed = "material.course.kerbRed";
-const std::string kPitLane = "material.course.pitLane";
-const std::string kGantry = "material.course.gantry";
-const std::string kGrandstand = "material.course.grandstand";
-const std::string kCrowdA = "material.course.crowdA";
-const std::string kCrowdB = "material.course.crowdB";
-const std::string kFarGround = "material.course.farGround";
-const std::string kLampRed = "material.course.lampRed";
-const std::string kLampYellow = "material.course.lampYellow";
-const std::string kLampGreen = "material.course.lampGreen";
-const std::string kMiniMap = "material.course.miniMap";
+// The field's marks are painted as the start line is.
+const std::string& kMark = kStartLineMaterial;
 
 const Vector3 kSunDirection = Vector3(-0.35f, -0.25f, -0.9f).Normalized();
-
-Matrix4 At(float x, float y, float z)
-{
-    return Matrix4::Translation(Vector3(x, y, z));
-}
 
 // A frame facing north (+y) at position.
 Matrix4 North(const Vector3& position)
@@ -51,12 +31,6 @@ Matrix4 North(const Vector3& position)
     Matrix4 m = Matrix4::Identity();
     m.SetTranslation(position);
     return m;
-}
-
-void AddFlatQuad(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float z)
-{
-    out.AddQuad(out.Material(material), Vector3(x0, y0, z), Vector3(x1, y0, z), Vector3(x1, y1, z),
-                Vector3(x0, y1, z));
 }
 
 // A wall along x = const from y0 to y1.
@@ -111,23 +85,18 @@ void AddLocators(VrtWriter& out)
 {
     for (int i = 0; i < 6; ++i) {
         const Gate& gate = kGates[i];
-        const std::string half = FormatNumber(gate.halfWidth);
         // No checkpoints and no lap line; the last gate leads back to the start.
-        std::vector<std::string> attributes = {half, half, "0", "0", "0",
-                                               "trackpoint" + std::to_string(i < 5 ? i + 2 : 1)};
+        const std::vector<std::string> attributes = GateAttributes(gate.halfWidth, 0, false, 0, {i < 5 ? i + 2 : 1});
         out.AddLocator("trackpoint" + std::to_string(i + 1), North(Vector3(0.0f, gate.y, gate.z + kLocatorHeight)),
                        attributes);
     }
     // Every car waits on the start gate (only the jumper is out; the others are ghosts there).
-    for (int n = 1; n <= 12; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Grid%02d", n);
-        out.AddLocator(name, North(Vector3(0.0f, kGates[kStartGateIndex].y, kLocatorHeight)));
-    }
+    AddNumberedLocators(out, "Grid", 12,
+                        [](int) { return North(Vector3(0.0f, kGates[kStartGateIndex].y, kLocatorHeight)); });
     // Camera 1 beside the ramp looking across the field; camera 2 behind the barrier.
     out.AddLocator("Camera1", North(Vector3(-26.0f, 60.0f, 8.0f)), {"3"});
     out.AddLocator("Camera2", North(Vector3(0.0f, kFieldEnd + 20.0f, 10.0f)), {"4"});
-    out.AddLocator("SunPosition", At(-kSunDirection.x * 300.0f, -kSunDirection.y * 300.0f, -kSunDirection.z * 300.0f));
+    AddSunLocator(out, kSunDirection);
 }
 
 VrtWriter MergeCore()
@@ -228,11 +197,7 @@ VrtWriter MiniMap()
 // One start light: three lamps on the gantry's beam, facing the start gate.
 VrtWriter Signal(const std::string& lamp)
 {
-    VrtWriter out;
-    const int m = out.Material(lamp);
-    for (int i = -1; i <= 1; ++i)
-        out.AddBox(m, At(2.0f * float(i), -0.5f, 6.8f), Vector3(0.5f, 0.1f, 0.35f));
-    return out;
+    return StartLight(lamp, 1, Vector3(0.0f, -0.5f, 6.8f), Vector3(2.0f, 0.0f, 0.0f), Vector3(0.5f, 0.1f, 0.35f));
 }
 
 }  // namespace
@@ -242,22 +207,10 @@ VrtWriter Signal(const std::string& lamp)
 bool WriteJumpField(const std::string& folder)
 {
     using namespace jump_field;
-    const struct {
-        const char* file;
-        VrtWriter (*make)();
-    } files[] = {
-        {"MergeCore.vrt", &MergeCore},      {"MergeFrillLow.vrt", &FrillLow},
-        {"MergeFrillHigh.vrt", &FrillHigh}, {"NoMergeNear.vrt", &NoMergeNear},
-        {"NoMergeFar.vrt", &NoMergeFar},    {"NoMergeCrowds.vrt", &NoMergeCrowds},
-        {"Merge_less.vrt", &MergeLess},     {"miniMap.vrt", &MiniMap},
-    };
-    bool written = true;
-    for (const auto& entry : files)
-        written = entry.make().Save(folder + "/" + entry.file) && written;
-    written = Signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
-    written = Signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
-    written = Signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
-    return written;
+    return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
+                                    .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
+                                    .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
+                                    .signal = &Signal});
 }
 
 bool DrawJumpFieldIcon(const std::string& path)

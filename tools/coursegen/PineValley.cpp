@@ -2,18 +2,20 @@
 
 #include "core/Matrix.h"
 #include "render/Image.h"
+#include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/VrtWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace pine_valley {
 
 namespace {
+
+using namespace course_parts;
 
 constexpr double kPiD = 3.14159265358979323846;
 
@@ -43,10 +45,6 @@ const Piece kPieces[] = {
 constexpr int kPieceCount = int(sizeof(kPieces) / sizeof(kPieces[0]));
 constexpr double kStartX = -180.0;
 
-constexpr float kGroundDrop = 0.04f;    // the grass lies this far below the road
-constexpr float kLocatorHeight = 0.5f;  // gates, grid and pits stand this far above the road
-constexpr float kWallHeight = 1.2f;
-constexpr float kWallHalfThickness = 0.25f;
 constexpr float kPitWallOffset = 30.0f; // the left wall beside the pit lane
 constexpr float kPitWallFrom = -176.0f; // x on the main straight where the left wall moves out
 constexpr float kPitWallTo = 0.0f;      // and where it comes back
@@ -62,294 +60,74 @@ constexpr float kGrassY0 = -60.0f;
 constexpr float kGrassX1 = 200.0f;
 constexpr float kGrassY1 = 300.0f;
 
-const std::string kRoad = "material.course.road";
-const std::string kKerbRed = "material.course.kerbRed";
-const std::string kKerbWhite = "material.course.kerbWhite";
-const std::string kGrass = "material.course.grass";
-const std::string kBarrier = "material.course.barrier";
-const std::string kPitLane = "material.course.pitLane";
-const std::string kStartLineMaterial = "material.course.startLine";
-const std::string kBuilding = "material.course.building";
-const std::string kRoof = "material.course.roof";
-const std::string kGrandstand = "material.course.grandstand";
-const std::string kCrowdA = "material.course.crowdA";
-const std::string kCrowdB = "material.course.crowdB";
-const std::string kFarGround = "material.course.farGround";
-const std::string kGantry = "material.course.gantry";
-const std::string kLampRed = "material.course.lampRed";
-const std::string kLampYellow = "material.course.lampYellow";
-const std::string kLampGreen = "material.course.lampGreen";
-const std::string kPitStop = "material.course.pitStop";
-const std::string kMiniMap = "material.course.miniMap";
 const std::string kPine = "material.course.pine";
 
 const Vector3 kSunDirection = Vector3(0.3f, -0.35f, -0.88f).Normalized();
 
-struct Sample {
-    Vector3 position;
-    Vector3 direction;
-    bool bend;
-    float s;         // m along the centreline
-};
-
-Vector3 LeftOf(const Vector3& direction)
+// The lap's pieces as the sections it is sampled in.
+std::vector<CentreSample> SampleCentreline(double straightStep, double bendStep)
 {
-    return Vector3(-direction.y, direction.x, 0.0f);
-}
-
-// The centreline sampled piece by piece, each straight in steps of about straightStep, each bend
-// of about bendStep; the last sample is the one before the start.
-std::vector<Sample> SampleCentreline(double straightStep, double bendStep)
-{
-    std::vector<Sample> samples;
-    double start = 0.0;
-    for (const Piece& piece : kPieces) {
-        const bool bend = piece.curvature != 0.0;
-        const int count = std::max(1, int(std::ceil(piece.length / (bend ? bendStep : straightStep) - 1e-9)));
-        for (int i = 0; i < count; ++i) {
-            Sample sample;
-            sample.s = float(start + piece.length * i / count);
-            CentreAt(sample.s, &sample.position, &sample.direction);
-            sample.bend = bend && i > 0;
-            samples.push_back(sample);
-        }
-        start += piece.length;
-    }
-    return samples;
-}
-
-// A frame at position whose y axis is forward and z axis up (x points to the right).
-Matrix4 Frame(const Vector3& position, const Vector3& forward, const Vector3& up = Vector3(0, 0, 1))
-{
-    const Vector3 y = forward.Normalized();
-    const Vector3 x = Vector3::Cross(y, up).Normalized();
-    const Vector3 z = Vector3::Cross(x, y);
-    Matrix4 m = Matrix4::Identity();
-    m.SetColumn(0, x);
-    m.SetColumn(1, y);
-    m.SetColumn(2, z);
-    m.SetTranslation(position);
-    return m;
-}
-
-Matrix4 At(float x, float y, float z)
-{
-    return Matrix4::Translation(Vector3(x, y, z));
-}
-
-void AddFlatQuad(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float z)
-{
-    out.AddQuad(out.Material(material), Vector3(x0, y0, z), Vector3(x1, y0, z), Vector3(x1, y1, z),
-                Vector3(x0, y1, z));
-}
-
-// A band along the samples between two lateral offsets (positive to the left), at height z,
-// facing up; the last segment closes the loop.
-void AddBand(VrtWriter& out, const std::string& material, const std::vector<Sample>& samples, float from, float to,
-             float z)
-{
-    const int m = out.Material(material);
-    const std::size_t n = samples.size();
-    out.ReserveVertices(m, 2 * n);
-    std::vector<int> right(n), left(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const Vector3 side = LeftOf(samples[i].direction);
-        const Vector3 base = samples[i].position + Vector3(0, 0, z);
-        right[i] = out.AddVertex(m, base + side * from, Vector3(0, 0, 1));
-        left[i] = out.AddVertex(m, base + side * to, Vector3(0, 0, 1));
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        out.AddTriangle(m, right[i], right[j], left[j]);
-        out.AddTriangle(m, right[i], left[j], left[i]);
-    }
-}
-
-// Kerbs of alternating colour on both edges of the bends.
-void AddKerbs(VrtWriter& out, const std::vector<Sample>& samples)
-{
-    const int red = out.Material(kKerbRed);
-    const int white = out.Material(kKerbWhite);
-    const std::size_t n = samples.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        if (!samples[i].bend && !samples[j].bend)
-            continue;
-        const int material = i % 2 == 0 ? red : white;
-        for (float side : {1.0f, -1.0f}) {
-            const float inner = side * kRoadHalfWidth;
-            const float outer = side * (kRoadHalfWidth + kKerbWidth);
-            const Vector3 li = LeftOf(samples[i].direction);
-            const Vector3 lj = LeftOf(samples[j].direction);
-            const float from = side > 0 ? inner : outer;
-            const float to = side > 0 ? outer : inner;
-            out.AddQuad(material, samples[i].position + li * from, samples[j].position + lj * from,
-                        samples[j].position + lj * to, samples[i].position + li * to);
-        }
-    }
+    std::vector<CentreSection> sections;
+    for (const Piece& piece : kPieces)
+        sections.push_back({piece.length, piece.curvature != 0.0});
+    return course_parts::SampleCentreline(sections, &CentreAt, straightStep, bendStep);
 }
 
 // The left wall's offset at a sample: out beyond the pit lane beside it.
-float LeftWallOffset(const Sample& sample)
+float LeftWallOffset(const CentreSample& sample)
 {
     const bool mainStraight = sample.s < float(kPieces[0].length);
     const bool besidePit = mainStraight && sample.position.x >= kPitWallFrom && sample.position.x <= kPitWallTo;
     return besidePit ? kPitWallOffset : kWallOffset;
 }
 
-// A barrier wall along the samples at a lateral offset each (positive to the left): both faces
-// and the top.
-void AddWall(VrtWriter& out, const std::vector<Sample>& samples, float (*offsetOf)(const Sample&))
-{
-    const int m = out.Material(kBarrier);
-    const std::size_t n = samples.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t j = (i + 1) % n;
-        const Vector3 li = LeftOf(samples[i].direction);
-        const Vector3 lj = LeftOf(samples[j].direction);
-        const float oi = offsetOf(samples[i]);
-        const float oj = offsetOf(samples[j]);
-        const Vector3 up(0, 0, kWallHeight);
-        const Vector3 drop(0, 0, -kGroundDrop);
-        const Vector3 ai = samples[i].position + li * (oi - kWallHalfThickness);
-        const Vector3 aj = samples[j].position + lj * (oj - kWallHalfThickness);
-        const Vector3 bi = samples[i].position + li * (oi + kWallHalfThickness);
-        const Vector3 bj = samples[j].position + lj * (oj + kWallHalfThickness);
-        out.AddQuad(m, aj + drop, aj + up, ai + up, ai + drop);
-        out.AddQuad(m, bi + drop, bi + up, bj + up, bj + drop);
-        out.AddQuad(m, ai + up, aj + up, bj + up, bi + up);
-    }
-}
-
-float RightWallOffset(const Sample&)
+float RightWallOffset(const CentreSample&)
 {
     return -kWallOffset;
 }
 
-// A flat grid of cells at height z over the rectangle, facing up.
-void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
-                   float z)
-{
-    const int m = out.Material(material);
-    const int nx = static_cast<int>(std::lround((x1 - x0) / cell));
-    const int ny = static_cast<int>(std::lround((y1 - y0) / cell));
-    out.ReserveVertices(m, std::size_t(nx + 1) * std::size_t(ny + 1));
-    std::vector<int> index(std::size_t(nx + 1) * std::size_t(ny + 1));
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i)
-            index[std::size_t(j * (nx + 1) + i)] =
-                out.AddVertex(m, Vector3(x0 + cell * i, y0 + cell * j, z), Vector3(0, 0, 1));
-    for (int j = 0; j < ny; ++j) {
-        for (int i = 0; i < nx; ++i) {
-            const int a = index[std::size_t(j * (nx + 1) + i)];
-            const int b = index[std::size_t(j * (nx + 1) + i + 1)];
-            const int c = index[std::size_t((j + 1) * (nx + 1) + i + 1)];
-            const int d = index[std::size_t((j + 1) * (nx + 1) + i)];
-            out.AddTriangle(m, a, b, c);
-            out.AddTriangle(m, a, c, d);
-        }
-    }
-}
-
 // ---- The gates ----
-
-struct Gate {
-    Vector3 position;
-    Vector3 direction;
-    float halfWidth;
-    int checkpoint;  // 1..4, 0 for none
-    bool pit;
-    int sign;
-    std::vector<int> nexts;  // gate numbers
-};
 
 constexpr float kMainGateHalfWidth = 11.0f;
 constexpr float kPitGateHalfWidth = 5.0f;
 // The main path's gates, along the centreline from the main straight's start, with their corner
-// signs (what the driver meets next).
-struct MainGate {
-    float s;
-    int checkpoint;
-    int sign;
-};
+// signs (what the driver meets next). The 18th leads on along the main straight or into the pit
+// lane; the 20th, where the pit lane rejoins, is the lap's last.
 constexpr int kStraightSign = 1, kLeftEasy = 2, kLeftHairpin = 4, kLeftS = 6, kRightS = 7, kRightHard = 9;
-const MainGate kMainGates[20] = {
+const std::vector<MainGate> kMainGates = {
     {210, 1, 0},              {265, 0, kLeftHairpin},   {300, 0, kLeftHairpin},  {340, 0, kStraightSign},
     {400, 2, kRightHard},     {470, 0, kRightS},        {520, 0, kLeftS},        {560, 0, kRightS},
     {600, 0, kStraightSign},  {645, 0, kLeftEasy},      {680, 0, kStraightSign}, {760, 3, kLeftEasy},
     {850, 0, kStraightSign},  {920, 0, kStraightSign},  {980, 4, kLeftEasy},     {1050, 0, kLeftEasy},
     {1085, 0, kLeftEasy},     {1110, 0, kStraightSign}, {60, 0, kStraightSign},  {190, 0, kStraightSign},
 };
-constexpr int kSplitGate = 18;   // its nexts: the main straight, or the pit lane
-constexpr int kLapEndGate = 20;  // where the pit lane rejoins; its next is the start line
-constexpr float kPitGatesX[3] = {-140.0f, -85.0f, -38.0f};
+constexpr int kSplitGate = 18;
+const std::vector<float> kPitGatesX = {-140.0f, -85.0f, -38.0f};
 
 std::vector<Gate> MakeGates()
 {
-    std::vector<Gate> gates;
-    for (int i = 0; i < 20; ++i) {
-        Gate gate;
-        CentreAt(kMainGates[i].s, &gate.position, &gate.direction);
-        gate.position.z = kLocatorHeight;
-        gate.halfWidth = kMainGateHalfWidth;
-        gate.checkpoint = kMainGates[i].checkpoint;
-        gate.pit = false;
-        gate.sign = kMainGates[i].sign;
-        const int number = i + 1;
-        if (number == kLapEndGate)
-            gate.nexts = {1};
-        else if (number == kSplitGate)
-            gate.nexts = {19, 21};
-        else
-            gate.nexts = {number + 1};
-        gates.push_back(gate);
-    }
-    for (int i = 0; i < 3; ++i) {
-        Gate gate;
-        gate.position = Vector3(kPitGatesX[i], kPitLaneY, kLocatorHeight);
-        gate.direction = Vector3(1, 0, 0);
-        gate.halfWidth = kPitGateHalfWidth;
-        gate.checkpoint = 0;
-        gate.pit = true;
-        gate.sign = 0;
-        gate.nexts = {i < 2 ? 22 + i : kLapEndGate};
-        gates.push_back(gate);
-    }
-    return gates;
+    return CircuitGates(kMainGates, &CentreAt, kMainGateHalfWidth, kSplitGate, kPitGatesX, kPitLaneY,
+                        kPitGateHalfWidth);
 }
 
 void AddLocators(VrtWriter& out)
 {
-    const std::vector<Gate> gates = MakeGates();
-    for (std::size_t i = 0; i < gates.size(); ++i) {
-        const Gate& gate = gates[i];
-        std::vector<std::string> attributes = {FormatNumber(gate.halfWidth), FormatNumber(gate.halfWidth),
-                                               std::to_string(gate.checkpoint), gate.pit ? "1" : "0",
-                                               std::to_string(gate.sign)};
-        for (int next : gate.nexts)
-            attributes.push_back("trackpoint" + std::to_string(next));
-        out.AddLocator("trackpoint" + std::to_string(i + 1), Frame(gate.position, gate.direction), attributes);
-    }
+    AddGateLocators(out, MakeGates());
     // The grid behind the start line, in pairs 8 m apart.
-    for (int n = 1; n <= 12; ++n) {
+    AddNumberedLocators(out, "Grid", 12, [](int n) {
         const Vector3 position(kStartLineX - 6.0f - 8.0f * float(n - 1), n % 2 == 1 ? 3.0f : -3.0f, kLocatorHeight);
-        char name[16];
-        std::snprintf(name, sizeof name, "Grid%02d", n);
-        out.AddLocator(name, Frame(position, Vector3(1, 0, 0)));
-    }
+        return Frame(position, Vector3(1, 0, 0));
+    });
     // The pits, on the lane's far half.
-    for (int n = 1; n <= 12; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "Pit%02d", n);
-        out.AddLocator(name, Frame(Vector3(-130.0f + 8.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight),
-                                   Vector3(1, 0, 0)));
-    }
+    AddNumberedLocators(out, "Pit", 12, [](int n) {
+        return Frame(Vector3(-130.0f + 8.0f * float(n - 1), kPitLaneY + 2.5f, kLocatorHeight), Vector3(1, 0, 0));
+    });
     // Trackside cameras; the first attribute is the first gate each watches.
     out.AddLocator("Camera1", Frame(Vector3(-70.0f, -24.0f, 6.0f), Vector3(1.0f, 0.2f, -0.08f)), {"18"});
     out.AddLocator("Camera2", Frame(Vector3(150.0f, 25.0f, 7.0f), Vector3(-1.0f, 0.0f, -0.12f)), {"2"});
     out.AddLocator("Camera3", Frame(Vector3(12.0f, 140.0f, 6.0f), Vector3(-0.6f, -0.8f, -0.1f)), {"5"});
     out.AddLocator("Camera4", Frame(Vector3(-252.0f, 272.0f, 8.0f), Vector3(0.7f, -0.7f, -0.1f)), {"11"});
-    out.AddLocator("SunPosition", At(-kSunDirection.x * 300.0f, -kSunDirection.y * 300.0f, -kSunDirection.z * 300.0f));
+    AddSunLocator(out, kSunDirection);
 }
 
 // ---- The files ----
@@ -358,50 +136,37 @@ void AddLocators(VrtWriter& out)
 VrtWriter MergeCore()
 {
     VrtWriter out;
-    const std::vector<Sample> samples = SampleCentreline(20.0, 4.0);
+    const std::vector<CentreSample> samples = SampleCentreline(20.0, 4.0);
     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
-    AddKerbs(out, samples);
+    AddKerbs(out, samples, kRoadHalfWidth, kKerbWidth);
     AddGroundGrid(out, kGrass, kGrassX0, kGrassY0, kGrassX1, kGrassY1, 40.0f, -kGroundDrop);
     AddWall(out, samples, &RightWallOffset);
     AddWall(out, samples, &LeftWallOffset);
 
-    const int pit = out.Material(kPitLane);
     const float near = kPitLaneY - kLaneHalfWidth;
     const float far = kPitLaneY + kLaneHalfWidth;
     const Vector3 right[4] = {{-160, kRoadHalfWidth, 0}, {kLaneFrom, near, 0}, {kLaneTo, near, 0}, {-15, kRoadHalfWidth, 0}};
     const Vector3 left[4] = {{-178, kRoadHalfWidth, 0}, {kLaneFrom, far, 0}, {kLaneTo, far, 0}, {5, kRoadHalfWidth, 0}};
-    for (int k = 0; k < 3; ++k)
-        out.AddQuad(pit, right[k], right[k + 1], left[k + 1], left[k]);
+    AddPitLaneSurface(out, right, left);
     out.AddBox(out.Material(kBarrier), At(0.5f * (kLaneFrom + kLaneTo), 9.5f, 0.5f),
                Vector3(0.5f * (kLaneTo - kLaneFrom), 0.25f, 0.5f));  // pit wall
-    AddFlatQuad(out, kStartLineMaterial, kStartLineX - 0.5f, -kRoadHalfWidth, kStartLineX + 0.5f, kRoadHalfWidth,
-                0.005f);
+    AddStartLine(out, Vector3(kStartLineX, 0.0f, 0.0f), kRoadHalfWidth);
     AddLocators(out);
     out.AddLight(kSunDirection);
     return out;
 }
 
 // The grandstand south of the main straight, in two tiers.
-void AddGrandstand(VrtWriter& out)
-{
-    const int stand = out.Material(kGrandstand);
-    for (int tier = 0; tier < 2; ++tier) {
-        const float height = 1.0f + float(tier);
-        out.AddBox(stand, At(-10.0f, -24.0f - 4.0f * float(tier), height), Vector3(50.0f, 2.0f, height));
-    }
-}
-
 VrtWriter FrillLow()
 {
     VrtWriter out;
-    AddGrandstand(out);
+    AddGrandstand(out, 2, -10.0f, -24.0f, 50.0f);
     return out;
 }
 
 VrtWriter FrillHigh()
 {
-    VrtWriter out;
-    AddGrandstand(out);
+    VrtWriter out = FrillLow();
     out.AddBox(out.Material(kRoof), At(-10.0f, -26.0f, 7.2f), Vector3(52.0f, 5.0f, 0.2f));
     for (int i = 0; i < 6; ++i)
         out.AddBox(out.Material(kGantry), At(-58.0f + 19.2f * float(i), -30.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
@@ -422,10 +187,10 @@ VrtWriter NoMergeNear()
 }
 
 // The distance from a point to the nearest centreline sample, in the ground plane.
-float DistanceToRoad(const std::vector<Sample>& samples, float x, float y)
+float DistanceToRoad(const std::vector<CentreSample>& samples, float x, float y)
 {
     float best = 1e9f;
-    for (const Sample& sample : samples)
+    for (const CentreSample& sample : samples)
         best = std::min(best, std::hypot(sample.position.x - x, sample.position.y - y));
     return best;
 }
@@ -460,7 +225,7 @@ VrtWriter NoMergeFar()
     AddFlatQuad(out, kFarGround, -far, kGrassY1, far, far, z);
     AddFlatQuad(out, kFarGround, -far, kGrassY0, kGrassX0, kGrassY1, z);
     AddFlatQuad(out, kFarGround, kGrassX1, kGrassY0, far, kGrassY1, z);
-    const std::vector<Sample> samples = SampleCentreline(4.0, 4.0);
+    const std::vector<CentreSample> samples = SampleCentreline(4.0, 4.0);
     std::uint32_t seed = 12345u;
     const auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
@@ -485,14 +250,7 @@ VrtWriter NoMergeFar()
 VrtWriter NoMergeCrowds()
 {
     VrtWriter out;
-    for (int tier = 0; tier < 2; ++tier) {
-        const float top = 2.0f + 2.0f * float(tier);
-        for (int block = 0; block < 10; ++block) {
-            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            const Matrix4 place = At(-55.0f + 10.0f * float(block), -23.5f - 4.0f * float(tier), top + 0.5f);
-            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
-        }
-    }
+    AddCrowds(out, 2, 10, -55.0f, -23.5f);
     return out;
 }
 
@@ -515,25 +273,8 @@ VrtWriter MiniMap()
 // One start light: five lamps on the gantry's beam, facing the cars on the grid.
 VrtWriter Signal(const std::string& lamp)
 {
-    VrtWriter out;
-    const int m = out.Material(lamp);
-    for (int i = -2; i <= 2; ++i)
-        out.AddBox(m, At(kStartLineX - 0.5f, 2.0f * float(i), 6.8f), Vector3(0.1f, 0.5f, 0.35f));
-    return out;
-}
-
-// The pit crew's frame on the ground, modelled about the origin for a car facing +y.
-VrtWriter PitStop()
-{
-    VrtWriter out;
-    const int m = out.Material(kPitStop);
-    out.AddBox(m, At(-1.3f, 0.0f, 0.03f), Vector3(0.1f, 2.5f, 0.03f));
-    out.AddBox(m, At(1.3f, 0.0f, 0.03f), Vector3(0.1f, 2.5f, 0.03f));
-    out.AddBox(m, At(0.0f, 2.5f, 0.03f), Vector3(1.4f, 0.1f, 0.03f));
-    out.AddBox(m, At(0.0f, -2.5f, 0.03f), Vector3(1.4f, 0.1f, 0.03f));
-    out.AddBox(m, At(-2.2f, 0.0f, 1.0f), Vector3(0.05f, 0.05f, 1.0f));
-    out.AddBox(m, At(-2.2f, 0.0f, 2.1f), Vector3(0.05f, 0.3f, 0.3f));
-    return out;
+    return StartLight(lamp, 2, Vector3(kStartLineX - 0.5f, 0.0f, 6.8f), Vector3(0.0f, 2.0f, 0.0f),
+                      Vector3(0.1f, 0.5f, 0.35f));
 }
 
 }  // namespace
@@ -578,23 +319,10 @@ void CentreAt(float distance, Vector3* position, Vector3* direction)
 bool WritePineValley(const std::string& folder)
 {
     using namespace pine_valley;
-    const struct {
-        const char* file;
-        VrtWriter (*make)();
-    } files[] = {
-        {"MergeCore.vrt", &MergeCore},      {"MergeFrillLow.vrt", &FrillLow},
-        {"MergeFrillHigh.vrt", &FrillHigh}, {"NoMergeNear.vrt", &NoMergeNear},
-        {"NoMergeFar.vrt", &NoMergeFar},    {"NoMergeCrowds.vrt", &NoMergeCrowds},
-        {"Merge_less.vrt", &MergeLess},     {"miniMap.vrt", &MiniMap},
-        {"PitStop.vrt", &PitStop},
-    };
-    bool written = true;
-    for (const auto& entry : files)
-        written = entry.make().Save(folder + "/" + entry.file) && written;
-    written = Signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
-    written = Signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
-    written = Signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
-    return written;
+    return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
+                                    .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
+                                    .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
+                                    .signal = &Signal, .pitStop = &PitCrewFrame});
 }
 
 bool DrawPineValleyIcon(const std::string& path)

@@ -1,0 +1,168 @@
+#pragma once
+// The parts every course generator builds the same way: the course's materials, the road sampled
+// along its centreline, bands, kerbs, barrier walls, the pit lane, the start line and ground laid
+// on it, grandstands and their crowds, the gates, grid places and pits as locators, the start
+// lights and the pit crew's frame, and the writing of a course's export files. A generator
+// describes its own course (its centreline, where things stand) and hands those facts to these
+// parts:
+//
+//     const std::vector<CentreSample> samples = SampleCentreline(kSections, &CentreAt, 20.0, 4.0);
+//     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
+//     AddGateLocators(out, MakeGates());
+//     return SaveCourseFiles(folder, {.mergeCore = &MergeCore, ..., .signal = &Signal});
+//
+// Every part is computed from its arguments alone, so the exports stay the same on every run.
+
+#include "core/Matrix.h"
+#include "core/Vector.h"
+#include "tools/coursegen/VrtWriter.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace course_parts {
+
+// The course materials ("material.course.*" in Data/material.g).
+const std::string kRoad = "material.course.road";
+const std::string kKerbRed = "material.course.kerbRed";
+const std::string kKerbWhite = "material.course.kerbWhite";
+const std::string kGrass = "material.course.grass";
+const std::string kBarrier = "material.course.barrier";
+const std::string kPitLane = "material.course.pitLane";
+const std::string kStartLineMaterial = "material.course.startLine";
+const std::string kBuilding = "material.course.building";
+const std::string kRoof = "material.course.roof";
+const std::string kGrandstand = "material.course.grandstand";
+const std::string kCrowdA = "material.course.crowdA";
+const std::string kCrowdB = "material.course.crowdB";
+const std::string kFarGround = "material.course.farGround";
+const std::string kGantry = "material.course.gantry";
+const std::string kLampRed = "material.course.lampRed";
+const std::string kLampYellow = "material.course.lampYellow";
+const std::string kLampGreen = "material.course.lampGreen";
+const std::string kPitStop = "material.course.pitStop";
+const std::string kMiniMap = "material.course.miniMap";
+
+constexpr float kGroundDrop = 0.04f;         // m: the grass lies this far below the road
+constexpr float kLocatorHeight = 0.5f;       // m: gates, grid and pits stand this far above the surface
+constexpr float kWallHeight = 1.2f;          // m, every barrier
+constexpr float kWallHalfThickness = 0.25f;  // m
+
+// A point of the centreline with its driving direction.
+struct CentreSample {
+    Vector3 position;
+    Vector3 direction;
+    bool bend;  // inside a bend (not its first sample): kerbs run beside it
+    float s;    // m along the centreline
+};
+
+// A stretch of the centreline: its length and whether it bends.
+struct CentreSection {
+    double length;  // m
+    bool bend;
+};
+
+// A course's centreline: the point and the driving direction at distance s from its start.
+using CentreFunction = void (*)(float s, Vector3* position, Vector3* direction);
+
+// The direction to the left of direction, in the ground plane.
+Vector3 LeftOf(const Vector3& direction);
+// A translation to (x, y, z).
+Matrix4 At(float x, float y, float z);
+// A frame at position whose y axis is forward and z axis up (x points to the right).
+Matrix4 Frame(const Vector3& position, const Vector3& forward, const Vector3& up = Vector3(0, 0, 1));
+
+// The centreline sampled section by section, each straight in steps of about straightStep, each
+// bend of about bendStep; the last sample is the one before the start.
+std::vector<CentreSample> SampleCentreline(const std::vector<CentreSection>& sections, CentreFunction centreAt,
+                                           double straightStep, double bendStep);
+
+// A flat rectangle at height z, facing up.
+void AddFlatQuad(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float z);
+// A band along the samples between two lateral offsets (positive to the left), at height z,
+// facing up; the last segment closes the loop.
+void AddBand(VrtWriter& out, const std::string& material, const std::vector<CentreSample>& samples, float from,
+             float to, float z);
+// Kerbs of alternating colour, kerbWidth wide, on both edges of the bends of a road
+// roadHalfWidth either side of the samples.
+void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float roadHalfWidth, float kerbWidth);
+// A barrier wall along the samples at a lateral offset each (positive to the left): both faces
+// and the top.
+void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
+             const std::function<float(const CentreSample&)>& offsetOf);
+// The start line across a road roadHalfWidth either side of line, 1 m deep.
+void AddStartLine(VrtWriter& out, const Vector3& line, float roadHalfWidth);
+// The pit lane's surface through the points on its right and on its left edge, in driving order
+// (off the road, along the lane, back onto the road).
+void AddPitLaneSurface(VrtWriter& out, const Vector3 (&right)[4], const Vector3 (&left)[4]);
+// A flat grid of cells at height z over the rectangle, facing up.
+void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
+                   float z);
+
+// A gate of the course node: "trackpoint<n>", n from 1 in the order given.
+struct Gate {
+    Vector3 position;
+    Vector3 direction;
+    float halfWidth;         // m
+    int checkpoint;          // 1..4, 0 for none
+    bool pit;
+    int sign;                // the corner sign the driver meets next, 0 for none
+    std::vector<int> nexts;  // gate numbers
+};
+
+// A gate on a circuit's main path: where it stands along the centreline and what it marks.
+struct MainGate {
+    float s;         // m along the centreline
+    int checkpoint;  // 1..4, 0 for none
+    int sign;        // the corner sign the driver meets next, 0 for none
+};
+
+// A circuit's gates: first the main path's along centreAt, halfWidth either side, numbered from 1
+// (the last, the lap's end, leads back to the start line; splitGate leads on along the road or
+// into the pit lane); then the pit lane's, pitHalfWidth either side, at pitXs along y = pitY
+// heading east (+x), the last rejoining the main path at the lap's end.
+std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
+                               int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth);
+// A gate locator's attributes: half widths, checkpoint, pit, sign and the gates that follow.
+std::vector<std::string> GateAttributes(float halfWidth, int checkpoint, bool pit, int sign,
+                                        const std::vector<int>& nexts);
+// The gates as locators "trackpoint1".., each facing its direction.
+void AddGateLocators(VrtWriter& out, const std::vector<Gate>& gates);
+// The locators prefix01..prefix<count> ("Grid01", "Pit01"), numbered from 1, at frameOf(n).
+void AddNumberedLocators(VrtWriter& out, const char* prefix, int count, const std::function<Matrix4(int n)>& frameOf);
+// "SunPosition", 300 m up the sun's light from the course's middle.
+void AddSunLocator(VrtWriter& out, const Vector3& sunDirection);
+
+// A grandstand of tiers 4 m deep facing north (+y), halfLength either side of x along the
+// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front.
+void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength);
+// Spectators on such a grandstand: blocks of 10 m along each tier from firstX, the front row's
+// middle at frontY.
+void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY);
+
+// One start light: 2 * lampsEachSide + 1 lamp boxes of halfSize, the middle one at centre, the
+// others step apart from it.
+VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& centre, const Vector3& step,
+                     const Vector3& halfSize);
+// The pit crew's frame on the ground, modelled about the origin for a car facing +y.
+VrtWriter PitCrewFrame();
+
+// What makes each export file of a course.
+struct CourseExports {
+    VrtWriter (*mergeCore)();                     // "MergeCore.vrt": the road and the locators
+    VrtWriter (*frillLow)();                      // "MergeFrillLow.vrt"
+    VrtWriter (*frillHigh)();                     // "MergeFrillHigh.vrt"
+    VrtWriter (*noMergeNear)();                   // "NoMergeNear.vrt"
+    VrtWriter (*noMergeFar)();                    // "NoMergeFar.vrt"
+    VrtWriter (*noMergeCrowds)();                 // "NoMergeCrowds.vrt"
+    VrtWriter (*mergeLess)();                     // "Merge_less.vrt": the low-detail course
+    VrtWriter (*miniMap)();                       // "miniMap.vrt"
+    VrtWriter (*signal)(const std::string& lamp); // "Signal_R.vrt", "Signal_Y.vrt", "Signal_G.vrt"
+    VrtWriter (*pitStop)() = nullptr;             // "PitStop.vrt", on a course with a pit lane
+};
+// Writes every export file of the course into folder; false (logged) when a file cannot be
+// written.
+bool SaveCourseFiles(const std::string& folder, const CourseExports& exports);
+
+}  // namespace course_parts
