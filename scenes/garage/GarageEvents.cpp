@@ -167,6 +167,8 @@ void NewGarageScene::OnUserJoinedChannel(int mode, int, const RoomSlot&)
     if (mode == 2 || (session && session->IsInRoom() && !IsOpen(newChannelWin))) {
         HideWaitResponse();
         Close(newChannelListWin);
+        // The room takes the garage's place beside the top bar, as it does for its maker.
+        Close(mainMenu);
         ClearStageFor(newChannelWin);
         if (windowManager)
             windowManager->OpenWindowByName("newChannelWin");

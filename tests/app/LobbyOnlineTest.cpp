@@ -127,6 +127,7 @@ TEST_F(LobbyOnlineTest, CarolMakesARoomAliceJoinsBothReadyAndCarolStarts)
     Press("createChannelOkBtn");
     ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
     EXPECT_FALSE(Open("newChannelListWin"));
+    EXPECT_FALSE(Open("mainMenu"));
     auto* room = Find<NewChannelWindow>("newChannelWin");
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(session->GetPlayerLimit(), 4u);
@@ -250,6 +251,9 @@ TEST_F(LobbyOnlineTest, CarolFindsAlicesLockedRoomTypesItsPasswordGetsReadyAndAl
     Find<EditWidget>("joinPrivatePasswordEdit")->SetText(u"abc");
     Press("joinPrivateOkBtn");
     ASSERT_TRUE(PumpUntil([&] { return Open("newChannelWin"); })) << server.All() << log.All();
+    // The joiner's room stands alone, as the maker's does: no main menu or guide buttons beside it.
+    EXPECT_FALSE(Open("mainMenu"));
+    EXPECT_FALSE(Open("guideNoticeWin"));
     auto* room = Find<NewChannelWindow>("newChannelWin");
     ASSERT_TRUE(PumpUntil([&] { return room->GetCardText(1) == u"Carol"; })) << log.All();
     EXPECT_EQ(room->GetCardText(0), u"Alice  (runs the room)");
