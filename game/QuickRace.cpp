@@ -48,7 +48,7 @@ bool SetupOfflineRace(int gameMode, bool opponents, int courseId = kQuickRaceCou
     const char16_t* name = session->GetPlayerName();
     if (!name || !name[0])
         name = HasStringTableEntry(kStandInNameKey) ? LookupString(kStandInNameKey) : u"Player";
-    for (int i = 0; i + 1 < kPlayerNameSize && name && name[i]; ++i)
+    for (int i = 0; i + 1 < kPlayerNameSize && name[i]; ++i)
         seat.name[i] = name[i];
     if (!session->IsOffline())
         session->StartOfflineRace();

@@ -345,6 +345,16 @@ struct RoomSlot {
     float skill = 1.0f;
     float aggressiveness = 1.0f;
     std::uint32_t carItemId = 0;     // the owned car's item id; 0 for an AI's car
+
+    // The player's name up to its first zero (the whole field when it fills it), and its length.
+    std::u16string Name() const { return std::u16string(name, NameLength()); }
+    std::size_t NameLength() const
+    {
+        std::size_t length = 0;
+        while (length < kPlayerNameSize && name[length])
+            ++length;
+        return length;
+    }
 };
 
 // A reward: kind, reason and one word, then seven payload words (an amount, a level, an

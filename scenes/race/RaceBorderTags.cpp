@@ -52,11 +52,8 @@ void RacingScene::DrawBorderTags()
         if (!tag) {
             if (!borderTagText)
                 borderTagText = std::make_unique<TextRasterizer>(kBorderTagFont, kBorderTagFontSize, 1);
-            int length = 0;
-            while (length < kPlayerNameSize && slots[slot].name[length])
-                ++length;
             tag = std::make_unique<NameTag>();
-            tag->Create(*borderTagText, std::u16string(slots[slot].name, std::size_t(length)),
+            tag->Create(*borderTagText, slots[slot].Name(),
                         NameTagPlateColour(slot, teams, kDriverSlotCount), gRenderDevice->GetUiScaleY());
         }
         if (tag->Draw(toViewed.RotateVector(position - viewedPosition), width, height))

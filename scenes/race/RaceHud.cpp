@@ -256,8 +256,7 @@ void RaceHud::ShowObservers()
         const RoomSlot& seat = slots[RankWindow::kFirstObserverSlot + i];
         if (seat.state != kSlotTakenQuiet)
             continue;
-        for (int n = 0; n < kPlayerNameSize && seat.name[n]; ++n)
-            text[i].push_back(seat.name[n]);
+        text[i] = seat.Name();
         names[i] = text[i].c_str();
     }
     rank->SetObservers(names[0], names[1]);

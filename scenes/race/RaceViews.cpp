@@ -296,11 +296,8 @@ void RacingScene::DrawNameTags()
         const float y = bottom + (a.y + 1.0f) * 0.5f * (top - bottom);
         const Vector4 plate = NameTagPlateColour(entry.user, teams, kDriverSlotCount);
         const float colour[4] = {plate.x, plate.y, plate.z, 1.0f};
-        const char16_t* name = slots[entry.user].name;
-        int length = 0;
-        while (length < kPlayerNameSize && name[length])
-            ++length;
-        nameFont->DrawText(x + 4.0f, y + nameFont->GetDescender(), name, length, colour);
+        const RoomSlot& seat = slots[entry.user];
+        nameFont->DrawText(x + 4.0f, y + nameFont->GetDescender(), seat.name, int(seat.NameLength()), colour);
     }
 }
 

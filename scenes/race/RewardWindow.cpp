@@ -214,10 +214,7 @@ void RewardWindow::FillPodium(int count, const RaceReward* records, const bool* 
     for (std::size_t place = 0; place < places.size(); ++place) {
         const RoomSlot& seat = slots[records[places[place]].slot];
         podium->PlaceCar(int(place), int(seat.carId), seat.parts, kPartTypeCount);
-        int length = 0;
-        while (length < kPlayerNameSize && seat.name[length])
-            ++length;
-        podium->SetName(int(place), std::u16string(seat.name, std::size_t(length)));
+        podium->SetName(int(place), seat.Name());
         podium->AddDriver(int(place), seat.driverId != 0 ? int(seat.driverId) : 1);
         if (levelUps && levelUps[places[place]])
             podium->AddLevelUpEffect(int(place));
