@@ -97,11 +97,10 @@ bool ReadLauncherBlock(std::uint8_t* block)
 
 // One line per phase of the start-up: how long it took and when it ended, in milliseconds of the
 // program's clock ("Client: start-up phase; phase=engine ms=812 at_ms=1430").
-void LogStartUpPhase(const char* phase, std::uint32_t& phaseStart)
+void LogStartUpPhase(const char* phase, LapTimer& timer)
 {
-    const std::uint32_t now = GetMilliseconds();
-    LogInfo("Client: start-up phase; phase=%s ms=%u at_ms=%u", phase, now - phaseStart, now);
-    phaseStart = now;
+    const std::uint32_t ms = timer.Lap();
+    LogInfo("Client: start-up phase; phase=%s ms=%u at_ms=%u", phase, ms, timer.LastMark());
 }
 
 }  // namespace
@@ -152,7 +151,7 @@ bool Client::Init()
     const std::tm local = LocalTime(now);
     std::strftime(started, sizeof started, "%Y-%m-%d %H:%M:%S", &local);
     LogError("Client(r%d) is starting... %s", kBuildRevision, started);
-    std::uint32_t phaseStart = GetMilliseconds();
+    LapTimer phases;
 
     // The random generator, with the same seed on every start.
     GlobalRandom().Seed(kRandomSeed);
@@ -184,10 +183,10 @@ bool Client::Init()
         return false;
     if (language != GetOption(kOptionLanguage))
         chosenLanguage = language;
-    LogStartUpPhase("settings", phaseStart);
+    LogStartUpPhase("settings", phases);
     if (!CreateMainWindow())
         return false;
-    LogStartUpPhase("engine", phaseStart);
+    LogStartUpPhase("engine", phases);
 
     // Chat commands and words, the input configuration, the input flush.
     if (!SlashCommandTable::Load("Data/slashCommands.g"))
@@ -203,7 +202,7 @@ bool Client::Init()
     // The environment cube map "Temp/SkyBox.tex" goes into the device's slot through its
     // texture cache.
     gRenderDevice->LoadEnvironmentCubeMap("Temp/SkyBox.tex");
-    LogStartUpPhase("tables", phaseStart);
+    LogStartUpPhase("tables", phases);
 
     // The network, the game session (timers 2 and 3) with the scene that listens while no other
     // does, the presentation data.
@@ -240,15 +239,15 @@ bool Client::Init()
     SetClientQuitHook(&QuitFromScene);
     SetLauncherModeQuery(&IsLauncherRunning);
     InitPresentationData();
-    LogStartUpPhase("session", phaseStart);
+    LogStartUpPhase("session", phases);
 
     // Window classes, scenes, UI definitions and the first scene; the quests' conditions.
     if (!RegisterWidgetsAndScenes())
         return false;
-    LogStartUpPhase("ui", phaseStart);
+    LogStartUpPhase("ui", phases);
     if (!LoadClientConditions())
         return false;
-    LogStartUpPhase("conditions", phaseStart);
+    LogStartUpPhase("conditions", phases);
 
     // The launcher, when one is there to answer.
     launcherBridge = new LauncherBridge();

@@ -11,6 +11,26 @@
 
 std::uint32_t GetMilliseconds();
 
+// Times a run of steps on GetMilliseconds: each Lap gives the milliseconds since the one before
+// (the first since construction).
+//
+//     LapTimer timer;  LoadA();  const std::uint32_t aMs = timer.Lap();  LoadB();  ... timer.Lap()
+class LapTimer {
+public:
+    LapTimer() : mark(GetMilliseconds()) {}
+    std::uint32_t Lap()
+    {
+        const std::uint32_t now = GetMilliseconds();
+        const std::uint32_t ms = now - mark;
+        mark = now;
+        return ms;
+    }
+    std::uint32_t LastMark() const { return mark; }   // the clock at the last lap
+
+private:
+    std::uint32_t mark;
+};
+
 // The calendar time of a wall-clock time in the local time zone; safe on any thread.
 std::tm LocalTime(std::time_t time);
 

@@ -122,13 +122,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
 {
     // Where the start-up's time goes, logged in one line at its end ("data_ms": the data root,
     // its schema, the ID catalog and the typefaces).
-    std::uint32_t mark = GetMilliseconds();
-    auto lap = [&mark]() {
-        const std::uint32_t now = GetMilliseconds();
-        const std::uint32_t ms = now - mark;
-        mark = now;
-        return ms;
-    };
+    LapTimer timer;
     // The engine clock starts now.
     device.StartClock();
     delete gEngineHooks;
@@ -138,7 +132,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!StartVideo())
         return false;
     gEngine.videoStarted = true;
-    const std::uint32_t videoMs = lap();
+    const std::uint32_t videoMs = timer.Lap();
 
     // Cursors; the random tables of the widget effects join with the widget toolkit.
     LoadCursors();
@@ -148,12 +142,12 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     device.EnumerateDisplayModes(kBitsPerPixel);
     if (!device.CreateWindow(title, kBitsPerPixel))
         return false;
-    const std::uint32_t windowMs = lap();
+    const std::uint32_t windowMs = timer.Lap();
     if (gPostWindowHook && !gPostWindowHook())
         return false;
     if (!device.CheckCapabilities())
         return false;
-    const std::uint32_t capabilitiesMs = lap();
+    const std::uint32_t capabilitiesMs = timer.Lap();
     // The sound output is looked for on a second thread from here (after the window, whose
     // driver loading it would only queue behind); the audio step below takes it in its place
     // and reports as it always does.
@@ -177,7 +171,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     if (!CreatePhysicsSdk())
         return false;
     gEngine.physicsSdkCreated = true;
-    const std::uint32_t multisamplePhysicsMs = lap();
+    const std::uint32_t multisamplePhysicsMs = timer.Lap();
 
     // The data root, its type schema and the ID catalog.
     DataNode* root = CreateDataRoot(dataRootDirectory ? dataRootDirectory : kDataRootDirectory);
@@ -194,7 +188,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     gEngine.fontsStarted = true;  // whatever InitFonts got to is taken down at shut-down
     if (!InitFonts())
         return false;
-    const std::uint32_t dataFontsMs = lap();
+    const std::uint32_t dataFontsMs = timer.Lap();
 
     // The animation files are read once and kept for the run.
     CreateAnimationRegistry();
@@ -217,7 +211,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
         gEngine.audioStarted = true;
     else
         LogError("Failed to Init Audio!");
-    const std::uint32_t inputAudioMs = lap();
+    const std::uint32_t inputAudioMs = timer.Lap();
 
     // The material class "standard" and the built-in widget classes; the widget
     // animation classes ("alpha", "blinkHide", "composite", "effect", "fontsize", "keyFrame",
@@ -236,9 +230,9 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     device.CreateIconGlowTargets();
 
     // The engine's shader program pairs.
-    const std::uint32_t widgetsMs = lap();
+    const std::uint32_t widgetsMs = timer.Lap();
     device.LoadEnginePrograms();
-    const std::uint32_t programsMs = lap();
+    const std::uint32_t programsMs = timer.Lap();
 
     // The screenshot counter over "Screen", the frame profiler with its fonts
     // "perf_small" and "perf_big", the built-in textures "<white>" and "<lineGradation>".
@@ -256,7 +250,7 @@ bool EngineStartUp(RenderDevice& device, const std::u16string& title, const char
     LogInfo("EngineStartUp: times; video_ms=%u cursors_window_ms=%u options_capabilities_ms=%u physics_ms=%u "
             "data_ms=%u input_audio_ms=%u widgets_ms=%u programs_ms=%u textures_ms=%u",
             videoMs, windowMs, capabilitiesMs, multisamplePhysicsMs, dataFontsMs, inputAudioMs, widgetsMs, programsMs,
-            lap());
+            timer.Lap());
     return true;
 }
 

@@ -103,25 +103,25 @@ void SceneManager::PerformSwitch()
         return;
     }
     // The switch's time in its steps, for the loading times a player waits through.
-    const std::uint32_t switchStart = GetMilliseconds();
+    LapTimer timer;
     if (currentScene) {
         Scene* old = currentScene;
         currentScene = nullptr;
         old->Release();
     }
     GetWindowManager()->Clear();
-    const std::uint32_t released = GetMilliseconds();
+    const std::uint32_t releaseMs = timer.Lap();
     if (gRenderDevice)
         gRenderDevice->SweepCaches();
-    const std::uint32_t swept = GetMilliseconds();
+    const std::uint32_t sweepMs = timer.Lap();
     currentScene = next;
     currentScene->Load(definition, GetWindowManager());
     LogInfo("SceneManager: scene loaded; name=%s", name.c_str());
-    const std::uint32_t loaded = GetMilliseconds();
+    const std::uint32_t loadMs = timer.Lap();
     LogInfo("SceneManager: scene switch times; name=%s release_ms=%u sweep_ms=%u load_ms=%u at_ms=%u", name.c_str(),
-            released - switchStart, swept - released, loaded - swept, loaded);
+            releaseMs, sweepMs, loadMs, timer.LastMark());
     firstFrameDue = true;
-    switchEnd = loaded;
+    switchEnd = timer.LastMark();
 }
 
 void SceneManager::Render()

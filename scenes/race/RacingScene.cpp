@@ -1,6 +1,4 @@
 #include "scenes/race/RacingScene.h"
-
-#include "render/FrameProfiler.h"
 #include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
@@ -21,6 +19,7 @@
 #include "render/Animation.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "render/FrameProfiler.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
 #include "ui/UiContext.h"
