@@ -39,6 +39,7 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 #include "ui/LabelWidget.h"
@@ -61,26 +62,8 @@ using namespace scene_test;
 
 namespace {
 
-class LicenseSceneTest : public render_test::GlTest {
+class LicenseSceneTest : public RunResourcesGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        // The material class stays registered, as start-up leaves it for the other suites.
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
-        GlTest::TearDownTestSuite();
-    }
-    static inline bool ownAnimations = false;
     void SetUp() override
     {
         GlTest::SetUp();

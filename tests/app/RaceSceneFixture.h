@@ -4,7 +4,7 @@
 // registries, the game's data with its English texts and licence conditions, the audio on an
 // OpenAL loopback device (kAudioRate), the garage rules, the network and a game session with its
 // null scene; all undone in reverse order after each test. The resources are the run
-// directory's, for the whole suite.
+// directory's, for the whole suite (RunResourcesGlTest).
 //
 //     class RaceSceneOfflineTest : public RaceSceneFixture { ... };
 //     TEST_F(RaceSceneOfflineTest, ...) { SetupQuickRace(); manager->ShowScene("racing", true); ... }
@@ -33,6 +33,7 @@
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunResourcesGlTest.h"
 #include "ui/WidgetClasses.h"
 #include "world/ScenePhysics.h"
 
@@ -43,28 +44,11 @@
 
 namespace scene_test {
 
-class RaceSceneFixture : public render_test::GlTest {
+class RaceSceneFixture : public RunResourcesGlTest {
 public:
     static constexpr int kAudioRate = 22050;   // Hz of the loopback device the race plays into
 
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
-        GlTest::TearDownTestSuite();
-    }
-
     void SetUp() override
     {
         GlTest::SetUp();
@@ -120,9 +104,6 @@ protected:
     std::unique_ptr<SceneManager> manager = std::make_unique<SceneManager>();
     GameSession* session = nullptr;
     NullScene* nullScene = nullptr;
-
-private:
-    static inline bool ownAnimations = false;   // the suite made the animation registry
 };
 
 }  // namespace scene_test

@@ -28,6 +28,7 @@
 #include "scenes/replay/ReplayScene.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "ui/WidgetClasses.h"
 #include "ui/WindowManager.h"
@@ -48,25 +49,8 @@ bool WriteRaceReplay(const char* path);
 
 namespace {
 
-class ReplaySceneTest : public render_test::GlTest {
+class ReplaySceneTest : public RunResourcesGlTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
-    }
-    static void TearDownTestSuite()
-    {
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
-        GlTest::TearDownTestSuite();
-    }
-    static inline bool ownAnimations = false;
     void SetUp() override
     {
         GlTest::SetUp();

@@ -1,8 +1,8 @@
 #pragma once
 // The GL fixture of the tests that load the game's built data from the run directory's
-// "Resource/": for the suite, the standard material class, an animation registry (the program's
-// own when it already has one), the resource manager, the id catalogue, the data root and the
-// physics SDK; for each test, the shader programs and the built-in textures on the shared device.
+// "Resource/": for the suite, what RunResourcesGlTest starts (the material class, which this one
+// clears again, an animation registry, the resource manager), the id catalogue, the data root and
+// the physics SDK; for each test, the shader programs and the built-in textures on the shared device.
 // A test adds what it needs after these and takes it down before them:
 //
 //     class RaceSimTest : public GameDataGlTest {
@@ -12,27 +12,20 @@
 
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
-#include "core/ResourceManager.h"
-#include "render/AnimationRegistry.h"
+#include "platform/Physics.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
-#include "tests/render/RenderTestSupport.h"
-#include "platform/Physics.h"
+#include "tests/support/RunResourcesGlTest.h"
 #include "world/ScenePhysics.h"
 
 #include <gtest/gtest.h>
 
-class GameDataGlTest : public render_test::GlTest {
+class GameDataGlTest : public RunResourcesGlTest {
 protected:
     static void SetUpTestSuite()
     {
-        GlTest::SetUpTestSuite();
-        RegisterStandardMaterialClass();
-        ownAnimations = GetAnimationRegistry() == nullptr;
-        if (ownAnimations)
-            CreateAnimationRegistry();
-        CreateResourceManager(GAME_RUN_DIR "/Resource");
+        RunResourcesGlTest::SetUpTestSuite();
         IdCatalog::Clear();
         ASSERT_TRUE(IdCatalog::Load("Data/id.g"));
         CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
@@ -45,11 +38,8 @@ protected:
         ReleasePhysicsSdk();
         DestroyDataRoot();
         IdCatalog::Clear();
-        DestroyResourceManager();
-        if (ownAnimations)
-            DestroyAnimationRegistry();
         ClearMaterialClasses();
-        GlTest::TearDownTestSuite();
+        RunResourcesGlTest::TearDownTestSuite();
     }
     void SetUp() override
     {
@@ -64,7 +54,4 @@ protected:
         device->DestroyProgramCache();
         GlTest::TearDown();
     }
-
-private:
-    static inline bool ownAnimations = false;   // the suite made the animation registry
 };
