@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -51,6 +52,11 @@ void ReportTextFailure(const char* line)
 }
 
 }  // namespace
+
+void StderrLogHandler::Write(int, const char*, int, const char* text)
+{
+    std::fputs(text, stderr);
+}
 
 void DebugLogHandler::Write(int, const char* file, int line, const char* text)
 {

@@ -51,6 +51,13 @@ public:
     void Write(int level, const char* file, int line, const char* text) override;
 };
 
+// Writes each record's text as it is to the standard error stream: the command-line tools' log.
+class StderrLogHandler : public LogHandler {
+public:
+    explicit StderrLogHandler(int threshold = LOG_WARNING) : LogHandler(threshold) {}
+    void Write(int level, const char* file, int line, const char* text) override;
+};
+
 // Writes records to a file emptied when the handler is made, flushing after each record, up to
 // limit bytes ("The log reached its limit of %zu bytes: later records are left out"). The name
 // is opened without following a link and only a regular file is written: a link, FIFO or device

@@ -57,12 +57,6 @@ struct Options {
     bool hudProbes = false;    // 20 s into the race: the display's picture and probes, then stop
 };
 
-class ConsoleLog : public LogHandler {
-public:
-    explicit ConsoleLog(int threshold) : LogHandler(threshold) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
 const char* StateName(RaceState state)
 {
     static const char* const names[] = {"loading",  "clockSync", "transfer", "readyDelay", "waitBegin",
@@ -635,7 +629,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
                      argv[0]);
         return 2;
     }
-    AddLogHandler(new ConsoleLog(options.verbose ? LOG_INFO : LOG_WARNING));
+    AddLogHandler(new StderrLogHandler(options.verbose ? LOG_INFO : LOG_WARNING));
     const bool ok = Run(options, registerGame);
     RemoveLogHandlers();
     return ok ? 0 : 1;

@@ -25,23 +25,13 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-class ConsoleLog : public LogHandler {
-public:
-    ConsoleLog() : LogHandler(LOG_WARNING) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: airecord <course name> <replay path>\n");
         return 2;
     }
-    AddLogHandler(new ConsoleLog());
+    AddLogHandler(new StderrLogHandler());
     // Nothing is drawn: the device only loads the course's meshes.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("LP_NUM_THREADS", "1", 0);

@@ -14,23 +14,13 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-class ConsoleLog : public LogHandler {
-public:
-    ConsoleLog() : LogHandler(LOG_WARNING) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 3 || (std::strcmp(argv[1], "exports") != 0 && std::strcmp(argv[1], "sources") != 0)) {
         std::fprintf(stderr, "usage: cargen exports <repository root> | cargen sources <asset directory>\n");
         return 2;
     }
-    AddLogHandler(new ConsoleLog());
+    AddLogHandler(new StderrLogHandler());
     const std::string root = argv[2];
     bool ok;
     if (std::strcmp(argv[1], "exports") == 0) {

@@ -24,12 +24,6 @@
 
 namespace {
 
-class ConsoleLog : public LogHandler {
-public:
-    ConsoleLog() : LogHandler(LOG_WARNING) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
 bool MakeDirectories(const std::string& root, std::initializer_list<const char*> components)
 {
     std::string path = root;
@@ -50,7 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: coursegen exports <repository root> | coursegen textures <asset directory>\n");
         return 2;
     }
-    AddLogHandler(new ConsoleLog());
+    AddLogHandler(new StderrLogHandler());
     const std::string root = argv[2];
     bool ok;
     if (std::strcmp(argv[1], "exports") == 0) {

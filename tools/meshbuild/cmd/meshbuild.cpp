@@ -13,24 +13,13 @@
 
 #include <cstdio>
 
-namespace {
-
-// Prints warnings and errors on the standard error stream.
-class ConsoleLog : public LogHandler {
-public:
-    ConsoleLog() : LogHandler(LOG_WARNING) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     if (argc != 4) {
         std::fprintf(stderr, "usage: meshbuild <source data directory> <source .vrt> <destination .nod>\n");
         return 2;
     }
-    AddLogHandler(new ConsoleLog());
+    AddLogHandler(new StderrLogHandler());
     DataNode* data = CreateDataRoot(argv[1]);
     const bool built = BuildMeshFile(argv[2], argv[3], data);
     DestroyDataRoot();

@@ -17,13 +17,6 @@
 
 namespace {
 
-// Errors and warnings (and with --verbose the work lines) on the standard error stream.
-class ConsoleLog : public LogHandler {
-public:
-    explicit ConsoleLog(int level) : LogHandler(level) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
 int Usage()
 {
     std::fprintf(stderr, "usage: resource_build [--force] [--verbose] [--used-sources] SOURCE DEST\n");
@@ -53,7 +46,7 @@ int main(int argc, char** argv)
     if (rootCount != 2)
         return Usage();
 
-    AddLogHandler(new ConsoleLog(options.verbose ? LOG_INFO : LOG_WARNING));
+    AddLogHandler(new StderrLogHandler(options.verbose ? LOG_INFO : LOG_WARNING));
     AddResourceBuildCommands(options);
     std::set<std::string> used;
     const bool ok = RunResourceBuild(options, roots[0], roots[1], listSources ? &used : nullptr);

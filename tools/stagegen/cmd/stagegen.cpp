@@ -32,12 +32,6 @@
 
 namespace {
 
-class ConsoleLog : public LogHandler {
-public:
-    ConsoleLog() : LogHandler(LOG_WARNING) {}
-    void Write(int, const char*, int, const char* text) override { std::fputs(text, stderr); }
-};
-
 struct Step {
     const char* car;
     const char* driver;
@@ -257,7 +251,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: stagegen exports <repository root>\n");
         return 2;
     }
-    AddLogHandler(new ConsoleLog());
+    AddLogHandler(new StderrLogHandler());
     const std::string root = argv[2];
     const std::string folder = root + "/Asset/Stage/Podium";
     const std::string staff = root + "/Asset/Stage/Staff";
