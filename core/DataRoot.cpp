@@ -1,5 +1,6 @@
 #include "core/DataRoot.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
@@ -21,6 +22,8 @@ constexpr char kDataFileExtension[] = "g";
 alignas(DataNode) unsigned char gDataRootStorage[sizeof(DataNode)];
 DataNode* gDataRoot = nullptr;
 bool gDataReloadEnabled = false;
+// The paths of the files whose text is not what the build wrote, as the last tree read them.
+std::vector<std::string> gDamagedFiles;
 
 struct DirectoryId {
     dev_t device;
@@ -62,7 +65,11 @@ void LoadTree(DataNode* node, const std::string& directory, std::vector<Director
             continue;
         // Named by the full path while parsing, so that errors name the file.
         auto* fileNode = new DataNode(path);
-        fileNode->ParseBuffer(reinterpret_cast<const char*>(map->data), map->size);
+        const char* text = reinterpret_cast<const char*>(map->data);
+        // The parse says so in the log; the tables that must be whole ask afterwards.
+        if (CheckBuiltData(text, map->size).result == DataCheckResult::Damaged)
+            gDamagedFiles.push_back(path);
+        fileNode->ParseBuffer(text, map->size);
         CloseMappedFile(map);
         fileNode->SetName(StripExtension(name.c_str()));
         node->AppendChild(fileNode);
@@ -75,6 +82,7 @@ void LoadTree(DataNode* node, const std::string& directory, std::vector<Director
 void DataNode::LoadDirectory()
 {
     ClearChildren();
+    gDamagedFiles.clear();
     LoadDirectoryTree(this, Name());
 }
 
@@ -146,8 +154,21 @@ DataNode* GetDataRoot()
     return gDataRoot;
 }
 
+bool IsDataFileDamaged(const char* relativePath)
+{
+    if (!gDataRoot || !relativePath)
+        return false;
+    const std::string path = JoinPath(gDataRoot->Name(), relativePath);
+    for (const std::string& damaged : gDamagedFiles) {
+        if (damaged == path)
+            return true;
+    }
+    return false;
+}
+
 void DestroyDataRoot()
 {
+    gDamagedFiles.clear();
     if (gDataRoot) {
         gDataRoot->~DataNode();
         gDataRoot = nullptr;

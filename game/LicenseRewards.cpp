@@ -1,5 +1,6 @@
 #include "game/LicenseRewards.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -138,10 +139,10 @@ int GetMissionLicense(int missionId)
     return missionId >= 0 && missionId < kLicenseMissionCapacity ? gTables.missionLicense[missionId] : 0;
 }
 
-bool LoadLicenseData()
+namespace {
+
+bool ReadTables()
 {
-    ClearLicenseRewards();
-    gTables = Tables{};
     DataNode* root = GetDataRoot();
     const DataNode* rewards = root ? root->Find("licenseReward") : nullptr;
     if (!rewards) {
@@ -185,8 +186,33 @@ bool LoadLicenseData()
         if (const DataNode* reward = mission->Find("reward"))
             ReadMedals(*reward, gTables.missionRewards[id], license, true);
     }
+    return true;
+}
+
+}  // namespace
+
+bool LoadLicenseData()
+{
+    ClearLicenseRewards();
+    gTables = Tables{};
+    // Half a table would hand out some medals' rewards and not others: all or nothing.
+    for (const char* file : kLicenseDataFiles) {
+        if (IsDataFileDamaged(file)) {
+            LogError("LicenseRewards: licence data damaged, not used; file=Data/%s", file);
+            return false;
+        }
+    }
+    if (!ReadTables()) {
+        gTables = Tables{};
+        return false;
+    }
     gTables.loaded = true;
     return true;
+}
+
+bool IsLicenseCentreOpen()
+{
+    return gTables.loaded;
 }
 
 void ClearLicenseRewards()

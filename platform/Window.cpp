@@ -5,7 +5,11 @@
 #include <SDL2/SDL.h>
 #include <GL/gl.h>
 
+#include <csignal>
 #include <cstring>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -185,9 +189,34 @@ bool IsMultisampleAvailable(int samples, int colorBits)
     return probe.IsOpen() && GetAttribute(SDL_GL_MULTISAMPLESAMPLES) >= samples;
 }
 
+namespace {
+
+constexpr int kMessageBoxSignalExitCode = 1;
+
+// The box's own event loop never sees the quit request the video system makes of SIGINT and
+// SIGTERM: while it is up, either ends the program at once, with the status of a failed start.
+void EndOnSignal(int)
+{
+    static const char kLine[] = "Window: message box ended by a signal\n";
+    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, kLine, sizeof kLine - 1);
+    ::_exit(kMessageBoxSignalExitCode);
+}
+
+}  // namespace
+
 bool ShowMessageBox(const char* title, const char* text)
 {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    struct sigaction ending = {};
+    ending.sa_handler = EndOnSignal;
+    sigemptyset(&ending.sa_mask);
+    struct sigaction previousInterrupt = {};
+    struct sigaction previousTerminate = {};
+    sigaction(SIGINT, &ending, &previousInterrupt);
+    sigaction(SIGTERM, &ending, &previousTerminate);
+    const bool shown = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0;
+    sigaction(SIGINT, &previousInterrupt, nullptr);
+    sigaction(SIGTERM, &previousTerminate, nullptr);
+    return shown;
 }
 
 Window* Window::Create(const WindowDesc& desc, WindowError* error)

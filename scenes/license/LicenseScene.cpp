@@ -12,6 +12,7 @@
 #include "game/ClientConditions.h"
 #include "game/DrivingControls.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
 #include "render/Camera.h"
@@ -111,8 +112,9 @@ void LicenseScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
     ResetAxes();
-    if (!FindWidgets()) {
-        // A broken definition sends the player on instead of ending the program.
+    if (!FindWidgets() || !IsLicenseCentreOpen()) {
+        // A broken definition, or licence tables that could not be read (said at start-up),
+        // send the player on to the garage instead of ending the program.
         widgetsMissing = true;
         return;
     }

@@ -13,6 +13,7 @@
 #include "core/StringTable.h"
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
@@ -224,7 +225,7 @@ void LogoScene::CreateNewPlayer()
     else if (!CreateOfflinePlayer(name))
         message = LookupString("str_player_creation_failed");
     else if (LoadOfflinePlayer()) {
-        ChangeScene("license");
+        ChangeScene(IsLicenseCentreOpen() ? "license" : "newGarage");
         return;
     } else
         message = LookupString("str_player_loading_failed");
@@ -321,7 +322,7 @@ void LogoScene::OnLoginComplete()
 {
     LoadCarStatCache();
     GameSession* session = GetGameSession();
-    ChangeScene(session && session->GetLicenseLevel() != 0 ? "newGarage" : "license");
+    ChangeScene(session && session->GetLicenseLevel() == 0 && IsLicenseCentreOpen() ? "license" : "newGarage");
 }
 
 void LogoScene::OnSlot105()

@@ -11,6 +11,7 @@
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "net/GameSession.h"
 #include "screens/CarWidget.h"
 #include "screens/GarageHost.h"
@@ -37,10 +38,11 @@ constexpr int kFallbackLevel = 2;
 constexpr const char* kRequirementWords[3] = {"license", "mission", "races"};
 constexpr std::size_t kLabelChars = 256;
 
+// None while the licence centre is closed (its tables could not be read): no test to start.
 const DataNode* Missions()
 {
     DataNode* root = GetDataRoot();
-    return root ? root->Find("license") : nullptr;
+    return root && IsLicenseCentreOpen() ? root->Find("license") : nullptr;
 }
 
 // The mission's node of a mission id, or null.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -129,6 +130,26 @@ struct BadFile {
     const char* logged;                            // what "error.log" must say, or null
     std::function<void(const fs::path&)> check;    // the player's files after the first run
 };
+
+// A built data file of the run directory cut in the middle of a word, about two thirds in, as a
+// copy that stopped half-way leaves it; what is left still parses.
+void CutMidWord(const fs::path& run, const std::string& relative)
+{
+    const std::string full = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource" / relative);
+    ASSERT_EQ(full.rfind("# data check;", 0), 0u) << relative << " has no check line";
+    std::size_t cut = full.size() * 2 / 3;
+    while (cut + 1 < full.size() && !(std::isalpha(static_cast<unsigned char>(full[cut - 1])) &&
+                                     std::isalpha(static_cast<unsigned char>(full[cut]))))
+        ++cut;
+    ASSERT_LT(cut + 1, full.size()) << relative;
+    WriteBytes(run / "Resource" / relative, full.substr(0, cut));
+}
+
+std::string CutLine(const std::string& relative)
+{
+    return "DataLexer: data file damaged since it was built, read as far as it goes; file=Resource/" + relative +
+           " reason=cut short: ";
+}
 
 void ExpectKept(const fs::path& run, const char* file, const std::string& bytes)
 {
@@ -326,8 +347,32 @@ const BadFile kBadFiles[] = {
          ASSERT_NE(group, std::string::npos);
          WriteBytes(run / "Resource/Data/ui.g", ui.substr(0, group + 2));
      },
-     "DataLexer: Syntax error.  Expecting ')'; file=Resource/Data/ui.g line=",
+     // Named as cut, once: its syntax errors would only be the cut's.
+     "DataLexer: data file damaged since it was built, read as far as it goes; file=Resource/Data/ui.g reason=cut "
+     "short: ",
      [](const fs::path& run) { EXPECT_EQ(LogCount(run, "file=Resource/Data/ui.g"), 1); }},
+    // Data files cut mid-word: each is named once, and only the licence tests, whose tables must
+    // be whole, are given up (the licence centre closes); the game goes on.
+    {"the licence tests cut mid-word", "Data/license.g", [](const fs::path& run) { CutMidWord(run, "Data/license.g"); },
+     "reason=cut short: ",
+     [](const fs::path& run) {
+         EXPECT_EQ(LogCount(run, CutLine("Data/license.g")), 1) << ReadBytes(run / "error.log");
+         EXPECT_EQ(LogCount(run, "file=Resource/Data/license.g"), 1) << ReadBytes(run / "error.log");
+         EXPECT_TRUE(LogHas(run, "LicenseRewards: licence data damaged, not used; file=Data/license.g"));
+         EXPECT_TRUE(LogHas(run, "Client: licence data unusable, the licence centre is closed; "
+                                 "files=Data/licenseReward.g Data/license.g"));
+     }},
+    {"the championships cut mid-word", "Data/championship.g",
+     [](const fs::path& run) { CutMidWord(run, "Data/championship.g"); }, "reason=cut short: ",
+     [](const fs::path& run) { EXPECT_EQ(LogCount(run, CutLine("Data/championship.g")), 1); }},
+    {"the tutorial quests cut mid-word", "Data/quest/tutorialQuest.g",
+     [](const fs::path& run) { CutMidWord(run, "Data/quest/tutorialQuest.g"); }, "reason=cut short: ",
+     [](const fs::path& run) { EXPECT_EQ(LogCount(run, CutLine("Data/quest/tutorialQuest.g")), 1); }},
+    {"the part images cut mid-word", "Data/partImages.g",
+     [](const fs::path& run) { CutMidWord(run, "Data/partImages.g"); }, "reason=cut short: ",
+     [](const fs::path& run) { EXPECT_EQ(LogCount(run, CutLine("Data/partImages.g")), 1); }},
+    {"the AI players cut mid-word", "Data/ai.g", [](const fs::path& run) { CutMidWord(run, "Data/ai.g"); },
+     "reason=cut short: ", [](const fs::path& run) { EXPECT_EQ(LogCount(run, CutLine("Data/ai.g")), 1); }},
     {"a shader that is a FIFO", "Shader/Basic.vp", [](const fs::path& run) { MakeFifo(run / "Resource/Shader/Basic.vp"); },
      "FileSystem: not a regular file, refused; path=Resource/Shader/Basic.vp", nullptr},
     {"a font that is a FIFO", "Font/DejaVuSans.ttf",
@@ -407,8 +452,62 @@ TEST(FatalStartTest, UiDefinitionsWithoutTheLogoSceneEndTheProgram)
     EXPECT_EQ(WEXITSTATUS(*status), 1);
     EXPECT_TRUE(LogHas(run, "Can't find the first scene's definition; id=logo file=Data/ui.g"))
         << ReadBytes(run / "error.log");
-    EXPECT_TRUE(LogHas(run, "Can't initialize program.")) << ReadBytes(run / "error.log");
+    // The box (a line without a display) ends with the cause, naming the file.
+    EXPECT_TRUE(LogHas(run, "Consult the homepage. Can't find the first scene's definition; id=logo file=Data/ui.g"))
+        << ReadBytes(run / "error.log");
     EXPECT_FALSE(LogHas(run, kFirstFrame));
 }
+
+}  // namespace
+
+namespace {
+
+// The fatal error box on a real display: it says what stopped the start, naming the file, and the
+// terminal's Ctrl+C or a SIGTERM ends the program while it is up (the box's own loop would never
+// hear them).
+class FatalBoxXvfbTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FatalBoxXvfbTest, TheBoxNamesTheFileAndASignalEndsIt)
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::strcmp(driver, "x11") != 0 || !std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X server (the app_xvfb test)";
+    const int signal = GetParam();
+    const fs::path run = MakeRunDirectoryOpening(std::string("fatal_box_") + strsignal(signal), "Data/ui.g");
+    std::string ui = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/ui.g");
+    const std::string definition = "    scene\n        id logo\n";
+    const std::size_t logo = ui.find(definition);
+    ASSERT_NE(logo, std::string::npos);
+    ui.replace(logo, definition.size(), "    scene\n        id lost\n");
+    WriteBytes(run / "Resource/Data/ui.g", ui);
+
+    GameProcess game(run, {"SDL_VIDEODRIVER=x11", "XDG_RUNTIME_DIR"});
+    // The box is up once its window can be read.
+    std::vector<std::uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    bool shown = false;
+    for (auto until = Clock::now() + kStartTimeout; !shown && game.IsRunning() && Clock::now() < until;) {
+        shown = CaptureWindowByTitle("RZ Error", pixels, width, height);
+        if (!shown)
+            game.WaitForLine("never printed", std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(shown) << "no error box";
+    EXPECT_TRUE(LogHas(run, "ERROR: Failed to initialize.")) << ReadBytes(run / "error.log");
+
+    ::kill(game.Pid(), signal);
+    const std::optional<int> status = game.Wait(std::chrono::seconds(2));
+    ASSERT_TRUE(status) << "the box outlived the signal by 2 s";
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    const std::vector<std::string>& output = game.Output();
+    EXPECT_NE(std::find(output.begin(), output.end(), "Window: message box ended by a signal"), output.end());
+    EXPECT_FALSE(CaptureWindowByTitle("RZ Error", pixels, width, height));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessXvfbTest, FatalBoxXvfbTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
 
 }  // namespace

@@ -431,8 +431,9 @@ TEST(ProcessTest, WithoutTheStringTablesStartUpFailsWithTheFatalMessageAndShutsD
     };
     const auto noTable = find("Can't load default string table.");
     const auto failed = find("ERROR: Failed to initialize.");
+    // The box (a line without a display) ends with what stopped the start.
     const auto box = find("RZ Error: Sorry. Can't initialize program. Maybe the program can't be run on your current "
-                          "hardware or some files are corrupt. Consult the homepage.");
+                          "hardware or some files are corrupt. Consult the homepage. Can't load default string table.");
     ASSERT_NE(noTable, log.end());
     ASSERT_NE(failed, log.end());
     ASSERT_NE(box, log.end());

@@ -334,12 +334,76 @@ TEST(DamagedTwiceTest, BothDamagedCopiesAreKept)
     EXPECT_NE(ReadBytes(run / "clientconfig.g").find("windowWidth 1024"), std::string::npos);
 }
 
+// Whether every folder on the way to path lets anybody through.
+bool OthersMayEnter(const fs::path& path)
+{
+    for (fs::path folder = fs::absolute(path); ; folder = folder.parent_path()) {
+        struct stat status;
+        if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            return false;
+        if (folder == folder.root_path())
+            return true;
+    }
+}
+
+// What the game needs to run as another user wherever the build lies (a clone in /root, mode
+// 700, is closed to everyone else): the program and the build's "Resource" in a fresh folder
+// under the system's temporary folder, hard-linked where the file system allows, else copied.
+// Removed with the object.
+class ReachableInstall {
+public:
+    explicit ReachableInstall(const std::string& name)
+    {
+        fs::path temporary = fs::temp_directory_path();
+        if (!OthersMayEnter(temporary))
+            temporary = "/tmp";
+        base = temporary / ("tarvenne-" + name + "-" + std::to_string(::getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base / "run");
+        fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        program = base / "tarvenne";
+        Place(TARVENNE_PATH, program, fs::copy_options::none);
+        Place(fs::path(GAME_RUN_DIR) / "Resource", base / "run" / "Resource",
+              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    }
+    ~ReachableInstall() { fs::remove_all(base); }
+
+    fs::path Run() const { return base / "run"; }
+    const fs::path& Program() const { return program; }
+
+private:
+    static void Place(const fs::path& from, const fs::path& to, fs::copy_options options)
+    {
+        std::error_code linked;
+        fs::copy(from, to, options | fs::copy_options::create_hard_links, linked);
+        if (linked) {
+            fs::remove_all(to);
+            fs::copy(from, to, options);
+        }
+    }
+
+    fs::path base;
+    fs::path program;
+};
+
 // Settings and bindings the player has but the program may not read (no read permission) are
 // the player's: each is named with the reason in one line, the session runs on the defaults,
-// and neither file is saved over. Run as an ordinary user (root may read anything).
+// and neither file is saved over. Run as an ordinary user (root may read anything): as root the
+// game runs as "nobody" from a copy that user can reach, wherever the build lies.
 TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
 {
-    const fs::path run = MakeRunDirectory("unreadable_files");
+    std::optional<ReachableInstall> install;
+    fs::path run;
+    std::string program = TARVENNE_PATH;
+    if (::geteuid() == 0) {
+        install.emplace("unreadable_files");
+        run = install->Run();
+        program = install->Program().string();
+        ASSERT_TRUE(OthersMayEnter(run / "Resource" / "Data")) << run;
+    } else {
+        run = MakeRunDirectory("unreadable_files");
+    }
     constexpr const char kConfig[] = "language korean\r\nwindowWidth 800\r\n";
     constexpr const char kBindings[] = "version 3\r\nhorn\r\n    keyboard\r\n        button h\r\n";
     WriteBytes(run / "clientconfig.g", kConfig);
@@ -355,7 +419,7 @@ TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
     fs::permissions(run / "input.g", writeOnly);
 
     {
-        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"}, TARVENNE_PATH, user);
+        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"}, program.c_str(), user);
         ASSERT_TRUE(game.WaitForLine(kFirstFrame, kStartTimeout)) << "no first frame (a hang or a failed start)\n"
                                                                  << Output(game);
         ::kill(game.Pid(), SIGTERM);
