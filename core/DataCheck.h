@@ -10,6 +10,13 @@
 // byte) is told apart from a sound one, even where its text still parses. A text without the
 // line (a hand-made file, the player's own files, text from memory) is read as it is.
 //
+// A text that is no longer what was built is logged in one line naming the document
+// ("DataLexer: data file damaged since it was built, read as far as it goes; file=%s reason=%s"),
+// or put in the reader's report for the callers that take one; the tree still holds what could be
+// read and the parse's answer stands. The parse of a text cut short logs nothing more (its errors
+// would only be the cut's). The data root (core/DataRoot.h) keeps such files as they are and
+// remembers them (IsDataFileDamaged below) for the tables that must be whole or not at all.
+//
 //     std::string text = FormatDocument(&document);
 //     std::string file = MakeDataCheckLine(text) + text;
 //

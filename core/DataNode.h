@@ -159,11 +159,7 @@ public:
     // document root. False when a parse error was reported; the tree then holds what was read.
     // Errors are logged with the node's name and the line (core/DataLexer.h).
     // Text held in memory: at most length bytes, up to a zero byte; a byte-order mark is skipped;
-    // a scramble tag is not recognised here. A text the resource build wrote starts with its
-    // check line (core/DataCheck.h), which both readers take off: a text that is no longer what
-    // was built is logged in one line naming the node ("DataLexer: data file damaged since it
-    // was built, read as far as it goes; file=%s reason=%s", or in the report) and the tree holds
-    // what could be read; the answer is the parse's.
+    // a scramble tag is not recognised here.
     bool ParseBuffer(const char* text, std::size_t length);
     bool ParseText(const char* text);
     // The same, and report tells what was wrong (as LoadFile's below); nothing is logged, for

@@ -8,8 +8,7 @@
 // Resource/Data/reward.g, "string.english" the file Resource/Data/string/english.g.
 // Directories and files are taken in byte-wise name order, so the tree is the same on every
 // machine. A file with syntax errors holds what could be read (the errors are reported under its
-// path), and so does a built file that is not what the build wrote (core/DataCheck.h: one line
-// names it, IsDataFileDamaged tells); a file that cannot be mapped (an empty one, for instance) is left out.
+// path); a file that cannot be mapped (an empty one, for instance) is left out.
 //
 // Engine start-up builds the global root once (CreateDataRoot); afterwards it is only read, on
 // the main thread. Nodes found in it stay valid as long as the tree is not changed.

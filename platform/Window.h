@@ -133,10 +133,7 @@ bool QueryGlRendererName(char* buffer, int size);
 // Whether a window can have a context with at least this many samples per pixel.
 bool IsMultisampleAvailable(int samples, int colorBits);
 
-// Shows a modal message box; false when the system cannot show one (no display). While it is
-// up, SIGINT and SIGTERM end the process at once with status 1 (a failed start), after the line
-// "Window: message box ended by a signal" on standard output: the box's own loop would never
-// hear them.
+// Shows a modal message box; false when the system cannot show one (no display).
 bool ShowMessageBox(const char* title, const char* text);
 
 // Which step of opening a window failed.
