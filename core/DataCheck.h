@@ -53,3 +53,6 @@ DataCheck CheckBuiltData(const char* bytes, std::size_t length);
 // built file that is no longer what the build wrote (cut, grown or changed; logged when it was
 // read). Its node holds what could be read; a table that must be whole or not at all refuses it.
 bool IsDataFileDamaged(const char* relativePath);
+// The files of the global data root that IsDataFileDamaged answers for, by their paths
+// ("Resource/Data/part/engine.g"), joined by ","; "none" when there are none.
+std::string DamagedDataFileList();

@@ -166,6 +166,14 @@ bool IsDataFileDamaged(const char* relativePath)
     return false;
 }
 
+std::string DamagedDataFileList()
+{
+    std::string list;
+    for (const std::string& damaged : gDamagedFiles)
+        list += (list.empty() ? "" : ",") + damaged;
+    return list.empty() ? "none" : list;
+}
+
 void DestroyDataRoot()
 {
     gDamagedFiles.clear();

@@ -35,6 +35,8 @@ struct Tables {
 };
 
 Tables gTables;
+// The last load failed: the licence centre is closed for the run.
+bool gCentreClosed = false;
 
 int CarIdOf(const char* name)
 {
@@ -195,6 +197,7 @@ bool LoadLicenseData()
 {
     ClearLicenseRewards();
     gTables = Tables{};
+    gCentreClosed = true;
     // Half a table would hand out some medals' rewards and not others: all or nothing.
     for (const char* file : kLicenseDataFiles) {
         if (IsDataFileDamaged(file)) {
@@ -207,12 +210,13 @@ bool LoadLicenseData()
         return false;
     }
     gTables.loaded = true;
+    gCentreClosed = false;
     return true;
 }
 
 bool IsLicenseCentreOpen()
 {
-    return gTables.loaded;
+    return !gCentreClosed;
 }
 
 void ClearLicenseRewards()

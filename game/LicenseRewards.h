@@ -28,9 +28,8 @@ constexpr const char* kLicenseDataFiles[] = {"licenseReward.g", "license.g"};
 // Builds every table; false (logged) when a file is missing or damaged since the build, a
 // licence name is unknown or a mission has no id: then no table holds anything.
 bool LoadLicenseData();
-// Whether the tables were read: without them the licence centre stays closed (the licence
-// scene, the garage's licence tests and the first start's way through them) and the game goes
-// on without it.
+// False once a load failed: the licence centre is then closed (the licence scene, the garage's
+// licence tests and the first start's way through them) and the game goes on without it.
 bool IsLicenseCentreOpen();
 void ClearLicenseRewards();
 // 3 x licence + medal - 1 for licences 1..5; medal - 1 otherwise.

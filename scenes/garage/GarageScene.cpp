@@ -4,6 +4,7 @@
 
 #include "car/CarDataNames.h"
 #include "car/DriverInput.h"
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/Error.h"
@@ -243,7 +244,7 @@ void NewGarageScene::Update(std::uint32_t now)
     const bool stageCovered =
         std::any_of(std::begin(ownStage), std::end(ownStage), [this](WindowWidget* w) { return IsOpen(w); });
     if (!stageCovered) {
-        if (!garageCar)
+        if (!garageCar && !IsGarageCarRefused())
             LoadGarageCar();
         Scene::Update(now);
     }
@@ -413,10 +414,30 @@ void NewGarageScene::LoadGarageCar()
     GameSession* session = GetGameSession();
     if (!session || session->GetSelectedCarId() == 0)
         return;
+    if (IsGarageCarRefused())
+        return;
+    const std::uint32_t itemId = session->GetSelectedCarItemId();
+    const int carId = static_cast<int>(session->GetSelectedCarId());
     UnloadGarageCar();
-    garageCar = CreateGarageCar(env, session->GetSelectedCarItemId(), static_cast<int>(session->GetSelectedCarId()));
-    if (garageCar && skyBoxMap && skyBoxMap->FirstChild() && gRenderDevice)
+    garageCar = CreateGarageCar(env, itemId, carId);
+    if (!garageCar) {
+        LogError("NewGarageScene: the car cannot be put on the stage, left empty; carId=%d itemId=%u damaged=%s", carId,
+                     itemId, DamagedDataFileList().c_str());
+        refusedCarItemId = itemId;
+        refusedCarId = carId;
+        return;
+    }
+    refusedCarItemId = 0;
+    refusedCarId = 0;
+    if (skyBoxMap && skyBoxMap->FirstChild() && gRenderDevice)
         gRenderDevice->LoadEnvironmentCubeMap(skyBoxMap->FirstChild()->Name());
+}
+
+bool NewGarageScene::IsGarageCarRefused() const
+{
+    GameSession* session = GetGameSession();
+    return session && refusedCarId != 0 && refusedCarId == static_cast<int>(session->GetSelectedCarId()) &&
+           refusedCarItemId == session->GetSelectedCarItemId();
 }
 
 void NewGarageScene::OpenCarChangeWindow(int mustSelect)

@@ -101,6 +101,8 @@ public:
                          const char* cancelAction) override;
     // The car of the garage's stage for the selected car (nothing without one).
     void LoadGarageCar();
+    // The chosen car is the one that could not be put on the stage.
+    bool IsGarageCarRefused() const;
     // mustSelect 1: the player has to choose (the window cannot be cancelled).
     void OpenCarChangeWindow(int mustSelect);
     void StartWhisper(const char16_t* name) override;
@@ -284,6 +286,10 @@ private:
     std::string popupContext;               // the context word of the last "popup"
 
     Car* garageCar = nullptr;               // owned; on the scene's stage
+    // The car that could not be put on the stage (its data is damaged): said once, and not tried
+    // again every frame until another car is chosen.
+    std::uint32_t refusedCarItemId = 0;
+    int refusedCarId = 0;
     DataNode* skyBoxMap = nullptr;          // "<skyBox>.emissive.texture.map" of the data root
     bool chatExpanded = false;
     float chatListHeight = 0.0f;

@@ -511,3 +511,52 @@ INSTANTIATE_TEST_SUITE_P(ProcessXvfbTest, FatalBoxXvfbTest, ::testing::Values(SI
                          });
 
 }  // namespace
+
+namespace {
+
+// A player whose car's engine is missing from damaged part data: the damage is named once at
+// start, the garage says once that the car cannot go on its stage, and then the frames go on in
+// silence (before, the garage tried again and logged two lines every frame).
+TEST(DamagedPartDataTest, TheGarageSaysOnceThatTheCarCannotBeShownThenFallsSilent)
+{
+    const fs::path run = MakeRunDirectoryOpening("bad_part_data", "Data/part/engine.g");
+    std::string engines = ReadBytes(fs::path(GAME_RUN_DIR) / "Resource/Data/part/engine.g");
+    const std::size_t sample = engines.find("\nsampleEngine\n");
+    ASSERT_NE(sample, std::string::npos);
+    engines[sample + 12] = 'a';   // "sampleEngina": one flipped byte
+    WriteBytes(run / "Resource/Data/part/engine.g", engines);
+    const std::string tool = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string();
+    const std::string profile = (run / "save" / "player.g").string();
+    fs::create_directories(run / "save");
+    ASSERT_EQ(std::system((tool + " new Tester " + profile + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " give-car car.sample " + profile + " > /dev/null").c_str()), 0);
+
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(game.WaitForLine("SceneManager: first frame of scene; name=newGarage", kStartTimeout))
+        << ReadBytes(run / "error.log");
+    // Some hundreds of garage frames: the count of lines below does not depend on how many.
+    game.WaitForLine("never printed", std::chrono::seconds(20));
+    ::kill(game.Pid(), SIGTERM);
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << "the program did not end by itself";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+    const std::string log = ReadBytes(run / "error.log");
+    EXPECT_EQ(LogCount(run, "DataLexer: data file damaged since it was built, read as far as it goes; "
+                            "file=Resource/Data/part/engine.g reason=changed since it was built"),
+              1)
+        << log;
+    EXPECT_EQ(LogCount(run, "NewGarageScene: the car cannot be put on the stage, left empty; carId=101 itemId="), 1)
+        << log;
+    EXPECT_TRUE(LogHas(run, "damaged=Resource/Data/part/engine.g")) << log;
+    EXPECT_EQ(LogCount(run, "the garage car cannot be built"), 1) << log;
+    EXPECT_LE(LogCount(run, "no valid engine for"), 5) << log;
+    // ... while the garage drew its frames.
+    int frames = 0;
+    for (const std::string& line : game.Output())
+        if (line.rfind("Client: frames=", 0) == 0)
+            frames = std::atoi(line.c_str() + 15);
+    EXPECT_GT(frames, 100);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 #include "tools/resourcebuild/BuildCommands.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
+#include "core/DataScramble.h"
 #include "core/DataSchema.h"
 #include "core/Error.h"
 #include "core/FileSystem.h"
