@@ -3,6 +3,7 @@
 // defaults), says in "error.log" which file was wrong, never hangs, keeps the player's damaged file
 // beside the new one, and starts again from what it saved.
 
+#include "device/Screenshot.h"
 #include "game/DrivingControls.h"
 #include "tests/app/ProcessSupport.h"
 
@@ -493,6 +494,14 @@ TEST_P(FatalBoxXvfbTest, TheBoxNamesTheFileAndASignalEndsIt)
             game.WaitForLine("never printed", std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(shown) << "no error box";
+    // Kept for a person to look at: the fatal message with the cause on its last line.
+    std::vector<std::uint8_t> rgba;
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
+            rgba.insert(rgba.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p), 255});
+        }
+    WriteRgbaPngFile("fatal_box.png", width, height, rgba.data());
     EXPECT_TRUE(LogHas(run, "ERROR: Failed to initialize.")) << ReadBytes(run / "error.log");
 
     ::kill(game.Pid(), signal);

@@ -62,11 +62,12 @@ Window FindByTitle(Display* display, const char* title)
     Window found = 0;
     if (XQueryTree(display, root, &root, &parent, &children, &count)) {
         for (unsigned i = 0; i < count && !found; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name) {
-                if (std::strcmp(name, title) == 0)
+            // The name's bytes, whatever their encoding (a UTF-8 name is not read by XFetchName).
+            XTextProperty name{};
+            if (XGetWMName(display, children[i], &name) && name.value) {
+                if (name.format == 8 && std::string(reinterpret_cast<const char*>(name.value), name.nitems) == title)
                     found = children[i];
-                XFree(name);
+                XFree(name.value);
             }
         }
         if (children)
