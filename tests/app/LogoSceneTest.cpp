@@ -9,6 +9,7 @@
 #include "core/StringTable.h"
 #include "game/CarStatCache.h"
 #include "game/GameDataHelpers.h"
+#include "game/LicenseRewards.h"
 #include "game/OfflineProfile.h"
 #include "game/OfflineSession.h"
 #include "net/GameSession.h"
@@ -355,6 +356,31 @@ TEST_F(LogoOfflineTest, ANewPlayerIsSavedAndGoesToTheLicenceTests)
     ASSERT_TRUE(profile.LoadFile("save/player.g"));
     EXPECT_STREQ(profile.GetString("name", ""), "Tester");
     EXPECT_EQ(std::u16string(GetGameSession()->GetPlayerName()), u"Tester");
+}
+
+// Licence tables that could not be read close the licence centre: the new player, and a player
+// without a licence, go to the garage instead.
+TEST_F(LogoOfflineTest, WithTheLicenceCentreClosedANewPlayerGoesToTheGarage)
+{
+    DataNode* licences = GetDataRoot()->RemoveChildNamed("license");
+    ASSERT_NE(licences, nullptr);
+    EXPECT_FALSE(LoadLicenseData());
+    GetDataRoot()->AppendChild(licences);
+    ASSERT_FALSE(IsLicenseCentreOpen());
+    LogoScene* logo = Logo();
+    PressKey();
+    ASSERT_TRUE(ModalShown("sorvandaWin"));
+    NameEdit()->SetText(u"Tester");
+    logo->CreateNewPlayer();
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    manager->ShowScene("logo", true);
+    manager->Render();
+    Logo()->OnLoginComplete();
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    // The game's own tables open it again.
+    EXPECT_TRUE(LoadLicenseData()) << log.All();
+    EXPECT_TRUE(IsLicenseCentreOpen());
+    ClearLicenseRewards();
 }
 
 TEST_F(LogoOfflineTest, ADamagedProfileIsSetAsideAndTheNewPlayerNeverOverwritesIt)
