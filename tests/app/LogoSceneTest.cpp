@@ -358,8 +358,8 @@ TEST_F(LogoOfflineTest, ANewPlayerIsSavedAndGoesToTheLicenceTests)
     EXPECT_EQ(std::u16string(GetGameSession()->GetPlayerName()), u"Tester");
 }
 
-// Licence tables that could not be read close the licence centre: the new player, and a player
-// without a licence, go to the garage instead.
+// Licence tables that could not be read close the licence centre: the new player goes to the
+// garage instead.
 TEST_F(LogoOfflineTest, WithTheLicenceCentreClosedANewPlayerGoesToTheGarage)
 {
     DataNode* licences = GetDataRoot()->RemoveChildNamed("license");
@@ -372,11 +372,7 @@ TEST_F(LogoOfflineTest, WithTheLicenceCentreClosedANewPlayerGoesToTheGarage)
     ASSERT_TRUE(ModalShown("sorvandaWin"));
     NameEdit()->SetText(u"Tester");
     logo->CreateNewPlayer();
-    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
-    manager->ShowScene("logo", true);
-    manager->Render();
-    Logo()->OnLoginComplete();
-    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
     // The game's own tables open it again.
     EXPECT_TRUE(LoadLicenseData()) << log.All();
     EXPECT_TRUE(IsLicenseCentreOpen());

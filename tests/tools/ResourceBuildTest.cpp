@@ -4,7 +4,9 @@
 
 #include "tools/resourcebuild/ResourceBuild.h"
 
+#include "core/DataCheck.h"
 #include "core/DataNode.h"
+#include "tools/resourcebuild/BuildCommands.h"
 #include "core/DataSchema.h"
 #include "render/Image.h"
 #include "tests/support/LogCapture.h"
@@ -198,7 +200,7 @@ TEST_F(ResourceBuildTest, AKindWithAFailedCommandKeepsItsOldGeneration)
         DataNode versions;
         ASSERT_TRUE(versions.LoadFile(versionPath.c_str()));
         EXPECT_EQ(versions.GetInt("nod", -1), 12);
-        EXPECT_EQ(versions.GetInt("g", -1), 1);
+        EXPECT_EQ(versions.GetInt("g", -1), kDataGeneration);
     }
     Put("bad.vrt", kMeshSource);
     BuildOptions options;
@@ -305,7 +307,7 @@ TEST_F(ResourceBuildTest, APatternBuildsEachFileItNamesOnce)
         std::ifstream in(fs::path(output) / name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_EQ(read("keep.g"), "key 1\n");  // the file command's copy
+    EXPECT_EQ(read("keep.g"), MakeDataCheckLine("key 1\n") + "key 1\n");  // the file command's copy, checked
     EXPECT_NE(read("top.g"), "key  2 # note\n");  // the data command's writing
     DataNode top;
     ASSERT_TRUE(top.LoadFile((fs::path(output) / "top.g").c_str()));
@@ -661,8 +663,16 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
             built.insert(name);
     }
     EXPECT_EQ(built, expected);
-    for (const std::string& name : copies)
-        EXPECT_TRUE(ReadAll(fs::path(output) / name) == ReadAll(assets / name)) << name;
+    // Copies are the sources; a data file's under its check line.
+    for (const std::string& name : copies) {
+        const auto source = ReadAll(assets / name);
+        auto expectedCopy = source;
+        if (fs::path(name).extension() == ".g") {
+            const std::string line = MakeDataCheckLine(std::string(source.begin(), source.end()));
+            expectedCopy.insert(expectedCopy.begin(), line.begin(), line.end());
+        }
+        EXPECT_TRUE(ReadAll(fs::path(output) / name) == expectedCopy) << name;
+    }
     // The car's and the decals' pictures as the car takes them: one level of rgba, with the mip filter the chain
     // it builds for its own picture gets.
     for (const std::string& name : expected) {
