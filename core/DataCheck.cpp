@@ -15,12 +15,12 @@ std::string DigestHex(const char* bytes, std::size_t length)
 {
     Md5Context context;
     MD5Init(&context);
-    // MD5Update takes 32-bit lengths: a larger text goes in pieces.
+    // MD5Update takes 32-bit lengths: a larger text goes in chunks.
     while (length > 0) {
-        const std::uint32_t piece = length > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(length);
-        MD5Update(&context, bytes, piece);
-        bytes += piece;
-        length -= piece;
+        const std::uint32_t chunk = length > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(length);
+        MD5Update(&context, bytes, chunk);
+        bytes += chunk;
+        length -= chunk;
     }
     std::uint8_t digest[16];
     MD5Final(digest, &context);
