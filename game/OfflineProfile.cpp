@@ -126,17 +126,14 @@ public:
         for (int i = 0; i < count; ++i) {
             if (ReadNumber(entry, keys[i], low, high, 0, values[i]))
                 continue;
-            Note(keys[i], entry->FindChild(keys[i])->Value());
+            if (refused++ == 0) {
+                firstKey = keys[i];
+                const char* value = entry->FindChild(keys[i])->Value();
+                firstValue = value ? value : "";
+            }
             return false;
         }
         return true;
-    }
-    void Note(const char* key, const char* value)
-    {
-        if (refused++ == 0) {
-            firstKey = key;
-            firstValue = value ? value : "";
-        }
     }
     void Say(Refusals& refusals) const
     {

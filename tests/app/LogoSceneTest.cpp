@@ -371,7 +371,7 @@ TEST_F(LogoOfflineTest, ADamagedProfileIsSetAsideAndTheNewPlayerNeverOverwritesI
     // The player is told, over the new-player window, where the damaged profile went.
     EXPECT_TRUE(ModalShown("loginErrorWin2"));
     EXPECT_EQ(LabelText("errorStatic2"),
-              u"Your driver's profile was damaged. It is kept as save/player.g.bad. Please create a new driver.");
+              u"Damaged profile kept as save/player.g.bad.");
     manager->GetWindowManager()->CloseTopModal();
     EXPECT_TRUE(ModalShown("sorvandaWin")) << log.All();
     NameEdit()->SetText(u"Tester");
@@ -394,8 +394,7 @@ TEST_F(LogoOfflineTest, ADamagedProfileThatCannotBeKeptAsideIsLeftInPlace)
     LogoScene* logo = Logo();
     PressKey();
     EXPECT_TRUE(ModalShown("loginErrorWin2")) << log.All();
-    EXPECT_EQ(LabelText("errorStatic2"),
-              u"Your driver's profile is damaged and could not be kept aside, so it is left as it is.");
+    EXPECT_EQ(LabelText("errorStatic2"), u"Damaged profile could not be kept aside.");
     EXPECT_EQ(CountContaining(log, "damaged profile set aside; file=save/player.g kept=nowhere"), 1) << log.All();
     manager->GetWindowManager()->CloseTopModal();
     NameEdit()->SetText(u"Tester");
