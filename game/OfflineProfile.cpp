@@ -507,7 +507,7 @@ bool OfflineProfile::Exists() const
 bool OfflineProfile::Create(const char16_t* name, std::uint32_t& itemCounter)
 {
     itemCounter = 1;
-    if (damagedInPlace) {
+    if (damagedInPlace && Exists()) {
         // The damaged file could not be kept aside: a new player is not written over it.
         LogError("OfflineProfile: a damaged profile that could not be kept aside is not replaced; file=%s",
                  path.c_str());

@@ -92,7 +92,7 @@ public:
     // whose values it refused before writing it again; empty when it kept nothing.
     const std::string& KeptAside() const { return keptAside; }
     // The last load found the file damaged and could not keep it aside: it stays in its place,
-    // and Create refuses to write over it.
+    // and Create refuses to write over it while it is there.
     bool IsDamagedInPlace() const { return damagedInPlace; }
     // Writes data and tables into the tree kept since the load; false before a load ran to its
     // end, or when the write failed.
