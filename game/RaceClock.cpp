@@ -27,6 +27,11 @@ bool RaceFrameClock::Tick(std::uint32_t nowMs, int& frameMs)
     return true;
 }
 
+void RaceFrameClock::AddCarry(int ms)
+{
+    carryMs = int(std::clamp<std::int64_t>(std::int64_t(carryMs) + ms, -kMaxRaceCatchUpMs, kMaxRaceCatchUpMs));
+}
+
 void RaceClockSync::Reset()
 {
     sampleSum = 0;

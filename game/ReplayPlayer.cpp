@@ -99,6 +99,9 @@ void ReplayPlayer::Rebuild()
     }
     RebuildReplayRace(st->replay.info, st->replay.users, st->replay.states, st->clock.GetFramesPerUser(), input,
                       st->results);
+    if (st->results.refusedStates > 0)
+        LogWarning("ReplayPlayer: car states that are no numbers left out of the laps and ranks; states=%d",
+                   st->results.refusedStates);
 }
 
 bool ReplayPlayer::BuildWorld(SceneEnv* env)

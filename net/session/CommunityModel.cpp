@@ -454,8 +454,22 @@ void CommunityModel::SendMail(const char16_t* receiver, const char16_t* title, c
     CopyWide(item.title, title);
     CopyWide(item.text, text);
     listeners.Community().OnRecv1042(0);
-    mail.push_back(item);
+    KeepMail(item);
     listeners.Community().OnRecv1043();
+}
+
+void CommunityModel::KeepMail(const MailItem& item)
+{
+    mail.push_back(item);
+    if (mail.size() <= static_cast<std::size_t>(kMaxMail)) {
+        mailFullSaid = false;
+        return;
+    }
+    // As the chat's history: the oldest goes, and a flood is one line, not one a mail.
+    mail.erase(mail.begin());
+    if (!mailFullSaid)
+        LogWarning("GameSession: the mail list is full, the oldest mails dropped; max=%d", kMaxMail);
+    mailFullSaid = true;
 }
 
 void CommunityModel::OnSendMailResult(int result)
@@ -465,19 +479,16 @@ void CommunityModel::OnSendMailResult(int result)
 
 void CommunityModel::OnMail(const MailItem& item)
 {
-    mail.push_back(item);
+    KeepMail(item);
     listeners.Community().OnRecv1043();
 }
 
 void CommunityModel::OnMailGift(const MailItem& item, const OwnedCar& car, const OwnedPart& part)
 {
     garage.AddOwnedCar(car, true);
-    if (part.partId != 0 && part.itemId != 0) {
-        std::vector<OwnedPart> parts = garage.GetOwnedParts();
-        parts.push_back(part);
-        garage.SetOwnedParts(parts);
-    }
-    mail.push_back(item);
+    if (part.partId != 0 && part.itemId != 0)
+        garage.AddOwnedPart(part);
+    KeepMail(item);
     listeners.Community().OnRecv1043();
 }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -98,25 +99,51 @@ void GarageModel::RecomputeAllCarStats()
 void GarageModel::SetOwnedCars(int count, const OwnedCar* cars)
 {
     ownedCars.clear();
+    carsFullSaid = false;
     if (GarageRules* rules = GetGarageRules())
         rules->ClearOwnedCarStats();
-    for (int n = 0; n < count; ++n)
-        AddOwnedCar(cars[n], false);
+    // Each car is looked up once among those taken, not among all before it; an item listed
+    // again and the cars beyond what a garage holds are refused, one line each however many.
+    std::unordered_set<std::uint32_t> taken;
+    int n = 0;
+    bool twiceSaid = false;
+    for (; n < count && ownedCars.size() < static_cast<std::size_t>(kMaxOwnedCars); ++n) {
+        if (!taken.insert(cars[n].itemId).second) {
+            if (!twiceSaid)
+                LogError("GameSession: car already owned; itemId=%u carId=%u", cars[n].itemId, cars[n].carId);
+            twiceSaid = true;
+            continue;
+        }
+        ownedCars.push_back(cars[n]);
+        if (ownedCars.size() == 1)
+            SelectCar(cars[n].itemId, 0);
+    }
+    if (n < count)
+        LogError("GameSession: more cars than a garage holds, the rest refused; cars=%d max=%d", count, kMaxOwnedCars);
     if (listeners)
-        listeners->Garage().OnRecv1060(count, cars);
+        listeners->Garage().OnRecv1060(static_cast<int>(ownedCars.size()), ownedCars.data());
 }
 
-void GarageModel::AddOwnedCar(const OwnedCar& car, bool computeStats)
+bool GarageModel::AddOwnedCar(const OwnedCar& car, bool computeStats)
 {
     if (FindOwnedCar(car.itemId)) {
         LogError("GameSession: car already owned; itemId=%u carId=%u", car.itemId, car.carId);
-        return;
+        return false;
+    }
+    if (ownedCars.size() >= static_cast<std::size_t>(kMaxOwnedCars)) {
+        // Said once until the garage has room again: a flood of gifts is not a flood of lines.
+        if (!carsFullSaid)
+            LogError("GameSession: the garage is full, cars refused; max=%d itemId=%u carId=%u", kMaxOwnedCars,
+                     car.itemId, car.carId);
+        carsFullSaid = true;
+        return false;
     }
     ownedCars.push_back(car);
     if (computeStats)
         ComputeCarStat(car.itemId);
     if (ownedCars.size() == 1)
         SelectCar(car.itemId, 0);
+    return true;
 }
 
 bool GarageModel::RemoveOwnedCar(std::uint32_t itemId)
@@ -136,6 +163,7 @@ bool GarageModel::RemoveOwnedCar(std::uint32_t itemId)
                                     [&](const OwnedPart& p) { return p.parentId == itemId; }),
                      ownedParts.end());
     ownedCars.erase(std::find_if(ownedCars.begin(), ownedCars.end(), [&](const OwnedCar& c) { return c.itemId == itemId; }));
+    carsFullSaid = false;
     if (GarageRules* rules = GetGarageRules())
         rules->RemoveOwnedCarStat(itemId);
     return true;
@@ -440,6 +468,29 @@ bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetu
 
 // --- Parts --------------------------------------------------------------------------------------------
 
+bool GarageModel::HasRoomForPart(const OwnedPart& part)
+{
+    if (ownedParts.size() < static_cast<std::size_t>(kMaxOwnedParts))
+        return true;
+    if (!partsFullSaid)
+        LogError("GameSession: more parts than a garage holds, parts refused; max=%d itemId=%u", kMaxOwnedParts,
+                 part.itemId);
+    partsFullSaid = true;
+    return false;
+}
+
+void GarageModel::AddOwnedPart(const OwnedPart& part)
+{
+    if (!AcceptPart(part) || !HasRoomForPart(part))
+        return;
+    ownedParts.push_back(part);
+    if (FindOwnedCar(part.parentId))
+        ComputeCarStat(part.parentId);
+    RefreshSelectedCar();
+    if (listeners)
+        listeners->Garage().OnCarPartsChanged(ownedParts);
+}
+
 bool GarageModel::AcceptPart(const OwnedPart& part) const
 {
     if (part.partType >= static_cast<std::uint32_t>(kPartTypeCount)) {
@@ -477,10 +528,12 @@ void GarageModel::SetOwnedParts(const std::vector<OwnedPart>& parts)
 
 void GarageModel::OnOwnedParts(int page, bool lastPage, int count, const OwnedPart* parts)
 {
-    if (page == 1)
+    if (page == 1) {
         ownedParts.clear();
+        partsFullSaid = false;
+    }
     for (int n = 0; n < count; ++n) {
-        if (AcceptPart(parts[n]))
+        if (AcceptPart(parts[n]) && HasRoomForPart(parts[n]))
             ownedParts.push_back(parts[n]);
     }
     if (!lastPage)

@@ -2,6 +2,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "core/SafeFile.h"
 #include "net/Network.h"
 #include "net/session/GarageModel.h"
 #include "net/session/OfflineModel.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -218,24 +220,26 @@ void RaceModel::OnBestDownloadAnswer(const FileRequestEx& answer)
         RequestNextBestDownload();
         return;
     }
-    char path[kMaxPath];
-    player.MakeTransferPath(path, sizeof path);
+    // The bytes go through the safe writer to the run's own name: its temporary file, made fresh
+    // and never through a link, takes them, and only a complete download is renamed over the
+    // run (nothing a link points to is ever written, nor a folder a link leads out to).
+    const std::string& path = bestRunPaths[kind];
     player.MakeSaveFolder();
-    std::FILE* file = std::fopen(ResolvePath(path).c_str(), "wb");
-    if (!file) {
-        LogError("Failed to open file: path=%s", path);
+    auto file = std::make_unique<SafeFileWriter>(path.c_str());
+    if (!file->IsOpen()) {
+        if (!file->Refused())
+            LogError("Failed to open file: path=%s", file->TempName());
         AbortFileFromServer();
         pendingBestDownloads[kind] = false;
         RequestNextBestDownload();
         return;
     }
+    transferName = file->TempName();
     // Set before the reception starts: an empty file completes inside ReceiveFileFromServer.
     downloadRunning = true;
     downloadRunningKind = static_cast<int>(kind);
-    if (!ReceiveFileFromServer(file, answer.fileSize)) {
-        std::fclose(file);
+    if (!ReceiveFileFromServer(std::move(file), answer.fileSize))
         OnBestFileFailed();
-    }
 }
 
 void RaceModel::OnBestFileReceived()
@@ -245,12 +249,8 @@ void RaceModel::OnBestFileReceived()
     downloadRunning = false;
     const int kind = downloadRunningKind;
     pendingBestDownloads[kind] = false;
-    char from[kMaxPath];
-    player.MakeTransferPath(from, sizeof from);
-    const std::string& to = bestRunPaths[kind];
-    LogInfo("Renaming file: %s -> %s", from, to.c_str());
-    if (!RenameFile(from, to.c_str()))
-        RemoveFile(from);
+    // The reception's end renamed the complete file over the run.
+    LogInfo("Renaming file: %s -> %s", transferName.c_str(), bestRunPaths[kind].c_str());
     RequestNextBestDownload();
 }
 
@@ -261,11 +261,8 @@ void RaceModel::OnBestFileFailed()
     downloadRunning = false;
     const int kind = downloadRunningKind;
     pendingBestDownloads[kind] = false;
+    // The temporary file is gone with the reception; the run's file stays as it was.
     LogError("GameSession: best run download failed; kind=%d", kind);
-    char path[kMaxPath];
-    player.MakeTransferPath(path, sizeof path);
-    if (FileExists(path))
-        RemoveFile(path);
     RequestNextBestDownload();
 }
 

@@ -69,10 +69,11 @@ public:
     void StartBestDownloads();
     void RequestNextBestDownload();
     // A download starts only for the kind just asked for, only when no other is running and only
-    // up to kMaxDownloadSize bytes; everything else is refused before a file is opened.
+    // up to kMaxDownloadSize bytes; everything else is refused before a file is opened. The bytes
+    // are written through the safe writer of the run's file (core/SafeFile.h).
     void OnBestDownloadAnswer(const FileRequestEx& answer);
-    // The end of a download: complete, "Transfer.tmp" is renamed to the run's name; otherwise
-    // it is deleted. Either way the next one is asked for.
+    // The end of a download: complete, its temporary file has been renamed to the run's name;
+    // otherwise it is gone and the run's file is as it was. Either way the next one is asked for.
     void OnBestFileReceived();
     void OnBestFileFailed();
     bool IsBestDownloadPending(int kind) const;
@@ -101,4 +102,5 @@ private:
     bool downloadRunning = false;
     int downloadRunningKind = 0;
     std::string bestRunPaths[kBestRunKinds];   // where each kind's download goes when complete
+    std::string transferName;                  // the running download's temporary file
 };

@@ -11,10 +11,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -457,6 +461,192 @@ TEST(FatalStartTest, UiDefinitionsWithoutTheLogoSceneEndTheProgram)
     EXPECT_TRUE(LogHas(run, "Consult the homepage. Can't find the first scene's definition; id=logo file=Data/ui.g"))
         << ReadBytes(run / "error.log");
     EXPECT_FALSE(LogHas(run, kFirstFrame));
+}
+
+// --- The player's profile --------------------------------------------------------------------
+
+constexpr const char kProfileLoaded[] = "LogoScene: offline start times;";
+
+// A new player's profile in the run directory, made by the profile tool as a player's first start
+// makes it; its bytes.
+std::string MakeProfile(const fs::path& run)
+{
+    fs::create_directories(run / "save");
+    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string() +
+                                " new Tester " + (run / "save" / "player.g").string() + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadBytes(run / "save" / "player.g");
+}
+
+// Starts the game and lets it run past the logo's movies to the profile (loaded into the garage,
+// or refused for the new-player window), then asks it to end. Its output; the time from the start
+// to the profile's end in elapsed.
+std::vector<std::string> RunToTheProfile(const fs::path& run, const char* what, Clock::duration* elapsed = nullptr)
+{
+    SCOPED_TRACE(what);
+    GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+    const std::optional<Clock::duration> loaded = game.WaitForLine(kProfileLoaded, kStartTimeout);
+    EXPECT_TRUE(loaded) << "the profile was never read (a hang or a failed start)";
+    if (loaded && elapsed)
+        *elapsed = *loaded;
+    // The scene the profile leads to is on its way: the garage, or the new-player window.
+    const Clock::time_point deadline = Clock::now() + kStartTimeout;
+    while (loaded && Clock::now() < deadline && !game.WaitForLine("LogoScene: no profile yet", std::chrono::milliseconds(50)) &&
+           !game.WaitForLine("SceneManager: scene loaded; name=newGarage", std::chrono::milliseconds(50))) {
+    }
+    ::kill(game.Pid(), SIGTERM);
+    const std::optional<int> status = game.Wait(kExitTimeout);
+    EXPECT_TRUE(status) << "the program did not end";
+    if (status) {
+        EXPECT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+    }
+    return game.Output();
+}
+
+int CountLines(const std::vector<std::string>& lines, const std::string& text)
+{
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+struct DamagedProfile {
+    const char* name;
+    std::string (*damage)(const std::string& whole);
+    const char* reason;
+};
+
+const DamagedProfile kDamagedProfiles[] = {
+    {"cut in half", [](const std::string& whole) { return whole.substr(0, whole.size() / 2); },
+     "the text does not match its check (cut short or changed)"},
+    {"one byte flipped",
+     [](const std::string& whole) {
+         std::string flipped = whole;
+         flipped[whole.size() * 2 / 3] = static_cast<char>(flipped[whole.size() * 2 / 3] ^ 0x10);
+         return flipped;
+     },
+     "the text does not match its check (cut short or changed)"},
+    {"cut in the scramble tag", [](const std::string& whole) { return whole.substr(0, 2); },
+     "neither a check nor a player's name"},
+};
+
+class DamagedProfileTest : public ::testing::TestWithParam<DamagedProfile> {};
+
+// A profile that is not as the game wrote it is named in the log, kept aside whole and never
+// loaded; the player is asked for a new driver, and the next start finds the copy as it was.
+TEST_P(DamagedProfileTest, TheProfileIsKeptAsideNamedAndNeverLoaded)
+{
+    const DamagedProfile& damaged = GetParam();
+    std::string directory = std::string("profile_") + damaged.name;
+    std::replace(directory.begin(), directory.end(), ' ', '_');
+    const fs::path run = MakeRunDirectory(directory);
+    const std::string bytes = damaged.damage(MakeProfile(run));
+    WriteBytes(run / "save" / "player.g", bytes);
+
+    const std::vector<std::string> first = RunToTheProfile(run, "first start");
+    EXPECT_EQ(CountLines(first, std::string("OfflineProfile: damaged profile set aside; file=save/player.g "
+                                            "kept=save/player.g.bad reason=") + damaged.reason),
+              1)
+        << Joined(first);
+    EXPECT_EQ(CountLines(first, "LogoScene: no profile yet"), 1) << Joined(first);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad"), bytes);
+    EXPECT_FALSE(fs::exists(run / "save" / "player.g"));
+
+    const std::vector<std::string> second = RunToTheProfile(run, "second start");
+    EXPECT_EQ(CountLines(second, "damaged profile"), 0) << Joined(second);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessTest, DamagedProfileTest, ::testing::ValuesIn(kDamagedProfiles),
+                         [](const ::testing::TestParamInfo<DamagedProfile>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+// Two damaged profiles on two starts in a row: the first copy is not replaced by the second.
+TEST(DamagedProfileTwiceTest, BothDamagedProfilesAreKept)
+{
+    const fs::path run = MakeRunDirectory("profile_damaged_twice");
+    const std::string whole = MakeProfile(run);
+    const std::string cut = whole.substr(0, whole.size() - 40);
+    WriteBytes(run / "save" / "player.g", cut);
+    const std::vector<std::string> first = RunToTheProfile(run, "first damaged start");
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad"), cut) << Joined(first);
+
+    std::string flipped = whole;
+    flipped[100] = static_cast<char>(flipped[100] ^ 0x01);
+    WriteBytes(run / "save" / "player.g", flipped);
+    const std::vector<std::string> second = RunToTheProfile(run, "second damaged start");
+    EXPECT_EQ(CountLines(second, "kept=save/player.g.bad reason="), 1) << Joined(second);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad"), flipped);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad1"), cut);
+}
+
+// A profile offered 200,000 cars (as an older profile without its check): the start takes the 45
+// a garage holds, refuses the rest in one line, keeps the file as it was, goes on to the garage and
+// writes the profile back with its check. The time to the garage is printed, not asserted.
+TEST(HugeProfileTest, TwoHundredThousandCarsAreRefusedAndTheGameStarts)
+{
+    const fs::path run = MakeRunDirectory("profile_200000_cars");
+    fs::create_directories(run / "save");
+    std::string text = "name Tester\r\nlicense beginner\r\nmoney 5000\r\ncars\r\n    count 200000\r\n";
+    for (int n = 1; n <= 200000; ++n)
+        text += "    car\r\n        carId 101\r\n        itemId " + std::to_string(n) + "\r\n";
+    text += "currentCar 1\r\nitemId 200001\r\n";
+    WriteBytes(run / "save" / "player.g", text);
+
+    Clock::duration elapsed{};
+    const std::vector<std::string> lines = RunToTheProfile(run, "a start with 200,000 cars", &elapsed);
+    EXPECT_EQ(CountLines(lines, "OfflineProfile: more entries than the game holds, the rest refused; list=cars "
+                                "entries=200000 max=45"),
+              1)
+        << Joined(lines);
+    EXPECT_EQ(CountLines(lines, "SceneManager: scene loaded; name=newGarage"), 1) << Joined(lines);
+    EXPECT_EQ(CountLines(lines, kFirstFrame), 1);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad"), text);
+    // Written back with its check and the 45 cars.
+    const std::string written = ReadBytes(run / "save" / "player.g");
+    EXPECT_EQ(written.substr(0, 3), "ecd");
+    EXPECT_LT(written.size(), text.size() / 100);
+    for (const std::string& line : lines) {
+        if (line.find(kProfileLoaded) != std::string::npos)
+            std::printf("  %s (start to profile: %lld ms)\n", line.c_str(),
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
+    }
+}
+
+// An older profile (no check) whose values lie outside their fields: each is refused in one line,
+// the rest loads into the garage, and the file as it was is kept aside before it is written again.
+TEST(OutOfRangeProfileTest, ValuesOutsideTheirRangesAreRefusedAndTheFileKept)
+{
+    const fs::path run = MakeRunDirectory("profile_out_of_range");
+    fs::create_directories(run / "save");
+    const std::string text = "name Tester\r\nlicense beginner\r\nmoney -5\r\ngarageSlots 4294967295\r\n"
+                             "eventStatus 99999999999999\r\ncars\r\n    count 1\r\n    car\r\n        carId 101\r\n"
+                             "        itemId 4\r\ncurrentCar 4\r\nitemId 5\r\n";
+    WriteBytes(run / "save" / "player.g", text);
+    const std::vector<std::string> lines = RunToTheProfile(run, "a start with values out of range");
+    for (const char* line : {"OfflineProfile: value refused; key=money value=-5",
+                             "OfflineProfile: value refused; key=garageSlots value=4294967295",
+                             "OfflineProfile: value refused; key=eventStatus value=99999999999999",
+                             "OfflineProfile: values refused, the file as it was kept; file=save/player.g "
+                             "kept=save/player.g.bad refused=3"}) {
+        EXPECT_EQ(CountLines(lines, line), 1) << line << "\n" << Joined(lines);
+    }
+    EXPECT_EQ(CountLines(lines, "SceneManager: scene loaded; name=newGarage"), 1) << Joined(lines);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g.bad"), text);
+    EXPECT_EQ(ReadBytes(run / "save" / "player.g").substr(0, 3), "ecd");
 }
 
 }  // namespace

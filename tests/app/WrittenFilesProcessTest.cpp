@@ -10,10 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -450,6 +453,47 @@ TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
     EXPECT_EQ(ReadBytes(run / "input.g"), kBindings);
     EXPECT_FALSE(fs::exists(run / "clientconfig.g.bad"));
     EXPECT_FALSE(fs::exists(run / "input.g.bad"));
+}
+
+// The player's "save" folder is a link to someone else's folder holding a profile: the game reads
+// the profile and plays on it, but writes nothing there. The save at the end is refused in one
+// line, and the other folder holds what it held, byte for byte, and nothing more.
+TEST(FolderLinkTest, ASaveFolderThatLeadsOutOfTheRunDirectoryGetsNothing)
+{
+    const fs::path run = MakeRunDirectory("folder_link_save");
+    const fs::path outside = run.string() + "-outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    const std::string command = std::string(PROFILE_TOOL_PATH) + " --resources " + (run / "Resource").string() +
+                                " new Tester " + (outside / "player.g").string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string profile = ReadBytes(outside / "player.g");
+    fs::create_directory_symlink(outside, run / "save");
+
+    {
+        GameProcess game(run, {"SDL_VIDEODRIVER=offscreen", "DISPLAY", "XDG_RUNTIME_DIR"});
+        ASSERT_TRUE(game.WaitForLine("SceneManager: scene loaded; name=newGarage", kStartTimeout))
+            << "no garage from the profile\n" << Output(game);
+        ::kill(game.Pid(), SIGTERM);
+        const std::optional<int> status = game.Wait(kExitTimeout);
+        ASSERT_TRUE(status) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(*status)) << "ended by a signal";
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        const auto& lines = game.Output();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("SafeFile: link leads out of the run directory, refused; "
+                                                  "path=save/player.g") != std::string::npos;
+                                }),
+                  1)
+            << Output(game);
+    }
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(outside))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"player.g"});
+    EXPECT_EQ(ReadBytes(outside / "player.g"), profile);
+    EXPECT_TRUE(fs::is_symlink(run / "save"));
 }
 
 }  // namespace

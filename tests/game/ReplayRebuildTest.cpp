@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,39 @@ TEST_F(ReplayRebuildTest, AnAbsentPreviousFrameCutsNothing)
     EXPECT_EQ(At(41, 0).eventCode, 0);   // absent records are left alone
 }
 
+// Positions that are no numbers (a damaged or hostile replay) move no car: the car keeps its gate
+// and progress, its laps are measured from its last sound position, every rank stays among the
+// racing users, and each such record is counted as refused; so is a position a thousand
+// kilometres off, where a gate's distances overflow.
+TEST_F(ReplayRebuildTest, PositionsThatAreNoNumbersMoveNoCar)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Make(3, 60, [](int u, int f) { return -13.0f + (u == 2 ? 5.0f : 10.0f) * float(f); });
+    const Vector3 wild[] = {Vector3(-inf, 0, 0), Vector3(nan, nan, nan), Vector3(0, inf, 0)};
+    for (int f = 10; f < 13; ++f)
+        states[std::size_t(f) * 3].position = wild[f - 10];
+    for (int f = 20; f < 60; f += 7)
+        states[std::size_t(f) * 3 + 1].position = Vector3(nan, 0, 0);
+    states[std::size_t(30) * 3 + 2].position = Vector3(3.0e38f, -3.0e38f, 0);
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(results.refusedStates, 3 + 6 + 1);
+    // User 0 still crosses the line a lap on, as if frames 10 to 12 had never been.
+    EXPECT_EQ(At(42, 0).eventCode, 2);
+    EXPECT_EQ(At(42, 0).bestLap, 4130);
+    EXPECT_EQ(At(11, 0).trackPoint, At(9, 0).trackPoint);
+    for (int f = 0; f < 60; ++f)
+        for (int u = 0; u < 3; ++u) {
+            EXPECT_GE(At(f, u).rank, 0) << f << " " << u;
+            EXPECT_LT(At(f, u).rank, 3) << f << " " << u;
+        }
+    // The ranks of a frame are a permutation: a value that is no number does not break the order.
+    for (int f = 0; f < 60; ++f)
+        EXPECT_EQ(At(f, 0).rank + At(f, 1).rank + At(f, 2).rank, 3) << f;
+    EXPECT_EQ(At(59, 0).rank, 0);
+    EXPECT_EQ(At(59, 2).rank, 2);
+}
+
 TEST_F(ReplayRebuildTest, NoGatesNoLapsButSpeedsStill)
 {
     input.forward = nullptr;
@@ -229,6 +263,32 @@ TEST(ReplayJumpRankTest, ValidByDistanceThenFailedInUserOrder)
     EXPECT_EQ(equal[0].rank, 1);
     EXPECT_EQ(equal[1].rank, 1);
     EXPECT_EQ(equal[2].rank, 2);
+}
+
+// A jump distance that is no number ranks as no distance, and is counted as refused.
+TEST(ReplayJumpRankTest, AJumpDistanceThatIsNoNumberRanksAsNone)
+{
+    ReplayInfo info{};
+    info.interval = 100;
+    info.userCount = 1;
+    info.carCount = 2;
+    info.singleCar = true;
+    std::vector<ReplayUser> users(2);
+    users[1].slot = 1;
+    std::vector<CarStateRecord> states(6);
+    for (CarStateRecord& r : states)
+        r.Clear();
+    states[0].flags = kRecordFinish;
+    states[0].finishTime = std::numeric_limits<float>::quiet_NaN();
+    states[2].flags = kRecordAbsent;
+    states[4].flags = kRecordFinish;
+    states[4].finishTime = 12.0f;
+    ReplayRaceResults results;
+    RebuildReplayRace(info, users, states, 3, ReplayRebuildInput{}, results);
+    EXPECT_EQ(results.refusedStates, 1);
+    EXPECT_EQ(results.users[0].jumpDistance, 0.0f);
+    EXPECT_EQ(results.users[0].rank, 1);
+    EXPECT_EQ(results.users[1].rank, 0);
 }
 
 TEST(ReplayJumpRankTest, JumpResultsAndStartsComeFromTheRecords)

@@ -14,6 +14,7 @@
 #include "net/ClientChannelConn.h"
 #include "net/CommunityMessages.h"
 #include "net/GameSession.h"
+#include "net/GarageMessages.h"
 #include "net/Network.h"
 #include "platform/NetSocket.h"
 #include "tests/support/LogCapture.h"
@@ -714,6 +715,49 @@ TEST_F(ChatSessionTest, MailAndGiftsFromTheServerJoinTheMailboxAndTheGarage)
     session->OnClubInvitation(u"Drifters", u"Bob");
     EXPECT_EQ(scene.events.back(), "OnClubInvitation Drifters Bob");
     EXPECT_EQ(Narrow(session->Community().GetInvitingClub()), "Drifters");
+}
+
+// A server that sends mail without end: the mailbox keeps the newest as the chat keeps its lines,
+// gifts fill the garage up to what it holds and no further, and the flood is one line each.
+TEST_F(ChatSessionTest, AFloodOfMailAndGiftsIsCappedWithOneLineEach)
+{
+    GoOnline();
+    LogCapture log;
+    const int mails = 2000;
+    for (int n = 1; n <= mails; ++n) {
+        MailItem mail;
+        mail.mailId = static_cast<std::uint32_t>(n);
+        if (n % 2 == 0) {
+            session->OnMail(mail);
+            continue;
+        }
+        const OwnedCar car{3, static_cast<std::uint32_t>(100000 + n), 0, 0};
+        OwnedPart part;
+        part.itemId = static_cast<std::uint32_t>(200000 + n);
+        part.partId = 5;
+        part.parentId = car.itemId;
+        session->OnMailGift(mail, car, part);
+    }
+    ASSERT_EQ(session->GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
+    EXPECT_EQ(session->GetMail().front().mailId, static_cast<std::uint32_t>(mails - CommunityModel::kMaxMail + 1));
+    EXPECT_EQ(session->GetMail().back().mailId, static_cast<std::uint32_t>(mails));
+    EXPECT_EQ(session->GetOwnedCars().size(), static_cast<std::size_t>(kMaxOwnedCars));
+    EXPECT_EQ(scene.Count("OnRecv1043"), mails);
+    EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 1) << log.All();
+    EXPECT_EQ(log.Count("GameSession: the garage is full, cars refused; max=45 itemId=100091 carId=3"), 1) << log.All();
+    EXPECT_EQ(log.Lines().size(), 2u) << log.All();
+
+    // Room again: a deleted mail and a sold car let the next ones in, and the next overflow is
+    // said again.
+    session->MailAction(1, session->GetMail().front().mailId);
+    MailItem mail;
+    mail.mailId = 5000;
+    session->OnMail(mail);
+    EXPECT_EQ(session->GetMail().back().mailId, 5000u);
+    EXPECT_EQ(session->GetMail().size(), static_cast<std::size_t>(CommunityModel::kMaxMail));
+    mail.mailId = 5001;
+    session->OnMail(mail);
+    EXPECT_EQ(log.Count("GameSession: the mail list is full, the oldest mails dropped; max=100"), 2) << log.All();
 }
 
 }  // namespace
