@@ -5,7 +5,8 @@
 // tells the room who watches whom, and the player learns somebody watches her), a seat's loading
 // state on the rank rows, and the keys: cancel while the chat input has the keys, the menu once
 // the player finished, the name-tag key with and without Ctrl. An empty tank off the pit lane
-// offers the refuel window.
+// offers the refuel window. A time-attack room fetches its best runs as the race opens, never
+// through a link planted in the replay folder.
 
 #include "app/Registry.h"
 #include "core/Clock.h"
@@ -55,6 +56,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -458,6 +462,74 @@ TEST_F(RaceSceneOnlineTest, NameTagModeOneDrawsTheOtherRacersBorderTags)
     const NameTag* first = race->GetBorderTag(3);
     Frame();
     EXPECT_EQ(race->GetBorderTag(3), first) << "made once";
+}
+
+// A time-attack room: as the race opens the session fetches the best runs from the server into the
+// player's replay folder. Links planted at the old scratch name and at the run's temporary name
+// point at a file outside the run directory: the server's bytes reach neither target, the links
+// stay links and the run arrives whole under its own name.
+TEST_F(RaceSceneOnlineTest, TheTimeAttacksBestRunsNeverWriteThroughALink)
+{
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::absolute("outside-of-the-run");
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    const std::string theirs = "the file a link points at\n";
+    const auto writeText = [](const fs::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    const auto readText = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    writeText(outside / "target", theirs);
+    std::string served(6144, '\0');
+    for (std::size_t i = 0; i < served.size(); ++i)
+        served[i] = static_cast<char>('a' + (i * 7) % 26);
+    writeText(outside / "served.qvr", served);
+    ASSERT_TRUE(server.Command("bestfile kind=0 path=" + (outside / "served.qvr").string()));
+    ASSERT_TRUE(server.Command("bestfile kind=1 none"));
+
+    LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
+    const std::uint32_t roomId = MakeServerRoom(server, "title=Clock course=1 mode=2");
+    // The lobby's list tells the session a room's mode as the player joins it from there.
+    session->SetGameMode(GameSession::kTimeAttackMode);
+    session->JoinChannelDirect(roomId, u"", 2);
+    ASSERT_TRUE(PumpUntil([&] { return session->Room().IsInRoom(); })) << server.All() << log.All();
+    session->SendMyCarInfo();
+    ASSERT_TRUE(PumpUntil([&] {
+        const int seat = session->GetMySlot();
+        return seat >= 0 && seat < kRoomSlotCount && session->GetRoomSlots()[seat].carId != 0;
+    })) << server.All() << log.All();
+    char mine[512];
+    session->MakeMyBestReplayPath(mine, sizeof mine, 1, static_cast<int>(session->GetRoomSlots()[session->GetMySlot()].carId));
+    const fs::path run = fs::absolute(mine);
+    fs::remove(run);
+    fs::create_directories(run.parent_path());
+    const fs::path links[] = {run.parent_path() / "Transfer.tmp", fs::path(run.string() + ".tmp")};
+    for (const fs::path& link : links) {
+        fs::remove(link);
+        fs::create_symlink(outside / "target", link);
+    }
+
+    manager->ShowScene("racing", true);
+    manager->Render();
+    ASSERT_NE(dynamic_cast<RacingScene*>(manager->GetCurrentScene()), nullptr) << log.All();
+    // The race opens: clock sync, then the transfer window while the runs come down.
+    const auto arrived = [&] { return fs::is_regular_file(fs::symlink_status(run)) && fs::file_size(run) == served.size(); };
+    for (int frame = 0; frame < 2000 && !(arrived() && !WindowOpen("taTransferWin")); ++frame) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(arrived()) << log.All() << server.All();
+    EXPECT_TRUE(readText(run) == served) << "the run holds what the server sent";
+    EXPECT_EQ(readText(outside / "target"), theirs);
+    for (const fs::path& link : links)
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+    fs::remove_all(outside);
+    for (const fs::path& link : links)
+        fs::remove(link);
+    fs::remove(run);
 }
 
 }  // namespace
