@@ -231,7 +231,7 @@ TEST_F(LocalControllerTest, FullSteeringArrivesAsFortyDegreesOnTheCodecsStep)
 {
     TestDevice stick(kDeviceKindJoystick);
     devices.push_back(&stick);
-    stick.SetAxis(0, 10000);
+    stick.SetAxis(0, -10000);   // pushed fully left: forty degrees to the left
     DeclareConfigString("axisControl", "unknown")->SetString("joystick");
     LocalController& c = Start(kControlRacing, 20.0f);
     Simulator().aids.steerAidLevel = 0;
