@@ -106,6 +106,30 @@ void WriteStaff(DataNode* node, const StaffItem& staff)
     node->SetBool("permanence", staff.permanence != 0);
 }
 
+// The friends or the muted players of the file: each its name and its player id.
+void ReadCommunity(const DataNode& file, const char* listName, const char* entryName, std::vector<CommunityMember>& out)
+{
+    for (const DataNode* node : ListEntries(file.FindChild(listName), listName, entryName)) {
+        CommunityMember member;
+        Utf8ToWide(member.name, kPlayerNameSize, node->GetString("name", ""));
+        member.playerId = U32(node, "playerId", 0);
+        if (member.name[0] != 0 && member.playerId != 0)
+            out.push_back(member);
+    }
+}
+
+void WriteCommunity(DataNode& file, const char* listName, const char* entryName, const std::vector<CommunityMember>& in)
+{
+    DataNode* list = ResetList(file, listName, in.size());
+    for (const CommunityMember& member : in) {
+        char name[kPlayerNameSize * 3] = {};
+        WideToUtf8(name, sizeof name, member.name);
+        DataNode* entry = AppendEntry(list, entryName);
+        entry->SetString("name", name);
+        entry->SetInt("playerId", AsInt(member.playerId));
+    }
+}
+
 std::int32_t* DriverWords(DriverInfo& d, int i)
 {
     std::int32_t* words[] = {&d.driverId, &d.level, &d.experience, &d.strength, &d.concentration, &d.stamina,
@@ -362,6 +386,9 @@ void OfflineProfile::ReadTree(const DataNode& file, ProfileData& data, ProfileTa
     data.difficulty = file.GetInt("difficulty", 2);
     data.aiCarLimit = file.GetInt("aiCarLimit", 1);
 
+    ReadCommunity(file, "friends", "friend", data.friends);
+    ReadCommunity(file, "mutes", "mute", data.mutes);
+
     ReadBestLaps(file.FindChild("classBestLaptime"), tables);
     ReadMedals(file.FindChild("championship"), tables);
 
@@ -428,6 +455,9 @@ void OfflineProfile::WriteTree(DataNode& file, const ProfileData& data, const Pr
             group->SetInt(name, entry ? entry->GetState(n) : 0);
         }
     }
+
+    WriteCommunity(file, "friends", "friend", data.friends);
+    WriteCommunity(file, "mutes", "mute", data.mutes);
 
     file.SetInt("numAis", data.numAis);
     file.SetInt("difficulty", data.difficulty);

@@ -16,6 +16,7 @@
 #include "net/session/SessionListeners.h"
 #include "net/session/WideCopy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -160,8 +161,11 @@ void CommunityModel::OnCommunityList(int kind, int count, const CommunityMember*
     if (!list)
         return;
     list->clear();
-    for (int n = 0; n < count; ++n)
+    for (int n = 0; n < count; ++n) {
         (*list)[members[n].playerId] = members[n];
+        // Offline ids handed out later stay clear of the ones kept in the profile.
+        gNextOfflineCommunityId = std::max(gNextOfflineCommunityId, members[n].playerId + 1);
+    }
 }
 
 void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* name)
@@ -204,7 +208,8 @@ void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* 
     }
     CommunityMember record;
     SafeWcscpyUpper(record.name, kPlayerNameSize, name);
-    record.online = 1;
+    // Offline nobody but the player is online.
+    record.online = SameName(name, garage.GetPlayerName()) ? 1 : 0;
     if (operation == 0) {
         record.playerId = gNextOfflineCommunityId++;
         record.grade = kind == 2 ? 2 : 0;
