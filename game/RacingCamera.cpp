@@ -145,7 +145,9 @@ float HeadTiltAngle(float a, float factor)
 
 int CameraModeForCode(int code, int current, bool stationaryAllowed, bool hasTrack)
 {
-    const int n = stationaryAllowed ? 6 : 5;
+    // The cycle holds the driver's five views: a trackside camera stands still and loses the car
+    // the player is driving, so it is only chosen by its own action.
+    const int n = 5;
     switch (code) {
     case 18: case 19: case 20: case 21: case 22:
         return code - 18;

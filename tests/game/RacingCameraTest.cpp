@@ -59,10 +59,10 @@ TEST(RacingCameraModes, EachCameraCodeSelectsItsMode)
         {18, 2, false, true, 0},           {19, 2, false, true, 1},  {20, 0, false, true, 2},
         {21, 0, false, true, 3},           {22, 0, false, true, 4},
         {23, 2, false, true, -1},          {23, 2, true, true, 5},   // stationary only when allowed
-        {25, 4, false, true, 0},           {25, 4, true, true, 5},   // next: N 5, or 6 with stationary
-        {26, 0, false, true, 4},           {26, 0, true, true, 5},   // previous wraps non-negative
-        {25, 6, false, true, 2},           {25, 7, false, true, 3},  // from free or orbit: (m + 1) mod N
-        {26, 7, true, true, 0},
+        {25, 4, false, true, 0},           {25, 4, true, true, 0},   // next: the five driving views,
+        {26, 0, false, true, 4},           {26, 0, true, true, 4},   // trackside cameras or not
+        {25, 6, false, true, 2},           {25, 7, false, true, 3},  // from free or orbit: (m + 1) mod 5
+        {26, 7, true, true, 1},            {25, 5, true, true, 1},
         {24, 2, false, true, -1},          {24 + ctrl, 2, false, true, 7},   // plain "orbit" nothing
         {23 + ctrl, 2, false, true, 5},    {23 + ctrl, 2, false, false, 7},  // Ctrl+stationary
         {18 + ctrl, 2, false, true, -1},   {18 + shift, 2, false, true, -1}, // modifiers make new codes
