@@ -131,7 +131,7 @@ void Sound::Play(Sound* sound)
         if (channel < 0) {
             // Once for a sound that keeps asking (a loop tried again every frame), not every time.
             if (!sound->channelRefused)
-                LogInfo("Failed to allocate audio channel; sound=%s", sound->name);
+                LogInfo("Failed to allocate audio channel");
             sound->channelRefused = true;
             if (sound->autoDelete)
                 Destroy(sound);

@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
+#include "net/session/CommunityModel.h"
 #include "game/LicenseRewards.h"
 #include "net/RaceMessages.h"
 
@@ -61,8 +62,10 @@ bool LoadOfflinePlayer()
     if (data.hasItemList)
         session->SetItemList(data.items);
     for (auto [kind, list] : {std::pair{0, &data.friends}, std::pair{1, &data.mutes}}) {
-        for (CommunityMember& member : *list)
+        for (CommunityMember& member : *list) {
             member.online = 0;   // nobody else plays offline
+            CommunityModel::KeepOfflineIdsAbove(member.playerId);
+        }
         session->OnCommunityList(kind, static_cast<int>(list->size()), list->data());
     }
     LoadAiPlayers();

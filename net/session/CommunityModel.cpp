@@ -161,11 +161,13 @@ void CommunityModel::OnCommunityList(int kind, int count, const CommunityMember*
     if (!list)
         return;
     list->clear();
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < count; ++n)
         (*list)[members[n].playerId] = members[n];
-        // Offline ids handed out later stay clear of the ones kept in the profile.
-        gNextOfflineCommunityId = std::max(gNextOfflineCommunityId, members[n].playerId + 1);
-    }
+}
+
+void CommunityModel::KeepOfflineIdsAbove(std::uint32_t id)
+{
+    gNextOfflineCommunityId = std::max(gNextOfflineCommunityId, id + 1);
 }
 
 void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* name)

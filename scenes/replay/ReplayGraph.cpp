@@ -325,8 +325,8 @@ void ReplayGraph::DrawValues(Font& font)
     const int room = line > 0.0f ? int(plotHeight / (2.0f * line)) : 0;
     for (int i = 0; i < int(curves.size()) && i < room; ++i) {
         const GraphCurve& curve = curves[std::size_t(i)];
-        const std::u16string bottom = ValueText(ValueAt(curve, viewBottom));
-        const std::u16string top = ValueText(ValueAt(curve, viewTop));
+        const std::u16string bottom = ValueText(GetCurveBottom(i));
+        const std::u16string top = ValueText(GetCurveTop(i));
         font.DrawText(lx, stripHeight + font.GetDescender() + line * float(i), bottom.c_str(), int(bottom.size()),
                       curve.colour);
         font.DrawText(lx, stripHeight + plotHeight - line * float(i + 1) + font.GetDescender(), top.c_str(),

@@ -140,11 +140,6 @@ void ReplayScene::SetPendingRewards(const RewardShowing* showing)
     gPendingRewards = showing ? std::make_unique<RewardShowing>(*showing) : nullptr;
 }
 
-bool ReplayScene::HasPendingRewards()
-{
-    return gPendingRewards != nullptr;
-}
-
 ReplayScene::ReplayScene() : ClientScene(kPhysics)
 {
     for (int i = 0; i < kReplayPersistentOptions; ++i)

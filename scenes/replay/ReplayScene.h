@@ -62,7 +62,6 @@ public:
     // its reward window: "back" shows them (the race's own reward window, from the race scene's
     // definition) before it leaves, and their continue leaves. Null takes them back.
     static void SetPendingRewards(const RewardShowing* showing);
-    static bool HasPendingRewards();
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;

@@ -277,6 +277,9 @@ TEST_F(RaceSimTest, AReplayTellsTheRacesOwnTimesToTheMillisecond)
         const RacerProgress* racer = race->Progress().Find(replay.users[u].slot);
         ASSERT_NE(racer, nullptr);
         SCOPED_TRACE("slot " + std::to_string(racer->slot));
+        std::printf("slot %d: finish %d ms (replay %d), best lap %d ms (replay %d)\n", racer->slot, racer->finishTime,
+                    results.users[u].finishTime, racer->bestLap, results.users[u].bestLap);
+        EXPECT_GT(racer->finishTime, 60000);
         EXPECT_EQ(results.users[u].finishTime, racer->finishTime);
         EXPECT_EQ(results.users[u].bestLap, racer->bestLap);
         EXPECT_EQ(results.users[u].rank, racer->rank);
