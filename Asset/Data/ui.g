@@ -1061,83 +1061,70 @@ client
             id mainMenu
             bounds ( x 16, y 220, width 184, height 500 )
             background ( tiledImage ( ref windowFrame ) )
-            # Driven by the keys too: the menu directions walk the buttons, top to bottom.
-            anchorNode ( )
             label ( id mainMenuTitle, bounds ( x 12, y 460, width 160, height 24 ), align center, text "${str_main_menu}" )
             button
                 id carShopBtn
                 bounds ( x 12, y 256, width 160, height 32 )
-                anchor ( r 4, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_car_shop}"
                 action ( modeless newCarShopWin )
             button
                 id partShopBtn
                 bounds ( x 12, y 296, width 160, height 32 )
-                anchor ( r 3, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_part_shop}"
                 action ( modeless newPartShopWin )
             button
                 id agencyBtn
                 bounds ( x 12, y 336, width 160, height 32 )
-                anchor ( r 2, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_agency}"
                 action ( modeless newAgencyShopWin )
             button
                 id communityMenuBtn
                 bounds ( x 12, y 376, width 160, height 32 )
-                anchor ( r 1, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_community}"
                 action ( modeless newCommunityWin )
             button
                 id onlineRaceBtn
                 bounds ( x 12, y 136, width 160, height 32 )
-                anchor ( r 7, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_online_race}"
                 action ( setRaceType race, raceOnline )
             button
                 id garageBtn
                 bounds ( x 12, y 96, width 160, height 32 )
-                anchor ( r 8, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_garage}"
                 action ( modeless newGarageWin )
             button
                 id quickRaceBtn
                 bounds ( x 12, y 56, width 160, height 32 )
-                anchor ( r 9, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_quick_race}"
                 action ( setRaceType quickRace, createQuickRace )
             button
                 id exitBtn
                 bounds ( x 12, y 16, width 160, height 32 )
-                anchor ( r 10, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_exit}"
                 action ( modal newConfirmExitWin )
             button
                 id licenseMenuBtn
                 bounds ( x 12, y 216, width 160, height 32 )
-                anchor ( r 5, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_centre}"
                 action ( modeless newLicenseWin )
             button
                 id carChangeMenuBtn
                 bounds ( x 12, y 176, width 160, height 32 )
-                anchor ( r 6, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_car_change_title}"
                 action ( modalCarChangeWin )
             button
                 id championshipMenuBtn
                 bounds ( x 12, y 416, width 160, height 32 )
-                anchor ( r 0, c 0 )
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_championships}"
                 action ( modeless championshipListWin )

@@ -68,11 +68,6 @@ TEST_F(GarageSceneTest, TheDefinitionHoldsEveryWindowAndTheMainMenuOpensFirst)
     EXPECT_NE(Find<Widget>("garageBtn"), nullptr);
     EXPECT_NE(Find<Widget>("quickRaceBtn"), nullptr);
     EXPECT_NE(Find<Widget>("exitBtn"), nullptr);
-    // The keys find the menu to walk (no "failed to validate anchor!"), a window opened beside it
-    // (the friends) too.
-    EXPECT_TRUE(Windows()->RestoreAnchor());
-    Windows()->OpenWindowByName("newCommunityWin");
-    EXPECT_TRUE(Windows()->RestoreAnchor());
 }
 
 TEST_F(GarageSceneTest, ADefinitionWithoutARequiredWindowIsRefusedByName)
