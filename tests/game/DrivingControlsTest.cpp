@@ -86,7 +86,8 @@ TEST_F(DrivingControlsTest, ARaisedVersionReplacesTheBindingsAndFeedbackStaysOff
     EXPECT_EQ(GetFeedbackGain(kDeviceKindWheel, kGainFriction), 2);
     SetSteeringForce(0.5f);
     ASSERT_EQ(wheel.forces.size(), 1u);
-    EXPECT_FLOAT_EQ(wheel.forces[0].a, 0.25f);
+    // The defaults negate the wheel's axis (turned right it steers right): the force turns with it.
+    EXPECT_FLOAT_EQ(wheel.forces[0].a, -0.25f);
 }
 
 TEST_F(DrivingControlsTest, UnreadablePlayerBindingsGiveTheDefaultsWithOneLine)
@@ -409,6 +410,13 @@ TEST_F(DrivingControlsTest, ForceFeedbackGoesToTheSteeringDeviceWithItsGain)
     EXPECT_EQ(wheel.forces[3].op, "gain");
     EXPECT_FLOAT_EQ(wheel.forces[3].a, 0.5f);
     EXPECT_EQ(wheel.forces[4].op, "stop");
+
+    // A negated axis takes the steering's force the other way round: it still pulls to the centre.
+    Apply("steer\n    wheel\n        axis x\n        negate\nfeedback\n    aligning 3\n");
+    SetSteeringForce(0.4f);
+    ASSERT_FALSE(wheel.forces.empty());
+    EXPECT_EQ(wheel.forces.back().op, "constant");
+    EXPECT_FLOAT_EQ(wheel.forces.back().a, -0.4f * 3 * 0.5f);
 
     // Only a wheel has the aligning and friction effects.
     DeclareConfigString("axisControl", "unknown")->SetString("joystick");
