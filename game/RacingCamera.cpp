@@ -308,6 +308,14 @@ void RacingCamera::Snap(const CarFrame& f)
         break;
     case kCameraOrbit:
         orbit.SetTarget(f.target);
+        // The orbit opens behind the car, where the follow view stands: left at its last angle it
+        // could open on any side of the car, at the grid beside the gantry's pillar, which then
+        // filled a third of the screen.
+        if (f.hasEntity) {
+            Vector3 ahead(f.forward.x, f.forward.y, 0.0f);
+            ahead = ahead.IsNonZero() ? ahead.Normalized() : Vector3(0.0f, 1.0f, 0.0f);
+            orbit.SetOffset(ahead * cameraDistance - Vector3(0.0f, 0.0f, cameraHeight));
+        }
         orbit.SetRaycastWorld(raycaster);
         orbit.Zoom(0.0f);
         break;
