@@ -286,6 +286,12 @@ TEST_F(RaceSimTest, AReplayTellsTheRacesOwnTimesToTheMillisecond)
         const std::vector<std::int32_t>& own = events.lapTimes[racer->slot];
         ASSERT_EQ(own.size(), 2u);
         laps.insert(laps.end(), own.begin(), own.end());
+        // The replay's lap clock never runs past the race's own lap, and stops at the finishing
+        // lap's time, also through the laps driven after the finish.
+        const std::int32_t longest = *std::max_element(own.begin(), own.end());
+        for (int f = 0; f < frames; ++f)
+            ASSERT_LE(replay.states[std::size_t(f) * replay.users.size() + u].raceValue, longest) << "frame " << f;
+        EXPECT_EQ(replay.states[std::size_t(frames - 1) * replay.users.size() + u].raceValue, own.back());
     }
     std::sort(laps.begin(), laps.end());
     const BestLapsEntry& last = results.bestLaps.back();
