@@ -211,12 +211,13 @@ TEST_F(ReplaySceneTest, BackFromARacesReplayShowsItsPodiumAndItsContinueLeaves)
     EXPECT_TRUE(scene->OnAction(nullptr, &onward));
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
     // Shown once: the next replay's "back" leaves at once.
+    manager->Render();   // the garage
     log.Clear();
     scene = Show("replayscene/race.qvr");
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->OnAction(nullptr, &back));
     EXPECT_FALSE(log.Has("ReplayScene: rewards shown"));
-    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
 }
 
 }  // namespace
