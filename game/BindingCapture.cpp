@@ -103,7 +103,10 @@ DataNode* CaughtKeyNode()
     return node;
 }
 
-DataNode* CaughtAxisNode(int axisIndex)
+// steering: the racing axis "steer", whose capture asks for the right-hand key first. Steering
+// counts positive to the left, so that first key drives the axis down ("dec") and the second,
+// the left-hand one, up ("inc"); every other axis takes its first key as "inc".
+DataNode* CaughtAxisNode(int axisIndex, bool steering = false)
 {
     if (!gCapture || !gCapture->device)
         return nullptr;
@@ -127,7 +130,12 @@ DataNode* CaughtAxisNode(int axisIndex)
     if (!c.firstKey)
         return nullptr;
     auto* node = new DataNode(KindName(c.device));
-    node->AppendChild(KeyNode("inc", KeyNameFromIndex(c.firstKey->index)));
+    if (steering && c.key) {
+        node->AppendChild(KeyNode("inc", KeyNameFromIndex(c.key->index)));
+        node->AppendChild(KeyNode("dec", KeyNameFromIndex(c.firstKey->index)));
+        return node;
+    }
+    node->AppendChild(KeyNode(steering ? "dec" : "inc", KeyNameFromIndex(c.firstKey->index)));
     if (c.key)
         node->AppendChild(KeyNode("dec", KeyNameFromIndex(c.key->index)));
     return node;
@@ -371,7 +379,7 @@ void SetUiButtonBinding(int action, int n)
 
 void SetRacingAxisBinding(int axis, int n)
 {
-    if (DataNode* node = CaughtAxisNode(axis))
+    if (DataNode* node = CaughtAxisNode(axis, axis == kAxisSteer))
         WriteBinding(RacingAxisName(axis), n, node, "SetRacingAxisBinding");
 }
 

@@ -46,6 +46,8 @@ constexpr long long kIntHigh = std::numeric_limits<std::int32_t>::max();
 constexpr long long kMaxGarageSlots = 255;
 // Medals of a race: 0 none .. 3 gold.
 constexpr long long kMaxMedal = 3;
+// Friends and mutes kept offline, as many as the community window lists.
+constexpr int kMaxCommunityMembers = 255;
 
 // An unsigned word as the file keeps it: the same 32 bits as a signed decimal, which reads back
 // to the same word.
@@ -225,6 +227,39 @@ void WriteStaff(DataNode* node, const StaffItem& staff)
     node->SetInt("expirations", staff.expirations);
     node->SetBool("isInstalled", staff.isInstalled != 0);
     node->SetBool("permanence", staff.permanence != 0);
+}
+
+// The friends or the muted players of the file: each its name and its player id.
+// Friends and mutes: a name and a player id each; an entry without both is dropped.
+void ReadCommunity(const DataNode& file, const char* listName, const char* entryName, std::vector<CommunityMember>& out,
+                   Refusals& refusals)
+{
+    static const char* const kIdKey[] = {"playerId"};
+    long long id = 0;
+    EntryRefusals bad(listName);
+    for (const DataNode* node : ListEntries(file.FindChild(listName), listName, entryName, kMaxCommunityMembers,
+                                            refusals)) {
+        if (!bad.Read(node, kIdKey, 1, kWordLow, kWordHigh, &id))
+            continue;
+        CommunityMember member;
+        Utf8ToWide(member.name, kPlayerNameSize, node->GetString("name", ""));
+        member.playerId = static_cast<std::uint32_t>(id);
+        if (member.name[0] != 0 && member.playerId != 0)
+            out.push_back(member);
+    }
+    bad.Say(refusals);
+}
+
+void WriteCommunity(DataNode& file, const char* listName, const char* entryName, const std::vector<CommunityMember>& in)
+{
+    DataNode* list = ResetList(file, listName, in.size());
+    for (const CommunityMember& member : in) {
+        char name[kPlayerNameSize * 3] = {};
+        WideToUtf8(name, sizeof name, member.name);
+        DataNode* entry = AppendEntry(list, entryName);
+        entry->SetString("name", name);
+        entry->SetInt("playerId", AsInt(member.playerId));
+    }
 }
 
 std::int32_t* DriverWords(DriverInfo& d, int i)
@@ -665,6 +700,9 @@ int OfflineProfile::ReadTree(const DataNode& file, ProfileData& data, ProfileTab
     data.difficulty = static_cast<std::int32_t>(Scalar(&file, "difficulty", kIntLow, kIntHigh, 2, refusals));
     data.aiCarLimit = static_cast<std::int32_t>(Scalar(&file, "aiCarLimit", kIntLow, kIntHigh, 1, refusals));
 
+    ReadCommunity(file, "friends", "friend", data.friends, refusals);
+    ReadCommunity(file, "mutes", "mute", data.mutes, refusals);
+
     ReadBestLaps(file.FindChild("classBestLaptime"), tables, refusals);
     ReadMedals(file.FindChild("championship"), tables, refusals);
 
@@ -744,6 +782,9 @@ void OfflineProfile::WriteTree(DataNode& file, const ProfileData& data, const Pr
             group->SetInt(name, entry ? entry->GetState(n) : 0);
         }
     }
+
+    WriteCommunity(file, "friends", "friend", data.friends);
+    WriteCommunity(file, "mutes", "mute", data.mutes);
 
     file.SetInt("numAis", data.numAis);
     file.SetInt("difficulty", data.difficulty);

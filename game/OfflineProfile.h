@@ -69,6 +69,10 @@ struct ProfileData {
     std::int32_t aiCarLimit = 1;
     bool hasItemList = false;           // the file has "unlock"
     std::vector<ItemInfo> items;
+    // The player's friends and muted players ("friends", "mutes": name and player id); offline
+    // nobody on them is ever online.
+    std::vector<CommunityMember> friends;
+    std::vector<CommunityMember> mutes;
 };
 
 class OfflineProfile {

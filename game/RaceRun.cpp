@@ -471,6 +471,10 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         CarStateRecord record;
         MakeCarStateRecord(record, *car);
         record.eventCode = racer->lap;
+        // The race's own time of the laps completed, to the millisecond (a lap's start is the
+        // step that crossed its line): the replay takes its lap and finish times from it.
+        if (!jumpMode)
+            record.finishTime = float(std::max<std::int32_t>(0, racer->lapStart - progress.GetRaceStart()));
         // A jump whose result arrived: marked with the result, its user field 0, the car held.
         if (const Jumper* jumper = jumpMode ? jumps.Find(racer->slot) : nullptr; jumper && jumper->hasResult) {
             record.flags |= kRecordFinish;

@@ -16,6 +16,8 @@ struct Accumulator {
     std::int32_t lapStart = 0;
     int trackPoint = 0;
     std::int32_t bestLap = 0;      // 0: none yet
+    std::int32_t lastLap = 0;      // the finishing lap, shown frozen after the finish
+    std::int32_t recorded = 0;     // the race's own time of the laps completed so far (ms)
     float progress = 0.0f;         // m past the current gate's plane
     Vector3 lastPosition;
     bool hasLast = false;          // lastPosition is the previous frame's
@@ -75,6 +77,13 @@ int HalfMetres(float progress)
     return int(std::clamp(std::trunc(2.0f * progress), -1.0e9f, 4095.0f));
 }
 
+// The race's own time of the laps a car has completed, in ms from the start signal, as a race of
+// this game records it with every state (0 before the first lap is done).
+std::int32_t RecordedLapTotal(const CarStateRecord& s)
+{
+    return std::isfinite(s.finishTime) && s.finishTime > 0.0f ? std::int32_t(std::min(s.finishTime, 2.0e9f)) : 0;
+}
+
 bool IsReverse(const ReplayInfo& info, const ReplayUser& user)
 {
     if (!info.dualMode || info.teamCount <= 0)
@@ -105,6 +114,12 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
     std::vector<Accumulator> acc(static_cast<std::size_t>(userCount));
     for (Accumulator& a : acc)
         a.lapStart = info.field67Value;
+    // A race that recorded its own lap times counts its laps by them, to the millisecond; an older
+    // recording is timed by the gates, between two frames. A jump contest's field is its distance.
+    const bool recordedTimes =
+        !jump && std::any_of(states.begin(), states.end(), [](const CarStateRecord& s) {
+            return (s.flags & kRecordAbsent) == 0 && RecordedLapTotal(s) > 0;
+        });
     TopThree top;
     int finished = 0;
     int jumper = 0;
@@ -144,6 +159,30 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
             }
 
             std::int32_t elapsed = std::max<std::int32_t>(0, t - a.lapStart);
+            // One lap done: lap ms long, the race at finishAt ms when it was the last, the next
+            // lap begun at nextStart ms of the recording.
+            auto countLap = [&](std::int32_t lap, std::int32_t finishAt, std::int32_t nextStart) {
+                ReplayUserResult& r = results.users[std::size_t(owner)];
+                // A car that has finished drives on, but its laps are no longer the race's.
+                if (a.finishOrder < 0) {
+                    if (lap < r.bestLap)
+                        r.bestLap = lap;
+                    top.Offer(lap, owner);
+                    if (a.bestLap == 0 || lap < a.bestLap)
+                        a.bestLap = lap;
+                }
+                ++a.laps;
+                if (totalLaps != 0 && a.laps > totalLaps) {
+                    if (a.finishOrder < 0) {
+                        r.finishTime = finishAt;
+                        a.finishOrder = finished++;
+                        a.lastLap = lap;
+                    }
+                } else {
+                    a.lapStart = nextStart;
+                    elapsed = std::max<std::int32_t>(0, t - nextStart);
+                }
+            };
             const TrackpointSet* gates = IsReverse(info, users[std::size_t(k)]) ? input.reverse : input.forward;
             int idx = a.trackPoint;
             // A position that is no number, or no place on any course, moves the car nowhere: it
@@ -161,31 +200,22 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
                     a.progress = Distance(*gates->GetGate(idx), s.position, a.progress);
                 } else {
                     for (const Trackpoint* gate : passed) {
-                        if (gate->checkpoint != 0)
+                        if (gate->checkpoint != 0 || recordedTimes)
                             continue;
                         const float after = gate->plane.Distance(s.position);
                         const float behind = a.hasLast ? -gate->plane.Distance(a.lastPosition) : 0.0f;
                         const std::int32_t cut = a.hasLast ? LapCut(behind, after, interval) : 0;
-                        const std::int32_t lap = elapsed - cut;
-                        ReplayUserResult& r = results.users[std::size_t(owner)];
-                        if (lap < r.bestLap)
-                            r.bestLap = lap;
-                        top.Offer(lap, owner);
-                        if (a.bestLap == 0 || lap < a.bestLap)
-                            a.bestLap = lap;
-                        ++a.laps;
-                        if (totalLaps != 0 && a.laps > totalLaps) {
-                            if (a.finishOrder < 0) {
-                                r.finishTime = t - cut;
-                                a.finishOrder = finished++;
-                            }
-                        } else {
-                            a.lapStart = t;
-                            elapsed = 0;
-                        }
+                        countLap(elapsed - cut, t - cut, t);
                     }
                     a.trackPoint = idx;
                     a.progress = passed.empty() ? 0.0f : Distance(*passed.back(), s.position, 0.0f);
+                }
+            }
+            if (recordedTimes) {
+                const std::int32_t total = RecordedLapTotal(s);
+                if (total > a.recorded) {
+                    countLap(total - a.recorded, total, info.field67Value + total);
+                    a.recorded = total;
                 }
             }
             if (placed) {
@@ -194,10 +224,7 @@ void RebuildReplayRace(const ReplayInfo& info, const std::vector<ReplayUser>& us
             }
 
             const bool over = totalLaps != 0 && a.laps > totalLaps;
-            if (over && f > 0)
-                s.raceValue = states[index - std::size_t(userCount)].raceValue;
-            else
-                s.raceValue = elapsed;
+            s.raceValue = over ? a.lastLap : elapsed;
             s.eventCode = a.laps;
             s.bestLap = a.bestLap;
             s.trackPoint = std::uint32_t(std::max(idx, 0));

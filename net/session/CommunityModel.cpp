@@ -16,6 +16,7 @@
 #include "net/session/SessionListeners.h"
 #include "net/session/WideCopy.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -164,6 +165,11 @@ void CommunityModel::OnCommunityList(int kind, int count, const CommunityMember*
         (*list)[members[n].playerId] = members[n];
 }
 
+void CommunityModel::KeepOfflineIdsAbove(std::uint32_t id)
+{
+    gNextOfflineCommunityId = std::max(gNextOfflineCommunityId, id + 1);
+}
+
 void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* name)
 {
     const int check = ValidatePlayerName(name);
@@ -204,7 +210,8 @@ void CommunityModel::EditCommunityList(int kind, int operation, const char16_t* 
     }
     CommunityMember record;
     SafeWcscpyUpper(record.name, kPlayerNameSize, name);
-    record.online = 1;
+    // Offline nobody but the player is online.
+    record.online = SameName(name, garage.GetPlayerName()) ? 1 : 0;
     if (operation == 0) {
         record.playerId = gNextOfflineCommunityId++;
         record.grade = kind == 2 ? 2 : 0;

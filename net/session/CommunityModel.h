@@ -181,6 +181,8 @@ public:
 
     // Friends, mutes and club members ---------------------------------------------------------------
     void OnCommunityList(int kind, int count, const CommunityMember* members);
+    // The offline ids handed out from now on lie above id (lists kept by the offline profile).
+    static void KeepOfflineIdsAbove(std::uint32_t id);
     // kind 0 friends, 1 mutes, 2 club members; operation 0 add, 1 remove, 2 raise, 3 lower.
     void EditCommunityList(int kind, int operation, const char16_t* name);
     void OnEditCommunityResult(int result, int kind, int operation, const CommunityMember& member);

@@ -136,10 +136,15 @@ void RaceHud::Update(const RaceHudFrame& frame)
 void RaceHud::UpdateClock(const RaceHudFrame& frame)
 {
     const RacerProgress* racer = race->Progress().Find(viewSlot);
-    if (!racer || (frame.state != kRaceRacing && frame.state != kRaceFinished) || racer->Finished())
+    if (!racer || frame.state < kRaceRacing)
         return;
-    const std::int32_t lap = std::max(0, frame.simulatedMs - racer->lapStart);
-    const std::int32_t total = std::max(0, frame.simulatedMs - frame.raceStartMs);
+    // At the finish the clock stops at the race's own times, to the millisecond the results give,
+    // not at the last frame drawn before the line.
+    const bool finished = racer->Finished();
+    if (!finished && frame.state != kRaceRacing && frame.state != kRaceFinished)
+        return;
+    const std::int32_t lap = finished ? racer->lastLap : std::max(0, frame.simulatedMs - racer->lapStart);
+    const std::int32_t total = finished ? racer->finishTime : std::max(0, frame.simulatedMs - frame.raceStartMs);
     if (lap != lastClockMs[0]) {
         lapTime->SetTimeText(lap);
         lastClockMs[0] = lap;
@@ -149,7 +154,7 @@ void RaceHud::UpdateClock(const RaceHudFrame& frame)
         lastClockMs[1] = total;
     }
     RaceSimGauges gauges;
-    if (!race->GetGauges(viewSlot, gauges))
+    if (finished || !race->GetGauges(viewSlot, gauges))
         return;
     const float kmh = gauges.speed * kMsToKmh;
     for (int k = 1; k <= 3; ++k) {

@@ -374,6 +374,7 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     CloseWindow("raceReadyWin");
     ShowFor("startSignWin", 3000);
     race->SetRaceStart(raceStartTime);
+    LogInfo("RacingScene: the start signal; start_ms=%d", int(raceStartTime));
     Sound::PlayOnce("sound.start");
     // The consumables the seat has installed (types 38 and 39) are used by racing, once (a jump
     // contest starts every jumper with its own signal).

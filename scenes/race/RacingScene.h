@@ -207,6 +207,8 @@ private:
     class RewardWindow* FindRewardWindow() const;
     void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
                      int queenGroupCount, const ByteList* queenGroups);
+    // The race's rewards are for this player and not yet opened (offline, with an own record).
+    bool RewardsDue() const;
     bool OpenRewards();
     void UpdateRewards(int frameMs);
     // The jump contest (RacingSceneJump.cpp): the local jumps reported, the turn passed, the

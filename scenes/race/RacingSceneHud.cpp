@@ -267,6 +267,8 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         if (session)
             session->SetReplayToPlay(lastReplayPath.c_str());
         ReplayScene::SetReturnScene("newGarage");
+        // The podium and the prize the results would have led to wait for the replay's end.
+        ReplayScene::SetPendingRewards(RewardsDue() ? &FindRewardWindow()->GetShowing() : nullptr);
         ChangeScene("replay");
         return true;
     }

@@ -19,6 +19,9 @@
 #include "game/RacingCamera.h"
 #include "game/ReplaySaves.h"
 #include "game/TelemetryKeys.h"
+#include "game/NameTag.h"
+#include "render/RenderDevice.h"
+#include "render/TextRasterizer.h"
 #include "ui/ComboWidget.h"
 #include "ui/TextDrawable.h"
 #include "ui/UiDrawing.h"
@@ -31,6 +34,7 @@
 #include "ui/NumberSlider.h"
 #include "ui/TextFocus.h"
 #include "ui/WindowManager.h"
+#include "ui/UiContext.h"
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
@@ -41,6 +45,13 @@
 namespace {
 
 std::string gReturnScene = "newGarage";
+// The race's rewards still to be shown after its replay.
+std::unique_ptr<RewardShowing> gPendingRewards;
+
+// The name tags' face (the race's border tags wear the same).
+constexpr const char* kTagFont = "Font/NanumGothicBold.ttf";
+constexpr int kTagFontSize = 18;
+constexpr float kTagPadding = 8.0f;   // pixels of plate beside the name
 
 constexpr std::uintptr_t kCtrl = 0x8000;
 constexpr std::uintptr_t kShift = 0x4000;
@@ -124,6 +135,11 @@ const std::string& ReplayScene::GetReturnScene()
     return gReturnScene;
 }
 
+void ReplayScene::SetPendingRewards(const RewardShowing* showing)
+{
+    gPendingRewards = showing ? std::make_unique<RewardShowing>(*showing) : nullptr;
+}
+
 ReplayScene::ReplayScene() : ClientScene(kPhysics)
 {
     for (int i = 0; i < kReplayPersistentOptions; ++i)
@@ -189,6 +205,7 @@ void ReplayScene::CloseTopModal()
 void ReplayScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
+    rewards = nullptr;
     // Told once: the next opener tells its own.
     returnScene = gReturnScene;
     gReturnScene = "newGarage";
@@ -283,6 +300,7 @@ bool ReplayScene::LoadReplay(const std::string& path)
     }
     if (font)
         font->Release();
+    tagLabels.clear();
     if (auto* graph = Find<ReplayGraph>("graph")) {
         graph->SetSampleCount(player.GetFramesPerUser());
         graph->SetWindowStart(0.0f);
@@ -324,6 +342,8 @@ void ReplayScene::Update(std::uint32_t now)
         haveLastUpdate ? int(std::clamp<std::int64_t>(std::int64_t(now) - std::int64_t(lastUpdate), 0, 1000)) : 0;
     lastUpdate = now;
     haveLastUpdate = true;
+    if (rewards && windowManager && (windowManager->IsModalOpen(rewards) || windowManager->IsPending(rewards)))
+        rewards->Update(std::uint32_t(frameMs));
     if (auto* slider = Find<NumberSlider>("timeFactorSlider"))
         slider->value = player.GetSpeed();
     auto* factorEdit = Find<EditWidget>("timeFactorEdit");
@@ -428,7 +448,10 @@ void ReplayScene::UpdateDisplay()
     if (player.GetTotalLaps() > 0)
         lap = std::min(lap, player.GetTotalLaps());
     SetLabel("curLapLabel", Formatted("%.0f", double(std::max(lap, 1))));
-    const std::int32_t elapsed = std::max<std::int32_t>(0, std::int32_t(player.GetTimeMs()) - player.GetRaceStart());
+    std::int32_t elapsed = std::max<std::int32_t>(0, std::int32_t(player.GetTimeMs()) - player.GetRaceStart());
+    // The race clock stops at the followed car's finish, as it did in the race.
+    if (const std::int32_t finish = player.GetFinishTime(u); finish > 0 && elapsed >= finish)
+        elapsed = finish;
     const std::pair<const char*, std::int32_t> times[] = {
         {"currentLapTime", player.GetLapTime(u)}, {"totalTime", elapsed}, {"bestLapTimeMe", player.GetLapBest(u)}};
     for (const auto& [name, ms] : times) {
@@ -460,6 +483,7 @@ void ReplayScene::DrawUnderUi()
     ClientScene::DrawUnderUi();
     if (hudHidden || !options[kReplayOptionNameTags] || !player.IsLoaded() || !mainCamera)
         return;
+    RenderTagLabels();
     player.UpdateNameTags(*mainCamera, GetMilliseconds(), tagAspects);
     tagRanks.resize(std::size_t(player.GetUserCount()));
     for (int u = 0; u < player.GetUserCount(); ++u)
@@ -470,6 +494,7 @@ void ReplayScene::DrawUnderUi()
     view.aspects = &tagAspects;
     view.names = &tagNames;
     view.ranks = &tagRanks;
+    view.labels = &tagLabels;
     view.followed = player.GetFollowedUser();
     view.teams = player.GetTeamCount();
     view.racingUsers = player.GetRacingUsers();
@@ -477,6 +502,25 @@ void ReplayScene::DrawUnderUi()
     DrawReplayNameTags(view, mainCamera->GetProjection(), GetVirtualScreen(), font);
     if (font)
         font->Release();
+}
+
+void ReplayScene::RenderTagLabels()
+{
+    const int racing = std::min(player.GetRacingUsers(), int(tagAspects.size()));
+    if (int(tagLabels.size()) >= racing)
+        return;
+    if (!tagText)
+        tagText = std::make_unique<TextRasterizer>(kTagFont, kTagFontSize, 1);
+    const float scale = gRenderDevice ? gRenderDevice->GetUiScaleY() : 1.0f;
+    while (int(tagLabels.size()) < racing) {
+        const int u = int(tagLabels.size());
+        auto label = std::make_unique<NameTag>();
+        label->Create(*tagText, tagNames[std::size_t(u)], NameTagPlateColour(u, player.GetTeamCount(), player.GetRacingUsers()),
+                      scale, kTagPadding);
+        if (label->HasTexture())
+            tagAspects[std::size_t(u)] = label->GetRatio();
+        tagLabels.push_back(std::move(label));
+    }
 }
 
 // --- Controls ----------------------------------------------------------------------------------
@@ -700,7 +744,43 @@ void ReplayScene::GoBack()
     if (windowManager)
         while (windowManager->HasModal())
             windowManager->CloseTopModal();
+    if (ShowPendingRewards())
+        return;
     ChangeScene(returnScene.c_str());
+}
+
+bool ReplayScene::ShowPendingRewards()
+{
+    if (!gPendingRewards || !windowManager)
+        return false;
+    if (!rewards) {
+        // The race scene's own reward window: one definition for both scenes.
+        DataNode* race = FindDefinitionById("scene", "racing");
+        DataNode* definition = nullptr;
+        for (DataNode* child = race ? race->FirstChild() : nullptr; child && !definition; child = child->Next())
+            if (child->NameString() == "rewardWindow")
+                definition = child;
+        if (!definition) {
+            LogError("ReplayScene: no reward window in the race's definition; the rewards are not shown");
+            gPendingRewards.reset();
+            return false;
+        }
+        auto window = std::make_unique<RewardWindow>();
+        if (!windowManager->LoadTopLevelWindow(definition, window.get())) {
+            gPendingRewards.reset();
+            return false;
+        }
+        rewards = window.release();
+        rewards->ShowAgain(*gPendingRewards);
+    }
+    player.SetPaused(true);
+    hudHidden = true;
+    ApplyVisibility();
+    windowManager->CloseTopModal();
+    windowManager->OpenModal(rewards);
+    EnableUiInput(true);
+    LogInfo("ReplayScene: rewards shown");
+    return true;
 }
 
 bool ReplayScene::HandleCancel(int command)
@@ -849,6 +929,11 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (std::strcmp(name, "back") == 0) {
+        GoBack();
+        return true;
+    }
+    if (std::strcmp(name, "rewardContinue") == 0) {
+        gPendingRewards.reset();
         GoBack();
         return true;
     }

@@ -19,6 +19,7 @@
 
 #include "game/ReplayPlayer.h"
 #include "scenes/ClientScene.h"
+#include "scenes/race/RewardWindow.h"
 #include "scenes/replay/ReplayOptionWindow.h"
 
 #include <cstdint>
@@ -44,7 +45,9 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
+class NameTag;
 class RacingCamera;
+class TextRasterizer;
 
 class ReplayScene : public ClientScene, public ReplayOptionListener {
 public:
@@ -55,6 +58,10 @@ public:
     // opened from, told by whoever opens it; "newGarage" when nobody did.
     static void SetReturnScene(const char* name);
     static const std::string& GetReturnScene();
+    // The race's podium and prize, handed over by a race whose results opened its replay before
+    // its reward window: "back" shows them (the race's own reward window, from the race scene's
+    // definition) before it leaves, and their continue leaves. Null takes them back.
+    static void SetPendingRewards(const RewardShowing* showing);
 
     void OnLoad(DataNode* definition) override;
     void Update(std::uint32_t now) override;
@@ -113,16 +120,24 @@ private:
     void Refuse();
     void UpdateDisplay();
     void GoBack();
+    // The race's podium over the stopped replay; false when there is none to show.
+    bool ShowPendingRewards();
     void FillTelemetryNames();
     void UpdateTelemetryValues();
+    // Renders the labels of the racing users that have none yet (the GL context is current while
+    // drawing); their shapes follow the rendered plates.
+    void RenderTagLabels();
     void ColourTelemetryRows();
 
     ReplayPlayer player;
     std::string returnScene = "newGarage";
+    RewardWindow* rewards = nullptr;             // the podium, once shown (owned by the window manager)
     RacingCamera* racingCamera = nullptr;       // the UI's "racingCamera" (not owned); null: the chase camera
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
     std::vector<int> tagRanks;                   // per user, this frame's
+    std::vector<std::unique_ptr<NameTag>> tagLabels;   // per racing user, rendered on first sight
+    std::unique_ptr<TextRasterizer> tagText;
     int cameraMode = 0;
     std::vector<std::string> replayList;
     std::u16string title;

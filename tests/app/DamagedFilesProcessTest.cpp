@@ -125,7 +125,7 @@ void RunOnce(const fs::path& run, const char* what)
 }
 
 constexpr const char kPlayerConfig[] = "language korean\r\nwindowWidth 800\r\nwindowHeight 600\r\n";
-constexpr const char kPlayerBindings[] = "version 3\r\nhorn\r\n    keyboard\r\n        button h\r\n";
+constexpr const char kPlayerBindings[] = "version 4\r\nhorn\r\n    keyboard\r\n        button h\r\n";
 const std::string kAllZeros(64, '\0');
 
 struct BadFile {
@@ -163,7 +163,7 @@ void ExpectKept(const fs::path& run, const char* file, const std::string& bytes)
 
 void ExpectDefaultBindings(const fs::path& run)
 {
-    EXPECT_EQ(ConfigValue(run / "input.g", "version"), "3");
+    EXPECT_EQ(ConfigValue(run / "input.g", "version"), "4");
     const std::string saved = ReadBytes(run / "input.g");
     EXPECT_NE(saved.find("steer"), std::string::npos) << saved;
     ExpectOnlyKnownActions(run / "input.g");
@@ -240,19 +240,19 @@ const BadFile kBadFiles[] = {
          EXPECT_EQ(fs::status(run / "mine" / "settings.g").permissions(), fs::perms::owner_read | fs::perms::owner_write);
      }},
     {"bindings cut in a quote", {},
-     [](const fs::path& run) { WriteBytes(run / "input.g", "version 3\r\nhorn\r\n    keyboard\r\n        button \"h"); },
+     [](const fs::path& run) { WriteBytes(run / "input.g", "version 4\r\nhorn\r\n    keyboard\r\n        button \"h"); },
      "DrivingControls: unreadable bindings replaced by the defaults; file=input.g reason=line 4: missing end quote "
      "kept=input.g.bad",
      [](const fs::path& run) {
-         ExpectKept(run, "input.g", "version 3\r\nhorn\r\n    keyboard\r\n        button \"h");
+         ExpectKept(run, "input.g", "version 4\r\nhorn\r\n    keyboard\r\n        button \"h");
          ExpectDefaultBindings(run);
      }},
     {"a 0xFF byte in a binding", {},
-     [](const fs::path& run) { WriteBytes(run / "input.g", "version 3\r\nhorn\r\n    keyboard\r\n        button \xff\r\n"); },
+     [](const fs::path& run) { WriteBytes(run / "input.g", "version 4\r\nhorn\r\n    keyboard\r\n        button \xff\r\n"); },
      "DrivingControls: unreadable bindings replaced by the defaults; file=input.g reason=line 4: text ends early at "
      "a 0xFF byte kept=input.g.bad",
      [](const fs::path& run) {
-         ExpectKept(run, "input.g", "version 3\r\nhorn\r\n    keyboard\r\n        button \xff\r\n");
+         ExpectKept(run, "input.g", "version 4\r\nhorn\r\n    keyboard\r\n        button \xff\r\n");
          ExpectDefaultBindings(run);
      }},
     {"bindings of version 1e30", {},

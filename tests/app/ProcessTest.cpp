@@ -384,7 +384,7 @@ fs::path MakeRunDirectoryWithout(const std::string& name, const std::string& mis
 
 // The player's own files as a failed start must leave them.
 constexpr const char kPlayerConfig[] = "language korean\r\nwindowWidth 800\r\nwindowHeight 600\r\n";
-constexpr const char kPlayerBindings[] = "version 3\r\nhorn keyboard button h\r\n";
+constexpr const char kPlayerBindings[] = "version 4\r\nhorn keyboard button h\r\n";
 
 std::string ReadAll(const fs::path& path)
 {

@@ -31,6 +31,7 @@
 #include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "ui/WidgetClasses.h"
+#include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 #include "world/ScenePhysics.h"
@@ -165,6 +166,58 @@ TEST_F(ReplaySceneTest, AFileThatIsNoReplayOpensTheBadReplayWindow)
     DataNode back("back");
     scene->OnAction(nullptr, &back);
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+}
+
+// A race whose results opened its replay hands over its rewards: "back" shows the podium and the
+// prize (the race's own reward window) over the stopped replay instead of leaving, without paying
+// again; its continue leaves, and the rewards are not shown twice.
+TEST_F(ReplaySceneTest, BackFromARacesReplayShowsItsPodiumAndItsContinueLeaves)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    GameSession* session = GetGameSession();
+    RewardShowing showing;
+    RaceReward own;
+    own.slot = session->GetMySlot();
+    own.rate = 100;
+    own.basePoint = 50;
+    own.sharePercent = 100;
+    own.points = 150;
+    own.extra = 1;   // second
+    RaceReward other;
+    other.slot = own.slot + 1;
+    showing.records = {other, own};
+    showing.levelUps = {false, false};
+    ReplayScene::SetPendingRewards(&showing);
+    ReplayScene::SetReturnScene("newGarage");
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    manager->Render();
+    const std::int64_t money = session->GetMoney();
+
+    DataNode back("back");
+    EXPECT_TRUE(scene->OnAction(nullptr, &back));
+    EXPECT_TRUE(log.Has("ReplayScene: rewards shown")) << log.All();
+    EXPECT_EQ(manager->GetPendingScene(), "");
+    manager->Render();
+    EXPECT_TRUE(manager->GetWindowManager()->IsModalOpenByName("rewardWin"));
+    EXPECT_TRUE(scene->Player().IsPaused());
+    auto* rank = dynamic_cast<LabelWidget*>(manager->GetWindowManager()->FindWidget("teamRankLabel"));
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->GetText(), u"2");
+    EXPECT_EQ(session->GetMoney(), money);
+
+    DataNode onward("rewardContinue");
+    EXPECT_TRUE(scene->OnAction(nullptr, &onward));
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    // Shown once: the next replay's "back" leaves at once.
+    manager->Render();   // the garage
+    log.Clear();
+    scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->OnAction(nullptr, &back));
+    EXPECT_FALSE(log.Has("ReplayScene: rewards shown"));
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
 }
 
 }  // namespace

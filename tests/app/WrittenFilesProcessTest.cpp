@@ -312,7 +312,7 @@ TEST(DamagedTwiceTest, BothDamagedCopiesAreKept)
 {
     const fs::path run = MakeRunDirectory("damaged_twice");
     const std::string firstConfig = std::string("language korean\r\nwindowWidth 800\r\n") + std::string(16, '\0');
-    const std::string firstBindings = "version 3\r\nhorn\r\n    keyboard\r\n        button \"h";
+    const std::string firstBindings = "version 4\r\nhorn\r\n    keyboard\r\n        button \"h";
     WriteBytes(run / "clientconfig.g", firstConfig);
     WriteBytes(run / "input.g", firstBindings);
     RunOnce(run, "first damaged start");
@@ -322,7 +322,7 @@ TEST(DamagedTwiceTest, BothDamagedCopiesAreKept)
     EXPECT_EQ(ReadBytes(run / "input.g.bad"), firstBindings);
 
     const std::string secondConfig = "windowWidth 640\r\nlanguage \"kor";
-    const std::string secondBindings = std::string("version 3\r\n\xff");
+    const std::string secondBindings = std::string("version 4\r\n\xff");
     WriteBytes(run / "clientconfig.g", secondConfig);
     WriteBytes(run / "input.g", secondBindings);
     RunOnce(run, "second damaged start");
@@ -408,7 +408,7 @@ TEST(UnreadableFilesTest, SettingsAndBindingsNobodyMayReadAreLeftAsTheyAre)
         run = MakeRunDirectory("unreadable_files");
     }
     constexpr const char kConfig[] = "language korean\r\nwindowWidth 800\r\n";
-    constexpr const char kBindings[] = "version 3\r\nhorn\r\n    keyboard\r\n        button h\r\n";
+    constexpr const char kBindings[] = "version 4\r\nhorn\r\n    keyboard\r\n        button h\r\n";
     WriteBytes(run / "clientconfig.g", kConfig);
     WriteBytes(run / "input.g", kBindings);
     std::optional<uid_t> user;

@@ -120,17 +120,19 @@ TEST_F(BindingCaptureTest, KeyPairsForAxes)
     pad.Hold("button3", false);
     keyboard.Hold("l");
     EXPECT_TRUE(DetectAxisMotion());
+    // Steering asks for the right-hand key first: it steers right, down the axis; the second
+    // (left-hand) key steers left, up the axis.
     SetRacingAxisBinding(kAxisSteer, 0);
-    EXPECT_EQ(Bindings("steer")[0], "keyboard(inc j, dec l)");
+    EXPECT_EQ(Bindings("steer")[0], "keyboard(inc l, dec j)");
 
-    // A first key alone is an "inc".
+    // A first key alone is an "inc" of any other axis.
     keyboard.Hold("l", false);
     BeginBindingCapture();
     keyboard.Hold("u");
     EXPECT_TRUE(DetectAxisMotion());
     SetRacingAxisBinding(kAxisClutch, 0);
     EXPECT_EQ(Bindings("clutch"), std::vector<std::string>{"keyboard inc u"});
-    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ j, - l");
+    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ l, - j");
     EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"+ u");
 }
 
@@ -206,7 +208,7 @@ TEST_F(BindingCaptureTest, LabelsAndShortTexts)
     EXPECT_EQ(GetChatLabel(kChatWhisper, 0), u"lshift + w");
     EXPECT_EQ(GetRacingButtonLabel(kButtonShiftUp, 1), u"Button E");  // the wheel's own name of button4
     EXPECT_EQ(GetRacingButtonLabel(kButtonPause, 0), u"Unknown");
-    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ right, - left");
+    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ left, - right");
     EXPECT_EQ(GetRacingAxisLabel(kAxisAccel, 1), u"Y Axis+");
     EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 1), u"No joystick");
     EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"none");
@@ -222,8 +224,8 @@ TEST_F(BindingCaptureTest, LabelsAndShortTexts)
     EXPECT_EQ(GetRacingButtonText("keyboard", kButtonHorn), "h");
     EXPECT_EQ(GetRacingButtonText("gamepad", kButtonHorn), "none");
     EXPECT_EQ(GetAxisBindingShortText("wheel", kAxisAccel, true), "y+");
-    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, true), "right");
-    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, false), "left");
+    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, true), "left");
+    EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisSteer, false), "right");
     EXPECT_EQ(GetAxisBindingShortText("keyboard", kAxisAccel, false), "none");
     EXPECT_EQ(GetAxisBindingShortText("gamepad", kAxisSteer, true), "none");
 }

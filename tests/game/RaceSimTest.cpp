@@ -13,6 +13,7 @@
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
 #include "game/RaceRun.h"
+#include "game/ReplayRebuild.h"
 #include "world/Entity.h"
 #include "world/PhysicsActor.h"
 
@@ -232,6 +233,71 @@ TEST_F(RaceSimTest, TheComputerDrivesEachOfTheDealersCarsRoundTheCourse)
             }
         }
     }
+}
+
+// The race's replay tells its times as the race told them, to the millisecond: each car's finish
+// and best lap, and the best laps of the field, none of them driven after a car's finish.
+TEST_F(RaceSimTest, AReplayTellsTheRacesOwnTimesToTheMillisecond)
+{
+    const std::string path = "race_times.qvr";
+    std::unique_ptr<RaceSim> race = RaceSim::Create();
+    LapCount events;
+    events.race = race.get();
+    race->SetEvents(&events);
+    RaceSimSetup setup = Setup(path);
+    setup.lapCount = 2;
+    GlobalRandom().Seed(7);
+    ASSERT_TRUE(race->Start(setup));
+    race->SetRaceStart(5000);
+    const auto allFinished = [&]() {
+        for (const RacerProgress& racer : race->Progress().Racers())
+            if (!racer.Finished())
+                return false;
+        return true;
+    };
+    for (int t = 0; t < 400000 && !allFinished(); t += 20)
+        race->Simulate(20);
+    ASSERT_TRUE(allFinished());
+    // The cars drive on after the finish; the recording with them.
+    for (int t = 0; t < 20000; t += 20)
+        race->Simulate(20);
+    const int frames = race->GetRecordedFrames();
+    ASSERT_TRUE(race->StopRecording());
+
+    ReplayData replay;
+    ASSERT_TRUE(ReadReplay(replay, path.c_str()));
+    ASSERT_NE(race->GetTrack(), nullptr);
+    ReplayRebuildInput input;
+    input.forward = &race->GetTrack()->GetTrackpoints(false);
+    ReplayRaceResults results;
+    RebuildReplayRace(replay.info, replay.users, replay.states, frames, input, results);
+    ASSERT_EQ(results.users.size(), 3u);
+    std::vector<std::int32_t> laps;
+    for (std::size_t u = 0; u < replay.users.size(); ++u) {
+        const RacerProgress* racer = race->Progress().Find(replay.users[u].slot);
+        ASSERT_NE(racer, nullptr);
+        SCOPED_TRACE("slot " + std::to_string(racer->slot));
+        std::printf("slot %d: finish %d ms (replay %d), best lap %d ms (replay %d)\n", racer->slot, racer->finishTime,
+                    results.users[u].finishTime, racer->bestLap, results.users[u].bestLap);
+        EXPECT_GT(racer->finishTime, 60000);
+        EXPECT_EQ(results.users[u].finishTime, racer->finishTime);
+        EXPECT_EQ(results.users[u].bestLap, racer->bestLap);
+        EXPECT_EQ(results.users[u].rank, racer->rank);
+        const std::vector<std::int32_t>& own = events.lapTimes[racer->slot];
+        ASSERT_EQ(own.size(), 2u);
+        laps.insert(laps.end(), own.begin(), own.end());
+        // The replay's lap clock never runs past the race's own lap, and stops at the finishing
+        // lap's time, also through the laps driven after the finish.
+        const std::int32_t longest = *std::max_element(own.begin(), own.end());
+        for (int f = 0; f < frames; ++f)
+            ASSERT_LE(replay.states[std::size_t(f) * replay.users.size() + u].raceValue, longest) << "frame " << f;
+        EXPECT_EQ(replay.states[std::size_t(frames - 1) * replay.users.size() + u].raceValue, own.back());
+    }
+    std::sort(laps.begin(), laps.end());
+    const BestLapsEntry& last = results.bestLaps.back();
+    for (int place = 0; place < 3; ++place)
+        EXPECT_EQ(last.times[place], laps[std::size_t(place)]) << "place " << place;
+    RemoveFile(path.c_str());
 }
 
 TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)

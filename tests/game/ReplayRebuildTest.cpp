@@ -141,12 +141,58 @@ TEST_F(ReplayRebuildTest, AFinishedCarKeepsItsFrozenLapTime)
     EXPECT_EQ(results.users[0].finishTime, 4130);
     EXPECT_EQ(results.users[1].finishTime, 0);   // still on its first lap
     for (int f = 42; f < 80; ++f)
-        EXPECT_EQ(At(f, 0).raceValue, 4100) << f;   // the frame before the finish
+        EXPECT_EQ(At(f, 0).raceValue, 4130) << f;   // the finishing lap itself, not a frame before it
     EXPECT_EQ(At(79, 1).raceValue, 7900);
     // The finished car leads even when the other has gone further round since.
     EXPECT_EQ(At(79, 0).rank, 0);
     EXPECT_EQ(At(79, 1).rank, 1);
     EXPECT_EQ(results.users[0].rank, 0);
+}
+
+TEST_F(ReplayRebuildTest, LapsDrivenAfterTheFinishStayOutOfTheBestLaps)
+{
+    // A one-lap race: user 0 finishes at 4130 ms and laps on at twice the speed (2065 ms a lap);
+    // user 1 is still on its first lap.
+    info.lapCount = 1;
+    Make(2, 120, [](int u, int f) {
+        if (u == 1)
+            return -13.0f + 3.0f * float(f);
+        return f <= 42 ? -13.0f + 10.0f * float(f) : 407.0f + 20.0f * float(f - 42);
+    });
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(results.users[0].finishTime, 4130);
+    EXPECT_GE(At(119, 0).eventCode, 4);                  // the laps after the finish are counted ...
+    EXPECT_EQ(results.users[0].bestLap, 4130);           // ... but are no race laps
+    EXPECT_EQ(At(119, 0).bestLap, 4130);
+    EXPECT_EQ(results.bestLaps[119].times[0], 4130);
+    EXPECT_EQ(results.bestLaps[119].users[0], 0);
+    EXPECT_EQ(results.bestLaps[119].times[1], 0);
+}
+
+TEST_F(ReplayRebuildTest, ARaceThatRecordedItsLapTimesIsTimedByThemToTheMillisecond)
+{
+    // Two laps of 4127 and 4093 ms as the race timed them, carried by every state from the one
+    // after each crossing on; the gates would have made them 4130 and 4100.
+    info.lapCount = 2;
+    Make(2, 120, [](int u, int f) { return -13.0f + (u == 0 ? 10.0f : 5.0f) * float(f); });
+    for (int f = 0; f < 120; ++f) {
+        states[std::size_t(f) * 2].finishTime = f >= 82 ? 8220.0f : f >= 42 ? 4127.0f : 0.0f;
+        states[std::size_t(f) * 2 + 1].finishTime = f >= 82 ? 4300.0f : 0.0f;   // user 1's first lap
+    }
+    RebuildReplayRace(info, users, states, frames, input, results);
+    EXPECT_EQ(At(41, 0).eventCode, 1);
+    EXPECT_EQ(At(42, 0).eventCode, 2);
+    EXPECT_EQ(At(42, 0).bestLap, 4127);
+    EXPECT_EQ(At(42, 0).raceValue, 4200 - 4127);          // the next lap from the race's crossing
+    EXPECT_EQ(results.users[0].finishTime, 8220);
+    EXPECT_EQ(results.users[0].bestLap, 4093);
+    for (int f = 82; f < 120; ++f)
+        EXPECT_EQ(At(f, 0).raceValue, 4093) << f;           // frozen at the finishing lap
+    EXPECT_EQ(results.bestLaps[119].times[0], 4093);
+    EXPECT_EQ(results.bestLaps[119].times[1], 4127);
+    EXPECT_EQ(results.bestLaps[119].times[2], 4300);
+    EXPECT_EQ(results.users[1].finishTime, 0);
+    EXPECT_EQ(At(119, 1).eventCode, 2);
 }
 
 TEST_F(ReplayRebuildTest, FinishersRankInFinishingOrder)

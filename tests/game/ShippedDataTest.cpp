@@ -241,4 +241,24 @@ TEST_F(ShippedCarsGlTest, TheSportsExhaustRaisesTheFiguresOfEachCar)
     }
 }
 
+// The turbocharged engine fitted to the sample car makes it a turbocharged car, as the garage's
+// title tells ("turbo" against "natural"); the turbo car itself is one from the dealer.
+TEST_F(ShippedCarsGlTest, TheTurboEngineMakesACarTurbocharged)
+{
+    const int engineType = IdCatalog::IdOf("partType", "engine");
+    const int turboEngine = IdCatalog::IdOf("engine", "sampleTurbo");
+    const int sample = IdCatalog::IdOf("car", "car.sample");
+    const int turboCar = IdCatalog::IdOf("car", "car.sampleTurbo");
+    ASSERT_GT(engineType, 0);
+    ASSERT_GT(turboEngine, 0);
+    const CarSpec stock(static_cast<std::uint32_t>(sample), false);
+    const CarSpec fitted(static_cast<std::uint32_t>(sample), false, engineType, turboEngine);
+    const CarSpec dealers(static_cast<std::uint32_t>(turboCar), false);
+    ASSERT_TRUE(stock.Loaded() && fitted.Loaded() && dealers.Loaded());
+    EXPECT_FALSE(stock.turbo);
+    EXPECT_TRUE(fitted.turbo);
+    EXPECT_TRUE(dealers.turbo);
+    EXPECT_GT(fitted.power, stock.power);
+}
+
 }  // namespace

@@ -628,13 +628,15 @@ TEST_F(ChatSessionTest, OfflineTheSessionAnswersItselfWithItsOwnCounters)
     session->ChatClub(u"club");
     EXPECT_EQ(scene.events.back(), "Chat 9 Ann [Ann]: club");
 
-    // Friends take ids from 1000 on, in upper case.
+    // Friends take ids from 1000 on, in upper case, and nobody is online offline.
     session->EditCommunityList(0, 0, u"bob");
     session->EditCommunityList(1, 0, u"cat");
     const auto* friends = session->GetCommunityList(0);
     ASSERT_EQ(friends->size(), 1u);
     EXPECT_EQ(friends->begin()->first, 1000u);
     EXPECT_EQ(Narrow(friends->begin()->second.name), "BOB");
+    EXPECT_EQ(friends->begin()->second.online, 0u);
+    EXPECT_EQ(session->GetCommunityList(1)->begin()->second.online, 0u);
     EXPECT_EQ(session->GetCommunityList(1)->begin()->first, 1001u);
     session->SendChat(u"/unmute cat");
     EXPECT_TRUE(session->GetCommunityList(1)->empty());

@@ -2,9 +2,8 @@
 // data, driven by the key presses and clicks a player makes (the computer drives the player's car
 // through the play-through switch): from an empty save folder, the logo skipped, a name entered,
 // the licence centre and its first test to a medal, the garage, a toy bought in the tuning shop
-// and fitted to the new car, a quick race against three AI
-// cars to the finish, the results, the race's replay, back to the garage and out through the
-// main menu's exit. Then started again: the profile is as it was left. A second run kills the
+// and fitted to the new car, a quick race against three AI cars to the finish, the results, the
+// race's replay, its podium and prize, back to the garage and out through the main menu's exit. Then started again: the profile is as it was left. A second run kills the
 // program (SIGKILL) once the race is over and starts it again: the profile loads undamaged.
 //
 // Each scene's picture is kept in the run's folder "shots/" (NN_<scene>.png) for a person to
@@ -200,7 +199,12 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(player.Key(kKeyEscape));
         Player::Pause(500);
         EXPECT_TRUE(player.Keep("18_replay_menu"));
+        // Back from the replay: the podium and the prize the results led to before the replay.
         ASSERT_TRUE(player.Click(kReplayMenuBack));
+        ASSERT_TRUE(game.WaitForLine("ReplayScene: rewards shown", kSceneTimeout)) << "no prize window after the replay";
+        Player::Pause(3000);
+        EXPECT_TRUE(player.Keep("18_replay_rewards"));
+        ASSERT_TRUE(player.Click(kRewardContinue));
         ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the replay";
         // Back in the garage's quick race room; out of it to the main menu.
         Player::Pause(3000);
@@ -242,6 +246,13 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         ASSERT_TRUE(status && WIFEXITED(*status)) << "the game did not close from its menu";
         EXPECT_EQ(WEXITSTATUS(*status), 0);
         EXPECT_EQ(player.Faults(), "");
+        // Nothing of a missing sound filter, a sound without a channel or a keyboard anchor
+        // missing, in the error log or the game's whole output.
+        std::vector<std::string> lines = ReadLines(run / "error.log");
+        lines.insert(lines.end(), game.Output().begin(), game.Output().end());
+        for (const std::string& line : lines)
+            for (const char* fault : {"Failed to find filter", "Failed to allocate audio channel", "failed to validate anchor"})
+                EXPECT_EQ(line.find(fault), std::string::npos) << line;
         left = ReadProfile(run / "save" / "player.g");
     }
     ASSERT_TRUE(left.read) << "no profile after the play-through";

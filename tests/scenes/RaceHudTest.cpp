@@ -301,6 +301,28 @@ TEST_F(RaceHudFrameTest, TheSpeedTrophyIsShownOnce)
     EXPECT_EQ(Label("totalTime")->GetText(), u"00:12.200");
 }
 
+// At the finish the clock stops at the race's own times, the ones the results show, not at the
+// last frame drawn before the line.
+TEST_F(RaceHudFrameTest, TheClockStopsAtTheRacesOwnFinishTime)
+{
+    ASSERT_TRUE(Build());
+    RaceProgress& progress = race.progress;
+    progress.Find(0)->lap = 1;
+    progress.LapCompleted(0, 1, 66000);
+    progress.LapCompleted(0, 2, 66993);
+    Frame(kRaceRacing, 198298);
+    EXPECT_EQ(Label("totalTime")->GetText(), u"03:18.298");
+    // The line was crossed in the step that began at 198305 ms, inside the next frame.
+    progress.LapCompleted(0, 3, 65312);
+    ASSERT_EQ(progress.Find(0)->finishTime, 198305);
+    Frame(kRaceFinished, 198314);
+    EXPECT_EQ(Label("totalTime")->GetText(), u"03:18.305");
+    EXPECT_EQ(Label("currentLapTime")->GetText(), u"01:05.312");
+    Frame(kRaceResults, 215000);
+    EXPECT_EQ(Label("totalTime")->GetText(), u"03:18.305");
+    EXPECT_EQ(Label("currentLapTime")->GetText(), u"01:05.312");
+}
+
 TEST_F(RaceHudFrameTest, PedalBarsGrowWithThePedals)
 {
     ASSERT_TRUE(Build());

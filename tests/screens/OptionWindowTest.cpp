@@ -394,7 +394,8 @@ TEST_F(OptionWindowTest, SteeringTakesTwoKeysAndClippedHalvesOfOneAxisDoNotColli
     keyboard.Hold("q");
     Frames(2);
     EXPECT_EQ(window->GetDetectMode(), OptionWindow::kDetectIdle);
-    EXPECT_EQ(Binding("steer", 0), "keyboard(inc d, dec q)");
+    // Steering counts positive to the left: the left-hand key drives it up.
+    EXPECT_EQ(Binding("steer", 0), "keyboard(inc q, dec d)");
     keyboard.Hold("q", false);
 
     // Throttle on one clipped half of a stick's axis; brake caught on the other half stays

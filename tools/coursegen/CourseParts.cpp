@@ -159,6 +159,22 @@ void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float 
     }
 }
 
+void AddBoundary(VrtWriter& out, float x0, float y0, float x1, float y1)
+{
+    const int m = out.Material(kBarrier);
+    const float t = kWallHalfThickness;
+    const float h = kWallHeight * 0.5f;
+    const float cx = 0.5f * (x0 + x1);
+    const float cy = 0.5f * (y0 + y1);
+    const float hx = 0.5f * (x1 - x0) + t;
+    const float hy = 0.5f * (y1 - y0) + t;
+    // Just inside the rectangle, so that the ground runs under the wall.
+    out.AddBox(m, At(cx, y0 + t, h), Vector3(hx, t, h));
+    out.AddBox(m, At(cx, y1 - t, h), Vector3(hx, t, h));
+    out.AddBox(m, At(x0 + t, cy, h), Vector3(t, hy, h));
+    out.AddBox(m, At(x1 - t, cy, h), Vector3(t, hy, h));
+}
+
 std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
                                int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth)
 {

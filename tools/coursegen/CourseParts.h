@@ -99,6 +99,10 @@ void AddPitLaneSurface(VrtWriter& out, const Vector3 (&right)[4], const Vector3 
 // A flat grid of cells at height z over the rectangle, facing up.
 void AddGroundGrid(VrtWriter& out, const std::string& material, float x0, float y0, float x1, float y1, float cell,
                    float z);
+// The world's edge made solid: a barrier round the rectangle (x0, y0) .. (x1, y1) of the driven
+// ground, so that a car leaving the course meets a wall there instead of falling off the ground
+// into nothing.
+void AddBoundary(VrtWriter& out, float x0, float y0, float x1, float y1);
 
 // A gate of the course node: "trackpoint<n>", n from 1 in the order given.
 struct Gate {

@@ -99,6 +99,7 @@ VrtWriter MergeCore()
     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
     AddKerbs(out, samples, kRoadHalfWidth, kKerbWidth);
     AddGroundGrid(out, kGrass, -280.0f, -140.0f, 280.0f, 140.0f, 40.0f, -kGroundDrop);
+    AddBoundary(out, -280.0f, -140.0f, 280.0f, 140.0f);
     AddWall(out, samples, [](const CentreSample&) { return -kOuterWall; });
     AddWall(out, samples, [](const CentreSample&) { return kInnerWall; });
 

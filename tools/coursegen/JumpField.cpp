@@ -104,6 +104,7 @@ VrtWriter MergeCore()
     VrtWriter out;
     // The grass all round, the run-up road and the landing field.
     AddFlatQuad(out, kGrass, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f, -kGroundDrop);
+    AddBoundary(out, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f);
     AddFlatQuad(out, kRoad, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampStart, 0.0f);
     AddFlatQuad(out, kPitLane, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
     AddRamp(out);
@@ -180,6 +181,7 @@ VrtWriter MergeLess()
 {
     VrtWriter out;
     AddFlatQuad(out, kGrass, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f, -kGroundDrop);
+    AddBoundary(out, -80.0f, -60.0f, 80.0f, kFieldEnd + 40.0f);
     AddFlatQuad(out, kRoad, -kRoadHalfWidth, kRunUpStart, kRoadHalfWidth, kRampStart, 0.0f);
     AddFlatQuad(out, kRoad, -kFieldHalfWidth, kRampLip, kFieldHalfWidth, kFieldEnd, 0.0f);
     AddRamp(out);

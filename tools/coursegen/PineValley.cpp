@@ -140,6 +140,7 @@ VrtWriter MergeCore()
     AddBand(out, kRoad, samples, -kRoadHalfWidth, kRoadHalfWidth, 0.0f);
     AddKerbs(out, samples, kRoadHalfWidth, kKerbWidth);
     AddGroundGrid(out, kGrass, kGrassX0, kGrassY0, kGrassX1, kGrassY1, 40.0f, -kGroundDrop);
+    AddBoundary(out, kGrassX0, kGrassY0, kGrassX1, kGrassY1);
     AddWall(out, samples, &RightWallOffset);
     AddWall(out, samples, &LeftWallOffset);
 

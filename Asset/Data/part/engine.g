@@ -25,8 +25,10 @@ sampleEngine
         point
             rpm 7000
             value 240
-# The turbocharged engine of the sample car's turbo version, named after that car.
+# The turbocharged engine of the sample car's turbo version, named after that car ("turbo": the
+# car counts as turbocharged with it).
 sampleTurbo
+    turbo
     icon Interface/sample.tex
     idleRPM 900
     peakRPM 5000
