@@ -23,6 +23,7 @@
 #include "screens/GameWindows.h"
 #include "screens/NewGarageWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/RewardWidget.h"
 #include "ui/AnchorGrid.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
@@ -175,7 +176,7 @@ void NewGarageScene::LookUpWidgets()
     presentWin = Require<WindowWidget>(wm, "presentWin");
     presentTitle = Require<LabelWidget>(wm, "presentTitle");
     presentContent = Require<ListWidget>(wm, "presentContent");
-    presentRewards = Require<WindowWidget>(wm, "presentRewards");
+    presentRewards = Require<RewardListWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
     static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
@@ -218,6 +219,9 @@ void NewGarageScene::ChooseFirstWindow()
         }
         session->DeliverPendingRewards(kMissionRewards);
     } else if (session->IsTestDriveReturn()) {
+        // The dealer stands beside the main menu, as when it was opened from there: the menu is
+        // the only way on from the dealer.
+        Open(mainMenu);
         Open(newCarShopWin);
     } else if (session->IsChampionshipReturn()) {
         Open(championshipListWin);

@@ -46,6 +46,7 @@ class EditWidget;
 class GuideNoticeWindow;
 class LabelWidget;
 class ListWidget;
+class RewardListWidget;
 class NewChannelListWindow;
 class NewChannelWindow;
 class NewGarageWindow;
@@ -244,7 +245,7 @@ private:
     WindowWidget* presentWin = nullptr;
     LabelWidget* presentTitle = nullptr;
     ListWidget* presentContent = nullptr;
-    WindowWidget* presentRewards = nullptr;
+    RewardListWidget* presentRewards = nullptr;
     WindowWidget* newConfirmWin = nullptr;
     LabelWidget* confirmLabel = nullptr;
     PriceWidget* priceMA = nullptr;
