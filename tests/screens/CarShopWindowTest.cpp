@@ -98,6 +98,9 @@ protected:
         Graft(root->FindPath("car.sample.paint"), ExtraPaints(10, 19));
         Graft(root->FindPath("car.sampleTurbo.paint"), ExtraPaints(30, 18));
         Graft(root->FindPath("car.sampleGrip.paint"), ExtraPaints(40, 43));
+        // The game's cars cost money alone; an online shop may ask cash as well, as here the
+        // sample car's 10.
+        root->FindPath("car.sample")->SetInt("cash", 10);
     }
     static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
