@@ -4745,6 +4745,7 @@ client
                 anchorNode ( )
             newWheelListWindow
                 id newWheelListWin
+                visible
                 bounds ( x 100, y 0, width 280, height 216 )
                 background ( tiledImage ( ref windowFrame ) )
                 rows 2

@@ -307,6 +307,9 @@ void NewPartShopWindow::ShowCategory(int p)
         return;
     page = p;
     if (p == kPageWheel) {
+        // The page's window only becomes visible below, which shows no child: the maker list
+        // is shown (and builds the makers of the current car's wheels) here.
+        wheelList->Show();
         int maker = wheelMaker;
         if (maker == -1)
             maker = IdCatalog::IdOf("manufacturer", wheelList->GetSelectedMaker().c_str());

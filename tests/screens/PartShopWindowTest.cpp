@@ -430,6 +430,23 @@ TEST_F(PartShopWindowTest, TheWheelMakersSellTheirRimsAndTheEtcPageTheConsumable
     }
 }
 
+TEST_F(PartShopWindowTest, TheWheelPageListsTheMakersAndTheFirstMakersRimsAsItOpens)
+{
+    // Opened as a player opens it: the shop shown, then its wheel tab.
+    EXPECT_TRUE(Act("category", Child<Widget>("wheelPartBtn")));
+    EXPECT_EQ(shop->GetPage(), 3);
+    auto* makers = Child<MakerListWidget>("wheelList");
+    EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2) << "the two makers with rims";
+    EXPECT_EQ(makers->GetSelectedMaker(), "ardane");
+    EXPECT_NE(Child<NewWheelListWindow>("newWheelListWin")->FindItemButton(IdCatalog::IdOf("rim", "ardaneFive")), nullptr);
+    EXPECT_TRUE(Child<Widget>("wheelList")->IsShown());
+    EXPECT_TRUE(Child<Widget>("newWheelListWin")->IsShown()) << "the rims are listed where nobody sees them";
+    // Away and back: still there.
+    shop->ShowCategory(1);
+    shop->ShowCategory(3);
+    EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2);
+}
+
 TEST_F(PartShopWindowTest, AClassChangingPartNamesBothClassesInItsWarningAndQuestion)
 {
     // The turbo engine lifts the sample coupe into another class.
