@@ -104,6 +104,19 @@ client
         left_top frameLeftTop
         top frameTop
         right_top frameRightTop
+    # The same frame filled solid, for windows whose text is read over a moving car.
+    image ( id frameCenterSolid, file Common/white.tex, color "#1F2A3CFF" )
+    tiledImage
+        id windowFrameSolid
+        left_bottom frameLeftBottom
+        bottom frameBottom
+        right_bottom frameRightBottom
+        left frameLeft
+        center frameCenterSolid
+        right frameRight
+        left_top frameLeftTop
+        top frameTop
+        right_top frameRightTop
 
     # Interface/sample.tex (64 x 32), whole, and turned a quarter and mirrored.
     image
@@ -389,7 +402,7 @@ client
             id optionTabs
             visible
             bounds ( x 12, y 70, width 776, height 546 )
-            bgColor "#101820E0"
+            bgColor "#8C98A6FF"
             tabStyle
                 position topMost
                 size ( width 124, height 24 )
@@ -580,22 +593,22 @@ client
                     item ( chat, col1 "${control_chat}" )
                     item ( slashChat, col1 "${control_slashChat}" )
                     item ( whisper, col1 "${control_whisper}" )
-                label ( id macroOptLabel1, bounds ( x 506, y 494, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit1, bounds ( x 506, y 472, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel2, bounds ( x 506, y 466, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit2, bounds ( x 506, y 444, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel3, bounds ( x 506, y 438, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit3, bounds ( x 506, y 416, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel4, bounds ( x 506, y 410, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit4, bounds ( x 506, y 388, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel5, bounds ( x 506, y 382, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit5, bounds ( x 506, y 360, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel6, bounds ( x 506, y 354, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit6, bounds ( x 506, y 332, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel7, bounds ( x 506, y 326, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit7, bounds ( x 506, y 304, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
-                label ( id macroOptLabel8, bounds ( x 506, y 298, width 260, height 16 ), font default_small, text "" )
-                edit ( id macroOptEdit8, bounds ( x 506, y 276, width 260, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel1, bounds ( x 506, y 472, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit1, bounds ( x 594, y 472, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel2, bounds ( x 506, y 444, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit2, bounds ( x 594, y 444, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel3, bounds ( x 506, y 416, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit3, bounds ( x 594, y 416, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel4, bounds ( x 506, y 388, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit4, bounds ( x 594, y 388, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel5, bounds ( x 506, y 360, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit5, bounds ( x 594, y 360, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel6, bounds ( x 506, y 332, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit6, bounds ( x 594, y 332, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel7, bounds ( x 506, y 304, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit7, bounds ( x 594, y 304, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
+                label ( id macroOptLabel8, bounds ( x 506, y 276, width 84, height 22 ), font default_small, text "" )
+                edit ( id macroOptEdit8, bounds ( x 594, y 276, width 176, height 22 ), margin ( x 4, y 0 ), font default_small, background ( color "#0A1018FF" ), border thinGrayFlat, commitAction ( nextEdit ) )
         label ( id statusLabel, bounds ( x 16, y 44, width 768, height 20 ), font default_small )
         button ( id applyOptionsBtn, bounds ( x 416, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_apply}", noSound, action ( applyOptions ) )
         button ( id resetOptionsBtn, bounds ( x 544, y 8, width 120, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_opt_reset}", noSound, action ( resetOptions ) )
@@ -1452,74 +1465,74 @@ client
                     label ( id garageCategoryLabel, bounds ( x 4, y 4, width 228, height 24 ), align center, text "${str_garage}" )
                 button
                     id manageCarBtn
-                    bounds ( x 16, y 12, width 130, height 32 )
+                    bounds ( x 16, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_manage_car}"
                     action ( manageCar )
                 button
                     id confirmSellCarBtn
-                    bounds ( x 156, y 12, width 130, height 32 )
+                    bounds ( x 142, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_sell_car}"
                     action ( confirmSellCar )
                 button
                     id confirmBuySlotsBtn
-                    bounds ( x 296, y 12, width 130, height 32 )
+                    bounds ( x 268, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_buy_slots}"
                     action ( confirmBuySlots )
                 button
                     id usePartBtn
-                    bounds ( x 16, y 12, width 130, height 32 )
+                    bounds ( x 16, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_part}"
                     invisible
                     action ( confirmChangePart )
                 button
                     id useStaffBtn
-                    bounds ( x 156, y 12, width 130, height 32 )
+                    bounds ( x 142, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_use_staff}"
                     invisible
                     action ( confirmSelectStaff )
                 button
                     id confirmFireStaffBtn
-                    bounds ( x 296, y 12, width 130, height 32 )
+                    bounds ( x 268, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_fire_staff}"
                     invisible
                     action ( confirmFireStaff )
                 button
                     id renewStaffBtn
-                    bounds ( x 436, y 12, width 130, height 32 )
+                    bounds ( x 394, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_renew_staff}"
                     invisible
                     action ( confirmRenewStaff )
                 button
                     id confirmRepairCar
-                    bounds ( x 436, y 12, width 130, height 32 )
+                    bounds ( x 394, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_repair}"
                     invisible
                     action ( confirmRepairCar )
                 button
                     id returnCarBtn
-                    bounds ( x 576, y 12, width 130, height 32 )
+                    bounds ( x 520, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_back}"
                     invisible
                     action ( returnCar )
                 button
                     id garageBackBtn
-                    bounds ( x 646, y 12, width 130, height 32 )
+                    bounds ( x 656, y 12, width 120, height 32 )
                     buttonDef ( normal btnN, over btnO, pushed btnP )
                     text "${str_main_menu}"
                     action ( closeModeless newGarageWin )
             newPartSelectionWindow
                 id newPartSelectionWin
                 bounds ( x 8, y 232, width 232, height 448 )
-                background ( color "#202830F0" )
+                background ( color "#202830FF" )
                 invisible
                 # The categories: staff, then the car's part types (paint among them); the owned
                 # parts or paints of the chosen one below.
@@ -1814,7 +1827,7 @@ client
                 shadow drop
         window
             id licenseSuccessWin
-            bounds ( x 312, y 280, width 400, height 180 )
+            bounds ( x 60, y 290, width 400, height 180 )
             background
                 tiledImage
                     ref windowFrame
@@ -1839,7 +1852,7 @@ client
                 shadow drop
         window
             id licenseFailWin
-            bounds ( x 312, y 280, width 400, height 180 )
+            bounds ( x 60, y 290, width 400, height 180 )
             background
                 tiledImage
                     ref windowFrame
@@ -1859,7 +1872,7 @@ client
         # The menu after a run or on Esc.
         window
             id licenseMenuWin
-            bounds ( x 382, y 170, width 260, height 368 )
+            bounds ( x 560, y 196, width 260, height 368 )
             background
                 tiledImage
                     ref windowFrame
@@ -2028,7 +2041,7 @@ client
             bounds ( x 192, y 134, width 640, height 500 )
             background
                 tiledImage
-                    ref windowFrame
+                    ref windowFrameSolid
             label ( id resultsTitle, bounds ( x 0, y 456, width 640, height 30 ), align center, font title, text "${str_race_results}", shadow drop )
             label ( id resultsHeadRank, bounds ( x 20, y 428, width 40, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_rank}" )
             label ( id resultsHeadName, bounds ( x 176, y 428, width 200, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_results_name}" )
@@ -2375,7 +2388,7 @@ client
             id finalLapWin
             bounds
                 x 362
-                y 600
+                y 460
                 width 300
                 height 60
             background
@@ -2393,9 +2406,9 @@ client
         window
             id gapWin
             bounds
-                x 776
-                y 600
-                width 240
+                x 816
+                y 588
+                width 200
                 height 100
             background
                 color "#10182880"
@@ -2404,7 +2417,7 @@ client
                 bounds
                     x 0
                     y 66
-                    width 240
+                    width 200
                     height 30
                 align center
                 text ""
@@ -2414,7 +2427,7 @@ client
                 bounds
                     x 0
                     y 36
-                    width 240
+                    width 200
                     height 30
                 align center
                 text ""
@@ -2424,7 +2437,7 @@ client
                 bounds
                     x 0
                     y 6
-                    width 240
+                    width 200
                     height 30
                 align center
                 text ""
@@ -4201,7 +4214,7 @@ client
     carInfoWindow
         id carInfoWin
         bounds ( x 212, y 124, width 600, height 520 )
-        background ( tiledImage ( ref windowFrame ) )
+        background ( tiledImage ( ref windowFrameSolid ) )
         label ( id carSpecTitleLabel, bounds ( x 16, y 480, width 500, height 28 ), font title )
         card
             id carClassCard
@@ -4759,12 +4772,12 @@ client
         window
             id decalPartWin
             bounds ( x 8, y 8, width 380, height 216 )
-            label ( id perPageLabel, bounds ( x 300, y 192, width 76, height 20 ), align right )
+            label ( id perPageLabel, bounds ( x 280, y 0, width 96, height 18 ), align right, font default_small, fgColor "#A0B0C0FF" )
             tabbedWindow
                 id decalTabbedWin
                 visible
-                bounds ( x 0, y 0, width 380, height 190 )
-                bgColor "#101820E0"
+                bounds ( x 0, y 20, width 380, height 196 )
+                bgColor "#8C98A6FF"
                 tabStyle
                     position topMost
                     size ( width 96, height 22 )
@@ -4907,7 +4920,7 @@ client
             id driverInfoTab
             visible
             bounds ( x 12, y 56, width 376, height 276 )
-            bgColor "#101820E0"
+            bgColor "#8C98A6FF"
             tabStyle
                 position topMost
                 size ( width 120, height 24 )
@@ -5091,7 +5104,7 @@ client
             id communityTab
             visible
             bounds ( x 8, y 60, width 384, height 612 )
-            bgColor "#101820E0"
+            bgColor "#8C98A6FF"
             tabStyle
                 position topMost
                 size ( width 120, height 24 )

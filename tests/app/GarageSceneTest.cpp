@@ -26,6 +26,7 @@
 #include "screens/PreviewWidget.h"
 #include "screens/RewardWidget.h"
 #include "tests/app/GarageSceneFixture.h"
+#include "tests/ui/LayoutCheck.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/CardWidget.h"
@@ -499,6 +500,24 @@ TEST_F(GarageWindowSceneTest, TheNextSlotIsRefusedWithItsPriceOrTheLimit)
         EXPECT_EQ(Message(true), c.message) << c.extensions;
         EXPECT_FALSE(ModalOpen("confirmBuyWin"));
     }
+}
+
+TEST_F(GarageWindowSceneTest, InBothModesTheButtonsOfTheGarageWindowStandApart)
+{
+    session->Offline().Start();
+    session->AddOwnedCar(OwnedCar{kSampleCar, 5, 0, 0}, false);
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_TRUE(Act(garage, "modeless newGarageWin"));
+    EXPECT_TRUE(WindowAct("selectCar 5 101"));
+    auto* details = Find<WindowWidget>("garageDescWin");
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(details)), "") << "the garage";
+    // Managing the car: its own buttons, "Back" among them, beside "Main menu".
+    EXPECT_TRUE(WindowAct("manageCar"));
+    ASSERT_TRUE(Find<Widget>("returnCarBtn")->IsShown());
+    ASSERT_TRUE(Find<Widget>("garageBackBtn")->IsShown());
+    EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(details)), "") << "managing the car";
 }
 
 TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)

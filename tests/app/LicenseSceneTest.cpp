@@ -42,6 +42,7 @@
 #include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
+#include "tests/ui/LayoutCheck.h"
 #include "ui/LabelWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
@@ -215,6 +216,12 @@ TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
     EXPECT_TRUE(scene->IsMenuOpen());
     manager->GetWindowManager()->Draw();
     EXPECT_TRUE(manager->GetWindowManager()->IsModalOpenByName("licenseMenuWin"));
+    // The result stays readable beside the menu.
+    const Widget* result = manager->GetWindowManager()->FindWidget("licenseSuccessWin");
+    const Widget* menu = manager->GetWindowManager()->FindWidget("licenseMenuWin");
+    ASSERT_TRUE(result && menu);
+    EXPECT_TRUE(result->IsShown());
+    EXPECT_EQ(layout_check::Overlaps({result, menu}), "");
     // Retry starts the run again in place.
     DataNode retry("retry");
     scene->OnAction(nullptr, &retry);

@@ -30,7 +30,7 @@ namespace {
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
 constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);         // licenseSelectWin.licenseStartBtn
-constexpr Point kLicenseToGarage = ButtonCentre(382, 170, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
+constexpr Point kLicenseToGarage = ButtonCentre(560, 196, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
 constexpr Point kCarGradOk = ButtonCentre(262, 180, 200, 16, 100, 32);            // carGradWin.carGradOkBtn
 constexpr Point kPresentOk = ButtonCentre(262, 220, 200, 16, 100, 28);            // presentWin.presentOkBtn
 constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);         // mainMenu.garageBtn
