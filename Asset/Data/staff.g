@@ -72,7 +72,7 @@ queen1
     name mina
     # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
-    mesh figure.nod
+    mesh queen.nod
     animation
         garage
             "idle.vra"
@@ -90,6 +90,17 @@ queen1
 # An engineer's skills come in groups, each adding to the installed driver's.
 engineer1
     name boris
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh engineer.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 8
     price
         money 6000
@@ -105,7 +116,7 @@ queen2
     name sora
     # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
     folder Stage/Staff
-    mesh figure.nod
+    mesh queen.nod
     animation
         garage
             "idle.vra"
@@ -121,6 +132,17 @@ queen2
         attraction 7
 engineer2
     name otto
+    # The figure and its motions in the garage, the agency and on the podium (Stage/Staff).
+    folder Stage/Staff
+    mesh engineer.nod
+    animation
+        garage
+            "idle.vra"
+                ratio 0.7
+                followedBy ( "wave.vra" ( ratio 1 ) )
+            "wave.vra" ( ratio 0.3 )
+        shop
+            "idle.vra" ( ratio 1 )
     period 12
     price
         money 3500

@@ -327,4 +327,32 @@ TEST_F(ShopOffersTest, EveryPartPictureOfTheShopListsIsItsOwn)
     EXPECT_EQ(unpictured, "");
 }
 
+TEST_F(ShopOffersTest, EveryStaffMemberTheAgencyShowsHasAFigureAndItsMotions)
+{
+    namespace fs = std::filesystem;
+    const fs::path resource = GAME_RUN_DIR "/Resource";
+    std::string missing;
+    for (int type = 0; type < kStaffTypeCount; ++type) {
+        for (const std::string& name : Names(StaffTypeName(type))) {
+            const DataNode* member = root->Find(("staff." + name).c_str());
+            ASSERT_NE(member, nullptr) << name;
+            const std::string folder = member->GetString("folder", "");
+            const std::string mesh = member->GetString("mesh", "");
+            if (folder.empty() || mesh.empty() || !fs::exists(resource / folder / mesh))
+                missing += "  " + name + ": no figure (" + folder + "/" + mesh + ")\n";
+            // The agency shows a member with the "shop" motions, the garage with "garage".
+            for (const char* set : {"shop", "garage"}) {
+                const DataNode* motions = member->Find((std::string("animation.") + set).c_str());
+                if (!motions || !motions->FirstChild())
+                    missing += "  " + name + ": no " + set + " motions\n";
+                for (const DataNode* motion = motions ? motions->FirstChild() : nullptr; motion; motion = motion->Next()) {
+                    if (!fs::exists(resource / folder / motion->Name()))
+                        missing += "  " + name + ": no built " + folder + "/" + motion->Name() + "\n";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(missing, "");
+}
+
 }  // namespace
