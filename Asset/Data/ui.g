@@ -1037,7 +1037,20 @@ client
                 bounds ( x 244, y 12, width 40, height 16 )
                 cardDef ( FF cardFF, FR cardFR, MR cardMR, 4WD card4WD )
             label ( id currentCarLabel, bounds ( x 292, y 10, width 360, height 20 ) )
-            label ( id newQuestLabel, bounds ( x 660, y 10, width 20, height 20 ), text "!" )
+            # A new quest waits: the mark blinks until the quests are looked at.
+            button
+                id newQuestLabel
+                bounds ( x 656, y 6, width 28, height 28 )
+                buttonDef ( normal btnN, over btnO, pushed btnP )
+                align center
+                fgColor "#FFD040FF"
+                text "!"
+                invisible
+                anim
+                    type blinkHide
+                    count 20
+                    lastState true
+                action ( modeless questWin )
             button
                 id questBtn
                 bounds ( x 684, y 6, width 64, height 28 )

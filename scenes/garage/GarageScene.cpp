@@ -255,6 +255,7 @@ void NewGarageScene::Update(std::uint32_t now)
     lastUpdateTime = now;
     UpdateChatFade();
     PlaceGuideNotices();
+    UpdateNewQuestMark();
     if (waitTimer > 0) {
         waitTimer -= elapsed;
         if (waitTimer <= 0) {
@@ -579,9 +580,20 @@ void NewGarageScene::PlayNewQuestAnimation()
 {
     GameSession* session = GetGameSession();
     SceneManager* manager = GetSceneManager();
+    // The mark stands in the status bar only while a quest waits; a click on it opens the quests.
+    newQuestShown = session && session->HasNewQuest();
+    newQuestLabel->SetVisible(newQuestShown);
     if (!session || !manager || !session->HasNewQuest() || !newQuestLabel->GetAnimation())
         return;
     manager->GetAnimationManager()->Play(newQuestLabel->GetAnimation(), true);
+}
+
+void NewGarageScene::UpdateNewQuestMark()
+{
+    GameSession* session = GetGameSession();
+    const bool waiting = session && session->HasNewQuest();
+    if (waiting != newQuestShown)
+        PlayNewQuestAnimation();
 }
 
 void NewGarageScene::RefreshGuides()

@@ -208,6 +208,8 @@ private:
     void JoinFollowedRoom();
     void ShowPlayerPopup(DataNode* action, const char* context);
     void PlayNewQuestAnimation();
+    // Shows or hides the new-quest mark as quests arrive and are read.
+    void UpdateNewQuestMark();
     // The guide notices: the unseen guides (at most three, lowest ids), none while "showGuide"
     // is off; "showGuideWin NAME" shows one in the information box and marks it read.
     void RefreshGuides();
@@ -238,6 +240,7 @@ private:
     Widget* logoutBtn = nullptr;
     CarChangeWindow* carChangeWin = nullptr;
     Widget* newQuestLabel = nullptr;
+    bool newQuestShown = false;     // the mark is up (its blinking hides it now and then)
     WindowWidget* carGradWin = nullptr;
     LabelWidget* carGradName = nullptr;
     Widget* congBlinkLabel = nullptr;

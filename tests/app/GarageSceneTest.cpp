@@ -29,6 +29,7 @@
 #include "tests/ui/LayoutCheck.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "ui/ButtonWidget.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
@@ -202,6 +203,26 @@ TEST_F(GarageSceneTest, TheFirstWindowFollowsTheSessionsState)
         EXPECT_EQ(session->GetLicenseMission() != 0, c.missionKept);
         EXPECT_FALSE(session->IsFirstLicenseGained());
     }
+}
+
+TEST_F(GarageSceneTest, TheNewQuestMarkShowsWhileAQuestWaitsAndOpensTheQuests)
+{
+    NewGarageScene* garage = Show();
+    ASSERT_NE(garage, nullptr);
+    auto* mark = Find<ButtonWidget>("newQuestLabel");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->IsVisible()) << "no quest waits";
+    // A quest arrives: the mark comes up (and blinks), and a click shows the quests.
+    session->Progress().MarkQuest(1u << 16 | 3u);
+    garage->Update(1000);
+    EXPECT_TRUE(mark->IsVisible());
+    EXPECT_NE(mark->GetAnimation(), nullptr);
+    mark->FireAction();
+    EXPECT_TRUE(Open("questWin"));
+    // Read: the mark goes.
+    session->Progress().ClearQuestMark(1u << 16 | 3u);
+    garage->Update(1020);
+    EXPECT_FALSE(mark->IsVisible());
 }
 
 TEST_F(GarageSceneTest, TheCurrentCarReadsNamePowerAndMassAndItsDriveCard)
