@@ -2,7 +2,7 @@
 # server sends the same records). Ranks are keys 1..12 from the winner of a full race (the last
 # racer always gets 12; 0 is a race not finished); bonuses are percentages of the base points.
 # The points are the prize money: winning the quick race against three AI cars pays about 1,500,
-# the last of four about 700, so a paint is one race away, a hired hand two to six and a new car
+# the last of four about 700, so a paint is one race away, a hired hand one to six and a new car
 # ten to twenty.
 basePoint
     0 0
@@ -17,7 +17,7 @@ basePoint
     9 400
     10 320
     11 250
-    12 180
+    12 200
 jumpPoint
     0 0
     1 150

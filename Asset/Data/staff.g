@@ -83,7 +83,7 @@ queen1
             "idle.vra" ( ratio 1 )
     period 5
     price
-        money 2500
+        money 1500
         cash 0
     skills
         attraction 4

@@ -1171,7 +1171,7 @@ client
             id warningMessageWin
             bounds ( x 312, y 300, width 400, height 150 )
             background ( tiledImage ( ref windowFrame ) )
-            list ( id warningMessageList, bounds ( x 16, y 56, width 368, height 80 ), fgColor "#FFC040FF" )
+            list ( id warningMessageList, bounds ( x 16, y 56, width 368, height 80 ), wrap auto, select none, fgColor "#FFC040FF" )
             button
                 id warningOkBtn
                 bounds ( x 160, y 16, width 80, height 28 )
@@ -1182,7 +1182,7 @@ client
             id informMessageWin
             bounds ( x 312, y 300, width 400, height 150 )
             background ( tiledImage ( ref windowFrame ) )
-            list ( id informMessageList, bounds ( x 16, y 56, width 368, height 80 ) )
+            list ( id informMessageList, bounds ( x 16, y 56, width 368, height 80 ), wrap auto, select none )
             button
                 id informOkBtn
                 bounds ( x 160, y 16, width 80, height 28 )
@@ -5578,18 +5578,18 @@ client
             border thinGrayFlat
             invisible
             label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_settings}" )
-            label ( bounds ( x 8, y 236, width 76, height 24 ), font default_small, text "${str_num_ais}" )
-            spin ( id numAIsSpin, bounds ( x 86, y 236, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ), item ( text "3", value 3 ) )
-            label ( bounds ( x 8, y 204, width 76, height 24 ), font default_small, text "${str_ai_difficulty}" )
-            spin ( id difficultySpin, bounds ( x 86, y 204, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeDifficulty ), item ( text "${str_difficulty1}", value 1 ), item ( text "${str_difficulty2}", value 2 ), item ( text "${str_difficulty3}", value 3 ) )
-            label ( bounds ( x 8, y 172, width 76, height 24 ), font default_small, text "${str_traction_control}" )
-            spin ( id tractionControlSpin, bounds ( x 86, y 172, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
-            label ( bounds ( x 8, y 140, width 76, height 24 ), font default_small, text "${str_auto_shift}" )
-            spin ( id autoShiftSpin, bounds ( x 86, y 140, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
-            label ( bounds ( x 8, y 108, width 76, height 24 ), font default_small, text "${str_abs}" )
-            spin ( id absSpin, bounds ( x 86, y 108, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
-            label ( bounds ( x 8, y 76, width 76, height 24 ), font default_small, text "${str_steer_aid}" )
-            spin ( id steerAidSpin, bounds ( x 86, y 76, width 82, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
+            label ( bounds ( x 8, y 236, width 66, height 24 ), font default_small, text "${str_num_ais}" )
+            spin ( id numAIsSpin, bounds ( x 76, y 236, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumAIs ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 204, width 66, height 24 ), font default_small, text "${str_ai_difficulty}" )
+            spin ( id difficultySpin, bounds ( x 76, y 204, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeDifficulty ), item ( text "${str_difficulty1}", value 1 ), item ( text "${str_difficulty2}", value 2 ), item ( text "${str_difficulty3}", value 3 ) )
+            label ( bounds ( x 8, y 172, width 66, height 24 ), font default_small, text "${str_traction_control}" )
+            spin ( id tractionControlSpin, bounds ( x 76, y 172, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 140, width 66, height 24 ), font default_small, text "${str_auto_shift}" )
+            spin ( id autoShiftSpin, bounds ( x 76, y 140, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 108, width 66, height 24 ), font default_small, text "${str_abs}" )
+            spin ( id absSpin, bounds ( x 76, y 108, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 76, width 66, height 24 ), font default_small, text "${str_steer_aid}" )
+            spin ( id steerAidSpin, bounds ( x 76, y 76, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
         # An online race's consumable items, one kind a slot.
         window
             id itemSettingsWin
