@@ -282,16 +282,16 @@ client
             selectedBg ( color "#806020C0" )
             textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
     # The drive-type and class cards: coloured chips (one colour per card).
-    image ( id cardFF, file Common/white.tex, color "#4080E0FF" )
-    image ( id cardFR, file Common/white.tex, color "#E04040FF" )
-    image ( id cardMR, file Common/white.tex, color "#E09020FF" )
-    image ( id card4WD, file Common/white.tex, color "#40B040FF" )
-    image ( id cardL1, file Common/white.tex, color "#A0A0A0FF" )
-    image ( id cardL2, file Common/white.tex, color "#60C060FF" )
-    image ( id cardL3, file Common/white.tex, color "#4080E0FF" )
-    image ( id cardL4, file Common/white.tex, color "#A060E0FF" )
-    image ( id cardL5, file Common/white.tex, color "#E09020FF" )
-    image ( id cardF, file Common/white.tex, color "#E04040FF" )
+    image ( id cardFF, file Interface/Icon/cards.tex, x 40, y 32, width 40, height 16 )
+    image ( id cardFR, file Interface/Icon/cards.tex, x 80, y 32, width 40, height 16 )
+    image ( id cardMR, file Interface/Icon/cards.tex, x 0, y 48, width 40, height 16 )
+    image ( id card4WD, file Interface/Icon/cards.tex, x 40, y 48, width 40, height 16 )
+    image ( id cardL1, file Interface/Icon/cards.tex, x 40, y 0, width 40, height 16 )
+    image ( id cardL2, file Interface/Icon/cards.tex, x 80, y 0, width 40, height 16 )
+    image ( id cardL3, file Interface/Icon/cards.tex, x 0, y 16, width 40, height 16 )
+    image ( id cardL4, file Interface/Icon/cards.tex, x 40, y 16, width 40, height 16 )
+    image ( id cardL5, file Interface/Icon/cards.tex, x 80, y 16, width 40, height 16 )
+    image ( id cardF, file Interface/Icon/cards.tex, x 0, y 32, width 40, height 16 )
     image ( id cashIcon, file Interface/cash.tex )
     # The player's quests ("questWin" of the garage and of the licence centre): the list, the chosen
     # quest's goal and follow-ups or its rewards.
@@ -1466,7 +1466,7 @@ client
                     id detailPartWin
                     bounds ( x 436, y 56, width 340, height 112 )
                     invisible
-                    list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ) )
+                    list ( id detailDesc, bounds ( x 4, y 4, width 332, height 104 ), wrap auto, select none )
                 window
                     id warnClassChangeWin
                     bounds ( x 436, y 24, width 340, height 28 )
@@ -2585,7 +2585,7 @@ client
             bounds ( x 16, y 130, width 992, height 440 )
             background
                 tiledImage
-                    ref windowFrame
+                    ref windowFrameSolid
             # The podium: the first three cars on their steps, their drivers' names above them.
             stage
                 camera ( pos ( x 0, y -24, z 9 ), target ( x 0, y 0, z 0.8 ), fov 40 )
@@ -4418,7 +4418,7 @@ client
     image ( id shopOwnedMark, file Interface/check.tex, x 16, y 0, width 16, height 16 )
     image ( id makerEmpty, file Common/white.tex, color "#FFFFFFFF" )
     image ( id swatchImage, file Common/white.tex )
-    image ( id cardL0, file Common/white.tex, color "#303030FF" )
+    image ( id cardL0, file Interface/Icon/cards.tex, x 0, y 0, width 40, height 16 )
     # The part kinds' pictures of the shops and the part chooser, and the staff pictures.
     image ( id chassisPartImg, file Interface/Icon/partTypes.tex, x 0, y 0, width 64, height 64 )
     image ( id seatPartImg, file Interface/Icon/partTypes.tex, x 192, y 0, width 64, height 64 )
@@ -4675,36 +4675,36 @@ client
         window
             id dressUpPartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id apronFrontTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_apronFront}", action ( partType apronFront ) )
-            button ( id bonnetTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_bonnet}", action ( partType bonnet ) )
-            button ( id mufflerTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_muffler}", action ( partType muffler ) )
-            button ( id paintTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_paint}", action ( partType paint ) )
-            button ( id tireTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_tire}", action ( partType tire ) )
+            button ( id apronFrontTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_apronFront}", action ( partType apronFront ) )
+            button ( id bonnetTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_bonnet}", action ( partType bonnet ) )
+            button ( id mufflerTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_muffler}", action ( partType muffler ) )
+            button ( id paintTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_paint}", action ( partType paint ) )
+            button ( id tireTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_tire}", action ( partType tire ) )
         window
             id enginePartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id engineTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_engine}", action ( partType engine ) )
-            button ( id forcedInductionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_forcedInduction}", action ( partType forcedInduction ) )
-            button ( id exhaustTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_exhaust}", action ( partType exhaust ) )
-            button ( id chipTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_chip}", action ( partType chip ) )
+            button ( id engineTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_engine}", action ( partType engine ) )
+            button ( id forcedInductionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_forcedInduction}", action ( partType forcedInduction ) )
+            button ( id exhaustTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_exhaust}", action ( partType exhaust ) )
+            button ( id chipTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_chip}", action ( partType chip ) )
         window
             id drivelinePartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id antiRollTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_antiRoll}", action ( partType antiRoll ) )
-            button ( id transmissionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_transmission}", action ( partType transmission ) )
-            button ( id brakeTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_brake}", action ( partType brake ) )
-            button ( id suspensionTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_suspension}", action ( partType suspension ) )
-            button ( id wheelTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_wheel}", action ( partType wheel ) )
+            button ( id antiRollTypeBtn, bounds ( x 4, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_antiRoll}", action ( partType antiRoll ) )
+            button ( id transmissionTypeBtn, bounds ( x 80, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_transmission}", action ( partType transmission ) )
+            button ( id brakeTypeBtn, bounds ( x 156, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_brake}", action ( partType brake ) )
+            button ( id suspensionTypeBtn, bounds ( x 232, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_suspension}", action ( partType suspension ) )
+            button ( id wheelTypeBtn, bounds ( x 308, y 4, width 72, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_wheel}", action ( partType wheel ) )
         window
             id etcPartWin
             bounds ( x 8, y 192, width 380, height 32 )
-            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_dashboard}", action ( partType dashboard ) )
-            button ( id hornTypeBtn, bounds ( x 57, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_horn}", action ( partType horn ) )
-            button ( id roomMirrorTypeBtn, bounds ( x 110, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_roomMirror}", action ( partType roomMirror ) )
-            button ( id rocketTypeBtn, bounds ( x 163, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_rocket}", action ( partType rocket ) )
-            button ( id toyTypeBtn, bounds ( x 216, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_toy}", action ( partType toy ) )
-            button ( id ecuTypeBtn, bounds ( x 269, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_ecu}", action ( partType ecu ) )
-            button ( id compoundTypeBtn, bounds ( x 322, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${part_compound}", action ( partType compound ) )
+            button ( id dashboardTypeBtn, bounds ( x 4, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_dashboard}", action ( partType dashboard ) )
+            button ( id hornTypeBtn, bounds ( x 57, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_horn}", action ( partType horn ) )
+            button ( id roomMirrorTypeBtn, bounds ( x 110, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_roomMirror}", action ( partType roomMirror ) )
+            button ( id rocketTypeBtn, bounds ( x 163, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_rocket}", action ( partType rocket ) )
+            button ( id toyTypeBtn, bounds ( x 216, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_toy}", action ( partType toy ) )
+            button ( id ecuTypeBtn, bounds ( x 269, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_ecu}", action ( partType ecu ) )
+            button ( id compoundTypeBtn, bounds ( x 322, y 4, width 50, height 24 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_parttab_compound}", action ( partType compound ) )
         newPartListWindow
             id newPartListWin
             bounds ( x 8, y 8, width 380, height 180 )
@@ -4870,7 +4870,7 @@ client
             window
                 id detailPartWin
                 bounds ( x 8, y 84, width 380, height 64 )
-                list ( id detailDesc, bounds ( x 4, y 4, width 372, height 56 ), font default_small )
+                list ( id detailDesc, bounds ( x 4, y 4, width 372, height 56 ), font default_small, wrap auto, select none )
             window
                 id roomMirrorPreviewWin
                 bounds ( x 8, y 84, width 380, height 64 )

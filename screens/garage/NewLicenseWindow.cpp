@@ -35,7 +35,7 @@ constexpr const char* kTrophyWords[] = {"none", "bronze", "silver", "gold"};
 constexpr int kFallbackLevel = 2;
 // The labels of the licence tabs the player can open and of those still shut.
 constexpr float kOpenTabColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kShutTabColour[4] = {0.45f, 0.48f, 0.52f, 1.0f};
+constexpr float kShutTabColour[4] = {0.62f, 0.64f, 0.68f, 1.0f};
 // The requirement labels: licence, mission, races.
 constexpr const char* kRequirementWords[3] = {"license", "mission", "races"};
 constexpr std::size_t kLabelChars = 256;

@@ -539,6 +539,10 @@ TEST_F(GarageWindowSceneTest, InBothModesTheButtonsOfTheGarageWindowStandApart)
     ASSERT_TRUE(Find<Widget>("returnCarBtn")->IsShown());
     ASSERT_TRUE(Find<Widget>("garageBackBtn")->IsShown());
     EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(details)), "") << "managing the car";
+    // The part chooser stands alone where the car grid was.
+    EXPECT_FALSE(Find<Widget>("shutterWin")->IsShown());
+    EXPECT_TRUE(WindowAct("returnCar"));
+    EXPECT_TRUE(Find<Widget>("shutterWin")->IsShown());
 }
 
 TEST_F(GarageWindowSceneTest, ADecalSlotOutsideTheLocationsIsRefused)

@@ -274,7 +274,7 @@ private:
     std::map<std::string, std::string> owners;
 };
 
-TEST_F(ShopOffersTest, EveryMakerAndPartKindHasAPictureOfItsOwn)
+TEST_F(ShopOffersTest, EveryMakerPartKindAndCardHasAPictureOfItsOwn)
 {
     PictureRegister makers;
     for (const std::string& maker : Names("manufacturer"))
@@ -293,6 +293,15 @@ TEST_F(ShopOffersTest, EveryMakerAndPartKindHasAPictureOfItsOwn)
         kinds.Add(id, images.count(id) ? PictureKey(images[id]) : "");
     }
     EXPECT_EQ(kinds.problems, "");
+    // The class and drive cards name what they stand for.
+    PictureRegister cards;
+    for (const char* card : {"L0", "L1", "L2", "L3", "L4", "L5", "F", "FF", "FR", "MR", "4WD"}) {
+        const std::string id = std::string("card") + card;
+        cards.Add(id, images.count(id) ? PictureKey(images[id]) : "");
+        if (images.count(id) && std::string_view(images[id]->GetString("file", "")) == "Common/white.tex")
+            cards.problems += "  " + id + " is a blank plate\n";
+    }
+    EXPECT_EQ(cards.problems, "");
 }
 
 TEST_F(ShopOffersTest, EveryPartPictureOfTheShopListsIsItsOwn)

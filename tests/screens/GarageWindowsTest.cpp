@@ -672,7 +672,7 @@ TEST_F(LicenseWindowTest, OnlyTheLicencesUpToTheNextOneCanBeChosen)
             std::snprintf(name, sizeof name, "license%dBtn", n);
             EXPECT_EQ(Child<Widget>(window, name)->IsEnabled(), n <= c.enabledUpTo) << name;
             // A shut licence looks shut: its label greyed.
-            EXPECT_EQ(Child<Widget>(window, name)->GetColor()[0] < 0.6f, n > c.enabledUpTo) << name;
+            EXPECT_EQ(Child<Widget>(window, name)->GetColor()[0] < 0.9f, n > c.enabledUpTo) << name;
         }
         EXPECT_EQ(List(window)->GetClickCount(), 1);
         EXPECT_EQ(host.unloads, 1);

@@ -612,7 +612,60 @@ void DrawEngine(Canvas& canvas, const EnginePicture& engine)
     }
 }
 
+// ---- The cards -------------------------------------------------------------------------------------
+
+struct Card {
+    const char* name;
+    Colour plate;
+};
+
+constexpr Card kCards[] = {
+    {"L0", {0.40f, 0.42f, 0.45f, 1}}, {"L1", {0.66f, 0.68f, 0.70f, 1}}, {"L2", {0.40f, 0.78f, 0.42f, 1}},
+    {"L3", {0.32f, 0.56f, 0.92f, 1}}, {"L4", {0.66f, 0.42f, 0.92f, 1}}, {"L5", {0.92f, 0.60f, 0.16f, 1}},
+    {"F", {0.92f, 0.28f, 0.26f, 1}},  {"FF", {0.30f, 0.72f, 0.82f, 1}}, {"FR", {0.90f, 0.32f, 0.30f, 1}},
+    {"MR", {0.92f, 0.62f, 0.20f, 1}}, {"4WD", {0.36f, 0.74f, 0.36f, 1}},
+};
+
+void DrawCard(Canvas& canvas, const Card& card, int x0, int y0)
+{
+    // The plate: rounded, a darker rim, lit from above.
+    for (int y = 0; y < kCardHeight; ++y) {
+        for (int x = 0; x < kCardWidth; ++x) {
+            const float fx = std::min(float(x) + 0.5f, float(kCardWidth) - float(x) - 0.5f);
+            const float fy = std::min(float(y) + 0.5f, float(kCardHeight) - float(y) - 0.5f);
+            if (fx + fy < 2.0f)
+                continue;   // the corners cut
+            const float lit = 1.1f - 0.25f * float(y) / float(kCardHeight);
+            Colour c{std::min(1.0f, card.plate.r * lit), std::min(1.0f, card.plate.g * lit), std::min(1.0f, card.plate.b * lit), 1};
+            if (std::min(fx, fy) < 1.0f)
+                c = Colour{card.plate.r * 0.55f, card.plate.g * 0.55f, card.plate.b * 0.55f, 1};
+            canvas.Put(x0 + x, y0 + y, c);
+        }
+    }
+    const int scale = 2;
+    const int width = int(std::strlen(card.name)) * (kPlotGlyphWidth + 1) * scale - scale;
+    const int left = x0 + (kCardWidth - width) / 2;
+    const int bottom = (kCardHeight - kPlotGlyphHeight * scale) / 2;
+    DrawPlotText(left, bottom, card.name, scale, [&](int px, int py) { canvas.Put(px, y0 + kCardHeight - 1 - py, kDark); });
+}
+
 }  // namespace
+
+std::vector<std::string> GetCardNames()
+{
+    std::vector<std::string> names;
+    for (const Card& card : kCards)
+        names.push_back(card.name);
+    return names;
+}
+
+void DrawCards(Image& image)
+{
+    Canvas canvas(128, 64);
+    for (std::size_t i = 0; i < std::size(kCards); ++i)
+        DrawCard(canvas, kCards[i], int(i % kCardColumns) * kCardWidth, int(i / kCardColumns) * kCardHeight);
+    canvas.Store(image);
+}
 
 void DrawPartTypeIcons(Image& image)
 {
@@ -678,7 +731,10 @@ bool MakeShopIcons(const std::string& interfaceFolder, bool asSources)
     DrawPartTypeIcons(parts);
     Image makers;
     DrawMakerBadges(makers);
-    if (!SaveUiPicture(parts, folder + "/partTypes.tex", asSources) || !SaveUiPicture(makers, folder + "/makers.tex", asSources))
+    Image cards;
+    DrawCards(cards);
+    if (!SaveUiPicture(parts, folder + "/partTypes.tex", asSources) || !SaveUiPicture(makers, folder + "/makers.tex", asSources) ||
+        !SaveUiPicture(cards, folder + "/cards.tex", asSources))
         return false;
     for (const std::string& name : GetEnginePictureNames()) {
         Image engine;

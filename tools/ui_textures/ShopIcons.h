@@ -10,6 +10,9 @@
 //   left and the maker's name in capitals.
 // - "Interface/Icon/engineFour.tex", "engineTurbo.tex", "engineThree.tex", "engineSix.tex"
 //   (64 x 64): engine blocks with as many cylinders, the turbo one with its snail-shaped charger.
+// - "Interface/Icon/cards.tex" (128 x 64): the cards of a car's class ("L0" to "L5", "F") and drive
+//   ("FF", "FR", "MR", "4WD"), 40 x 16 each, three to a row in that order from the top left: a
+//   coloured plate with its name in dark capitals.
 //
 //     MakeShopIcons("build/Asset/Interface", true);   // TGA sources for the resource build
 //
@@ -25,6 +28,9 @@ constexpr int kPartIconColumns = 8;
 constexpr int kPartIconCells = 48;   // 45 part types and 3 staff types
 constexpr int kMakerBadgeWidth = 128;
 constexpr int kMakerBadgeHeight = 32;
+constexpr int kCardWidth = 40;
+constexpr int kCardHeight = 16;
+constexpr int kCardColumns = 3;
 
 // The atlas of part type and staff type symbols.
 void DrawPartTypeIcons(Image& image);
@@ -35,6 +41,9 @@ void DrawMakerBadges(Image& image);
 // for a name outside the list).
 std::vector<std::string> GetEnginePictureNames();
 bool DrawEnginePicture(Image& image, const char* name);
+// The cards' names in atlas order, and the atlas.
+std::vector<std::string> GetCardNames();
+void DrawCards(Image& image);
 // Writes them all under "<interface folder>/Icon/" as .tex files, or TGA sources; false after a
 // log line.
 bool MakeShopIcons(const std::string& interfaceFolder, bool asSources);

@@ -5,7 +5,7 @@ texture
     clamp edge
     mipFilter none
 # The shops' pictures, drawn by make_ui_textures: the part and staff type symbols (one 64 x 64
-# cell each), the makers' badges and the engine pictures.
+# cell each), the makers' badges, the class and drive cards and the engine pictures.
 texture
     src partTypes.tga
     format rgba
@@ -13,6 +13,11 @@ texture
     mipFilter none
 texture
     src makers.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
+    src cards.tga
     format rgba
     clamp edge
     mipFilter none
