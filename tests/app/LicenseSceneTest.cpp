@@ -168,6 +168,19 @@ TEST_F(LicenseSceneTest, ANewPlayerChoosesFromTheLicenceCentre)
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
+TEST_F(LicenseSceneTest, TheChoiceListsTheTestsOfTheLicenceWorkedTowards)
+{
+    // The beginner's licence held: the rookie's tests, not the beginner's again.
+    GetGameSession()->Garage().GrantLicense(1);
+    Show();
+    ASSERT_NE(Scene(), nullptr);
+    auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("missionList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"R-1 Braking zone");
+    EXPECT_EQ(list->GetRowData(0), IdCatalog::IdOf("mission", "license.rookie01"));
+}
+
 TEST_F(LicenseSceneTest, AWidgetWithoutAnActionIsNoErrorButAnUnknownActionIs)
 {
     Show();
