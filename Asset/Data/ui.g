@@ -4718,6 +4718,7 @@ client
             anchorNode ( )
             button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
             button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+            label ( id emptyLabel, bounds ( x 24, y 70, width 332, height 40 ), align center, font default_small, fgColor "#A8B4C8FF", text "${str_shop_nothing_fits}", invisible )
         newPartListWindow
             id newEngineListWin
             bounds ( x 8, y 8, width 380, height 180 )
@@ -4731,6 +4732,7 @@ client
             anchorNode ( )
             button ( id prev, bounds ( x 2, y 78, width 20, height 24 ), image ( file Interface/leftarrow.tex ), action ( prev ) )
             button ( id next, bounds ( x 358, y 78, width 20, height 24 ), image ( file Interface/rightarrow.tex ), action ( next ) )
+            label ( id emptyLabel, bounds ( x 24, y 70, width 332, height 40 ), align center, font default_small, fgColor "#A8B4C8FF", text "${str_shop_nothing_fits}", invisible )
         newPartListWindow
             id newHangingToyListWin
             bounds ( x 8, y 8, width 380, height 180 )

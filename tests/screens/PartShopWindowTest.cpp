@@ -447,6 +447,25 @@ TEST_F(PartShopWindowTest, TheWheelPageListsTheMakersAndTheFirstMakersRimsAsItOp
     EXPECT_EQ(makers->GetButtonCount() - 2 * makers->GetLeadingDummies(), 2);
 }
 
+TEST_F(PartShopWindowTest, AKindTheCarTakesNothingOfSaysSoInsteadOfABlankList)
+{
+    // The sample coupe has an exhaust for sale but no turbocharger and no chip.
+    shop->ShowCategory(1);
+    auto* list = Child<NewPartListWindow>("newPartListWin");
+    ASSERT_NE(list, nullptr);
+    Widget* empty = list->FindWidget("emptyLabel");
+    ASSERT_NE(empty, nullptr);
+    struct Case {
+        const char* type;
+        bool nothing;
+    };
+    for (const Case& c : {Case{"forcedInduction", true}, Case{"exhaust", false}, Case{"chip", true}, Case{"exhaust", false}}) {
+        ASSERT_TRUE(Act((std::string("partType ") + c.type).c_str())) << c.type;
+        EXPECT_EQ(list->GetItems().empty(), c.nothing) << c.type;
+        EXPECT_EQ(empty->IsVisible(), c.nothing) << c.type;
+    }
+}
+
 TEST_F(PartShopWindowTest, AClassChangingPartNamesBothClassesInItsWarningAndQuestion)
 {
     // The turbo engine lifts the sample coupe into another class.
