@@ -301,7 +301,10 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     }
     ASSERT_TRUE(left.read) << "no profile after the play-through";
     EXPECT_EQ(left.name, u"tester");
-    EXPECT_GT(left.money, 1000u) << "neither the medal nor the race paid anything";
+    // The medal's 1,000 and the two races' prizes, less the toy (300), the race queen (1,500) and
+    // the paint (500). Where the computer placed the car varies, but even last of four is paid.
+    constexpr std::uint32_t kMedal = 1000, kSpent = 300 + 1500 + 500, kLastOfFour = 500;
+    EXPECT_GE(left.money + kSpent, kMedal + 2 * kLastOfFour) << "the races paid less than finishing last pays";
     EXPECT_NE(left.licenseStates.find_first_not_of('0'), std::string::npos) << "no licence medal kept";
     EXPECT_FALSE(left.bestLaps.empty()) << "the race's lap was not kept among the best laps";
     EXPECT_EQ(left.fittedToys, 1u) << "the toy bought in the tuning shop is not on the car";
