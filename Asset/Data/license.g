@@ -98,3 +98,98 @@ none03
     reward
         silver
             money 1000
+# The rookie's licence, open once the beginner's is held: braking from speed at a mark, a lap
+# kept at pace, and a first lap of Pine Valley.
+rookie01
+    category rookie
+    text license_rookie01_title
+    name license_rookie01_title
+    desc license_rookie01_desc
+    requiredLicense beginner
+    course course.harbourLoop
+    car car.sample
+    startPoint Grid01
+    countdown 3
+    numLaps 1
+    timeLimit 1:00.000
+    maxCollisions 1
+    objectives
+        checkpoint
+            cp trackpoint5
+            text license_rookie01_cp
+        stop
+            start trackpoint6
+            end trackpoint7
+            text license_rookie01_stop
+    conditions
+        mustDo ( 4 )
+    trophy
+        bronze 1:00.000
+        silver 0:45.000
+        gold 0:36.000
+    reward
+        bronze
+            money 1000
+        gold
+            money 2500
+    nextMission license.rookie02
+rookie02
+    category rookie
+    text license_rookie02_title
+    name license_rookie02_title
+    desc license_rookie02_desc
+    requiredLicense beginner
+    requiredMission ( license.rookie01 )
+    course course.harbourLoop
+    car car.sample
+    startPoint Grid01
+    countdown 3
+    timeLimit 2:30.000
+    maxCollisions 2
+    surfaces ( road, concrete )
+    objectives
+        message
+            duration 0:03.000
+            text license_rookie02_msg
+        lap
+            numLaps 1
+            text license_rookie02_lap
+    conditions
+        mustDo ( 1 )
+        mustNot ( 3 )
+    trophy
+        bronze 1:50.000
+        silver 1:20.000
+        gold 1:05.000
+    reward
+        bronze
+            money 1500
+        gold
+            money 3000
+    nextMission license.rookie03
+rookie03
+    category rookie
+    text license_rookie03_title
+    name license_rookie03_title
+    desc license_rookie03_desc
+    requiredLicense beginner
+    requiredMission ( license.rookie02 )
+    course course.pineValley
+    car car.sample
+    startPoint Grid01
+    countdown 3
+    timeLimit 3:00.000
+    maxCollisions 3
+    objectives
+        lap
+            numLaps 1
+            text license_rookie03_lap
+    conditions
+        mustDo ( 1 )
+    trophy
+        bronze 2:20.000
+        silver 1:50.000
+        gold 1:30.000
+    reward
+        silver
+            money 2000

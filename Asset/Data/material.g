@@ -179,6 +179,22 @@ stage
     staffSkin
         class standard
         diffuse ( color ( r 0.86, g 0.70, b 0.58 ) )
+    # The race queens in the team's white and red, the engineers in orange overalls.
+    queenTop
+        class standard
+        diffuse ( color ( r 0.92, g 0.92, b 0.94 ) )
+    queenSkirt
+        class standard
+        diffuse ( color ( r 0.80, g 0.12, b 0.14 ) )
+    queenHair
+        class standard
+        diffuse ( color ( r 0.22, g 0.13, b 0.08 ) )
+    engineerOveralls
+        class standard
+        diffuse ( color ( r 0.93, g 0.48, b 0.10 ) )
+    engineerCap
+        class standard
+        diffuse ( color ( r 0.14, g 0.16, b 0.20 ) )
     reflection
         class standard
         emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )

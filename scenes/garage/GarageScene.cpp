@@ -24,6 +24,7 @@
 #include "screens/GameWindows.h"
 #include "screens/NewGarageWindow.h"
 #include "screens/PreviewWidget.h"
+#include "screens/RewardWidget.h"
 #include "ui/AnchorGrid.h"
 #include "ui/CardWidget.h"
 #include "ui/CheckWidget.h"
@@ -176,7 +177,7 @@ void NewGarageScene::LookUpWidgets()
     presentWin = Require<WindowWidget>(wm, "presentWin");
     presentTitle = Require<LabelWidget>(wm, "presentTitle");
     presentContent = Require<ListWidget>(wm, "presentContent");
-    presentRewards = Require<WindowWidget>(wm, "presentRewards");
+    presentRewards = Require<RewardListWidget>(wm, "presentRewards");
     newCarShopWin = Require<NewCarShopWindow>(wm, "newCarShopWin");
     newAgencyShopWin = Require<NewAgencyShopWindow>(wm, "newAgencyShopWin");
     static_cast<NewAgencyShopWindow*>(newAgencyShopWin)->SetPreview(preview);
@@ -219,6 +220,9 @@ void NewGarageScene::ChooseFirstWindow()
         }
         session->DeliverPendingRewards(kMissionRewards);
     } else if (session->IsTestDriveReturn()) {
+        // The dealer stands beside the main menu, as when it was opened from there: the menu is
+        // the only way on from the dealer.
+        Open(mainMenu);
         Open(newCarShopWin);
     } else if (session->IsChampionshipReturn()) {
         Open(championshipListWin);
@@ -252,6 +256,7 @@ void NewGarageScene::Update(std::uint32_t now)
     lastUpdateTime = now;
     UpdateChatFade();
     PlaceGuideNotices();
+    UpdateNewQuestMark();
     if (waitTimer > 0) {
         waitTimer -= elapsed;
         if (waitTimer <= 0) {
@@ -596,9 +601,20 @@ void NewGarageScene::PlayNewQuestAnimation()
 {
     GameSession* session = GetGameSession();
     SceneManager* manager = GetSceneManager();
+    // The mark stands in the status bar only while a quest waits; a click on it opens the quests.
+    newQuestShown = session && session->HasNewQuest();
+    newQuestLabel->SetVisible(newQuestShown);
     if (!session || !manager || !session->HasNewQuest() || !newQuestLabel->GetAnimation())
         return;
     manager->GetAnimationManager()->Play(newQuestLabel->GetAnimation(), true);
+}
+
+void NewGarageScene::UpdateNewQuestMark()
+{
+    GameSession* session = GetGameSession();
+    const bool waiting = session && session->HasNewQuest();
+    if (waiting != newQuestShown)
+        PlayNewQuestAnimation();
 }
 
 void NewGarageScene::RefreshGuides()

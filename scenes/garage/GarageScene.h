@@ -46,6 +46,7 @@ class EditWidget;
 class GuideNoticeWindow;
 class LabelWidget;
 class ListWidget;
+class RewardListWidget;
 class NewChannelListWindow;
 class NewChannelWindow;
 class NewGarageWindow;
@@ -209,6 +210,8 @@ private:
     void JoinFollowedRoom();
     void ShowPlayerPopup(DataNode* action, const char* context);
     void PlayNewQuestAnimation();
+    // Shows or hides the new-quest mark as quests arrive and are read.
+    void UpdateNewQuestMark();
     // The guide notices: the unseen guides (at most three, lowest ids), none while "showGuide"
     // is off; "showGuideWin NAME" shows one in the information box and marks it read.
     void RefreshGuides();
@@ -239,6 +242,7 @@ private:
     Widget* logoutBtn = nullptr;
     CarChangeWindow* carChangeWin = nullptr;
     Widget* newQuestLabel = nullptr;
+    bool newQuestShown = false;     // the mark is up (its blinking hides it now and then)
     WindowWidget* carGradWin = nullptr;
     LabelWidget* carGradName = nullptr;
     Widget* congBlinkLabel = nullptr;
@@ -246,7 +250,7 @@ private:
     WindowWidget* presentWin = nullptr;
     LabelWidget* presentTitle = nullptr;
     ListWidget* presentContent = nullptr;
-    WindowWidget* presentRewards = nullptr;
+    RewardListWidget* presentRewards = nullptr;
     WindowWidget* newConfirmWin = nullptr;
     LabelWidget* confirmLabel = nullptr;
     PriceWidget* priceMA = nullptr;

@@ -155,11 +155,26 @@ void LicenseScene::ShowSelection()
     missionList->Clear();
     DataNode* root = GetDataRoot();
     const DataNode* missions = root ? root->Find("license") : nullptr;
+    // The tests of one licence: the one being driven, else the one the player works towards (the
+    // garage's licence centre lists the others, each behind its own requirements).
+    std::string category;
+    if (session && session->GetLicenseMission() > 0) {
+        const char* current = IdCatalog::NameOf("mission", static_cast<int>(session->GetLicenseMission()));
+        const DataNode* node = current && root ? root->Find(current) : nullptr;
+        category = node ? node->GetString("category", "") : "";
+    }
+    if (category.empty()) {
+        const char* next = LicenseName(session ? static_cast<int>(session->GetNextLicenseLevel()) : 1);
+        category = next ? next : "";
+    }
+    bool anyOfCategory = false;
+    for (const DataNode* node = missions ? missions->FirstChild() : nullptr; node; node = node->Next())
+        anyOfCategory = anyOfCategory || category == node->GetString("category", "");
     int first = -1;
     for (const DataNode* node = missions ? missions->FirstChild() : nullptr; node; node = node->Next()) {
         const std::string name = std::string("license.") + node->Name();
         const int id = IdCatalog::IdOf("mission", name.c_str());
-        if (id < 0)
+        if (id < 0 || (anyOfCategory && category != node->GetString("category", "")))
             continue;
         const int row = missionList->AddItem(Text(node->GetString("text", "")));
         missionList->SetRowData(row, id);

@@ -34,6 +34,9 @@ namespace {
 constexpr const char* kTrophyWords[] = {"none", "bronze", "silver", "gold"};
 // The licence level shown when the chosen mission names none.
 constexpr int kFallbackLevel = 2;
+// The labels of the licence tabs the player can open and of those still shut.
+constexpr float kOpenTabColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kShutTabColour[4] = {0.62f, 0.64f, 0.68f, 1.0f};
 // The requirement labels: licence, mission, races.
 constexpr const char* kRequirementWords[3] = {"license", "mission", "races"};
 constexpr std::size_t kLabelChars = 256;
@@ -294,8 +297,12 @@ void NewLicenseWindow::Show()
     } else {
         ShowLicense(LicenseName(limit), -1);
     }
-    for (int n = 1; n < kLicenseLevels; ++n)
-        licenseButtons[n]->SetEnabled(n + 1 <= limit);
+    for (int n = 1; n < kLicenseLevels; ++n) {
+        // A licence not yet open takes no clicks and says so by its greyed label.
+        const bool open = n + 1 <= limit;
+        licenseButtons[n]->SetEnabled(open);
+        licenseButtons[n]->SetColorRGBA(open ? kOpenTabColour : kShutTabColour);
+    }
     if (limit >= 1 && limit <= kLicenseLevels) {
         if (WindowManager* windows = GetUiWindowManager())
             windows->SetActiveAnchor(licenseButtons[limit - 1], nullptr);

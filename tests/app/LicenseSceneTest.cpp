@@ -42,6 +42,7 @@
 #include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
+#include "tests/ui/LayoutCheck.h"
 #include "ui/LabelWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
@@ -167,6 +168,19 @@ TEST_F(LicenseSceneTest, ANewPlayerChoosesFromTheLicenceCentre)
     EXPECT_EQ(manager->GetPendingScene(), "newGarage");
 }
 
+TEST_F(LicenseSceneTest, TheChoiceListsTheTestsOfTheLicenceWorkedTowards)
+{
+    // The beginner's licence held: the rookie's tests, not the beginner's again.
+    GetGameSession()->Garage().GrantLicense(1);
+    Show();
+    ASSERT_NE(Scene(), nullptr);
+    auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("missionList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRowCount(), 3);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"R-1 Braking zone");
+    EXPECT_EQ(list->GetRowData(0), IdCatalog::IdOf("mission", "license.rookie01"));
+}
+
 TEST_F(LicenseSceneTest, AWidgetWithoutAnActionIsNoErrorButAnUnknownActionIs)
 {
     Show();
@@ -215,6 +229,12 @@ TEST_F(LicenseSceneTest, ThePilotWinsGoldAndTheMenuLeadsToTheGarage)
     EXPECT_TRUE(scene->IsMenuOpen());
     manager->GetWindowManager()->Draw();
     EXPECT_TRUE(manager->GetWindowManager()->IsModalOpenByName("licenseMenuWin"));
+    // The result stays readable beside the menu.
+    const Widget* result = manager->GetWindowManager()->FindWidget("licenseSuccessWin");
+    const Widget* menu = manager->GetWindowManager()->FindWidget("licenseMenuWin");
+    ASSERT_TRUE(result && menu);
+    EXPECT_TRUE(result->IsShown());
+    EXPECT_EQ(layout_check::Overlaps({result, menu}), "");
     // Retry starts the run again in place.
     DataNode retry("retry");
     scene->OnAction(nullptr, &retry);

@@ -10,6 +10,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "core/Text.h"
 #include "device/Audio.h"
 #include "engine/SceneManager.h"
 #include "game/CarStats.h"
@@ -122,6 +123,19 @@ protected:
             texts.push_back(Text(button));
         return texts;
     }
+    // The price of the driver Lena (driver 2) in the data, and an amount as the labels write it.
+    static Price LenaPrice()
+    {
+        Price price;
+        GetStaffPrice(1, 2, price);
+        return price;
+    }
+    static std::u16string Thousands(std::int32_t amount)
+    {
+        char16_t text[32];
+        FormatThousands(text, 32, amount);
+        return text;
+    }
     ButtonWidget* Row(AgencyListWindow* list, const char16_t* name)
     {
         for (Widget* button : ChildrenNamed(list, "contentButton")) {
@@ -208,10 +222,13 @@ TEST_F(AgencyTest, AChosenDriverShowsNamePriceAndSkillText)
 {
     NewAgencyShopWindow* agency = OpenAgency();
     ASSERT_NE(agency, nullptr);
+    // The game's staff cost money alone; an online agency may ask cash as well.
+    GetDataRoot()->FindPath("staff.driver2.price")->SetInt("cash", 20);
     EXPECT_TRUE(Send(agency, "selectStaff 1 2"));
     EXPECT_EQ(Text(Find<Widget>("staffNameLabel")), u"Lena");
-    EXPECT_EQ(Text(Find<Widget>("staffPriceMoneyLabel")), u"12,000");
+    EXPECT_EQ(Text(Find<Widget>("staffPriceMoneyLabel")), Thousands(LenaPrice().money));
     EXPECT_TRUE(Find<Widget>("staffPriceCashLabel")->IsVisible());
+    EXPECT_EQ(Text(Find<Widget>("staffPriceCashLabel")), u"20");
     EXPECT_EQ(Text(Find<Widget>("staffStatLabel")), u"Base: Stamina, Merits: Stamina Spirit");
     EXPECT_TRUE(Find<Widget>("staffDescWin")->IsVisible());
     // A race queen: her skills with their values; no cash price, no cash label.
@@ -234,6 +251,7 @@ TEST_F(AgencyTest, ADriverNeedsANameOfOneToSixteenCharactersARaceQueenAnyText)
     funds.money = 100000;
     funds.cash = 100;
     session->Garage().SetPlayerInfo(funds);
+    GetDataRoot()->FindPath("staff.driver2.price")->SetInt("cash", 20);
     const std::size_t before = session->GetStaffList().size();
     auto* edit = Find<EditWidget>("needNameEdit");
     EXPECT_TRUE(Send(agency, "selectStaff 1 2"));
@@ -261,7 +279,7 @@ TEST_F(AgencyTest, ADriverNeedsANameOfOneToSixteenCharactersARaceQueenAnyText)
     EXPECT_EQ(hired.permanence, 0);
     EXPECT_FALSE(ModalOpen("confirmHireStaffWin"));
     // The answer came inside the call: paid, told, the row disabled; the box stays open.
-    EXPECT_EQ(session->GetMoney(), 100000 - 12000);
+    EXPECT_EQ(session->GetMoney(), 100000 - LenaPrice().money);
     EXPECT_EQ(session->GetCash(), 100 - 20);
     EXPECT_TRUE(ModalOpen("informMessageWin"));
     EXPECT_EQ(Message(), u"Welcome to your team!");
@@ -309,7 +327,10 @@ TEST_F(AgencyTest, TheChecksBeforeTheDialogAndTheServersResults)
     }
     agency->OnHireResult(0);
     EXPECT_EQ(Message(), u"Welcome to your team!");
-    EXPECT_EQ(session->GetMoney(), 50000 - 8000);
+    Price minasPrice;
+    GetStaffPrice(0, 1, minasPrice);
+    ASSERT_GT(minasPrice.money, 0);
+    EXPECT_EQ(session->GetMoney(), 50000 - minasPrice.money);
 }
 
 TEST_F(AgencyTest, AListWithoutItsTemplatesOrWithABadColourIsLoggedAndBuildsNoRows)
@@ -392,7 +413,7 @@ TEST_F(DriverWindowTest, AnOfferedDriverIsLevelOneWithoutExperienceAndItsBaseAnd
     EXPECT_TRUE(tabs->GetTab(1)->button->IsVisible());
     EXPECT_EQ(Label(details, "driverLevel"), u"1");
     EXPECT_EQ(Label(details, "driverExp"), u"0(0)");
-    EXPECT_EQ(Label(details, "driverPrice"), u"12000");
+    EXPECT_EQ(Label(details, "driverPrice"), Utf8ToUtf16(std::to_string(LenaPrice().money)));
     EXPECT_EQ(Label(details, "driverAge"), u"24");
     EXPECT_EQ(Label(details, "driverCountry"), u"Germany");
     EXPECT_EQ(Label(details, "driverHeight"), u"168Cm");

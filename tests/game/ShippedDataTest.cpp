@@ -69,9 +69,9 @@ TEST_F(ShippedDataTest, TheRulesDataLoadsWithoutAnErrorLine)
     std::uint8_t digest[kDataDigestSize];
     EXPECT_TRUE(MakeStaffDataDigest(digest));
     Price price;
-    GetPartPrice(101, 9, 1, price);   // the muffler at 50%
-    EXPECT_EQ(price.money, 10000);
-    EXPECT_EQ(price.cash, 5);
+    GetPartPrice(101, 9, 1, price);   // the muffler at 8% of the car's 20,000
+    EXPECT_EQ(price.money, 1600);
+    EXPECT_EQ(price.cash, 0);
     GetPartPrice(101, 1, 1, price);   // the default tyre: free
     EXPECT_EQ(price.money, 0);
     EXPECT_TRUE(log.Errors().empty()) << log.All();

@@ -31,6 +31,7 @@
 #include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/WidgetClasses.h"
+#include "ui/WidgetData.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,9 @@ protected:
         Graft(root->FindPath("car.sample.paint"), ExtraPaints(10, 19));
         Graft(root->FindPath("car.sampleTurbo.paint"), ExtraPaints(30, 18));
         Graft(root->FindPath("car.sampleGrip.paint"), ExtraPaints(40, 43));
+        // The game's cars cost money alone; an online shop may ask cash as well, as here the
+        // sample car's 10.
+        root->FindPath("car.sample")->SetInt("cash", 10);
     }
     static void TearDownTestSuite() { UnloadShopData(); }
     void SetUp() override
@@ -171,7 +175,19 @@ TEST_F(CarShopWindowTest, ALockedCarShowsL0ResetGaugesAndNoDetailsUntilAnItemUnl
     auto* card = Child<CardWidget>("carClassCard");
     auto* image = dynamic_cast<ImageDrawable*>(card->GetBackground());
     ASSERT_NE(image, nullptr);
-    EXPECT_NEAR(image->GetColor()[0], 0x30 / 255.0f, 1e-3) << "the L0 card";
+    // The "L0" card of the definition: its part of the cards' picture.
+    DataNode definition("__none__");
+    const char* text = "image ref cardL0";
+    ASSERT_TRUE(definition.ParseBuffer(text, std::strlen(text)));
+    WidgetDrawable* l0 = CreateDrawable(&definition);
+    auto* expected = dynamic_cast<ImageDrawable*>(l0);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(image->GetTexture(), expected->GetTexture()) << "the L0 card";
+    for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_FLOAT_EQ(image->GetTexCoordU()[corner], expected->GetTexCoordU()[corner]) << corner;
+        EXPECT_FLOAT_EQ(image->GetTexCoordV()[corner], expected->GetTexCoordV()[corner]) << corner;
+    }
+    l0->Release();
     EXPECT_FALSE(Child<WindowWidget>("carDescWin")->IsVisible());
     auto* speed = Child<Gauge2Widget>("carSpeedGauge");
     EXPECT_FLOAT_EQ(speed->GetValue1(), 0.0f) << "the minimum of the definition";

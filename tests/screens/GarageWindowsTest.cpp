@@ -671,12 +671,29 @@ TEST_F(LicenseWindowTest, OnlyTheLicencesUpToTheNextOneCanBeChosen)
             char name[32];
             std::snprintf(name, sizeof name, "license%dBtn", n);
             EXPECT_EQ(Child<Widget>(window, name)->IsEnabled(), n <= c.enabledUpTo) << name;
+            // A shut licence looks shut: its label greyed.
+            EXPECT_EQ(Child<Widget>(window, name)->GetColor()[0] < 0.9f, n > c.enabledUpTo) << name;
         }
         EXPECT_EQ(List(window)->GetClickCount(), 1);
         EXPECT_EQ(host.unloads, 1);
         window->Hide();
         host.unloads = 0;
     }
+}
+
+TEST_F(LicenseWindowTest, EveryLicenceThatOpensHasItsTests)
+{
+    NewLicenseWindow* window = MakeLicense();
+    ASSERT_NE(window, nullptr);
+    // With the beginner's licence the rookie's opens: its tab lists the rookie's tests.
+    GetGameSession()->Garage().GrantLicense(1);
+    window->Show();
+    ASSERT_TRUE(Child<Widget>(window, "license2Btn")->IsEnabled());
+    EXPECT_TRUE(Act(window, "setLicense rookie"));
+    EXPECT_GE(List(window)->GetRowCount(), 3);
+    for (const DataNode* mission : window->GetMissions())
+        EXPECT_STREQ(mission->GetString("category", ""), "rookie");
+    window->Hide();
 }
 
 TEST_F(LicenseWindowTest, LeavingForgetsTheChosenMissionAndReopeningShowsItsLicence)

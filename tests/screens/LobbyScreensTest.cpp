@@ -392,7 +392,7 @@ TEST_F(RoomWindowTest, EightSeatsShowEightCardsInFourRowsFromTheLowerRight)
     EXPECT_FLOAT_EQ(window->GetCard(0)->GetBounds().min.y, lowest);
     for (int card = 8; card < 12; ++card)
         EXPECT_FALSE(window->IsCardShown(card)) << card;
-    EXPECT_EQ(window->GetCard(0)->GetName(), u"Ann  (runs the room)");
+    EXPECT_EQ(window->GetCard(0)->GetName(), u"Ann  (host)");
     EXPECT_TRUE(window->GetCard(0)->IsOwner());
 }
 

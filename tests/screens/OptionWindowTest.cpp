@@ -15,8 +15,10 @@
 #include "ui/CheckWidget.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "tests/ui/LayoutCheck.h"
 #include "ui/ScrollWidgets.h"
 #include "ui/SpinWidget.h"
+#include "ui/TabbedWindowWidget.h"
 #include "ui/WindowManager.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +494,26 @@ TEST_F(OptionWindowTest, FeedbackAndMouseSteeringActAtOnce)
     EXPECT_EQ(GetInputConfig()->Find("steer.mouse"), nullptr);
     window->Hide();
     EXPECT_EQ(GetInputConfig()->FindChild("feedback"), nullptr);  // not applied: as before
+}
+
+TEST_F(OptionWindowTest, EachMacroLabelStandsBesideItsFieldOnTheRowOfItsKeys)
+{
+    GetGameSession()->StartOfflineRace();
+    window->Show();
+    auto* tabs = Child<TabbedWindowWidget>("optionTabs");
+    for (int tab = 0; tab < tabs->GetTabCount(); ++tab) {
+        if (tabs->GetTab(tab)->page->GetName() == std::string("optPageChat"))
+            tabs->SelectTab(tab);
+    }
+    auto* page = Child<WindowWidget>("optPageChat");
+    ASSERT_TRUE(page->IsShown());
+    EXPECT_EQ(layout_check::Overlaps(layout_check::ShownControls(page)), "");
+    // A field is on its macro's row of key bindings.
+    for (int i = 1; i <= 8; ++i) {
+        auto* edit = Child<EditWidget>(("macroOptEdit" + std::to_string(i)).c_str());
+        auto* label = Child<LabelWidget>(("macroOptLabel" + std::to_string(i)).c_str());
+        EXPECT_FLOAT_EQ(layout_check::BoxOf(edit).bottom, layout_check::BoxOf(label).bottom) << i;
+    }
 }
 
 TEST_F(OptionWindowTest, MacrosAreCheckedStoredOfflineAndRefusalsShowTheText)

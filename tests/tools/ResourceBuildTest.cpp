@@ -585,7 +585,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected = copies;
     for (const char* picture : {"sample", "headlight", "taillight", "muffler", "rim_L", "rim_B0", "rim_B1", "rim_B2",
                                 "rim_B3", "rim17_L", "rim17_B0", "rim17_B1", "rim17_B2", "rim17_B3", "icon", "screen",
-                                "mirrorMask", "mirrorDecoration", "numberPlate"})
+                                "mirrorMask", "mirrorDecoration", "numberPlate", "rim_Icon", "rim17_Icon"})
         expected.insert(std::string("Car/Sample/") + picture + ".tex");
     // The light hatchback's and the heavy estate's, each with its own car texture; and the toy's
     // shop picture.
@@ -648,7 +648,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
                                 "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
                                 "Icon/defaultCarIcon", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
                                 "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS", "Sign/leftHard",
-                                "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough"})
+                                "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough",
+                                "Icon/partTypes", "Icon/makers", "Icon/cards", "Icon/engineFour", "Icon/engineTurbo",
+                                "Icon/engineThree", "Icon/engineSix"})
         expected.insert(std::string("Interface/") + texture + ".tex");
     ASSERT_GT(expected.size(), 30u);
 

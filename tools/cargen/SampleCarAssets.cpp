@@ -620,6 +620,9 @@ bool WriteSampleCarSources(const std::string& assetDir)
             {"rim17_B1", 64, 64, rimBlur(1), true},
             {"rim17_B2", 64, 64, rimBlur(2), true},
             {"rim17_B3", 64, 64, rimBlur(3), true},
+            // The wheel page's pictures of the rims ("<meshBase>_Icon"): the rim's face.
+            {"rim_Icon", 64, 64, rimBlur(0), true},
+            {"rim17_Icon", 64, 64, rimBlur(0), true},
             {"icon", 64, 64, [&](int x, int y) { return SideView(shape, x, y, 64, 48.0f, kIconScale, Rgba{0, 0, 0, 0}); }, false},
             {"screen", 256, 128,
              [&](int x, int y) {

@@ -1,5 +1,7 @@
 #include "tools/ui_textures/UiTextures.h"
 
+#include "tools/ui_textures/ShopIcons.h"
+
 #include "core/FileSystem.h"
 #include "core/Log.h"
 
@@ -648,7 +650,7 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     DrawDefaultCarIconImage(carIcon);
     if (!Save(carIcon, icons + "/defaultCarIcon.tex", asSources))
         return false;
-    return MakeSignTextures(folder, asSources);
+    return MakeSignTextures(folder, asSources) && MakeShopIcons(folder, asSources);
 }
 
 namespace {
@@ -915,3 +917,13 @@ bool MakeSignTextures(const std::string& interfaceFolder, bool asSources)
 }
 
 }  // namespace
+
+bool SaveUiPicture(const Image& image, const std::string& texPath, bool asSource)
+{
+    return Save(image, texPath, asSource);
+}
+
+bool MakeUiFolders(const std::string& path)
+{
+    return MakeFolders(path);
+}
