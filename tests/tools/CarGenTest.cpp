@@ -1,0 +1,133 @@
+// The car generator: the committed mesh exports of the dealer's cars are what the generator
+// writes now (byte for byte), every mesh within the node file's 16-bit vertex limit, each car
+// cheap enough to draw eight of in a race; the body fills the box its physics was tuned with,
+// its glass and lamps lie where they belong, and the lamps' texture coordinates stay inside the
+// lamps' pictures of the car's texture.
+
+#include "tools/cargen/CarBody.h"
+#include "tools/cargen/SampleCarAssets.h"
+#include "tools/cargen/ShapeMesh.h"
+
+#include "render/TextNodeFile.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(CarGenTest, TheCommittedExportsAreWhatTheGeneratorWrites)
+{
+    LogCapture log;
+    for (const CarShape& car : kCarShapes) {
+        SCOPED_TRACE(car.folder);
+        const fs::path generated = fs::path("cargen") / car.folder;
+        fs::remove_all(generated);
+        fs::create_directories(generated);
+        ASSERT_TRUE(WriteCarExports(car, generated.string()));
+        const fs::path committed = fs::path(GAME_SOURCE_DIR) / "Asset/Car" / car.folder;
+        for (const fs::directory_entry& entry : fs::directory_iterator(generated)) {
+            const fs::path name = entry.path().filename();
+            ASSERT_TRUE(fs::exists(committed / name)) << name << " is generated but not committed";
+            EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(committed / name))
+                << name << " differs from what the generator writes: run \"cargen exports <repository root>\"";
+        }
+    }
+    EXPECT_TRUE(log.Errors().empty()) << log.All();
+}
+
+// What one car draws: its body (the shadow's hull is never drawn), its four wheels with rims,
+// discs, calipers and hubs, and its lamps lit and braking.
+TEST(CarGenTest, EachCarIsCheapToDrawAndEveryMeshFitsItsNodeFile)
+{
+    for (const CarShape& car : kCarShapes) {
+        SCOPED_TRACE(car.folder);
+        std::size_t drawn = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset/Car" / car.folder)) {
+            if (entry.path().extension() != ".vrt")
+                continue;
+            const std::string text = ReadAll(entry.path());
+            TextNodeRecord record;
+            ASSERT_NO_THROW(ParseTextNode(record, text.data(), text.size())) << entry.path();
+            const std::string name = entry.path().stem().string();
+            const bool wheel = name == "tire" || name == "rim_H" || name == "disc" || name == "caliper" || name == "hub";
+            const bool once = name == "body" || name.rfind("headlight", 0) == 0 || name.rfind("taillight", 0) == 0;
+            for (const TextMeshRecord& mesh : record.meshes) {
+                EXPECT_LT(mesh.vertexCount, 65536u) << entry.path();
+                const std::string& material = record.materials[std::size_t(mesh.materialIndex)].materialName;
+                if (material == "material.car.shadowHull")
+                    continue;
+                drawn += (wheel ? 4 : once ? 1 : 0) * (mesh.indices.size() / 3);
+            }
+        }
+        EXPECT_LT(drawn, 6500u);
+        EXPECT_GT(drawn, 2000u) << "a shaped body, four wheels and the lamps";
+    }
+}
+
+// The body fills exactly the box its collision shape and measured size come from; the shell's
+// glass sits above the belt, its underside at the sill; the head lamps lie on the body's front
+// within their band, never past the bumpers, and show the head lamp's picture.
+TEST(CarGenTest, TheBodyFillsItsBoxAndTheLampsLieOnItsEnds)
+{
+    for (const CarShape& car : kCarShapes) {
+        SCOPED_TRACE(car.folder);
+        ShapeMesh body, shell;
+        BuildBody(car, body, &shell);
+        const BoundingBox box = body.Bounds(), expected = BodyBox(car);
+        EXPECT_NEAR(box.min.x, expected.min.x, 1e-5f);
+        EXPECT_NEAR(box.max.x, expected.max.x, 1e-5f);
+        EXPECT_NEAR(box.min.y, expected.min.y, 1e-5f);
+        EXPECT_NEAR(box.max.y, expected.max.y, 1e-5f);
+        EXPECT_NEAR(box.min.z, expected.min.z, 1e-5f);
+        EXPECT_NEAR(box.max.z, expected.max.z, 1e-5f);
+
+        bool glass = false;
+        for (const ShapeMesh::Group& group : body.Groups()) {
+            if (group.material != "material.car.glass")
+                continue;
+            for (const ShapeMesh::Point& v : group.vertices) {
+                glass = true;
+                EXPECT_GT(v.position.z, car.sillHeight + 0.5f * (car.waistHeight - car.sillHeight));
+            }
+        }
+        EXPECT_TRUE(glass);
+
+        ShapeMesh lamp;
+        const float front = expected.max.y;
+        DrapeLamp(car, shell, true, 0.004f, 0.0f, front, "material.car.sampleLamp", true, lamp);
+        int points = 0;
+        for (const ShapeMesh::Group& group : lamp.Groups()) {
+            for (const ShapeMesh::Point& v : group.vertices) {
+                ++points;
+                EXPECT_LE(v.position.y, front);
+                EXPECT_GT(v.position.y, front - 0.6f) << "on the body's front";
+                EXPECT_GE(std::fabs(v.position.x), car.lampInner - 1e-3f);
+                EXPECT_LE(std::fabs(v.position.x), car.lampOuter + 1e-3f);
+                EXPECT_GE(v.position.z, car.lampLow - 1e-3f);
+                EXPECT_LE(v.position.z, car.lampHigh + 1e-3f);
+                // The head lamp's picture: the top left 64 x 64 texels of the car's texture.
+                EXPECT_GE(v.uv.x, 0.0f);
+                EXPECT_LE(v.uv.x, 64.0f / 256.0f);
+                EXPECT_GE(v.uv.y, 1.0f - 64.0f / 256.0f);
+                EXPECT_LE(v.uv.y, 1.0f);
+            }
+        }
+        // Both lamps, whole: every point of their grids found the body.
+        EXPECT_EQ(points, 2 * 7 * 5);
+    }
+}
+
+}  // namespace
