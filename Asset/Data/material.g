@@ -104,7 +104,33 @@ course
         diffuse ( color ( r 0.85, g 0.55, b 0.1 ) )
     gantry
         class standard
-        diffuse ( color ( r 0.25, g 0.25, b 0.28 ) )
+        diffuse ( color ( r 0.42, g 0.43, b 0.46 ) )
+        specular ( color ( r 0.4, g 0.4, b 0.4 ) )
+        shininess 30
+    # The trackside's dressing, drawn by coursegen (Course/Common/): the sponsors' boards and
+    # the red and white band on the barriers, the grandstands' seats and crowds, the start
+    # gantry's chequered banner and the start lights' board.
+    boards
+        class standard
+        diffuse ( texture ( map Course/Common/boards.tex ) )
+    barrierStripe
+        class standard
+        diffuse ( texture ( map Course/Common/stripes.tex ) )
+    seatA
+        class standard
+        diffuse ( color ( r 0.16, g 0.3, b 0.62 ) )
+    seatB
+        class standard
+        diffuse ( color ( r 0.78, g 0.8, b 0.84 ) )
+    crowd
+        class standard
+        diffuse ( texture ( map Course/Common/crowd.tex ) )
+    gantryBanner
+        class standard
+        diffuse ( texture ( map Course/Common/chequer.tex ) )
+    lampHousing
+        class standard
+        diffuse ( color ( r 0.05, g 0.05, b 0.06 ) )
     pitStop
         class standard
         diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
