@@ -98,6 +98,69 @@ void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float ro
     }
 }
 
+namespace {
+
+// A textured quad standing on the ground line p0-p1, from height z0 to z1, facing normal; its
+// texture's u runs from u0 at p0 to u1 at p1, v from v0 at the bottom to v1 at the top.
+void AddPanel(VrtWriter& out, int material, Vector3 p0, Vector3 p1, float z0, float z1, const Vector3& normal, float u0,
+              float u1, float v0, float v1)
+{
+    if (Vector3::Dot(Vector3::Cross(p1 - p0, Vector3(0, 0, 1)), normal) < 0.0f) {
+        std::swap(p0, p1);
+        std::swap(u0, u1);
+    }
+    out.ReserveVertices(material, 4, true);
+    const int a = out.AddVertex(material, p0 + Vector3(0, 0, z0), normal, Vector2(u0, v0), true);
+    const int b = out.AddVertex(material, p1 + Vector3(0, 0, z0), normal, Vector2(u1, v0), true);
+    const int c = out.AddVertex(material, p1 + Vector3(0, 0, z1), normal, Vector2(u1, v1), true);
+    const int d = out.AddVertex(material, p0 + Vector3(0, 0, z1), normal, Vector2(u0, v1), true);
+    out.AddTriangle(material, a, b, c, true);
+    out.AddTriangle(material, a, c, d, true);
+}
+
+constexpr float kBoardLength = 3.2f;   // m of barrier one sponsor's logo covers
+constexpr float kStripePeriod = 2.0f;  // m of one red and one white stripe
+constexpr float kBoardGap = 0.02f;     // m the dressing stands off the wall's face
+
+// The wall's face towards the road (the side nearer the centreline) dressed with sponsors'
+// boards, a different sponsor every 10 m or so, and a red and white band along its top.
+void DressWall(VrtWriter& out, const std::vector<CentreSample>& samples,
+               const std::function<float(const CentreSample&)>& offsetOf)
+{
+    const int boards = out.Material(kBoards);
+    const int stripe = out.Material(kBarrierStripe);
+    const std::size_t n = samples.size();
+    float along = 0.0f;
+    int board = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const Vector3 li = LeftOf(samples[i].direction);
+        const Vector3 lj = LeftOf(samples[j].direction);
+        const float oi = offsetOf(samples[i]);
+        const float oj = offsetOf(samples[j]);
+        const float si = oi < 0.0f ? 1.0f : -1.0f, sj = oj < 0.0f ? 1.0f : -1.0f;
+        const Vector3 fi = samples[i].position + li * (oi + si * (kWallHalfThickness + kBoardGap));
+        const Vector3 fj = samples[j].position + lj * (oj + sj * (kWallHalfThickness + kBoardGap));
+        const Vector3 normal = (li * si + lj * sj).Normalized();
+        const float length = (fj - fi).Length();
+        const int pieces = std::max(1, int(std::lround(length / 10.0f)));
+        for (int k = 0; k < pieces; ++k) {
+            const Vector3 p0 = fi + (fj - fi) * (float(k) / float(pieces));
+            const Vector3 p1 = fi + (fj - fi) * (float(k + 1) / float(pieces));
+            const float piece = length / float(pieces);
+            // The board's quarter of the boards' picture, a texel in from its edges.
+            const int b = board++ % 4;
+            const float v0 = 1.0f - float(b + 1) / 4.0f + 1.0f / 128.0f, v1 = 1.0f - float(b) / 4.0f - 1.0f / 128.0f;
+            AddPanel(out, boards, p0, p1, 0.15f, 0.95f, normal, along / kBoardLength, (along + piece) / kBoardLength, v0, v1);
+            AddPanel(out, stripe, p0, p1, 1.02f, kWallHeight - 0.02f, normal, along / kStripePeriod,
+                     (along + piece) / kStripePeriod, 0.0f, 1.0f);
+            along += piece;
+        }
+    }
+}
+
+}  // namespace
+
 void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
              const std::function<float(const CentreSample&)>& offsetOf)
 {
@@ -120,6 +183,7 @@ void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
         out.AddQuad(m, bi + drop, bi + up, bj + up, bj + drop);
         out.AddQuad(m, ai + up, aj + up, bj + up, bi + up);
     }
+    DressWall(out, samples, offsetOf);
 }
 
 void AddStartLine(VrtWriter& out, const Vector3& line, float roadHalfWidth)

@@ -43,6 +43,16 @@ const std::string kLampYellow = "material.course.lampYellow";
 const std::string kLampGreen = "material.course.lampGreen";
 const std::string kPitStop = "material.course.pitStop";
 const std::string kMiniMap = "material.course.miniMap";
+// The trackside's dressing (textured with Course/Common's pictures): sponsors' boards and the red
+// and white band on the barriers, the grandstands' seats and crowds, the start gantry's
+// chequered banner and the start lights' housing.
+const std::string kBoards = "material.course.boards";
+const std::string kBarrierStripe = "material.course.barrierStripe";
+const std::string kSeatA = "material.course.seatA";
+const std::string kSeatB = "material.course.seatB";
+const std::string kCrowd = "material.course.crowd";
+const std::string kGantryBanner = "material.course.gantryBanner";
+const std::string kLampHousing = "material.course.lampHousing";
 
 constexpr float kGroundDrop = 0.04f;         // m: the grass lies this far below the road
 constexpr float kLocatorHeight = 0.5f;       // m: gates, grid and pits stand this far above the surface
@@ -88,7 +98,8 @@ void AddBand(VrtWriter& out, const std::string& material, const std::vector<Cent
 // roadHalfWidth either side of the samples.
 void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float roadHalfWidth, float kerbWidth);
 // A barrier wall along the samples at a lateral offset each (positive to the left): both faces
-// and the top.
+// and the top, which the cars hit; on the face towards the road sponsors' boards and a red and
+// white band along the top, which they do not.
 void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
              const std::function<float(const CentreSample&)>& offsetOf);
 // The start line across a road roadHalfWidth either side of line, 1 m deep.
