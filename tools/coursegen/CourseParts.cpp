@@ -118,6 +118,19 @@ void AddPanel(VrtWriter& out, int material, Vector3 p0, Vector3 p1, float z0, fl
     out.AddTriangle(material, a, c, d, true);
 }
 
+// A box between two points of its axis, of half sizes across (side) and up (height).
+void AddBar(VrtWriter& out, int material, const Vector3& from, const Vector3& to, float side, float height)
+{
+    const Vector3 axis = to - from;
+    const float length = axis.Length();
+    if (length <= 0.0f)
+        return;
+    Vector3 up(0, 0, 1);
+    if (std::fabs(Vector3::Dot(axis * (1.0f / length), up)) > 0.99f)
+        up = Vector3(1, 0, 0);
+    out.AddBox(material, Frame((from + to) * 0.5f, axis, up), Vector3(side, 0.5f * length, height));
+}
+
 constexpr float kBoardLength = 3.2f;   // m of barrier one sponsor's logo covers
 constexpr float kStripePeriod = 2.0f;  // m of one red and one white stripe
 constexpr float kBoardGap = 0.02f;     // m the dressing stands off the wall's face
@@ -296,22 +309,46 @@ void AddSunLocator(VrtWriter& out, const Vector3& sunDirection)
 
 void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength)
 {
-    const int stand = out.Material(kGrandstand);
-    for (int tier = 0; tier < tiers; ++tier) {
-        const float height = 1.0f + float(tier);
-        out.AddBox(stand, At(x, frontY - 4.0f * float(tier), height), Vector3(halfLength, 2.0f, height));
+    const int concrete = out.Material(kGrandstand);
+    const float x0 = x - halfLength, x1 = x + halfLength;
+    const float front = frontY + 2.0f;
+    const float back = frontY - 4.0f * float(tiers) + 2.0f;
+    // Two rows of seats a tier, each 2 m deep and 1 m above the one in front.
+    const int rows = 2 * tiers;
+    for (int row = 0; row < rows; ++row) {
+        const float y0 = front - 2.0f * float(row + 1), y1 = front - 2.0f * float(row);
+        const float top = 1.0f + float(row), below = float(row);
+        AddFlatQuad(out, row % 2 == 0 ? kSeatA : kSeatB, x0, y0, x1, y1, top);
+        // The riser in front of the row, towards the track.
+        out.AddQuad(concrete, Vector3(x1, y1, below), Vector3(x0, y1, below), Vector3(x0, y1, top), Vector3(x1, y1, top));
+        // The side walls under the row.
+        out.AddQuad(concrete, Vector3(x1, y0, 0.0f), Vector3(x1, y1, 0.0f), Vector3(x1, y1, top), Vector3(x1, y0, top));
+        out.AddQuad(concrete, Vector3(x0, y1, 0.0f), Vector3(x0, y0, 0.0f), Vector3(x0, y0, top), Vector3(x0, y1, top));
     }
+    // The back wall behind the last row (the first row's riser is the front wall).
+    const float top = float(rows);
+    out.AddQuad(concrete, Vector3(x0, back, 0.0f), Vector3(x1, back, 0.0f), Vector3(x1, back, top), Vector3(x0, back, top));
+    // A railing along the front.
+    const int rail = out.Material(kGantry);
+    AddBar(out, rail, Vector3(x0, front - 0.1f, 1.95f), Vector3(x1, front - 0.1f, 1.95f), 0.03f, 0.03f);
+    for (float px = x0; px <= x1 + 0.01f; px += 5.0f)
+        AddBar(out, rail, Vector3(px, front - 0.1f, 1.0f), Vector3(px, front - 0.1f, 1.95f), 0.03f, 0.03f);
 }
 
 void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY)
 {
-    for (int tier = 0; tier < tiers; ++tier) {
-        const float top = 2.0f + 2.0f * float(tier);
-        for (int block = 0; block < blocks; ++block) {
-            const std::string& material = (block + tier) % 2 == 0 ? kCrowdA : kCrowdB;
-            const Matrix4 place = At(firstX + 10.0f * float(block), frontY - 4.0f * float(tier), top + 0.5f);
-            out.AddBox(out.Material(material), place, Vector3(4.6f, 1.0f, 0.5f));
-        }
+    constexpr float kTile = 8.0f;      // m of stand one crowd picture covers
+    constexpr float kStanding = 1.1f;  // m from the seat to the heads
+    const int crowd = out.Material(kCrowd);
+    const float x0 = firstX - 4.6f, x1 = firstX + 10.0f * float(blocks - 1) + 4.6f;
+    for (int row = 0; row < 2 * tiers; ++row) {
+        // The row's middle and its seats' height, as the grandstand's rows lie.
+        const float y = frontY + 1.0f - 2.0f * float(row) - 0.5f;
+        const float seat = 1.0f + float(row);
+        // Each row's people a little along from the row in front.
+        const float shift = 0.37f * float(row);
+        AddPanel(out, crowd, Vector3(x0, y, 0.0f), Vector3(x1, y, 0.0f), seat, seat + kStanding, Vector3(0, 1, 0),
+                 shift, shift + (x1 - x0) / kTile, 0.0f, 1.0f);
     }
 }
 

@@ -146,10 +146,12 @@ void AddNumberedLocators(VrtWriter& out, const char* prefix, int count, const st
 void AddSunLocator(VrtWriter& out, const Vector3& sunDirection);
 
 // A grandstand of tiers 4 m deep facing north (+y), halfLength either side of x along the
-// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front.
+// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front. Each
+// tier is two rows of seats in the stand's colours, on concrete steps closed by side walls and a
+// back wall, a railing along the front.
 void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength);
-// Spectators on such a grandstand: blocks of 10 m along each tier from firstX, the front row's
-// middle at frontY.
+// Spectators on such a grandstand: along each row of seats of every tier, blocks of 10 m from
+// firstX, the front row's middle at frontY; a picture of people standing shoulder to shoulder.
 void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY);
 
 // One start light: 2 * lampsEachSide + 1 lamp boxes of halfSize, the middle one at centre, the
