@@ -352,6 +352,57 @@ void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY
     }
 }
 
+void AddStartGantry(VrtWriter& out, const Vector3& base, const Vector3& across, const Vector3& facing, float halfSpan,
+                    float height, float housingHalf)
+{
+    const int steel = out.Material(kGantry);
+    const Vector3 up(0, 0, 1);
+    const float top = height + 0.4f;
+    constexpr float kTower = 0.28f;  // m from a tower's middle to its corner posts
+    for (float side : {-1.0f, 1.0f}) {
+        const Vector3 middle = base + across * (side * halfSpan);
+        const Vector3 corners[4] = {middle + across * kTower + facing * kTower, middle - across * kTower + facing * kTower,
+                                    middle - across * kTower - facing * kTower, middle + across * kTower - facing * kTower};
+        for (const Vector3& c : corners)
+            AddBar(out, steel, c, c + up * top, 0.045f, 0.045f);
+        // Rings of bars up the tower, a brace across each face between them.
+        for (float z = 0.3f; z < top; z += 1.7f) {
+            for (int k = 0; k < 4; ++k) {
+                const Vector3& a = corners[k];
+                const Vector3& b = corners[(k + 1) % 4];
+                AddBar(out, steel, a + up * z, b + up * z, 0.03f, 0.03f);
+                if (z + 1.7f < top)
+                    AddBar(out, steel, a + up * z, b + up * (z + 1.7f), 0.02f, 0.02f);
+            }
+        }
+        out.AddBox(steel, Frame(middle + up * 0.05f, across), Vector3(0.45f, 0.45f, 0.05f));  // the foot
+    }
+    // The beam: four chords and a zigzag of braces on its front and back.
+    const Vector3 left = base - across * halfSpan, right = base + across * halfSpan;
+    for (float f : {-0.32f, 0.32f}) {
+        for (float z : {height - 0.32f, height + 0.32f})
+            AddBar(out, steel, left + facing * f + up * z, right + facing * f + up * z, 0.04f, 0.04f);
+        const int panels = int(std::lround(2.0f * halfSpan / 1.4f));
+        for (int k = 0; k < panels; ++k) {
+            const float t0 = float(k) / float(panels), t1 = float(k + 1) / float(panels);
+            const Vector3 a = left + (right - left) * t0 + facing * f, b = left + (right - left) * t1 + facing * f;
+            const bool rising = k % 2 == 0;
+            AddBar(out, steel, a + up * (rising ? height - 0.32f : height + 0.32f), b + up * (rising ? height + 0.32f : height - 0.32f),
+                   0.025f, 0.025f);
+        }
+    }
+    // The chequered banner hung on both faces, under the beam's lower chord.
+    const int banner = out.Material(kGantryBanner);
+    const float bannerHalf = halfSpan - 0.6f;
+    for (float f : {-1.0f, 1.0f}) {
+        const Vector3 normal = facing * f;
+        AddPanel(out, banner, base - across * bannerHalf + facing * (0.36f * f), base + across * bannerHalf + facing * (0.36f * f),
+                 height - 0.75f, height - 0.3f, normal, 0.0f, 2.0f * bannerHalf / 1.0f, 0.0f, 1.0f);
+    }
+    // The start lights' dark board, behind the lamps on the face towards the grid.
+    out.AddBox(out.Material(kLampHousing), Frame(base + facing * 0.38f + up * height, across), Vector3(0.02f, housingHalf, 0.42f));
+}
+
 VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& centre, const Vector3& step,
                      const Vector3& halfSize)
 {

@@ -154,6 +154,13 @@ void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfL
 // firstX, the front row's middle at frontY; a picture of people standing shoulder to shoulder.
 void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY);
 
+// The start gantry: two lattice towers halfSpan either side of base (on the ground) along
+// across, a lattice beam between them at height with a chequered banner on both faces, and a
+// dark board housingHalf either side of the middle behind the start lights, on the side facing
+// the grid (facing, horizontal; the lights hang 0.4 to 0.6 m out that way).
+void AddStartGantry(VrtWriter& out, const Vector3& base, const Vector3& across, const Vector3& facing, float halfSpan,
+                    float height, float housingHalf);
+
 // One start light: 2 * lampsEachSide + 1 lamp boxes of halfSize, the middle one at centre, the
 // others step apart from it.
 VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& centre, const Vector3& step,
