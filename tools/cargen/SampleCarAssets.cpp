@@ -390,34 +390,138 @@ Rgba CarTexture(int, int y)
     return Rgba{40, 40, 44, 255};
 }
 
-// A car seen from its left side, as the shops show it: the body in its paint, the cabin's glass,
-// the wheels; scale in pixels per metre, the same for every car so that their sizes compare.
-// Transparent where no car is, unless background is opaque; the ground on pixel row ground.
-Rgba SideView(const CarShape& car, int x, int y, int width, float ground, float scale, Rgba background)
-{
-    // The picture's middle is the body's middle.
-    const float front = BodyFront(car), rear = BodyRear(car);
-    const float along = 0.5f * (front + rear) + (float(x) + 0.5f - 0.5f * float(width)) / scale;  // y of the car, forward to the right
-    const float up = (ground - (float(y) + 0.5f)) / scale;                          // z of the car
-    for (float axle : {car.frontAxle, car.frontAxle - car.wheelbase}) {
-        const float dx = along - axle, dz = up - car.tyreRadius;
-        const float r = std::sqrt(dx * dx + dz * dz);
-        if (r <= 0.2f * car.rimScale * 0.9f)
-            return Rgba{190, 192, 198, 255};
-        if (r <= car.tyreRadius)
-            return Rgba{24, 24, 26, 255};
+// A car seen from its right side, as the shops show it: its own meshes (body, lamps, wheels)
+// drawn flat onto the picture, the nearest in front, lit from above; scale in pixels per metre,
+// the same for every car so that their sizes compare, the front to the right, the ground on
+// pixel row ground. Drawn three times as fine and averaged, so that small pictures keep their
+// edges smooth. Where no car is the picture is background.
+class SideView {
+public:
+    SideView(const CarShape& car, int width, int height, float ground, float scale)
+        : car(car), width(width), height(height), ground(ground), scale(scale)
+    {
+        ShapeMesh body, shell;
+        BuildBody(car, body, &shell);
+        Draw(body, Matrix4::Identity());
+        const float front = BodyFront(car) + kBumperReach, rear = BodyRear(car) - kBumperReach;
+        ShapeMesh lamps;
+        DrapeLamp(car, shell, true, 0.004f, 0.0f, front, "headlight", false, lamps);
+        DrapeLamp(car, shell, false, 0.02f, 0.0f, rear - 0.01f, "taillight", false, lamps);
+        Draw(lamps, Matrix4::Identity());
+        ShapeMesh tyre, rim;
+        BuildTyre(car, tyre);
+        BuildRimHigh(car, 1.0f, rim);
+        for (float axle : {car.frontAxle, car.frontAxle - car.wheelbase}) {
+            const Matrix4 at = Matrix4::Translation(Vector3{0.5f * car.track, axle, car.tyreRadius});
+            Draw(tyre, at);
+            Draw(rim, at);
+        }
     }
-    const Rgba paint{car.paint[0], car.paint[1], car.paint[2], 255};
-    if (along >= rear && along <= front && up >= car.sillHeight && up <= car.waistHeight)
-        return up >= LampMiddle(car) - 0.05f && up <= LampMiddle(car) + 0.05f && along > front - 0.15f ? Rgba{255, 246, 214, 255}
-                                                                                                    : paint;
-    const float cabinRear = rear + car.glassRearInset, cabinFront = front - car.glassFrontInset;
-    if (along >= cabinRear && along <= cabinFront && up > car.waistHeight && up <= car.roofHeight) {
-        const bool pillar = along < cabinRear + 0.12f || along > cabinFront - 0.12f || up > car.roofHeight - 0.08f;
-        return pillar ? paint : Rgba{60, 80, 110, 255};
+
+    Rgba At(int x, int y, Rgba background) const
+    {
+        float sum[4] = {};
+        for (int sy = 0; sy < kFine; ++sy) {
+            for (int sx = 0; sx < kFine; ++sx) {
+                const std::size_t i = std::size_t((y * kFine + sy) * width * kFine + x * kFine + sx);
+                const bool drawn = depth[i] > -1e8f;
+                const Rgba c = drawn ? colour[i] : background;
+                sum[0] += c.r;
+                sum[1] += c.g;
+                sum[2] += c.b;
+                sum[3] += c.a;
+            }
+        }
+        const float n = float(kFine * kFine);
+        return Rgba{std::uint8_t(sum[0] / n + 0.5f), std::uint8_t(sum[1] / n + 0.5f), std::uint8_t(sum[2] / n + 0.5f),
+                    std::uint8_t(sum[3] / n + 0.5f)};
     }
-    return background;
-}
+
+private:
+    static constexpr int kFine = 3;
+
+    Rgba ColourOf(const std::string& material, const Vector3& normal) const
+    {
+        Rgba base{car.paint[0], car.paint[1], car.paint[2], 255};
+        if (material.find("glass") != std::string::npos)
+            base = Rgba{52, 66, 88, 255};
+        else if (material.find("trim") != std::string::npos || material.find("underbody") != std::string::npos ||
+                 material.find("rimDark") != std::string::npos)
+            base = Rgba{26, 26, 30, 255};
+        else if (material.find("tyre") != std::string::npos)
+            base = Rgba{24, 24, 26, 255};
+        else if (material.find("rim") != std::string::npos || material.find("chrome") != std::string::npos)
+            base = Rgba{196, 198, 204, 255};
+        else if (material.find("plate") != std::string::npos)
+            base = Rgba{232, 232, 222, 255};
+        else if (material == "headlight")
+            base = Rgba{255, 246, 214, 255};
+        else if (material == "taillight")
+            base = Rgba{210, 30, 24, 255};
+        const Vector3 light = Vector3{0.35f, 0.3f, 0.89f}.Normalized();
+        const float shade = 0.55f + 0.55f * std::max(0.0f, Vector3::Dot(normal, light));
+        const auto lit = [shade](std::uint8_t v) { return std::uint8_t(std::min(255.0f, float(v) * shade)); };
+        return Rgba{lit(base.r), lit(base.g), lit(base.b), 255};
+    }
+
+    void Draw(const ShapeMesh& mesh, const Matrix4& at)
+    {
+        const int w = width * kFine, h = height * kFine;
+        if (depth.empty()) {
+            depth.assign(std::size_t(w * h), -1e9f);
+            colour.assign(std::size_t(w * h), Rgba{0, 0, 0, 0});
+        }
+        const float middle = 0.5f * (BodyFront(car) + BodyRear(car));
+        for (const ShapeMesh::Group& group : mesh.Groups()) {
+            if (group.material.find("shadowHull") != std::string::npos)
+                continue;
+            for (std::size_t t = 0; t + 2 < group.indices.size(); t += 3) {
+                Vector3 p[3], n[3];
+                float sx[3], sy[3];
+                for (int k = 0; k < 3; ++k) {
+                    const ShapeMesh::Point& v = group.vertices[std::size_t(group.indices[t + std::size_t(k)])];
+                    p[k] = at.TransformPoint(v.position);
+                    n[k] = at.TransformVector(v.normal);
+                    sx[k] = (0.5f * float(width) + (p[k].y - middle) * scale) * float(kFine);
+                    sy[k] = (ground - p[k].z * scale) * float(kFine);
+                }
+                const float area = (sx[1] - sx[0]) * (sy[2] - sy[0]) - (sx[2] - sx[0]) * (sy[1] - sy[0]);
+                if (std::fabs(area) < 1e-6f)
+                    continue;
+                const int x0 = std::max(0, int(std::floor(std::min({sx[0], sx[1], sx[2]}))));
+                const int x1 = std::min(w - 1, int(std::ceil(std::max({sx[0], sx[1], sx[2]}))));
+                const int y0 = std::max(0, int(std::floor(std::min({sy[0], sy[1], sy[2]}))));
+                const int y1 = std::min(h - 1, int(std::ceil(std::max({sy[0], sy[1], sy[2]}))));
+                for (int y = y0; y <= y1; ++y) {
+                    for (int x = x0; x <= x1; ++x) {
+                        const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                        const float b0 = ((sx[1] - px) * (sy[2] - py) - (sx[2] - px) * (sy[1] - py)) / area;
+                        const float b1 = ((sx[2] - px) * (sy[0] - py) - (sx[0] - px) * (sy[2] - py)) / area;
+                        const float b2 = 1.0f - b0 - b1;
+                        if (b0 < 0.0f || b1 < 0.0f || b2 < 0.0f)
+                            continue;
+                        const float nearness = p[0].x * b0 + p[1].x * b1 + p[2].x * b2;  // the viewer is at +x
+                        const std::size_t i = std::size_t(y * w + x);
+                        if (nearness <= depth[i])
+                            continue;
+                        Vector3 normal = n[0] * b0 + n[1] * b1 + n[2] * b2;
+                        normal = normal.LengthSquared() > 1e-12f ? normal.Normalized() : Vector3{1.0f, 0.0f, 0.0f};
+                        if (normal.x < -0.2f)
+                            continue;  // a face turned away
+                        depth[i] = nearness;
+                        colour[i] = ColourOf(group.material, normal);
+                    }
+                }
+            }
+        }
+    }
+
+    const CarShape& car;
+    int width, height;
+    float ground, scale;
+    std::vector<float> depth;
+    std::vector<Rgba> colour;
+};
 
 // The hanging toy's shop picture: a yellow dice on its chain, three pips on the face in view.
 Rgba ToyPicture(int x, int y)
@@ -677,6 +781,7 @@ bool WriteSampleCarSources(const std::string& assetDir)
             return false;
         }
         const bool sample = std::strcmp(shape.folder, "Sample") == 0;
+        const SideView icon(shape, 64, 64, 48.0f, kIconScale), screen(shape, 256, 128, 120.0f, kScreenScale);
         const struct {
             const char* name;
             int width;
@@ -703,11 +808,11 @@ bool WriteSampleCarSources(const std::string& assetDir)
             {"rim17_B1", 64, 64, rimBlur(1), true},
             {"rim17_B2", 64, 64, rimBlur(2), true},
             {"rim17_B3", 64, 64, rimBlur(3), true},
-            {"icon", 64, 64, [&](int x, int y) { return SideView(shape, x, y, 64, 48.0f, kIconScale, Rgba{0, 0, 0, 0}); }, false},
+            {"icon", 64, 64, [&](int x, int y) { return icon.At(x, y, Rgba{0, 0, 0, 0}); }, false},
             {"screen", 256, 128,
              [&](int x, int y) {
                  const Rgba sky{std::uint8_t(60 + y / 4), std::uint8_t(70 + y / 4), 90, 255};
-                 return SideView(shape, x, y, 256, 120.0f, kScreenScale, y >= 120 ? Rgba{70, 70, 74, 255} : sky);
+                 return screen.At(x, y, y >= 120 ? Rgba{70, 70, 74, 255} : sky);
              },
              false},
             {"mirrorMask", 128, 32,
