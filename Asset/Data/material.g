@@ -210,14 +210,14 @@ stage
         emissive ( texture ( map Sky/ClearNoon/sky.tex, type cube ) )
 car
     # The dealer's cars. Materials whose names hold "body" take the car's paint; the lamps'
-    # lit and brake meshes glow whatever the sun does. The paint and the glass mirror the sky
-    # ("reflect": the share of the environment's cube map), chrome the more.
+    # lit and brake meshes glow whatever the sun does. Paint, glass, chrome and rims shine with
+    # the sun's highlight; none mirrors the environment's cube map, whose look costs every car
+    # a texture fetch a pixel.
     body
         class standard
         diffuse ( color ( r 0.72, g 0.1, b 0.08 ) )
         specular ( color ( r 0.55, g 0.55, b 0.55 ) )
         shininess 48
-        reflect 0.18
     bodyRoof
         class standard
         diffuse ( color ( r 0.62, g 0.08, b 0.06 ) )
@@ -226,7 +226,6 @@ car
         diffuse ( color ( r 0.05, g 0.07, b 0.1 ) )
         specular ( color ( r 0.8, g 0.8, b 0.8 ) )
         shininess 80
-        reflect 0.3
     trim
         class standard
         diffuse ( color ( r 0.07, g 0.07, b 0.08 ) )
@@ -234,10 +233,9 @@ car
         shininess 20
     chrome
         class standard
-        diffuse ( color ( r 0.55, g 0.56, b 0.6 ) )
+        diffuse ( color ( r 0.72, g 0.73, b 0.76 ) )
         specular ( color ( r 1.0, g 1.0, b 1.0 ) )
         shininess 90
-        reflect 0.55
     # The number plates' pale faces and the underside's dark.
     plate
         class standard
@@ -260,7 +258,6 @@ car
         diffuse ( color ( r 0.7, g 0.71, b 0.74 ) )
         specular ( color ( r 0.9, g 0.9, b 0.9 ) )
         shininess 60
-        reflect 0.3
     rimDark
         class standard
         diffuse ( color ( r 0.18, g 0.18, b 0.2 ) )

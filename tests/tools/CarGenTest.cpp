@@ -72,7 +72,7 @@ TEST(CarGenTest, EachCarIsCheapToDrawAndEveryMeshFitsItsNodeFile)
                 drawn += (wheel ? 4 : once ? 1 : 0) * (mesh.indices.size() / 3);
             }
         }
-        EXPECT_LT(drawn, 6500u);
+        EXPECT_LT(drawn, 5600u);
         EXPECT_GT(drawn, 2000u) << "a shaped body, four wheels and the lamps";
     }
 }
@@ -126,7 +126,7 @@ TEST(CarGenTest, TheBodyFillsItsBoxAndTheLampsLieOnItsEnds)
             }
         }
         // Both lamps, whole: every point of their grids found the body.
-        EXPECT_EQ(points, 2 * 7 * 5);
+        EXPECT_EQ(points, 2 * 5 * 3);
     }
 }
 

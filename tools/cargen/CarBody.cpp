@@ -158,16 +158,16 @@ public:
             if (y > rear + 0.05f && y < front - 0.05f)
                 features.push_back(y);
         std::vector<float> ys;
-        const int plain = int(std::ceil((front - rear) / 0.3f));
+        const int plain = int(std::ceil((front - rear) / 0.55f));
         for (int i = 0; i <= plain; ++i)
             ys.push_back(Lerp(rear, front, float(i) / float(plain)));
         for (float axle : {car.frontAxle, car.frontAxle - car.wheelbase}) {
             const float r = ArchRadius();
-            for (int i = -4; i <= 4; ++i)
-                ys.push_back(axle + r * std::sin(0.5f * kPi * float(i) / 4.0f));
+            for (int i = -3; i <= 3; ++i)
+                ys.push_back(axle + r * std::sin(0.5f * kPi * float(i) / 3.0f));
         }
-        for (int i = 1; i <= 3; ++i) {
-            const float t = 1.0f - std::cos(0.5f * kPi * float(i) / 4.0f);
+        for (int i = 1; i <= 2; ++i) {
+            const float t = 1.0f - std::cos(0.5f * kPi * float(i) / 3.0f);
             ys.push_back(front - lines.frontRound * t);
             ys.push_back(rear + lines.rearRound * t);
         }
@@ -669,7 +669,7 @@ void DrapeSidePatch(const ShapeMesh& shell, float side, float y0, float y1, floa
 // flattened, in material.
 void AddPod(ShapeMesh& mesh, int material, const Vector3& centre, const Vector3& half)
 {
-    constexpr int kAround = 8, kAlong = 4;
+    constexpr int kAround = 6, kAlong = 3;
     std::vector<int> index;
     for (int i = 0; i <= kAlong; ++i) {
         const float a = kPi * float(i) / float(kAlong);  // from the top down
@@ -788,7 +788,7 @@ void BuildBody(const CarShape& car, ShapeMesh& body, ShapeMesh* shellOut)
     for (bool atFront : {true, false}) {
         const char* bar = lines.cladding ? kTrim : kPaint;
         DrapeEndPatch(shell, atFront, -car.halfWidth, car.halfWidth, bumper - 0.07f, bumper + 0.03f, kBarDepth, 0.25f,
-                      atFront ? front : rear, bar, false, none, none, body, bar, 7, 4);
+                      atFront ? front : rear, bar, false, none, none, body, bar, 5, 3);
     }
     // The grille between the head lamps, framed in chrome, and the air intake under the bumper:
     // a slim grille over a wide intake, a small one, or a tall barred one over a skid plate.
@@ -880,7 +880,7 @@ void DrapeLamp(const CarShape& car, const ShapeMesh& body, bool front, float lif
         // Both lamps' pictures read from the car's middle outwards.
         DrapeEndPatch(body, front, std::min(inner, outer), std::max(inner, outer), car.lampLow - grow, car.lampHigh + grow,
                       lift, 0.45f, limit, material, textured, side > 0 ? uv0 : Vector2(uv1.x, uv0.y),
-                      side > 0 ? uv1 : Vector2(uv0.x, uv1.y), out, skirt, 7, 5);
+                      side > 0 ? uv1 : Vector2(uv0.x, uv1.y), out, skirt, 5, 3);
     }
 }
 
@@ -896,13 +896,15 @@ void DrapeLivery(const CarShape& car, const ShapeMesh& body, float offset, const
     for (const ShapeMesh::Group& group : body.Groups()) {
         if (group.material != kPaint)
             continue;
+        // Each of the paint's vertices lifted once, shared by its triangles as in the paint.
+        std::vector<int> lifted(group.vertices.size(), -1);
         for (std::size_t t = 0; t + 2 < group.indices.size(); t += 3) {
             const ShapeMesh::Point* corner[3];
             bool side = true;
             for (int k = 0; k < 3; ++k) {
                 corner[k] = &group.vertices[std::size_t(group.indices[t + std::size_t(k)])];
                 const Vector3& p = corner[k]->position;
-                side = side && std::fabs(corner[k]->normal.x) > 0.3f && p.y >= rear && p.y <= front &&
+                side = side && std::fabs(corner[k]->normal.x) > 0.5f && p.y >= rear && p.y <= front &&
                        p.z <= car.waistHeight + 0.1f;
             }
             // One side's facets only, all three corners on it.
@@ -912,12 +914,17 @@ void DrapeLivery(const CarShape& car, const ShapeMesh& body, float offset, const
             const bool right = corner[0]->normal.x > 0.0f;
             int index[3];
             for (int k = 0; k < 3; ++k) {
+                int& shared = lifted[std::size_t(group.indices[t + std::size_t(k)])];
+                if (shared >= 0) {
+                    index[k] = shared;
+                    continue;
+                }
                 const Vector3& p = corner[k]->position;
                 // Right side: the rear at u 0; left side: the front, so that both read from the front.
                 const float along = (p.y - rear) / (front - rear);
                 const float up = (p.z - car.sillHeight) / (car.waistHeight - car.sillHeight);
                 const Vector2 uv(right ? along : 1.0f - along, vBottom + up * (vTop - vBottom));
-                index[k] = out.Vertex(skin, p + corner[k]->normal * offset, corner[k]->normal, uv);
+                index[k] = shared = out.Vertex(skin, p + corner[k]->normal * offset, corner[k]->normal, uv);
             }
             out.Triangle(skin, index[0], index[1], index[2]);
         }

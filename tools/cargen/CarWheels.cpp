@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr float kInch = 0.0254f;
-constexpr int kTyreSegments = 16;  // a multiple of 4: the tread's top, bottom and ends lie on the box
+constexpr int kTyreSegments = 12;  // a multiple of 4: the tread's top, bottom and ends lie on the box
 constexpr int kRimSegments = 12;
 
 struct ProfilePoint {
@@ -98,8 +98,7 @@ void BuildTyre(const CarShape& car, ShapeMesh& out)
     const float hw = car.tyreHalfWidth, r = car.tyreRadius, bead = BeadRadius(car);
     const float wall = bead + 0.5f * (r - bead);
     const std::vector<ProfilePoint> profile = {
-        {-0.80f * hw, bead}, {-hw, wall}, {-0.90f * hw, r - 0.025f}, {-0.6f * hw, r},
-        {0.6f * hw, r},      {0.90f * hw, r - 0.025f}, {hw, wall},   {0.80f * hw, bead},
+        {-0.80f * hw, bead}, {-hw, wall}, {-0.72f * hw, r}, {0.72f * hw, r}, {hw, wall}, {0.80f * hw, bead},
     };
     Revolve(out, out.Material("material.car.tyre"), profile, kTyreSegments);
 }
@@ -110,9 +109,6 @@ void BuildRimHigh(const CarShape& car, float scale, ShapeMesh& out)
     const float face = 0.78f * car.tyreHalfWidth;
     const int metal = out.Material("material.car.rim");
     const int chrome = out.Material("material.car.chrome");
-    const int dark = out.Material("material.car.rimDark");
-    // The barrel, seen from inside through the spokes.
-    Revolve(out, dark, {{face - 0.02f, rim * 0.95f}, {-(face - 0.02f), rim * 0.95f}}, kRimSegments, true);
     const int spokes = car.lines.spokes > 0 ? car.lines.spokes : 5;
     for (float side : {-1.0f, 1.0f}) {
         // The polished lip: from the barrel out over the edge and down into the dish.
@@ -120,8 +116,7 @@ void BuildRimHigh(const CarShape& car, float scale, ShapeMesh& out)
         if (side < 0.0f)
             lip = {lip[1], lip[0]};
         Revolve(out, metal, lip, kRimSegments, true);
-        // The spokes rise from the dish to the hub.
-        const float depth = 0.022f * scale;
+        // The spokes: plates rising from the dish to the hub.
         for (int k = 0; k < spokes; ++k) {
             const float a = 2.0f * kPi * (float(k) + 0.25f) / float(spokes);
             const Vector3 along(0.0f, std::cos(a), std::sin(a)), across(0.0f, -std::sin(a), std::cos(a));
@@ -131,16 +126,10 @@ void BuildRimHigh(const CarShape& car, float scale, ShapeMesh& out)
             const Vector3 o1 = along * (rim * 0.87f) + across * outerHalf + Vector3(outerX, 0, 0);
             const Vector3 i0 = along * (rim * 0.27f) - across * innerHalf + Vector3(innerX, 0, 0);
             const Vector3 i1 = along * (rim * 0.27f) + across * innerHalf + Vector3(innerX, 0, 0);
-            const Vector3 sink(-side * depth, 0.0f, 0.0f);
-            if (side > 0.0f) {
+            if (side > 0.0f)
                 out.FlatQuad(metal, i0, o0, o1, i1);
-                out.FlatQuad(metal, i0 + sink, o0 + sink, o0, i0);
-                out.FlatQuad(metal, i1, o1, o1 + sink, i1 + sink);
-            } else {
+            else
                 out.FlatQuad(metal, i1, o1, o0, i0);
-                out.FlatQuad(metal, i0, o0, o0 + sink, i0 + sink);
-                out.FlatQuad(metal, i1 + sink, o1 + sink, o1, i1);
-            }
         }
         // The hub's plate and its chrome cap.
         Disc(out, metal, side * (face + 0.002f), rim * 0.3f, 8, side, false);
@@ -160,7 +149,7 @@ void BuildRimLow(const CarShape& car, float scale, ShapeMesh& out)
 void BuildDisc(const CarShape& car, const char* material, ShapeMesh& out)
 {
     out.Cylinder(out.Material(material), Vector3(-0.052f, 0.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f), 0.024f,
-                 0.16f * car.rimScale, 12);
+                 0.16f * car.rimScale, 8);
 }
 
 void BuildCaliper(const CarShape& car, ShapeMesh& out)

@@ -167,7 +167,7 @@ void Caliper(VrtWriter& out, const CarShape& car)
 
 void Hub(VrtWriter& out)
 {
-    AddWheelCylinder(out, out.Material("material.car.hub"), Vector3{-0.08f, 0.0f, 0.0f}, 0.07f, 0.04f, 8);
+    AddWheelCylinder(out, out.Material("material.car.hub"), Vector3{-0.08f, 0.0f, 0.0f}, 0.07f, 0.04f, 6);
     out.AddLocator("loc_fl", Matrix4::Identity());
     out.AddLocator("loc_bl", Matrix4::Identity());
     out.AddLocator("loc_hubF", At(-0.08f, 0.0f, 0.0f));
