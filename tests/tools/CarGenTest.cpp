@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,6 +128,45 @@ TEST(CarGenTest, TheBodyFillsItsBoxAndTheLampsLieOnItsEnds)
         }
         // Both lamps, whole: every point of their grids found the body.
         EXPECT_EQ(points, 2 * 5 * 3);
+    }
+}
+
+// The head lamps show: their lenses stand clear of the paint, not sunk under a curved nose where
+// the body's facets would cover them (a lens triangle is covered when the body lies within a few
+// centimetres along its face's normal). Only the outermost strip, wrapping round a rounded
+// corner, may slip under the paint.
+TEST(CarGenTest, TheHeadLampsLensesStandClearOfThePaint)
+{
+    for (const CarShape& car : kCarShapes) {
+        SCOPED_TRACE(car.folder);
+        ShapeMesh body;
+        BuildBody(car, body);
+        const std::string text = ReadAll(fs::path(GAME_SOURCE_DIR) / "Asset/Car" / car.folder / "headlight.vrt");
+        TextNodeRecord record;
+        ASSERT_NO_THROW(ParseTextNode(record, text.data(), text.size()));
+        int lens = 0, covered = 0;
+        for (const TextMeshRecord& mesh : record.meshes) {
+            const std::string& material = record.materials[std::size_t(mesh.materialIndex)].materialName;
+            if (material.find("Lamp") == std::string::npos)
+                continue;
+            const auto position = [&](std::uint16_t i) {
+                float xyz[3];
+                std::memcpy(xyz, mesh.vertices.data() + std::size_t(i) * mesh.stride, sizeof xyz);
+                return Vector3(xyz[0], xyz[1], xyz[2]);
+            };
+            for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+                const Vector3 a = position(mesh.indices[t]), b = position(mesh.indices[t + 1]), c = position(mesh.indices[t + 2]);
+                Vector3 normal = Vector3::Cross(b - a, c - a).Normalized();
+                if (normal.y < 0.0f)
+                    normal = -normal;   // the front faces +y
+                ShapeMesh::Hit hit;
+                ++lens;
+                if (body.Raycast((a + b + c) * (1.0f / 3.0f), normal, hit) && hit.distance < 0.05f)
+                    ++covered;
+            }
+        }
+        ASSERT_GT(lens, 0);
+        EXPECT_LE(covered * 4, lens) << covered << " of " << lens << " lens triangles under the paint";
     }
 }
 

@@ -182,7 +182,7 @@ enum LampLayer { kLens, kLit, kBrake };
 void Lamp(VrtWriter& out, const CarShape& car, const ShapeMesh& shell, const std::string& material, bool front,
           LampLayer layer)
 {
-    constexpr float kFrontLift[3] = {0.004f, 0.007f, 0.007f};
+    constexpr float kFrontLift[3] = {0.012f, 0.015f, 0.015f};
     constexpr float kBrakeReach = 0.01f;
     const float rearLift[3] = {kBumperBarDepth + kBrakeReach - 0.006f, kBumperBarDepth + kBrakeReach - 0.003f,
                                kBumperBarDepth + kBrakeReach};
