@@ -276,8 +276,8 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
         Counts counts;
         for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
             const int r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
-            // The white paint as lit, mirroring the sky a little; the pale sky is bluer, the
-            // buildings greyer.
+            // The white paint as lit, its shaded flanks a little darker; the pale sky is bluer,
+            // the buildings greyer.
             if (r > 170 && g > 170 && b > 165 && std::max({r, g, b}) - std::min({r, g, b}) < 20)
                 ++counts.white;
             if (r > 110 && g < 70 && b < 70 && r > 2 * g)
