@@ -597,6 +597,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Car/Compact/compact.tex");
     expected.insert("Car/Tundra/tundra.tex");
     expected.insert("toy/sampleToy_icon.tex");
+    // The wheels' smoke, dust and grit.
+    expected.insert("Car/Effect/puff.tex");
+    expected.insert("Car/Effect/grain.tex");
     // The decal pictures any car may wear.
     for (const char* decal : {"stripe", "numberPlate", "blueWaveSquare", "blueWaveStrip", "redArrowSquare",
                               "redArrowStrip", "_Adefault", "_Ablink", "number000", "number001", "number002",
@@ -634,6 +637,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Course/JumpField/icon.tex");
     expected.insert("Course/PineValley/icon.tex");
     expected.insert("Course/HarbourLoop/Snapshot.tex");
+    // The trackside's pictures every course wears.
+    for (const char* picture : {"crowd", "chequer", "stripes", "boards"})
+        expected.insert(std::string("Course/Common/") + picture + ".tex");
     expected.insert("Common/white.tex");
     // The data files the debug scene's editor changes go through the "data" command: rewritten
     // in its own layout, not copied.

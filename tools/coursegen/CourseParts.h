@@ -43,6 +43,16 @@ const std::string kLampYellow = "material.course.lampYellow";
 const std::string kLampGreen = "material.course.lampGreen";
 const std::string kPitStop = "material.course.pitStop";
 const std::string kMiniMap = "material.course.miniMap";
+// The trackside's dressing (textured with Course/Common's pictures): sponsors' boards and the red
+// and white band on the barriers, the grandstands' seats and crowds, the start gantry's
+// chequered banner and the start lights' housing.
+const std::string kBoards = "material.course.boards";
+const std::string kBarrierStripe = "material.course.barrierStripe";
+const std::string kSeatA = "material.course.seatA";
+const std::string kSeatB = "material.course.seatB";
+const std::string kCrowd = "material.course.crowd";
+const std::string kGantryBanner = "material.course.gantryBanner";
+const std::string kLampHousing = "material.course.lampHousing";
 
 constexpr float kGroundDrop = 0.04f;         // m: the grass lies this far below the road
 constexpr float kLocatorHeight = 0.5f;       // m: gates, grid and pits stand this far above the surface
@@ -88,7 +98,8 @@ void AddBand(VrtWriter& out, const std::string& material, const std::vector<Cent
 // roadHalfWidth either side of the samples.
 void AddKerbs(VrtWriter& out, const std::vector<CentreSample>& samples, float roadHalfWidth, float kerbWidth);
 // A barrier wall along the samples at a lateral offset each (positive to the left): both faces
-// and the top.
+// and the top, which the cars hit; on the face towards the road sponsors' boards and a red and
+// white band along the top, which they do not.
 void AddWall(VrtWriter& out, const std::vector<CentreSample>& samples,
              const std::function<float(const CentreSample&)>& offsetOf);
 // The start line across a road roadHalfWidth either side of line, 1 m deep.
@@ -139,11 +150,20 @@ void AddNumberedLocators(VrtWriter& out, const char* prefix, int count, const st
 void AddSunLocator(VrtWriter& out, const Vector3& sunDirection);
 
 // A grandstand of tiers 4 m deep facing north (+y), halfLength either side of x along the
-// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front.
+// ground; its front tier's middle at frontY, each tier 2 m taller than the one in front. Each
+// tier is two rows of seats in the stand's colours, on concrete steps closed by side walls and a
+// back wall, a railing along the front.
 void AddGrandstand(VrtWriter& out, int tiers, float x, float frontY, float halfLength);
-// Spectators on such a grandstand: blocks of 10 m along each tier from firstX, the front row's
-// middle at frontY.
+// Spectators on such a grandstand: along each row of seats of every tier, blocks of 10 m from
+// firstX, the front row's middle at frontY; a picture of people standing shoulder to shoulder.
 void AddCrowds(VrtWriter& out, int tiers, int blocks, float firstX, float frontY);
+
+// The start gantry: two lattice towers halfSpan either side of base (on the ground) along
+// across, a lattice beam between them at height with a chequered banner on both faces, and a
+// dark board housingHalf either side of the middle behind the start lights, on the side facing
+// the grid (facing, horizontal; the lights hang 0.4 to 0.6 m out that way).
+void AddStartGantry(VrtWriter& out, const Vector3& base, const Vector3& across, const Vector3& facing, float halfSpan,
+                    float height, float housingHalf);
 
 // One start light: 2 * lampsEachSide + 1 lamp boxes of halfSize, the middle one at centre, the
 // others step apart from it.

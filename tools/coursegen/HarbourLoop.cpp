@@ -144,12 +144,9 @@ VrtWriter FrillHigh()
 VrtWriter NoMergeNear()
 {
     VrtWriter out;
-    const int gantry = out.Material(kGantry);
     Vector3 line, direction;
     CentreAt(kStartLine, &line, &direction);
-    out.AddBox(gantry, At(line.x, line.y - 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(line.x, line.y + 8.5f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(line.x, line.y, 6.8f), Vector3(0.4f, 9.0f, 0.4f));
+    AddStartGantry(out, Vector3(line.x, line.y, 0.0f), Vector3(0, 1, 0), Vector3(-1, 0, 0), 8.5f, 6.8f, 4.6f);
     out.AddBox(out.Material(kBuilding), At(-40.0f, -62.75f, 3.0f), Vector3(70.0f, 4.75f, 3.0f));
     out.AddBox(out.Material(kRoof), At(-40.0f, -63.5f, 6.1f), Vector3(71.0f, 6.0f, 0.1f));
     return out;

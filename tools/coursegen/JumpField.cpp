@@ -148,10 +148,7 @@ VrtWriter FrillHigh()
 VrtWriter NoMergeNear()
 {
     VrtWriter out;
-    const int gantry = out.Material(kGantry);
-    out.AddBox(gantry, At(-8.0f, 0.0f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(8.0f, 0.0f, 3.6f), Vector3(0.3f, 0.3f, 3.6f));
-    out.AddBox(gantry, At(0.0f, 0.0f, 6.8f), Vector3(8.5f, 0.4f, 0.4f));
+    AddStartGantry(out, Vector3(0.0f, 0.0f, 0.0f), Vector3(1, 0, 0), Vector3(0, -1, 0), 8.0f, 6.8f, 2.6f);
     return out;
 }
 
