@@ -93,6 +93,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         driver.RollMood(GlobalRandom());
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
+    autopilotAfterMs = setup.localAutopilot ? -1 : setup.localAutopilotAfterMs;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
     booster = RaceBooster();
@@ -116,7 +117,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         if (racer.slot < 0)
             racer.slot = int(i);
         if (racer.slot == localSlot && setup.localAutopilot)
-            racer.control = kRacerAi;
+            racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
         torque.push_back(racer.torqueFactor);
@@ -138,12 +139,17 @@ bool RaceRun::Start(RaceRunSetup setup)
     frictionBase.assign(std::size_t(world.GetCarCount()), 1.0f);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         CarController* controller = world.GetController(i);
+        AiController* ai = ComputerDriver(controller);
         if (world.GetTrack()) {
             controller->SetReverse(setup.course.reverse);
             controller->SetTrack(&routes);
+            if (ai && ai != controller) {
+                ai->SetReverse(setup.course.reverse);
+                ai->SetTrack(&routes);
+            }
         }
         controller->SetControlMode(kControlHeld);
-        if (auto* ai = dynamic_cast<AiController*>(controller)) {
+        if (ai) {
             ai->SetCarNumber(slots[std::size_t(i)] + 1);
             // The seat's driver, then its skill on the driver's own.
             const int aiPlayer = aiPlayers[std::size_t(i)];
@@ -384,6 +390,11 @@ int RaceRun::Simulate(int frameMs)
         StartRacers(env->GetSimulatedTime());
     const int steps = world.RunFrame(frameMs);
     EndGhosts();
+    if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
+        autopilotAfterMs = -1;
+        autopilotDue = true;
+        LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
+    }
     if (autopilotDue) {
         autopilotDue = false;
         SetAutopilot();
@@ -439,13 +450,15 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         racer->velocity = actor->GetLinearVelocity();
         positions[std::size_t(index)] = racer->position;
         velocities[std::size_t(index)] = racer->velocity;
+        // A car placed from its driver's states passes its gates at its driver's times.
+        const std::int32_t poseTime = controller.GetPoseTime(timeMs);
         if (jumpMode) {
             // The gates only tell when the jump gate is passed; the local jumper is measured.
-            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            progress.TrackProgress(*racer, poseTime);
             if (racer->slot == jumps.Measured() && car)
                 MeasureJump(*car);
         } else if (raceMode || timeAttack) {
-            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            progress.TrackProgress(*racer, poseTime);
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));
@@ -555,7 +568,7 @@ void RaceRun::RemoveRacer(int slot)
     // The local autopilot watches every car too.
     Car* leaving = world.GetCar(index);
     for (std::unique_ptr<CarController>& autopilot : autopilots)
-        if (auto* ai = dynamic_cast<AiController*>(autopilot.get())) {
+        if (AiController* ai = ComputerDriver(autopilot.get())) {
             std::vector<Car*>& others = ai->OtherCars();
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }
@@ -584,6 +597,31 @@ bool RaceRun::SetAutopilot()
     autopilot->SetActive(true);
     world.SetDriver(index, autopilot);
     return true;
+}
+
+bool RaceRun::OnRemoteState(int slot, const CarSnapshot& state)
+{
+    CarController* controller = world.GetController(world.IndexOfSlot(slot));
+    if (!controller)
+        return false;
+    controller->OnNetworkState(state, GetSimulatedTime());
+    return true;
+}
+
+bool RaceRun::OnRemoteInputs(int slot, const CarControls* inputs, int count)
+{
+    CarController* controller = world.GetController(world.IndexOfSlot(slot));
+    if (!controller)
+        return false;
+    controller->OnNetworkInput(inputs, count, GetSimulatedTime());
+    return true;
+}
+
+void RaceRun::SetRemoteClockOffset(std::int32_t offsetMs)
+{
+    for (int i = 0; i < world.GetCarCount(); ++i)
+        if (CarController* controller = world.GetController(i))
+            controller->SetNetworkClockOffset(offsetMs);
 }
 
 bool RaceRun::StartRecording(const std::string& path, int courseId, const std::vector<ReplayUser>& users)

@@ -77,6 +77,9 @@ public:
 
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
+    // The computer takes the local car ms after the start signal (-1: not; the play-through's
+    // hook for a car that stands first).
+    static void SetLocalAutopilotAfter(std::int32_t ms);
 
     // RaceListener.
     void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;

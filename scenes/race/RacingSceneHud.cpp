@@ -272,7 +272,7 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     }
     if (word == "raceExit") {
         if (session)
-            session->Room().Leave();
+            session->LeaveChannel();
         ChangeScene("newGarage");
         return true;
     }
