@@ -128,6 +128,25 @@ TEST(RaceModelTest, CarStatesGoForwardAcrossTheStampWrapAndEachSeatKeepsItsOwnSe
     race.ResetCarStamps();
     EXPECT_TRUE(race.AcceptCarState(4, 0u));
     EXPECT_EQ(race.GetDroppedCarStates(), 3u);
+
+    // A stamp an hour ahead goes on to the race (which refuses it) but holds back nothing.
+    EXPECT_TRUE(race.AcceptCarState(4, 40u));
+    EXPECT_TRUE(race.AcceptCarState(4, 40u + 3600000u));
+    EXPECT_TRUE(race.AcceptCarState(4, 80u));
+    EXPECT_FALSE(race.AcceptCarState(4, 80u));
+}
+
+TEST(RaceModelTest, ASeatWithoutACarIsSaidOnceARace)
+{
+    RaceFixture fixture;
+    RaceModel& race = fixture.race;
+    EXPECT_TRUE(race.FirstBadCarSeat(200));
+    EXPECT_FALSE(race.FirstBadCarSeat(200));
+    EXPECT_TRUE(race.FirstBadCarSeat(-1));
+    EXPECT_TRUE(race.FirstBadCarSeat(12));
+    EXPECT_FALSE(race.FirstBadCarSeat(12));
+    race.ResetCarStamps();
+    EXPECT_TRUE(race.FirstBadCarSeat(200));
 }
 
 TEST(RaceModelTest, LoadedSeatsAreMarkedClearedWithTheSeatAndAllAtOnce)
