@@ -129,7 +129,8 @@
 //                          its own millisecond clock (negative: behind).
 //   lap relay=sender|all   P_LAP's P_LAP_UPDATE to the sender only (the default) or to every
 //                          seated stream.
-//   endrace                P_END_RACE to all seats.
+//   endrace [room=R | conn=N]          P_END_RACE to all seats of the room (room R, or the room
+//                          stream N sits in; neither: the scripted room).
 //   raceending [conn=N] seats=S,.. [prize=P] [levelups=F,..] [driver=ID,LEVEL,EXP]
 //              [queens=I+I,..] [money=M]
 //                          P_RACE_ENDING with a record per seat in results order (the stream's
@@ -138,10 +139,11 @@
 //                          (default: the account's money plus the own prize), kept by the account.
 //   seatloaded [conn=N] seat=S         P_SEAT_LOADED of seat S to the stream's room.
 //   racevalue [conn=N] seat=S value=V  P_SEAT_RACE_VALUE (seat S watches seat V) to the stream's room.
-//   jump seat=S [flags=F] [mm=D]      P_JUMP for seat S (flags: bit 0 expired, bit 1 collision;
-//                          D millimetres, negative allowed) to all seats, as if S had jumped.
+//   jump seat=S [flags=F] [mm=D] [room=R | conn=N]   P_JUMP for seat S (flags: bit 0 expired,
+//                          bit 1 collision; D millimetres, negative allowed) to all seats of the
+//                          room (chosen as for endrace), as if S had jumped.
 //   By itself: P_TIME_SYNC -> P_TIME_SYNC_REPLY; P_CAR_STATE_RELAY -> P_CAR_STATE to the seats of
-//   the mask, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
+//   the mask in the sender's room, never the sender (the report adds mask=); P_LAP -> P_LAP_UPDATE to the sender;
 //   P_JUMP to every seat, the sender too; P_RACE_RESULT -> P_RACE_ENDING with a reward per seat
 //   of the finishing order (base points 100 a place from the last, points four times that; the
 //   sender's reported repair charge, at most half its points, comes off its own prize, and its
@@ -468,6 +470,12 @@ private:
     // To the seated streams of origin's room (null: the scripted room).
     void BroadcastSeated(std::uint16_t type, const std::vector<std::uint8_t>& body, const Stream* except,
                          const Stream* origin = nullptr);
+    // To the seated streams of a room (0: the scripted room).
+    void BroadcastToRoom(std::uint32_t room, std::uint16_t type, const std::vector<std::uint8_t>& body,
+                         const Stream* except);
+    // The room a race command names: room=R (a learned room, or 0), or the room of the stream
+    // conn=N sits in; neither: the scripted room. False for a room or stream that is not there.
+    bool CommandRoom(const Arguments& args, std::uint32_t& room);
     void SendUdpAck(const NetAddress& to);
     bool PeerClient(NetAddress& address);
     void PeerSend(const std::vector<std::uint8_t>& datagram, const NetAddress& to, std::uint32_t now);

@@ -167,10 +167,29 @@ void TestServer::BroadcastSeated(std::uint16_t type, const std::vector<std::uint
                                  const Stream* origin)
 {
     // Within the origin's room: a learned room, or the scripted one (room 0).
-    const std::uint32_t room = origin ? origin->room : 0;
+    BroadcastToRoom(origin ? origin->room : 0, type, body, except);
+}
+
+void TestServer::BroadcastToRoom(std::uint32_t room, std::uint16_t type, const std::vector<std::uint8_t>& body,
+                                 const Stream* except)
+{
     for (auto& s : streams)
         if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s->room == room && s.get() != except)
             QueuePacket(*s, type, body);
+}
+
+bool TestServer::CommandRoom(const Arguments& args, std::uint32_t& room)
+{
+    room = 0;
+    if (auto it = args.find("room"); it != args.end())
+        return ParseNumber(it->second, &room) && (room == 0 || FindRoom(room) != nullptr);
+    if (args.count("conn")) {
+        const Stream* stream = FindStream(args);
+        if (!stream)
+            return false;
+        room = stream->room;
+    }
+    return true;
 }
 
 bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
@@ -224,8 +243,9 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         facts += " mask=" + std::to_string(mask);
         std::vector<std::uint8_t> state{seat};
         state.insert(state.end(), body + 4, body + length);
+        // Only the sender's own room: a seat number means nothing in another.
         for (auto& s : streams) {
-            if (s->closing || s->port != Port::Channel || s->seat < 0 || s.get() == &stream)
+            if (s->closing || s->port != Port::Channel || s->seat < 0 || s.get() == &stream || s->room != stream.room)
                 continue;
             if (mask & (1u << (s->seat & 31)))
                 QueuePacket(*s, kCarState, state);
@@ -631,8 +651,11 @@ void TestServer::RegisterRaceCommands()
         lapToAll = it->second == "all";
         return "";
     };
-    commands["endrace"] = [this](const Arguments&, const std::vector<std::string>&) -> std::string {
-        BroadcastSeated(kEndRace, {}, nullptr);
+    commands["endrace"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        std::uint32_t room = 0;
+        if (!CommandRoom(args, room))
+            return "no such room";
+        BroadcastToRoom(room, kEndRace, {}, nullptr);
         return "";
     };
     // raceending [conn=N] seats=S,S,.. [prize=P] [levelups=F,F,..] [driver=ID,LEVEL,EXP]
@@ -752,7 +775,10 @@ void TestServer::RegisterRaceCommands()
         std::vector<std::uint8_t> body = {static_cast<std::uint8_t>(seat), static_cast<std::uint8_t>(flags)};
         for (int shift = 0; shift < 32; shift += 8)
             body.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(millimetres) >> shift));
-        BroadcastSeated(kJump, body, nullptr);
+        std::uint32_t room = 0;
+        if (!CommandRoom(args, room))
+            return "no such room";
+        BroadcastToRoom(room, kJump, body, nullptr);
         return "";
     };
 }
