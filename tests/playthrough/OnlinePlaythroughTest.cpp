@@ -4,18 +4,26 @@
 // newcomer: the logo, a driver's name, the licence centre left for the garage, whose "Race online"
 // leads offline to the login scene; the installation's server list (its "Data/server.g") names the
 // test server. Carol logs in and makes a room, Alice logs in and joins it from the channel list,
-// Alice gets ready, Carol starts, the race loads on both, both cars finish and both see the
-// results. Each game's pictures are kept in its run folder's "shots/".
+// Alice gets ready, Carol starts, the race loads on both. Carol's car drives from the start;
+// Alice's stands for 10 s before it drives. Carol chats and whispers to Alice during the race.
+// Both cars finish and both see the results; each game drew the other's car where that car's own
+// game had it, and both agree on the order and the times. Another race is left from the race menu.
+// Each game's pictures are kept in its run folder's "shots/".
 
+#include "car/Replay.h"
 #include "tests/playthrough/GamePlayer.h"
 #include "tests/support/TestServer.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 using namespace playthrough;
 
@@ -36,6 +44,61 @@ constexpr Point kCreateRoomOk = ButtonCentre(216 + 262, 8 + 174, 110, 16, 130, 3
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
 constexpr Point kRewardContinue = ButtonCentre(232, 150, 420, 8, 124, 28);        // rewardWin.rewardContinueBtn
+constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
+
+// Alice's car stands this long after the start signal before the computer drives it.
+constexpr int kAliceStandsMs = 10000;
+constexpr int kRenderDelayFrames = 1;   // the other player's car is shown 100 ms (a replay frame) behind
+
+// The lines of a game's output that hold text.
+std::vector<std::string> LinesWith(Player& player, const std::string& text)
+{
+    player.Count(text);
+    std::vector<std::string> found;
+    for (const std::string& line : player.Game().Output())
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// The value of key= in a log line ("" without it).
+std::string Field(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+std::vector<int> Numbers(const std::string& list)
+{
+    std::vector<int> numbers;
+    std::stringstream in(list);
+    std::string item;
+    while (std::getline(in, item, ','))
+        numbers.push_back(std::atoi(item.c_str()));
+    return numbers;
+}
+
+// The race's recording a game kept as its last replay ("save/<login>/LastReplay.qvr").
+bool ReadLastReplay(const fs::path& run, ReplayData& replay)
+{
+    const fs::path saves = run / "save";
+    if (!fs::exists(saves))
+        return false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(saves))
+        if (fs::exists(entry.path() / "LastReplay.qvr"))
+            return ReadReplay(replay, (entry.path() / "LastReplay.qvr").c_str());
+    return false;
+}
+
+float ForwardAngle(const Quaternion& a, const Quaternion& b)
+{
+    const Vector3 fa = a.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    const Vector3 fb = b.RotateVector(Vector3{0.0f, 1.0f, 0.0f});
+    return Vector3::AngleBetween(fa, fb);
+}
 
 // A run folder whose "Resource" is the build's but for the server list, which names the test
 // server's login port as the first server ("Main Server", the setting "defaultServer"'s default).
@@ -119,22 +182,27 @@ protected:
         EXPECT_TRUE(player.Keep("03_garage_online"));
     }
 
+    // Both log in and meet in Carol's room; Alice gets ready, Carol starts and the race loads on
+    // both.
+    void MeetAndStart(Player& carol, Player& alice);
+
+    // Carol types a chat line and a whisper to Alice while racing: each reaches the other game
+    // whole and is shown there once, with one sender name.
+    void ChatDuringTheRace(Player& carol, Player& alice);
+
     // The whole way: both log in, meet in Carol's room, race one lap, see the results and the
-    // prizes and come back to the room.
+    // prizes and come back to the room; both games saw one race.
     void RaceEachOther();
+
+    // Where each game drew the other player's car (its recording) against where that player's
+    // own game had it a frame earlier, and the statistics of the cars placed from the states.
+    void CompareTheGames(Player& carol, Player& alice);
 
     TestServer server;
 };
 
-void OnlinePlaythroughXvfbTest::RaceEachOther()
+void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
 {
-    ASSERT_TRUE(server.IsRunning());
-    ExtraXServer second;
-    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
-
-    Player carol(MakeOnlineRunDirectory("online_carol", server.LoginPort()), "shots");
-    Player alice(MakeOnlineRunDirectory("online_alice", server.LoginPort()), "shots", second.Display());
-
     ToTheLogin(carol, "carol");
     if (HasFatalFailure())
         return;
@@ -176,14 +244,55 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     ASSERT_TRUE(carol.Click(kRoomStart));
     ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
 
-    // The race loads on both and runs to its end; both see the results.
     ASSERT_TRUE(Until([&] { return carol.Count("SceneManager: scene loaded; name=racing") > 0 &&
                                    alice.Count("SceneManager: scene loaded; name=racing") > 0; },
                       kSceneTimeout))
         << "the race did not load on both\n" << server.All();
-    Player::Pause(10000);
-    EXPECT_TRUE(carol.Keep("07_race"));
-    EXPECT_TRUE(alice.Keep("07_race"));
+}
+
+void OnlinePlaythroughXvfbTest::ChatDuringTheRace(Player& carol, Player& alice)
+{
+    // The chat key (Enter) opens the input; Space is a letter there, Enter sends.
+    ASSERT_TRUE(carol.Key(kKeyReturn));
+    ASSERT_TRUE(carol.Type("hello world"));
+    ASSERT_TRUE(carol.Key(kKeyReturn));
+    // Past the chat's flood guard.
+    Player::Pause(2500);
+    ASSERT_TRUE(carol.Key(kKeyReturn));
+    ASSERT_TRUE(carol.Type("/w alice hi there"));
+    ASSERT_TRUE(carol.Key(kKeyReturn));
+    ASSERT_TRUE(Until([&] { return alice.Count("RaceChat: line shown; kind=4 text=") > 0; }, std::chrono::seconds(20)))
+        << "the whisper did not reach Alice\n" << server.All();
+    Player::Pause(1500);
+    EXPECT_TRUE(alice.Keep("07_race_chat"));
+    EXPECT_TRUE(carol.Keep("07_race_chat"));
+    // Each line whole, once, with one sender name.
+    EXPECT_EQ(alice.Count("RaceChat: line shown; kind=0 text=[Carol]: hello world"), 1);
+    EXPECT_EQ(alice.Count("RaceChat: line shown; kind=4 text=From Carol: hi there"), 1);
+    EXPECT_EQ(alice.Count("RaceChat: line shown; kind=0"), 1) << "more room chat than was typed";
+    EXPECT_EQ(carol.Count("RaceChat: line shown; kind=5 text=To alice: hi there"), 1);
+    EXPECT_EQ(carol.Count("text=[Carol]: hello "), carol.Count("text=[Carol]: hello world")) << "the line went out at the space";
+}
+
+void OnlinePlaythroughXvfbTest::RaceEachOther()
+{
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+
+    Player carol(MakeOnlineRunDirectory("online_carol", server.LoginPort()), "shots");
+    // Alice's car stands first: the computer drives it from 10 s after the start.
+    Player alice(MakeOnlineRunDirectory("online_alice", server.LoginPort()), "shots", second.Display(),
+                 {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=" + std::to_string(kAliceStandsMs)});
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+
+    // The race runs to its end; Carol chats on the way; both see the results.
+    Player::Pause(12000);
+    ChatDuringTheRace(carol, alice);
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(Until([&] { return carol.Count("RacingScene: results shown") > 0 && alice.Count("RacingScene: results shown") > 0; },
                       kRaceTimeout))
         << "the race did not end with results on both\n" << server.All();
@@ -194,6 +303,21 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     // Each race reports its frame times with the results.
     EXPECT_EQ(carol.Count("RacingScene: frame times; frames="), 1);
     EXPECT_EQ(alice.Count("RacingScene: frame times; frames="), 1);
+
+    // The same order and the same times in both games.
+    const std::vector<std::string> carolOver = LinesWith(carol, "RacingScene: race over; ");
+    const std::vector<std::string> aliceOver = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(carolOver.size(), 1u);
+    ASSERT_EQ(aliceOver.size(), 1u);
+    EXPECT_EQ(Field(carolOver[0], "seats"), Field(aliceOver[0], "seats")) << carolOver[0] << "\n" << aliceOver[0];
+    const std::vector<int> carolTimes = Numbers(Field(carolOver[0], "times"));
+    const std::vector<int> aliceTimes = Numbers(Field(aliceOver[0], "times"));
+    ASSERT_EQ(carolTimes.size(), 2u) << carolOver[0];
+    ASSERT_EQ(aliceTimes.size(), 2u) << aliceOver[0];
+    for (std::size_t i = 0; i < carolTimes.size(); ++i) {
+        EXPECT_GT(carolTimes[i], 0) << "a car had not finished in Carol's game: " << carolOver[0];
+        EXPECT_LE(std::abs(carolTimes[i] - aliceTimes[i]), 40) << carolOver[0] << "\n" << aliceOver[0];
+    }
 
     // The results' continue: back to the room in the garage (through the prize window when the
     // game shows one).
@@ -220,6 +344,52 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     EXPECT_EQ(alice.Count("SceneManager: scene loaded; name=racing"), 1);
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
+    CompareTheGames(carol, alice);
+}
+
+void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
+{
+    // Placed from the states nearly all the race (the race's totals, said when it ends).
+    for (Player* player : {&carol, &alice}) {
+        const std::vector<std::string> totals = LinesWith(*player, "RemoteCar[");
+        std::string line;
+        for (const std::string& each : totals)
+            if (each.find("race totals") != std::string::npos)
+                line = each;
+        ASSERT_FALSE(line.empty()) << "no remote car's totals";
+        const int packet = std::atoi(Field(line, "packet").c_str());
+        EXPECT_GE(packet, 90) << line;
+    }
+    ReplayData replays[2];
+    ASSERT_TRUE(ReadLastReplay(carol.Shots().parent_path(), replays[0])) << "no recording of Carol's race";
+    ASSERT_TRUE(ReadLastReplay(alice.Shots().parent_path(), replays[1])) << "no recording of Alice's race";
+    ASSERT_EQ(replays[0].users.size(), 2u);
+    ASSERT_EQ(replays[1].users.size(), 2u);
+    const std::size_t frames[2] = {replays[0].states.size() / 2, replays[1].states.size() / 2};
+    const std::size_t last = std::min(frames[0], frames[1]);
+    ASSERT_GT(last, 600u) << "shorter than a minute";
+    float worst = 0.0f;
+    float worstAngle = 0.0f;
+    int compared = 0;
+    // Frame k of one game's recording holds the other car as shown 100 ms behind: frame k - 1 of
+    // its own game's recording. From the start signal on.
+    for (int g = 0; g < 2; ++g) {
+        const int other = 1 - g;
+        // The other player's car is the same racer index in both recordings (slot order).
+        const int car = other;
+        for (std::size_t k = 50 + kRenderDelayFrames; k < last; ++k) {
+            const CarStateRecord& drawn = replays[g].states[k * 2 + std::size_t(car)];
+            const CarStateRecord& own = replays[other].states[(k - kRenderDelayFrames) * 2 + std::size_t(car)];
+            const float distance = Vector3::Distance(drawn.position, own.position);
+            const float angle = ForwardAngle(drawn.orientation, own.orientation);
+            EXPECT_LT(distance, 1.5f) << "game " << g << " frame " << k;
+            EXPECT_LT(angle, 10.0f * 3.14159265f / 180.0f) << "game " << g << " frame " << k;
+            worst = std::max(worst, distance);
+            worstAngle = std::max(worstAngle, angle);
+            ++compared;
+        }
+    }
+    std::printf("compared %d frames; worst %.3f m, %.2f degrees\n", compared, worst, worstAngle * 180.0f / 3.14159265f);
 }
 
 TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResults)
@@ -231,6 +401,46 @@ TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResu
 
 // The same race with the UDP server named as port 0: the cars' states go through the channel
 // server, and each game relays its own.
+// Carol leaves a race from the race menu: the server hears it at once, Alice's game takes her car
+// and its rank row away and races on to its results, and Carol's list shows her in no room.
+TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_leave_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    Player carol(MakeOnlineRunDirectory("online_leave_carol", server.LoginPort()), "shots");
+    Player alice(MakeOnlineRunDirectory("online_leave_alice", server.LoginPort()), "shots", second.Display());
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+    Player::Pause(15000);
+    ASSERT_TRUE(carol.Key(kKeyEscape));
+    Player::Pause(1000);
+    EXPECT_TRUE(carol.Keep("07_race_menu"));
+    ASSERT_TRUE(carol.Click(kRaceMenuExit));
+    ASSERT_FALSE(server.Await("room left=0", 3000).empty()) << "the server did not hear the leave\n" << server.All();
+    ASSERT_TRUE(Until([&] { return alice.Count("RacingScene: a racer left; slot=0 racers=1") > 0; }, std::chrono::seconds(10)))
+        << "Alice's game kept Carol's car";
+    ASSERT_TRUE(carol.WaitForScene("newGarage", 3)) << "the race menu's leave does not lead to the garage";
+    Player::Pause(2500);
+    EXPECT_TRUE(alice.Keep("08_alone"));
+    // Carol's list: the room with Alice alone.
+    ASSERT_TRUE(carol.Click(kMainMenuOnline));
+    Player::Pause(2500);
+    EXPECT_TRUE(carol.Keep("09_channel_list"));
+    EXPECT_EQ(carol.Count("SceneManager: scene loaded; name=racing"), 1);
+    // Alice races on alone to her results.
+    ASSERT_TRUE(Until([&] { return alice.Count("RacingScene: results shown") > 0; }, kRaceTimeout))
+        << "Alice's race did not end\n" << server.All();
+    const std::vector<std::string> over = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(Field(over[0], "seats"), "1") << over[0];
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
 TEST_F(OnlinePlaythroughXvfbTest, WithoutUdpTheCarStatesAreRelayedByTheServer)
 {
     if (!HasXServer())
