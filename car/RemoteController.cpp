@@ -422,8 +422,7 @@ void RemoteController::Place(const Sample& sample, std::int32_t timeMs, int step
     pathVelocity = frameVelocity;
     pathAngularVelocity = angularVelocity;
 
-    actor->SetPosition(position);
-    actor->SetOrientation(orientation);
+    actor->SetPose(position, orientation);
     actor->SetLinearVelocity(velocity);
     actor->SetAngularVelocity(angularVelocity);
     predictedVelocity = velocity;
