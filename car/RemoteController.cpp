@@ -75,8 +75,14 @@ RemoteController::RemoteController(int seatIndex) : seat(seatIndex) {}
 
 RemoteController::~RemoteController()
 {
-    if (totals.steps <= 0)
+    CloseTotals();
+}
+
+void RemoteController::CloseTotals()
+{
+    if (totalsClosed || totals.steps <= 0)
         return;
+    totalsClosed = true;
     const auto percent = [this](std::int32_t n) { return int(std::int64_t(n) * 100 / totals.steps); };
     LogInfo("RemoteCar[%d]: race totals; steps=%d packet=%d%% interpolated=%d%% extrapolated=%d%% lost=%d%% "
             "computer=%d%% states=%d inputs=%d late=%d refused=%d",
@@ -109,6 +115,8 @@ void RemoteController::OnControlModeChanged()
 {
     if (standIn)
         standIn->SetControlMode(controlMode);
+    if (controlMode == kControlFinished)
+        CloseTotals();
 }
 
 void RemoteController::ResetAtTrackpoint(int index, SceneEnv* world)
@@ -155,7 +163,7 @@ void RemoteController::Refuse(RemoteRefusal reason, const CarSnapshot& state)
 {
     lastRefusal = reason;
     ++window.refused;
-    ++totals.refused;
+    totals.refused += totalsClosed ? 0 : 1;
     if (refusalLogged)
         return;
     refusalLogged = true;
@@ -178,7 +186,7 @@ bool RemoteController::OnNetworkState(const CarSnapshot& state, std::int32_t now
     const std::int32_t time = std::int32_t(localTime);
     if (stateCount > 0 && time <= At(stateCount - 1).time) {
         ++window.late;
-        ++totals.late;
+        totals.late += totalsClosed ? 0 : 1;
         return false;
     }
     if (stateCount == kStateRing) {
@@ -203,7 +211,7 @@ bool RemoteController::OnNetworkState(const CarSnapshot& state, std::int32_t now
     lastArrivalMs = nowMs;
     silenceStarted = true;
     ++window.states;
-    ++totals.states;
+    totals.states += totalsClosed ? 0 : 1;
     if (standInDriving) {
         // What the driver did before the silence is no path to show: the car goes on from its
         // first new state.
@@ -235,7 +243,7 @@ void RemoteController::OnNetworkInput(const CarControls* received, int count, st
         inputTimes[at] = time;
         ++inputCount;
         ++window.inputs;
-        ++totals.inputs;
+        totals.inputs += totalsClosed ? 0 : 1;
     }
 }
 
@@ -498,6 +506,8 @@ void RemoteController::Count(RemotePlacement kind, bool fromInput, std::int32_t 
         windowStart = timeMs;
     }
     for (RemoteTally* tally : {&window, &totals}) {
+        if (tally == &totals && totalsClosed)
+            continue;
         ++tally->steps;
         tally->fromInput += fromInput ? 1 : 0;
         switch (kind) {

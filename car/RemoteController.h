@@ -133,7 +133,8 @@ public:
     float GetExtrapolatedRatio() const override;
     float GetPacketRate() const override;
     float GetInputRate() const override;
-    // Everything since the controller was made.
+    // Everything since the controller was made, up to the race's end for this car (its finish,
+    // or the end of the race here: control mode kControlFinished), when the totals are logged.
     const RemoteTally& GetTotals() const { return totals; }
     RemotePlacement GetLastPlacement() const { return lastPlacement; }
     RemoteRefusal GetLastRefusal() const { return lastRefusal; }
@@ -219,4 +220,7 @@ private:
     RemotePlacement lastPlacement = RemotePlacement::Waiting;
     RemoteRefusal lastRefusal = RemoteRefusal::None;
     bool refusalLogged = false;
+    bool totalsClosed = false;
+
+    void CloseTotals();
 };

@@ -7,6 +7,7 @@
 #include "car/CarStateRecord.h"
 #include "car/ClientSimulator.h"
 #include "car/LocalAIController.h"
+#include "car/RemoteController.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -116,7 +117,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
             racer.slot = int(i);
-        if (racer.slot == localSlot && setup.localAutopilot)
+        if (racer.slot == localSlot && (setup.localAutopilot || setup.localAutopilotAfterMs >= 0))
             racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
@@ -236,8 +237,11 @@ void RaceRun::StartRacers(std::int32_t t)
         StartJumpers();
         return;
     }
-    for (int i = 0; i < world.GetCarCount(); ++i)
-        world.GetController(i)->SetControlMode(kControlRacing);
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        // A local car the computer takes later stands until then.
+        const bool waits = autopilotAfterMs >= 0 && world.GetSlot(i) == localSlot;
+        world.GetController(i)->SetControlMode(waits ? kControlHeld : kControlRacing);
+    }
 }
 
 void RaceRun::StartJumpers()
@@ -392,7 +396,8 @@ int RaceRun::Simulate(int frameMs)
     EndGhosts();
     if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
         autopilotAfterMs = -1;
-        autopilotDue = true;
+        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
+            local->SetControlMode(kControlRacing);
         LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
     }
     if (autopilotDue) {
@@ -666,6 +671,10 @@ void RaceRun::OnRacerFinished(int slot)
     // Not inside the step that is running: from the next frame on.
     if (slot == localSlot)
         autopilotDue = true;
+    // Another player's car that finished has finished here too: its controller closes its
+    // statistics, and its stand-in (should the states stop) drives it as a finished car.
+    if (auto* remote = dynamic_cast<RemoteController*>(world.GetController(world.IndexOfSlot(slot))))
+        remote->SetControlMode(kControlFinished);
     if (owner)
         owner->OnRacerFinished(slot);
 }

@@ -49,8 +49,8 @@ struct RaceRunSetup {
     bool carsCollide = true;           // the room's option byte A
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
-    // At 0 or above: the computer takes the local car that many ms after the start signal (the
-    // unattended play-through's hook; the car stands until then).
+    // At 0 or above: the computer (on the AI's lines) takes the local car that many ms after the
+    // start signal (the unattended play-through's hook; the car stands until then).
     std::int32_t localAutopilotAfterMs = -1;
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
     // Strength the driver loses a frame (0 until the car data gives it).

@@ -262,8 +262,13 @@ void RacingScene::Update(std::uint32_t now)
 {
     UpdateFrameProfile();
     if (!frameTimesLogged) {
-        if (lastFrameAt != 0)
+        if (lastFrameAt != 0) {
             frameTimes.push_back(now - lastFrameAt);
+            // A game that stood still that long simulates it in one go without the peers' states
+            // of that time: their cars wait, then catch up. Said for whoever compares the games.
+            if (now - lastFrameAt >= kLongFrameMs && hasRacers)
+                LogInfo("RacingScene: long frame; ms=%u raceMs=%d", unsigned(now - lastFrameAt), race->GetSimulatedTime());
+        }
         lastFrameAt = now;
     }
     // The statistics count the device frame (at most a race frame's longest).
@@ -321,9 +326,9 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
-    // Time this race still owes the agreed clock (a long frame's rest) puts the peers' stamps
-    // that much ahead of it.
-    race->SetRemoteClockOffset(-flow.GetClock().GetCarryMs());
+    // Time this race runs behind the clock agreed with the server (a long frame's rest, a slow
+    // start) puts the peers' stamps that much ahead of it.
+    race->SetRemoteClockOffset(-flow.GetClockLagMs(GetMilliseconds(), frameMs));
     {
         ProfileScope section("RaceSim::Simulate");
         race->Simulate(frameMs);
@@ -433,7 +438,8 @@ void RacingScene::OnRaceOver()
         seats += (i ? "," : "") + std::to_string(order[i]);
         finishTimes += (i ? "," : "") + std::to_string(times[i]);
     }
-    LogInfo("RacingScene: race over; seats=%s times=%s", seats.c_str(), finishTimes.c_str());
+    LogInfo("RacingScene: race over; seats=%s times=%s raceMs=%d", seats.c_str(), finishTimes.c_str(),
+            race->GetSimulatedTime());
     race->FinishRace();
     GameSession* session = GetGameSession();
     if (!session)

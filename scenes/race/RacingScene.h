@@ -180,6 +180,7 @@ private:
     void LogFrameTimes();
     std::vector<std::uint32_t> frameTimes;
     std::uint32_t lastFrameAt = 0;
+    static constexpr std::uint32_t kLongFrameMs = 250;   // a frame this long is logged
     bool frameTimesLogged = false;
 
     // The frame profiler's sections averaged over "raceProfileFrames" racing frames, logged once

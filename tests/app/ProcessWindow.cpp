@@ -3,6 +3,8 @@
 
 #include "tests/app/ProcessSupport.h"
 
+#include <initializer_list>
+
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -105,7 +107,9 @@ bool CaptureWindowByTitle(const char* title, std::vector<std::uint32_t>& pixels,
     return captured;
 }
 
-bool SendKeyByTitle(const char* title, unsigned long keysym)
+namespace {
+
+bool SendKeyEvents(const char* title, unsigned long keysym, std::initializer_list<int> types)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
@@ -113,7 +117,7 @@ bool SendKeyByTitle(const char* title, unsigned long keysym)
     const Window window = FindByTitle(display, title);
     const KeyCode code = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
     bool sent = window != 0 && code != 0;
-    for (int type : {KeyPress, KeyRelease}) {
+    for (int type : types) {
         if (!sent)
             break;
         XEvent event{};
@@ -131,6 +135,18 @@ bool SendKeyByTitle(const char* title, unsigned long keysym)
     }
     XCloseDisplay(display);
     return sent;
+}
+
+}  // namespace
+
+bool SendKeyByTitle(const char* title, unsigned long keysym)
+{
+    return SendKeyEvents(title, keysym, {KeyPress, KeyRelease});
+}
+
+bool SendKeyStateByTitle(const char* title, unsigned long keysym, bool down)
+{
+    return SendKeyEvents(title, keysym, {down ? KeyPress : KeyRelease});
 }
 
 bool ClickByTitle(const char* title, int x, int y)

@@ -256,6 +256,23 @@ public:
         Pause(150);
         return sent;
     }
+    // Holds a key down for ms, as a player presses a key the game reads while it is down (the
+    // chat key in a race), then lets it go.
+    bool HoldKey(unsigned long keysym, int ms = 120)
+    {
+        bool sent = false;
+        {
+            DisplayScope scope(display);
+            sent = SendKeyStateByTitle(kTitle, keysym, true);
+        }
+        Pause(ms);
+        {
+            DisplayScope scope(display);
+            sent = SendKeyStateByTitle(kTitle, keysym, false) && sent;
+        }
+        Pause(150);
+        return sent;
+    }
     // Types text (plain ASCII letters and digits), a key a character.
     bool Type(const std::string& text)
     {

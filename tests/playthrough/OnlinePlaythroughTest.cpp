@@ -16,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,19 @@ protected:
         return true;
     }
 
+    // Waits ms while reading the games' output as it comes (a game whose output is not read
+    // stalls once the pipe is full).
+    void Wait(int ms, std::initializer_list<Player*> players)
+    {
+        const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < until) {
+            for (Player* player : players)
+                player->Count("\x01");
+            server.Reports("none");
+            Player::Pause(100);
+        }
+    }
+
     // A newcomer's way from the logo to the login scene: a driver's name, the licence centre
     // left for the garage, its "Race online".
     void ToTheLogin(Player& player, const std::string& driver)
@@ -244,34 +260,47 @@ void OnlinePlaythroughXvfbTest::MeetAndStart(Player& carol, Player& alice)
     ASSERT_TRUE(carol.Click(kRoomStart));
     ASSERT_FALSE(server.Await("packet port=channel type=1045", 20000).empty()) << server.All();
 
-    ASSERT_TRUE(Until([&] { return carol.Count("SceneManager: scene loaded; name=racing") > 0 &&
-                                   alice.Count("SceneManager: scene loaded; name=racing") > 0; },
+    ASSERT_TRUE(Until([&] {
+                    const int carolRacing = carol.Count("SceneManager: scene loaded; name=racing");
+                    const int aliceRacing = alice.Count("SceneManager: scene loaded; name=racing");
+                    return carolRacing > 0 && aliceRacing > 0;
+                },
                       kSceneTimeout))
         << "the race did not load on both\n" << server.All();
 }
 
 void OnlinePlaythroughXvfbTest::ChatDuringTheRace(Player& carol, Player& alice)
 {
-    // The chat key (Enter) opens the input; Space is a letter there, Enter sends.
-    ASSERT_TRUE(carol.Key(kKeyReturn));
+    // The chat key (Enter, held as a player holds it) opens the input; Space is a letter there,
+    // Enter sends.
+    ASSERT_TRUE(carol.HoldKey(kKeyReturn));
     ASSERT_TRUE(carol.Type("hello world"));
     ASSERT_TRUE(carol.Key(kKeyReturn));
     // Past the chat's flood guard.
-    Player::Pause(2500);
-    ASSERT_TRUE(carol.Key(kKeyReturn));
+    Wait(2500, {&carol, &alice});
+    ASSERT_TRUE(carol.HoldKey(kKeyReturn));
     ASSERT_TRUE(carol.Type("/w alice hi there"));
     ASSERT_TRUE(carol.Key(kKeyReturn));
-    ASSERT_TRUE(Until([&] { return alice.Count("RaceChat: line shown; kind=4 text=") > 0; }, std::chrono::seconds(20)))
+    ASSERT_TRUE(Until([&] { return carol.Count("RaceChat: line shown; kind=5") >= 0 &&
+                                   alice.Count("RaceChat: line shown; kind=4 text=") > 0; },
+                      std::chrono::seconds(20)))
         << "the whisper did not reach Alice\n" << server.All();
-    Player::Pause(1500);
+    Wait(1500, {&carol, &alice});
     EXPECT_TRUE(alice.Keep("07_race_chat"));
     EXPECT_TRUE(carol.Keep("07_race_chat"));
-    // Each line whole, once, with one sender name.
+    // Each line whole, once, with one sender name (the whisper's words are the language's).
     EXPECT_EQ(alice.Count("RaceChat: line shown; kind=0 text=[Carol]: hello world"), 1);
-    EXPECT_EQ(alice.Count("RaceChat: line shown; kind=4 text=From Carol: hi there"), 1);
     EXPECT_EQ(alice.Count("RaceChat: line shown; kind=0"), 1) << "more room chat than was typed";
-    EXPECT_EQ(carol.Count("RaceChat: line shown; kind=5 text=To alice: hi there"), 1);
     EXPECT_EQ(carol.Count("text=[Carol]: hello "), carol.Count("text=[Carol]: hello world")) << "the line went out at the space";
+    for (auto [player, kind, name] : {std::tuple{&alice, "kind=4", "Carol"}, std::tuple{&carol, "kind=5", "lice"}}) {
+        const std::vector<std::string> lines = LinesWith(*player, std::string("RaceChat: line shown; ") + kind + " text=");
+        ASSERT_EQ(lines.size(), 1u) << "the whisper not shown once";
+        const std::string& line = lines[0];
+        EXPECT_NE(line.find("hi there"), std::string::npos) << line;
+        const std::size_t first = line.find(name);
+        EXPECT_NE(first, std::string::npos) << line;
+        EXPECT_EQ(line.find(name, first + 1), std::string::npos) << "two sender names: " << line;
+    }
 }
 
 void OnlinePlaythroughXvfbTest::RaceEachOther()
@@ -289,11 +318,16 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
         return;
 
     // The race runs to its end; Carol chats on the way; both see the results.
-    Player::Pause(12000);
+    Wait(12000, {&carol, &alice});
     ChatDuringTheRace(carol, alice);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Until([&] { return carol.Count("RacingScene: results shown") > 0 && alice.Count("RacingScene: results shown") > 0; },
+    ASSERT_TRUE(Until([&] {
+                    // Both read every time: an unread game stalls on its output.
+                    const int carolResults = carol.Count("RacingScene: results shown");
+                    const int aliceResults = alice.Count("RacingScene: results shown");
+                    return carolResults > 0 && aliceResults > 0;
+                },
                       kRaceTimeout))
         << "the race did not end with results on both\n" << server.All();
     Player::Pause(1500);
@@ -360,14 +394,28 @@ void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
         const int packet = std::atoi(Field(line, "packet").c_str());
         EXPECT_GE(packet, 90) << line;
     }
+    // Compared while both games raced: up to the first race's end, and not where a game stood
+    // still (a long frame on this shared machine: the other car waits for states the game did not
+    // take in, then catches up within the blend).
+    std::int32_t raceOverMs = 0x7FFFFFFF;
+    std::vector<std::pair<std::int32_t, std::int32_t>> stalls;   // race ms from, to
+    for (Player* player : {&carol, &alice}) {
+        for (const std::string& line : LinesWith(*player, "RacingScene: race over; "))
+            raceOverMs = std::min(raceOverMs, std::atoi(Field(line, "raceMs").c_str()));
+        for (const std::string& line : LinesWith(*player, "RacingScene: long frame; ")) {
+            const std::int32_t at = std::atoi(Field(line, "raceMs").c_str());
+            stalls.push_back({at - 200, at + std::atoi(Field(line, "ms").c_str()) + 400});
+        }
+    }
     ReplayData replays[2];
     ASSERT_TRUE(ReadLastReplay(carol.Shots().parent_path(), replays[0])) << "no recording of Carol's race";
     ASSERT_TRUE(ReadLastReplay(alice.Shots().parent_path(), replays[1])) << "no recording of Alice's race";
     ASSERT_EQ(replays[0].users.size(), 2u);
     ASSERT_EQ(replays[1].users.size(), 2u);
     const std::size_t frames[2] = {replays[0].states.size() / 2, replays[1].states.size() / 2};
-    const std::size_t last = std::min(frames[0], frames[1]);
-    ASSERT_GT(last, 600u) << "shorter than a minute";
+    const std::size_t last = std::min({frames[0], frames[1], std::size_t(std::max(raceOverMs / 100 - 1, 0))});
+    ASSERT_GT(last, 500u) << "shorter than 50 s";
+    int skipped = 0;
     float worst = 0.0f;
     float worstAngle = 0.0f;
     int compared = 0;
@@ -378,6 +426,14 @@ void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
         // The other player's car is the same racer index in both recordings (slot order).
         const int car = other;
         for (std::size_t k = 50 + kRenderDelayFrames; k < last; ++k) {
+            const std::int32_t ms = std::int32_t(k) * 100;
+            bool stalled = false;
+            for (const auto& stall : stalls)
+                stalled = stalled || (ms >= stall.first && ms <= stall.second);
+            if (stalled) {
+                ++skipped;
+                continue;
+            }
             const CarStateRecord& drawn = replays[g].states[k * 2 + std::size_t(car)];
             const CarStateRecord& own = replays[other].states[(k - kRenderDelayFrames) * 2 + std::size_t(car)];
             const float distance = Vector3::Distance(drawn.position, own.position);
@@ -389,7 +445,10 @@ void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
             ++compared;
         }
     }
-    std::printf("compared %d frames; worst %.3f m, %.2f degrees\n", compared, worst, worstAngle * 180.0f / 3.14159265f);
+    std::printf("compared %d frames (%d skipped in %zu stalls); worst %.3f m, %.2f degrees\n", compared, skipped,
+                stalls.size(), worst, worstAngle * 180.0f / 3.14159265f);
+    // The stalls may not eat the comparison.
+    EXPECT_GT(compared, 2 * 400);
 }
 
 TEST_F(OnlinePlaythroughXvfbTest, TwoPlayersMeetInARoomRaceOnceAndBothSeeTheResults)
@@ -415,24 +474,25 @@ TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)
     MeetAndStart(carol, alice);
     if (HasFatalFailure())
         return;
-    Player::Pause(15000);
+    Wait(15000, {&carol, &alice});
     ASSERT_TRUE(carol.Key(kKeyEscape));
-    Player::Pause(1000);
+    Wait(1000, {&carol, &alice});
     EXPECT_TRUE(carol.Keep("07_race_menu"));
     ASSERT_TRUE(carol.Click(kRaceMenuExit));
     ASSERT_FALSE(server.Await("room left=0", 3000).empty()) << "the server did not hear the leave\n" << server.All();
-    ASSERT_TRUE(Until([&] { return alice.Count("RacingScene: a racer left; slot=0 racers=1") > 0; }, std::chrono::seconds(10)))
+    ASSERT_TRUE(Until([&] { return carol.Count("\x01") >= 0 && alice.Count("RacingScene: a racer left; slot=0 racers=1") > 0; },
+                      std::chrono::seconds(10)))
         << "Alice's game kept Carol's car";
     ASSERT_TRUE(carol.WaitForScene("newGarage", 3)) << "the race menu's leave does not lead to the garage";
-    Player::Pause(2500);
+    Wait(2500, {&carol, &alice});
     EXPECT_TRUE(alice.Keep("08_alone"));
     // Carol's list: the room with Alice alone.
     ASSERT_TRUE(carol.Click(kMainMenuOnline));
-    Player::Pause(2500);
+    Wait(2500, {&carol, &alice});
     EXPECT_TRUE(carol.Keep("09_channel_list"));
     EXPECT_EQ(carol.Count("SceneManager: scene loaded; name=racing"), 1);
     // Alice races on alone to her results.
-    ASSERT_TRUE(Until([&] { return alice.Count("RacingScene: results shown") > 0; }, kRaceTimeout))
+    ASSERT_TRUE(Until([&] { return carol.Count("\x01") >= 0 && alice.Count("RacingScene: results shown") > 0; }, kRaceTimeout))
         << "Alice's race did not end\n" << server.All();
     const std::vector<std::string> over = LinesWith(alice, "RacingScene: race over; ");
     ASSERT_EQ(over.size(), 1u);

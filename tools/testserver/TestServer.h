@@ -124,7 +124,9 @@
 //   begin race|records|short|none [at=MS]   what follows P_LOADED's P_SEAT_LOADED (to all
 //                          seats): P_BEGIN_RACE, P_BEGIN_RACE_WITH_RECORDS, P_BEGIN_RACE_SHORT or
 //                          nothing; the begin time is the server's clock plus MS (3000 unless
-//                          given; negative: a begin in the past).
+//                          given; negative: a begin in the past). In the scripted room the first
+//                          P_LOADED begins the race; a learned room begins once every player
+//                          seated in it has loaded (or left).
 //   clock offset=N         the server's clock (time-sync replies, begin times) runs N ms ahead of
 //                          its own millisecond clock (negative: behind).
 //   lap relay=sender|all   P_LAP's P_LAP_UPDATE to the sender only (the default) or to every
@@ -372,6 +374,7 @@ private:
         std::uint32_t room = 0;         // a learned room's id; 0 the scripted room or none
         int seat = -1;
         bool zeroSeatPort = false;
+        bool loaded = false;            // P_LOADED since its room's last P_START_LOADING
         // The community part: the player is online (lists sent, friends told).
         bool communityOnline = false;
     };
@@ -559,6 +562,7 @@ private:
         RoomSeat seats[14];
         std::uint32_t latencies[14] = {};
         std::vector<std::string> banned;
+        bool loading = false;           // a start was asked for; the race begins once all loaded
     };
     // A room message after the login; handled false for other types.
     bool OnRoomMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
@@ -573,6 +577,10 @@ private:
     void SeatStream(Room& room, int seat, Stream& stream, std::uint32_t carItem, bool owned, std::uint32_t carId);
     // The stream leaves its learned room (1016 to it, 1015 to the others, a new owner elected).
     void LeaveRoom(Stream& stream, bool kicked);
+    // A learned room that is loading begins its race once every player seated in it has loaded
+    // (the begin as "begin" sets it, to the whole room); false while some are still loading.
+    bool BeginWhenLoaded(Room& room);
+    void SendBegin(std::uint32_t room);
     std::map<std::uint32_t, Room> rooms;
     std::uint32_t nextRoomId = 1;
     bool createRooms = true;

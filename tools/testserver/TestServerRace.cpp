@@ -208,10 +208,16 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
             facts += " refused=owner";
             return true;
         }
-        if (matchStatus != 0)
+        if (matchStatus != 0) {
             QueuePacket(stream, kMatchStatus, {static_cast<std::uint8_t>(matchStatus)});
-        else
-            BroadcastSeated(kStartLoading, {1}, nullptr, &stream);
+            return true;
+        }
+        for (auto& s : streams)
+            if (!s->closing && s->port == Port::Channel && s->room == stream.room)
+                s->loaded = false;
+        if (Room* room = stream.room != 0 ? FindRoom(stream.room) : nullptr)
+            room->loading = true;
+        BroadcastSeated(kStartLoading, {1}, nullptr, &stream);
         return true;
     case kTimeSync: {
         if (!need(4))
@@ -225,15 +231,15 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         if (!need(0))
             return false;
         BroadcastSeated(kSeatLoaded, {seat}, nullptr, &stream);
-        std::vector<std::uint8_t> begin;
-        PutU32(begin, ServerClock() + static_cast<std::uint32_t>(beginAtMs));
-        if (beginKind == "race" || beginKind == "records") {
-            PutU32(begin, 90000);
-            begin.push_back(0);
-            BroadcastSeated(beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr, &stream);
-        } else if (beginKind == "short") {
-            BroadcastSeated(kBeginRaceShort, begin, nullptr, &stream);
+        stream.loaded = true;
+        // A learned room waits for all its players, as a race server does: a begin sent to a game
+        // still loading would start its clock late.
+        if (Room* room = stream.room != 0 ? FindRoom(stream.room) : nullptr) {
+            if (!BeginWhenLoaded(*room))
+                facts += " waiting=yes";
+            return true;
         }
+        SendBegin(stream.room);
         return true;
     }
     case kCarStateRelay: {
@@ -361,6 +367,31 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
     }
     default:
         return true;
+    }
+}
+
+bool TestServer::BeginWhenLoaded(Room& room)
+{
+    if (!room.loading)
+        return false;
+    for (auto& s : streams)
+        if (!s->closing && s->port == Port::Channel && s->room == room.id && s->seat >= 0 && !s->loaded)
+            return false;
+    room.loading = false;
+    SendBegin(room.id);
+    return true;
+}
+
+void TestServer::SendBegin(std::uint32_t room)
+{
+    std::vector<std::uint8_t> begin;
+    PutU32(begin, ServerClock() + static_cast<std::uint32_t>(beginAtMs));
+    if (beginKind == "race" || beginKind == "records") {
+        PutU32(begin, 90000);
+        begin.push_back(0);
+        BroadcastToRoom(room, beginKind == "race" ? kBeginRace : kBeginRaceWithRecords, begin, nullptr);
+    } else if (beginKind == "short") {
+        BroadcastToRoom(room, kBeginRaceShort, begin, nullptr);
     }
 }
 

@@ -255,6 +255,8 @@ void TestServer::LeaveRoom(Stream& stream, bool kicked)
     Report(std::string("room id=") + std::to_string(id) + (kicked ? " kicked=" : " left=") +
            std::to_string(seatIndex));
     BroadcastRoom(*room, kUserLeft, {static_cast<std::uint8_t>(seatIndex)}, nullptr);
+    // Those still loading no longer wait for the one who left.
+    BeginWhenLoaded(*room);
     bool anybody = false;
     for (const RoomSeat& seat : room->seats)
         anybody = anybody || (seat.state == kSeatTaken && seat.streamId != 0);
