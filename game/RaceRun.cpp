@@ -464,6 +464,16 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
                 MeasureJump(*car);
         } else if (raceMode || timeAttack) {
             progress.TrackProgress(*racer, poseTime);
+            // A car put back onto the course (its driver stuck, the computer standing in) goes
+            // back at the gate it has reached, not at the start.
+            if (racer->resetTrackpoint >= 0) {
+                CarController* own = world.GetController(index);
+                own->SetResetTrackpoint(racer->resetTrackpoint);
+                if (AiController* driver = ComputerDriver(own))
+                    driver->SetResetTrackpoint(racer->resetTrackpoint);
+                if (CarController* autopilot = autopilots[std::size_t(index)].get())
+                    autopilot->SetResetTrackpoint(racer->resetTrackpoint);
+            }
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));

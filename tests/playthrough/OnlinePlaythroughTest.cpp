@@ -5,7 +5,7 @@
 // leads offline to the login scene; the installation's server list (its "Data/server.g") names the
 // test server. Carol logs in and makes a room, Alice logs in and joins it from the channel list,
 // Alice gets ready, Carol starts, the race loads on both. Carol's car drives from the start;
-// Alice's stands for 10 s before it drives. Carol chats and whispers to Alice during the race.
+// Alice's stands for 6 s before it drives. Carol chats and whispers to Alice during the race.
 // Both cars finish and both see the results; each game drew the other's car where that car's own
 // game had it, and both agree on the order and the times. Another race is left from the race menu.
 // Each game's pictures are kept in its run folder's "shots/".
@@ -49,8 +49,9 @@ constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);
 constexpr Point kRewardContinue = ButtonCentre(232, 150, 420, 8, 124, 28);        // rewardWin.rewardContinueBtn
 constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 
-// Alice's car stands this long after the start signal before the computer drives it.
-constexpr int kAliceStandsMs = 10000;
+// Alice's car stands this long after the start signal before the computer drives it: she
+// finishes that much later, well within the 15 s Carol's game waits after its own finish.
+constexpr int kAliceStandsMs = 6000;
 constexpr int kRenderDelayFrames = 1;   // the other player's car is shown 100 ms (a replay frame) behind
 
 // The lines of a game's output that hold text.
@@ -310,7 +311,7 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
     ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
 
     Player carol(MakeOnlineRunDirectory("online_carol", server.LoginPort()), "shots");
-    // Alice's car stands first: the computer drives it from 10 s after the start.
+    // Alice's car stands first: the computer drives it from kAliceStandsMs after the start.
     Player alice(MakeOnlineRunDirectory("online_alice", server.LoginPort()), "shots", second.Display(),
                  {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=" + std::to_string(kAliceStandsMs)});
     MeetAndStart(carol, alice);

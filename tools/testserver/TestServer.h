@@ -562,7 +562,7 @@ private:
         RoomSeat seats[14];
         std::uint32_t latencies[14] = {};
         std::vector<std::string> banned;
-        bool loading = false;           // a start was asked for; the race begins once all loaded
+        bool loading = false;           // some have loaded; the race begins once all have
     };
     // A room message after the login; handled false for other types.
     bool OnRoomMessage(Stream& stream, std::uint16_t type, const std::uint8_t* body, std::uint32_t length,
@@ -577,8 +577,8 @@ private:
     void SeatStream(Room& room, int seat, Stream& stream, std::uint32_t carItem, bool owned, std::uint32_t carId);
     // The stream leaves its learned room (1016 to it, 1015 to the others, a new owner elected).
     void LeaveRoom(Stream& stream, bool kicked);
-    // A learned room that is loading begins its race once every player seated in it has loaded
-    // (the begin as "begin" sets it, to the whole room); false while some are still loading.
+    // A learned room some of whose players have loaded begins its race once every player seated
+    // in it has (the begin as "begin" sets it, to the whole room); false while some are loading.
     bool BeginWhenLoaded(Room& room);
     void SendBegin(std::uint32_t room);
     std::map<std::uint32_t, Room> rooms;

@@ -215,8 +215,6 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         for (auto& s : streams)
             if (!s->closing && s->port == Port::Channel && s->room == stream.room)
                 s->loaded = false;
-        if (Room* room = stream.room != 0 ? FindRoom(stream.room) : nullptr)
-            room->loading = true;
         BroadcastSeated(kStartLoading, {1}, nullptr, &stream);
         return true;
     case kTimeSync: {
@@ -235,6 +233,7 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         // A learned room waits for all its players, as a race server does: a begin sent to a game
         // still loading would start its clock late.
         if (Room* room = stream.room != 0 ? FindRoom(stream.room) : nullptr) {
+            room->loading = true;
             if (!BeginWhenLoaded(*room))
                 facts += " waiting=yes";
             return true;
@@ -378,6 +377,10 @@ bool TestServer::BeginWhenLoaded(Room& room)
         if (!s->closing && s->port == Port::Channel && s->room == room.id && s->seat >= 0 && !s->loaded)
             return false;
     room.loading = false;
+    // The next race is loaded anew.
+    for (auto& s : streams)
+        if (s->room == room.id)
+            s->loaded = false;
     SendBegin(room.id);
     return true;
 }
