@@ -71,9 +71,6 @@ public:
     virtual void SetNetworkClockOffset(std::int32_t offsetMs);
     // Whether the controller can step up to clockMs; the base never can.
     virtual bool CanStep(std::uint32_t clockMs);
-    // The race time the car's pose after the step of timeMs stands for: that step for a car
-    // simulated here; a car placed from a peer's states shows its driver's race some time before.
-    virtual std::int32_t GetPoseTime(std::uint32_t timeMs) const { return std::int32_t(timeMs); }
 
     // --- Statistics (a local car shows 0, 0, 100, 0, 0, 0.0, 0.0) --------------------------------
     virtual float GetInputRatio() const { return 0.0f; }

@@ -125,13 +125,6 @@ void RemoteController::ResetAtTrackpoint(int index, SceneEnv* world)
         standIn->ResetAtTrackpoint(index, world);
 }
 
-std::int32_t RemoteController::GetPoseTime(std::uint32_t timeMs) const
-{
-    if (standInDriving)
-        return std::int32_t(timeMs);
-    return std::int32_t(timeMs) - kRenderDelayMs - clockOffsetMs;
-}
-
 // --- What the network brings ------------------------------------------------------------------
 
 Vector3 RemoteController::FrameVelocity(const CarSnapshot& state) const
@@ -218,6 +211,8 @@ bool RemoteController::OnNetworkState(const CarSnapshot& state, std::int32_t now
         first = (first + stateCount - 1) % kStateRing;
         stateCount = 1;
         records[first].jump = state.resetFlag != 0;
+        // The gates the computer's car passed stay passed: the path goes on from here.
+        pathTime = std::max(pathTime, time);
         TakeBack(nowMs);
     }
     return true;
@@ -560,12 +555,37 @@ int RemoteController::Step(std::uint32_t timeMs, int stepMs, SceneEnv* world)
         return TrackMotionPeaks(stepMs);
     }
     const std::int32_t shownTime = now - kRenderDelayMs;
+    if (stateCount > 0)
+        pathLimit = std::min(shownTime, At(stateCount - 1).time);
     const Sample sample = SampleAt(shownTime);
     const CarControls* input = InputFor(sample, shownTime);
     Place(sample, now, stepMs);
     ShowState(sample, input, stepMs);
     Count(sample.kind, input != nullptr, now);
     return TrackMotionPeaks(stepMs);
+}
+
+bool RemoteController::TakePathSample(std::int32_t& driverTimeMs, Vector3& position)
+{
+    if (standInDriving || stateCount == 0)
+        return false;
+    // Not before the states kept (the first, or those the ring let go).
+    if (!pathStarted || pathTime < At(0).time) {
+        pathStarted = true;
+        pathTime = std::max(pathTime, At(0).time);
+    }
+    while (pathTime <= pathLimit) {
+        const Sample sample = SampleAt(pathTime);
+        const std::int32_t time = pathTime;
+        pathTime += kPathStepMs;
+        // Before a jump after a long silence the path is not known: the jump shows where it went on.
+        if (sample.kind == RemotePlacement::Lost || sample.kind == RemotePlacement::Waiting)
+            continue;
+        position = sample.position;
+        driverTimeMs = time - clockOffsetMs;
+        return true;
+    }
+    return false;
 }
 
 // --- Statistics ---------------------------------------------------------------------------------

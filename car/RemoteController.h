@@ -83,6 +83,7 @@ public:
     static constexpr std::int32_t kStandInAfterMs = 3000;   // silence before the computer drives
     static constexpr std::int32_t kStampWindowMs = 10000;   // a stamp further off the clock is refused
     static constexpr std::int32_t kTallyPeriodMs = 1000;    // the statistics' window
+    static constexpr std::int32_t kPathStepMs = 5;          // the race's step
     static constexpr float kJumpDistance = 5.0f;            // m off the predicted path: a jump
     static constexpr float kMaxBlendDistance = 30.0f;       // m; further off, the car snaps
     static constexpr float kDriftTolerance = 0.005f;        // m a step may leave the body off its pose
@@ -118,8 +119,11 @@ public:
     void Update(std::uint32_t timeMs, int stepMs, SceneEnv* world) override;
     int Step(std::uint32_t timeMs, int stepMs, SceneEnv* world) override;
     bool CanStep(std::uint32_t) override { return true; }
-    // The sender's race time the pose after step timeMs shows (the render delay before it).
-    std::int32_t GetPoseTime(std::uint32_t timeMs) const override;
+    // The driver's path step by step (kPathStepMs apart), where the received states cover it and
+    // up to the time shown: the race passes the car's gates on these points at the driver's race
+    // times, whatever the drawn car waited for (a late state, a game that stood still). False when
+    // no point is due; none while the computer stands in (its car is where it is).
+    bool TakePathSample(std::int32_t& driverTimeMs, Vector3& position);
     // The driver puts the car back on the track itself; only the stand-in may here.
     void ResetAtTrackpoint(int index, SceneEnv* world) override;
     void OnCarChanged() override;
@@ -189,6 +193,9 @@ private:
     std::int32_t lastArrivalMs = 0;       // local race ms of the newest state's arrival
     bool silenceStarted = false;          // lastArrivalMs holds the start of the silence
     std::int32_t snappedTime = -0x7FFFFFFF;   // the last jump record the car snapped to
+    bool pathStarted = false;
+    std::int32_t pathTime = 0;            // local race ms of the next path point to hand out
+    std::int32_t pathLimit = 0;           // and the last one due (the time shown, within the states)
 
     std::unique_ptr<AiController> standIn;
     bool standInDriving = false;

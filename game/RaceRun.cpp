@@ -455,15 +455,13 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         racer->velocity = actor->GetLinearVelocity();
         positions[std::size_t(index)] = racer->position;
         velocities[std::size_t(index)] = racer->velocity;
-        // A car placed from its driver's states passes its gates at its driver's times.
-        const std::int32_t poseTime = controller.GetPoseTime(timeMs);
         if (jumpMode) {
             // The gates only tell when the jump gate is passed; the local jumper is measured.
-            progress.TrackProgress(*racer, poseTime);
+            TrackRacer(index, *racer, timeMs);
             if (racer->slot == jumps.Measured() && car)
                 MeasureJump(*car);
         } else if (raceMode || timeAttack) {
-            progress.TrackProgress(*racer, poseTime);
+            TrackRacer(index, *racer, timeMs);
             // A car put back onto the course (its driver stuck, the computer standing in) goes
             // back at the gate it has reached, not at the start.
             if (racer->resetTrackpoint >= 0) {
@@ -523,6 +521,25 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
     const std::int32_t next = std::int32_t(timeMs) + (env ? env->GetPhysicsStep() : kRaceStepMs);
     if (!started && raceStart >= 0 && raceStart < next + (env ? env->GetPhysicsStep() : kRaceStepMs))
         StartRacers(next);
+}
+
+void RaceRun::TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs)
+{
+    // A car placed from another player's states passes its gates where and when its driver did:
+    // along the driver's path as the states give it, at the driver's race times.
+    auto* remote = dynamic_cast<RemoteController*>(world.GetController(index));
+    if (!remote || remote->IsStandInDriving()) {
+        progress.TrackProgress(racer, std::int32_t(timeMs));
+        return;
+    }
+    const Vector3 drawn = racer.position;
+    std::int32_t when = 0;
+    Vector3 where;
+    while (remote->TakePathSample(when, where)) {
+        racer.position = where;
+        progress.TrackProgress(racer, when);
+    }
+    racer.position = drawn;
 }
 
 void RaceRun::UpdateAssists(int frameMs)

@@ -206,6 +206,8 @@ public:
 
 private:
     void StartRacers(std::int32_t t);
+    // The racer's gates after the step of timeMs.
+    void TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs);
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);

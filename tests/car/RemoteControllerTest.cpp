@@ -161,8 +161,26 @@ TEST_F(RemoteControllerTest, ALossyLateStreamIsFollowedSmoothlyThroughAGapAndARe
     int checkedNearPath = 0;
     int snaps = 0;
     float largestMove = 0.0f;
+    int pathSamples = 0;
+    std::int32_t previousWhen = -1;
     Run(arrivals, next, 9000, kFrameMs, [&](std::int32_t t) {
         const std::int32_t shown = t - RemoteController::kRenderDelayMs;
+        std::int32_t when = 0;
+        Vector3 where;
+        while (remote->TakePathSample(when, where)) {
+            ++pathSamples;
+            if (previousWhen >= 0) {
+                EXPECT_EQ(when, previousWhen + 5) << "a path point left out before " << when;
+            } else {
+                EXPECT_LE(when, 150) << "the path starts at the first state";
+            }
+            EXPECT_LE(when, shown);
+            previousWhen = when;
+            // Around the jump the path goes on until the first state after it came in.
+            if (when < path.jumpMs - 200 || when >= path.jumpMs + 200) {
+                EXPECT_LT(Vector3::Distance(where, path.Position(when)), 0.05f) << when;
+            }
+        }
         const Vector3 placed = remote->GetPlacedPosition();
         ASSERT_TRUE(std::isfinite(placed.x) && std::isfinite(placed.y) && std::isfinite(placed.z)) << t;
         // The reset shows once the time shown reaches the state after it (late by its jitter).
@@ -194,6 +212,11 @@ TEST_F(RemoteControllerTest, ALossyLateStreamIsFollowedSmoothlyThroughAGapAndARe
     std::printf("lossy stream: largest move between frames %.3f m (limit %.3f)\n", largestMove, maxStep);
     EXPECT_GT(checkedNearPath, 300);
     EXPECT_EQ(snaps, 1) << "the reset snaps once";
+    // The driver's path for the race's gates, taken each frame as the race takes it: every 5 ms
+    // in order and on the path, across the gap too once the states after it came, up to the time
+    // shown (but just before the jump, where the path is not known).
+    EXPECT_GE(pathSamples, (9000 - RemoteController::kRenderDelayMs - 100) / 5);
+    EXPECT_LE(pathSamples, 9000 / 5);
     const RemoteTally& totals = remote->GetTotals();
     EXPECT_EQ(totals.refused, 0);
     EXPECT_GT(totals.late, 0) << "the jitter reorders some states";
@@ -371,13 +394,23 @@ TEST_F(RemoteControllerTest, TheComputerStandsInForASilentDriverUntilItsStatesCo
     arrivals.push_back({6000, path.State(6000)});
     std::size_t next = 0;
     LogCapture log;
-    Run(arrivals, next, 1700, 20, [](std::int32_t) {});
+    // The driver's path as the race takes it each frame: it ends at the last state, and while
+    // the computer drives there is none.
+    std::int32_t lastPathTime = -1;
+    std::int32_t when = 0;
+    Vector3 where;
+    const auto takePath = [&](std::int32_t) {
+        while (controller.TakePathSample(when, where))
+            lastPathTime = when;
+    };
+    Run(arrivals, next, 1700, 20, takePath);
     EXPECT_EQ(controller.GetLastPlacement(), RemotePlacement::Lost);
     EXPECT_FALSE(controller.IsStandInDriving());
-    Run(arrivals, next, 4100, 20, [](std::int32_t) {});
+    Run(arrivals, next, 4100, 20, takePath);
     EXPECT_TRUE(controller.IsStandInDriving());
     EXPECT_EQ(controller.GetLastPlacement(), RemotePlacement::Computer);
-    EXPECT_EQ(controller.GetPoseTime(4000), 4000) << "the computer's car is where it is now";
+    EXPECT_EQ(lastPathTime, 1000);
+    EXPECT_FALSE(controller.TakePathSample(when, where));
     Run(arrivals, next, 5900, 20, [](std::int32_t) {});
     int takeovers = 0;
     for (const std::string& line : log.Lines())
@@ -386,7 +419,10 @@ TEST_F(RemoteControllerTest, TheComputerStandsInForASilentDriverUntilItsStatesCo
     Run(arrivals, next, 6300, 20, [](std::int32_t) {});
     EXPECT_FALSE(controller.IsStandInDriving());
     EXPECT_TRUE(log.Contains("RemoteCar[3]: states again, the driver has the car back")) << log.All();
-    EXPECT_EQ(controller.GetPoseTime(6300), 6300 - RemoteController::kRenderDelayMs);
+    // The path goes on from the driver's new state, not across the computer's stretch.
+    ASSERT_TRUE(controller.TakePathSample(when, where));
+    EXPECT_EQ(when, 6000);
+    EXPECT_LT(Vector3::Distance(where, path.Position(6000)), 0.01f);
 }
 
 }  // namespace
