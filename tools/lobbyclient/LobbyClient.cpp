@@ -13,6 +13,7 @@
 //   kick name=NAME | seat N STATE     the owner's requests
 //   start                             the owner starts the race (1045)
 //   loaded                            the race has loaded here (1048)
+//   result seats=S,S,..               the race is over here, in that order (1122)
 //   state                             prints the room as this client's session holds it
 //   sleep ms=N                        keeps the network running for N ms
 //   quit
@@ -347,6 +348,18 @@ public:
         }
         if (verb == "loaded") {
             session->ReportLoaded();
+            return "";
+        }
+        if (verb == "result") {
+            int seats[kDriverSlotCount] = {};
+            int count = 0;
+            std::stringstream list(args.count("seats") ? args.at("seats") : std::string());
+            std::string seat;
+            while (count < kDriverSlotCount && std::getline(list, seat, ','))
+                seats[count++] = std::atoi(seat.c_str());
+            if (count == 0)
+                return "seats= needed";
+            session->EndRace(count, seats, 0, Price());
             return "";
         }
         if (verb == "state") {

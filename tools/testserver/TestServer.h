@@ -375,6 +375,7 @@ private:
         int seat = -1;
         bool zeroSeatPort = false;
         bool loaded = false;            // P_LOADED since its room's last P_START_LOADING
+        bool racing = false;            // begun and neither reported its result nor was told the end
         // The community part: the player is online (lists sent, friends told).
         bool communityOnline = false;
     };
@@ -581,6 +582,9 @@ private:
     // in it has (the begin as "begin" sets it, to the whole room); false while some are loading.
     bool BeginWhenLoaded(Room& room);
     void SendBegin(std::uint32_t room);
+    // A result came from the stream: the rest of its room still racing is told the race is over
+    // (P_END_RACE); how many were.
+    int EndRaceAfterResult(Stream& stream);
     std::map<std::uint32_t, Room> rooms;
     std::uint32_t nextRoomId = 1;
     bool createRooms = true;

@@ -322,6 +322,8 @@ bool TestServer::OnRaceMessage(Stream& stream, std::uint16_t type, const std::ui
         for (int n = 0; n < count; ++n)
             facts += (n ? "," : "") + std::to_string(body[1 + n]);
         facts += " drift=" + std::to_string(GetU16(body + 1 + count)) + " price=" + Hex(body + 3 + count, 8);
+        if (const int told = EndRaceAfterResult(stream))
+            facts += " ended=" + std::to_string(told);
         // Each place earns base points by its place; with every percentage at 100 the points are
         // four times the base. The sender's own repair charge (its reported price) is taken from
         // its prize, at most half the points; the account keeps the balance the prize makes.
@@ -396,6 +398,29 @@ void TestServer::SendBegin(std::uint32_t room)
     } else if (beginKind == "short") {
         BroadcastToRoom(room, kBeginRaceShort, begin, nullptr);
     }
+    for (auto& s : streams)
+        if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s->room == room)
+            s->racing = true;
+}
+
+int TestServer::EndRaceAfterResult(Stream& stream)
+{
+    // The first result ends the race for the whole room, as a race server does: a game whose
+    // driver has not finished (or never drove) ends with the order the others saw, and no game
+    // waits for a finish that does not come.
+    const bool first = stream.racing;
+    stream.racing = false;
+    if (!first)
+        return 0;
+    int told = 0;
+    for (auto& s : streams) {
+        if (s->closing || s->port != Port::Channel || s->room != stream.room || !s->racing)
+            continue;
+        s->racing = false;
+        QueuePacket(*s, kEndRace, {});
+        ++told;
+    }
+    return told;
 }
 
 void TestServer::SendUdpAck(const NetAddress& to)
@@ -690,6 +715,9 @@ void TestServer::RegisterRaceCommands()
         if (!CommandRoom(args, room))
             return "no such room";
         BroadcastToRoom(room, kEndRace, {}, nullptr);
+        for (auto& s : streams)
+            if (s->room == room)
+                s->racing = false;
         return "";
     };
     // raceending [conn=N] seats=S,S,.. [prize=P] [levelups=F,F,..] [driver=ID,LEVEL,EXP]

@@ -240,6 +240,7 @@ void TestServer::LeaveRoom(Stream& stream, bool kicked)
     if (!room || stream.seat < 0 || stream.seat >= kSeatCount)
         return;
     const int seatIndex = stream.seat;
+    stream.racing = false;
     const int place = room->seats[seatIndex].grid;
     room->seats[seatIndex] = RoomSeat();
     room->seats[seatIndex].state = kSeatOpen;
