@@ -483,7 +483,17 @@ void RacingScene::OnLeave()
         return;
     if (GameSession* session = GetGameSession())
         session->SetReplayToPlay(lastReplayPath.c_str());
+    ConsumeStaffRace();
     ChangeScene("newGarage");
+}
+
+void RacingScene::ConsumeStaffRace()
+{
+    if (staffRaceConsumed)
+        return;
+    staffRaceConsumed = true;
+    if (GameSession* session = GetGameSession())
+        session->ConsumeStaffRaces();
 }
 
 // --- Session events --------------------------------------------------------------------------------
@@ -583,6 +593,7 @@ void RacingScene::OnUserLeftChannel(int seat)
     OnRacerLeftHud(seat);
     LogInfo("RacingScene: a racer left; slot=%d racers=%d", seat, race->GetRacerCount());
     if (race->GetRacerCount() == 0) {
+        ConsumeStaffRace();
         if (GameSession* session = GetGameSession())
             session->LeaveChannel();
         ChangeScene("newGarage");

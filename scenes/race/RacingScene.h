@@ -175,6 +175,8 @@ public:
     const OpeningTour& GetOpeningTour() const { return openingTour; }
 
 private:
+    // Leaving the race (whichever way) costs the installed staff one race of their contracts, once.
+    void ConsumeStaffRace();
     // The frame times of this race, from the scene's first frame to the results: logged once
     // with the results ("RacingScene: frame times; frames= mean_ms= p95_ms= worst_ms=").
     void LogFrameTimes();
@@ -312,4 +314,5 @@ private:
     RaceNetStats netStats;
     bool debugShown = false;             // the developer's windows are open
     bool consumablesUsed = false;        // the start used the seat's consumables
+    bool staffRaceConsumed = false;      // the installed staff paid this race off their contracts
 };

@@ -271,6 +271,7 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (word == "raceExit") {
+        ConsumeStaffRace();
         if (session)
             session->LeaveChannel();
         ChangeScene("newGarage");
