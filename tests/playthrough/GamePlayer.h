@@ -32,6 +32,7 @@ constexpr auto kRaceTimeout = std::chrono::seconds(420);
 constexpr unsigned long kKeyReturn = 0xff0d;
 constexpr unsigned long kKeyEscape = 0xff1b;
 constexpr unsigned long kKeyBackSpace = 0xff08;
+constexpr unsigned long kKeyF11 = 0xffc8;
 
 // The centre of a button on the screen from the UI data: the window's and the button's bounds
 // count from the bottom left of the virtual screen.

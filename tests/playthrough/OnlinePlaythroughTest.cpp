@@ -7,7 +7,8 @@
 // Alice gets ready, Carol starts, the race loads on both. Carol's car drives from the start;
 // Alice's stands for 6 s before it drives. Carol chats and whispers to Alice during the race.
 // Both cars finish and both see the results; each game drew the other's car where that car's own
-// game had it, and both agree on the order and the times. Another race is left from the race menu.
+// game had it, and both agree on the order and the times. Another race is left from the race menu;
+// in another Alice never drives, and her game ends it as Carol's does.
 // Each game's pictures are kept in its run folder's "shots/".
 
 #include "car/Replay.h"
@@ -498,6 +499,57 @@ TEST_F(OnlinePlaythroughXvfbTest, LeavingFromTheRaceMenuLeavesTheRoom)
     const std::vector<std::string> over = LinesWith(alice, "RacingScene: race over; ");
     ASSERT_EQ(over.size(), 1u);
     EXPECT_EQ(Field(over[0], "seats"), "1") << over[0];
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
+// Alice never drives (her car stands the whole race); Carol's car finishes. Carol's game ends its
+// race after her finish and reports it; the server ends the race for Alice, whose game ends it with
+// the same order and times though its own player never finished. Alice's developer network table
+// (F11) shows Carol's car placed from its states.
+TEST_F(OnlinePlaythroughXvfbTest, ARaceOneDriverNeverFinishesEndsTheSameInBothGames)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_unfinished_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    Player carol(MakeOnlineRunDirectory("online_unfinished_carol", server.LoginPort()), "shots");
+    Player alice(MakeOnlineRunDirectory("online_unfinished_alice", server.LoginPort()), "shots", second.Display(),
+                 {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=3600000"});
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+    Wait(20000, {&carol, &alice});
+    ASSERT_TRUE(alice.HoldKey(kKeyF11));
+    Wait(2500, {&carol, &alice});
+    EXPECT_TRUE(alice.Keep("07_network_table"));
+    ASSERT_TRUE(alice.HoldKey(kKeyF11));
+    ASSERT_TRUE(Until([&] {
+                    const int carolResults = carol.Count("RacingScene: results shown");
+                    const int aliceResults = alice.Count("RacingScene: results shown");
+                    return carolResults > 0 && aliceResults > 0;
+                },
+                      kRaceTimeout))
+        << "the race did not end with results on both\n" << server.All();
+    Player::Pause(1500);
+    EXPECT_TRUE(alice.Keep("08_results"));
+    // Carol's result ended the race for Alice.
+    EXPECT_EQ(server.Reports("packet type=1122 ended=1").size(), 1u) << server.All();
+    const std::vector<std::string> carolOver = LinesWith(carol, "RacingScene: race over; ");
+    const std::vector<std::string> aliceOver = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(carolOver.size(), 1u);
+    ASSERT_EQ(aliceOver.size(), 1u);
+    EXPECT_EQ(Field(carolOver[0], "seats"), "0,1") << carolOver[0];
+    EXPECT_EQ(Field(aliceOver[0], "seats"), "0,1") << aliceOver[0];
+    const std::vector<int> carolTimes = Numbers(Field(carolOver[0], "times"));
+    const std::vector<int> aliceTimes = Numbers(Field(aliceOver[0], "times"));
+    ASSERT_EQ(carolTimes.size(), 2u) << carolOver[0];
+    ASSERT_EQ(aliceTimes.size(), 2u) << aliceOver[0];
+    EXPECT_GT(carolTimes[0], 0) << carolOver[0];
+    EXPECT_LE(std::abs(carolTimes[0] - aliceTimes[0]), 40) << carolOver[0] << "\n" << aliceOver[0];
+    EXPECT_EQ(carolTimes[1], 0) << "Alice's car finished in Carol's game: " << carolOver[0];
+    EXPECT_EQ(aliceTimes[1], 0) << "Alice's car finished in her game: " << aliceOver[0];
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
 }
