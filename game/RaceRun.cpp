@@ -7,6 +7,7 @@
 #include "car/CarStateRecord.h"
 #include "car/ClientSimulator.h"
 #include "car/LocalAIController.h"
+#include "car/RemoteController.h"
 #include "core/DataRoot.h"
 #include "core/Log.h"
 #include "core/Random.h"
@@ -93,6 +94,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         driver.RollMood(GlobalRandom());
     localSlot = setup.localSlot;
     viewSlot = setup.viewSlot;
+    autopilotAfterMs = setup.localAutopilot ? -1 : setup.localAutopilotAfterMs;
     raceMode = setup.raceMode;
     timeAttack = setup.timeAttack;
     booster = RaceBooster();
@@ -115,8 +117,8 @@ bool RaceRun::Start(RaceRunSetup setup)
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
             racer.slot = int(i);
-        if (racer.slot == localSlot && setup.localAutopilot)
-            racer.control = kRacerAi;
+        if (racer.slot == localSlot && (setup.localAutopilot || setup.localAutopilotAfterMs >= 0))
+            racer.control = kRacerLocalAi;
         slots.push_back(racer.slot);
         teams.push_back(setup.teamCount > 1 ? std::max(racer.team, 0) : -1);
         torque.push_back(racer.torqueFactor);
@@ -138,12 +140,17 @@ bool RaceRun::Start(RaceRunSetup setup)
     frictionBase.assign(std::size_t(world.GetCarCount()), 1.0f);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         CarController* controller = world.GetController(i);
+        AiController* ai = ComputerDriver(controller);
         if (world.GetTrack()) {
             controller->SetReverse(setup.course.reverse);
             controller->SetTrack(&routes);
+            if (ai && ai != controller) {
+                ai->SetReverse(setup.course.reverse);
+                ai->SetTrack(&routes);
+            }
         }
         controller->SetControlMode(kControlHeld);
-        if (auto* ai = dynamic_cast<AiController*>(controller)) {
+        if (ai) {
             ai->SetCarNumber(slots[std::size_t(i)] + 1);
             // The seat's driver, then its skill on the driver's own.
             const int aiPlayer = aiPlayers[std::size_t(i)];
@@ -230,8 +237,11 @@ void RaceRun::StartRacers(std::int32_t t)
         StartJumpers();
         return;
     }
-    for (int i = 0; i < world.GetCarCount(); ++i)
-        world.GetController(i)->SetControlMode(kControlRacing);
+    for (int i = 0; i < world.GetCarCount(); ++i) {
+        // A local car the computer takes later stands until then.
+        const bool waits = autopilotAfterMs >= 0 && world.GetSlot(i) == localSlot;
+        world.GetController(i)->SetControlMode(waits ? kControlHeld : kControlRacing);
+    }
 }
 
 void RaceRun::StartJumpers()
@@ -384,6 +394,12 @@ int RaceRun::Simulate(int frameMs)
         StartRacers(env->GetSimulatedTime());
     const int steps = world.RunFrame(frameMs);
     EndGhosts();
+    if (autopilotAfterMs >= 0 && started && raceStart >= 0 && GetSimulatedTime() >= raceStart + autopilotAfterMs) {
+        autopilotAfterMs = -1;
+        if (CarController* local = world.GetController(world.IndexOfSlot(localSlot)))
+            local->SetControlMode(kControlRacing);
+        LogInfo("RaceRun: the computer takes the local car; raceMs=%d", GetSimulatedTime());
+    }
     if (autopilotDue) {
         autopilotDue = false;
         SetAutopilot();
@@ -441,11 +457,21 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
         velocities[std::size_t(index)] = racer->velocity;
         if (jumpMode) {
             // The gates only tell when the jump gate is passed; the local jumper is measured.
-            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            TrackRacer(index, *racer, timeMs);
             if (racer->slot == jumps.Measured() && car)
                 MeasureJump(*car);
         } else if (raceMode || timeAttack) {
-            progress.TrackProgress(*racer, std::int32_t(timeMs));
+            TrackRacer(index, *racer, timeMs);
+            // A car put back onto the course (its driver stuck, the computer standing in) goes
+            // back at the gate it has reached, not at the start.
+            if (racer->resetTrackpoint >= 0) {
+                CarController* own = world.GetController(index);
+                own->SetResetTrackpoint(racer->resetTrackpoint);
+                if (AiController* driver = ComputerDriver(own))
+                    driver->SetResetTrackpoint(racer->resetTrackpoint);
+                if (CarController* autopilot = autopilots[std::size_t(index)].get())
+                    autopilot->SetResetTrackpoint(racer->resetTrackpoint);
+            }
             racer->ghost = car->GetLook() == kLookGhost;
             if (racer->slot == viewSlot && started)
                 progress.CheckWrongWay(*racer, std::int32_t(timeMs));
@@ -499,6 +525,25 @@ void RaceRun::AfterStep(CarController& controller, std::uint32_t timeMs)
     const std::int32_t next = std::int32_t(timeMs) + (env ? env->GetPhysicsStep() : kRaceStepMs);
     if (!started && raceStart >= 0 && raceStart < next + (env ? env->GetPhysicsStep() : kRaceStepMs))
         StartRacers(next);
+}
+
+void RaceRun::TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs)
+{
+    // A car placed from another player's states passes its gates where and when its driver did:
+    // along the driver's path as the states give it, at the driver's race times.
+    auto* remote = dynamic_cast<RemoteController*>(world.GetController(index));
+    if (!remote || remote->IsStandInDriving()) {
+        progress.TrackProgress(racer, std::int32_t(timeMs));
+        return;
+    }
+    const Vector3 drawn = racer.position;
+    std::int32_t when = 0;
+    Vector3 where;
+    while (remote->TakePathSample(when, where)) {
+        racer.position = where;
+        progress.TrackProgress(racer, when);
+    }
+    racer.position = drawn;
 }
 
 void RaceRun::UpdateAssists(int frameMs)
@@ -559,7 +604,7 @@ void RaceRun::RemoveRacer(int slot)
     // The local autopilot watches every car too.
     Car* leaving = world.GetCar(index);
     for (std::unique_ptr<CarController>& autopilot : autopilots)
-        if (auto* ai = dynamic_cast<AiController*>(autopilot.get())) {
+        if (AiController* ai = ComputerDriver(autopilot.get())) {
             std::vector<Car*>& others = ai->OtherCars();
             others.erase(std::remove(others.begin(), others.end(), leaving), others.end());
         }
@@ -588,6 +633,31 @@ bool RaceRun::SetAutopilot()
     autopilot->SetActive(true);
     world.SetDriver(index, autopilot);
     return true;
+}
+
+bool RaceRun::OnRemoteState(int slot, const CarSnapshot& state)
+{
+    CarController* controller = world.GetController(world.IndexOfSlot(slot));
+    if (!controller)
+        return false;
+    controller->OnNetworkState(state, GetSimulatedTime());
+    return true;
+}
+
+bool RaceRun::OnRemoteInputs(int slot, const CarControls* inputs, int count)
+{
+    CarController* controller = world.GetController(world.IndexOfSlot(slot));
+    if (!controller)
+        return false;
+    controller->OnNetworkInput(inputs, count, GetSimulatedTime());
+    return true;
+}
+
+void RaceRun::SetRemoteClockOffset(std::int32_t offsetMs)
+{
+    for (int i = 0; i < world.GetCarCount(); ++i)
+        if (CarController* controller = world.GetController(i))
+            controller->SetNetworkClockOffset(offsetMs);
 }
 
 bool RaceRun::StartRecording(const std::string& path, int courseId, const std::vector<ReplayUser>& users)
@@ -632,6 +702,10 @@ void RaceRun::OnRacerFinished(int slot)
     // Not inside the step that is running: from the next frame on.
     if (slot == localSlot)
         autopilotDue = true;
+    // Another player's car that finished has finished here too: its controller closes its
+    // statistics, and its stand-in (should the states stop) drives it as a finished car.
+    if (auto* remote = dynamic_cast<RemoteController*>(world.GetController(world.IndexOfSlot(slot))))
+        remote->SetControlMode(kControlFinished);
     if (owner)
         owner->OnRacerFinished(slot);
 }

@@ -32,6 +32,9 @@
 #include <string>
 #include <vector>
 
+struct CarControls;
+struct CarSnapshot;
+
 constexpr int kReplayIntervalMs = 100;   // a replay frame every so many ms of simulated time
 constexpr int kBoosterStandInCapacity = 10000;   // ms of boost the stand-in booster holds
 
@@ -46,6 +49,9 @@ struct RaceRunSetup {
     bool carsCollide = true;           // the room's option byte A
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
+    // At 0 or above: the computer (on the AI's lines) takes the local car that many ms after the
+    // start signal (the unattended play-through's hook; the car stands until then).
+    std::int32_t localAutopilotAfterMs = -1;
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
     // Strength the driver loses a frame (0 until the car data gives it).
     std::int32_t fatigueRate = 0;
@@ -91,6 +97,14 @@ public:
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) { progress.OnLapUpdate(slot, lap, lapMs); }
     // The local car goes to the computer (after the finish); false when it has none.
     bool SetAutopilot();
+    // A peer's car state or input records for the racer of slot, received now (the race clock):
+    // its controller takes them (CarController::OnNetworkState). False when the slot has no
+    // racer; a racer driven here takes none.
+    bool OnRemoteState(int slot, const CarSnapshot& state);
+    bool OnRemoteInputs(int slot, const CarControls* inputs, int count);
+    // The peers' race time plus offsetMs is the local race time of their stamps: the local race's
+    // lag behind the clock it agreed with the server, negated.
+    void SetRemoteClockOffset(std::int32_t offsetMs);
 
     // Records the race into path (ReplayFile): the info, one user per racer, then a frame of
     // every racer's state every kReplayIntervalMs. False (logged) when the file cannot be opened.
@@ -192,6 +206,8 @@ public:
 
 private:
     void StartRacers(std::int32_t t);
+    // The racer's gates after the step of timeMs.
+    void TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs);
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);
@@ -251,5 +267,6 @@ private:
     bool raceMode = true;
     bool started = false;
     bool autopilotDue = false;
+    std::int32_t autopilotAfterMs = -1;
     std::int32_t raceStart = -1;
 };

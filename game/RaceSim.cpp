@@ -8,6 +8,7 @@
 #include "car/CarVisualState.h"
 #include "car/ClientSimulator.h"
 #include "car/PartCatalogue.h"
+#include "car/RemoteController.h"
 #include "car/Replay.h"
 #include "core/IdCatalog.h"
 #include "core/FileSystem.h"
@@ -50,6 +51,12 @@ public:
     float GetDurability(int slot) const override;
     bool GetGauges(int slot, RaceSimGauges& out) const override;
     void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
+    bool OnRemoteState(int slot, const CarSnapshot& state) override { return run.OnRemoteState(slot, state); }
+    bool OnRemoteInputs(int slot, int count, const CarControls* inputs) override
+    {
+        return run.OnRemoteInputs(slot, inputs, count);
+    }
+    void SetRemoteClockOffset(std::int32_t offsetMs) override { run.SetRemoteClockOffset(offsetMs); }
     void OnLapUpdate(int slot, int lap, std::int32_t lapMs) override { run.OnLapUpdate(slot, lap, lapMs); }
     bool StopRecording() override { return run.StopRecording(); }
     int GetRecordedFrames() const override { return run.GetRecordedFrames(); }
@@ -158,6 +165,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.carsCollide = setup.carsCollide;
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
+    runSetup.localAutopilotAfterMs = setup.localAutopilotAfterMs;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;
     runSetup.boostersAllowed = setup.boostersAllowed;
@@ -210,7 +218,13 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         racer.slot = entry.slot;
         racer.team = entry.team;
         racer.startSlot = place++;
-        racer.control = entry.local ? kRacerLocal : kRacerAi;
+        racer.control = entry.local ? kRacerLocal : entry.remote ? kRacerRemote : kRacerAi;
+        if (entry.remote) {
+            // The peer drives; the computer stands in while it is silent.
+            auto remote = std::make_unique<RemoteController>(entry.slot);
+            remote->SetStandIn(std::make_unique<AiController>());
+            racer.controller = std::move(remote);
+        }
         racer.aiPlayerId = entry.aiPlayerId;
         racer.skill = entry.skill;
         if (car->GetParams())

@@ -23,6 +23,8 @@
 
 class AnimationManager;
 class Car;
+struct CarControls;
+struct CarSnapshot;
 class RaceModeEvents;
 class Course;
 class CourseTrack;
@@ -39,6 +41,8 @@ struct RaceSimRacer {
     std::int32_t parts[kRaceSimPartTypes] = {};   // 0 everywhere: the car's default parts
     std::uint32_t decals[kRaceSimDecalSlots][2] = {};   // per location the decal's id (0 none) and key
     bool local = false;                           // the player at this client
+    // A player at another client: the car follows the states its game sends (OnRemoteState).
+    bool remote = false;
     int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
     float skill = 1.0f;                           // an AI seat's skill
     char16_t name[kRaceSimNameSize] = {};
@@ -57,6 +61,7 @@ struct RaceSimSetup {
     bool carsCollide = true;
     bool teamMatesCollide = true;
     bool localAutopilot = false;
+    std::int32_t localAutopilotAfterMs = -1;   // the computer takes the local car so long after the start
     bool pictures = true;                // load the cars' pictures (needs the GL device)
     bool recordedLines = true;           // the course's recorded AI line where there is one; false: the gate centres
     std::string replayPath;              // the recording; empty: none
@@ -139,6 +144,13 @@ public:
     // The head-up display's readings of a racer's car; false without one.
     virtual bool GetGauges(int slot, RaceSimGauges& out) const = 0;
     virtual void RemoveRacer(int slot) = 0;
+    // A state or input records a peer's game sent for its car (seat slot); false when the race
+    // has no racer there. A state the car cannot use is refused by its controller (logged once).
+    virtual bool OnRemoteState(int slot, const CarSnapshot& state) = 0;
+    virtual bool OnRemoteInputs(int slot, int count, const CarControls* inputs) = 0;
+    // How far the peers' race clock runs ahead of this race's (this race's lag behind the agreed
+    // clock, negated): their stamps are shifted by it.
+    virtual void SetRemoteClockOffset(std::int32_t offsetMs) = 0;
     virtual void OnLapUpdate(int slot, int lap, std::int32_t lapMs) = 0;
     // Closes the recording (the file takes its place); false when none was open.
     virtual bool StopRecording() = 0;

@@ -340,14 +340,20 @@ void GameSession::OnRaceEnding(const RaceEnding& ending)
 
 void GameSession::OnCarState(int seat, const CarSnapshot& state)
 {
-    if (!room.IsSeat(seat, "OnCarState"))
+    // States come 25 times a second: a seat that cannot have a car is said once a race.
+    if (seat < 0 || seat >= kRoomSlotCount) {
+        if (race.FirstBadCarSeat(seat))
+            LogError("GameSession: seat out of range; what=%s seat=%d", "OnCarState", seat);
         return;
+    }
     if (seat == room.GetMySlot()) {
-        LogError("received car update for ourselves; slotNum=%d", seat);
+        if (race.FirstBadCarSeat(seat))
+            LogError("received car update for ourselves; slotNum=%d", seat);
         return;
     }
     if (seat >= kObserverSlot) {
-        LogError("received car update for an observer seat; slotNum=%d", seat);
+        if (race.FirstBadCarSeat(seat))
+            LogError("received car update for an observer seat; slotNum=%d", seat);
         return;
     }
     if (race.AcceptCarState(seat, state.stamp))
@@ -356,10 +362,14 @@ void GameSession::OnCarState(int seat, const CarSnapshot& state)
 
 void GameSession::OnCarInput(int seat, int count, const CarControls* inputs)
 {
-    if (!room.IsSeat(seat, "OnCarInput"))
+    if (seat < 0 || seat >= kRoomSlotCount) {
+        if (race.FirstBadCarSeat(seat))
+            LogError("GameSession: seat out of range; what=%s seat=%d", "OnCarInput", seat);
         return;
+    }
     if (seat == room.GetMySlot()) {
-        LogError("received car input for ourselves; slotNum=%d", seat);
+        if (race.FirstBadCarSeat(seat))
+            LogError("received car input for ourselves; slotNum=%d", seat);
         return;
     }
     listeners.Race().OnCarInput(seat, count, inputs);

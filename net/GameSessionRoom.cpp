@@ -202,6 +202,9 @@ void GameSession::OnCreateChannelResult(std::uint32_t id)
 {
     room.SetRoomId(id);
     SetLocation(1);
+    // The list shows the room as the others see it (its booster rule among the rest).
+    if (id != 0 && !IsOffline())
+        SendChannelListRequest(static_cast<std::uint8_t>(room.GetGameMode()), 0);
     listeners.Room().OnCreateChannelResult(id);
 }
 

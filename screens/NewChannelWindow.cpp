@@ -309,7 +309,7 @@ std::string NewChannelWindow::Fingerprint() const
                         std::to_string(session->GetMySlot()) + "/" + std::to_string(session->GetCourseId()) + "/" +
                         std::to_string(session->GetLapCount()) + "/" + std::to_string(session->GetStage()) + "/" +
                         std::to_string(session->GetPlayerLimit()) + "/" + std::to_string(session->GetSelectedCarId()) +
-                        "/" + Utf16ToUtf8(Copy(session->GetRoomTitle()));
+                        "/" + Utf16ToUtf8(Copy(session->GetRoomTitle())) + "/" + std::to_string(session->GetRoomFlagD());
     const RoomSlot* slots = session->GetRoomSlots();
     for (int seat = 0; seat < kRoomSlotCount; ++seat)
         print += "|" + std::to_string(slots[seat].state) + ":" + std::to_string(slots[seat].ready) + ":" +
@@ -374,6 +374,9 @@ void NewChannelWindow::Refresh()
             rules += u"  " + Copy(LookupString("str_room_booster"));
         rulesLabel->SetText(rules);
     }
+    // The booster rule is the server's word once the room is listed: shown as both games race.
+    if (itemSlotDesc)
+        itemSlotDesc->SetText(LookupString(session->GetRoomFlagD() ? "str_use_item" : "str_use_item_except_nitro"));
     if (unlimitedLabel)
         unlimitedLabel->SetText(LookupString(room.IsWideRange() ? "str_range_unlimited" : "str_range_normal"));
     const RoomSlot* slots = session->GetRoomSlots();

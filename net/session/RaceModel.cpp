@@ -49,6 +49,10 @@ bool RaceModel::AcceptCarState(int seat, std::uint32_t stamp)
         ++droppedCarStates;
         return false;
     }
+    // A stamp far ahead of the series is passed on for the race to judge against its clock, but
+    // does not become the series' last: one bad stamp must not hold back every good one after it.
+    if (hasCarStamp[seat] && static_cast<std::int32_t>(stamp - lastCarStamp[seat]) > kMaxCarStampLeapMs)
+        return true;
     hasCarStamp[seat] = true;
     lastCarStamp[seat] = stamp;
     return true;
@@ -63,6 +67,15 @@ void RaceModel::ClearSeat(int seat)
 void RaceModel::ResetCarStamps()
 {
     std::fill(std::begin(hasCarStamp), std::end(hasCarStamp), false);
+    std::fill(std::begin(badCarSeats), std::end(badCarSeats), std::uint8_t(0));
+}
+
+bool RaceModel::FirstBadCarSeat(int seat)
+{
+    std::uint8_t& said = badCarSeats[static_cast<unsigned>(seat) & 0xFFu];
+    const bool first = said == 0;
+    said = 1;
+    return first;
 }
 
 // Files --------------------------------------------------------------------------------------------

@@ -44,6 +44,10 @@ bool RoomModel::EnterLocation(std::uint32_t where)
 void RoomModel::SetChannelList(int count, const ChannelInfo* entries)
 {
     channelList.assign(entries, entries + std::max(count, 0));
+    // The room's booster rule is the server's: the creation's choice never reaches it, and those
+    // who join race by the rule its list gives. The owner races by the same once it is listed.
+    if (const ChannelInfo* own = IsInRoom() ? FindChannel(roomId) : nullptr)
+        roomFlagD = own->roomFlagD;
 }
 
 const ChannelInfo* RoomModel::FindChannel(std::uint32_t id) const

@@ -22,6 +22,7 @@
 #include "render/FrameProfiler.h"
 #include "scenes/replay/ReplayScene.h"
 #include "ui/LabelWidget.h"
+#include "ui/TextFocus.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -32,10 +33,12 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace {
 
 bool gLocalAutopilot = false;
+std::int32_t gLocalAutopilotAfterMs = -1;
 
 std::u16string Widen(const char* text)
 {
@@ -66,6 +69,11 @@ std::u16string LapText(std::int32_t ms)
 void RacingScene::SetLocalAutopilot(bool on)
 {
     gLocalAutopilot = on;
+}
+
+void RacingScene::SetLocalAutopilotAfter(std::int32_t ms)
+{
+    gLocalAutopilotAfterMs = ms;
 }
 
 RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
@@ -179,6 +187,7 @@ bool RacingScene::BuildRace()
     setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
     setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
+    setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.
     for (const StaffItem& member : session->GetStaffList()) {
@@ -208,6 +217,8 @@ bool RacingScene::BuildRace()
             racer.decals[n][1] = seat.decals[n].location;
         }
         racer.local = s == mySlot && !observer;
+        // Online every other seat's car is driven by its player's game, from the states it sends.
+        racer.remote = online && !racer.local;
         racer.aiPlayerId = seat.aiPlayerId;
         racer.skill = seat.skill;
         for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
@@ -251,8 +262,13 @@ void RacingScene::Update(std::uint32_t now)
 {
     UpdateFrameProfile();
     if (!frameTimesLogged) {
-        if (lastFrameAt != 0)
+        if (lastFrameAt != 0) {
             frameTimes.push_back(now - lastFrameAt);
+            // A game that stood still that long simulates it in one go without the peers' states
+            // of that time: their cars wait, then catch up. Said for whoever compares the games.
+            if (now - lastFrameAt >= kLongFrameMs && hasRacers)
+                LogInfo("RacingScene: long frame; ms=%u raceMs=%d", unsigned(now - lastFrameAt), race->GetSimulatedTime());
+        }
         lastFrameAt = now;
     }
     // The statistics count the device frame (at most a race frame's longest).
@@ -290,6 +306,13 @@ bool RacingScene::UpdateInput()
     } else {
         // The race menu is open: the menu keys move in it and cancel closes it.
         UpdateAxes(float(elapsed) * 0.001f, 0.0f);
+        // While the chat input has the keyboard its keys are text: Space, Tab and the back quote
+        // (the menu's check and tab commands) type into it; Enter sends it, Escape leaves it.
+        if (Widget* chat = GetChatEdit(); chat && IsTextFocus(chat)) {
+            ConsumeUiActionPress(kUiCheckPopup);
+            ConsumeUiActionPress(kUiNextTab);
+            ConsumeUiActionPress(kUiPrevTab);
+        }
         UpdateMenuInput();
     }
     return false;
@@ -303,6 +326,9 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
+    // Time this race runs behind the clock agreed with the server (a long frame's rest, a slow
+    // start) puts the peers' stamps that much ahead of it.
+    race->SetRemoteClockOffset(-flow.GetClockLagMs(GetMilliseconds(), frameMs));
     {
         ProfileScope section("RaceSim::Simulate");
         race->Simulate(frameMs);
@@ -398,12 +424,23 @@ void RacingScene::OnRaceOver()
     int order[kDriverSlotCount];
     std::fill(std::begin(order), std::end(order), 0x7F7F7F7F);
     int count = 0;
+    std::int32_t times[kDriverSlotCount] = {};
     for (const RacerProgress& racer : progress.Racers()) {
         if (racer.rank >= 0 && racer.rank < kDriverSlotCount) {
             order[racer.rank] = racer.slot;
+            times[racer.rank] = racer.finishTime;
             count = std::max(count, racer.rank + 1);
         }
     }
+    // The order and times this game saw, for whoever compares the players' games.
+    std::string seats;
+    std::string finishTimes;
+    for (int i = 0; i < count; ++i) {
+        seats += (i ? "," : "") + std::to_string(order[i]);
+        finishTimes += (i ? "," : "") + std::to_string(times[i]);
+    }
+    LogInfo("RacingScene: race over; seats=%s times=%s raceMs=%d", seats.c_str(), finishTimes.c_str(),
+            race->GetSimulatedTime());
     race->FinishRace();
     GameSession* session = GetGameSession();
     if (!session)
@@ -447,7 +484,17 @@ void RacingScene::OnLeave()
         return;
     if (GameSession* session = GetGameSession())
         session->SetReplayToPlay(lastReplayPath.c_str());
+    ConsumeStaffRace();
     ChangeScene("newGarage");
+}
+
+void RacingScene::ConsumeStaffRace()
+{
+    if (staffRaceConsumed)
+        return;
+    staffRaceConsumed = true;
+    if (GameSession* session = GetGameSession())
+        session->ConsumeStaffRaces();
 }
 
 // --- Session events --------------------------------------------------------------------------------
@@ -514,19 +561,23 @@ void RacingScene::OnLapUpdate(int seat, int lap, std::uint32_t time)
 }
 
 // States and inputs for a seat without a car come many times a second: said once per seat and race.
-void RacingScene::OnCarStateUpdate(int seat, const CarSnapshot&)
+void RacingScene::OnCarStateUpdate(int seat, const CarSnapshot& state)
 {
+    if (seat >= 0 && seat < kDriverSlotCount && seat != mySlot && race->OnRemoteState(seat, state))
+        return;
     const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
-    if (!race->HasRacer(seat) && (emptyStateLogged & bit) == 0) {
+    if ((emptyStateLogged & bit) == 0) {
         emptyStateLogged |= bit;
         LogError("received car update for empty slot; slotNum=%d", seat);
     }
 }
 
-void RacingScene::OnCarInput(int seat, int, const CarControls*)
+void RacingScene::OnCarInput(int seat, int count, const CarControls* inputs)
 {
+    if (seat >= 0 && seat < kDriverSlotCount && seat != mySlot && race->OnRemoteInputs(seat, count, inputs))
+        return;
     const std::uint32_t bit = 1u << (unsigned(seat) & 31u);
-    if (!race->HasRacer(seat) && (emptyInputLogged & bit) == 0) {
+    if ((emptyInputLogged & bit) == 0) {
         emptyInputLogged |= bit;
         LogError("received car input for empty slot; slotNum=%d", seat);
     }
@@ -541,9 +592,11 @@ void RacingScene::OnUserLeftChannel(int seat)
     RemoveMirrorCar(seat);
     race->RemoveRacer(seat);
     OnRacerLeftHud(seat);
+    LogInfo("RacingScene: a racer left; slot=%d racers=%d", seat, race->GetRacerCount());
     if (race->GetRacerCount() == 0) {
+        ConsumeStaffRace();
         if (GameSession* session = GetGameSession())
-            session->Room().Leave();
+            session->LeaveChannel();
         ChangeScene("newGarage");
         return;
     }
@@ -565,14 +618,14 @@ void RacingScene::OnTransferOutTimeout()
 void RacingScene::OnUploadFilesDone()
 {
     if (GameSession* session = GetGameSession())
-        session->Room().Leave();
+        session->LeaveChannel();
     ChangeScene("newGarage");
 }
 
 void RacingScene::OnStartLoading()
 {
     if (GameSession* session = GetGameSession())
-        session->Room().Leave();
+        session->LeaveChannel();
 }
 
 // --- Progress events ---------------------------------------------------------------------------------

@@ -77,6 +77,9 @@ public:
 
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
+    // The computer takes the local car ms after the start signal (-1: not; the play-through's
+    // hook for a car that stands first).
+    static void SetLocalAutopilotAfter(std::int32_t ms);
 
     // RaceListener.
     void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
@@ -172,11 +175,14 @@ public:
     const OpeningTour& GetOpeningTour() const { return openingTour; }
 
 private:
+    // Leaving the race (whichever way) costs the installed staff one race of their contracts, once.
+    void ConsumeStaffRace();
     // The frame times of this race, from the scene's first frame to the results: logged once
     // with the results ("RacingScene: frame times; frames= mean_ms= p95_ms= worst_ms=").
     void LogFrameTimes();
     std::vector<std::uint32_t> frameTimes;
     std::uint32_t lastFrameAt = 0;
+    static constexpr std::uint32_t kLongFrameMs = 250;   // a frame this long is logged
     bool frameTimesLogged = false;
 
     // The frame profiler's sections averaged over "raceProfileFrames" racing frames, logged once
@@ -310,4 +316,5 @@ private:
     RaceNetStats netStats;
     bool debugShown = false;             // the developer's windows are open
     bool consumablesUsed = false;        // the start used the seat's consumables
+    bool staffRaceConsumed = false;      // the installed staff paid this race off their contracts
 };

@@ -273,8 +273,9 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         return true;
     }
     if (word == "raceExit") {
+        ConsumeStaffRace();
         if (session)
-            session->Room().Leave();
+            session->LeaveChannel();
         ChangeScene("newGarage");
         return true;
     }

@@ -3,6 +3,8 @@
 
 #include "tests/app/ProcessSupport.h"
 
+#include <initializer_list>
+
 #include <unistd.h>
 
 #include <X11/Xlib.h>

@@ -510,4 +510,42 @@ TEST_F(RaceSceneOfflineTest, AMissingSignPictureIsOneLogLineAndThePlaceholder)
 {
     DriveThroughSigns(true, "Interface/NoSigns");
 }
+
+// Leaving a race from its menu costs the installed staff one race of their contracts, once: a
+// hired driver on his last race goes and the permanent one drives again; staff not installed keep
+// their races.
+TEST_F(RaceSceneOfflineTest, LeavingARaceCostsTheInstalledStaffOneRace)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+    const auto member = [](std::int32_t itemId, std::int32_t type, std::int32_t expirations, bool permanent,
+                           bool installed) {
+        StaffItem item;
+        item.itemId = itemId;
+        item.staffType = type;
+        item.staffId = itemId;
+        item.expirations = expirations;
+        item.permanence = permanent ? 1 : 0;
+        item.isInstalled = installed ? 1 : 0;
+        return item;
+    };
+    constexpr std::int32_t permanentDriver = 900;
+    std::vector<DriverInfo> drivers(2);
+    drivers[0].driverId = permanentDriver;
+    drivers[1].driverId = 901;
+    session->SetStaffAndDrivers({member(permanentDriver, 1, 0, true, false), member(901, 1, 1, false, true),
+                                 member(902, 0, 3, false, true), member(903, 0, 3, false, false)},
+                                drivers);
+    DataNode exit("raceExit");
+    EXPECT_TRUE(race->OnAction(nullptr, &exit));
+    EXPECT_TRUE(race->OnAction(nullptr, &exit));
+    EXPECT_EQ(manager->GetPendingScene(), "newGarage");
+    EXPECT_EQ(session->GetInstalledDriverId(), permanentDriver) << "the hired driver's last race";
+    EXPECT_EQ(session->GetStaffAttributes(901), nullptr);
+    ASSERT_NE(session->FindStaff(0, 902), nullptr);
+    EXPECT_EQ(session->FindStaff(0, 902)->expirations, 2) << "one race, once";
+    ASSERT_NE(session->FindStaff(0, 903), nullptr);
+    EXPECT_EQ(session->FindStaff(0, 903)->expirations, 3) << "not installed";
+}
 }  // namespace

@@ -192,6 +192,18 @@ TEST(RaceFlowTest, OnlineTheClockIsAgreedAndABeginInThePastIsCaughtUp)
     const std::int32_t before = host.simulated;
     flow.Update(now += 16);
     EXPECT_EQ(host.simulated - before, 316);
+
+    // On the agreed clock the race is where it should be: the peers' stamps need no shift, and
+    // the frame about to run counts as run.
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 0);
+    EXPECT_EQ(flow.GetClockLagMs(now + 16, 16), 0);
+    // Time the race did not simulate (a stall the carry did not make up) is a lag; offline none.
+    host.simulated -= 700;
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 700);
+    RaceFlow offline;
+    offline.Setup(&host, false, true);
+    ASSERT_TRUE(offline.BeginRace(0, now));
+    EXPECT_EQ(offline.GetClockLagMs(now + 5000, 0), 0);
 }
 
 TEST(RaceFlowTest, AnUnansweredUploadIsGivenUpAfterThirtySeconds)

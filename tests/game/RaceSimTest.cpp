@@ -9,6 +9,8 @@
 #include "car/CarPhysicsData.h"
 #include "car/ClientSimulator.h"
 #include "car/CarController.h"
+#include "car/CarSnapshot.h"
+#include "car/CarStateSink.h"
 #include "game/AiOpponents.h"
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
@@ -45,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,8 +100,9 @@ protected:
 // Answers the local player's laps as the offline session does.
 class OfflineLaps : public RaceProgressEvents {
 public:
-    void OnReportLap(int lap, std::int32_t lapMs) override { race->OnLapUpdate(0, lap, lapMs); }
+    void OnReportLap(int lap, std::int32_t lapMs) override { race->OnLapUpdate(localSlot, lap, lapMs); }
     RaceSim* race = nullptr;
+    int localSlot = 0;
 };
 
 TEST_F(RaceSimTest, ARaceRecordsTenFramesASecondWithEveryRacersStateAndLap)
@@ -320,6 +324,123 @@ TEST_F(RaceSimTest, TwoRunsOfTheSameRaceAgree)
     for (std::size_t i = 0; i < ends[0].size(); ++i) {
         EXPECT_EQ(ends[0][i].x, ends[1][i].x) << i;
         EXPECT_EQ(ends[0][i].y, ends[1][i].y) << i;
+    }
+}
+
+// Two games race one race, each on its own world: in each, the other player's car follows the
+// states the other game sends (handed over between frames, as the network does). The second player
+// stands for 10 s before the computer drives for it. Each game draws the other player's car
+// within 1.5 m and 10 degrees of where that player's own game has it (the fixed delay before), the
+// cars are placed from the states nearly always, and both games end with the same times.
+TEST_F(RaceSimTest, TwoGamesRaceOneRaceAndAgreeOnWhereTheCarsAreAndTheirTimes)
+{
+    struct Game {
+        std::unique_ptr<RaceSim> race = RaceSim::Create();
+        LapCount events;
+        int own = 0;
+        int other = 0;
+        std::vector<CarSnapshot> sent;
+        std::map<std::int32_t, std::pair<Vector3, Vector3>> ownPoses;   // race ms -> position, forward
+    };
+    Game games[2];
+    games[0].own = 0;
+    games[0].other = 3;
+    games[1].own = 3;
+    games[1].other = 0;
+    for (Game& game : games) {
+        RaceSimSetup setup = Setup("");
+        setup.lapCount = 1;
+        setup.localSlot = game.own;
+        setup.viewSlot = game.own;
+        setup.racers.erase(setup.racers.begin() + 2);
+        for (RaceSimRacer& racer : setup.racers) {
+            racer.local = racer.slot == game.own;
+            racer.remote = !racer.local;
+        }
+        // The second player's car stands until 10 s after the start.
+        setup.localAutopilot = game.own == 0;
+        setup.localAutopilotAfterMs = game.own == 0 ? -1 : 10000;
+        game.events.race = game.race.get();
+        game.events.localSlot = game.own;
+        game.race->SetEvents(&game.events);
+        ASSERT_TRUE(game.race->Start(setup));
+        game.race->SetRaceStart(5000);
+    }
+    constexpr int kFrameMs = 20;
+    constexpr std::int32_t kShownBehindMs = 100;   // the remote car's render delay
+    float worstDistance = 0.0f;
+    float worstAngle = 0.0f;
+    int compared = 0;
+    int comparedWhileStanding = 0;
+    std::vector<int> packetShares[2];
+    const auto finished = [&]() {
+        for (Game& game : games)
+            for (int slot : {0, 3})
+                if (!game.race->Progress().Find(slot) || game.race->Progress().Find(slot)->finishTime <= 0)
+                    return false;
+        return true;
+    };
+    for (std::int32_t clock = 0; clock < 200000 && !finished(); clock += kFrameMs) {
+        for (Game& game : games) {
+            SetCarStateSink([&game](const CarSnapshot& state) { game.sent.push_back(state); });
+            game.race->Simulate(kFrameMs);
+        }
+        SetCarStateSink(nullptr);
+        for (int g = 0; g < 2; ++g) {
+            Game& from = games[g];
+            Game& to = games[1 - g];
+            for (const CarSnapshot& state : from.sent)
+                EXPECT_TRUE(to.race->OnRemoteState(from.own, state));
+            from.sent.clear();
+        }
+        const std::int32_t now = games[0].race->GetSimulatedTime();
+        for (int g = 0; g < 2; ++g) {
+            Game& game = games[g];
+            Vector3 position, forward, velocity;
+            ASSERT_TRUE(game.race->GetCarPose(game.own, position, forward, velocity));
+            game.ownPoses[now] = {position, forward};
+            // The other car as this game draws it, against the other game's own car then.
+            const Game& other = games[1 - g];
+            const auto then = other.ownPoses.find(now - kShownBehindMs);
+            if (now < 5000 || then == other.ownPoses.end())
+                continue;
+            ASSERT_TRUE(game.race->GetCarPose(game.other, position, forward, velocity));
+            const float distance = Vector3::Distance(position, then->second.first);
+            const float angle = Vector3::AngleBetween(forward, then->second.second);
+            EXPECT_LT(distance, 1.5f) << "game " << g << " at " << now;
+            EXPECT_LT(angle, 10.0f * 3.14159265f / 180.0f) << "game " << g << " at " << now;
+            worstDistance = std::max(worstDistance, distance);
+            worstAngle = std::max(worstAngle, angle);
+            ++compared;
+            comparedWhileStanding += g == 0 && now < 15000;
+            if (now % 1000 == 0) {
+                RacerNetRow row;
+                ASSERT_TRUE(game.race->GetNetRow(game.other, row));
+                packetShares[g].push_back(row.packet);
+            }
+        }
+    }
+    std::printf("two games: %d poses compared, worst %.3f m %.2f deg\n", compared, worstDistance,
+                worstAngle * 180.0f / 3.14159265f);
+    ASSERT_TRUE(finished()) << "not every car finished in both games";
+    EXPECT_GT(comparedWhileStanding, 400);
+    for (int slot : {0, 3}) {
+        const std::int32_t first = games[0].race->Progress().Find(slot)->finishTime;
+        const std::int32_t second = games[1].race->Progress().Find(slot)->finishTime;
+        EXPECT_LE(std::abs(first - second), 40) << "slot " << slot << ": " << first << " and " << second;
+    }
+    // The second player started 10 s late: both games rank it behind.
+    for (Game& game : games) {
+        game.race->Progress().UpdateRanking();
+        EXPECT_EQ(game.race->Progress().Find(0)->rank, 0);
+        EXPECT_EQ(game.race->Progress().Find(3)->rank, 1);
+    }
+    for (const std::vector<int>& shares : packetShares) {
+        ASSERT_FALSE(shares.empty());
+        double sum = 0.0;
+        for (int share : shares)
+            sum += share;
+        EXPECT_GE(sum / double(shares.size()), 90.0);
     }
 }
 

@@ -93,6 +93,33 @@ TEST(RoomModelTest, AJoinTakesTheRoomAndClearsTheSeatsWhichThenFillOneByOne)
     EXPECT_EQ(room.GetMySlot(), 0);
 }
 
+// The booster rule never travels with the room's creation: the owner races by the rule the
+// server lists for the room, as those who join it do; other rooms of the list change nothing.
+TEST(RoomModelTest, TheOwnerTakesTheRoomsBoosterRuleFromTheList)
+{
+    RoomModel room;
+    ChannelSettings settings;
+    settings.roomFlagD = 1;
+    settings.playerLimit = 4;
+    room.Create(settings, TakenSeat(u"Owner"));
+    room.SetRoomId(7);
+    ASSERT_EQ(room.GetRoomFlagD(), 1);
+    ChannelInfo entries[2];
+    entries[0].roomId = 3;
+    entries[0].roomFlagD = 1;
+    entries[1].roomId = 7;
+    entries[1].roomFlagD = 0;
+    room.SetChannelList(1, entries);
+    EXPECT_EQ(room.GetRoomFlagD(), 1) << "another room's rule";
+    room.SetChannelList(2, entries);
+    EXPECT_EQ(room.GetRoomFlagD(), 0);
+    // Out of the room, a list is only a list.
+    room.Leave();
+    entries[1].roomFlagD = 1;
+    room.SetChannelList(2, entries);
+    EXPECT_EQ(room.GetRoomFlagD(), 0);
+}
+
 // The race model with the models it reads.
 struct RaceFixture {
     GarageModel garage;
@@ -129,6 +156,25 @@ TEST(RaceModelTest, CarStatesGoForwardAcrossTheStampWrapAndEachSeatKeepsItsOwnSe
     race.ResetCarStamps();
     EXPECT_TRUE(race.AcceptCarState(4, 0u));
     EXPECT_EQ(race.GetDroppedCarStates(), 3u);
+
+    // A stamp an hour ahead goes on to the race (which refuses it) but holds back nothing.
+    EXPECT_TRUE(race.AcceptCarState(4, 40u));
+    EXPECT_TRUE(race.AcceptCarState(4, 40u + 3600000u));
+    EXPECT_TRUE(race.AcceptCarState(4, 80u));
+    EXPECT_FALSE(race.AcceptCarState(4, 80u));
+}
+
+TEST(RaceModelTest, ASeatWithoutACarIsSaidOnceARace)
+{
+    RaceFixture fixture;
+    RaceModel& race = fixture.race;
+    EXPECT_TRUE(race.FirstBadCarSeat(200));
+    EXPECT_FALSE(race.FirstBadCarSeat(200));
+    EXPECT_TRUE(race.FirstBadCarSeat(-1));
+    EXPECT_TRUE(race.FirstBadCarSeat(12));
+    EXPECT_FALSE(race.FirstBadCarSeat(12));
+    race.ResetCarStamps();
+    EXPECT_TRUE(race.FirstBadCarSeat(200));
 }
 
 TEST(RaceModelTest, LoadedSeatsAreMarkedClearedWithTheSeatAndAllAtOnce)

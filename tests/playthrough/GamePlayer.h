@@ -35,6 +35,7 @@ constexpr unsigned long kKeyBackSpace = 0xff08;
 constexpr unsigned long kKeyLeft = 0xff51;
 constexpr unsigned long kKeyUp = 0xff52;
 constexpr unsigned long kKeyRight = 0xff53;
+constexpr unsigned long kKeyF11 = 0xffc8;
 
 // The centre of a button on the screen from the UI data: the window's and the button's bounds
 // count from the bottom left of the virtual screen.
@@ -264,6 +265,16 @@ public:
     {
         DisplayScope scope(display);
         return SendKeyStateByTitle(kTitle, keysym, down);
+    }
+    // Holds a key down for ms, as a player presses a key the game reads while it is down (the
+    // chat key in a race), then lets it go.
+    bool HoldKey(unsigned long keysym, int ms = 120)
+    {
+        const bool pressed = Hold(keysym, true);
+        Pause(ms);
+        const bool released = Hold(keysym, false);
+        Pause(150);
+        return pressed && released;
     }
     // Types text (plain ASCII letters and digits), a key a character.
     bool Type(const std::string& text)

@@ -559,8 +559,9 @@ TEST_F(HudWindowsTest, ADriftDisplayWithoutItsWidgetsSaysWhichIsMissing)
 
 // ---- Chat ------------------------------------------------------------------------------------------
 
-// The race's chat lines take their kind's colour (white for a kind without one); an entered line
-// goes out through the session and empties the input, an empty one sends nothing.
+// The race's chat lines take their kind's colour (white for a kind without one) and show as the
+// session formatted them (the sender is in the text already; a system line names nobody); an
+// entered line goes out through the session and empties the input, an empty one sends nothing.
 TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
 {
     ASSERT_NE(LoadWindow<WindowWidget>("window ( id chatWin, bounds ( x 0, y 0, width 340, height 124 ), "
@@ -569,13 +570,15 @@ TEST_F(HudWindowsTest, ChatLinesTakeTheirKindsColourAndEnteredTextIsSent)
               nullptr);
     RaceChat chat;
     ASSERT_TRUE(chat.Init(*hooks.GetWindowManager()));
-    chat.AddLine(2, u"System", u"You are chatting too fast.");
+    chat.AddLine(2, u"_qv_client_", u"You are chatting too fast.");
     chat.AddLine(99, u"", u"odd");
     chat.AddLine(-1, nullptr, u"odder");
+    chat.AddLine(0, u"P", u"[P]: hello world");
     ListWidget* list = chat.GetList();
-    ASSERT_EQ(list->GetRowCount(), 3);
-    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"System: You are chatting too fast.");
+    ASSERT_EQ(list->GetRowCount(), 4);
+    EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"You are chatting too fast.");
     EXPECT_EQ(std::u16string(list->GetCellText(1, 0)), u"odd");
+    EXPECT_EQ(std::u16string(list->GetCellText(3, 0)), u"[P]: hello world");
     const MessageColour* system = session->GetMessageColour(2);
     ASSERT_NE(system, nullptr);
     ASSERT_NE(list->GetRowColor(0), nullptr);

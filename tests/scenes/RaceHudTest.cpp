@@ -81,6 +81,9 @@ public:
     }
     Car* GetCar(int) const override { return nullptr; }
     void RemoveRacer(int slot) override { progress.RemoveRacer(slot); }
+    bool OnRemoteState(int, const CarSnapshot&) override { return false; }
+    bool OnRemoteInputs(int, int, const CarControls*) override { return false; }
+    void SetRemoteClockOffset(std::int32_t) override {}
     void OnLapUpdate(int, int, std::int32_t) override {}
     bool StopRecording() override { return false; }
     int GetRecordedFrames() const override { return 0; }
