@@ -195,6 +195,15 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     bool haveParams = false;
     int place = 0;
     int gridSlots = 0;
+    // The session's grid numbers place the cars when each racer has its own; two racers on one
+    // place would start inside each other: then the racers line up in order.
+    bool gridNumbers = true;
+    for (std::size_t i = 0; i < setup.racers.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (setup.racers[i].gridPlace <= 0 || setup.racers[i].gridPlace == setup.racers[k].gridPlace)
+                gridNumbers = false;
+    if (!setup.racers.empty() && setup.racers[0].gridPlace <= 0)
+        gridNumbers = false;
     for (const RaceSimRacer& entry : setup.racers) {
         auto data = std::make_unique<CarPhysicsData>();
         bool anyPart = false;
@@ -231,8 +240,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         RacerSetup racer;
         racer.slot = entry.slot;
         racer.team = entry.team;
-        // The session's grid number places the car; without one the racers line up in order.
-        racer.startSlot = entry.gridPlace > 0 ? entry.gridPlace - 1 : place;
+        racer.startSlot = gridNumbers ? entry.gridPlace - 1 : place;
         ++place;
         gridSlots = std::max(gridSlots, racer.startSlot + 1);
         racer.control = entry.local ? kRacerLocal : kRacerAi;

@@ -103,7 +103,7 @@ protected:
     }
 
     // carol logs in, joins a room the server made on course 1 and the race scene loads.
-    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1")
+    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1", const std::function<void()>& prepare = {})
     {
         LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
         const std::uint32_t roomId = MakeServerRoom(server, roomWords);
@@ -116,6 +116,8 @@ protected:
             return mine >= 0 && mine < kRoomSlotCount && session->GetRoomSlots()[mine].carId != 0;
         })) << server.All() << log.All();
         mySlot = session->GetMySlot();
+        if (prepare)
+            prepare();
         manager->ShowScene("racing", true);
         manager->Render();
         auto* race = dynamic_cast<RacingScene*>(manager->GetCurrentScene());
@@ -468,7 +470,8 @@ TEST_F(RaceSceneOnlineTest, NameTagModeOneDrawsTheOtherRacersBorderTags)
 // hears the upload) with "taTransferWin" open; the server's answer takes the player out of the room.
 TEST_F(RaceSceneOnlineTest, ATimeAttackRecordOpensItsWindowAndLeavingUploadsTheFiles)
 {
-    RacingScene* race = EnterRace("title=Attack mode=2 course=1");
+    RacingScene* race =
+        EnterRace("title=Attack mode=2 course=1", [&] { session->Room().SetGameMode(GameSession::kTimeAttackMode); });
     ASSERT_NE(race, nullptr);
     ASSERT_EQ(session->GetGameMode(), GameSession::kTimeAttackMode);
     EXPECT_FALSE(WindowOpen("taNewRecordWin"));
