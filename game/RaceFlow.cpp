@@ -57,10 +57,9 @@ void RaceFlow::Update(std::uint32_t nowMs)
     case kRaceJumpTurnOver:
         break;
     case kRaceFinished:
+        // The frame that reaches the deadline still runs its steps.
         if (host->GetSimulatedTime() >= finishDeadline)
             OnEndRace();
-        if (state != kRaceFinished)
-            return;
         break;
     case kRaceEnded:
     case kRaceToGarage:

@@ -425,7 +425,6 @@ void RaceProgress::CheckWrongWay(RacerProgress& racer, std::int32_t t)
             }
             if (events)
                 events->OnResetCar(racer.slot, racer.resetTrackpoint);
-            stuckSince = t;
         }
         return;
     }

@@ -97,6 +97,8 @@ public:
     virtual void OnBestLap(int /*place*/, std::int32_t /*lapMs*/, int /*slot*/) {}
     // Team games: the scores of the other team and the own team.
     virtual void OnTeamScore(int /*other*/, int /*own*/, bool /*open*/) {}
+    // A time attack's lap as the session answered it: newRecord when it beat the best known.
+    virtual void OnTimeAttackResult(std::int32_t /*lapMs*/, bool /*newRecord*/) {}
     // A racer's position changed (improved: it moved up).
     virtual void OnRank(int /*slot*/, int /*rank*/, bool /*improved*/) {}
 };

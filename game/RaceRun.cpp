@@ -102,6 +102,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     contacts.Clear();
     localUser = setup.localUser;
     attack = TimeAttack();
+    recordLap = 0;
     jumpMode = setup.jumpMode;
     jumpGate = setup.jumpGate;
     localJumps.clear();
@@ -222,7 +223,7 @@ bool RaceRun::Start(RaceRunSetup setup)
 
 std::int32_t RaceRun::GetSimulatedTime() const
 {
-    return world.GetEnv() ? world.GetEnv()->GetClock() : 0;
+    return world.GetEnv() ? world.GetEnv()->GetSimulatedTime() : 0;
 }
 
 void RaceRun::StartRacers(std::int32_t t)
@@ -413,6 +414,7 @@ int RaceRun::Simulate(int frameMs)
             if (expiredNow)
                 localJumps.push_back(outcome);
         }
+        UpdateAssists(frameMs);
         return steps;
     }
     progress.UpdateRanking();
@@ -549,8 +551,15 @@ void RaceRun::TrackRacer(int index, RacerProgress& racer, std::uint32_t timeMs)
 void RaceRun::UpdateAssists(int frameMs)
 {
     const RacerProgress* local = progress.Find(localSlot);
-    if (!local || !started || !progress.HasDistances())
+    if (!local || !started)
         return;
+    if (!progress.HasDistances()) {
+        // Without distances no handicap is known, but the mode's own rules still hold.
+        Car* car = world.GetCar(world.IndexOfSlot(localSlot));
+        if (car && car->GetSimulator())
+            ApplyModeRules(*car->GetSimulator());
+        return;
+    }
     const float localToGo = progress.DistanceToGo(*local);
     for (int i = 0; i < world.GetCarCount(); ++i) {
         const RacerProgress* racer = progress.Find(world.GetSlot(i));
@@ -568,9 +577,19 @@ void RaceRun::UpdateAssists(int frameMs)
     if (!car || !car->GetSimulator())
         return;
     const RacerProgress* leader = nullptr;
-    for (const RacerProgress& racer : progress.Racers())
+    const RacerProgress* previous = nullptr;
+    for (const RacerProgress& racer : progress.Racers()) {
         if (racer.rank == 0)
             leader = &racer;
+        if (racer.rank == local->rank - 1)
+            previous = &racer;
+    }
+    if (local->rank > 0) {
+        if (!previous)
+            LogError("Cannot find previous car.");
+        if (!leader)
+            LogError("Cannot find leader car.");
+    }
     const bool leaderFound = local->rank > 0 && leader && leader != local;
     const float leaderGap = leaderFound ? localToGo - progress.DistanceToGo(*leader) : 0.0f;
     // The booster refills by the distance to the leader.
@@ -587,13 +606,29 @@ void RaceRun::UpdateAssists(int frameMs)
         boosterRefill.Run(frameMs, boosterRate, tables.MinRefillRate(), boosterAmount, kBoosterStandInCapacity,
                           GetSimulatedTime());
     }
-    if (fatigueRate > 0)
-        driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
+    // The tyre wear and the spirit of this frame are read before the fatigue of this frame.
     const LocalAssists assists =
         ComputeLocalAssists(tables, int(progress.Racers().size()), local->rank, leaderGap, leaderFound, driver);
+    if (fatigueRate > 0)
+        driver.ApplyFatigue(local->rank == 0 ? 2 * fatigueRate : fatigueRate);
     car->GetSimulator()->extraArea = assists.frontalArea;
     car->GetSimulator()->rules.ruleTireWearFactor = assists.tyreWear;
     car->GetSimulator()->rules.ruleTorqueFactor = 1.0f;
+    ApplyModeRules(*car->GetSimulator());
+}
+
+void RaceRun::ApplyModeRules(ClientSimulator& simulator)
+{
+    // A time attack is against the clock alone: no handicap, no wear, no fuel, no damage.
+    if (timeAttack) {
+        simulator.extraArea = 0.0f;
+        simulator.rules.ruleTireWearFactor = 0.0f;
+        simulator.rules.ruleFuelFactor = 0.0f;
+        simulator.rules.ruleDamageFactor = 0.0f;
+    }
+    // A jump ends at its first contact; the landing costs the car nothing.
+    if (jumpMode)
+        simulator.rules.ruleDamageFactor = 0.0f;
 }
 
 void RaceRun::RemoveRacer(int slot)
@@ -699,6 +734,12 @@ bool RaceRun::StopRecording()
 
 void RaceRun::OnRacerFinished(int slot)
 {
+    // A finished car takes no more damage and scores no more drift under its autopilot.
+    if (Car* car = world.GetCar(world.IndexOfSlot(slot))) {
+        if (ClientSimulator* simulator = car->GetSimulator())
+            simulator->rules.ruleDamageFactor = 0.0f;
+        car->SetDriftEnabled(false);
+    }
     // Not inside the step that is running: from the next frame on.
     if (slot == localSlot)
         autopilotDue = true;
@@ -845,4 +886,51 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
     if (pitCar.mode != controller->GetControlMode() && controller->GetControlMode() != kControlHeld &&
         controller->GetControlMode() != kControlFinished)
         controller->SetControlMode(pitCar.mode);
+}
+
+void RaceRun::OnLapUpdate(int slot, int lap, std::int32_t lapMs)
+{
+    if (timeAttack)
+        OnTimeAttackLapUpdate(slot, lapMs);
+    else
+        progress.OnLapUpdate(slot, lap, lapMs);
+}
+
+bool RaceRun::OnTimeAttackLapUpdate(int slot, std::int32_t lapMs)
+{
+    LogError("OnTimeAttackLapUpdate(%d, %d)", slot, lapMs);
+    RacerProgress* racer = progress.Find(slot);
+    if (!racer)
+        return false;
+    racer->totalTime += lapMs;
+    racer->lapStart = progress.GetRaceStart() + racer->totalTime;
+    if (racer->bestLap == 0 || lapMs < racer->bestLap)
+        racer->bestLap = lapMs;
+    const bool record = recordLap == 0 || lapMs < recordLap;
+    if (record) {
+        recordLap = lapMs;
+        std::u16string name(localUser.name, kReplayNameLength);
+        name.resize(std::min(name.find(u'\0'), name.size()));
+        attack.Board().Enter(name, lapMs, true);
+    }
+    OnTimeAttackResult(lapMs, record);
+    return record;
+}
+
+void RaceRun::FillBestRecords(std::int32_t myBestMs, const std::vector<RecordsBoard::Entry>& records)
+{
+    // Offline no record comes with the begin: the stored best lap of the player's ghost is the one.
+    recordLap = myBestMs > 0 ? myBestMs : attack.GetBestLap();
+    for (const RecordsBoard::Entry& entry : records)
+        if (entry.ms > 0)
+            attack.Board().Enter(entry.name, entry.ms, false);
+}
+
+void RaceRun::SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue)
+{
+    BoosterBlur blur = booster.GetBlur();
+    blur.rocketFactor = rocketFactor;
+    blur.torqueFactor = torqueFactor;
+    blur.maxValue = maxValue;
+    booster.SetBlur(blur);
 }

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class ClientSimulator;
 struct CarControls;
 struct CarSnapshot;
 
@@ -93,8 +94,17 @@ public:
 
     // A racer left: out of the world and the progress.
     void RemoveRacer(int slot);
-    // The session's lap event (only the local seat's laps count here).
-    void OnLapUpdate(int slot, int lap, std::int32_t lapMs) { progress.OnLapUpdate(slot, lap, lapMs); }
+    // The session's lap event: in a time attack the lap goes to OnTimeAttackLapUpdate, otherwise
+    // to the race's lap count (only the local seat's laps count there).
+    void OnLapUpdate(int slot, int lap, std::int32_t lapMs);
+    // A time attack's lap as the session answers it: the racer's time runs on, and a lap better
+    // than the best known (or the first) is a new record: it enters the records board under the
+    // player's name and the owner hears OnTimeAttackResult. True for a new record.
+    bool OnTimeAttackLapUpdate(int slot, std::int32_t lapMs);
+    // The course's best records before the countdown: the player's own best (0: none) is the
+    // record a lap has to beat; each listed record with a time enters the records board.
+    void FillBestRecords(std::int32_t myBestMs, const std::vector<RecordsBoard::Entry>& records);
+    std::int32_t GetRecordLap() const { return recordLap; }
     // The local car goes to the computer (after the finish); false when it has none.
     bool SetAutopilot();
     // A peer's car state or input records for the racer of slot, received now (the race clock):
@@ -158,6 +168,8 @@ public:
     int GetBoosterAmount() const { return booster.HasRecord() ? booster.GetCharge() : boosterAmount; }
     // The local player's booster (no record without one).
     const RaceBooster& Booster() const { return booster; }
+    // The factors of a burn's motion blur (the blur before the first burn is the scene's own).
+    void SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue);
     // The "turbo" action this frame: a press fires (in Racing or after the finish), a release
     // ends the burn.
     void SetTurbo(bool down);
@@ -197,6 +209,7 @@ public:
     void OnBestLap(int place, std::int32_t lapMs, int slot) override { if (owner) owner->OnBestLap(place, lapMs, slot); }
     void OnTeamScore(int other, int own, bool open) override { if (owner) owner->OnTeamScore(other, own, open); }
     void OnRank(int slot, int rank, bool improved) override { if (owner) owner->OnRank(slot, rank, improved); }
+    void OnTimeAttackResult(std::int32_t lapMs, bool newRecord) override { if (owner) owner->OnTimeAttackResult(lapMs, newRecord); }
     // The jump contest's gate logic: the jump gate passed.
     void OnGatePassed(int slot, int gate) override;
 
@@ -211,6 +224,8 @@ private:
     // A ghost whose time ran out becomes solid again once no other car is within 25 m.
     void EndGhosts();
     void UpdateAssists(int frameMs);
+    // The game mode's own factors on the local car (time attack, jump contest).
+    void ApplyModeRules(ClientSimulator& simulator);
     // A racer's pit: the lane's modes at its gate, and its stop (fuel, booster, tyres).
     void UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t timeMs);
     // The jump contest: the current jumper shown, heard and free to drive from its start; the
@@ -262,6 +277,7 @@ private:
     std::vector<JumpOutcome> localJumps;                      // measured, not yet taken
     std::int32_t jumpTimeLeft = 0;
     int recordedFrames = 0;
+    std::int32_t recordLap = 0;                               // the best lap a time attack knows
     int localSlot = -1;
     int viewSlot = -1;
     bool raceMode = true;

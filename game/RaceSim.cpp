@@ -64,10 +64,31 @@ public:
     void SetTurbo(bool down) override { run.SetTurbo(down); }
     int GetBoosterCharge() const override { return run.Booster().GetCharge(); }
     bool HasBooster() const override { return run.Booster().HasRecord(); }
+    void SetBoosterBlur(float rocketFactor, float torqueFactor, float maxValue) override
+    {
+        run.SetBoosterBlur(rocketFactor, torqueFactor, maxValue);
+    }
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;
     std::int32_t GetGhostLapMs() const override { return run.Attack().Ghost(kGhostModeMine).lapMs; }
+    void FillBestRecords(std::int32_t myBestMs,
+                         const std::vector<std::pair<std::u16string, std::int32_t>>& records) override
+    {
+        std::vector<RecordsBoard::Entry> entries;
+        for (const auto& [name, ms] : records)
+            entries.push_back({name, ms});
+        run.FillBestRecords(myBestMs, entries);
+    }
+    bool GetRecord(int place, std::u16string& name, std::int32_t& ms) const override
+    {
+        if (!run.IsTimeAttack() || place < 0 || place >= kRecordsBoardPlaces || run.Attack().Board().Place(place).ms <= 0)
+            return false;
+        name = run.Attack().Board().Place(place).name;
+        ms = run.Attack().Board().Place(place).ms;
+        return true;
+    }
+    std::int32_t GetMyRecord() const override { return run.IsTimeAttack() ? run.Attack().Board().GetMine() : 0; }
     bool ExitTimeAttack(const std::string& lastLapPath) override
     {
         return run.ExitTimeAttack(lastLapPath, courseId, myBestPath);
@@ -181,6 +202,16 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     CarPhysicsParams firstParams;
     bool haveParams = false;
     int place = 0;
+    int gridSlots = 0;
+    // The session's grid numbers place the cars when each racer has its own; two racers on one
+    // place would start inside each other: then the racers line up in order.
+    bool gridNumbers = true;
+    for (std::size_t i = 0; i < setup.racers.size(); ++i)
+        for (std::size_t k = 0; k < i; ++k)
+            if (setup.racers[i].gridPlace <= 0 || setup.racers[i].gridPlace == setup.racers[k].gridPlace)
+                gridNumbers = false;
+    if (!setup.racers.empty() && setup.racers[0].gridPlace <= 0)
+        gridNumbers = false;
     for (const RaceSimRacer& entry : setup.racers) {
         auto data = std::make_unique<CarPhysicsData>();
         bool anyPart = false;
@@ -217,7 +248,9 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         RacerSetup racer;
         racer.slot = entry.slot;
         racer.team = entry.team;
-        racer.startSlot = place++;
+        racer.startSlot = gridNumbers ? entry.gridPlace - 1 : place;
+        ++place;
+        gridSlots = std::max(gridSlots, racer.startSlot + 1);
         racer.control = entry.local ? kRacerLocal : entry.remote ? kRacerRemote : kRacerAi;
         if (entry.remote) {
             // The peer drives; the computer stands in while it is silent.
@@ -254,7 +287,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         LogError("RaceSim: no car to race");
         return false;
     }
-    runSetup.course.gridFromTrack = int(runSetup.racers.size());
+    runSetup.course.gridFromTrack = std::max(int(runSetup.racers.size()), gridSlots);
     // The AI drivers follow the gate centres (the track stands when this runs).
     runSetup.course.mainLine = [this, firstParams](SceneEnv& world) {
         const CourseTrack* track = run.World().GetTrack();

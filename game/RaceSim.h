@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AnimationManager;
@@ -44,6 +45,7 @@ struct RaceSimRacer {
     // A player at another client: the car follows the states its game sends (OnRemoteState).
     bool remote = false;
     int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
+    int gridPlace = 0;                            // the session's grid number (1 first); 0: racer order
     float skill = 1.0f;                           // an AI seat's skill
     char16_t name[kRaceSimNameSize] = {};
 };
@@ -110,6 +112,8 @@ struct RaceSimGauges {
 // file is refused.
 bool ReadReplaySummary(const char* path, int& users, int& states);
 
+constexpr int kRaceSimRecordPlaces = 3;   // places of a time attack's records board
+
 class RaceSim {
 public:
     virtual ~RaceSim() = default;
@@ -164,6 +168,8 @@ public:
     // The local player's booster charge in ms (0 without a booster) and whether it has one.
     virtual int GetBoosterCharge() const = 0;
     virtual bool HasBooster() const = 0;
+    // The booster's burn blur factors ("gfx.motionBlur.intensity.booster").
+    virtual void SetBoosterBlur(float /*rocketFactor*/, float /*torqueFactor*/, float /*maxValue*/) {}
 
     // --- Time attack (nothing outside one) ---
     // "cycleGhostCar": the next ghost (none, the player's best, the car's best).
@@ -177,6 +183,15 @@ public:
     // as the setup's myBestPath (the next time attack's ghost), the lap being driven appended to
     // the recording. False when the last lap was not written.
     virtual bool ExitTimeAttack(const std::string& lastLapPath) = 0;
+    // The course's best records before the countdown: the player's own best (0 for none) and
+    // the listed (name, ms) records.
+    virtual void FillBestRecords(std::int32_t /*myBestMs*/,
+                                 const std::vector<std::pair<std::u16string, std::int32_t>>& /*records*/) {}
+    // A place (0 .. kRaceSimRecordPlaces - 1) of a time attack's records board; false when it is
+    // empty or outside a time attack.
+    virtual bool GetRecord(int /*place*/, std::u16string& /*name*/, std::int32_t& /*ms*/) const { return false; }
+    // The player's own time on the records board (0: none).
+    virtual std::int32_t GetMyRecord() const { return 0; }
 
     // A racer's row of the network statistics from its controller (percentages, rates, motion
     // peaks; the name is the caller's); false without one.

@@ -321,6 +321,16 @@ void GameSession::OnRaceEnding(const RaceEnding& ending)
     // paid once, and a repair charge above the prize takes the balance to zero at most.
     const int mySeat = room.GetMySlot();
     const int count = std::clamp(ending.count, 0, kDriverSlotCount);
+    // The next race starts in the order this one finished, and every driver but the owner has
+    // to ready up again.
+    for (int i = 0; i < count; ++i) {
+        const int seat = ending.rewards[i].slot;
+        if (seat >= 0 && seat < kDriverSlotCount)
+            room.GetSeatForChange(seat)->gridOrder = i;
+    }
+    for (int seat = 0; seat < kDriverSlotCount; ++seat)
+        if (RoomSlot* record = room.GetSeatForChange(seat))
+            record->ready = seat == room.GetOwnerSlot() ? 1 : 0;
     for (int i = 0; i < count && !room.IsObserver(); ++i) {
         if (ending.rewards[i].slot != mySeat)
             continue;
@@ -575,7 +585,9 @@ void GameSession::RequestBestRecords()
     RaceRecord records[kOfflineBestRecords];
     OfflineRules* rules = GetOfflineRules();
     const int held = rules ? rules->GetBestRecords(records, kOfflineBestRecords) : 0;
-    listeners.Room().OnRecv1169(static_cast<std::uint32_t>(held), kOfflineBestRecords, records);
+    // Offline every record is the player's own: the first value is the player's best time.
+    const std::uint32_t ownBest = held > 0 ? records[0].first : 0;
+    listeners.Room().OnRecv1169(ownBest, kOfflineBestRecords, records);
 }
 
 void GameSession::EndRace(int count, const int* seats, int driftScore, const Price& basePrice)

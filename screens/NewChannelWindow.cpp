@@ -764,11 +764,12 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
         if (session && mode >= 0)
             session->SetTestDriveStatus(static_cast<std::uint32_t>(mode));
     } else if (is("getRecords")) {
+        // Online the server answers; offline the local best laps answer at once (closing the wait).
         const Course* course = session ? session->GetCourse() : nullptr;
-        if (course && !course->IsRandom() && !session->IsOffline() &&
-            SendBestRecordsRequest(static_cast<std::uint8_t>(session->GetSelectedCarId()),
-                                   static_cast<std::uint8_t>(session->GetCourseId())))
+        if (course && !course->IsRandom()) {
             Wait();
+            session->RequestBestRecords();
+        }
     } else if (is("itemSlotChanged")) {
         OnItemSlotChanged(std::atoi(action->ChildName(0, "0")));
     } else if (is("exitRoom")) {

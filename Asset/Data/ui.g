@@ -2343,19 +2343,136 @@ client
             bounds
                 x 8
                 y 8
-                width 240
-                height 100
+                width 280
+                height 120
             background
                 color "#10182880"
             label
                 id bestRecordsLabel
                 bounds
                     x 0
-                    y 60
-                    width 240
-                    height 30
+                    y 96
+                    width 280
+                    height 20
                 align center
                 text "${str_race_best_records}"
+                shadow drop
+            label
+                id bname0
+                bounds
+                    x 8
+                    y 72
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id brecord0
+                bounds
+                    x 160
+                    y 72
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bname1
+                bounds
+                    x 8
+                    y 52
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id brecord1
+                bounds
+                    x 160
+                    y 52
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bname2
+                bounds
+                    x 8
+                    y 32
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
+                id brecord2
+                bounds
+                    x 160
+                    y 32
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bmyrecordTitle
+                bounds
+                    x 8
+                    y 8
+                    width 150
+                    height 20
+                align left
+                text "${str_race_my_record}"
+                shadow drop
+            label
+                id bmyrecord
+                bounds
+                    x 160
+                    y 8
+                    width 112
+                    height 20
+                align right
+                text ""
+                shadow drop
+        window
+            id taNewRecordWin
+            bounds
+                x 312
+                y 220
+                width 400
+                height 90
+            background
+                color "#10182880"
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
+            label
+                id taNewRecordLabel
+                bounds
+                    x 0
+                    y 50
+                    width 400
+                    height 34
+                align center
+                font title
+                text "${str_ta_new_record}"
+                shadow drop
+            label
+                id taNewTimeLabel
+                bounds
+                    x 0
+                    y 10
+                    width 400
+                    height 34
+                align center
+                font default_big
+                text ""
                 shadow drop
         window
             id lapWin
@@ -2459,40 +2576,90 @@ client
             id bestLapWin
             popup modeless
             bounds
-                x 816
-                y 700
-                width 200
-                height 64
+                x 736
+                y 676
+                width 280
+                height 88
             background
                 color "#10182880"
             label
+                id bestLapTitle
+                bounds
+                    x 6
+                    y 66
+                    width 130
+                    height 20
+                align left
+                text "${str_race_best_laps}"
+                shadow drop
+            label
+                id myBestLapLabel
+                bounds
+                    x 140
+                    y 66
+                    width 134
+                    height 20
+                align right
+                text ""
+                shadow drop
+            label
+                id bestName1Label
+                bounds
+                    x 6
+                    y 44
+                    width 150
+                    height 20
+                align left
+                text ""
+                shadow drop
+            label
                 id bestLap1Label
                 bounds
-                    x 0
-                    y 42
-                    width 200
+                    x 160
+                    y 44
+                    width 114
                     height 20
-                align center
+                align right
+                text ""
+                shadow drop
+            label
+                id bestName2Label
+                bounds
+                    x 6
+                    y 24
+                    width 150
+                    height 20
+                align left
                 text ""
                 shadow drop
             label
                 id bestLap2Label
                 bounds
-                    x 0
-                    y 22
-                    width 200
+                    x 160
+                    y 24
+                    width 114
                     height 20
-                align center
+                align right
+                text ""
+                shadow drop
+            label
+                id bestName3Label
+                bounds
+                    x 6
+                    y 4
+                    width 150
+                    height 20
+                align left
                 text ""
                 shadow drop
             label
                 id bestLap3Label
                 bounds
-                    x 0
-                    y 2
-                    width 200
+                    x 160
+                    y 4
+                    width 114
                     height 20
-                align center
+                align right
                 text ""
                 shadow drop
         window

@@ -85,14 +85,9 @@ RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
 RacingScene::~RacingScene()
 {
     EndFrameProfile();
-    // A time attack keeps its last lap and appends the lap being driven to the recording.
-    if (timeAttack && race) {
-        char path[260] = {};
-        if (GameSession* session = GetGameSession())
-            session->MakeTimeAttackLastPath(path, sizeof path);
-        if (path[0])
-            race->ExitTimeAttack(path);
-    }
+    // A time attack left some other way than its exit (the window closed) still keeps its laps.
+    if (timeAttack && race && !attackSaved)
+        SaveTimeAttack();
     // The recording becomes the last replay.
     if (recording && race->StopRecording()) {
         if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
@@ -221,6 +216,10 @@ bool RacingScene::BuildRace()
         racer.remote = online && !racer.local;
         racer.aiPlayerId = seat.aiPlayerId;
         racer.skill = seat.skill;
+        int gridPlace = 0;
+        bool secondTeam = false;
+        session->Room().GetGridPosition(s, gridPlace, secondTeam);
+        racer.gridPlace = gridPlace;
         for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
             racer.name[i] = seat.name[i];
         setup.racers.push_back(racer);
@@ -515,12 +514,26 @@ void RacingScene::OnBeginRace(std::uint32_t start, std::uint32_t, int, const Rac
         flow.StartCountdown(kRaceCountdownMs);
 }
 
-void RacingScene::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t, int, const RaceRecord*)
+void RacingScene::OnBeginRaceWithRecords(std::uint32_t start, std::uint32_t myRecord, int count,
+                                         const RaceRecord* records)
 {
     if (flow.BeginRace(start, GetMilliseconds())) {
         flow.StartCountdown(kRaceCountdownMs);
+        FillBestRecords(myRecord, count, records);
         OpenWindow("bestRecordsWin");
     }
+}
+
+void RacingScene::FillBestRecords(std::uint32_t myRecord, int count, const RaceRecord* records)
+{
+    std::vector<std::pair<std::u16string, std::int32_t>> listed;
+    for (int i = 0; i < std::min(count, kRaceSimRecordPlaces) && records; ++i) {
+        std::u16string name(records[i].name, kPlayerNameSize);
+        name.resize(std::min(name.find(u'\0'), name.size()));
+        listed.push_back({name, std::int32_t(records[i].first)});
+    }
+    race->FillBestRecords(std::int32_t(myRecord), listed);
+    RefreshRecordsBoard();
 }
 
 void RacingScene::OnBeginRaceShort(std::uint32_t start)
@@ -615,6 +628,31 @@ void RacingScene::OnTransferOutTimeout()
     OnUploadFilesDone();
 }
 
+void RacingScene::SaveTimeAttack()
+{
+    attackSaved = true;
+    char path[260] = {};
+    if (GameSession* session = GetGameSession())
+        session->MakeTimeAttackLastPath(path, sizeof path);
+    if (path[0])
+        race->ExitTimeAttack(path);
+}
+
+void RacingScene::ExitTimeAttack()
+{
+    if (attackSaved)
+        return;
+    // The last lap and the lap being driven are kept, then the files go up; the session's answer
+    // (or the transfer-out timeout) leaves the room.
+    SaveTimeAttack();
+    race->FinishRace();
+    OpenWindow("taTransferWin");
+    EnableUiInput(true);
+    flow.BeginTransferOut();
+    if (GameSession* session = GetGameSession())
+        session->UploadFiles();
+}
+
 void RacingScene::OnUploadFilesDone()
 {
     if (GameSession* session = GetGameSession())
@@ -649,7 +687,34 @@ void RacingScene::OnReportLap(int lap, std::int32_t lapMs)
 void RacingScene::OnLocalFinished(std::int32_t deadline)
 {
     flow.OnLocalFinished(deadline);
-    OpenWindow("endingCountWin");
+}
+
+void RacingScene::OnRacerFinished(int slot)
+{
+    if (slot == mySlot && !observer)
+        OpenWindow("endingCountWin");
+}
+
+void RacingScene::OnLapCompleted(int, int, std::int32_t)
+{
+    // The viewed racer's own best may change without a place on the board changing.
+    RefreshBestLaps();
+}
+
+void RacingScene::OnTimeAttackResult(std::int32_t lapMs, bool newRecord)
+{
+    if (!newRecord)
+        return;
+    SetLabel("taNewRecordWin", "taNewTimeLabel", LapText(lapMs));
+    ShowFor("taNewRecordWin", 4000);
+    if (WindowWidget* win = windowManager ? windowManager->FindWindow("taNewRecordWin") : nullptr) {
+        AnimationManager* uiAnimations = GetUiAnimationManager();
+        if (Animation* pop = win->GetAnimation(); pop && uiAnimations) {
+            uiAnimations->Stop(pop);
+            uiAnimations->Play(pop, true);
+        }
+    }
+    RefreshRecordsBoard();
 }
 
 void RacingScene::OnSign(const std::string& texture)
@@ -687,11 +752,51 @@ void RacingScene::OnWrongWay(bool show)
         CloseWindow("reverseWarnWin");
 }
 
-void RacingScene::OnBestLap(int place, std::int32_t lapMs, int)
+void RacingScene::OnBestLap(int, std::int32_t, int)
+{
+    // A new time pushes the places below it down: every place is shown again.
+    RefreshBestLaps();
+}
+
+std::u16string RacingScene::SeatName(int slot) const
+{
+    const GameSession* session = GetGameSession();
+    if (!session || slot < 0 || slot >= kRoomSlotCount)
+        return {};
+    const RoomSlot& seat = session->GetRoomSlots()[slot];
+    std::u16string name(seat.name, kPlayerNameSize);
+    name.resize(std::min(name.find(u'\0'), name.size()));
+    return name;
+}
+
+void RacingScene::RefreshBestLaps()
+{
+    const BestLapBoard& board = race->Progress().GetBestLaps();
+    char label[32];
+    for (int place = 0; place < 3; ++place) {
+        const bool empty = board.times[place] == 0;
+        std::snprintf(label, sizeof label, "bestLap%dLabel", place + 1);
+        SetLabel("bestLapWin", label, empty ? std::u16string() : LapText(board.times[place]));
+        std::snprintf(label, sizeof label, "bestName%dLabel", place + 1);
+        SetLabel("bestLapWin", label, empty ? std::u16string() : SeatName(board.slots[place]));
+    }
+    SetLabel("bestLapWin", "myBestLapLabel", board.ownBest == 0 ? std::u16string() : LapText(board.ownBest));
+}
+
+void RacingScene::RefreshRecordsBoard()
 {
     char label[32];
-    std::snprintf(label, sizeof label, "bestLap%dLabel", place + 1);
-    SetLabel("bestLapWin", label, LapText(lapMs));
+    for (int i = 0; i < kRaceSimRecordPlaces; ++i) {
+        std::u16string name;
+        std::int32_t ms = 0;
+        const bool listed = race->GetRecord(i, name, ms);
+        std::snprintf(label, sizeof label, "bname%d", i);
+        SetLabel("bestRecordsWin", label, listed ? name : std::u16string());
+        std::snprintf(label, sizeof label, "brecord%d", i);
+        SetLabel("bestRecordsWin", label, listed ? LapText(ms) : std::u16string());
+    }
+    const std::int32_t mine = race->GetMyRecord();
+    SetLabel("bestRecordsWin", "bmyrecord", mine > 0 ? LapText(mine) : std::u16string());
 }
 
 void RacingScene::OnTeamScore(int other, int own, bool open)

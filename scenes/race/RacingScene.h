@@ -153,6 +153,11 @@ public:
     void OnFinalLap() override;
     void OnReportLap(int lap, std::int32_t lapMs) override;
     void OnLocalFinished(std::int32_t deadline) override;
+    // The player's own finish opens the finish window, whether or not the team is through.
+    void OnRacerFinished(int slot) override;
+    void OnLapCompleted(int slot, int lap, std::int32_t lapMs) override;
+    // A time attack's lap: a new record opens "taNewRecordWin" with "taNewTimeLabel".
+    void OnTimeAttackResult(std::int32_t lapMs, bool newRecord) override;
     void OnSign(const std::string& texture) override;
     void OnGap(const char* key, float seconds) override;
     void OnWrongWay(bool show) override;
@@ -206,6 +211,18 @@ private:
     // An empty tank off the pit lane offers the paid refuel ("emergencyRefuelWin").
     void UpdateRefuelOffer();
     void SetLabel(const char* window, const char* label, const std::u16string& text);
+    // "bestLapWin": every place's time and name, and the viewed racer's own best.
+    void RefreshBestLaps();
+    // "bestRecordsWin": a time attack's records board ("bname%d", "brecord%d", "bmyrecord").
+    void RefreshRecordsBoard();
+    // A time attack's exit (the race menu's exit): the laps are kept, the files uploaded and the
+    // room left once the session answers. Once only.
+    void ExitTimeAttack();
+    void SaveTimeAttack();
+    // The records of the begin event: the player's own best and the course's best three.
+    void FillBestRecords(std::uint32_t myRecord, int count, const RaceRecord* records);
+    // The name of a room seat (empty outside the seats).
+    std::u16string SeatName(int slot) const;
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
     // The reward window (RacingSceneRewards.cpp): filled at the race's end, opened after the
@@ -286,7 +303,8 @@ private:
     bool observer = false;
     bool hasRacers = false;
     bool recording = false;
-    bool timeAttack = false;           // game mode 2: laps against the ghost
+    bool timeAttack = false;
+    bool attackSaved = false;          // the time attack's laps were kept (its exit ran)           // game mode 2: laps against the ghost
     int mySlot = 0;
     int viewSlot = 0;
     int lapCount = 3;

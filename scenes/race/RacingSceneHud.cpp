@@ -272,6 +272,11 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
         ChangeScene("replay");
         return true;
     }
+    if ((word == "raceExit" || word == "timeAttackExit") && timeAttack && !observer) {
+        ToggleRaceMenu(false);
+        ExitTimeAttack();
+        return true;
+    }
     if (word == "raceExit") {
         ConsumeStaffRace();
         if (session)

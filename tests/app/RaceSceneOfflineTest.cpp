@@ -231,7 +231,10 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
     SetOption(kOptionCameraMode, kCameraFollow);
     RacingScene* race = EnterRace([&] {
         for (int seat = 0; seat < 4; ++seat)
-            ChangeSeat(seat, [&](RoomSlot& r) { r.parts[kPaintPartType] = seat == 0 ? kRacingRed : kPearlWhite; });
+            ChangeSeat(seat, [&](RoomSlot& r) {
+                r.parts[kPaintPartType] = seat == 0 ? kRacingRed : kPearlWhite;
+                r.gridOrder = seat;   // the player in front, the others behind
+            });
     });
     ASSERT_NE(race, nullptr) << log.All();
     ASSERT_TRUE(race->HasRacers()) << log.All();

@@ -107,7 +107,7 @@ protected:
     }
 
     // carol logs in, joins a room the server made on course 1 and the race scene loads.
-    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1")
+    RacingScene* EnterRace(const std::string& roomWords = "title=Hud course=1", const std::function<void()>& prepare = {})
     {
         LogInCarol(session, server, log, [this](const std::function<bool()>& done) { return PumpUntil(done); });
         const std::uint32_t roomId = MakeServerRoom(server, roomWords);
@@ -120,6 +120,8 @@ protected:
             return mine >= 0 && mine < kRoomSlotCount && session->GetRoomSlots()[mine].carId != 0;
         })) << server.All() << log.All();
         mySlot = session->GetMySlot();
+        if (prepare)
+            prepare();
         manager->ShowScene("racing", true);
         manager->Render();
         auto* race = dynamic_cast<RacingScene*>(manager->GetCurrentScene());
@@ -533,3 +535,48 @@ TEST_F(RaceSceneOnlineTest, TheTimeAttacksBestRunsNeverWriteThroughALink)
 }
 
 }  // namespace
+
+// A time attack (room mode 2): the first lap the session answers is a new record and opens
+// "taNewRecordWin" with its time, and the records board lists it as the player's own; a slower
+// lap opens nothing. Leaving from the race menu keeps the laps and uploads the files (the server
+// hears the upload) with "taTransferWin" open; the server's answer takes the player out of the room.
+TEST_F(RaceSceneOnlineTest, ATimeAttackRecordOpensItsWindowAndLeavingUploadsTheFiles)
+{
+    RacingScene* race =
+        EnterRace("title=Attack mode=2 course=1", [&] { session->Room().SetGameMode(GameSession::kTimeAttackMode); });
+    ASSERT_NE(race, nullptr);
+    ASSERT_EQ(session->GetGameMode(), GameSession::kTimeAttackMode);
+    EXPECT_FALSE(WindowOpen("taNewRecordWin"));
+    race->OnLapUpdate(mySlot, 1, 70000);
+    EXPECT_TRUE(WindowOpen("taNewRecordWin"));
+    auto* time = Find<LabelWidget>("taNewTimeLabel");
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(std::u16string(time->GetText()), u"1:10.000");
+    WindowWidget* records = Windows()->FindWindow("bestRecordsWin");
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(std::u16string(dynamic_cast<LabelWidget*>(records->FindWidget("bmyrecord"))->GetText()), u"1:10.000");
+    EXPECT_EQ(std::u16string(dynamic_cast<LabelWidget*>(records->FindWidget("brecord0"))->GetText()), u"1:10.000");
+    Windows()->CloseWindow(Windows()->FindWindow("taNewRecordWin"));
+    race->OnLapUpdate(mySlot, 2, 71000);
+    EXPECT_FALSE(WindowOpen("taNewRecordWin")) << "a slower lap is no record";
+    EXPECT_TRUE(server.Reports("packet port=channel type=1156").empty());
+
+    auto* exit = Find<Widget>("raceMenuExit");
+    ASSERT_NE(exit, nullptr);
+    exit->FireAction();
+    EXPECT_FALSE(server.Await("packet port=channel type=1156", Pumper()).empty()) << server.All() << log.All();
+    EXPECT_EQ(race->GetFlow().GetState(), kRaceTransferOut);
+    EXPECT_TRUE(log.Contains("UploadFiles")) << log.All();
+    EXPECT_TRUE(PumpUntil([&] { return !session->Room().IsInRoom(); })) << server.All() << log.All();
+}
+
+// The finish window opens at the player's own finish, another racer's finish opens nothing.
+TEST_F(RaceSceneOnlineTest, TheFinishWindowOpensAtThePlayersOwnFinish)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr);
+    race->OnRacerFinished(mySlot == 0 ? 1 : 0);
+    EXPECT_FALSE(WindowOpen("endingCountWin"));
+    race->OnRacerFinished(mySlot);
+    EXPECT_TRUE(WindowOpen("endingCountWin"));
+}

@@ -47,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -544,7 +545,7 @@ struct SkillRacer {
 };
 
 bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, const std::vector<SkillRacer>& racers,
-                    bool local, bool autopilot = true)
+                    bool local, bool autopilot = true, const std::function<void(RaceRunSetup&)>& adjust = {})
 {
     RaceRunSetup setup;
     setup.course.course = course;
@@ -576,6 +577,8 @@ bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, 
     setup.course.mainLine = [&run, params](SceneEnv& env) {
         return GateCentreLine(run.World().GetTrack()->GetTrackpoints(false), params, env);
     };
+    if (adjust)
+        adjust(setup);
     return run.Start(std::move(setup));
 }
 
@@ -646,17 +649,19 @@ TEST_F(RaceSimTest, ATimeAttackRacesItsFirstLapsGhostAndKeepsItsLapsOutOfTheReco
     ASSERT_TRUE(race->Start(setup));
     race->SetRaceStart(1000);
     Vector3 ghost;
-    // The first lap: no stored best, no ghost.
+    // The first lap: no stored best, no ghost. A time attack counts no laps: the session's answer
+    // runs the racer's time on.
     int t = 0;
-    while (race->Progress().Find(0)->lap < 2 && t < 200000) {
+    while (race->Progress().Find(0)->totalTime == 0 && t < 200000) {
         race->Simulate(20);
         race->UpdateCars(20);
         t += 20;
-        if (race->Progress().Find(0)->lap < 2) {
+        if (race->Progress().Find(0)->totalTime == 0) {
             EXPECT_FALSE(race->GetGhostPose(ghost)) << t;
         }
     }
-    ASSERT_EQ(race->Progress().Find(0)->lap, 2) << "a lap within 200 s";
+    ASSERT_GT(race->Progress().Find(0)->totalTime, 0) << "a lap within 200 s";
+    EXPECT_EQ(race->Progress().Find(0)->lap, 1);
     EXPECT_EQ(race->GetRecordedFrames(), 0) << "a time attack writes no frames while it runs";
     const std::int32_t firstLap = race->GetGhostLapMs();
     EXPECT_GT(firstLap, 20000);
@@ -825,3 +830,195 @@ TEST_F(RaceSimTest, ACarRollingSlowlyIntoItsPitStopsThereAndLeavesServiced)
 // (Without the recorded reference line the AI drivers have no base line into the pit lane, so
 // no AI car heads for its pit by itself yet.)
 
+
+// The rules of each game mode on the player's car, as the race's assists set them every frame:
+// a race keeps fuel and damage and wears the tyres by the driver's concentration; a time attack
+// runs without handicap, wear, fuel or damage; a jump contest takes no damage.
+TEST_F(RaceSimTest, EachGameModeSetsItsOwnFactorsOnThePlayersCar)
+{
+    struct Case {
+        const char* mode;
+        bool timeAttack;
+        bool jump;
+        float damage, fuel, tyreWear;
+    };
+    const Case cases[] = {
+        {"race", false, false, 1.0f, 1.0f, 0.6f},
+        {"time attack", true, false, 0.0f, 0.0f, 0.0f},
+        {"jump contest", false, true, 0.0f, 1.0f, 0.6f},
+    };
+    for (const Case& c : cases) {
+        RaceRun run;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                                   [&](RaceRunSetup& setup) {
+                                       setup.timeAttack = c.timeAttack;
+                                       setup.raceMode = !c.timeAttack && !c.jump;
+                                       setup.jumpMode = c.jump;
+                                       setup.jumpStartGate = 0;
+                                       setup.jumpGate = 2;
+                                       setup.driver.base[DriverAbilities::kConcentration] = 40;
+                                   }))
+            << c.mode;
+        run.SetRaceStart(0);
+        for (int t = 0; t < 2000; t += 20)
+            run.Simulate(20);
+        ASSERT_TRUE(run.HasStarted()) << c.mode;
+        const ClientSimulator* simulator = run.World().GetCar(0)->GetSimulator();
+        EXPECT_FLOAT_EQ(simulator->rules.ruleDamageFactor, c.damage) << c.mode;
+        EXPECT_FLOAT_EQ(simulator->rules.ruleFuelFactor, c.fuel) << c.mode;
+        if (!c.jump) {
+            // The mood of the day shifts the concentration by the condition (0 here): 1 - 40 / 100.
+            EXPECT_NEAR(simulator->rules.ruleTireWearFactor, c.tyreWear, 1e-5f) << c.mode;
+        }
+        if (c.timeAttack) {
+            EXPECT_EQ(simulator->extraArea, 0.0f) << c.mode;
+        }
+    }
+}
+
+// A finished car takes no more collision damage and its current drift is gone (drift scoring off),
+// the others race on as they were; the player's finish hands the car to its autopilot.
+TEST_F(RaceSimTest, AFinishedCarTakesNoDamageAndScoresNoDrift)
+{
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}, {2, -1, 1.0f}}, true, false,
+                               [](RaceRunSetup& setup) { setup.lapCount = 1; }));
+    run.SetRaceStart(0);
+    for (int t = 0; t < 1000; t += 20)
+        run.Simulate(20);
+    struct Case {
+        int slot;
+        bool finishes;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, false}};
+    // A drift under way on every car (a car without a drift counter holds none).
+    float held[3] = {};
+    for (const Case& c : cases) {
+        Car* car = run.World().GetCar(run.World().IndexOfSlot(c.slot));
+        car->SetDriftPoints(120.0f);
+        held[c.slot] = car->GetDriftPoints();
+    }
+    for (const Case& c : cases) {
+        if (!c.finishes)
+            continue;
+        RacerProgress* racer = run.Progress().Find(c.slot);
+        ASSERT_NE(racer, nullptr);
+        racer->lap = 1;
+        run.Progress().LapCompleted(c.slot, 1, 60000 + 1000 * c.slot);
+    }
+    for (const Case& c : cases) {
+        Car* car = run.World().GetCar(run.World().IndexOfSlot(c.slot));
+        EXPECT_EQ(run.Progress().Find(c.slot)->Finished(), c.finishes) << c.slot;
+        EXPECT_FLOAT_EQ(car->GetSimulator()->rules.ruleDamageFactor, c.finishes ? 0.0f : 1.0f) << c.slot;
+        EXPECT_EQ(car->GetDriftPoints(), c.finishes ? 0.0f : held[c.slot]) << c.slot;
+    }
+}
+
+// What the session's lap event does by game mode: a race counts the lap (the last one finishes
+// the player); a time attack's laps never finish it, only run its time on, and a lap better than
+// every one before is a new record on the records board under the player's name.
+class LapResults : public RaceProgressEvents {
+public:
+    void OnTimeAttackResult(std::int32_t lapMs, bool newRecord) override { results.push_back({lapMs, newRecord}); }
+    std::vector<std::pair<std::int32_t, bool>> results;
+};
+
+TEST_F(RaceSimTest, TheSessionsLapGoesToTheTimeAttackOrToTheRacesLapCount)
+{
+    struct Lap {
+        std::int32_t ms;
+        bool record;
+    };
+    const Lap laps[] = {{70000, true}, {72000, false}, {65000, true}, {65000, false}, {64999, true}};
+    for (const bool timeAttack : {false, true}) {
+        RaceRun run;
+        LapResults events;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                                   [&](RaceRunSetup& setup) {
+                                       setup.timeAttack = timeAttack;
+                                       setup.raceMode = !timeAttack;
+                                       setup.lapCount = 3;
+                                       for (int i = 0; i < 5; ++i)
+                                           setup.localUser.name[i] = u"Kaito"[i];
+                                   }));
+        run.SetEvents(&events);
+        run.SetRaceStart(0);
+        run.Simulate(20);
+        RacerProgress* me = run.Progress().Find(0);
+        ASSERT_NE(me, nullptr);
+        me->lap = 1;
+        std::int32_t total = 0;
+        int lap = 1;
+        // A race of three laps hears three; a time attack goes on.
+        for (std::size_t i = 0; i < (timeAttack ? std::size(laps) : 3u); ++i) {
+            run.OnLapUpdate(0, lap++, laps[i].ms);
+            total += laps[i].ms;
+        }
+        if (!timeAttack) {
+            EXPECT_TRUE(me->Finished()) << "the third lap finished the race";
+            EXPECT_EQ(me->finishTime, 70000 + 72000 + 65000);
+            EXPECT_TRUE(events.results.empty());
+            continue;
+        }
+        EXPECT_FALSE(me->Finished()) << "a time attack has no finish";
+        EXPECT_EQ(me->lap, 1) << "nor a lap count";
+        EXPECT_EQ(me->totalTime, total);
+        EXPECT_EQ(me->lapStart, total);
+        ASSERT_EQ(events.results.size(), std::size(laps));
+        for (std::size_t i = 0; i < std::size(laps); ++i)
+            EXPECT_EQ(events.results[i], (std::pair<std::int32_t, bool>{laps[i].ms, laps[i].record})) << i;
+        EXPECT_EQ(run.GetRecordLap(), 64999);
+        EXPECT_EQ(run.Attack().Board().GetMine(), 64999);
+        EXPECT_EQ(run.Attack().Board().Place(0).name, u"Kaito");
+        EXPECT_EQ(run.Attack().Board().Place(1).ms, 0) << "a name stands on the board once";
+    }
+}
+
+// Before the countdown the course's records fill the board; the player's own best is the record
+// to beat, and without one (offline) the stored best lap of the player's ghost is.
+TEST_F(RaceSimTest, TheBestRecordsSetTheRecordToBeat)
+{
+    RaceRun run;
+    LapResults events;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}}, true, true, [](RaceRunSetup& setup) {
+        setup.timeAttack = true;
+        setup.raceMode = false;
+    }));
+    run.SetEvents(&events);
+    run.FillBestRecords(66000, {{u"Mira", 61000}, {u"Jun", 0}, {u"Sol", 63000}});
+    EXPECT_EQ(run.GetRecordLap(), 66000);
+    EXPECT_EQ(run.Attack().Board().Place(0).name, u"Mira");
+    EXPECT_EQ(run.Attack().Board().Place(1).name, u"Sol");
+    EXPECT_EQ(run.Attack().Board().Place(2).ms, 0) << "a record without a time is not listed";
+    run.SetRaceStart(0);
+    run.Simulate(20);
+    run.OnLapUpdate(0, 1, 67000);
+    run.OnLapUpdate(0, 2, 62000);
+    ASSERT_EQ(events.results.size(), 2u);
+    EXPECT_FALSE(events.results[0].second) << "slower than the player's own best";
+    EXPECT_TRUE(events.results[1].second);
+    EXPECT_EQ(run.Attack().Board().Place(1).ms, 62000);
+}
+
+// The tyre wear and the frontal area of a frame are read from the driver's abilities before the
+// frame's fatigue tires them: the first frame of the race wears by the rested concentration.
+TEST_F(RaceSimTest, FatigueTiresTheDriverAfterTheFramesAssistsAreRead)
+{
+    RaceRun run;
+    ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                               [](RaceRunSetup& setup) {
+                                   setup.driver.base[DriverAbilities::kStrength] = 1;
+                                   setup.driver.base[DriverAbilities::kConcentration] = 50;
+                                   setup.fatigueRate = 1;
+                               }));
+    run.SetRaceStart(0);
+    run.Simulate(20);
+    ASSERT_TRUE(run.HasStarted());
+    const ClientSimulator* simulator = run.World().GetCar(0)->GetSimulator();
+    const int rested = run.GetDriver().base[DriverAbilities::kConcentration];
+    EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(rested) / 100.0f, 1e-5f) << "read before the fatigue";
+    const int tired = run.GetDriver().effective[DriverAbilities::kConcentration];
+    EXPECT_LT(tired, rested) << "strength 1 tired to 0 or below drops the other abilities";
+    run.Simulate(20);
+    EXPECT_NEAR(simulator->rules.ruleTireWearFactor, 1.0f - float(tired) / 100.0f, 1e-5f);
+}
