@@ -1,7 +1,8 @@
 // A licence test on the first course, "harbourLoop", as the build makes it, headless with Bullet:
 // the shipped missions read from the game's data, the countdown with its delay, the car at the
-// start locator, and "license.none02" driven by the scripted pilot to a gold medal; a run that
-// stops short of the stop zone or leaves the road fails with its reason; the run is recorded.
+// start locator with the mission's objects, and "license.none02" driven by the scripted pilot to a
+// gold medal inside its stopping box; a run that stops short of the box or past it, knocks a cone
+// or leaves the road fails with its reason; the run is recorded.
 
 #include "game/LicenseRun.h"
 
@@ -101,6 +102,15 @@ protected:
         run.Advance(20);
     }
 
+    // A point along the stopping box: 0 its entry line, 1 its end line.
+    static Vector3 BoxPoint(LicenseRun& run, float along)
+    {
+        Node* node = run.World().GetTrack()->GetCourseNode();
+        const Vector3 in = node->FindLocator("stopBoxIn")->transform.GetTranslation();
+        const Vector3 out = node->FindLocator("stopBoxOut")->transform.GetTranslation();
+        return in + (out - in) * along;
+    }
+
     AnimationManager animations;
     std::unique_ptr<Course> course;
     LogCapture log;
@@ -108,17 +118,23 @@ protected:
 
 TEST_F(LicenseRunTest, TheShippedMissionsReadAndTheCarStandsAtItsStartLocator)
 {
-    for (const char* name : {"license.none01", "license.none02", "license.none03"}) {
+    const struct {
+        const char* name;
+        const char* startPoint;
+    } kMissions[] = {{"license.none01", "Grid01"}, {"license.none02", "licenseStop"}, {"license.none03", "Grid01"}};
+    for (const auto& c : kMissions) {
         LicenseMission mission;
-        ASSERT_TRUE(ReadMission(name, mission)) << name;
-        EXPECT_EQ(mission.course, "course.harbourLoop") << name;
-        EXPECT_EQ(mission.startPoint, "Grid01") << name;
+        ASSERT_TRUE(ReadMission(c.name, mission)) << c.name;
+        EXPECT_EQ(mission.course, "course.harbourLoop") << c.name;
+        EXPECT_EQ(mission.startPoint, c.startPoint) << c.name;
     }
     LicenseMission mission;
     ASSERT_TRUE(ReadMission("license.none02", mission));
     LicenseRun run;
     ASSERT_TRUE(StartRun(run, mission));
-    const Locator* grid = run.World().GetTrack()->GetCourseNode()->FindLocator("Grid01");
+    // The stopping box's marking and its six cones stand on the course.
+    EXPECT_EQ(run.GetObjects().size(), 7u) << log.All();
+    const Locator* grid = run.World().GetTrack()->GetCourseNode()->FindLocator("licenseStop");
     ASSERT_NE(grid, nullptr);
     const Vector3 at = run.GetCar()->GetEntity()->GetActor()->GetPosition();
     EXPECT_NEAR(at.x, grid->transform.GetTranslation().x, 0.5f);
@@ -166,7 +182,7 @@ TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
     ASSERT_TRUE(StartRun(run, mission, record));
     LicensePilot pilot;
     pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
-    pilot.StopAfterGate(2);   // past trackpoint3: the stop zone
+    pilot.StopAt(BoxPoint(run, 0.5f));   // the middle of the stopping box
     Drive(run, pilot, 60000);
     ASSERT_TRUE(run.Judge().HasEnded());
     EXPECT_EQ(run.Judge().GetEndText(), "license_test_passed") << log.All();
@@ -191,6 +207,47 @@ TEST_F(LicenseRunTest, ThePilotStopsInTheZoneAndWinsGold)
     EXPECT_FALSE(run.Judge().HasEnded());
     EXPECT_FALSE(IsClientConditionDone(4));
     EXPECT_EQ(run.GetSimulatedTime(), 0);
+}
+
+// The stopping test decides by where the car stands: short of the box the time runs out, past it
+// the stop objective fails; a cone in the car's way is knocked over and counts as a collision.
+TEST_F(LicenseRunTest, TheStoppingBoxPassesOnlyACarStandingInsideIt)
+{
+    const struct {
+        float along;            // where the pilot stops, along the box
+        bool passes;
+    } kStops[] = {{0.5f, true}, {-1.5f, false}, {2.5f, false}};
+    for (const auto& c : kStops) {
+        LicenseMission mission;
+        ASSERT_TRUE(ReadMission("license.none02", mission));
+        LicenseRun run;
+        ASSERT_TRUE(StartRun(run, mission));
+        LicensePilot pilot;
+        pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
+        pilot.StopAt(BoxPoint(run, c.along));
+        Drive(run, pilot, 60000);   // a car standing short of the box runs out of time
+        ASSERT_TRUE(run.Judge().HasEnded()) << c.along;
+        EXPECT_EQ(run.Judge().GetMedal() != kMedalNone, c.passes) << c.along << " " << run.Judge().GetEndText();
+        if (!c.passes)
+            EXPECT_NE(run.Judge().GetEndText(), "license_test_passed") << c.along;
+    }
+
+    // A cone on the driving line, before the box: the car knocks it and the run fails.
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none02", mission));
+    mission.objects.push_back(LicenseObject{"stopBoxIn", "Cone.nod"});
+    LicenseRun run;
+    ASSERT_TRUE(StartRun(run, mission));
+    ASSERT_EQ(run.GetObjects().size(), 8u);
+    const Vector3 coneAt = run.GetObjects().back()->GetPosition();
+    LicensePilot pilot;
+    pilot.Follow(run.GetCar(), &run.World().GetTrack()->GetTrackpoints(false), 1);
+    pilot.StopAt(BoxPoint(run, 0.5f));
+    Drive(run, pilot, 40000);
+    ASSERT_TRUE(run.Judge().HasEnded());
+    EXPECT_EQ(run.Judge().GetMedal(), kMedalNone);
+    EXPECT_EQ(run.Judge().GetEndText(), "license_max_collisions") << log.All();
+    EXPECT_GT((run.GetObjects().back()->GetPosition() - coneAt).Length(), 0.05f);   // the car pushed it
 }
 
 TEST_F(LicenseRunTest, ConditionsAreTestedEveryStepNotOnlyAtGates)
