@@ -39,9 +39,12 @@ void LicensePilot::UpdateAxes(float, float)
 {
     const Entity* entity = car ? car->GetEntity() : nullptr;
     const PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
+    // While it waits the handbrake holds the car: a foot on the brake at a standstill would put
+    // an automatic gearbox into reverse.
+    handbrake = waiting;
     if (!actor || !gates || gates->GetCount() == 0 || waiting) {
         steer = accel = 0.0f;
-        brake = 1.0f;
+        brake = waiting ? 0.0f : 1.0f;
         return;
     }
     const Vector3 position = actor->GetPosition();
@@ -91,5 +94,5 @@ void LicensePilot::ReadDriverControls(CarControls& controls)
     controls.accel = accel;
     controls.brake = brake;
     controls.clutch = 1.0f;
-    controls.ebrake = 0;
+    controls.ebrake = handbrake ? 1 : 0;
 }

@@ -35,8 +35,9 @@ public:
         stopAtPoint = true;
     }
     void SetCruiseSpeed(float metresPerSecond) { cruise = metresPerSecond; }
-    // While waiting the pilot stands on the brake, as a player does while the test's message is
-    // read: the objective after it (hold the accelerator down) then starts from a standstill.
+    // While waiting the pilot holds the car on the handbrake, as a player does while the test's
+    // message is read: the objective after it (hold the accelerator down) then starts from a
+    // standstill.
     void SetWaiting(bool on) { waiting = on; }
     // Its axes as the objectives read them: 0 steer, 1 accel, 2 brake.
     float Axis(int axis) const;
@@ -59,6 +60,7 @@ private:
     int stopGate = -1;
     bool stopping = false;
     bool waiting = false;
+    bool handbrake = false;
     bool stopAtPoint = false;
     Vector3 stopPoint;
     float cruise = kPilotCruiseSpeed;

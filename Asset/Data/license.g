@@ -61,8 +61,8 @@ none02
     # before the player takes it over.
     carData
         replayFile Replay/license_none02.qvr
-        replayStart 0:03.000
-        controlStart 0:05.000
+        replayStart 0:05.000
+        controlStart 0:07.000
     # The stopping box painted on the straight, with a cone at each corner and in each side.
     object ( cp stopBox, node StopBox.nod )
     object ( cp stopCone1, node Cone.nod )

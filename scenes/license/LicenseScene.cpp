@@ -306,6 +306,7 @@ bool LicenseScene::LoadMissionDemonstration()
         LogInfo("Failed to load mission replay: path=%s", path.c_str());
         return false;
     }
+    LogInfo("LicenseScene: demonstration %s; viewing=%d", path.c_str(), demoMode ? 1 : 0);
     return true;
 }
 
@@ -327,6 +328,7 @@ void LicenseScene::ApplyGhostVisibility()
     SetOption(kOptionGhostCarType, shown.ghostCarType);
     if (sim)
         sim->SetGhostVisibility(shown.player, shown.demo);
+    LogInfo("LicenseScene: ghosts; player=%d demo=%d", shown.player ? 1 : 0, shown.demo ? 1 : 0);
 }
 
 void LicenseScene::ApplyAidBox(Widget* box)

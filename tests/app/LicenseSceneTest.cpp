@@ -255,7 +255,7 @@ TEST_F(LicenseSceneTest, TheDemonstrationLeadsInAndTheBestRunBecomesTheGhost)
     Vector3 start, forward, velocity;
     ASSERT_TRUE(scene->GetSim()->GetCarPose(start, forward, velocity));
     std::uint32_t now = 1000;
-    for (int frame = 0; frame < 50; ++frame) {
+    for (int frame = 0; frame < 90; ++frame) {
         now += 20;
         manager->Update(now);
     }
@@ -263,7 +263,7 @@ TEST_F(LicenseSceneTest, TheDemonstrationLeadsInAndTheBestRunBecomesTheGhost)
     ASSERT_TRUE(scene->GetSim()->GetCarPose(car, forward, velocity));
     EXPECT_EQ(scene->GetSim()->GetControlMode(), 0);
     EXPECT_GT((car - start).Length(), 1.0f) << "the lead-in did not drive the car";
-    for (int frame = 0; frame < 150; ++frame) {
+    for (int frame = 0; frame < 110; ++frame) {
         now += 20;
         manager->Update(now);
     }
