@@ -7,6 +7,7 @@
 #include "game/LicenseRun.h"
 
 #include "car/Car.h"
+#include "car/CarControls.h"
 #include "car/DriverInput.h"
 #include "car/Replay.h"
 #include "core/DataNode.h"
@@ -50,10 +51,32 @@ struct CountdownLog : LicenseRunEvents {
     void OnRunStart() override { ++starts; }
     void OnObjectiveText(const std::string& key) override { texts.push_back(key); }
     void OnRunEnded() override { ++ends; }
+    void OnWrongWay(bool show) override { wrongWay.push_back(show); }
     std::vector<int> opened, ticks;
+    std::vector<bool> wrongWay;
     std::vector<std::string> texts;
     int starts = 0;
     int ends = 0;
+};
+
+// A driver who holds the throttle and the wheel straight.
+struct SteadyThrottle : DriverInput {
+    void UpdateAxes(float, float) override {}
+    void ResetAxes() override {}
+    bool IsActionDown(int) override { return false; }
+    bool ConsumeActionPress(int) override { return false; }
+    void SetSteeringForce(float) override {}
+    void SetSteeringSpring(float) override {}
+    void SetRoadVibration(float, float) override {}
+    void SetEngineVibration(float, float) override {}
+    void ReadDriverControls(CarControls& controls) override
+    {
+        controls.steer = 0.0f;
+        controls.accel = 0.6f;
+        controls.brake = 0.0f;
+        controls.clutch = 1.0f;
+        controls.ebrake = 0;
+    }
 };
 
 class LicenseRunTest : public GameDataGlTest {
@@ -248,6 +271,50 @@ TEST_F(LicenseRunTest, TheStoppingBoxPassesOnlyACarStandingInsideIt)
     EXPECT_EQ(run.Judge().GetMedal(), kMedalNone);
     EXPECT_EQ(run.Judge().GetEndText(), "license_max_collisions") << log.All();
     EXPECT_GT((run.GetObjects().back()->GetPosition() - coneAt).Length(), 0.05f);   // the car pushed it
+}
+
+// The course's start light shows red through the countdown and green from the start; a car
+// driven against the course's direction gets the wrong-way warning; a frame longer than a second
+// is carried into the next frames, not dropped, as a race carries it.
+TEST_F(LicenseRunTest, TheStartLightTheWrongWayWarningAndALongFrame)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none03", mission));
+    LicenseRun run;
+    CountdownLog events;
+    run.SetEvents(&events);
+    ASSERT_TRUE(StartRun(run, mission));
+    CourseTrack* track = run.World().GetTrack();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(track->GetSignalNode(i), nullptr) << i;
+    EXPECT_TRUE(track->GetSignalNode(2)->IsVisible());    // red
+    EXPECT_FALSE(track->GetSignalNode(0)->IsVisible());
+
+    // A stall of 1.5 s before the start: all of it is simulated over the next frames.
+    run.Advance(1500);
+    for (int frame = 0; frame < 60; ++frame)
+        run.Advance(20);
+    EXPECT_NEAR(run.GetSimulatedTime(), 1500 + 60 * 20, 10);
+    for (int frame = 0; frame < 100 && !run.HasStarted(); ++frame)
+        run.Advance(20);
+    ASSERT_TRUE(run.HasStarted());
+    run.Advance(20);
+    EXPECT_TRUE(track->GetSignalNode(0)->IsVisible());    // green
+    EXPECT_FALSE(track->GetSignalNode(2)->IsVisible());
+
+    // Turned round on the grid and driven: the warning.
+    SteadyThrottle driver;
+    SetDriverInput(&driver);
+    Entity* entity = run.GetCar()->GetEntity();
+    const Quaternion back = entity->GetActor()->GetOrientation() * Quaternion::FromAxisAngle(Vector3(0, 0, 1), 3.14159265f);
+    run.GetCar()->PlaceAt(run.World().GetEnv(), kPlaceExact, entity->GetActor()->GetPosition() + Vector3(0, 0, 0.1f), back,
+                          Vector3{}, Vector3{});
+    EXPECT_EQ(events.wrongWay, std::vector<bool>{false});   // the start clears it
+    events.wrongWay.clear();
+    for (int frame = 0; frame < 500 && events.wrongWay.empty(); ++frame)
+        run.Advance(20);
+    EXPECT_EQ(events.wrongWay, std::vector<bool>{true}) << log.All();
+    EXPECT_TRUE(run.IsWrongWayShown());
 }
 
 TEST_F(LicenseRunTest, ConditionsAreTestedEveryStepNotOnlyAtGates)
