@@ -872,7 +872,7 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
         LogInfo("Car[%d]: pit stop; duration=%d", racer.slot, pits[std::size_t(index)].pitDuration);
     if (modeBefore == kPitModeStopped) {
         CarWear serviced = wear;
-        serviced.fuel = pitCar.fuel;
+        SetFuelLevel(serviced, pitCar.fuel);
         for (int w = 0; w < 4; ++w) {
             serviced.progress[w] = pitCar.wear[w];
             serviced.stage[w] = pitCar.wearFlag[w];

@@ -134,6 +134,20 @@ course
     pitStop
         class standard
         diffuse ( color ( r 1.0, g 0.8, b 0.1 ) )
+    # The licence tests' objects: traffic cones and the stopping box painted on the road.
+    cone
+        class standard
+        diffuse ( color ( r 1.0, g 0.42, b 0.05 ) )
+    coneBand
+        class standard
+        diffuse ( color ( r 0.95, g 0.95, b 0.95 ) )
+    coneFoot
+        class standard
+        diffuse ( color ( r 0.12, g 0.12, b 0.12 ) )
+    stopBox
+        class standard
+        layer decal
+        diffuse ( color ( r 1.0, g 0.86, b 0.2 ) )
     # The start lights glow whatever the sun does.
     lampRed
         class standard

@@ -354,26 +354,35 @@ client
                 fgColor "#202020FF"
             label
                 id rewardOptionDescLabel
-                bounds ( x 8, y 260, width 416, height 28 )
+                bounds ( x 8, y 250, width 416, height 28 )
                 align left
                 fgColor "#202020FF"
-            button
+            reward
                 id reward1
-                bounds ( x 8, y 210, width 416, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text ""
+                bounds ( x 8, y 196, width 416, height 42 )
+                imageBounds ( x 4, y 5, width 64, height 32 )
+                textBounds ( x 76, y 0, width 336, height 42 )
+                normalBg ( color "#20283880" )
+                selectedBg ( color "#806020C0" )
+                textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
                 action ( chooseReward )
-            button
+            reward
                 id reward2
-                bounds ( x 8, y 176, width 416, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text ""
+                bounds ( x 8, y 150, width 416, height 42 )
+                imageBounds ( x 4, y 5, width 64, height 32 )
+                textBounds ( x 76, y 0, width 336, height 42 )
+                normalBg ( color "#20283880" )
+                selectedBg ( color "#806020C0" )
+                textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
                 action ( chooseReward )
-            button
+            reward
                 id reward3
-                bounds ( x 8, y 142, width 416, height 28 )
-                buttonDef ( normal btnN, over btnO, pushed btnP )
-                text ""
+                bounds ( x 8, y 104, width 416, height 42 )
+                imageBounds ( x 4, y 5, width 64, height 32 )
+                textBounds ( x 76, y 0, width 336, height 42 )
+                normalBg ( color "#20283880" )
+                selectedBg ( color "#806020C0" )
+                textFormat ( font default, color "#FFFFFFFF", align ( h left, v center ) )
                 action ( chooseReward )
             button
                 id rewardBtn
@@ -1885,13 +1894,13 @@ client
         # The menu after a run or on Esc.
         window
             id licenseMenuWin
-            bounds ( x 560, y 196, width 260, height 368 )
+            bounds ( x 500, y 196, width 500, height 368 )
             background
                 tiledImage
                     ref windowFrame
             label
                 id menuTitle
-                bounds ( x 0, y 324, width 260, height 34 )
+                bounds ( x 0, y 324, width 500, height 34 )
                 align center
                 font title
                 text "${str_license_menu}"
@@ -1944,6 +1953,74 @@ client
                 buttonDef ( normal btnN, over btnO, pushed btnP )
                 text "${str_license_quit}"
                 action ( quit )
+            # The run's driving aids and the ghost beside the car (one at a time).
+            label ( id menuOptionsTitle, bounds ( x 256, y 282, width 220, height 28 ), align left, text "${str_license_options}", shadow drop )
+            check ( id autoShift, bounds ( x 256, y 248, width 220, height 24 ), font default_small, text "${str_license_auto_shift}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+            check ( id steerAid, bounds ( x 256, y 214, width 220, height 24 ), font default_small, text "${str_license_steer_aid}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+            check ( id playerGhost, bounds ( x 256, y 170, width 220, height 24 ), font default_small, text "${str_license_player_ghost}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+            check ( id demoGhost, bounds ( x 256, y 136, width 220, height 24 ), font default_small, text "${str_license_demo_ghost}", checkHeight 16, checkDef ( checkImage checkTick, backImage checkBox ), textMargin 6, action ( licenseOption ) )
+        # The demonstration's controls, while a demonstration drives: the steering wheel turned as
+        # the car's wheels are, and the pedals' meters.
+        window
+            id inputWin
+            bounds ( x 216, y 8, width 280, height 196 )
+            background
+                color "#10182898"
+            label ( id inputTitle, bounds ( x 0, y 166, width 280, height 26 ), align center, text "${str_license_inputs}", shadow drop )
+            label ( id steeringWin, bounds ( x 12, y 28, width 128, height 128 ), background ( image ( file Interface/steering.tex ) ), text "" )
+            label ( id accelMeterBack, bounds ( x 172, y 22, width 32, height 140 ), background ( color "#00000080" ), text "" )
+            label ( id accelMeter, bounds ( x 172, y 22, width 32, height 0 ), background ( color "#40E040FF" ), text "" )
+            label ( id brakeMeterBack, bounds ( x 228, y 22, width 32, height 140 ), background ( color "#00000080" ), text "" )
+            label ( id brakeMeter, bounds ( x 228, y 22, width 32, height 0 ), background ( color "#E04040FF" ), text "" )
+            label ( id accelMeterTitle, bounds ( x 160, y 2, width 56, height 18 ), align center, font default_small, text "${str_license_throttle}" )
+            label ( id brakeMeterTitle, bounds ( x 216, y 2, width 56, height 18 ), align center, font default_small, text "${str_license_brake}" )
+        # Driving the wrong way: the warning pops up until the car turns or is put back.
+        window
+            id reverseWarnWin
+            bounds ( x 362, y 520, width 300, height 60 )
+            background
+                color "#70101098"
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
+            label ( id reverseWarnText, bounds ( x 0, y 10, width 300, height 40 ), align center, font title, text "${str_race_wrong_way}", shadow drop )
+        # The corner sign of the gate the car just passed (the scene sets its picture).
+        window
+            id dirSignWin
+            bounds ( x 904, y 440, width 80, height 80 )
+            anim
+                type zoom
+                duration 350
+                onClose false
+                ratio
+                    add ( 0.4, add ( mul ( 0.6, div ( elapsed, duration ) ), mul ( 0.3, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
+        # The pit stop of a test that asks for one: "Pit In ..." and the time stood.
+        window
+            id licensePitStopWin
+            bounds ( x 362, y 430, width 300, height 80 )
+            background
+                color "#10182CC0"
+            label ( id pitStopLabel, bounds ( x 0, y 44, width 300, height 28 ), align center, font title, text "", shadow drop )
+            label ( id pitStopTimeLabel, bounds ( x 0, y 10, width 300, height 28 ), align center, text "", shadow drop )
+        # The drift score: the total always, the running drift while it lasts, its end well or badly.
+        window
+            id driftPointWin
+            bounds ( x 412, y 584, width 200, height 44 )
+            background
+                color "#10182860"
+            label ( id driftTitle, bounds ( x 0, y 22, width 96, height 20 ), align right, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id totalDriftPoint, bounds ( x 104, y 22, width 96, height 20 ), text "0", shadow drop )
+            label ( id driftPointPlus, bounds ( x 0, y 2, width 200, height 20 ), align center, fgColor "#80FF80FF", text "", shadow drop )
+        window
+            id driftingWin
+            bounds ( x 362, y 480, width 300, height 70 )
+            label ( id driftStart, bounds ( x 0, y 44, width 300, height 22 ), align center, fgColor "#FFD040FF", text "${str_race_drift}", shadow drop )
+            label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
+            label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
+            label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
         questWindow ( id questWin, ref questWin )
     scene
         id racing

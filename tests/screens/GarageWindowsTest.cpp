@@ -121,7 +121,7 @@ protected:
                 links.push_back(target);
             }
         }
-        for (const char* folder : {"Car", "Course", "Interface", "Common", "Sky", "Stage"}) {
+        for (const char* folder : {"Car", "Course", "Interface", "Common", "Sky", "Stage", "Replay"}) {
             const fs::path target = fs::path("Resource") / folder;
             if (fs::exists(run / folder) && !fs::exists(fs::symlink_status(target))) {
                 fs::create_directory_symlink(run / folder, target);

@@ -614,6 +614,8 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
         expected.insert(std::string("Sound/Race/") + sound + ".snd");
     expected.insert("Sound/menu01.ogg");
     expected.insert("Sound/menu02.ogg");
+    expected.insert("Sound/license_success.ogg");
+    expected.insert("Sound/license_fail.ogg");
     for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
                                "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
@@ -652,7 +654,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
                                 "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
-                                "Icon/defaultCarIcon", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
+                                "Icon/defaultCarIcon", "steering", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
                                 "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS", "Sign/leftHard",
                                 "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough",
                                 "Icon/partTypes", "Icon/makers", "Icon/cards", "Icon/engineFour", "Icon/engineTurbo",

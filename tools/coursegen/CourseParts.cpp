@@ -442,6 +442,68 @@ VrtWriter PitCrewFrame()
     return out;
 }
 
+VrtWriter TrafficCone()
+{
+    // A square rubber foot, then the cone in kConeSides flat faces: orange, with a white band.
+    constexpr int kConeSides = 12;
+    constexpr float kFootHalf = 0.2f;
+    constexpr float kFootHeight = 0.03f;
+    constexpr float kHeight = 0.7f;
+    constexpr float kBaseRadius = 0.16f;
+    constexpr float kTopRadius = 0.025f;
+    constexpr float kBandFrom = 0.35f;   // of the height
+    constexpr float kBandTo = 0.55f;
+    VrtWriter out;
+    out.AddBox(out.Material(kConeFoot), At(0.0f, 0.0f, kFootHeight / 2.0f), Vector3(kFootHalf, kFootHalf, kFootHeight / 2.0f));
+    const float rings[4] = {0.0f, kBandFrom, kBandTo, 1.0f};
+    const int materials[3] = {out.Material(kCone), out.Material(kConeBand), out.Material(kCone)};
+    const float slope = (kBaseRadius - kTopRadius) / kHeight;
+    for (int band = 0; band < 3; ++band) {
+        const float z0 = kFootHeight + rings[band] * (kHeight - kFootHeight);
+        const float z1 = kFootHeight + rings[band + 1] * (kHeight - kFootHeight);
+        const float r0 = kBaseRadius - slope * (z0 - kFootHeight);
+        const float r1 = kBaseRadius - slope * (z1 - kFootHeight);
+        for (int side = 0; side < kConeSides; ++side) {
+            const float a0 = 2.0f * 3.14159265f * float(side) / float(kConeSides);
+            const float a1 = 2.0f * 3.14159265f * float(side + 1) / float(kConeSides);
+            const Vector3 p00(r0 * std::cos(a0), r0 * std::sin(a0), z0);
+            const Vector3 p01(r0 * std::cos(a1), r0 * std::sin(a1), z0);
+            const Vector3 p10(r1 * std::cos(a0), r1 * std::sin(a0), z1);
+            const Vector3 p11(r1 * std::cos(a1), r1 * std::sin(a1), z1);
+            out.AddQuad(materials[band], p00, p01, p11, p10);
+        }
+    }
+    // Physics type 1: the mass, and a box of the node's bounds.
+    out.SetPhysicsShape(kConeMass, 0.0f, 1);
+    out.AddLocator("cone", Matrix4::Identity());
+    return out;
+}
+
+VrtWriter StopBoxMarking(float width, float length)
+{
+    // A painted line 0.2 m wide round the box, a hair above the road.
+    constexpr float kLine = 0.2f;
+    constexpr float kPaintHeight = 0.01f;
+    VrtWriter out;
+    const int m = out.Material(kStopBoxPaint);
+    const float w = width / 2.0f;
+    const auto quad = [&](float x0, float y0, float x1, float y1) {
+        out.AddQuad(m, Vector3(x0, y0, kPaintHeight), Vector3(x1, y0, kPaintHeight), Vector3(x1, y1, kPaintHeight),
+                    Vector3(x0, y1, kPaintHeight));
+    };
+    quad(-w, 0.0f, w, kLine);                         // the entry line
+    quad(-w, length - kLine, w, length);              // the end line
+    quad(-w, kLine, -w + kLine, length - kLine);      // the sides
+    quad(w - kLine, kLine, w, length - kLine);
+    // Chevrons inside, pointing the way in.
+    for (float y = 3.0f; y + 1.0f < length; y += 4.0f) {
+        quad(-1.2f, y, -0.2f, y + 0.3f);
+        quad(0.2f, y, 1.2f, y + 0.3f);
+    }
+    out.AddLocator("stopBox", Matrix4::Identity());
+    return out;
+}
+
 bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
 {
     const struct {
@@ -461,6 +523,8 @@ bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)
     written = exports.signal(kLampRed).Save(folder + "/Signal_R.vrt") && written;
     written = exports.signal(kLampYellow).Save(folder + "/Signal_Y.vrt") && written;
     written = exports.signal(kLampGreen).Save(folder + "/Signal_G.vrt") && written;
+    for (const auto& [file, make] : exports.objects)
+        written = make().Save(folder + "/" + file) && written;
     return written;
 }
 

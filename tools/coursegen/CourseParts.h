@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace course_parts {
@@ -53,6 +54,10 @@ const std::string kSeatB = "material.course.seatB";
 const std::string kCrowd = "material.course.crowd";
 const std::string kGantryBanner = "material.course.gantryBanner";
 const std::string kLampHousing = "material.course.lampHousing";
+const std::string kCone = "material.course.cone";
+const std::string kConeBand = "material.course.coneBand";
+const std::string kConeFoot = "material.course.coneFoot";
+const std::string kStopBoxPaint = "material.course.stopBox";
 
 constexpr float kGroundDrop = 0.04f;         // m: the grass lies this far below the road
 constexpr float kLocatorHeight = 0.5f;       // m: gates, grid and pits stand this far above the surface
@@ -171,6 +176,13 @@ VrtWriter StartLight(const std::string& lamp, int lampsEachSide, const Vector3& 
                      const Vector3& halfSize);
 // The pit crew's frame on the ground, modelled about the origin for a car facing +y.
 VrtWriter PitCrewFrame();
+// A traffic cone standing on the origin, 0.7 m high, with its one locator ("cone") at its foot:
+// a movable object of kConeMass kilograms that a car knocks over.
+constexpr float kConeMass = 3.0f;   // kg
+VrtWriter TrafficCone();
+// The painted outline of a stopping box, width by length metres, on the ground from its one
+// locator ("stopBox") forward along +y; nothing collides with paint.
+VrtWriter StopBoxMarking(float width, float length);
 
 // What makes each export file of a course.
 struct CourseExports {
@@ -184,6 +196,8 @@ struct CourseExports {
     VrtWriter (*miniMap)();                       // "miniMap.vrt"
     VrtWriter (*signal)(const std::string& lamp); // "Signal_R.vrt", "Signal_Y.vrt", "Signal_G.vrt"
     VrtWriter (*pitStop)() = nullptr;             // "PitStop.vrt", on a course with a pit lane
+    // More objects that scenes place on the course's locators ("Cone.vrt"), by file name.
+    std::vector<std::pair<std::string, VrtWriter (*)()>> objects = {};
 };
 // Writes every export file of the course into folder; false (logged) when a file cannot be
 // written.

@@ -65,6 +65,38 @@ std::vector<Gate> MakeGates()
                         kPitGateHalfWidth);
 }
 
+// The stopping test on the main straight: its start, the box (entered at "stopBoxIn", left at
+// "stopBoxOut"), where its marking lies and the cones along its sides.
+constexpr float kLicenseStart = 90.0f;      // m along the centreline
+constexpr float kStopBoxStart = 210.0f;
+constexpr float kStopBoxLength = 15.0f;     // m
+constexpr float kStopBoxWidth = 6.0f;       // m
+constexpr float kConeOffset = 3.6f;         // m either side of the centreline
+
+void AddLicenseLocators(VrtWriter& out)
+{
+    const auto frameAt = [](float s, float left, float z) {
+        Vector3 position, direction;
+        CentreAt(s, &position, &direction);
+        position += LeftOf(direction) * left;
+        position.z = z;
+        return Frame(position, direction);
+    };
+    out.AddLocator("licenseStop", frameAt(kLicenseStart, 0.0f, kLocatorHeight));
+    out.AddLocator("stopBoxIn", frameAt(kStopBoxStart, 0.0f, kLocatorHeight));
+    out.AddLocator("stopBoxOut", frameAt(kStopBoxStart + kStopBoxLength, 0.0f, kLocatorHeight));
+    out.AddLocator("stopBox", frameAt(kStopBoxStart, 0.0f, 0.0f));
+    int cone = 1;
+    for (float along : {0.0f, kStopBoxLength / 2.0f, kStopBoxLength})
+        for (float side : {kConeOffset, -kConeOffset})
+            out.AddLocator("stopCone" + std::to_string(cone++), frameAt(kStopBoxStart + along, side, 0.0f));
+}
+
+VrtWriter StopBox()
+{
+    return StopBoxMarking(kStopBoxWidth, kStopBoxLength);
+}
+
 void AddLocators(VrtWriter& out)
 {
     AddGateLocators(out, MakeGates());
@@ -87,6 +119,7 @@ void AddLocators(VrtWriter& out)
     out.AddLocator("Camera2", Frame(Vector3(275.0f, 0.0f, 6.0f), Vector3(-1.0f, 0.0f, -0.08f)), {"1"});
     out.AddLocator("Camera3", Frame(Vector3(0.0f, 118.0f, 5.0f), Vector3(-1.0f, -0.1f, -0.05f)), {"6"});
     AddSunLocator(out, kSunDirection);
+    AddLicenseLocators(out);
 }
 
 // ---- The files ----
@@ -255,7 +288,8 @@ bool WriteHarbourLoop(const std::string& folder)
     return SaveCourseFiles(folder, {.mergeCore = &MergeCore, .frillLow = &FrillLow, .frillHigh = &FrillHigh,
                                     .noMergeNear = &NoMergeNear, .noMergeFar = &NoMergeFar,
                                     .noMergeCrowds = &NoMergeCrowds, .mergeLess = &MergeLess, .miniMap = &MiniMap,
-                                    .signal = &Signal, .pitStop = &PitCrewFrame});
+                                    .signal = &Signal, .pitStop = &PitCrewFrame,
+                                    .objects = {{"Cone.vrt", &TrafficCone}, {"StopBox.vrt", &StopBox}}});
 }
 
 bool DrawHarbourLoopIcon(const std::string& path)
