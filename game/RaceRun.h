@@ -47,7 +47,8 @@ struct RaceRunSetup {
     bool teamMatesCollide = true;      // the room's option byte C
     bool localAutopilot = false;       // the local car is driven by the computer from the start
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
-    // Strength the driver loses a frame (0 until the car data gives it).
+    float aiDifficulty = 1.0f;         // the quick race's difficulty factor on the AI cars
+    // Strength the driver loses a frame (the local car's "fatigueRate"; 0 for none).
     std::int32_t fatigueRate = 0;
     // A time attack: the local car's laps go into the lap buffers (TimeAttack), not the race's
     // replay frames; localUser names the player's ghost.
@@ -208,6 +209,8 @@ private:
     // jump gate), then on to the owner.
     void OnPartUsed(int partType, int partId) override { if (contactOwner) contactOwner->OnPartUsed(partType, partId); }
     void OnLocalCollision(int kind) override { if (contactOwner) contactOwner->OnLocalCollision(kind); }
+    void OnLocalDamage(float lost) override { if (contactOwner) contactOwner->OnLocalDamage(lost); }
+    void OnViewedJolt(float strength) override { if (contactOwner) contactOwner->OnViewedJolt(strength); }
     void OnCarContact(int slot, const Vector3& at) override;
 
     RaceWorld world;

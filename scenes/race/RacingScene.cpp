@@ -2,6 +2,8 @@
 #include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
+#include "game/CustomMusic.h"
+#include "game/OfflineSession.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/DataNode.h"
@@ -12,10 +14,12 @@
 #include "core/StringTable.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "device/Audio.h"
 #include "device/Sound.h"
 #include "game/RoomMirror.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "net/SessionHelpers.h"
 #include "render/Animation.h"
 #include "render/Camera.h"
 #include "render/Font.h"
@@ -179,6 +183,7 @@ bool RacingScene::BuildRace()
     setup.teamMatesCollide = session->Room().GetRoomFlagC() != 0;
     setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
+    setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.
     for (const StaffItem& member : session->GetStaffList()) {
@@ -238,6 +243,7 @@ bool RacingScene::BuildRace()
     }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
+    LoadCarWear();
     recording = !tempReplayPath.empty();
     SetLabel("lapWin", "lapLabel", u"1");
     SetLabel("lapWin", "lapCountLabel", Printf(u"/ %d", {lapCount}));
@@ -303,6 +309,8 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
+    if (flow.GetState() == kRaceRacing)
+        PlayCustomMusic(false);
     {
         ProfileScope section("RaceSim::Simulate");
         race->Simulate(frameMs);
@@ -351,6 +359,7 @@ void RacingScene::OnCountdownStart(int seconds)
 {
     SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
+    PlayCustomMusic(true);
     OnCountdownHud();
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(2);
@@ -411,7 +420,7 @@ void RacingScene::OnRaceOver()
     Price price;
     if (!observer && race->HasRacer(mySlot)) {
         drift = race->GetDriftPoints(mySlot);
-        price.money = std::int32_t(100.0f - race->GetDurability(mySlot));
+        ComputeRepairCost(int(session->GetSelectedCarClass()), 100.0f - race->GetDurability(mySlot), price);
     }
     session->EndRace(count, order, drift, price);
 }
@@ -444,8 +453,12 @@ void RacingScene::OnLeave()
 {
     if (OpenRewards())
         return;
-    if (GameSession* session = GetGameSession())
+    if (GameSession* session = GetGameSession()) {
         session->SetReplayToPlay(lastReplayPath.c_str());
+        // The hired staff served this race.
+        if (!observer)
+            session->ConsumeStaffRaces();
+    }
     ChangeScene("newGarage");
 }
 
@@ -504,6 +517,7 @@ void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool*
         resultsText += Printf(u"%d. %s  %s  %d\n", {i + 1, name.c_str(), time > 0 ? LapText(time).c_str() : u"--:--.---",
                                                      int(results[i].points)});
     }
+    ReportCarWear();
     flow.OnRaceEnding();
 }
 
@@ -652,6 +666,35 @@ void RacingScene::OnLocalCollision(int kind)
 {
     if (online)
         SendContact(kind == 1);
+}
+
+void RacingScene::OnLocalDamage(float lost)
+{
+    const GameSession* session = GetGameSession();
+    Price cost;
+    ComputeRepairCost(session ? int(session->GetSelectedCarClass()) : 0, lost, cost);
+    if (cost.money == 0)
+        return;
+    SetLabel("damageCostWin", "damageCostLabel", Printf(u"- %d", {cost.money}));
+    ShowFor("damageCostWin", kDamageCostShownMs);
+}
+
+void RacingScene::PlayCustomMusic(bool restart)
+{
+    if (!restart && IsMusicPlaying())
+        return;
+    const char* track = NextTrack();
+    if (!track)
+        return;
+    if (restart)
+        StopMusic();
+    LogInfo("RacingScene: custom music; track=%s", track);
+    PlayMusic(track, false);
+}
+
+void RacingScene::OnViewedJolt(float strength)
+{
+    SetCollisionFeedback(strength);
 }
 
 void RacingScene::OnPartUsed(int partType, int partId)
