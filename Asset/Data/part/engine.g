@@ -25,9 +25,11 @@ sampleEngine
         point
             rpm 7000
             value 240
-# The turbocharged engine of the sample car's turbo version, named after that car.
+# The turbocharged engine of the sample car's turbo version, named after that car; priced as a
+# share of that car.
 sampleTurbo
     icon Interface/sample.tex
+    money 35%
     idleRPM 900
     peakRPM 5000
     redRPM 6500
