@@ -174,7 +174,7 @@ std::int32_t TotalAttraction(const GameSession& session)
 float SessionAiDifficultyFactor()
 {
     const GameSession* session = GetGameSession();
-    if (!session || session->GetGameMode() != kQuickRaceMode)
+    if (!session || session->GetGameMode() != kQuickRaceMode || session->IsChampionshipRace())
         return 1.0f;
     return GetQuickRaceDifficultyFactor(static_cast<int>(session->GetAiDifficulty()));
 }

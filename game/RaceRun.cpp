@@ -156,7 +156,7 @@ bool RaceRun::Start(RaceRunSetup setup)
             // The seat's driver, then its skill on the driver's own.
             const int aiPlayer = aiPlayers[std::size_t(i)];
             if (aiPlayer >= 0)
-                ApplyAiPlayerSetup(aiPlayer, *ai, skills[std::size_t(i)], 1.0f);
+                ApplyAiPlayerSetup(aiPlayer, *ai, skills[std::size_t(i)], setup.aiDifficulty);
             ai->SetSkillFactor(ai->GetSkillFactor() * skills[std::size_t(i)]);
         }
         const ClientSimulator* simulator = world.GetCar(i) ? world.GetCar(i)->GetSimulator() : nullptr;
@@ -427,7 +427,7 @@ int RaceRun::Simulate(int frameMs)
 void RaceRun::AfterPhysics(std::uint32_t timeMs)
 {
     if (SceneEnv* env = world.GetEnv())
-        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, this);
+        contacts.Handle(env->GetContactPairs(), world, localSlot, localSlot < 0, this, viewSlot);
     if (replay && (raceMode || jumpMode) && timeMs % kReplayIntervalMs == 0) {
         // A jump contest records the car on the course, the jumper.
         std::uint32_t mask = 0;

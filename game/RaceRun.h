@@ -54,7 +54,8 @@ struct RaceRunSetup {
     // start signal (the unattended play-through's hook; the car stands until then).
     std::int32_t localAutopilotAfterMs = -1;
     DriverAbilities driver;            // the installed driver's base abilities (mood rolled at Start)
-    // Strength the driver loses a frame (0 until the car data gives it).
+    float aiDifficulty = 1.0f;         // the quick race's difficulty factor on the AI cars
+    // Strength the driver loses a frame (the local car's "fatigueRate"; 0 for none).
     std::int32_t fatigueRate = 0;
     // A time attack: the local car's laps go into the lap buffers (TimeAttack), not the race's
     // replay frames; localUser names the player's ghost.
@@ -239,6 +240,8 @@ private:
     // jump gate), then on to the owner.
     void OnPartUsed(int partType, int partId) override { if (contactOwner) contactOwner->OnPartUsed(partType, partId); }
     void OnLocalCollision(int kind) override { if (contactOwner) contactOwner->OnLocalCollision(kind); }
+    void OnLocalDamage(float lost) override { if (contactOwner) contactOwner->OnLocalDamage(lost); }
+    void OnViewedJolt(float strength) override { if (contactOwner) contactOwner->OnViewedJolt(strength); }
     void OnCarContact(int slot, const Vector3& at) override;
 
     RaceWorld world;

@@ -16,6 +16,7 @@
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "game/GhostCar.h"
+#include "game/PartRules.h"
 #include "game/RaceCarViews.h"
 #include "game/RaceRun.h"
 #include "render/Node.h"
@@ -49,6 +50,8 @@ public:
     bool SetAutopilot() override { return run.SetAutopilot(); }
     int GetDriftPoints(int slot) const override;
     float GetDurability(int slot) const override;
+    float GetLifespanLeft(int slot) const override;
+    void SetCarWear(int slot, float durability, float lifespanKm) override;
     bool GetGauges(int slot, RaceSimGauges& out) const override;
     void RemoveRacer(int slot) override { run.RemoveRacer(slot); }
     bool OnRemoteState(int slot, const CarSnapshot& state) override { return run.OnRemoteState(slot, state); }
@@ -187,6 +190,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     runSetup.teamMatesCollide = setup.teamMatesCollide;
     runSetup.localAutopilot = setup.localAutopilot;
     runSetup.localAutopilotAfterMs = setup.localAutopilotAfterMs;
+    runSetup.aiDifficulty = setup.aiDifficulty;
     std::copy(std::begin(setup.driverAbilities), std::end(setup.driverAbilities), std::begin(runSetup.driver.base));
     runSetup.timeAttack = setup.timeAttack;
     runSetup.boostersAllowed = setup.boostersAllowed;
@@ -279,6 +283,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         std::copy(std::begin(decals), std::end(decals), std::begin(user.decals));
         users.push_back(user);
         if (entry.local) {
+            runSetup.fatigueRate = GetCarFatigueRate(entry.carId);
             runSetup.localUser = user;
             runSetup.boosterPartId = entry.parts[kBoosterPartType];
         }
@@ -358,14 +363,33 @@ void RaceRunSim::FinishRace()
 
 int RaceRunSim::GetDriftPoints(int slot) const
 {
+    // The drifts already banked pay; the one still running has not been earned.
     Car* car = CarOf(slot);
-    return car ? int(car->GetDriftPoints()) : 0;
+    return car ? int(car->GetBankedDriftPoints()) : 0;
 }
 
 float RaceRunSim::GetDurability(int slot) const
 {
     Car* car = CarOf(slot);
     return car && car->GetSimulator() ? car->GetSimulator()->GetWear().durability : 100.0f;
+}
+
+float RaceRunSim::GetLifespanLeft(int slot) const
+{
+    Car* car = CarOf(slot);
+    return car && car->GetSimulator() ? car->GetSimulator()->GetWear().lifespan : 0.0f;
+}
+
+void RaceRunSim::SetCarWear(int slot, float durability, float lifespanKm)
+{
+    Car* car = CarOf(slot);
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator)
+        return;
+    CarWear wear = simulator->GetWear();
+    wear.durability = durability;
+    wear.lifespan = lifespanKm;
+    simulator->SetWear(wear);
 }
 
 bool RaceRunSim::GetGauges(int slot, RaceSimGauges& out) const

@@ -70,6 +70,7 @@ struct RaceSimSetup {
     // The installed driver's abilities (DriverAbilities order: 3 strength .. 9 attraction); the
     // day's mood is rolled on them at the start.
     std::int32_t driverAbilities[10] = {};
+    float aiDifficulty = 1.0f;           // the session's difficulty factor on every AI car's driving
     std::vector<RaceSimRacer> racers;
     // A time attack (game mode 2): the player's laps against a translucent ghost car. The stored
     // ghosts (empty: none): the player's best and the car's best; the ghost shown at the start.
@@ -143,8 +144,13 @@ public:
     // the cars silent.
     virtual void FinishRace() = 0;
     virtual bool SetAutopilot() = 0;
+    // The drift points a racer has banked (what the race end pays for); 0 without a car.
     virtual int GetDriftPoints(int slot) const = 0;
     virtual float GetDurability(int slot) const = 0;   // percent; 100 without a car
+    virtual float GetLifespanLeft(int slot) const = 0; // km; 0 without a car
+    // An owned car's wear at the start: durability (percent) and kilometres left; nothing
+    // without a car.
+    virtual void SetCarWear(int slot, float durability, float lifespanKm) = 0;
     // The head-up display's readings of a racer's car; false without one.
     virtual bool GetGauges(int slot, RaceSimGauges& out) const = 0;
     virtual void RemoveRacer(int slot) = 0;

@@ -75,7 +75,8 @@ void GameSession::ApplyRewards(int count, const RewardRecord* rewards)
             garage.GrantLicense(word(0));
             break;
         case 3:
-            garage.AddOwnedCar(OwnedCar{word(0), word(1), word(2), word(3)}, true);
+            // The record carries the car's lifespan for the screens; a won car has used none of it.
+            garage.AddOwnedCar(OwnedCar{word(0), word(1), word(2), 0}, true);
             break;
         case 4: {
             std::vector<OwnedPart> parts = garage.GetOwnedParts();

@@ -2416,6 +2416,27 @@ client
                 text "${str_race_go}"
                 shadow drop
         window
+            id damageCostWin
+            bounds
+                x 412
+                y 176
+                width 200
+                height 40
+            background
+                color "#40101080"
+            label
+                id damageCostLabel
+                bounds
+                    x 0
+                    y 4
+                    width 200
+                    height 32
+                align center
+                font title
+                color "#FF6060FF"
+                text ""
+                shadow drop
+        window
             id bestRecordsWin
             bounds
                 x 8

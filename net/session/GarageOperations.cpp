@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "net/GarageMessages.h"
 #include "net/Network.h"
+#include "net/OfflineRules.h"
 #include "net/session/GarageRules.h"
 #include "net/session/OfflineModel.h"
 #include "net/session/RoomModel.h"
@@ -31,6 +32,13 @@ constexpr int kStaffRaceQueen = 0;
 constexpr int kStaffDriver = 1;
 // Renewals answered with this code renewed.
 constexpr std::uint8_t kRenewed = 7;
+
+// Offline the profile keeps the change (net/OfflineRules.h).
+void NoteOfflineChange(bool offline)
+{
+    if (offline)
+        MarkOfflineGarageChange();
+}
 
 std::uint32_t DecalLocation(const OwnedPart& part) { return part.flag & 0xFFFFu; }
 std::uint32_t DecalTarget(const OwnedPart& part) { return part.flag >> 16; }
@@ -175,6 +183,7 @@ bool GarageModel::SellCar(std::uint32_t itemId)
         return false;
     if (!IsOfflineMode())
         SendSellCar(itemId);
+    NoteOfflineChange(IsOfflineMode());
     return true;
 }
 
@@ -223,6 +232,7 @@ void GarageModel::OnBuyCarResult(std::uint8_t result, std::uint32_t carId, std::
         }
         if (selectedCarItemId == 0)
             SelectCar(itemId, 0);
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnRecv1062(result, static_cast<int>(carId), itemId, paintPartId, paintItemId);
@@ -284,6 +294,7 @@ void GarageModel::OnRepairResult(std::uint8_t result, std::uint32_t itemId)
             SpendMoney(cost.money);
             SpendCash(cost.cash);
             car->flag &= 0xFFFFu;
+            NoteOfflineChange(IsOfflineMode());
         }
     }
     if (listeners)
@@ -298,6 +309,7 @@ void GarageModel::ReportCarWear(std::uint32_t itemId, std::uint32_t wear)
         car.flag = wear;
         if (!IsOfflineMode())
             SendCarWear(itemId, wear);
+        NoteOfflineChange(IsOfflineMode());
         return;
     }
 }
@@ -309,6 +321,7 @@ void GarageModel::BuyGarageSlot()
         return;
     }
     ++garageSlots;
+    NoteOfflineChange(IsOfflineMode());
     if (listeners)
         listeners->Garage().OnRecv1077(0, static_cast<int>(garageSlots));
 }
@@ -601,6 +614,7 @@ void GarageModel::OnBuyPartsResult(std::uint8_t result, int count, const OwnedPa
                 ComputeCarStat(itemId);
         }
         RefreshSelectedCar();
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnRecv1075(result, count, parts);
@@ -640,6 +654,7 @@ void GarageModel::InstallPart(std::uint32_t carItemId, std::uint32_t partType, s
         return;
     const PartChange change{partType, kNoDecalLocation, fittedItem};
     SendInstallPart(carItemId, 1, &change);
+    NoteOfflineChange(IsOfflineMode());
     ComputeCarStat(carItemId);
     if (carItemId == selectedCarItemId)
         RefreshSelectedCar();
@@ -677,6 +692,7 @@ void GarageModel::RemoveDecal(std::uint32_t carItemId, std::uint32_t location)
     const std::uint32_t itemId = decal->itemId;
     ownedParts.erase(decal);
     SendRemoveItem(itemId);
+    NoteOfflineChange(IsOfflineMode());
     if (carItemId == selectedCarItemId)
         RefreshSelectedCar();
 }
@@ -906,6 +922,8 @@ void GarageModel::InstallStaff(int staffType, int staffId)
     }
     if (!wasInstalled && !IsOfflineMode())
         SendInstallStaff(kStaffDriver, static_cast<std::uint32_t>(itemId));
+    if (!wasInstalled)
+        NoteOfflineChange(IsOfflineMode());
 }
 
 void GarageModel::HireStaff(int count, const StaffItem* members)
@@ -964,6 +982,7 @@ void GarageModel::OnHireStaffResult(std::uint8_t result, int count, const StaffI
             }
             staff.push_back(member);
         }
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnStaffData(result, count, members);
@@ -995,6 +1014,7 @@ void GarageModel::OnRenewStaffResult(std::uint8_t code, int count, const IdPair*
                 break;
             }
         }
+        NoteOfflineChange(IsOfflineMode());
     }
     if (listeners)
         listeners->Garage().OnRecv1086(code, count, entries);
@@ -1010,6 +1030,7 @@ void GarageModel::RemoveStaff(const StaffItem& member)
     drivers.erase(std::remove_if(drivers.begin(), drivers.end(),
                                  [&](const DriverInfo& d) { return d.driverId == record.itemId; }),
                   drivers.end());
+    NoteOfflineChange(IsOfflineMode());
 }
 
 void GarageModel::ConsumeStaffRaces()
@@ -1021,6 +1042,7 @@ void GarageModel::ConsumeStaffRaces()
         member.expirations = std::max(member.expirations - 1, 0);
         if (member.expirations == 0 && !member.permanence)
             leaving.push_back(member);
+        NoteOfflineChange(IsOfflineMode());
     }
     for (const StaffItem& member : leaving) {
         if (member.staffType == kStaffDriver)

@@ -2,6 +2,8 @@
 #include "scenes/race/RaceHud.h"
 
 #include "game/DrivingControls.h"
+#include "game/CustomMusic.h"
+#include "game/OfflineSession.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
 #include "core/DataNode.h"
@@ -12,10 +14,12 @@
 #include "core/StringTable.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "device/Audio.h"
 #include "device/Sound.h"
 #include "game/RoomMirror.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
+#include "net/SessionHelpers.h"
 #include "render/Animation.h"
 #include "render/Camera.h"
 #include "render/Font.h"
@@ -183,6 +187,7 @@ bool RacingScene::BuildRace()
     setup.boostersAllowed = session->Room().GetRoomFlagD() != 0;
     setup.localAutopilot = gLocalAutopilot;
     setup.localAutopilotAfterMs = gLocalAutopilotAfterMs;
+    setup.aiDifficulty = SessionAiDifficultyFactor();
     setup.replayPath = tempReplayPath;
     // The installed driver's abilities.
     for (const StaffItem& member : session->GetStaffList()) {
@@ -248,6 +253,7 @@ bool RacingScene::BuildRace()
     }
     if (setup.racers.empty() || !race->Start(setup))
         return false;
+    LoadCarWear();
     recording = !tempReplayPath.empty();
     SetLabel("lapWin", "lapLabel", u"1");
     SetLabel("lapWin", "lapCountLabel", Printf(u"/ %d", {lapCount}));
@@ -328,6 +334,8 @@ void RacingScene::Simulate(int frameMs)
     // Time this race runs behind the clock agreed with the server (a long frame's rest, a slow
     // start) puts the peers' stamps that much ahead of it.
     race->SetRemoteClockOffset(-flow.GetClockLagMs(GetMilliseconds(), frameMs));
+    if (flow.GetState() == kRaceRacing)
+        PlayCustomMusic(false);
     {
         ProfileScope section("RaceSim::Simulate");
         race->Simulate(frameMs);
@@ -376,6 +384,7 @@ void RacingScene::OnCountdownStart(int seconds)
 {
     SetLabel("raceReadyWin", "timeToStartLabel", Printf(u"%d", {seconds}));
     OpenWindow("raceReadyWin");
+    PlayCustomMusic(true);
     OnCountdownHud();
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(2);
@@ -448,7 +457,7 @@ void RacingScene::OnRaceOver()
     Price price;
     if (!observer && race->HasRacer(mySlot)) {
         drift = race->GetDriftPoints(mySlot);
-        price.money = std::int32_t(100.0f - race->GetDurability(mySlot));
+        ComputeRepairCost(int(session->GetSelectedCarClass()), 100.0f - race->GetDurability(mySlot), price);
     }
     session->EndRace(count, order, drift, price);
 }
@@ -489,7 +498,8 @@ void RacingScene::OnLeave()
 
 void RacingScene::ConsumeStaffRace()
 {
-    if (staffRaceConsumed)
+    // An observer raced no car: his staff served nobody.
+    if (staffRaceConsumed || observer)
         return;
     staffRaceConsumed = true;
     if (GameSession* session = GetGameSession())
@@ -565,6 +575,7 @@ void RacingScene::OnRaceEnding(int count, const RaceReward* results, const bool*
         resultsText += Printf(u"%d. %s  %s  %d\n", {i + 1, name.c_str(), time > 0 ? LapText(time).c_str() : u"--:--.---",
                                                      int(results[i].points)});
     }
+    ReportCarWear();
     flow.OnRaceEnding();
 }
 
@@ -811,6 +822,35 @@ void RacingScene::OnLocalCollision(int kind)
 {
     if (online)
         SendContact(kind == 1);
+}
+
+void RacingScene::OnLocalDamage(float lost)
+{
+    const GameSession* session = GetGameSession();
+    Price cost;
+    ComputeRepairCost(session ? int(session->GetSelectedCarClass()) : 0, lost, cost);
+    if (cost.money == 0)
+        return;
+    SetLabel("damageCostWin", "damageCostLabel", Printf(u"- %d", {cost.money}));
+    ShowFor("damageCostWin", kDamageCostShownMs);
+}
+
+void RacingScene::PlayCustomMusic(bool restart)
+{
+    if (!restart && IsMusicPlaying())
+        return;
+    const char* track = NextTrack();
+    if (!track)
+        return;
+    if (restart)
+        StopMusic();
+    LogInfo("RacingScene: custom music; track=%s", track);
+    PlayMusic(track, false);
+}
+
+void RacingScene::OnViewedJolt(float strength)
+{
+    SetCollisionFeedback(strength);
 }
 
 void RacingScene::OnPartUsed(int partType, int partId)

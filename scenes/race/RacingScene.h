@@ -165,6 +165,10 @@ public:
     void OnTeamScore(int other, int own, bool open) override;
     // RaceModeEvents: online the server hears of the local car's collisions.
     void OnLocalCollision(int kind) override;
+    // The local car's damage: its repair price shows for a moment.
+    void OnLocalDamage(float lost) override;
+    // A hard touch of the viewed car jolts the wheel.
+    void OnViewedJolt(float strength) override;
     // The booster's first burn uses the part up.
     void OnPartUsed(int partType, int partId) override;
 
@@ -225,8 +229,15 @@ private:
     std::u16string SeatName(int slot) const;
     void OpenWindow(const char* name);
     void CloseWindow(const char* name);
+    // The player's own music (game/CustomMusic.h): a new track at the countdown (restart) and
+    // whenever none plays while racing; nothing when "backgroundMusic" says the game's own.
+    void PlayCustomMusic(bool restart);
+    // The selected owned car's wear (RacingSceneWear.cpp): its durability and kilometres left
+    // given to the local car at the start, the race's wear reported at the end.
+    void LoadCarWear();
+    void ReportCarWear();
     // The reward window (RacingSceneRewards.cpp): filled at the race's end, opened after the
-    // results of an offline race, updated while open, closed by its continue button.
+    // results, updated while open, closed by its continue button.
     class RewardWindow* FindRewardWindow() const;
     void FillRewards(int count, const RaceReward* results, const bool* levelUps, const DriverInfo& driver,
                      int queenGroupCount, const ByteList* queenGroups);
@@ -322,6 +333,7 @@ private:
     };
     std::vector<TimedWindow> timedWindows;
     static constexpr int kSignShowMs = 2000;   // how long a corner sign stays, simulated ms
+    static constexpr int kDamageCostShownMs = 2000;   // how long a collision's repair price stays
     WindowWidget* signWindow = nullptr;        // "dirSignWin"; null with the option "directionSign" off
     std::unique_ptr<RaceHud> hud;
     bool menuOpen = false;

@@ -1,5 +1,5 @@
-// The race scene's reward window: filled when the race ends, opened after an offline race's
-// results, updated once a frame while open; its continue button leaves for the garage.
+// The race scene's reward window: filled when the race ends, opened after a race's results
+// (online and offline), updated once a frame while open; its continue button leaves for the garage.
 
 #include "scenes/race/RacingScene.h"
 
@@ -27,7 +27,7 @@ bool RacingScene::RewardsDue() const
 {
     const GameSession* session = GetGameSession();
     const RewardWindow* window = FindRewardWindow();
-    return session && session->IsOffline() && window && window->HasOwnRecord() && !window->WasOpened();
+    return session && !session->IsObserver() && window && window->HasOwnRecord() && !window->WasOpened();
 }
 
 bool RacingScene::OpenRewards()

@@ -664,7 +664,10 @@ void NewPartShopWindow::ConfirmBuyPart()
                 continue;
             placed = true;
             Price one;
-            GetPartPrice(carId, kDecalType, decalPlacements[location], one);
+            if (!GetPartPrice(carId, kDecalType, decalPlacements[location], one)) {
+                Message("purchase_failed");   // no price in the data: not for sale
+                return;
+            }
             price.money += one.money;
             price.cash += one.cash;
         }
@@ -692,7 +695,10 @@ void NewPartShopWindow::ConfirmBuyPart()
             Message("str_cant_buy_locked_part");
             return;
         }
-        GetPartPrice(carId, partType, partId, price);
+        if (!GetPartPrice(carId, partType, partId, price)) {
+            Message("purchase_failed");   // no price in the data: not for sale
+            return;
+        }
     }
     if (session->GetMoney() < price.money || session->GetCash() < price.cash) {
         Message("str_insufficient_funds");

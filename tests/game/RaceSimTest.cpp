@@ -12,6 +12,7 @@
 #include "car/CarSnapshot.h"
 #include "car/CarStateSink.h"
 #include "game/AiOpponents.h"
+#include "game/PartRules.h"
 #include "game/RaceBooster.h"
 #include "game/RaceContacts.h"
 #include "game/RaceRun.h"
@@ -548,6 +549,8 @@ bool StartSkillRace(RaceRun& run, Course* course, AnimationManager& animations, 
                     bool local, bool autopilot = true, const std::function<void(RaceRunSetup&)>& adjust = {})
 {
     RaceRunSetup setup;
+    if (adjust)
+        adjust(setup);
     setup.course.course = course;
     setup.course.animations = &animations;
     setup.course.gridFromTrack = int(racers.size());
@@ -607,6 +610,69 @@ TEST_F(RaceSimTest, ASeatsSkillSlowsItsDriverAndScalesItsCar)
     EXPECT_GT(run.Progress().DistanceToGo(*slow) - run.Progress().DistanceToGo(*full), 50.0f)
         << "the driver of skill 0.6 is well behind after 30 s";
     ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, TheDifficultyScalesEveryAiCarAndChangesTheirPace)
+{
+    ASSERT_TRUE(LoadAiPlayers());
+    // AI player 2's torque 1.3 and friction 1.02, times the seat's skill 1 and the difficulty.
+    struct Case {
+        float difficulty;
+        float distanceAfter20s = 0.0f;
+    };
+    Case cases[] = {{0.92f}, {1.0f}, {1.06f}};
+    for (Case& c : cases) {
+        RaceRun run;
+        GlobalRandom().Seed(7);
+        const float difficulty = c.difficulty;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{1, 2, 1.0f}}, false, true,
+                                   [difficulty](RaceRunSetup& setup) { setup.aiDifficulty = difficulty; }));
+        EXPECT_NEAR(run.GetTorqueBase(0), 1.3f * c.difficulty, 1e-5f) << c.difficulty;
+        EXPECT_NEAR(run.GetFrictionBase(0), 1.02f * c.difficulty, 1e-5f) << c.difficulty;
+        run.SetRaceStart(0);
+        for (int t = 0; t < 20000; t += 20)
+            run.Simulate(20);
+        const RacerProgress* racer = run.Progress().Find(1);
+        ASSERT_NE(racer, nullptr);
+        c.distanceAfter20s = run.Progress().DistanceToGo(*racer);
+    }
+    // The same race on easy and on hard: the hard driver has less of it left.
+    EXPECT_GT(cases[0].distanceAfter20s - cases[2].distanceAfter20s, 1.0f)
+        << cases[0].distanceAfter20s << " " << cases[2].distanceAfter20s;
+    ClearAiPlayers();
+}
+
+TEST_F(RaceSimTest, TheCarsFatigueRateTiresTheDriverEveryFrame)
+{
+    // The heavy estate tires its driver; the sample car does not.
+    EXPECT_EQ(GetCarFatigueRate(IdCatalog::IdOf("car", "car.tundra")), 1);
+    EXPECT_EQ(GetCarFatigueRate(kSampleCar), 0);
+    struct Case {
+        int rate;
+        bool tired;
+    };
+    for (const Case c : {Case{0, false}, Case{1, true}}) {
+        RaceRun run;
+        ASSERT_TRUE(StartSkillRace(run, course.get(), animations, {{0, -1, 1.0f}, {1, -1, 1.0f}}, true, true,
+                                   [&c](RaceRunSetup& setup) {
+                                       setup.fatigueRate = c.rate;
+                                       const std::int32_t abilities[10] = {0, 1, 0, 12, 20, 15, 0, 10, 10, 5};
+                                       std::copy(std::begin(abilities), std::end(abilities), std::begin(setup.driver.base));
+                                   }));
+        const DriverAbilities before = run.GetDriver();
+        run.SetRaceStart(0);
+        for (int t = 0; t < 2000; t += 20)
+            run.Simulate(20);
+        const DriverAbilities& after = run.GetDriver();
+        if (!c.tired) {
+            EXPECT_EQ(after.effective[DriverAbilities::kStrength], before.effective[DriverAbilities::kStrength]);
+            continue;
+        }
+        // Strength spent within the first seconds; the other abilities at 0.6 of their base.
+        EXPECT_LT(after.effective[DriverAbilities::kStrength], 10);
+        EXPECT_EQ(after.effective[DriverAbilities::kConcentration],
+                  std::int32_t(after.base[DriverAbilities::kConcentration] * 0.6));
+    }
 }
 
 TEST_F(RaceSimTest, TheCatchUpSetsEachAiDriversSkillAndScalesItsOwnFactors)

@@ -74,6 +74,10 @@ TEST_F(ShippedDataTest, TheRulesDataLoadsWithoutAnErrorLine)
     EXPECT_EQ(price.cash, 0);
     GetPartPrice(101, 1, 1, price);   // the default tyre: free
     EXPECT_EQ(price.money, 0);
+    // The turbo engine on the plain sample car: priced in money alone.
+    EXPECT_TRUE(GetPartPrice(101, 5, 2, price));   // part type 5: engine
+    EXPECT_EQ(price.money, 9500);
+    EXPECT_EQ(price.cash, 0);
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 

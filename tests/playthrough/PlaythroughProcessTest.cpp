@@ -85,6 +85,7 @@ struct ProfileFacts {
     std::size_t fittedToys = 0;           // toys bought and fitted to a car
     std::size_t raceQueens = 0;           // race queens hired
     std::set<std::uint32_t> paints;       // the paints owned
+    std::vector<std::uint32_t> carWear;   // each owned car's wear word (high: damage %, low: km used)
 };
 
 // The part types "toy" and "paint", the sample coupe's paints for sale "pearlWhite" and
@@ -109,6 +110,8 @@ ProfileFacts ReadProfile(const fs::path& path)
     facts.money = data.info.money;
     facts.licenseStates = data.stateGroups.empty() ? std::string() : data.stateGroups[0].digits;
     facts.cars = data.cars.size();
+    for (const OwnedCar& car : data.cars)
+        facts.carWear.push_back(car.flag);
     for (const OwnedPart& part : data.parts) {
         facts.fittedToys += part.partType == kToyPartType && part.parentId != 0 && part.partState == 0;
         if (part.partType == kPaintPartType)
@@ -127,7 +130,7 @@ ProfileFacts ReadProfile(const fs::path& path)
 }
 
 // From the empty save folder to the end of the quick race; the results are on the screen.
-void PlayToTheRaceEnd(Player& player)
+void PlayToTheRaceEnd(Player& player, const fs::path& run)
 {
     GameProcess& game = player.Game();
     ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
@@ -163,6 +166,11 @@ void PlayToTheRaceEnd(Player& player)
     // its stage, the garage window, back to the main menu.
     Player::Pause(3000);
     EXPECT_TRUE(player.Keep("07_garage_new_car"));
+    // The medal's car arrives new: none of its lifespan used, no damage.
+    const ProfileFacts won = ReadProfile(run / "save" / "player.g");
+    ASSERT_TRUE(won.read);
+    ASSERT_EQ(won.carWear.size(), 1u);
+    EXPECT_EQ(won.carWear[0], 0u) << "the won car arrived worn";
     ASSERT_TRUE(player.Click(kCarGradOk));
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("08_garage_reward"));
@@ -186,6 +194,8 @@ void PlayToTheRaceEnd(Player& player)
     ASSERT_TRUE(player.Click(kShopConfirmOk));
     Player::Pause(1000);
     EXPECT_TRUE(player.Keep("12_part_bought"));
+    // The purchase is on disk at once: a game killed now would keep it.
+    EXPECT_EQ(ReadProfile(run / "save" / "player.g").fittedToys, 1u) << "the purchase was not saved";
     // The thanks closed, the main menu goes on to the quick race (its room takes the shop's place).
     ASSERT_TRUE(player.Click(kInformOk));
 
@@ -212,7 +222,7 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     ProfileFacts left;
     {
         Player player(run, "shots");
-        PlayToTheRaceEnd(player);
+        PlayToTheRaceEnd(player, run);
         if (HasFatalFailure())
             return;
         GameProcess& game = player.Game();
@@ -323,6 +333,9 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
     EXPECT_EQ(left.fittedToys, 1u) << "the toy bought in the tuning shop is not on the car";
     EXPECT_EQ(left.raceQueens, 1u) << "no race queen was hired with the winnings";
     EXPECT_TRUE(left.paints.count(kPearlWhite) && left.paints.count(kRacingRed)) << "no paint was bought with the winnings";
+    // Two races wore the car: kilometres of its lifespan used.
+    ASSERT_EQ(left.carWear.size(), 1u);
+    EXPECT_GT(left.carWear[0] & 0xFFFFu, 0u) << "the races did not wear the car";
 
     // Started again: straight to the garage with everything as it was left.
     Player again(run, "shots_again");
@@ -354,7 +367,7 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     ProfileFacts before;
     {
         Player player(run, "shots");
-        PlayToTheRaceEnd(player);
+        PlayToTheRaceEnd(player, run);
         if (HasFatalFailure())
             return;
         // The results' continue: the prize window, the race's last save point.

@@ -96,6 +96,7 @@ std::string ResultsDefinition(const char* skip = "")
         }
     }
     text += ", window ( id raceResultFooter, visible, bounds ( x 0, y 8, width 640, height 52 )";
+    text += ", label ( id saveFileNameTitle, bounds ( x 16, y 14, width 110, height 22 ), text \"\" )";
     if (std::strcmp(skip, "saveFileName") != 0)
         text += ", edit ( id saveFileName, bounds ( x 128, y 14, width 240, height 22 ) )";
     text += ", button ( id saveReplay, bounds ( x 380, y 10, width 116, height 30 ), action ( saveResultsReplay ) )";
@@ -430,7 +431,7 @@ TEST_F(HudWindowsTest, TypingANameStopsTheCloseAndReservedCharactersDisableSavin
     } cases[] = {
         {u"my race", true},   {u"", false},        {u"a/b", false},    {u"a\\b", false}, {u"what?", false},
         {u"x:y", false},      {u"<x>", false},     {u"\"q\"", false},  {u"a|b", false},  {u"a*b", false},
-        {u"tab\there", false}, {u"레이스", true},
+        {u"tab\there", false}, {u"레이스", true},   {u"..", false},      {u".", false},      {u"..x", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)));
@@ -451,6 +452,15 @@ TEST_F(HudWindowsTest, TypingANameStopsTheCloseAndReservedCharactersDisableSavin
     EXPECT_STREQ(path, "save/offline/\xEB\xA0\x88\xEC\x9D\xB4\xEC\x8A\xA4.qvr");
     EXPECT_FALSE(results->GetReplayPath(path, 20));
     EXPECT_STREQ(path, "");
+    // The footer says how a save went: a failure may be tried again, a saved replay not twice.
+    auto* title = dynamic_cast<LabelWidget*>(results->FindWidget("saveFileNameTitle"));
+    ASSERT_NE(title, nullptr);
+    results->ShowSaveOutcome(false);
+    EXPECT_EQ(title->GetText(), u"str_results_replay_failed");
+    EXPECT_TRUE(results->GetSaveButton()->IsEnabled());
+    results->ShowSaveOutcome(true);
+    EXPECT_EQ(title->GetText(), u"str_results_replay_saved");
+    EXPECT_FALSE(results->GetSaveButton()->IsEnabled());
     // "resultsContinue" finishes; other actions go on up.
     DataNode other;
     ASSERT_TRUE(other.ParseText("saveResultsReplay"));

@@ -71,6 +71,8 @@ public:
     bool SetAutopilot() override { return true; }
     int GetDriftPoints(int) const override { return 0; }
     float GetDurability(int) const override { return 100.0f; }
+    float GetLifespanLeft(int) const override { return 0.0f; }
+    void SetCarWear(int, float, float) override {}
     bool GetGauges(int slot, RaceSimGauges& out) const override
     {
         auto found = gauges.find(slot);

@@ -10,6 +10,9 @@ nation norland
 icon icon.tex
 dynamicTexture tundra.tex
 lifespan 1200
+# Wrestling the heavy estate tires its driver: strength lost every race frame (the other skills
+# fall to three fifths once it is spent).
+fatigueRate 1
 # The shop price, in money alone (an offline driver never holds cash); parts priced in
 # percent are a share of it. Default parts cost nothing. The dealer sells it only once an item
 # unlocks it.
