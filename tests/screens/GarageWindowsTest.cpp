@@ -844,14 +844,15 @@ TEST_F(FollowWindowTest, AnInvalidRoomIsKeptButChangesNothingShown)
     EXPECT_FALSE(Child<Widget>(window, "followKeyEdit")->IsVisible());
 }
 
-TEST_F(FollowWindowTest, OnlyALockedRoomAsksForAPasswordOfSixCharactersAndItNeverCarriesOver)
+TEST_F(FollowWindowTest, OnlyALockedRoomAsksForAPasswordOfFiveCharactersAndItNeverCarriesOver)
 {
     auto* edit = Child<EditWidget>(window, "followKeyEdit");
     window->SetFollowInfo(Room(1, true, u"Locked"));
     EXPECT_TRUE(edit->IsVisible());
     EXPECT_TRUE(Child<Widget>(window, "followKeyLabel")->IsVisible());
+    // The field takes what the join request carries: five characters.
     edit->SetText(u"secret99");
-    EXPECT_EQ(Narrow(window->GetKeyText()), "secret");
+    EXPECT_EQ(Narrow(window->GetKeyText()), "secre");
     window->SetFollowInfo(Room(1, true, u"Locked again"));
     EXPECT_EQ(Narrow(window->GetKeyText()), "");
     window->SetFollowInfo(Room(1, false, u"Open"));
