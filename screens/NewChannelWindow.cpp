@@ -202,25 +202,26 @@ void NewChannelWindow::CreateSeatCards(DataNode* node)
 void NewChannelWindow::LayOutSeatCards()
 {
     const GameSession* session = GetGameSession();
-    const int seats = session ? static_cast<int>(session->GetPlayerLimit()) : 0;
-    const int rows = seats >= 2 ? std::min(seats, kCards) / 2 : 0;
-    int card = 0;
-    for (int row = rows - 1; row >= 0; --row) {
-        for (int side = 0; side < 2 && card < kCards; ++side, ++card) {
-            ChannelPlayerWidget* widget = cards[card];
-            if (!widget)
-                continue;
-            const float w = widget->GetWidth(), h = widget->GetHeight();
-            const float x = side == 0 ? GetWidth() - cardMargin - w : cardMargin;
-            const float top = GetHeight() - cardMargin - (h + cardGap) * static_cast<float>(row);
-            widget->SetPosition(x, top - h);
-            widget->SetVisible(true);
-            widget->Clear();
+    const int seats = session ? std::min(static_cast<int>(session->GetPlayerLimit()), kCards) : 0;
+    // An odd room's last card stands alone in the top row: every shown card has its place.
+    const int rows = (seats + 1) / 2;
+    for (int card = 0; card < kCards; ++card) {
+        ChannelPlayerWidget* widget = cards[card];
+        if (!widget)
+            continue;
+        int side = 0, row = 0;
+        if (!SeatCardPlace(seats, card, side, row)) {
+            widget->SetVisible(false);
+            continue;
         }
+        const float w = widget->GetWidth(), h = widget->GetHeight();
+        const float x = side == 1 ? GetWidth() - cardMargin - w : cardMargin;
+        // Row 0 of the place is the lowest; the screen's rows count down from the top.
+        const float top = GetHeight() - cardMargin - (h + cardGap) * static_cast<float>(rows - 1 - row);
+        widget->SetPosition(x, top - h);
+        widget->SetVisible(true);
+        widget->Clear();
     }
-    for (; card < kCards; ++card)
-        if (cards[card])
-            cards[card]->SetVisible(false);
 }
 
 void NewChannelWindow::Show()
@@ -741,8 +742,10 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
             return true;
         }
         popupSeat = static_cast<int>(seat);
-        ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(action->ChildName(1, "0"))),
-                       static_cast<float>(std::atof(action->ChildName(2, "0"))));
+        // The pointer's position follows the seat, each word under the one before.
+        std::string word, seatText, x, y;
+        SplitActionArgs(action, word, seatText, x, y);
+        ShowPlayerMenu(popupSeat, static_cast<float>(std::atof(x.c_str())), static_cast<float>(std::atof(y.c_str())));
     } else if (is("popupMessage")) {
         OnPopupMessage(action->ChildName(0, ""));
     } else if (is("openCourseDescWin")) {

@@ -5819,7 +5819,7 @@ client
                 ownerBackground ( color "#5A4018FF" )
                 openBackground ( composite ( color "#0C141E90", staticText ( font default_small, align ( h center, v middle ), str "${str_room_seat_open}" ) ) )
                 dimmer ( normal 0.85, over 1.0 )
-                name ( bounds ( x 56, y 12, width 150, height 24 ), staticText ( font default, align ( h left, v middle ) ) )
+                name ( bounds ( x 54, y 12, width 158, height 24 ), staticText ( font default_small, align ( h left, v middle ) ) )
                 myCar ( bounds ( x 214, y 16, width 16, height 16 ), image ( ref checkTick ) )
                 carClass ( bounds ( x 8, y 11, width 26, height 26 ) )
                 winRate ( bounds ( x 238, y 15, width 18, height 18 ), item ( start 0, image winRate0Image ), item ( start 30, image winRate1Image ), item ( start 60, image winRate2Image ) )

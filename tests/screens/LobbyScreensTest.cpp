@@ -9,6 +9,7 @@
 
 #include "core/ConfigValue.h"
 #include "core/IdCatalog.h"
+#include "core/Text.h"
 #include "game/AbuseFilter.h"
 #include "net/Network.h"
 #include "net/session/ConnectionListener.h"
@@ -396,6 +397,58 @@ TEST_F(RoomWindowTest, EightSeatsShowEightCardsInFourRowsFromTheLowerRight)
     EXPECT_TRUE(window->GetCard(0)->IsOwner());
 }
 
+TEST_F(RoomWindowTest, AnOddRoomPlacesEveryCardItShowsTheLastAloneAtTheTopRight)
+{
+    for (int seats : {3, 5, 11}) {
+        SCOPED_TRACE(seats);
+        JoinRoom(seats, 0, 0);
+        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        for (int seat = 1; seat < seats; ++seat)
+            session->OnSeatState(seat, static_cast<int>(kSlotOpen));
+        window->Show();
+        float highest = -1e9f;
+        for (int card = 0; card < seats; ++card) {
+            SCOPED_TRACE(card);
+            ASSERT_TRUE(window->IsCardShown(card));
+            const Rect& a = window->GetCard(card)->GetBounds();
+            // Inside the window, clear of the corner where an unplaced card sits.
+            EXPECT_GT(a.min.y, 0.0f);
+            EXPECT_LE(a.max.y, window->GetHeight());
+            for (int other = 0; other < card; ++other) {
+                const Rect& b = window->GetCard(other)->GetBounds();
+                const bool overlap = a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+                EXPECT_FALSE(overlap) << "card " << other;
+            }
+            highest = std::max(highest, a.max.y);
+        }
+        const Rect& last = window->GetCard(seats - 1)->GetBounds();
+        EXPECT_FLOAT_EQ(last.max.y, highest);
+        EXPECT_FLOAT_EQ(last.min.x, window->GetWidth() - 16.0f - last.Width());
+        for (int card = seats; card < 12; ++card)
+            EXPECT_FALSE(window->IsCardShown(card)) << card;
+    }
+}
+
+TEST_F(RoomWindowTest, AFullLengthNameAndItsHostMarkFitTheirCard)
+{
+    // Sixteen Latin characters, the most a name has, and a long Hangul name.
+    for (const char16_t* name : {u"Speedmaster_2026", u"Rallyechampion99", u"번개처럼달리는왕"}) {
+        JoinRoom(4, 0, 0);
+        session->UserJoinedCh(1, 0, Player(name, true));
+        window->Show();
+        const ChannelPlayerWidget* card = window->GetCard(0);
+        ASSERT_TRUE(card->IsOwner());
+        EXPECT_TRUE(card->NameFits()) << Utf16ToUtf8(card->GetName());
+    }
+    // The own-car mark, at the right of an odd seat's card and mirrored on an even one's, stays
+    // clear of the name.
+    for (int seat : {0, 1}) {
+        const Rect& name = window->GetCard(seat)->GetNameRect();
+        const Rect& mark = window->GetCard(seat)->GetMyCarRect();
+        EXPECT_TRUE(name.max.x <= mark.min.x || mark.max.x <= name.min.x) << seat;
+    }
+}
+
 TEST_F(RoomWindowTest, ARoomOfOneSeatShowsNoCard)
 {
     JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
@@ -498,6 +551,45 @@ TEST_F(RoomWindowTest, ANamelessCardMovesButOpensNoMenu)
     card->HandleMouse(press);
     // The room window takes the menu request for seat 3.
     EXPECT_EQ(window->GetPopupSeat(), 3);
+}
+
+TEST_F(RoomWindowTest, ARightClickOnAPlayersCardThroughTheWindowManagerOpensThePlayerMenu)
+{
+    JoinRoom(5, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->UserJoinedCh(0, 1, Player(u"Bo", false));
+    WindowManager* manager = hooks.GetWindowManager();
+    manager->OpenWindow(window);
+    manager->Draw();   // the window opens with the frame
+    window->Refresh();
+    ASSERT_TRUE(window->IsCardShown(1));
+    // The middle of Bo's card on the screen.
+    float ox = 0.0f, oy = 0.0f;
+    window->GetCard(1)->GetParentOrigin(ox, oy);
+    const Vector2 centre = window->GetCard(1)->GetBounds().Center();
+    InputEvent event;
+    event.x = centre.x + ox;
+    event.y = centre.y + oy;
+    event.type = InputEvent::kMove;
+    manager->OnMouse(event);
+    event.type = InputEvent::kButtonDown;
+    event.button = InputEvent::kRight;
+    event.clickCount = 1;
+    manager->OnMouse(event);
+    // As the window system sends it: the release is part of the click.
+    event.type = InputEvent::kButtonUp;
+    manager->OnMouse(event);
+    manager->Draw();
+    EXPECT_EQ(window->GetPopupSeat(), 1);
+    ASSERT_NE(window->GetPlayerMenu(), nullptr);
+    EXPECT_EQ(manager->GetPopup(), window->GetPlayerMenu()) << log.All();
+    EXPECT_TRUE(window->GetPlayerMenu()->IsShown());
+    // The menu hangs from the pointer, on the screen.
+    const Rect& menu = window->GetPlayerMenu()->GetBounds();
+    EXPECT_FLOAT_EQ(menu.min.x, event.x);
+    EXPECT_FLOAT_EQ(menu.max.y, event.y);
+    EXPECT_GE(menu.min.y, 0.0f);
+    manager->ClosePopup();
 }
 
 TEST_F(RoomWindowTest, AnEvenSeatMirrorsTheOwnCarMark)
