@@ -214,8 +214,9 @@ std::u16string AxisLabel(const char* actionName, int n)
     if (!IsBindingIndex(n, "label") || std::strcmp(actionName, "none") == 0)
         return u"none";
     const DataNode* node = GetOrCreateChildNode(actionName, GetInputConfig(), n);
-    if (!node || std::strcmp(node->Name(), "none") == 0)
+    if (!node)
         return u"none";
+    // An empty binding reads as the button cells' do: the string table's text for "none".
     const Device* device = DeviceOfKind(node->Name());
     if (!device)
         return NotFoundLabel(node->Name());
@@ -274,8 +275,11 @@ void BeginBindingCapture()
             continue;
         CaptureDevice captured;
         captured.device = device;
-        for (const DeviceObjectName& key : device->Buttons())
+        for (const DeviceObjectName& key : device->Buttons()) {
             captured.keyDown.push_back(device->IsButtonDown(key.index));
+            // A press from before the capture is no answer to it.
+            device->WasButtonPressed(key.index, false);
+        }
         for (const DeviceObjectName& axis : device->Axes()) {
             const int v = device->GetAxis(axis.index);
             AxisRange range;
@@ -297,7 +301,9 @@ bool DetectButtonPress()
     for (CaptureDevice& captured : c.devices) {
         const std::vector<DeviceObjectName>& keys = captured.device->Buttons();
         for (std::size_t k = 0; k < keys.size() && k < captured.keyDown.size(); ++k) {
-            if (captured.device->IsButtonDown(keys[k].index) == captured.keyDown[k])
+            // A key pressed and let go between two looks is held at neither: its press counts.
+            const bool tapped = !captured.keyDown[k] && captured.device->WasButtonPressed(keys[k].index, false);
+            if (!tapped && captured.device->IsButtonDown(keys[k].index) == captured.keyDown[k])
                 continue;
             if (IsChatKeyIndex(keys[k].index)) {
                 captured.device->Reset();

@@ -102,6 +102,36 @@ TEST_F(BindingCaptureTest, BindingIndexesOutsideZeroToSevenAreRefused)
     EXPECT_EQ(Bindings("horn").size(), 8u);
 }
 
+TEST_F(BindingCaptureTest, AKeyTappedBetweenTwoLooksIsCaughtButAnEarlierPressIsNot)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    keyboard.Tap("m");  // before the capture
+    BeginBindingCapture();
+    EXPECT_FALSE(DetectButtonPress());
+    keyboard.Tap("k");  // down and up before the next look
+    ASSERT_TRUE(DetectButtonPress());
+    SetRacingButtonBinding(kButtonHorn, 0);
+    EndBindingCapture();
+    EXPECT_EQ(Bindings("horn"), std::vector<std::string>{"keyboard button k"});
+    // A tap of the chat key is refused as a held one is.
+    BeginBindingCapture();
+    keyboard.Tap("return");
+    EXPECT_FALSE(DetectButtonPress());
+    EndBindingCapture();
+}
+
+TEST_F(BindingCaptureTest, AnEmptyAxisCellReadsAsAnEmptyButtonCell)
+{
+    ASSERT_TRUE(LoadInputConfig());
+    ClearRacingAxisBinding(kAxisSteer, 0);
+    ClearUiAxisBinding(kMenuTop, 0);
+    ClearRacingButtonBinding(kButtonHorn, 0);
+    const std::u16string empty = GetRacingButtonLabel(kButtonHorn, 0);
+    EXPECT_NE(empty, u"none") << "the string table's text, not the data's word";
+    EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), empty);
+    EXPECT_EQ(GetUiAxisLabel(kMenuTop, 0), empty);
+}
+
 TEST_F(BindingCaptureTest, KeyPairsForAxes)
 {
     TestDevice pad(kDeviceKindGamepad);
@@ -211,7 +241,7 @@ TEST_F(BindingCaptureTest, LabelsAndShortTexts)
     EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 0), u"+ left, - right");
     EXPECT_EQ(GetRacingAxisLabel(kAxisAccel, 1), u"Y Axis+");
     EXPECT_EQ(GetRacingAxisLabel(kAxisSteer, 1), u"No joystick");
-    EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"none");
+    EXPECT_EQ(GetRacingAxisLabel(kAxisClutch, 0), u"Not set");   // as an empty button cell reads
     EXPECT_EQ(GetUiAxisLabel(kMenuTop, 0), u"+ up");
     EXPECT_EQ(GetUiButtonLabel(kUiNextTab, 0), u"tab");
     // A label beyond the bindings makes "none" places up to it.

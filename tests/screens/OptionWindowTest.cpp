@@ -312,10 +312,20 @@ TEST_F(OptionWindowTest, WithoutDisplayModesTheSizeInUseIsShownAndNothingChanges
     device->EnumerateDisplayModes(32, {});
     SetOption(kOptionWindowWidth, 1024);
     SetOption(kOptionWindowHeight, 768);
-    window->Show();
+    // A rate the system does not know is left out rather than named "0Hz".
+    const struct {
+        int frequency;
+        const char16_t* shown;
+    } cases[] = {{0, u"1024x768"}, {60, u"1024x768 (60Hz)"}};
     SpinWidget* modes = Spin("resolutionOptionSpin");
-    ASSERT_EQ(modes->GetItemCount(), 1);
-    EXPECT_EQ(modes->GetLabel()->GetText(), u"1024x768 (60Hz)");
+    for (const auto& c : cases) {
+        SetOption(kOptionDisplayFrequency, c.frequency);
+        window->Show();
+        ASSERT_EQ(modes->GetItemCount(), 1);
+        EXPECT_EQ(modes->GetLabel()->GetText(), c.shown) << c.frequency;
+        window->Hide();
+    }
+    window->Show();
     Act("applyOptions");
     EXPECT_EQ(window->GetConfirmCountdown(), -1);
     EXPECT_EQ(GetOption(kOptionWindowWidth), 1024);
