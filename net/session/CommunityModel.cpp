@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 const char16_t* GetSystemSenderName();
 
@@ -425,20 +426,24 @@ void CommunityModel::SearchClubs(int page, int count, const char16_t* keyword)
             ::SendClubListRequest(static_cast<std::uint16_t>(page), static_cast<std::uint16_t>(count));
         return;
     }
-    std::vector<ClubEntry> clubs(static_cast<std::size_t>(count > 0 ? count : 0));
-    for (int i = 0; i < count; ++i) {
-        ClubEntry& club = clubs[static_cast<std::size_t>(i)];
-        const int n = page * count + i + 1;
-        if (keyword)
-            SafeSwprintf(club.clubName, kClubNameSize, u"%sClub%d", keyword, n);
-        else
-            SafeSwprintf(club.clubName, kClubNameSize, u"Club%d", n);
-        SafeSwprintf(club.description, kClubIntroductionSize, u"Desc%d", n);
-        SafeSwprintf(club.masterName, kPlayerNameSize, u"Master%d", n);
+    // Offline there is no directory of clubs: the list holds the player's own club, if any, on
+    // its one page; a search finds it by a part of its name.
+    std::vector<ClubEntry> clubs;
+    const bool found = HasClub() && (!keyword || !keyword[0] ||
+                                     std::u16string_view(clubName).find(std::u16string_view(keyword)) != std::u16string_view::npos);
+    if (found) {
+        ClubEntry club;
+        CopyWide(club.clubName, clubName);
+        CopyWide(club.description, clubIntroduction);
+        for (const auto& entry : clubMembers)
+            if (entry.second.grade == 6)
+                CopyWide(club.masterName, entry.second.name);
         MakeTimeStamp(club.timeStamp);
-        club.memberCount = static_cast<std::uint32_t>(n + 10);
+        club.memberCount = static_cast<std::uint32_t>(clubMembers.size());
+        if (page == 0 && count > 0)
+            clubs.push_back(club);
     }
-    listeners.Community().OnClubList(10, page, count, clubs.data());
+    listeners.Community().OnClubList(found ? 1 : 0, page, static_cast<int>(clubs.size()), clubs.data());
 }
 
 // Mail and profiles --------------------------------------------------------------------------------

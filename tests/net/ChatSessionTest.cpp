@@ -653,13 +653,22 @@ TEST_F(ChatSessionTest, OfflineTheSessionAnswersItselfWithItsOwnCounters)
     EXPECT_TRUE(session->GetCommunityList(2)->empty());
     EXPECT_EQ(scene.events.front(), "ShowMessage Your club has been founded. 0");
 
-    // The club list of page 1, three a page; a search puts the keyword first.
+    // Offline the club list holds only the player's own club: none after leaving it; once
+    // founded, his club on its one page, found by a part of its name and by nothing else.
     scene.events.clear();
-    session->RequestClubList(1, 3);
-    session->SearchClubs(0, 1, u"Fast");
-    EXPECT_EQ(scene.events, (std::vector<std::string>{
-                                "OnClubList 10 1 3 Club4/Desc4/Master4/14/14 Club5/Desc5/Master5/15/14 Club6/Desc6/Master6/16/14",
-                                "OnClubList 10 0 1 FastClub1/Desc1/Master1/11/14"}));
+    session->RequestClubList(0, 7);
+    session->CreateClub(u"Drifters", u"We drift");
+    scene.events.clear();
+    session->RequestClubList(0, 7);
+    session->RequestClubList(1, 7);
+    session->SearchClubs(0, 7, u"rift");
+    session->SearchClubs(0, 7, u"Fast");
+    EXPECT_EQ(scene.events, (std::vector<std::string>{"OnClubList 1 0 1 Drifters/We drift/Ann/1/14", "OnClubList 1 1 0",
+                                                      "OnClubList 1 0 1 Drifters/We drift/Ann/1/14", "OnClubList 0 0 0"}));
+    session->LeaveClub();
+    scene.events.clear();
+    session->RequestClubList(0, 7);
+    EXPECT_EQ(scene.events, std::vector<std::string>{"OnClubList 0 0 0"});
 
     // Mail only to oneself; ids from 1; read and deleted.
     scene.events.clear();
