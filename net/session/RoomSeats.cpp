@@ -182,7 +182,7 @@ bool RoomModel::SetSeatReady(int seat, int ready)
     return true;
 }
 
-bool RoomModel::SetSeatCar(int seat, const CarSetup& setup, std::uint32_t ownerPerformance)
+bool RoomModel::SetSeatCar(int seat, const CarSetup& setup, std::optional<std::uint32_t> ownerPerformance)
 {
     if (!IsSeat(seat, "OnSeatCarChanged"))
         return false;
@@ -192,8 +192,8 @@ bool RoomModel::SetSeatCar(int seat, const CarSetup& setup, std::uint32_t ownerP
     std::copy(std::begin(setup.parts), std::end(setup.parts), std::begin(slot.parts));
     std::copy(std::begin(setup.decals), std::end(setup.decals), std::begin(slot.decals));
     DrawIcon(seat);
-    if (seat == ownerSlot)
-        ComputeGradeRange(gradeMin, gradeMax, wideRange != 0, ownerPerformance);
+    if (seat == ownerSlot && ownerPerformance)
+        ComputeGradeRange(gradeMin, gradeMax, wideRange != 0, *ownerPerformance);
     return true;
 }
 
