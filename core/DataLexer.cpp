@@ -4,6 +4,7 @@
 #include "core/DataNode.h"
 #include "core/DataScan.h"
 #include "core/DataScramble.h"
+#include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/MappedFile.h"
 #include "core/Text.h"
@@ -11,6 +12,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -593,6 +596,19 @@ bool DataNode::LoadFile(const char* fileName, DataTextReport* report)
     if (!fileName)
         return false;
     SetName(fileName);
+    // An empty file is an empty document (a list with nothing in it yet), not a fault: it cannot
+    // be mapped, so it is told apart first.
+    {
+        const ReadableFile file = OpenFileForReading(ResolvePath(fileName).c_str());
+        if (file.refused)
+            return false;   // no regular file: said in its one line
+        if (file.descriptor >= 0)
+            ::close(file.descriptor);
+        if (file.descriptor >= 0 && file.size == 0) {
+            ClearChildren();
+            return true;
+        }
+    }
     MappedFile* map = OpenMappedFile(fileName);
     if (!map)
         return false;

@@ -12,6 +12,7 @@
 #include "net/ProtocolFields.h"
 #include "screens/GarageHost.h"
 #include "screens/PreviewWidget.h"
+#include "screens/garage/GarageWindowText.h"
 #include "screens/staff/AgencyListWindow.h"
 #include "screens/staff/DriverWindow.h"
 #include "ui/EditWidget.h"
@@ -330,7 +331,12 @@ bool NewAgencyShopWindow::HandleAction(Widget* source, DataNode* action)
     std::string word, a1, a2, a3;
     SplitActionArgs(action, word, a1, a2, a3);
     if (word == "selectStaff" || word == "focusStaff") {
-        ShowStaff(std::atoi(a1.c_str()), std::atoi(a2.c_str()));
+        // Both numbers whole, or the pick is no pick: "3x" is not staff 3.
+        int type = 0, id = 0;
+        if (ParseActionNumber(a1.c_str(), type) && ParseActionNumber(a2.c_str(), id))
+            ShowStaff(type, id);
+        else
+            LogError("NewAgencyShopWindow: %s refused, not two numbers; args=%s %s", word.c_str(), a1.c_str(), a2.c_str());
         return true;
     }
     if (word == "openStaffInfoWin") {

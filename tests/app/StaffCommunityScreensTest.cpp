@@ -46,6 +46,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <thread>
 #include <fstream>
 #include <memory>
@@ -241,6 +242,12 @@ TEST_F(AgencyTest, AChosenDriverShowsNamePriceAndSkillText)
     // A member the catalogue does not know: logged, nothing else changes.
     EXPECT_TRUE(Send(agency, "selectStaff 2 9"));
     EXPECT_TRUE(log.Contains("Cannot find staff.")) << log.All();
+    // Numbers with anything after them name nobody: Lena ("1 2") is not picked by "1x 2".
+    for (const char* text : {"selectStaff 1x 2", "selectStaff 1 2.5", "focusStaff 1"}) {
+        EXPECT_TRUE(Send(agency, text));
+        EXPECT_EQ(Text(Find<Widget>("staffStatLabel")), u"Strength: 2, Stamina: 3, Concentration: 1") << text;
+    }
+    EXPECT_TRUE(log.Contains("NewAgencyShopWindow: selectStaff refused, not two numbers; args=1x 2")) << log.All();
 }
 
 TEST_F(AgencyTest, ADriverNeedsANameOfOneToSixteenCharactersARaceQueenAnyText)
@@ -604,6 +611,15 @@ TEST_F(ProfileTest, RatesWithoutGamesOrWithCountersOutOfRange)
         EXPECT_EQ(Label(window, "license"), u"No licence") << c.what;
     }
     EXPECT_FLOAT_EQ(UserProfileWindow::Rate(1, 3), 33.333332f);
+    // Counters at the ends of their range add up without wrapping round.
+    PlayerProfile profile;
+    profile.stats.totalRacesI = std::numeric_limits<std::int32_t>::max();
+    profile.stats.totalRacesT = 5;
+    profile.stats.effRacesI = std::numeric_limits<std::int32_t>::min();
+    profile.stats.effRacesT = -5;
+    window->SetProfile(profile);
+    EXPECT_EQ(Label(window, "totalGame"), u"2147483647");
+    EXPECT_EQ(Label(window, "officialGame"), u"-2147483648");
 }
 
 // --- The community window --------------------------------------------------------------------------------
