@@ -14,6 +14,7 @@
 #include "net/session/GarageRules.h"
 #include "render/Font.h"
 #include "screens/GarageHost.h"
+#include "screens/garage/CarInfoWindow.h"
 #include "screens/lists/MakerListWidget.h"
 #include "screens/lists/NewListWindow.h"
 #include "screens/shop/NewCarShopWindow.h"
@@ -108,7 +109,8 @@ protected:
     {
         LoadShopUi({{"newCarShopWindow", &CreateInstance<Widget, NewCarShopWindow>},
                     {"newCarListWindow", &CreateInstance<Widget, NewCarListWindow>},
-                    {"makerList", &CreateInstance<Widget, MakerListWidget>}});
+                    {"makerList", &CreateInstance<Widget, MakerListWidget>},
+                    {"carInfoWindow", &CreateInstance<Widget, CarInfoWindow>}});
         session->Offline().Start();
         shop = LoadWindow<NewCarShopWindow>("newCarShopWindow", "newCarShopWin");
         ASSERT_NE(shop, nullptr);
@@ -166,6 +168,24 @@ TEST_F(CarShopWindowTest, ACarShowsItsFiguresAgainstTheCurrentCar)
     EXPECT_FALSE(Child<LabelWidget>("carPriceCashLabel")->IsVisible()) << "no cash price";
     EXPECT_FALSE(Child<LabelWidget>("carPriceCashImageLabel")->IsVisible());
     EXPECT_TRUE(Child<LabelWidget>("carPriceMoneyLabel")->IsVisible());
+}
+
+TEST_F(CarShopWindowTest, TheDetailsButtonOpensTheCarInformationForTheModelOnShow)
+{
+    auto* info = LoadWindow<CarInfoWindow>("carInfoWindow", "carInfoWin");
+    ASSERT_NE(info, nullptr);
+    WindowManager* windows = hooks.GetWindowManager();
+    // Nothing on show: nothing to tell about.
+    Child<ButtonWidget>("carInfoBtn")->FireAction();
+    windows->Draw();
+    EXPECT_FALSE(windows->IsModalOpen(info));
+    shop->ShowCar(kTurboCar);
+    Child<ButtonWidget>("carInfoBtn")->FireAction();
+    windows->Draw();
+    EXPECT_TRUE(windows->IsModalOpen(info));
+    EXPECT_EQ(info->GetCarId(), kTurboCar);
+    EXPECT_EQ(info->GetItemId(), 0u) << "a model, not an owned car";
+    EXPECT_FALSE(log.Contains("Unhandled action")) << log.All();
 }
 
 TEST_F(CarShopWindowTest, ALockedCarShowsL0ResetGaugesAndNoDetailsUntilAnItemUnlocksIt)
