@@ -311,6 +311,61 @@ TEST_F(ChannelListServerTest, TheCreationWindowRefusesInOrderAndSendsNothingThen
     EXPECT_TRUE(GetGameSession()->Room().IsPrivateRoom());
 }
 
+TEST_F(ChannelListServerTest, ACarChangedWhileTheCreationWindowIsOpenIsNamedThere)
+{
+    window->Show();
+    EXPECT_TRUE(Act("modalCreateChannelWin"));
+    hooks.GetWindowManager()->Draw();
+    auto* label = Child<LabelWidget>("selectedCarLabel");
+    const std::u16string before = label->GetText();
+    const int turbo = IdCatalog::IdOf("car", "car.sampleTurbo");
+    ASSERT_GT(turbo, 0);
+    GetGameSession()->SelectBasicCar(static_cast<std::uint32_t>(turbo));
+    window->OnCurrentCarChanged();
+    EXPECT_EQ(label->GetText(), std::u16string(LookupString("car.sampleTurbo")));
+    EXPECT_NE(label->GetText(), before);
+    // The time attack window is not shown: left alone.
+    EXPECT_EQ(Child<LabelWidget>("taSelectedCarLabel")->GetText(), u"");
+}
+
+TEST_F(ChannelListServerTest, OpeningTheListPutsTheOwnDriverBackWhenNoHiredOneIsLeft)
+{
+    auto member = [](int id, int races, bool permanent, bool installed) {
+        StaffItem item;
+        item.staffType = 1;
+        item.staffId = id;
+        item.itemId = 900 + id;
+        item.expirations = races;
+        item.permanence = permanent ? 1 : 0;
+        item.isInstalled = installed ? 1 : 0;
+        return item;
+    };
+    const struct {
+        const char* what;
+        std::vector<StaffItem> staff;
+        int installed;   // the driver installed afterwards
+        const char* line;
+    } cases[] = {
+        {"a hired driver with races left", {member(2, 0, true, false), member(5, 3, false, true)}, 5, nullptr},
+        {"a hired driver's races used up", {member(5, 0, false, true), member(2, 0, true, false)}, 2,
+         "NewChannelListWindow: str_change_default_driver"},
+        {"no driver of one's own", {member(5, 0, false, true)}, 5, "There isn't a default driver."},
+    };
+    for (const auto& c : cases) {
+        GetGameSession()->SetStaffAndDrivers(c.staff, {});
+        log.Clear();
+        window->Show();
+        const StaffItem* driver = GetGameSession()->GetInstalledDriver();
+        ASSERT_NE(driver, nullptr) << c.what;
+        EXPECT_EQ(driver->staffId, c.installed) << c.what;
+        if (c.line)
+            EXPECT_TRUE(log.Has(c.line)) << c.what << log.All();
+        else
+            EXPECT_FALSE(log.Has("NewChannelListWindow: str_change_default_driver")) << c.what;
+        window->Hide();
+    }
+}
+
 TEST_F(ChannelListServerTest, AQuickRaceLobbyMakesNoRoomHere)
 {
     GetGameSession()->SetGameMode(kRoomTypeQuickRace);
