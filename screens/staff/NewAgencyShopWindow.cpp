@@ -15,6 +15,7 @@
 #include "screens/garage/GarageWindowText.h"
 #include "screens/staff/AgencyListWindow.h"
 #include "screens/staff/DriverWindow.h"
+#include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
@@ -169,6 +170,13 @@ void NewAgencyShopWindow::RefreshStaffList()
         }
     }
     agencyListWin->UpdateScrollRange();
+    // The keys start on the list, also when it arrives after the window opened.
+    WindowManager* manager = Windows();
+    AnchorGrid* grid = GetAnchorGrid();
+    if (IsShown() && manager && grid) {
+        if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
+            manager->SetActiveAnchor(entry, grid);
+    }
 }
 
 std::u16string NewAgencyShopWindow::StaffSkillText(int type, const DataNode* skills)

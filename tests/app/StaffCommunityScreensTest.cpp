@@ -171,6 +171,10 @@ TEST_F(AgencyTest, TheMainMenuOpensTheAgencyWhichListsEveryOfferByTypeButTheAiDr
     EXPECT_STREQ(lena->GetAction()->FirstChild()->Name(), "selectStaff");
     EXPECT_STREQ(lena->GetAction()->FirstChild()->FirstChild()->Name(), "1");
     EXPECT_STREQ(lena->GetAction()->FirstChild()->FirstChild()->FirstChild()->Name(), "2");
+    // The keys start on the list: its first member holds the keyboard anchor.
+    Widget* anchor = Windows()->GetActiveAnchor();
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(Text(anchor), u"Mina");
 }
 
 TEST_F(AgencyTest, ATypeWithoutNamesShowsItsHeaderAndTheNoContentRow)
