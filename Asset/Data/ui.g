@@ -4777,8 +4777,8 @@ client
             id carDescWin
             bounds ( x 376, y 8, width 416, height 216 )
             background ( tiledImage ( ref windowFrame ) )
-            label ( id carTitleLabel, bounds ( x 56, y 184, width 236, height 24 ) )
-            button ( id carInfoBtn, bounds ( x 296, y 182, width 112, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_car_info}", action ( openCarInfoWin ) )
+            label ( id carTitleLabel, bounds ( x 56, y 184, width 190, height 24 ) )
+            button ( id carInfoBtn, bounds ( x 250, y 182, width 100, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_car_info}", action ( openCarInfoWin ) )
             card
                 id carEdt
                 bounds ( x 8, y 188, width 40, height 16 )

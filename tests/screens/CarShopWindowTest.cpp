@@ -186,6 +186,17 @@ TEST_F(CarShopWindowTest, TheDetailsButtonOpensTheCarInformationForTheModelOnSho
     EXPECT_EQ(info->GetCarId(), kTurboCar);
     EXPECT_EQ(info->GetItemId(), 0u) << "a model, not an owned car";
     EXPECT_FALSE(log.Contains("Unhandled action")) << log.All();
+    // The button is not under the class card beside it.
+    auto onScreen = [](Widget* widget) {
+        float x = 0.0f, y = 0.0f;
+        widget->GetParentOrigin(x, y);
+        const Rect& b = widget->GetBounds();
+        return Rect(b.min.x + x, b.min.y + y, b.max.x + x, b.max.y + y);
+    };
+    const Rect button = onScreen(Child<ButtonWidget>("carInfoBtn"));
+    const Rect card = onScreen(Child<Widget>("carClassCard"));
+    EXPECT_TRUE(button.max.x <= card.min.x || card.max.x <= button.min.x || button.max.y <= card.min.y ||
+                card.max.y <= button.min.y);
 }
 
 TEST_F(CarShopWindowTest, ALockedCarShowsL0ResetGaugesAndNoDetailsUntilAnItemUnlocksIt)
