@@ -5258,14 +5258,14 @@ client
         id newAgencyShopWin
         bounds ( x 216, y 8, width 800, height 712 )
         background ( color "#10141CC0" )
-        # The staff rows are the keyboard's stops, top to bottom.
-        anchorNode ( )
         previewBounds ( x 248, y 232, width 544, height 472 )
         label ( id agencyTitle, bounds ( x 8, y 680, width 232, height 24 ), align center, text "${str_agency}" )
         agencyListWindow
             id agencyListWin
             visible
             bounds ( x 8, y 60, width 232, height 612 )
+            # The staff rows are the keyboard's stops, top to bottom.
+            anchorNode ( )
             background ( color "#202830F0" )
             installedColor "#808080FF"
             label ( id typeBgLabel, bounds ( x 0, y 580, width 232, height 28 ), background ( color "#3A5A7AFF" ) )

@@ -172,7 +172,7 @@ void NewAgencyShopWindow::RefreshStaffList()
     agencyListWin->UpdateScrollRange();
     // The keys start on the list, also when it arrives after the window opened.
     WindowManager* manager = Windows();
-    AnchorGrid* grid = GetAnchorGrid();
+    AnchorGrid* grid = agencyListWin->GetAnchorGrid();
     if (IsShown() && manager && grid) {
         if (Widget* entry = grid->FindEntryWidget(AnchorGrid::kNoDirection))
             manager->SetActiveAnchor(entry, grid);
