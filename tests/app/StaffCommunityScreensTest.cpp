@@ -809,9 +809,9 @@ TEST_F(CommunityTest, ClubPagesShowTheirCountAndMoveOnlyWithinThem)
     ASSERT_NE(OpenCommunity(), nullptr);
     EXPECT_TRUE(Send(community, "setCommunityTab club"));
     EXPECT_TRUE(Find<Widget>("clubListWin")->IsVisible());
-    // Offline the session makes the pages itself: the first came with the tab.
-    EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"1/10");
-    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 7);
+    // Offline the session answers itself, with the clubs it has: none yet.
+    EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"0/0");
+    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 0);
     // No clubs at all: "0/0", and neither move asks for a page.
     community->OnClubList(0, 0, 0, nullptr);
     EXPECT_EQ(Text(Find<Widget>("pageOfClubList")), u"0/0");
@@ -841,12 +841,19 @@ TEST_F(CommunityTest, ClubPagesShowTheirCountAndMoveOnlyWithinThem)
     community->OnClubList(3, 1, 2, clubs);
     EXPECT_TRUE(Send(community, "showPrevClub"));
     EXPECT_EQ(community->GetClubPage(), 0);
-    // A search asks for its first page with the text.
-    Find<EditWidget>("clubSearchEdit")->SetText(u"Fast");
+    // A search asks for its first page with the text: offline it finds the player's own club
+    // by a part of its name, and nothing else.
+    session->CreateClub(u"Fastlane", u"Quick ones");
+    Find<EditWidget>("clubSearchEdit")->SetText(u"lane");
     EXPECT_TRUE(Send(community, "searchClub"));
-    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"FastClub1");
+    ASSERT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 1);
+    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"Fastlane");
+    Find<EditWidget>("clubSearchEdit")->SetText(u"Slow");
+    EXPECT_TRUE(Send(community, "searchClub"));
+    EXPECT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 0);
     EXPECT_TRUE(Send(community, "searchClubReset"));
-    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"Club1");
+    ASSERT_EQ(Find<WListWidget>("clubList")->GetItemCount(), 1);
+    EXPECT_EQ(Text(In(Find<WListWidget>("clubList")->GetItem(0), "clubNameLabel")), u"Fastlane");
 }
 
 std::time_t gNow = 0;
