@@ -7,6 +7,9 @@
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/Dashboard.h"
+#include "game/RaceCarViews.h"
+#include "game/RaceSim.h"
 #include "game/RaceWorld.h"
 #include "game/ReplayPlayback.h"
 #include "game/ReplayRebuild.h"
@@ -343,6 +346,35 @@ Car* ReplayPlayer::GetCar(int user) const
 CourseTrack* ReplayPlayer::GetTrack() const
 {
     return st->world.GetTrack();
+}
+
+const Course* ReplayPlayer::GetCourse() const
+{
+    return st->course.get();
+}
+
+bool ReplayPlayer::GetUserGauges(int user, RaceSimGauges& out) const
+{
+    if (!IsUserShown(user) || !ReadCarGauges(st->world.GetCar(user), out))
+        return false;
+    const CarStateRecord& live = st->live[std::size_t(user)];
+    out.driftTotal = live.bankedDriftPoints;
+    out.driftCurrent = live.driftPoints;
+    if (std::size_t(user) < st->replay.users.size()) {
+        const ReplayUser& recorded = st->replay.users[std::size_t(user)];
+        out.dashboard = CarDashboardName(recorded.carId, recorded.parts);
+    }
+    return true;
+}
+
+bool ReplayPlayer::GetUserPose(int user, Vector3& position, Vector3& forward) const
+{
+    if (!IsUserShown(user))
+        return false;
+    const CarStateRecord& live = st->live[std::size_t(user)];
+    position = live.position;
+    forward = live.orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f));
+    return true;
 }
 
 // --- The clock ---------------------------------------------------------------------------------

@@ -1,27 +1,28 @@
-// The replay the replay scene's tests play: two sample cars side by side on the first course for
+// The replays the replay scene's tests play: sample cars side by side on the first course for
 // 3 s, written as the race's copies are.
 
 #include "game/ReplayPlayback.h"
 
 #include <vector>
 
-// Two cars of the sample car side by side on the first course for 3 s.
-bool WriteRaceReplay(const char* path)
+// Cars of the sample car side by side on the first course for 3 s; the leaver (when one is
+// given) is missing from every frame from leaveFrame on, as a car that left the race.
+bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame)
 {
     ReplayInfo info{};
     info.interval = 100;
     info.field67Value = 5000;
     info.courseId = 1;
-    info.userCount = 2;
+    info.userCount = userCount;
     info.teamCount = 1;
     info.recorderSlot = 1;
     info.lapCount = 3;
     info.roomFlagA = true;
     info.clampMethod = ClampMethodFromName("B");
     info.collisionShape = CollisionShapeFromName("mesh");
-    info.carCount = 2;
-    std::vector<ReplayUser> users(2);
-    for (int u = 0; u < 2; ++u) {
+    info.carCount = userCount;
+    std::vector<ReplayUser> users(static_cast<std::size_t>(userCount));
+    for (int u = 0; u < userCount; ++u) {
         users[std::size_t(u)] = ReplayUser{};
         users[std::size_t(u)].name[0] = char16_t(u'A' + u);
         users[std::size_t(u)].slot = u;
@@ -29,9 +30,13 @@ bool WriteRaceReplay(const char* path)
     }
     std::vector<CarStateRecord> states;
     for (int f = 0; f < 31; ++f)
-        for (int u = 0; u < 2; ++u) {
+        for (int u = 0; u < userCount; ++u) {
             CarStateRecord& r = states.emplace_back();
             r.Clear();
+            if (u == leaver && f >= leaveFrame) {
+                r.flags = kRecordAbsent;
+                continue;
+            }
             r.orientation = Quaternion::Identity();
             r.position = Vector3(float(f), 4.0f * float(u), 0.5f);
             r.eventCode = 1;

@@ -25,11 +25,14 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "scenes/hud/RankWindow.h"
 #include "scenes/replay/ReplayScene.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/RunResourcesGlTest.h"
 #include "tests/support/LogCapture.h"
+#include "tests/ui/UiTestSupport.h"
 #include "ui/WidgetClasses.h"
 #include "ui/LabelWidget.h"
 #include "ui/WindowManager.h"
@@ -46,7 +49,7 @@ using namespace scene_test;
 
 // The replay of a short race (ReplaySceneFixture.cpp, apart from the session's headers, whose wire
 // records share names with the car data's).
-bool WriteRaceReplay(const char* path);
+bool WriteRaceReplay(const char* path, int userCount = 2, int leaver = -1, int leaveFrame = 0);
 
 namespace {
 
@@ -218,6 +221,80 @@ TEST_F(ReplaySceneTest, BackFromARacesReplayShowsItsPodiumAndItsContinueLeaves)
     EXPECT_TRUE(scene->OnAction(nullptr, &back));
     EXPECT_FALSE(log.Has("ReplayScene: rewards shown"));
     EXPECT_EQ(manager->GetPendingScene(), "newGarage") << log.All();
+}
+
+// The standings and the map are the race's own windows, filled from the recorded ranks and poses:
+// a row per car present in rank order, the followed car's name in the own colour, a marker per
+// car numbered by its rank. A car that left gives up its row and its marker, and a click on a
+// rank row follows that row's car.
+TEST_F(ReplaySceneTest, TheStandingsAndTheMapFollowTheRecordedRanksAndAClickedRowIsFollowed)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/leave.qvr", 3, 2, 20)) << log.All();
+    ReplayScene* scene = Show("replayscene/leave.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    RankWindow* rank = scene->GetRankWindow();
+    MiniMapWidget* map = scene->GetMiniMap();
+    ASSERT_NE(rank, nullptr) << log.All();
+    ASSERT_NE(map, nullptr) << log.All();
+    const ReplayPlayer& player = scene->Player();
+
+    // Checks rows and markers against the player's recorded ranks; count: the cars present.
+    auto expectStandings = [&](int count, const char* when) {
+        EXPECT_TRUE(WindowShown("rankWin")) << when;
+        EXPECT_TRUE(WindowShown("miniMapWin")) << when;
+        for (int row = 0; row < RankWindow::kRankRows; ++row) {
+            const int u = scene->GetRowUser(row);
+            EXPECT_EQ(rank->GetNameLabel(row)->IsVisible(), row < count) << when << " row " << row;
+            if (row >= count) {
+                EXPECT_EQ(u, -1) << when << " row " << row;
+                continue;
+            }
+            ASSERT_GE(u, 0) << when << " row " << row;
+            EXPECT_EQ(std::u16string(rank->GetNameLabel(row)->GetText()), player.GetUserName(u)) << when;
+            if (row > 0)
+                EXPECT_LE(player.GetRank(scene->GetRowUser(row - 1)), player.GetRank(u)) << when;
+            const float* colour = u == player.GetFollowedUser() ? rank->GetOwnColor() : rank->GetOtherColor();
+            EXPECT_EQ(rank->GetNameLabel(row)->GetColor()[0], colour[0]) << when << " row " << row;
+            EXPECT_EQ(rank->GetNameLabel(row)->GetColor()[1], colour[1]) << when << " row " << row;
+        }
+        for (int u = 0; u < 3; ++u) {
+            EXPECT_EQ(map->HasMarker(u), player.IsUserShown(u)) << when << " user " << u;
+            if (player.IsUserShown(u))
+                EXPECT_EQ(map->GetMarkerNumber(u), player.GetRank(u) + 1) << when << " user " << u;
+        }
+        EXPECT_EQ(map->GetSelectedSlot(), player.GetFollowedUser()) << when;
+    };
+    manager->Render();
+    expectStandings(3, "at the start");
+    std::uint32_t now = 1000;
+    auto frame = [&] {
+        manager->Update(now += 16);
+        manager->Render();
+    };
+
+    // Past the leaver's last frame: two rows, no marker for the car that left.
+    scene->Player().SetPaused(true);
+    ASSERT_TRUE(scene->Player().SetPlayPosition(0.9f));
+    frame();
+    ASSERT_FALSE(player.IsUserShown(2));
+    expectStandings(2, "after the leaver left");
+
+    // A click on the row of a car not followed follows it.
+    int row = 0;
+    while (scene->GetRowUser(row) == player.GetFollowedUser())
+        ++row;
+    const int wanted = scene->GetRowUser(row);
+    ASSERT_GE(wanted, 0);
+    const Rect& window = rank->GetBounds();
+    const Rect& name = rank->GetNameLabel(row)->GetBounds();
+    manager->OnMouse(ui_test::Mouse(InputEvent::kButtonDown, window.min.x + (name.min.x + name.max.x) * 0.5f,
+                                    window.min.y + (name.min.y + name.max.y) * 0.5f));
+    manager->OnMouse(ui_test::Mouse(InputEvent::kButtonUp, window.min.x + (name.min.x + name.max.x) * 0.5f,
+                                    window.min.y + (name.min.y + name.max.y) * 0.5f));
+    EXPECT_EQ(player.GetFollowedUser(), wanted) << log.All();
+    frame();
+    expectStandings(2, "after the click");
 }
 
 }  // namespace
