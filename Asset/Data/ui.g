@@ -2975,12 +2975,13 @@ client
         dimension ( 1024, 768 )
         # The race's own heads-up windows (made from the race scene's definitions), placed where
         # the replay's control bar leaves room: the standings, the map, the dials and gauges, the
-        # drift score.
+        # chat, the drift score.
         raceWindows
             rankWin ( x 8, y 380 )
             miniMapWin ( x 816, y 412 )
             dashboardWin ( x 504, y 88 )
             gaugePanelWin ( x 8, y 88 )
+            chatWin ( x 8, y 216 )
             driftPointWin
             driftingWin
         # The camera of the followed car: the racing camera with the race's distances.

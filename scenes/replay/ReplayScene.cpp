@@ -757,6 +757,9 @@ void ReplayScene::ToggleHud()
 
 void ReplayScene::ApplyVisibility()
 {
+    // Kept at once: the next replay scene is made before this one goes.
+    for (int i = 0; i < kReplayPersistentOptions; ++i)
+        SetOption(kPersistentOptions[i], options[i]);
     const bool jump = player.IsJumpReplay();
     auto on = [&](int option) { return !hudHidden && options[option]; };
     ShowWindow("rankWin", on(kReplayOptionLaps));

@@ -39,7 +39,19 @@ bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame
             }
             r.orientation = Quaternion::Identity();
             r.position = Vector3(float(f), 4.0f * float(u), 0.5f);
+            r.velocity = Vector3(0.0f, 10.0f, 0.0f);
             r.eventCode = 1;
+            // Each car's instruments read apart: user u at a quarter of the throttle per user.
+            r.throttle = 0.25f * float(u + 1);
+            r.brake = 0.5f;
+            r.engineSpeed = 300.0f;
+            r.gear = 3;
+            r.fuel = 0.8f - 0.1f * float(u);
+            r.durability = 90.0f - 10.0f * float(u);
+            for (int w = 0; w < 4; ++w) {
+                r.tyreStage[w] = 1;
+                r.tyreWear[w] = 0.5f;
+            }
         }
     return WriteReplayCopy(path, info, users, states, 31);
 }

@@ -25,6 +25,8 @@
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
+#include "game/Dashboard.h"
+#include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
 #include "scenes/replay/ReplayScene.h"
@@ -34,7 +36,10 @@
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/WidgetClasses.h"
+#include "ui/CheckWidget.h"
+#include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
+#include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 #include "world/ScenePhysics.h"
@@ -252,8 +257,9 @@ TEST_F(ReplaySceneTest, TheStandingsAndTheMapFollowTheRecordedRanksAndAClickedRo
             }
             ASSERT_GE(u, 0) << when << " row " << row;
             EXPECT_EQ(std::u16string(rank->GetNameLabel(row)->GetText()), player.GetUserName(u)) << when;
-            if (row > 0)
+            if (row > 0) {
                 EXPECT_LE(player.GetRank(scene->GetRowUser(row - 1)), player.GetRank(u)) << when;
+            }
             const float* colour = u == player.GetFollowedUser() ? rank->GetOwnColor() : rank->GetOtherColor();
             EXPECT_EQ(rank->GetNameLabel(row)->GetColor()[0], colour[0]) << when << " row " << row;
             EXPECT_EQ(rank->GetNameLabel(row)->GetColor()[1], colour[1]) << when << " row " << row;
@@ -295,6 +301,135 @@ TEST_F(ReplaySceneTest, TheStandingsAndTheMapFollowTheRecordedRanksAndAClickedRo
     EXPECT_EQ(player.GetFollowedUser(), wanted) << log.All();
     frame();
     expectStandings(2, "after the click");
+}
+
+// The followed car's dials and gauges are the race's panel, read from the recorded state: the
+// dashboard built for its car, the needles at its speed, fuel, durability, tyre colours and the
+// pedal bars; following another car shows that car's.
+TEST_F(ReplaySceneTest, TheDialsAndGaugesShowTheFollowedCarsRecordedState)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    const GaugePanel* panel = scene->GetGauges();
+    ASSERT_NE(panel, nullptr) << log.All();
+    EXPECT_TRUE(WindowShown("dashboardWin"));
+    EXPECT_TRUE(WindowShown("gaugePanelWin"));
+    for (int u : {0, 1}) {
+        scene->SelectUser(u);
+        manager->Update(2000u + std::uint32_t(u) * 16u);
+        manager->Render();
+        SCOPED_TRACE(u);
+        const Dashboard& dial = panel->GetDashboard()->GetDashboard();
+        EXPECT_TRUE(dial.IsBuilt()) << log.All();
+        EXPECT_TRUE(dial.GetReadings().hasCar);
+        EXPECT_NEAR(dial.GetReadings().speed, 10.0f, 0.05f);
+        EXPECT_EQ(dial.GetReadings().gear, 3);
+        // The records keep their values to a few parts in ten thousand.
+        EXPECT_NEAR(panel->GetFuelGauge()->GetValue1(), 0.8f - 0.1f * float(u), 1e-3f);
+        EXPECT_NEAR(panel->GetDurabilityGauge()->GetValue1(), 90.0f - 10.0f * float(u), 0.01f);
+        EXPECT_NEAR(panel->GetPedal(0)->GetHeight(), GaugePanel::kPedalBarHeight * 0.25f * float(u + 1), 0.01f);
+        EXPECT_NEAR(panel->GetPedal(1)->GetHeight(), GaugePanel::kPedalBarHeight * 0.5f, 0.01f);
+        float halfWorn[4];
+        GaugePanel::TyreColour(1, 0.5f, halfWorn);
+        for (int k = 0; k < 4; ++k) {
+            const auto* tyre = dynamic_cast<const ColorDrawable*>(panel->GetTyre(k)->GetBackground());
+            ASSERT_NE(tyre, nullptr);
+            EXPECT_NEAR(tyre->GetColor()[1], halfWorn[1], 1e-4f) << k;
+        }
+    }
+}
+
+// Each check of the options window shows or hides its own part of the display, and the choice
+// is kept: the next replay opens with it.
+TEST_F(ReplaySceneTest, EachOptionTickShowsOrHidesItsWindowsAndTheChoiceIsKept)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    WindowManager* windows = manager->GetWindowManager();
+    struct Case {
+        int option;
+        std::vector<const char*> windows;   // top-level windows the option shows
+        std::vector<const char*> widgets;   // widgets inside a shared window it shows
+    };
+    const Case cases[] = {
+        {kReplayOptionDash, {"dashboardWin"}, {}},
+        {kReplayOptionMiniMap, {"miniMapWin"}, {}},
+        {kReplayOptionInput, {}, {"accelMeter", "brakeMeter"}},
+        {kReplayOptionChat, {"chatWin"}, {}},
+        {kReplayOptionNameTags, {}, {}},
+        {kReplayOptionLaps, {"rankWin", "lapWin", "lapTimeWin"}, {}},
+        {kReplayOptionControl, {"controlWin"}, {}},
+        {kReplayOptionIndicators, {}, {"gasGauge", "damageGauge", "frontLeftTire", "backRightTire"}},
+        {kReplayOptionDrift, {"driftPointWin"}, {}},
+    };
+    auto shown = [&](const Case& c, bool on, const char* when) {
+        for (const char* name : c.windows)
+            EXPECT_EQ(WindowShown(name), on) << name << " " << when;
+        for (const char* name : c.widgets) {
+            Widget* widget = windows->FindWidget(name);
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_EQ(widget->IsVisible(), on) << name << " " << when;
+        }
+    };
+    std::uint32_t now = 1000;
+    // The options window's check, clicked as the player clicks it.
+    auto tick = [&](int option) {
+        auto* options = dynamic_cast<ReplayOptionWindow*>(windows->FindWidget("replayOptionWin"));
+        ASSERT_NE(options, nullptr);
+        CheckWidget* check = options->GetCheck(option);
+        ASSERT_NE(check, nullptr);
+        float x = 0.0f, y = 0.0f;
+        check->GetParentOrigin(x, y);
+        const Rect& b = check->GetBounds();
+        x += (b.min.x + b.max.x) * 0.5f;
+        y += (b.min.y + b.max.y) * 0.5f;
+        manager->OnMouse(ui_test::Mouse(InputEvent::kButtonDown, x, y));
+        manager->OnMouse(ui_test::Mouse(InputEvent::kButtonUp, x, y));
+        // The check's action arrives with the next frame.
+        manager->Update(now += 16);
+        manager->Render();
+    };
+    DataNode optionsCommand("options");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        shown(c, true, "before");
+        EXPECT_TRUE(scene->OnAction(nullptr, &optionsCommand));
+        manager->Render();
+        ASSERT_TRUE(windows->IsModalOpenByName("optionWin"));
+        tick(c.option);
+        EXPECT_FALSE(scene->GetOption(c.option)) << log.All();
+        DataNode close("closeModal");
+        scene->OnAction(nullptr, &close);
+        // The windows play their closing animations out.
+        for (int f = 0; f < 20; ++f) {
+            manager->Update(now += 100);
+            manager->Render();
+        }
+        shown(c, false, "ticked off");
+        // The next replay opens with the choice; tick it back on for the next case.
+        scene = Show("replayscene/race.qvr");
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->Player().IsLoaded());
+        EXPECT_FALSE(scene->GetOption(c.option));
+        shown(c, false, "reopened");
+        if (c.option == kReplayOptionNameTags) {
+            // No tags are placed while they are off.
+            manager->Update(now += 16);
+            manager->Render();
+            EXPECT_TRUE(scene->Player().GetNameTagEntries().empty());
+        }
+        scene->OnAction(nullptr, &optionsCommand);
+        manager->Render();
+        tick(c.option);
+        EXPECT_TRUE(scene->GetOption(c.option));
+        scene->OnAction(nullptr, &close);
+        manager->Render();
+        shown(c, true, "ticked on");
+    }
 }
 
 }  // namespace
