@@ -10,6 +10,7 @@
 #include "game/DrivingControls.h"
 #include "net/session/ReplayNames.h"
 #include "game/RaceSim.h"
+#include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RaceHudWindows.h"
 #include "scenes/hud/RankWindow.h"
@@ -294,6 +295,23 @@ void ReplayScene::LoadRaceWindows(DataNode* definition)
     miniMap = Find<MiniMapWidget>("miniMapWidget");
     if (windowManager && windowManager->FindWindow("dashboardWin") && windowManager->FindWindow("gaugePanelWin"))
         gaugesReady = gauges.Init(*windowManager);
+    drift = std::make_unique<DriftPointWidgetSet>();
+    if (!windowManager || !windowManager->FindWindow("driftPointWin") || !drift->Init(*windowManager)) {
+        LogWarning("Drift Point Widget-Set init failed");
+        drift.reset();
+    }
+}
+
+void ReplayScene::UpdateDrift(int frameMs)
+{
+    const int u = player.GetFollowedUser();
+    if (!drift || u < 0 || hudHidden || !options[kReplayOptionDrift])
+        return;
+    RaceSimGauges readings;
+    if (!player.GetUserGauges(u, readings))
+        return;
+    drift->Update(readings.driftTotal, readings.driftCurrent);
+    drift->Tick(frameMs);
 }
 
 void ReplayScene::UpdateGauges()
@@ -440,6 +458,7 @@ void ReplayScene::Update(std::uint32_t now)
     UpdateDisplay();
     UpdateStandings();
     UpdateGauges();
+    UpdateDrift(frameMs);
     UpdateTelemetryValues();
 }
 
@@ -779,6 +798,9 @@ void ReplayScene::ApplyVisibility()
         if (Widget* widget = Find<Widget>(name))
             widget->SetVisible(options[kReplayOptionInput]);
     ShowWindow("driftPointWin", on(kReplayOptionDrift));
+    // The running drift's window is opened by the drift display; it only goes with the option.
+    if (!on(kReplayOptionDrift))
+        ShowWindow("driftingWin", false);
     ShowWindow("resultWin", on(kReplayOptionResults));
     for (const char* name : kEditWindows)
         ShowWindow(name, on(kReplayOptionEdit) && !options[kReplayOptionResults]);

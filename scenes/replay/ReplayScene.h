@@ -46,6 +46,7 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
+class DriftPointWidgetSet;
 class MiniMapWidget;
 class NameTag;
 class RacingCamera;
@@ -112,6 +113,7 @@ public:
     // The race's standings and map, as the race shows them (null when the race's data lacks them).
     RankWindow* GetRankWindow() const { return rankWindow; }
     const GaugePanel* GetGauges() const { return gaugesReady ? &gauges : nullptr; }
+    const DriftPointWidgetSet* GetDrift() const { return drift.get(); }
     MiniMapWidget* GetMiniMap() const { return miniMap; }
     // The user each rank row shows this frame (-1 for none).
     int GetRowUser(int row) const { return row >= 0 && row < kRankRowCount ? rowUsers[row] : -1; }
@@ -132,6 +134,8 @@ private:
     void UpdateStandings();
     // The dials of the followed car from its recorded state.
     void UpdateGauges();
+    // The followed car's drift score as the recorded frames pass its drifts.
+    void UpdateDrift(int frameMs);
     // The race's heads-up windows the definition's "raceWindows" names, each at its x and y.
     void LoadRaceWindows(DataNode* definition);
     void GoBack();
@@ -156,6 +160,7 @@ private:
     GaugePanel gauges;                           // the race's dials and gauges, loaded here
     bool gaugesReady = false;
     int dashboardUser = -1;                      // the user whose dashboard the dials show
+    std::unique_ptr<DriftPointWidgetSet> drift;  // null when the race's drift windows are missing
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;
     std::vector<int> tagRanks;                   // per user, this frame's

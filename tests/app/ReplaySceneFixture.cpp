@@ -52,6 +52,11 @@ bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame
                 r.tyreStage[w] = 1;
                 r.tyreWear[w] = 0.5f;
             }
+            // The first car drifts from 0.5 s to 1.5 s (10 points a frame) and banks 100.
+            if (u == 0 && f >= 5 && f < 15)
+                r.driftPoints = 10.0f * float(f - 4);
+            if (u == 0 && f >= 15)
+                r.bankedDriftPoints = 100.0f;
         }
     return WriteReplayCopy(path, info, users, states, 31);
 }

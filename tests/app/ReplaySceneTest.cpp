@@ -13,6 +13,7 @@
 #include "core/IdCatalog.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "core/Text.h"
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
 #include "game/ClientConditions.h"
@@ -26,6 +27,8 @@
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
 #include "game/Dashboard.h"
+#include "game/RaceSim.h"
+#include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
@@ -266,8 +269,9 @@ TEST_F(ReplaySceneTest, TheStandingsAndTheMapFollowTheRecordedRanksAndAClickedRo
         }
         for (int u = 0; u < 3; ++u) {
             EXPECT_EQ(map->HasMarker(u), player.IsUserShown(u)) << when << " user " << u;
-            if (player.IsUserShown(u))
+            if (player.IsUserShown(u)) {
                 EXPECT_EQ(map->GetMarkerNumber(u), player.GetRank(u) + 1) << when << " user " << u;
+            }
         }
         EXPECT_EQ(map->GetSelectedSlot(), player.GetFollowedUser()) << when;
     };
@@ -430,6 +434,46 @@ TEST_F(ReplaySceneTest, EachOptionTickShowsOrHidesItsWindowsAndTheChoiceIsKept)
         manager->Render();
         shown(c, true, "ticked on");
     }
+}
+
+// The drift display follows the followed car's recorded drift as the frames pass it: the running
+// points while it drifts, then the points gained and the banked total once it ends.
+TEST_F(ReplaySceneTest, TheDriftDisplayFollowsTheRecordedDrift)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ASSERT_NE(scene->GetDrift(), nullptr) << log.All();
+    scene->SelectUser(0);
+    scene->Player().SetPaused(true);
+    WindowManager* windows = manager->GetWindowManager();
+    auto text = [&](const char* name) {
+        auto* label = dynamic_cast<LabelWidget*>(windows->FindWidget(name));
+        return label ? std::u16string(label->GetText()) : std::u16string(u"(none)");
+    };
+    std::uint32_t now = 1000;
+    auto at = [&](float seconds) {
+        ASSERT_TRUE(scene->Player().SeekSeconds(seconds));
+        manager->Update(now += 16);
+        manager->Render();
+    };
+    at(0.2f);
+    EXPECT_FALSE(WindowShown("driftingWin"));
+    EXPECT_EQ(text("totalDriftPoint"), u"0");
+    at(1.0f);   // inside the drift
+    RaceSimGauges recorded;
+    ASSERT_TRUE(scene->Player().GetUserGauges(0, recorded));
+    const int running = int(recorded.driftCurrent);
+    ASSERT_GT(running, 0);
+    EXPECT_TRUE(WindowShown("driftingWin"));
+    EXPECT_EQ(scene->GetDrift()->GetRunningPoints(), running);
+    EXPECT_EQ(text("driftPoint"), Utf8ToUtf16(std::to_string(running) + "!"));
+    at(2.0f);   // past its end: 100 banked
+    EXPECT_EQ(scene->GetDrift()->GetRunningPoints(), 0);
+    EXPECT_EQ(text("driftPointPlus"), Utf8ToUtf16("+" + std::to_string(running)));
+    EXPECT_EQ(text("totalDriftPoint"), u"100");
+    EXPECT_TRUE(WindowShown("driftPointWin"));
 }
 
 }  // namespace
