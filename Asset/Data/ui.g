@@ -2975,7 +2975,7 @@ client
         dimension ( 1024, 768 )
         # The race's own heads-up windows (made from the race scene's definitions), placed where
         # the replay's control bar leaves room: the standings, the map, the dials and gauges, the
-        # chat, the drift score.
+        # chat, the drift score, and the results (Ctrl+R).
         raceWindows
             rankWin ( x 8, y 380 )
             miniMapWin ( x 816, y 412 )
@@ -2984,6 +2984,7 @@ client
             chatWin ( x 8, y 216 )
             driftPointWin
             driftingWin
+            resultsWin
         # The camera of the followed car: the racing camera with the race's distances.
         window
             id racingViewWin

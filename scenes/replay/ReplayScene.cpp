@@ -14,6 +14,7 @@
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RaceHudWindows.h"
 #include "scenes/hud/RankWindow.h"
+#include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayGraph.h"
 #include "scenes/replay/ReplaySessionLink.h"
 #include "scenes/replay/ReplayTagDrawing.h"
@@ -295,6 +296,12 @@ void ReplayScene::LoadRaceWindows(DataNode* definition)
     miniMap = Find<MiniMapWidget>("miniMapWidget");
     if (windowManager && windowManager->FindWindow("dashboardWin") && windowManager->FindWindow("gaugePanelWin"))
         gaugesReady = gauges.Init(*windowManager);
+    results = Find<ResultsWindow>("resultsWin");
+    if (results)
+        results->HideFooter();
+    // The race's way to its replay has no place in the replay.
+    if (Widget* watch = Find<Widget>("watchReplayBtn"))
+        watch->SetVisible(false);
     drift = std::make_unique<DriftPointWidgetSet>();
     if (!windowManager || !windowManager->FindWindow("driftPointWin") || !drift->Init(*windowManager)) {
         LogWarning("Drift Point Widget-Set init failed");
@@ -459,7 +466,44 @@ void ReplayScene::Update(std::uint32_t now)
     UpdateStandings();
     UpdateGauges();
     UpdateDrift(frameMs);
+    UpdateResults(frameMs);
     UpdateTelemetryValues();
+}
+
+void ReplayScene::UpdateResults(int frameMs)
+{
+    if (!results || !options[kReplayOptionResults])
+        return;
+    FillResults();
+    results->Update(std::uint32_t(frameMs));
+    if (results->IsDone()) {
+        options[kReplayOptionResults] = false;
+        results->Rearm();
+        ApplyVisibility();
+    }
+}
+
+void ReplayScene::FillResults()
+{
+    if (!results)
+        return;
+    // The race's results up to the play position: a car that has not crossed the line yet shows
+    // no time.
+    const std::int32_t elapsed = std::int32_t(player.GetTimeMs()) - player.GetRaceStart();
+    const int racing = std::min(player.GetRacingUsers(), int(ResultsWindow::kRows));
+    std::vector<RaceResultRow> rows;
+    for (int u = 0; u < racing; ++u) {
+        RaceResultRow row;
+        row.rank = player.GetFinalRank(u);
+        row.slot = u;
+        row.name = player.GetUserName(u);
+        const std::int32_t finish = player.GetFinishTime(u);
+        row.totalMs = finish > 0 && elapsed >= finish ? finish : 0;
+        const int best = player.GetBestLap(u);
+        row.bestLapMs = best > 0 && best != 2147483647 ? best : 0;
+        rows.push_back(row);
+    }
+    results->SetResults(int(rows.size()), rows.data(), player.IsJumpReplay());
 }
 
 void ReplayScene::UpdateStandings()
@@ -729,6 +773,10 @@ void ReplayScene::ToggleOption(int index)
 {
     if (index < 0 || index >= kReplayOptionCount)
         return;
+    if (index == kReplayOptionResults && results) {
+        results->Rearm();
+        FillResults();
+    }
     // A toggle while the HUD is hidden brings it back with that option on.
     options[index] = !options[index] || hudHidden;
     hudHidden = false;
@@ -801,7 +849,7 @@ void ReplayScene::ApplyVisibility()
     // The running drift's window is opened by the drift display; it only goes with the option.
     if (!on(kReplayOptionDrift))
         ShowWindow("driftingWin", false);
-    ShowWindow("resultWin", on(kReplayOptionResults));
+    ShowWindow("resultsWin", on(kReplayOptionResults));
     for (const char* name : kEditWindows)
         ShowWindow(name, on(kReplayOptionEdit) && !options[kReplayOptionResults]);
     RebuildGraph();

@@ -51,6 +51,7 @@ class MiniMapWidget;
 class NameTag;
 class RacingCamera;
 class RankWindow;
+class ResultsWindow;
 class TextRasterizer;
 
 class ReplayScene : public ClientScene, public ReplayOptionListener {
@@ -114,6 +115,7 @@ public:
     RankWindow* GetRankWindow() const { return rankWindow; }
     const GaugePanel* GetGauges() const { return gaugesReady ? &gauges : nullptr; }
     const DriftPointWidgetSet* GetDrift() const { return drift.get(); }
+    ResultsWindow* GetResultsWindow() const { return results; }
     MiniMapWidget* GetMiniMap() const { return miniMap; }
     // The user each rank row shows this frame (-1 for none).
     int GetRowUser(int row) const { return row >= 0 && row < kRankRowCount ? rowUsers[row] : -1; }
@@ -134,6 +136,9 @@ private:
     void UpdateStandings();
     // The dials of the followed car from its recorded state.
     void UpdateGauges();
+    // The results window (Ctrl+R) runs while shown; it closes itself as the race's does.
+    void UpdateResults(int frameMs);
+    void FillResults();
     // The followed car's drift score as the recorded frames pass its drifts.
     void UpdateDrift(int frameMs);
     // The race's heads-up windows the definition's "raceWindows" names, each at its x and y.
@@ -160,6 +165,7 @@ private:
     GaugePanel gauges;                           // the race's dials and gauges, loaded here
     bool gaugesReady = false;
     int dashboardUser = -1;                      // the user whose dashboard the dials show
+    ResultsWindow* results = nullptr;            // the race's, loaded here (not owned)
     std::unique_ptr<DriftPointWidgetSet> drift;  // null when the race's drift windows are missing
     std::vector<float> tagAspects;               // per user: label width / height, 0 for none
     std::vector<std::u16string> tagNames;

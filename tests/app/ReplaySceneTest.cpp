@@ -32,6 +32,7 @@
 #include "scenes/hud/GaugePanel.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
+#include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayScene.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
@@ -474,6 +475,47 @@ TEST_F(ReplaySceneTest, TheDriftDisplayFollowsTheRecordedDrift)
     EXPECT_EQ(text("driftPointPlus"), Utf8ToUtf16("+" + std::to_string(running)));
     EXPECT_EQ(text("totalDriftPoint"), u"100");
     EXPECT_TRUE(WindowShown("driftPointWin"));
+}
+
+// Ctrl+R's window is the race's results window without its footer: the racers by their final
+// rank, no time for a car that has not crossed the line; it closes itself after 10 s as the
+// race's does, and opens again on the next press.
+TEST_F(ReplaySceneTest, TheResultsWindowShowsTheRecordedResultsAndClosesItself)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ResultsWindow* results = scene->GetResultsWindow();
+    ASSERT_NE(results, nullptr) << log.All();
+    EXPECT_FALSE(WindowShown("resultsWin"));
+    scene->ToggleOption(kReplayOptionResults);
+    EXPECT_TRUE(WindowShown("resultsWin"));
+    // The race's way into its replay is not offered inside the replay.
+    EXPECT_FALSE(manager->GetWindowManager()->FindWidget("watchReplayBtn")->IsVisible());
+    const ReplayPlayer& player = scene->Player();
+    for (int u = 0; u < 2; ++u) {
+        const int row = player.GetFinalRank(u);
+        EXPECT_EQ(std::u16string(results->GetNameLabel(row)->GetText()), player.GetUserName(u)) << u;
+        // Three laps are not run in 3 s: nobody has a time.
+        EXPECT_EQ(player.GetFinishTime(u), 0) << u;
+        EXPECT_EQ(std::u16string(results->GetTimeLabel(row)->GetText()), LookupString("str_running")) << u;
+    }
+    std::uint32_t now = 1000;
+    for (int f = 0; f < 110 && scene->GetOption(kReplayOptionResults); ++f) {
+        manager->Update(now += 100);
+        manager->Render();
+    }
+    EXPECT_FALSE(scene->GetOption(kReplayOptionResults));
+    for (int f = 0; f < 10; ++f) {
+        manager->Update(now += 100);
+        manager->Render();
+    }
+    EXPECT_FALSE(WindowShown("resultsWin"));
+    scene->ToggleOption(kReplayOptionResults);
+    manager->Update(now += 100);
+    EXPECT_TRUE(WindowShown("resultsWin"));
+    EXPECT_TRUE(scene->GetOption(kReplayOptionResults));
 }
 
 }  // namespace
