@@ -321,8 +321,12 @@ void ReplayPlayer::UpdateNameTags(Camera& camera, std::uint32_t now, const std::
     for (int u = 0; u < GetUserCount(); ++u) {
         Car* car = st->world.GetCar(u);
         Entity* entity = car ? car->GetEntity() : nullptr;
-        if (!entity || !IsUserShown(u))
+        if (!entity || !IsUserShown(u)) {
+            // A car that is away has left the view: back, its tag shows afresh.
+            if (std::size_t(u) < tagStates.size())
+                tagStates[std::size_t(u)] = NameTagState{};
             continue;
+        }
         // The tag point: the top of the body (the car data names no point of its own).
         const float top = car->GetParams() ? car->GetParams()->bodySize.z : 1.4f;
         const Vector3 point = entity->GetWorldMatrix().TransformPoint(Vector3(0.0f, 0.0f, top));

@@ -6,8 +6,9 @@
 #include <vector>
 
 // Cars of the sample car side by side on the first course for 3 s; the leaver (when one is
-// given) is missing from every frame from leaveFrame on, as a car that left the race.
-bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame)
+// given) is missing from the frames from leaveFrame up to backFrame, as a car whose driver's
+// connection dropped.
+bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame, int backFrame)
 {
     ReplayInfo info{};
     info.interval = 100;
@@ -33,7 +34,7 @@ bool WriteRaceReplay(const char* path, int userCount, int leaver, int leaveFrame
         for (int u = 0; u < userCount; ++u) {
             CarStateRecord& r = states.emplace_back();
             r.Clear();
-            if (u == leaver && f >= leaveFrame) {
+            if (u == leaver && f >= leaveFrame && f < backFrame) {
                 r.flags = kRecordAbsent;
                 continue;
             }

@@ -23,6 +23,7 @@
 #include "net/GameSession.h"
 #include "net/OfflineRules.h"
 #include "render/AnimationRegistry.h"
+#include "render/Camera.h"
 #include "render/MaterialCache.h"
 #include "render/RenderDevice.h"
 #include "render/TextureCache.h"
@@ -58,7 +59,7 @@ using namespace scene_test;
 
 // The replay of a short race (ReplaySceneFixture.cpp, apart from the session's headers, whose wire
 // records share names with the car data's).
-bool WriteRaceReplay(const char* path, int userCount = 2, int leaver = -1, int leaveFrame = 0);
+bool WriteRaceReplay(const char* path, int userCount = 2, int leaver = -1, int leaveFrame = 0, int backFrame = 31);
 
 namespace {
 
@@ -516,6 +517,38 @@ TEST_F(ReplaySceneTest, TheResultsWindowShowsTheRecordedResultsAndClosesItself)
     manager->Update(now += 100);
     EXPECT_TRUE(WindowShown("resultsWin"));
     EXPECT_TRUE(scene->GetOption(kReplayOptionResults));
+}
+
+// A car that drops out of the replay and comes back gets its name tag afresh: while it is away
+// its tag is not left shown, and back in view the tag shows its full time instead of expiring at
+// once.
+TEST_F(ReplaySceneTest, ACarThatComesBackShowsItsNameTagAfresh)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/back.qvr", 3, 2, 15, 22)) << log.All();
+    ReplayScene* scene = Show("replayscene/back.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    player.SetPaused(true);
+    // Behind the cars, all of them in view, their narrow labels side by side.
+    auto* camera = new Camera(Vector3(-20.0f, 4.0f, 3.0f), Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f),
+                              Matrix4::Perspective(1.0f, 4.0f / 3.0f, 0.1f, 1000.0f));
+    const std::vector<float> aspects(3, 1.0f);
+    auto passAt = [&](float seconds, std::uint32_t now) {
+        ASSERT_TRUE(player.SeekSeconds(seconds));
+        player.Advance(0, false);
+        player.UpdateNameTags(*camera, now, aspects);
+    };
+    passAt(1.0f, 1000);
+    ASSERT_EQ(player.GetNameTags()[2].state, kNameTagShown);
+    passAt(1.8f, 2000);   // away
+    ASSERT_FALSE(player.IsUserShown(2));
+    EXPECT_NE(player.GetNameTags()[2].state, kNameTagShown);
+    passAt(2.5f, 5000);   // back, 4 s after its tag first showed
+    ASSERT_TRUE(player.IsUserShown(2));
+    EXPECT_EQ(player.GetNameTags()[2].state, kNameTagShown);
+    EXPECT_EQ(player.GetNameTags()[2].shownAt, 5000u);
+    camera->Release();
 }
 
 }  // namespace
