@@ -43,6 +43,8 @@
 #include "ui/WidgetClasses.h"
 #include "ui/CheckWidget.h"
 #include "ui/GaugeWidgets.h"
+#include "ui/EditWidget.h"
+#include "ui/KeyMessage.h"
 #include "ui/LabelWidget.h"
 #include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
@@ -52,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -549,6 +552,127 @@ TEST_F(ReplaySceneTest, ACarThatComesBackShowsItsNameTagAfresh)
     EXPECT_EQ(player.GetNameTags()[2].state, kNameTagShown);
     EXPECT_EQ(player.GetNameTags()[2].shownAt, 5000u);
     camera->Release();
+}
+
+// The replay's keys, each as the player presses it (with Ctrl or Shift held where it needs
+// them), and what each changes.
+TEST_F(ReplaySceneTest, TheReplayKeysEachDoTheirOwnThing)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/keys.qvr", 3)) << log.All();
+    ReplayScene* scene = Show("replayscene/keys.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    auto press = [&](int key, bool ctrl, bool shift) {
+        SetVirtualKeyDown(kVkControl, ctrl);
+        SetVirtualKeyDown(kVkShift, shift);
+        KeyMessage message;
+        message.message = kWmKeyDown;
+        message.wParam = std::uintptr_t(key);
+        const bool handled = scene->OnKey(message);
+        SetVirtualKeyDown(kVkControl, false);
+        SetVirtualKeyDown(kVkShift, false);
+        return handled;
+    };
+    // The Ctrl keys of the options, each turning its own option and no other.
+    const std::pair<char, int> optionKeys[] = {
+        {'S', kReplayOptionDash},     {'M', kReplayOptionMiniMap}, {'A', kReplayOptionInput},
+        {'C', kReplayOptionChat},     {'N', kReplayOptionNameTags}, {'T', kReplayOptionLaps},
+        {'U', kReplayOptionControl},  {'I', kReplayOptionIndicators}, {'D', kReplayOptionDrift},
+        {'R', kReplayOptionResults},  {'E', kReplayOptionEdit},
+    };
+    for (const auto& [key, option] : optionKeys) {
+        SCOPED_TRACE(key);
+        bool before[kReplayOptionCount];
+        for (int k = 0; k < kReplayOptionCount; ++k)
+            before[k] = scene->GetOption(k);
+        EXPECT_TRUE(press(key, true, false));
+        for (int k = 0; k < kReplayOptionCount; ++k)
+            EXPECT_EQ(scene->GetOption(k), k == option ? !before[k] : before[k]) << k;
+        // Without Ctrl the letter is no option key.
+        press(key, false, false);
+        EXPECT_EQ(scene->GetOption(option), !before[option]);
+        press(key, true, false);   // back as it was
+    }
+    // The followed car, the speed, the pause, the HUD and the camera; each key's opposite (or
+    // itself again) puts things back for the next row.
+    struct Step {
+        const char* name;
+        int key;
+        bool ctrl;
+        bool shift;
+        int undo;                          // the key that puts it back
+        std::function<int()> read;
+        std::function<int(int)> expected;  // from the value before; null: only that it changed
+    };
+    const int users = player.GetUserCount();
+    auto followed = [&] { return player.GetFollowedUser(); };
+    auto speedStep = [&] { return player.GetSpeedStep(); };
+    auto toggled = [](int before) { return before ? 0 : 1; };
+    const Step steps[] = {
+        {"Ctrl+PageDown", kVkNext, true, false, kVkPrior, followed, [&](int b) { return (b + 1) % users; }},
+        {"Ctrl+PageUp", kVkPrior, true, false, kVkNext, followed, [&](int b) { return (b + users - 1) % users; }},
+        {"Shift+Right", kVkRight, false, true, kVkLeft, speedStep, [](int b) { return b + 1; }},
+        {"Shift+Left", kVkLeft, false, true, kVkRight, speedStep, [](int b) { return b - 1; }},
+        {"Shift+Down", kVkDown, false, true, kVkDown, [&] { return int(player.IsPaused()); }, toggled},
+        {"Space", kVkSpace, false, false, kVkSpace, [&] { return int(player.IsPaused()); }, toggled},
+        {"Caps Lock", kVkCapital, false, false, kVkCapital, [&] { return int(scene->IsHudHidden()); }, toggled},
+        {"V", 'V', false, false, 0, [&] { return scene->GetCameraMode(); }, nullptr},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const int before = s.read();
+        EXPECT_TRUE(press(s.key, s.ctrl, s.shift));
+        if (s.expected) {
+            EXPECT_EQ(s.read(), s.expected(before));
+        } else {
+            EXPECT_NE(s.read(), before);
+        }
+        if (s.undo)
+            press(s.undo, s.ctrl, s.shift);
+    }
+    // Shift+Up: the slowest step, the cars stand still.
+    EXPECT_TRUE(press(kVkUp, false, true));
+    EXPECT_EQ(player.GetSpeedStep(), -5);
+    EXPECT_EQ(player.GetSpeed(), 0.0f);
+}
+
+// Typed numbers: the speed and the time take a finite number and nothing else.
+TEST_F(ReplaySceneTest, TheTypedSpeedAndTimeTakeOnlyFiniteNumbers)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/race.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/race.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    auto* speed = dynamic_cast<EditWidget*>(manager->GetWindowManager()->FindWidget("timeFactorEdit"));
+    auto* time = dynamic_cast<EditWidget*>(manager->GetWindowManager()->FindWidget("scrubEdit"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(time, nullptr);
+    struct Case {
+        const char16_t* text;
+        bool taken;
+        float value;
+    };
+    const Case cases[] = {
+        {u"2.5", true, 2.5f},   {u" -1 ", true, -1.0f}, {u"-1", true, -1.0f}, {u"abc", false, 0.0f},
+        {u"nan", false, 0.0f},  {u"inf", false, 0.0f},  {u"1e99", false, 0.0f}, {u"", false, 0.0f},
+        {u"3x", false, 0.0f},   {u"\u00B9", false, 0.0f}, {u"1.5 ", true, 1.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.text));
+        scene->Player().SetTimeFactor(1.0f);
+        speed->SetText(c.text);
+        scene->OnAction(speed, nullptr);
+        EXPECT_EQ(scene->Player().GetSpeed(), c.taken ? c.value : 1.0f);
+        ASSERT_TRUE(scene->Player().SetPlayPosition(0.0f));
+        time->SetText(c.text);
+        scene->OnAction(time, nullptr);
+        const float seconds = scene->Player().GetTimeMs() / 1000.0f;
+        if (c.taken && c.value >= 0.0f)
+            EXPECT_NEAR(seconds, c.value, 0.01f);
+        else
+            EXPECT_NEAR(seconds, 0.0f, 0.01f);
+    }
 }
 
 }  // namespace
