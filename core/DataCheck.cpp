@@ -11,28 +11,6 @@ namespace {
 
 constexpr std::size_t kDigestHexLength = 32;
 
-std::string DigestHex(const char* bytes, std::size_t length)
-{
-    Md5Context context;
-    MD5Init(&context);
-    // MD5Update takes 32-bit lengths: a larger text goes in chunks.
-    while (length > 0) {
-        const std::uint32_t chunk = length > 0x40000000u ? 0x40000000u : static_cast<std::uint32_t>(length);
-        MD5Update(&context, bytes, chunk);
-        bytes += chunk;
-        length -= chunk;
-    }
-    std::uint8_t digest[16];
-    MD5Final(digest, &context);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (std::uint8_t byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
-
 // Reads "<digits>" at text; false when there are none or too many.
 bool ReadLength(std::string_view& text, std::size_t& value)
 {
@@ -71,7 +49,7 @@ std::string MakeDataCheckLine(std::string_view text)
 {
     char line[96];
     SafeSnprintf(line, sizeof line, "%s bytes=%zu md5=%s\r\n", kDataCheckPrefix, text.size(),
-                 DigestHex(text.data(), text.size()).c_str());
+                 Md5Hex(text.data(), text.size()).c_str());
     return line;
 }
 
@@ -107,7 +85,7 @@ DataCheck CheckBuiltData(const char* bytes, std::size_t length)
         SafeSnprintf(problem, sizeof problem, "longer than built: %zu bytes, not %zu", actual, expected);
         return Damaged(lineLength, problem);
     }
-    if (DigestHex(bytes + lineLength, actual) != line)
+    if (Md5Hex(bytes + lineLength, actual) != line)
         return Damaged(lineLength, "changed since it was built");
     DataCheck check;
     check.result = DataCheckResult::Intact;

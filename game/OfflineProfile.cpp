@@ -435,22 +435,6 @@ void MendKeptKeys(DataNode& file, const ProfileData& data)
     }
 }
 
-std::string Md5Hex(const char* bytes, std::size_t size)
-{
-    Md5Context context;
-    MD5Init(&context);
-    MD5Update(&context, bytes, static_cast<std::uint32_t>(size));
-    std::uint8_t digest[16];
-    MD5Final(digest, &context);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (std::uint8_t byte : digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 15];
-    }
-    return hex;
-}
-
 // Writes the tree as the profile file: the check line and the text, scrambled.
 bool WriteProfileFile(const std::string& path, const DataNode& tree)
 {

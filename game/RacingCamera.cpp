@@ -273,7 +273,9 @@ void RacingCamera::ChooseStationary(const Vector3& target, bool snap)
 {
     Vector3 point;
     const int previous = track ? track->GetCurrentCamera() : -1;
-    if (!track || !track->FindNearestCamera(target, &point))
+    // A snap takes the nearest of all; on the way the view steps only to a neighbour of the
+    // camera in use, so it follows the course's order instead of jumping across the infield.
+    if (!track || !(snap ? track->FindNearestCamera(target, &point) : track->NextNearestCamera(target, &point)))
         return;
     if (!snap && track->GetCurrentCamera() == previous) {
         stationaryTimer = 0;

@@ -2635,7 +2635,7 @@ client
             id gapWin
             bounds
                 x 816
-                y 588
+                y 572
                 width 200
                 height 100
             background

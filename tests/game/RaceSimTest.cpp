@@ -375,6 +375,7 @@ TEST_F(RaceSimTest, TwoGamesRaceOneRaceAndAgreeOnWhereTheCarsAreAndTheirTimes)
     int compared = 0;
     int comparedWhileStanding = 0;
     std::vector<int> packetShares[2];
+    std::int32_t lastSampledSecond[2] = {-1, -1};
     const auto finished = [&]() {
         for (Game& game : games)
             for (int slot : {0, 3})
@@ -415,7 +416,9 @@ TEST_F(RaceSimTest, TwoGamesRaceOneRaceAndAgreeOnWhereTheCarsAreAndTheirTimes)
             worstAngle = std::max(worstAngle, angle);
             ++compared;
             comparedWhileStanding += g == 0 && now < 15000;
-            if (now % 1000 == 0) {
+            // The network table's share of states, read once a second of the race.
+            if (now / 1000 != lastSampledSecond[g]) {
+                lastSampledSecond[g] = now / 1000;
                 RacerNetRow row;
                 ASSERT_TRUE(game.race->GetNetRow(game.other, row));
                 packetShares[g].push_back(row.packet);

@@ -12,11 +12,11 @@ using namespace playthrough;
 
 namespace {
 
-// The licence menu's buttons and boxes, from Asset/Data/ui.g (licenseMenuWin at 382, 170).
+// The licence menu's buttons and boxes, from Asset/Data/ui.g (licenseMenuWin at 500, 196).
 constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);       // licenseSelectWin.licenseStartBtn
-constexpr Point kViewDemo = ButtonCentre(382, 170, 30, 282, 200, 28);           // licenseMenuWin.licenseViewDemo
-constexpr Point kRetry = ButtonCentre(382, 170, 30, 206, 200, 28);              // licenseMenuWin.licenseRetryMission
-constexpr Point kPlayerGhostBox = ButtonCentre(382, 170, 256, 170, 220, 24);    // licenseMenuWin.playerGhost
+constexpr Point kViewDemo = ButtonCentre(500, 196, 30, 282, 200, 28);           // licenseMenuWin.licenseViewDemo
+constexpr Point kRetry = ButtonCentre(500, 196, 30, 206, 200, 28);              // licenseMenuWin.licenseRetryMission
+constexpr Point kPlayerGhostBox = ButtonCentre(500, 196, 256, 170, 220, 24);    // licenseMenuWin.playerGhost
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);            // sorvandaWin.nameEdit
 
 }  // namespace

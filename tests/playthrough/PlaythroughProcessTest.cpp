@@ -32,7 +32,7 @@ namespace {
 // The buttons, from Asset/Data/ui.g.
 constexpr Point kNameEdit = ButtonCentre(312, 280, 50, 80, 300, 22);              // sorvandaWin.nameEdit
 constexpr Point kLicenseStart = ButtonCentre(212, 150, 170, 20, 120, 28);         // licenseSelectWin.licenseStartBtn
-constexpr Point kLicenseToGarage = ButtonCentre(560, 196, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
+constexpr Point kLicenseToGarage = ButtonCentre(500, 196, 30, 92, 200, 28);       // licenseMenuWin.licenseExitBtn
 constexpr Point kCarGradOk = ButtonCentre(262, 180, 200, 16, 100, 32);            // carGradWin.carGradOkBtn
 constexpr Point kPresentOk = ButtonCentre(262, 220, 200, 16, 100, 28);            // presentWin.presentOkBtn
 constexpr Point kMainMenuGarage = ButtonCentre(16, 220, 12, 96, 160, 32);         // mainMenu.garageBtn
@@ -42,6 +42,7 @@ constexpr Point kConfirmExitOk = ButtonCentre(312, 300, 100, 16, 90, 28);       
 constexpr Point kRoomStart = ButtonCentre(216, 8, 520, 16, 120, 36);              // newChannelWin.startBtn
 constexpr Point kWatchReplay = ButtonCentre(192, 134, 500, 458, 130, 28);         // resultsWin.watchReplayBtn
 constexpr Point kResultsContinue = ButtonCentre(192, 134 + 8, 508, 10, 116, 30);  // resultsWin's bottom row.continueBtn
+constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
@@ -433,12 +434,12 @@ TEST(PlaythroughXvfbTest, TheDealersTestDriveComesBackToTheDealerAndTheMainMenu)
     EXPECT_TRUE(player.Keep("01_dealer"));
     ASSERT_TRUE(player.Click(kDealerTestDrive));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the test drive did not start";
-    ASSERT_TRUE(game.WaitForLine("RacingScene: results shown", kRaceTimeout)) << "the test drive did not finish";
+    // A test drive is a time attack: laps go on until the driver leaves by the race's menu.
+    ASSERT_TRUE(game.WaitForLine("OnTimeAttackLapUpdate(", kRaceTimeout)) << "no lap of the test drive";
     Player::Pause(1500);
-    ASSERT_TRUE(player.Click(kResultsContinue));
-    ASSERT_TRUE(game.WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
-    Player::Pause(3000);
-    ASSERT_TRUE(player.Click(kRewardContinue));
+    ASSERT_TRUE(player.Key(kKeyEscape));
+    Player::Pause(800);
+    ASSERT_TRUE(player.Click(kRaceMenuExit));
     ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the test drive";
     // Back at the dealer, with the main menu beside it: its quick race sets up a room.
     Player::Pause(3000);
