@@ -15,6 +15,7 @@
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
+#include "game/Dashboard.h"
 #include "game/GhostCar.h"
 #include "game/PartRules.h"
 #include "game/RaceCarViews.h"
@@ -241,13 +242,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
             continue;
         }
         // The installed dashboard part (the car's default one without parts) names the dashboard.
-        std::int32_t dashboardPart = entry.parts[kPartDashboard];
-        if (dashboardPart == 0) {
-            std::int32_t defaults[kPartTypeCount] = {};
-            GetDefaultParts(entry.carId, defaults);
-            dashboardPart = defaults[kPartDashboard];
-        }
-        if (const char* name = IdCatalog::NameOf("dashboard", dashboardPart))
+        if (std::string name = CarDashboardName(entry.carId, entry.parts); !name.empty())
             dashboards[entry.slot] = name;
         RacerSetup racer;
         racer.slot = entry.slot;

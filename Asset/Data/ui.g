@@ -2973,6 +2973,18 @@ client
     scene
         id replay
         dimension ( 1024, 768 )
+        # The race's own heads-up windows (made from the race scene's definitions), placed where
+        # the replay's control bar leaves room: the standings, the map, the dials and gauges, the
+        # chat, the drift score, and the results (Ctrl+R).
+        raceWindows
+            rankWin ( x 8, y 380 )
+            miniMapWin ( x 816, y 412 )
+            dashboardWin ( x 504, y 88 )
+            gaugePanelWin ( x 8, y 88 )
+            chatWin ( x 8, y 216 )
+            driftPointWin
+            driftingWin
+            resultsWin
         # The camera of the followed car: the racing camera with the race's distances.
         window
             id racingViewWin
@@ -3037,7 +3049,7 @@ client
         # The race's numbers of the followed car: lap, position, lap times and the best laps.
         window
             id lapWin
-            bounds ( x 8, y 676, width 200, height 84 )
+            bounds ( x 240, y 676, width 200, height 84 )
             background ( color "#0A1018A0" )
             label ( id lapTitle, bounds ( x 8, y 56, width 60, height 22 ), text "${str_race_lap}", shadow drop )
             label ( id curLapLabel, bounds ( x 70, y 56, width 40, height 22 ), align right, text "1", shadow drop )

@@ -200,6 +200,13 @@ void ResultsWindow::ShowSaveOutcome(bool saved)
         saveReplay->SetEnabled(!saved);
 }
 
+void ResultsWindow::Rearm()
+{
+    elapsed = 0;
+    done = false;
+    armed = true;
+}
+
 void ResultsWindow::HideFooter()
 {
     if (Widget* footer = FindWidget("raceResultFooter"))

@@ -63,6 +63,8 @@ public:
     void ShowSaveOutcome(bool saved);
     // The replay scene's form: no footer, no animation.
     void HideFooter();
+    // For its next showing: the 10 s start again and the accelerator must be let go again.
+    void Rearm();
     bool IsNameTouched() const { return nameTouched; }
 
     // The name is usable as a file name: not empty, not "." or "..", none of  " * / : < > ? \ |  nor a

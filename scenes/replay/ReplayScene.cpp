@@ -9,12 +9,19 @@
 #include "core/Text.h"
 #include "game/DrivingControls.h"
 #include "net/session/ReplayNames.h"
+#include "game/RaceSim.h"
+#include "scenes/hud/DriftPointWidgetSet.h"
+#include "scenes/hud/MiniMapWidget.h"
+#include "scenes/hud/RaceHudWindows.h"
+#include "scenes/hud/RankWindow.h"
+#include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayGraph.h"
 #include "scenes/replay/ReplaySessionLink.h"
 #include "scenes/replay/ReplayTagDrawing.h"
 #include "scenes/replay/ReplayTelemetryList.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "game/RacingCamera.h"
 #include "game/ReplaySaves.h"
@@ -64,6 +71,11 @@ const BoolOption kPersistentOptions[kReplayPersistentOptions] = {
 
 // The Ctrl keys of the options, by option index (Ctrl+E for the edit windows).
 const char kOptionKeys[kReplayOptionCount] = {'S', 'M', 'A', 'C', 'N', 'T', 'U', 'I', 'D', 'R', 'E'};
+
+// The race's gauge panel: the widgets of the indicators and those of the input display.
+const char* const kPanelIndicators[] = {"gasPumpImg", "gasGauge", "damage", "damageGauge", "tireWear",
+                                        "frontLeftTire", "frontRightTire", "backLeftTire", "backRightTire"};
+const char* const kPanelPedals[] = {"accelMeterBack", "accelMeter", "brakeMeterBack", "brakeMeter"};
 
 // The nine edit windows.
 const char* const kEditWindows[] = {"replayNameWin", "cameraWin", "graphWin", "buttonWin", "timeFactorWin",
@@ -116,6 +128,14 @@ std::u16string TimeText(std::int32_t ms)
     char text[32];
     std::snprintf(text, sizeof text, "%d:%02d.%03d", ms / 60000, (ms / 1000) % 60, ms % 1000);
     return Widen(text);
+}
+
+// A racing user's team: the users are seated team after team.
+int UserTeam(int user, int teamCount, int racingUsers)
+{
+    if (teamCount <= 0 || racingUsers / teamCount == 0)
+        return 0;
+    return std::min(user / (racingUsers / teamCount), teamCount - 1);
 }
 
 bool IsEditFocused(const EditWidget* edit)
@@ -206,6 +226,11 @@ void ReplayScene::OnLoad(DataNode* definition)
 {
     ClientScene::OnLoad(definition);
     rewards = nullptr;
+    rankWindow = nullptr;
+    miniMap = nullptr;
+    shownRows = -1;
+    std::fill(std::begin(rowUsers), std::end(rowUsers), -1);
+    dashboardUser = -1;
     // Told once: the next opener tells its own.
     returnScene = gReturnScene;
     gReturnScene = "newGarage";
@@ -228,6 +253,8 @@ void ReplayScene::OnLoad(DataNode* definition)
         // Mode changes here are the viewer's, not the player's setting.
         racingCamera->SetSaveMode(false);
     }
+    // Over the racing view, which would take their clicks.
+    LoadRaceWindows(definition);
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
         combo->Clear();
         const char* keys[] = {"str_camera_incar", "str_camera_bonnet", "str_camera_follow", "str_camera_long_follow",
@@ -254,6 +281,59 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     if (!LoadReplay(path))
         Refuse();
+}
+
+void ReplayScene::LoadRaceWindows(DataNode* definition)
+{
+    gaugesReady = false;
+    DataNode* list = definition && windowManager ? definition->FindChild("raceWindows") : nullptr;
+    for (DataNode* child = list ? list->FirstChild() : nullptr; child; child = child->Next()) {
+        WindowWidget* window = LoadRaceHudWindow(*windowManager, child->Name());
+        if (window && child->FindChild("x") && child->FindChild("y"))
+            window->SetPosition(child->GetFloat("x", 0.0f), child->GetFloat("y", 0.0f));
+    }
+    rankWindow = Find<RankWindow>("rankWin");
+    miniMap = Find<MiniMapWidget>("miniMapWidget");
+    if (windowManager && windowManager->FindWindow("dashboardWin") && windowManager->FindWindow("gaugePanelWin"))
+        gaugesReady = gauges.Init(*windowManager);
+    results = Find<ResultsWindow>("resultsWin");
+    if (results)
+        results->HideFooter();
+    // The race's way to its replay has no place in the replay.
+    if (Widget* watch = Find<Widget>("watchReplayBtn"))
+        watch->SetVisible(false);
+    drift = std::make_unique<DriftPointWidgetSet>();
+    if (!windowManager || !windowManager->FindWindow("driftPointWin") || !drift->Init(*windowManager)) {
+        LogWarning("Drift Point Widget-Set init failed");
+        drift.reset();
+    }
+}
+
+void ReplayScene::UpdateDrift(int frameMs)
+{
+    const int u = player.GetFollowedUser();
+    if (!drift || u < 0 || hudHidden || !options[kReplayOptionDrift])
+        return;
+    RaceSimGauges readings;
+    if (!player.GetUserGauges(u, readings))
+        return;
+    drift->Update(readings.driftTotal, readings.driftCurrent);
+    drift->Tick(frameMs);
+}
+
+void ReplayScene::UpdateGauges()
+{
+    const int u = player.GetFollowedUser();
+    if (!gaugesReady || u < 0)
+        return;
+    RaceSimGauges readings;
+    const bool present = player.GetUserGauges(u, readings);
+    // A car that is away when it is picked gets its dials once it shows.
+    if (present && dashboardUser != u) {
+        gauges.SetDashboard(readings, u);
+        dashboardUser = u;
+    }
+    gauges.Show(present ? &readings : nullptr, GetMilliseconds());
 }
 
 void ReplayScene::Refuse()
@@ -306,6 +386,15 @@ bool ReplayScene::LoadReplay(const std::string& path)
         graph->SetWindowStart(0.0f);
         graph->SetWindowEnd(1.0f);
     }
+    if (miniMap) {
+        if (const Course* course = player.GetCourse())
+            miniMap->SetCourse(*course);
+        int teams[MiniMapWidget::kMarkers] = {};
+        for (int u = 0; u < MiniMapWidget::kMarkers; ++u)
+            teams[u] = UserTeam(u, player.GetTeamCount(), player.GetRacingUsers());
+        miniMap->SetTeams(player.GetTeamCount(), teams);
+    }
+    shownRows = -1;
     hudHidden = false;
     if (racingCamera) {
         racingCamera->SetTrack(player.GetTrack());
@@ -316,6 +405,8 @@ bool ReplayScene::LoadReplay(const std::string& path)
     SetCameraMode(kCameraStationary);
     haveLastUpdate = false;
     UpdateDisplay();
+    UpdateStandings();
+    UpdateGauges();
     ApplyVisibility();
     return true;
 }
@@ -372,7 +463,88 @@ void ReplayScene::Update(std::uint32_t now)
         player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
     }
     UpdateDisplay();
+    UpdateStandings();
+    UpdateGauges();
+    UpdateDrift(frameMs);
+    UpdateResults(frameMs);
     UpdateTelemetryValues();
+}
+
+void ReplayScene::UpdateResults(int frameMs)
+{
+    if (!results || !options[kReplayOptionResults])
+        return;
+    FillResults();
+    results->Update(std::uint32_t(frameMs));
+    if (results->IsDone()) {
+        options[kReplayOptionResults] = false;
+        results->Rearm();
+        ApplyVisibility();
+    }
+}
+
+void ReplayScene::FillResults()
+{
+    if (!results)
+        return;
+    // The race's results up to the play position: a car that has not crossed the line yet shows
+    // no time.
+    const std::int32_t elapsed = std::int32_t(player.GetTimeMs()) - player.GetRaceStart();
+    const int racing = std::min(player.GetRacingUsers(), int(ResultsWindow::kRows));
+    std::vector<RaceResultRow> rows;
+    for (int u = 0; u < racing; ++u) {
+        RaceResultRow row;
+        row.rank = player.GetFinalRank(u);
+        row.slot = u;
+        row.name = player.GetUserName(u);
+        const std::int32_t finish = player.GetFinishTime(u);
+        row.totalMs = finish > 0 && elapsed >= finish ? finish : 0;
+        const int best = player.GetBestLap(u);
+        row.bestLapMs = best > 0 && best != 2147483647 ? best : 0;
+        rows.push_back(row);
+    }
+    results->SetResults(int(rows.size()), rows.data(), player.IsJumpReplay());
+}
+
+void ReplayScene::UpdateStandings()
+{
+    const int racing = std::min(player.GetRacingUsers(), int(kRankRowCount));
+    const int followed = player.GetFollowedUser();
+    // The rows in the recorded order of the cars present; a car that left gives up its row, so
+    // a seek shows the same standings as playing up to the same moment.
+    int order[kRankRowCount];
+    int count = 0;
+    for (int u = 0; u < racing; ++u)
+        if (player.IsUserShown(u))
+            order[count++] = u;
+    std::stable_sort(order, order + count, [&](int a, int b) { return player.GetRank(a) < player.GetRank(b); });
+    if (rankWindow) {
+        if (count != shownRows) {
+            rankWindow->ShowRows(count, followed, false);
+            shownRows = count;
+        }
+        for (int row = 0; row < count; ++row) {
+            const int u = order[row];
+            const std::u16string name = player.GetUserName(u);
+            rankWindow->SetReplayRow(row, name.c_str(), UserTeam(u, player.GetTeamCount(), player.GetRacingUsers()),
+                                     u == followed);
+        }
+    }
+    std::fill(std::begin(rowUsers), std::end(rowUsers), -1);
+    for (int row = 0; row < count; ++row)
+        rowUsers[row] = order[row];
+    if (!miniMap)
+        return;
+    for (int u = 0; u < MiniMapWidget::kMarkers; ++u) {
+        Vector3 position, forward;
+        if (u < player.GetUserCount() && player.GetUserPose(u, position, forward)) {
+            miniMap->SetMarker(u, player.GetRank(u));
+            miniMap->SetMarkerPose(u, position, forward);
+        } else {
+            miniMap->ClearMarker(u);
+        }
+    }
+    miniMap->SetSelectedSlot(followed);
 }
 
 void ReplayScene::FillTelemetryNames()
@@ -565,6 +737,10 @@ void ReplayScene::SelectUser(int user)
     if (auto* combo = Find<ComboWidget>("userSelectCombo"))
         combo->SetSelection(u);
     RebuildGraph();
+    if (player.IsLoaded()) {
+        UpdateStandings();
+        UpdateGauges();
+    }
 }
 
 void ReplayScene::RebuildGraph()
@@ -597,6 +773,10 @@ void ReplayScene::ToggleOption(int index)
 {
     if (index < 0 || index >= kReplayOptionCount)
         return;
+    if (index == kReplayOptionResults && results) {
+        results->Rearm();
+        FillResults();
+    }
     // A toggle while the HUD is hidden brings it back with that option on.
     options[index] = !options[index] || hudHidden;
     hudHidden = false;
@@ -644,6 +824,9 @@ void ReplayScene::ToggleHud()
 
 void ReplayScene::ApplyVisibility()
 {
+    // Kept at once: the next replay scene is made before this one goes.
+    for (int i = 0; i < kReplayPersistentOptions; ++i)
+        SetOption(kPersistentOptions[i], options[i]);
     const bool jump = player.IsJumpReplay();
     auto on = [&](int option) { return !hudHidden && options[option]; };
     ShowWindow("rankWin", on(kReplayOptionLaps));
@@ -653,10 +836,20 @@ void ReplayScene::ApplyVisibility()
     ShowWindow("miniMapWin", on(kReplayOptionMiniMap));
     ShowWindow("chatWin", on(kReplayOptionChat));
     ShowWindow("controlWin", on(kReplayOptionControl));
-    ShowWindow("newIndicatorWin", on(kReplayOptionIndicators));
+    ShowWindow("dashboardWin", on(kReplayOptionDash));
+    ShowWindow("gaugePanelWin", on(kReplayOptionIndicators) || on(kReplayOptionInput));
+    // The pedal bars are the input display; the rest of the panel the indicators.
+    for (const char* name : kPanelIndicators)
+        if (Widget* widget = Find<Widget>(name))
+            widget->SetVisible(options[kReplayOptionIndicators]);
+    for (const char* name : kPanelPedals)
+        if (Widget* widget = Find<Widget>(name))
+            widget->SetVisible(options[kReplayOptionInput]);
     ShowWindow("driftPointWin", on(kReplayOptionDrift));
-    ShowWindow("inputWin", on(kReplayOptionInput));
-    ShowWindow("resultWin", on(kReplayOptionResults));
+    // The running drift's window is opened by the drift display; it only goes with the option.
+    if (!on(kReplayOptionDrift))
+        ShowWindow("driftingWin", false);
+    ShowWindow("resultsWin", on(kReplayOptionResults));
     for (const char* name : kEditWindows)
         ShowWindow(name, on(kReplayOptionEdit) && !options[kReplayOptionResults]);
     RebuildGraph();
@@ -736,6 +929,7 @@ bool ReplayScene::CropReplay(float from, float to)
         title = u"(crop) " + title;
     SetLabel("replayNameLabel", title);
     UpdateDisplay();
+    UpdateStandings();
     return true;
 }
 
@@ -796,6 +990,13 @@ bool ReplayScene::HandleCancel(int command)
 
 bool ReplayScene::OnAction(Widget* source, DataNode* action)
 {
+    if (source && source == rankWindow) {
+        // A click on a rank row follows that car.
+        const int user = GetRowUser(rankWindow->GetClickedRow());
+        if (user >= 0 && !player.IsJumpReplay())
+            SelectUser(user);
+        return true;
+    }
     const std::string sender = source ? source->GetId() : "";
     if (sender == "prevUserBtn" || sender == "nextUserBtn") {
         if (!player.IsJumpReplay())
