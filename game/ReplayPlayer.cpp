@@ -380,7 +380,7 @@ void ReplayPlayer::UpdateCamera(Camera* camera, int frameMs, int mode)
 
 // --- Name tags ---------------------------------------------------------------------------------
 
-void ReplayPlayer::UpdateNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects)
+void ReplayPlayer::PlaceNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects)
 {
     tagEntries.clear();
     const Matrix4& view = camera.GetViewMatrix();

@@ -143,7 +143,7 @@ public:
     // of each car's body, the anchor one metre above it in camera space, visible when a sphere of
     // 2 m round the tag point lies wholly inside the view; aspects[u] is u's label width / height
     // (0: no label).
-    void UpdateNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects);
+    void PlaceNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects);
     // The entries of the last update (visible and nearer first) and the tags' states by user.
     const std::vector<NameTagEntry>& GetNameTagEntries() const { return tagEntries; }
     const std::vector<NameTagState>& GetNameTags() const { return tagStates; }

@@ -775,7 +775,7 @@ void ReplayScene::DrawUnderUi()
     if (!options[kReplayOptionNameTags])
         return;
     RenderTagLabels();
-    player.UpdateNameTags(*mainCamera, GetMilliseconds(), tagAspects);
+    player.PlaceNameTags(*mainCamera, GetMilliseconds(), tagAspects);
     tagRanks.resize(std::size_t(player.GetUserCount()));
     for (int u = 0; u < player.GetUserCount(); ++u)
         tagRanks[std::size_t(u)] = player.GetRank(u);

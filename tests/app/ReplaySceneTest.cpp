@@ -35,6 +35,8 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayScene.h"
+#include "platform/Gl.h"
+#include "scenes/replay/ReplayTagDrawing.h"
 #include "platform/AudioDevice.h"
 #include "device/Audio.h"
 #include "render/Node.h"
@@ -554,7 +556,7 @@ TEST_F(ReplaySceneTest, ACarThatComesBackShowsItsNameTagAfresh)
     auto passAt = [&](float seconds, std::uint32_t now) {
         ASSERT_TRUE(player.SeekSeconds(seconds));
         player.Advance(0, false);
-        player.UpdateNameTags(*camera, now, aspects);
+        player.PlaceNameTags(*camera, now, aspects);
     };
     passAt(1.0f, 1000);
     ASSERT_EQ(player.GetNameTags()[2].state, kNameTagShown);
@@ -924,4 +926,58 @@ TEST_F(ReplaySceneTest, AShowAfterTheServerWasLostPutsUpTheError)
     EXPECT_TRUE(scene->OnAction(nullptr, &show));
     EXPECT_EQ(manager->GetPendingScene(), "");
     EXPECT_TRUE(WindowShown("loginErrorWin"));
+}
+
+// A tag is drawn at its car's depth against the world's: scenery nearer than the car hides the
+// tag's marker, scenery behind it does not.
+TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
+{
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    const Matrix4 projection = Matrix4::Perspective(1.0f, float(width) / float(height), 0.1f, 1000.0f);
+    // One shown tag, its car 20 m ahead in the middle of the view; the leader's blue marker.
+    std::vector<NameTagEntry> entries(1);
+    entries[0].user = 0;
+    entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
+    entries[0].visible = true;
+    std::vector<NameTagState> tags(1);
+    tags[0].state = kNameTagShown;
+    const std::vector<float> aspects{2.0f};
+    const std::vector<std::u16string> names{u"A"};
+    const std::vector<int> ranks{0};
+    ReplayTagView view;
+    view.entries = &entries;
+    view.tags = &tags;
+    view.aspects = &aspects;
+    view.names = &names;
+    view.ranks = &ranks;
+    view.racingUsers = 1;
+    const std::int32_t screen[4] = {0, height, width, 0};
+    // The marker's blue pixels round the middle of the screen, with the world's depth at metres.
+    auto markerPixels = [&](float metres) {
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.ClearDepth(0.5 * (double(projection.TransformPointProjective(Vector3(0.0f, 0.0f, -metres)).z) + 1.0));
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.ClearDepth(1.0);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -2.0f, 2.0f).m);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        DrawReplayNameTags(view, projection, screen, nullptr);
+        std::vector<std::uint8_t> rgba;
+        ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
+        int blue = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            if (rgba[i + 2] > 150 && rgba[i] < 100)
+                ++blue;
+        return blue;
+    };
+    EXPECT_GT(markerPixels(1000.0f), 3) << "nothing in front: the marker shows";
+    EXPECT_GT(markerPixels(30.0f), 3) << "scenery behind the car";
+    EXPECT_EQ(markerPixels(10.0f), 0) << "scenery in front of the car";
 }
