@@ -981,3 +981,80 @@ TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
     EXPECT_GT(markerPixels(30.0f), 3) << "scenery behind the car";
     EXPECT_EQ(markerPixels(10.0f), 0) << "scenery in front of the car";
 }
+
+// The nine display choices are settings: written to the settings file and read back by the next
+// run of the game, whose replay opens with them (windows shown or hidden accordingly).
+TEST_F(ReplaySceneTest, TheDisplayChoicesSurviveARestart)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/restart.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/restart.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    // Every other choice off, by the options window's checks.
+    for (int k = 0; k < kReplayPersistentOptions; ++k)
+        scene->OnReplayOptionTicked(k, k % 2 == 0);
+    // The game ends: its settings are written, and the next run reads them.
+    manager->ShowScene("newGarage", true);
+    manager->Render();
+    ASSERT_TRUE(SaveConfigFile("replayscene/settings.g"));
+    ClearConfigValues();
+    ASSERT_TRUE(LoadConfigFile("replayscene/settings.g"));
+    scene = Show("replayscene/restart.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    for (int k = 0; k < kReplayPersistentOptions; ++k)
+        EXPECT_EQ(scene->GetOption(k), k % 2 == 0) << "option " << k;
+    EXPECT_TRUE(WindowShown("dashboardWin"));   // 0: on
+    EXPECT_FALSE(WindowShown("miniMapWin"));    // 1: off
+    EXPECT_FALSE(WindowShown("chatWin"));       // 3: off
+    EXPECT_FALSE(WindowShown("rankWin"));       // 5: off
+    EXPECT_TRUE(WindowShown("controlWin"));     // 6: on
+    EXPECT_TRUE(WindowShown("driftPointWin"));  // 8: on
+}
+
+// Seeking back and forth fifty times over the whole replay leaves the standings as playing
+// straight up to the same moment shows them: the rows are the recorded ranks of the frame, not
+// what an earlier position left behind.
+TEST_F(ReplaySceneTest, FiftySeeksLeaveTheStandingsOfAStraightPlay)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/seeks.qvr", 4, 2, 12, 24)) << log.All();
+    ReplayScene* scene = Show("replayscene/seeks.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    RankWindow* rank = scene->GetRankWindow();
+    ASSERT_NE(rank, nullptr);
+    std::uint32_t now = 1000;
+    auto rows = [&] {
+        std::vector<std::u16string> out;
+        for (int row = 0; row < RankWindow::kRankRows; ++row) {
+            out.push_back(std::u16string(u"user ") + char16_t(u'0' + scene->GetRowUser(row) + 1));
+            out.back() += rank->GetNameLabel(row)->IsVisible() ? rank->GetNameLabel(row)->GetText() : u"-";
+        }
+        return out;
+    };
+    // Straight: from the start at 1x, 50 ms a frame, up to 1.525 s (the leaver is away then).
+    player.SetPaused(false);
+    manager->Update(now += 16);   // the first frame after a start does not move
+    for (int f = 0; f < 30; ++f) {
+        manager->Update(now += 50);
+        manager->Render();
+    }
+    const float at = player.GetPosition();
+    ASSERT_NEAR(player.GetTimeMs(), 1500.0f, 1.0f);
+    ASSERT_FALSE(player.IsUserShown(2));
+    const std::vector<std::u16string> expected = rows();
+    // Fifty seeks over the whole replay, each shown, then back to the same moment.
+    player.SetPaused(true);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 50; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        ASSERT_TRUE(player.SetPlayPosition(float((seed >> 8) % 1001u) / 1000.0f));
+        manager->Update(now += 16);
+        manager->Render();
+    }
+    ASSERT_TRUE(player.SetPlayPosition(at));
+    manager->Update(now += 16);
+    manager->Render();
+    EXPECT_EQ(rows(), expected);
+}
