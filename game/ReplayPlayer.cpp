@@ -3,11 +3,13 @@
 #include "car/Car.h"
 #include "car/CarPhysicsData.h"
 #include "car/CarVisualState.h"
+#include "car/ToyChain.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "course/Course.h"
 #include "course/CourseTrack.h"
 #include "game/Dashboard.h"
+#include "game/PitService.h"
 #include "game/RaceCarViews.h"
 #include "game/RaceSim.h"
 #include "game/RaceWorld.h"
@@ -55,7 +57,12 @@ void ReplayPlayer::Unload()
     st->results = ReplayRaceResults{};
     tagEntries.clear();
     tagStates.clear();
+    lastSoundFrame.clear();
+    dueSounds.clear();
     followed = -1;
+    currentJumper = 0;
+    jumpResultDue = -1;
+    jumpResultShownFor = -1;
 }
 
 bool ReplayPlayer::IsLoaded() const
@@ -83,7 +90,7 @@ bool ReplayPlayer::Load(const std::string& path, SceneEnv* env)
         r.flags = kRecordAbsent;
     }
     st->clock.SetReplay(frames, st->replay.info.interval);
-    Rebuild();
+    AnnotateFrames();
     tagStates.assign(std::size_t(users), NameTagState{});
     tagEntries.reserve(std::size_t(users));
     markerScales.assign(std::size_t(users), 1.0f);
@@ -93,9 +100,10 @@ bool ReplayPlayer::Load(const std::string& path, SceneEnv* env)
     return true;
 }
 
-void ReplayPlayer::Rebuild()
+void ReplayPlayer::AnnotateFrames()
 {
     ReplayRebuildInput input;
+    input.stepToy = [this](int user, CarStateRecord& record) { StepRecordedToy(user, record); };
     if (CourseTrack* track = st->world.GetTrack()) {
         input.forward = &track->GetTrackpoints(false);
         input.reverse = &track->GetTrackpoints(true);
@@ -105,6 +113,28 @@ void ReplayPlayer::Rebuild()
     if (st->results.refusedStates > 0)
         LogWarning("ReplayPlayer: car states that are no numbers left out of the laps and ranks; states=%d",
                    st->results.refusedStates);
+    // Playback starts over: every frame's contacts may be heard, the first jump's end shown.
+    lastSoundFrame.assign(st->replay.users.size(), -1);
+    dueSounds.assign(st->replay.users.size(), 0u);
+    currentJumper = 0;
+    jumpResultDue = -1;
+    jumpResultShownFor = -1;
+}
+
+void ReplayPlayer::StepRecordedToy(int user, CarStateRecord& record)
+{
+    Car* car = st->world.GetCar(user);
+    ToyChain* toy = car ? car->GetToy() : nullptr;
+    Entity* entity = car ? car->GetEntity() : nullptr;
+    if (!toy || !entity)
+        return;
+    // The toy swings with the car as it drove: one recorded interval at the recorded pose.
+    entity->SetPosition(record.position);
+    entity->SetOrientation(record.orientation);
+    entity->SetVelocity(record.velocity);
+    toy->Step(float(std::max(st->replay.info.interval, 1)) * 0.001f);
+    record.toyPosition = toy->GetToyPosition();
+    record.toyOrientation = toy->GetToyOrientation();
 }
 
 bool ReplayPlayer::BuildWorld(SceneEnv* env)
@@ -190,6 +220,9 @@ void ReplayPlayer::Advance(int frameMs, bool dragging)
         st->animationClock += std::uint32_t(step.advancedMs);
         st->animations.Update(st->animationClock);
     }
+    // Back in time: the jumps ahead end again, their results show again.
+    if (step.positionChange < 0.0f)
+        jumpResultShownFor = -1;
     const ReplayFramePair pair = st->clock.Frames();
     for (int u = 0; u < int(st->replay.users.size()); ++u)
         PlaceUser(u, pair.first, pair.next, pair.fraction, step.advancedMs, step.jumped, step.atEnd);
@@ -209,9 +242,29 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
     const std::size_t users = st->replay.users.size();
     const CarStateRecord& a = st->replay.states[std::size_t(first) * users + std::size_t(u)];
     const CarStateRecord& b = st->replay.states[std::size_t(next) * users + std::size_t(u)];
+    const std::size_t index = std::size_t(first) * users + std::size_t(u);
+    const bool jump = IsJumpReplay();
+    if (jump) {
+        // The jumper whose attempt this record belongs to: the first whose attempt ends later.
+        currentJumper = int(users) - 1;
+        for (std::size_t k = 0; k < users && k < st->results.jumpStarts.size(); ++k) {
+            if (index < st->results.jumpStarts[k]) {
+                currentJumper = int(k);
+                break;
+            }
+        }
+    }
     Car* car = st->world.GetCar(u);
     if (!car)
         return;
+    if (jump && (a.flags & kRecordFinish)) {
+        // The jump's result record: the jumper's result shows once; the car stays where it landed.
+        if (jumpResultShownFor != currentJumper) {
+            jumpResultDue = currentJumper;
+            jumpResultShownFor = currentJumper;
+        }
+        return;
+    }
     Entity* entity = car->GetEntity();
     Node* node = entity ? entity->GetSceneNode() : nullptr;
     CarStateRecord& state = st->live[std::size_t(u)];
@@ -244,6 +297,16 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
     } else {
         CarStateRecord::Interpolate(state, a, b, fraction);
     }
+    // The toy's pose is the annotation's, between the two records.
+    const float toyFraction = (b.flags & kEventReset) ? 1.0f : (first == next || raw) ? 0.0f : fraction;
+    state.toyPosition = a.toyPosition + (b.toyPosition - a.toyPosition) * toyFraction;
+    state.toyOrientation = Quaternion::Slerp(a.toyOrientation, b.toyOrientation, toyFraction);
+    // Each recorded frame's knocks are heard once, when the play position reaches it.
+    if (std::size_t(u) < lastSoundFrame.size() && lastSoundFrame[std::size_t(u)] != int(index)) {
+        lastSoundFrame[std::size_t(u)] = int(index);
+        dueSounds[std::size_t(u)] =
+            state.flags & (kEventStrongCarContact | kEventWeakCarContact | kEventTerrainContact);
+    }
     if (entity) {
         entity->SetPosition(state.position);
         entity->SetOrientation(state.orientation);
@@ -275,6 +338,9 @@ void ReplayPlayer::PlaceUser(int u, int first, int next, float fraction, int adv
     car->SetBackfiring((state.flags & kRecordBackfire) != 0);
     car->SetDrawnState(visual);
     car->Update(advancedMs);
+    if (u == followed)
+        if (ToyChain* toy = car->GetToy())
+            toy->SetToyPose(float(advancedMs) * 0.001f, state.toyPosition, state.toyOrientation, 20);
     if (jumped)
         car->ClearTrails();
     const bool ghost = (state.flags & kRecordRaceMark) != 0;
@@ -314,7 +380,7 @@ void ReplayPlayer::UpdateCamera(Camera* camera, int frameMs, int mode)
 
 // --- Name tags ---------------------------------------------------------------------------------
 
-void ReplayPlayer::UpdateNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects)
+void ReplayPlayer::PlaceNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects)
 {
     tagEntries.clear();
     const Matrix4& view = camera.GetViewMatrix();
@@ -345,6 +411,12 @@ void ReplayPlayer::UpdateNameTags(Camera& camera, std::uint32_t now, const std::
 Car* ReplayPlayer::GetCar(int user) const
 {
     return st->world.GetCar(user);
+}
+
+bool ReplayPlayer::HasToy(int user) const
+{
+    const Car* car = st->world.GetCar(user);
+    return car && car->GetToy();
 }
 
 CourseTrack* ReplayPlayer::GetTrack() const
@@ -417,6 +489,40 @@ void ReplayPlayer::Stop()
 {
     if (st->clock.Stop())
         cameraPlaced = false;
+}
+
+// --- Recorded events -----------------------------------------------------------------------------
+
+std::uint32_t ReplayPlayer::TakeContactSounds(int user, Vector3& position)
+{
+    if (user < 0 || std::size_t(user) >= dueSounds.size() || !IsUserShown(user))
+        return 0;
+    const std::uint32_t due = dueSounds[std::size_t(user)];
+    dueSounds[std::size_t(user)] = 0;
+    position = st->live[std::size_t(user)].position;
+    return due;
+}
+
+int ReplayPlayer::TakeJumpResult()
+{
+    const int due = jumpResultDue;
+    jumpResultDue = -1;
+    return due;
+}
+
+float ReplayPlayer::GetJumpDistance(int user) const
+{
+    return user >= 0 && user < int(st->results.users.size()) ? st->results.users[std::size_t(user)].jumpDistance : 0.0f;
+}
+
+bool ReplayPlayer::GetJumpCollision(int user) const
+{
+    return user >= 0 && user < int(st->results.users.size()) && st->results.users[std::size_t(user)].jumpCollision;
+}
+
+bool ReplayPlayer::GetJumpExpired(int user) const
+{
+    return user >= 0 && user < int(st->results.users.size()) && st->results.users[std::size_t(user)].jumpExpired;
 }
 
 // --- Users -------------------------------------------------------------------------------------
@@ -574,7 +680,7 @@ bool ReplayPlayer::Crop(float from, float to)
         return false;
     st->replay.info.field67Value = raceStart;
     st->clock.SetReplay(frames, st->replay.info.interval);
-    Rebuild();
+    AnnotateFrames();
     cameraPlaced = false;
     Advance(0, false);
     return true;

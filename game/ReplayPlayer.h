@@ -25,6 +25,7 @@ class Car;
 class Course;
 class CourseTrack;
 class SceneEnv;
+struct CarStateRecord;
 struct RaceSimGauges;
 
 constexpr int kReplayCameraModes = 3;   // chase, long chase, helicopter
@@ -80,6 +81,8 @@ public:
     // The user's car (for the scene's racing camera) and the course's track; null without.
     Car* GetCar(int user) const;
     CourseTrack* GetTrack() const;
+    // Whether the user's car carries a toy (hung in the cockpit views).
+    bool HasToy(int user) const;
     // The recorded course (null before loading).
     const Course* GetCourse() const;
     // Where the user's car is this frame and which way it points; false while it is absent.
@@ -87,6 +90,20 @@ public:
     // The dials' readings of the user's car as drawn this frame, with its drift score and the
     // dashboard its parts name; false (out untouched) while the car is absent.
     bool GetUserGauges(int user, RaceSimGauges& out) const;
+
+    // --- Recorded events ---
+    // The contacts (strong car-to-car, weak car-to-car, car-to-terrain: the race's event bits) the
+    // user's recorded frame holds, once per recorded frame reached (again after a seek back);
+    // 0 when none are due. The position is where the car is.
+    std::uint32_t TakeContactSounds(int user, Vector3& position);
+    // A jump contest: the user whose jump ended in the frame just reached (the jump-end record),
+    // once per jump; -1 for none.
+    int TakeJumpResult();
+    // The jumper whose attempt the play position is in (0 outside jump contests).
+    int GetCurrentJumper() const { return currentJumper; }
+    float GetJumpDistance(int user) const;
+    bool GetJumpCollision(int user) const;
+    bool GetJumpExpired(int user) const;
 
     // --- Users ---
     int GetUserCount() const;
@@ -126,7 +143,7 @@ public:
     // of each car's body, the anchor one metre above it in camera space, visible when a sphere of
     // 2 m round the tag point lies wholly inside the view; aspects[u] is u's label width / height
     // (0: no label).
-    void UpdateNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects);
+    void PlaceNameTags(Camera& camera, std::uint32_t now, const std::vector<float>& aspects);
     // The entries of the last update (visible and nearer first) and the tags' states by user.
     const std::vector<NameTagEntry>& GetNameTagEntries() const { return tagEntries; }
     const std::vector<NameTagState>& GetNameTags() const { return tagStates; }
@@ -150,13 +167,22 @@ private:
     struct State;
     bool BuildWorld(SceneEnv* env);
     void PlaceUser(int user, int first, int next, float fraction, int advancedMs, bool jumped, bool atEnd);
-    void Rebuild();
+    // Writes the race's bookkeeping into every record (laps, ranks, the toy's pose ...) and the
+    // results; after loading and after a crop.
+    void AnnotateFrames();
+    // The toy of the user's car stepped over one recorded interval at the record's pose.
+    void StepRecordedToy(int user, CarStateRecord& record);
 
     std::unique_ptr<State> st;
     std::vector<NameTagEntry> tagEntries;
     std::vector<NameTagState> tagStates;
     std::vector<float> markerScales;
+    std::vector<int> lastSoundFrame;      // per user: the frame whose contacts were last heard
+    std::vector<std::uint32_t> dueSounds;
     int followed = -1;
+    int currentJumper = 0;
+    int jumpResultDue = -1;
+    int jumpResultShownFor = -1;         // the jumper whose result was shown last
     bool raw = false;
     bool cameraPlaced = false;
     int cameraModePlaced = -1;

@@ -2985,6 +2985,8 @@ client
             driftPointWin
             driftingWin
             resultsWin
+            jumpResultWin
+            bestDistanceWin ( x 760, y 88 )
         # The camera of the followed car: the racing camera with the race's distances.
         window
             id racingViewWin
@@ -3226,6 +3228,14 @@ client
                     ref windowFrame
             label ( id errorStatic, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${str_replay_not_saved}" )
             button ( id saveErrorOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
+        window
+            id loginErrorWin
+            bounds ( x 312, y 320, width 400, height 128 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id disconnectedLabel, bounds ( x 16, y 70, width 368, height 40 ), align center, text "${disconnected}" )
+            button ( id loginErrorOkBtn, bounds ( x 150, y 16, width 100, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ok}", action ( closeModal ) )
     scene
         id debug
         dimension ( 1024, 768 )

@@ -1,6 +1,7 @@
 #include "scenes/replay/ReplayScene.h"
 
 #include "core/DataNode.h"
+#include "core/DataRoot.h"
 #include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
@@ -8,6 +9,16 @@
 #include "core/StringTable.h"
 #include "core/Text.h"
 #include "game/DrivingControls.h"
+#include "game/RaceCarViews.h"
+#include "game/RaceRoomMirror.h"
+#include "game/RoomMirror.h"
+#include "device/Sound.h"
+#include "render/Node.h"
+#include "world/Entity.h"
+#include "world/EnvironmentMap.h"
+#include "world/SceneEnv.h"
+#include "render/AnimationManager.h"
+#include "ui/Widget.h"
 #include "net/session/ReplayNames.h"
 #include "game/RaceSim.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
@@ -59,6 +70,30 @@ std::unique_ptr<RewardShowing> gPendingRewards;
 constexpr const char* kTagFont = "Font/NanumGothicBold.ttf";
 constexpr int kTagFontSize = 18;
 constexpr float kTagPadding = 8.0f;   // pixels of plate beside the name
+
+// The racing actions the replay answers: "rearview" held looks back with the whole view (the
+// mirror goes), "mirror" switches the room mirror on and off, "help" the options window.
+constexpr int kActionRearView = 27;
+constexpr int kActionMirror = 40;
+constexpr int kActionHelp = 30;
+
+// The recorded knocks: the race's event bits and the sounds it played for them, in this order.
+const std::pair<std::uint32_t, const char*> kContactSounds[] = {
+    {kEventStrongCarContact, "sound.strongcartocar"},
+    {kEventWeakCarContact, "sound.weakcartocar"},
+    {kEventTerrainContact, "sound.cartoterrain"},
+};
+constexpr float kContactVolume = 0.7f;
+constexpr float kVolumeGlidePerMs = 0.005f;
+
+// The toy hangs under the mirror: its gap below the mirror's bottom edge, as a share of the
+// mirror's distance from the top.
+constexpr float kToyMirrorGap = 1.2f;
+
+// The player's effect volume while replay scenes hold it down: the next replay scene is made
+// before the last one goes, so the first one takes it and the last one gives it back.
+int gVolumeHolders = 0;
+float gPlayerVolume = 1.0f;
 
 constexpr std::uintptr_t kCtrl = 0x8000;
 constexpr std::uintptr_t kShift = 0x4000;
@@ -164,15 +199,27 @@ ReplayScene::ReplayScene() : ClientScene(kPhysics)
 {
     for (int i = 0; i < kReplayPersistentOptions; ++i)
         options[i] = ::GetOption(kPersistentOptions[i]);
-    effectVolume = ::GetOption(kOptionEffectVolume);
+    if (gVolumeHolders++ == 0)
+        gPlayerVolume = ::GetOption(kOptionEffectVolume);
+    effectVolume = gPlayerVolume;
 }
 
 ReplayScene::~ReplayScene()
 {
     for (int i = 0; i < kReplayPersistentOptions; ++i)
         SetOption(kPersistentOptions[i], options[i]);
-    SetOption(kOptionEffectVolume, effectVolume);
+    ReleaseSounds();
+    if (reflection)
+        SetCarReflection(reflectedCar, nullptr);
+    reflection.reset();
+    roomMirror.reset();
+    mirrorCamera = RefPtr<Camera>();
+    if (toyEntity && env)
+        env->RemoveEntity(toyEntity);
+    toyEntity = nullptr;
     player.Unload();
+    if (--gVolumeHolders == 0)
+        SetOption(kOptionEffectVolume, gPlayerVolume);
 }
 
 // --- Widgets -----------------------------------------------------------------------------------
@@ -255,6 +302,26 @@ void ReplayScene::OnLoad(DataNode* definition)
     }
     // Over the racing view, which would take their clicks.
     LoadRaceWindows(definition);
+    chatReady = windowManager && chat.Init(*windowManager);
+    serverLost = false;
+    // The mirror's camera: a copy of the scene's, looking the other way.
+    if (mainCamera)
+        mirrorCamera = RefPtr<Camera>::Adopt(new Camera(mainCamera->GetPosition(), -mainCamera->GetDirection(),
+                                                        mainCamera->GetUp(), Matrix4::Identity()));
+    else
+        mirrorCamera = RefPtr<Camera>::Adopt(
+            new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
+    roomMirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
+    if (env)
+        roomMirror->SetLight(env->GetLight());
+    mirrorUser = -1;
+    // The toy's own entity: it draws the followed car's toy, which nothing collides with.
+    if (env && !toyEntity)
+        toyEntity = env->CreateEntity(kEntityEffects);
+    motionBlur = LoadMotionBlurSettings(GetDataRoot());
+    if (env && motionBlur.hasNormal)
+        env->SetMotionBlurStrength(motionBlur.normal);
+    OnViewportChanged();
     if (auto* combo = Find<ComboWidget>("cameraTypeCombo")) {
         combo->Clear();
         const char* keys[] = {"str_camera_incar", "str_camera_bonnet", "str_camera_follow", "str_camera_long_follow",
@@ -346,9 +413,21 @@ void ReplayScene::Refuse()
 bool ReplayScene::LoadReplay(const std::string& path)
 {
     const bool paused = player.IsPaused();
+    // The effects are silent until the replay moves; they fade in then.
+    volumeTarget = 0.0f;
+    if (::GetOption(kOptionEffectVolume) != 0.0f)
+        SetOption(kOptionEffectVolume, 0.0f);
+    ReleaseSounds();
+    if (reflection)
+        SetCarReflection(reflectedCar, nullptr);
+    reflection.reset();
+    reflectedCar = nullptr;
+    toyCar = nullptr;
+    mirrorUser = -1;
     if (!player.Load(path, env))
         return false;
     player.SetPaused(paused);
+    SetUpEnvironmentMaps();
     char16_t name[128];
     ReplayTitleFromPath(name, 128, path.c_str());
     char16_t text[160];
@@ -401,6 +480,8 @@ bool ReplayScene::LoadReplay(const std::string& path)
         racingCamera->SetStationaryAvailable(player.GetTrack() && !player.GetTrack()->GetCameras().empty());
     }
     SelectUser(player.GetFollowedUser());
+    if (player.IsJumpReplay())
+        FillJumpRanking();
     // The trackside cameras first (the orbit without them).
     SetCameraMode(kCameraStationary);
     haveLastUpdate = false;
@@ -417,6 +498,7 @@ bool ReplayScene::UpdateInput()
 {
     // Keys come as window messages (OnKey); the bindings give the screenshot and the menu.
     PollInput();
+    HandleFrameActions();
     if (!IsUiInputEnabled()) {
         if (ConsumeActionPress(kButtonScreenShot))
             RequestScreenshot(2);
@@ -424,7 +506,32 @@ bool ReplayScene::UpdateInput()
             HandleCancel(5);
         return false;
     }
+    if (Widget* input = GetChatEdit(); input && IsTextFocus(input)) {
+        // The chat input's keys are text: Space and the tab keys type into it.
+        ConsumeUiActionPress(kUiCheckPopup);
+        ConsumeUiActionPress(kUiNextTab);
+        ConsumeUiActionPress(kUiPrevTab);
+    }
     return ClientScene::UpdateInput();
+}
+
+void ReplayScene::HandleFrameActions()
+{
+    Widget* input = GetChatEdit();
+    const bool chatDown = IsChatActionDown(kChatSay);
+    const bool chatPressed = chatDown && !chatKeyDown;
+    chatKeyDown = chatDown;
+    if (input && IsTextFocus(input))
+        return;
+    if (input && chatPressed && player.IsLoaded()) {
+        FocusChatEdit(0);
+        EnableUiInput(true);
+        return;
+    }
+    if (ConsumeActionPress(kActionMirror))
+        SetOption(kOptionRoomMirror, !::GetOption(kOptionRoomMirror));
+    if (ConsumeActionPress(kActionHelp))
+        ToggleOptionWindow();
 }
 
 void ReplayScene::Update(std::uint32_t now)
@@ -449,7 +556,12 @@ void ReplayScene::Update(std::uint32_t now)
     auto* graph = Find<ReplayGraph>("graph");
     const bool dragging = (scrub && scrub->IsDragging()) || (graph && graph->IsDragging());
     const int followedBefore = player.GetFollowedUser();
+    UpdateSounds(frameMs);
     player.Advance(frameMs, dragging);
+    UpdateEffectVolume(player.IsAtEnd() && !player.GetLoop(), dragging);
+    PlayCollisionSounds();
+    if (const int jumper = player.TakeJumpResult(); jumper >= 0)
+        ShowJumpResult(jumper);
     if (scrub && !dragging)
         scrub->SetValue(player.GetPosition());
     if (graph && !graph->IsDragging())
@@ -462,6 +574,9 @@ void ReplayScene::Update(std::uint32_t now)
     } else {
         player.UpdateCamera(mainCamera.Get(), frameMs, cameraMode);
     }
+    UpdateReflection();
+    UpdateMirrorCamera();
+    UpdateToyDisplay();
     UpdateDisplay();
     UpdateStandings();
     UpdateGauges();
@@ -653,10 +768,14 @@ void ReplayScene::UpdateDisplay()
 void ReplayScene::DrawUnderUi()
 {
     ClientScene::DrawUnderUi();
-    if (hudHidden || !options[kReplayOptionNameTags] || !player.IsLoaded() || !mainCamera)
+    if (hudHidden || !player.IsLoaded() || !mainCamera)
+        return;
+    if (roomMirror && !options[kReplayOptionResults])
+        roomMirror->Draw();
+    if (!options[kReplayOptionNameTags])
         return;
     RenderTagLabels();
-    player.UpdateNameTags(*mainCamera, GetMilliseconds(), tagAspects);
+    player.PlaceNameTags(*mainCamera, GetMilliseconds(), tagAspects);
     tagRanks.resize(std::size_t(player.GetUserCount()));
     for (int u = 0; u < player.GetUserCount(); ++u)
         tagRanks[std::size_t(u)] = player.GetRank(u);
@@ -722,6 +841,11 @@ void ReplayScene::SelectUser(int user)
     const int u = player.GetFollowedUser();
     if (u < 0)
         return;
+    if (reflection && player.GetCar(u) != reflectedCar) {
+        SetCarReflection(reflectedCar, nullptr);
+        reflectedCar = player.GetCar(u);
+        SetCarReflection(reflectedCar, reflection->GetTexture());
+    }
     if (racingCamera) {
         racingCamera->SetCar(player.GetCar(u));
         racingCamera->SetViewedSlot(u);
@@ -832,7 +956,7 @@ void ReplayScene::ApplyVisibility()
     ShowWindow("rankWin", on(kReplayOptionLaps));
     ShowWindow("lapWin", on(kReplayOptionLaps));
     ShowWindow("lapTimeWin", on(kReplayOptionLaps) && !jump);
-    ShowWindow("distanceWin", on(kReplayOptionLaps) && jump);
+    ShowWindow("bestDistanceWin", on(kReplayOptionLaps) && jump);
     ShowWindow("miniMapWin", on(kReplayOptionMiniMap));
     ShowWindow("chatWin", on(kReplayOptionChat));
     ShowWindow("controlWin", on(kReplayOptionControl));
@@ -981,6 +1105,11 @@ bool ReplayScene::HandleCancel(int command)
 {
     if (command != 5)
         return ClientScene::HandleCancel(command);
+    if (Widget* input = GetChatEdit(); chatReady && input && IsTextFocus(input)) {
+        chat.Cancel();
+        EnableUiInput(false);
+        return true;
+    }
     if (windowManager && windowManager->HasModal())
         CloseTopModal();
     else
@@ -995,6 +1124,11 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         const int user = GetRowUser(rankWindow->GetClickedRow());
         if (user >= 0 && !player.IsJumpReplay())
             SelectUser(user);
+        return true;
+    }
+    if (chatReady && source && source == chat.GetInput()) {
+        chat.Send();
+        EnableUiInput(false);
         return true;
     }
     const std::string sender = source ? source->GetId() : "";
@@ -1159,12 +1293,25 @@ bool ReplayScene::OnAction(Widget* source, DataNode* action)
         Quit();
         return true;
     }
+    if (std::strcmp(name, "show") == 0) {
+        if (serverLost) {
+            OnDisconnected();
+            return true;
+        }
+        const char* scene = action->Value(nullptr);
+        if (scene && *scene)
+            ChangeScene(scene);
+        return true;
+    }
     return false;
 }
 
 bool ReplayScene::OnKey(const KeyMessage& message)
 {
     if (message.message != kWmKeyDown)
+        return false;
+    // Keys typed into the chat are text.
+    if (Widget* input = GetChatEdit(); input && IsTextFocus(input))
         return false;
     std::uintptr_t key = message.wParam;
     if (IsVirtualKeyDown(kVkControl))
@@ -1188,6 +1335,14 @@ bool ReplayScene::OnKey(const KeyMessage& message)
     switch (key) {
     case kVkCapital:
         ToggleHud();
+        return true;
+    case kVkAdd:
+        if (miniMap)
+            miniMap->ZoomIn();
+        return true;
+    case kVkSubtract:
+        if (miniMap)
+            miniMap->ZoomOut();
         return true;
     case kShift + kVkLeft:
         SetSpeedStep(player.GetSpeedStep() - 1);
@@ -1213,3 +1368,278 @@ bool ReplayScene::OnKey(const KeyMessage& message)
     }
 }
 
+
+// --- The race's views ------------------------------------------------------------------------
+
+void ReplayScene::SetUpEnvironmentMaps()
+{
+    // "reflectionLevel" 1, 2 and 3: a cube map round the followed car renewing 2, 4 or 6 faces a
+    // frame, as in the race; 0 (or anything else) none.
+    const int level = ::GetOption(kOptionReflectionLevel);
+    if (level < 1 || level > 3 || !env || !gRenderDevice)
+        return;
+    reflection = std::make_unique<EnvironmentMap>();
+    if (!reflection->Create(256, 256, 100.0f)) {
+        reflection.reset();
+        return;
+    }
+    reflection->SetEnvironment(env);
+    reflection->SetUpdateLevel(level - 1);
+}
+
+void ReplayScene::UpdateReflection()
+{
+    const int u = player.GetFollowedUser();
+    if (!reflection || u < 0 || (racingCamera && racingCamera->IsInsideView()))
+        return;
+    Vector3 position, velocity;
+    Quaternion orientation;
+    if (!player.IsUserShown(u) || !GetCarFrame(player.GetCar(u), position, orientation, velocity))
+        return;
+    reflection->SetPosition(position + orientation.RotateVector(Vector3(0.0f, 0.0f, 0.35f)));
+    reflection->Update();
+}
+
+void ReplayScene::OnViewportChanged()
+{
+    ClientScene::OnViewportChanged();
+    if (env && gRenderDevice && (MotionBlurSamples() > 0 || ::GetOption(kOptionScreenGlow)))
+        env->ResizeScreenFilters(gRenderDevice->GetViewport());
+    LayoutRoomMirror();
+}
+
+void ReplayScene::DrawWorld(const std::int32_t* viewport)
+{
+    ClientScene::DrawWorld(viewport);
+    const int samples = MotionBlurSamples();
+    const bool glow = ::GetOption(kOptionScreenGlow);
+    if ((samples == 0 && !glow) || !env || !mainCamera)
+        return;
+    const int u = player.GetFollowedUser();
+    Vector3 position, velocity;
+    Quaternion orientation;
+    if (samples > 1 && u >= 0 && player.IsUserShown(u) &&
+        GetCarFrame(player.GetCar(u), position, orientation, velocity)) {
+        const float speed = velocity.Length();
+        const float cosAngle = speed > 0.0f ? Vector3::Dot(mainCamera->GetDirection(), velocity) / speed : 1.0f;
+        const float strength = motionBlur.Strength(speed * 3.6f, cosAngle);
+        if (strength > 0.0f)
+            env->ApplyMotionBlur(*mainCamera, viewport, mainCamera->GetViewMatrix().TransformVector(velocity) * 0.01f,
+                                 strength, 0);
+    }
+    if (glow)
+        env->ApplyScreenGlow(mainCamera.Get(), viewport);
+}
+
+void ReplayScene::LoadRoomMirror()
+{
+    const int u = player.GetFollowedUser();
+    const Course* course = player.GetCourse();
+    if (!roomMirror || !course || u < 0)
+        return;
+    static const std::vector<Node*> kNoSky;
+    const CourseTrack* track = player.GetTrack();
+    mirrorUser = u;
+    if (LoadCarRoomMirror(*roomMirror, player.GetCar(u), course->GetRoomMirrorMeshes(),
+                          track ? track->GetSkyNodes() : kNoSky))
+        LayoutRoomMirror();
+}
+
+void ReplayScene::LayoutRoomMirror()
+{
+    if (!roomMirror || !gRenderDevice)
+        return;
+    const std::int32_t* viewport = gRenderDevice->GetViewport();
+    roomMirror->Layout(viewport[2] - viewport[0], viewport[1] - viewport[3], float(virtualScreen[2] - virtualScreen[0]),
+                       float(virtualScreen[1] - virtualScreen[3]));
+}
+
+void ReplayScene::UpdateMirrorCamera()
+{
+    if (!roomMirror)
+        return;
+    if (mainCamera && mirrorCamera) {
+        mirrorCamera->SetPosition(mainCamera->GetPosition());
+        mirrorCamera->SetDirection(-mainCamera->GetDirection());
+        mirrorCamera->SetUp(mainCamera->GetUp());
+    }
+    const int u = player.GetFollowedUser();
+    if (u >= 0 && mirrorUser != u)
+        LoadRoomMirror();
+    const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
+    const bool outsideView = mode == kCameraHelicopter || mode == kCameraStationary || mode == kCameraOrbit;
+    const bool show = u >= 0 && player.IsUserShown(u) && !outsideView && ::GetOption(kOptionRoomMirror) &&
+                      !IsActionDown(kActionRearView) && PlaceRoomMirrorCamera(mirrorCamera.Get(), player.GetCar(u));
+    roomMirror->SetEnabled(show);
+    if (!show)
+        return;
+    roomMirror->SetOwnSlot(u);
+    for (int v = 0; v < player.GetUserCount() && v < RoomMirror::kCars; ++v) {
+        if (player.IsUserShown(v))
+            SetRoomMirrorCar(*roomMirror, v, player.GetCar(v));
+        else
+            roomMirror->RemoveCar(v);
+    }
+}
+
+void ReplayScene::UpdateToyDisplay()
+{
+    if (!toyEntity)
+        return;
+    const int u = player.GetFollowedUser();
+    Car* car = u >= 0 && player.IsUserShown(u) && player.HasToy(u) ? player.GetCar(u) : nullptr;
+    const int mode = racingCamera ? racingCamera->GetMode() : kCameraFollow;
+    // The toy hangs in the cockpit, under the mirror; from outside the car there is none to see.
+    const bool show = car && (mode == kCameraInCar || mode == kCameraBonnet) && roomMirror && roomMirror->IsEnabled() &&
+                      gRenderDevice && mainCamera;
+    if (!show) {
+        if (Node* node = toyEntity->GetSceneNode())
+            node->SetVisible(false);
+        return;
+    }
+    if (toyCar != car) {
+        HangCarToy(car, toyEntity);
+        toyCar = car;
+    }
+    if (Node* node = toyEntity->GetSceneNode())
+        node->SetVisible(true);
+    const std::int32_t* viewport = gRenderDevice->GetViewport();
+    const float top = float(viewport[1] - viewport[3]);
+    const float bottom = float(roomMirror->GetRectangle()[1]);
+    const float height = top > 0.0f ? 1.0f - 2.0f * (top - bottom) * kToyMirrorGap / top : 0.85f;
+    // The swing is the recorded one (the player poses the toy): nothing more to step here.
+    UpdateCarToy(car, mainCamera.Get(), Vector2(0.0f, height), 0);
+}
+
+// --- Sounds ----------------------------------------------------------------------------------
+
+void ReplayScene::PlayCollisionSounds()
+{
+    for (int u = 0; u < player.GetUserCount(); ++u) {
+        Vector3 position;
+        const std::uint32_t due = player.TakeContactSounds(u, position);
+        for (const auto& [bit, name] : kContactSounds) {
+            if (!(due & bit) || soundCount >= kMaxSounds)
+                continue;
+            Sound* sound = Sound::CreateFromSpec(name);
+            if (!sound)
+                continue;
+            Sound::SetPosition(sound, position);
+            Sound::SetVolume(sound, kContactVolume);
+            Sound::Play(sound);
+            sounds[soundCount++] = sound;
+            ++heardKnocks;
+        }
+    }
+}
+
+void ReplayScene::UpdateSounds(int frameMs)
+{
+    for (int i = 0; i < soundCount;) {
+        if (Sound::IsPlaying(sounds[i])) {
+            ++i;
+            continue;
+        }
+        Sound::Destroy(sounds[i]);
+        sounds[i] = sounds[--soundCount];
+        sounds[soundCount] = nullptr;
+    }
+    const float current = ::GetOption(kOptionEffectVolume);
+    if (current == volumeTarget)
+        return;
+    const float gap = volumeTarget - current;
+    const float step = (gap > 0.0f ? 1.0f : -1.0f) * kVolumeGlidePerMs * float(frameMs);
+    SetOption(kOptionEffectVolume, std::fabs(step) <= std::fabs(gap) ? current + step : volumeTarget);
+}
+
+void ReplayScene::UpdateEffectVolume(bool atEnd, bool dragging)
+{
+    if (!atEnd && !player.IsPaused() && player.GetSpeed() != 0.0f && !dragging) {
+        volumeTarget = effectVolume;
+        return;
+    }
+    // Cut at once; the sounds fade in again when the replay moves.
+    volumeTarget = 0.0f;
+    if (::GetOption(kOptionEffectVolume) != 0.0f)
+        SetOption(kOptionEffectVolume, 0.0f);
+}
+
+void ReplayScene::ReleaseSounds()
+{
+    for (int i = 0; i < soundCount; ++i)
+        Sound::Destroy(sounds[i]);
+    std::fill(std::begin(sounds), std::end(sounds), nullptr);
+    soundCount = 0;
+}
+
+// --- Chat, jumps, the server ---------------------------------------------------------------------
+
+Widget* ReplayScene::GetChatEdit()
+{
+    return chatReady ? chat.GetInput() : nullptr;
+}
+
+void ReplayScene::OnChatMessage(int kind, const char16_t* sender, const char16_t* text)
+{
+    if (chatReady)
+        chat.AddLine(kind, sender, text);
+}
+
+void ReplayScene::OnServerLost()
+{
+    serverLost = true;
+}
+
+void ReplayScene::OnDisconnected()
+{
+    OpenModal("loginErrorWin");
+}
+
+void ReplayScene::ShowJumpResult(int user)
+{
+    if (user < 0 || user >= player.GetUserCount())
+        return;
+    SetLabel("jumpNameLabel", player.GetUserName(user));
+    std::u16string distance;
+    if (player.GetJumpExpired(user)) {
+        const char16_t* text = LookupString("str_jump_expired");
+        distance = text ? text : u"";
+    } else if (player.GetJumpCollision(user)) {
+        const char16_t* text = LookupString("str_jump_collision");
+        distance = text ? text : u"";
+    } else {
+        distance = Formatted("%.3f meters", double(player.GetJumpDistance(user)));
+    }
+    SetLabel("jumpDistanceLabel", distance);
+    WindowWidget* window = windowManager ? windowManager->FindWindow("jumpResultWin") : nullptr;
+    if (!window)
+        return;
+    if (!windowManager->IsWindowOpen(window) && !windowManager->IsPending(window))
+        windowManager->OpenWindow(window);
+    if (AnimationManager* animations = GetUiAnimationManager(); animations && window->GetAnimation()) {
+        animations->Stop(window->GetAnimation());
+        animations->Play(window->GetAnimation(), true);
+    }
+}
+
+void ReplayScene::FillJumpRanking()
+{
+    // The three best jumps by the rebuilt ranks; a failed jump shows how it failed.
+    for (int u = 0; u < player.GetRacingUsers() && u < player.GetUserCount(); ++u) {
+        const int rank = player.GetFinalRank(u);
+        if (rank < 0 || rank >= 3)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "bestDistanceName%d", rank + 1);
+        SetLabel(name, player.GetUserName(u));
+        std::u16string distance;
+        if (player.GetJumpExpired(u) || player.GetJumpCollision(u)) {
+            const char16_t* text = LookupString(player.GetJumpExpired(u) ? "str_jump_expired" : "str_jump_collision");
+            distance = text ? text : u"";
+        } else {
+            distance = Formatted("%0.3f", double(player.GetJumpDistance(u)));
+        }
+        std::snprintf(name, sizeof name, "bestDistance%d", rank + 1);
+        SetLabel(name, distance);
+    }
+}

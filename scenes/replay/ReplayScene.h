@@ -17,9 +17,12 @@
 // goes back to the scene the replay was opened from (SetReturnScene; "newGarage" unless told).
 // Main thread only.
 
+#include "core/RefPtr.h"
+#include "game/MotionBlurSettings.h"
 #include "game/ReplayPlayer.h"
 #include "scenes/ClientScene.h"
 #include "scenes/hud/GaugePanel.h"
+#include "scenes/race/RaceChat.h"
 #include "scenes/race/RewardWindow.h"
 #include "scenes/replay/ReplayOptionWindow.h"
 
@@ -46,7 +49,13 @@ enum ReplayOption {
 };
 constexpr int kReplayPersistentOptions = 9;
 
+class Camera;
+class Car;
 class DriftPointWidgetSet;
+class Entity;
+class EnvironmentMap;
+class RoomMirror;
+class Sound;
 class MiniMapWidget;
 class NameTag;
 class RacingCamera;
@@ -54,7 +63,7 @@ class RankWindow;
 class ResultsWindow;
 class TextRasterizer;
 
-class ReplayScene : public ClientScene, public ReplayOptionListener {
+class ReplayScene : public ClientScene, public ReplayOptionListener, public CommunityListener {
 public:
     ReplayScene();
     ~ReplayScene() override;
@@ -74,8 +83,18 @@ public:
     bool OnAction(Widget* source, DataNode* action) override;
     bool OnKey(const KeyMessage& message) override;
     bool HandleCancel(int command) override;
-    // The name tags over the cars (the nameTags option, the HUD shown).
+    // The name tags over the cars (the nameTags option, the HUD shown) and the room mirror.
     void DrawUnderUi() override;
+    // The race's motion blur and screen glow over the world, where the settings ask for them.
+    void DrawWorld(const std::int32_t* viewport) override;
+    void OnViewportChanged() override;
+    // The race's chat: the lines the session hears, the input the viewer types into.
+    Widget* GetChatEdit() override;
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
+    // A lost server leaves the viewer in the replay; scene changes asked for later show the
+    // "disconnected" error instead.
+    void OnServerLost() override;
+    void OnDisconnected() override;
 
     // The playback, as the controls drive it (tools and tests too).
     ReplayPlayer& Player() { return player; }
@@ -92,6 +111,9 @@ public:
     // A check mark of the options window: the option follows it (a hidden HUD stays hidden).
     void OnReplayOptionTicked(int option, bool on) override;
     void ToggleHud();
+    // One jumper's result over the replay (a jump contest's): the name and the distance, or how
+    // the jump failed.
+    void ShowJumpResult(int user);
     void ApplyVisibility();
     void ShowReplayList();
     void PlaySelectedReplay();
@@ -120,6 +142,15 @@ public:
     // The user each rank row shows this frame (-1 for none).
     int GetRowUser(int row) const { return row >= 0 && row < kRankRowCount ? rowUsers[row] : -1; }
     const std::vector<std::string>& GetReplayList() const { return replayList; }
+    RoomMirror* GetRoomMirror() const { return roomMirror.get(); }
+    Entity* GetToyEntity() const { return toyEntity; }
+    EnvironmentMap* GetReflection() const { return reflection.get(); }
+    // The recorded knocks still playing (at most kMaxSounds) and where the effects' volume glides.
+    int GetPlayingSounds() const { return soundCount; }
+    int GetHeardKnocks() const { return heardKnocks; }
+    float GetEffectVolumeTarget() const { return volumeTarget; }
+    float GetSavedEffectVolume() const { return effectVolume; }
+    static constexpr int kMaxSounds = 8;
     const std::u16string& GetReplayTitle() const { return title; }
     const std::string& GetLastSavedPath() const { return lastSaved; }
 
@@ -152,6 +183,26 @@ private:
     // drawing); their shapes follow the rendered plates.
     void RenderTagLabels();
     void ColourTelemetryRows();
+    // The followed car's reflection map ("reflectionLevel" 1..3) and the race's blur settings.
+    void SetUpEnvironmentMaps();
+    void UpdateReflection();
+    // The room mirror of the followed car: loaded for it, its camera at the driver's eye looking
+    // back, the other cars in it; off in the views from outside and while "rearview" is held.
+    void LoadRoomMirror();
+    void LayoutRoomMirror();
+    void UpdateMirrorCamera();
+    // The recorded knocks of the frames just reached, at most kMaxSounds at once.
+    void PlayCollisionSounds();
+    // Drops the knocks that ended; the effects' volume glides towards its target.
+    void UpdateSounds(int frameMs);
+    // The target: the player's volume while the replay moves, silence (at once) otherwise.
+    void UpdateEffectVolume(bool atEnd, bool dragging);
+    void ReleaseSounds();
+    // The followed car's toy hangs in the cockpit views under the mirror.
+    void UpdateToyDisplay();
+    // A jump contest's three best jumps, from the rebuilt ranks.
+    void FillJumpRanking();
+    void HandleFrameActions();
 
     ReplayPlayer player;
     std::string returnScene = "newGarage";
@@ -180,5 +231,21 @@ private:
     bool hudHidden = true;
     std::uint32_t lastUpdate = 0;
     bool haveLastUpdate = false;
-    float effectVolume = 1.0f;   // the setting before the scene
+    float effectVolume = 1.0f;   // the player's setting, given back when the last replay scene goes
+    float volumeTarget = 0.0f;
+    Sound* sounds[kMaxSounds] = {};
+    int soundCount = 0;
+    int heardKnocks = 0;                         // knocks started since the scene loaded
+    RefPtr<Camera> mirrorCamera;
+    std::unique_ptr<RoomMirror> roomMirror;
+    int mirrorUser = -1;                         // the user the mirror was loaded for
+    Entity* toyEntity = nullptr;                 // of the scene's world
+    Car* toyCar = nullptr;                       // the car whose toy hangs in it
+    std::unique_ptr<EnvironmentMap> reflection;
+    Car* reflectedCar = nullptr;
+    MotionBlurSettings motionBlur;
+    RaceChat chat;
+    bool chatReady = false;
+    bool chatKeyDown = false;
+    bool serverLost = false;
 };

@@ -9,17 +9,42 @@
 
 namespace {
 
+// The interface's projection keeps depths -2..2 (engine/Scene.cpp): a vertex at z = -2 d lands at
+// the depth d of the world's projection, so the tags are hidden where the world is nearer.
+constexpr float kUiDepthScale = -2.0f;
+
 // The marker: one triangle, its tip at the car and its base under the label.
-void DrawMarker(const Vector2& tip, const Vector2& base, const float rgba[4])
+void DrawMarker(const Vector2& tip, const Vector2& base, float z, const float rgba[4])
 {
     const float half = 0.5f * (base.y - tip.y);
     BeginUiDrawing(0);
+    gl.Enable(GL_DEPTH_TEST);
     gl.Color4f(rgba[0], rgba[1], rgba[2], rgba[3]);
     gl.Begin(GL_TRIANGLES);
-    gl.Vertex2f(tip.x + half, base.y);
-    gl.Vertex2f(tip.x - half, base.y);
-    gl.Vertex2f(tip.x, tip.y);
+    gl.Vertex3f(tip.x + half, base.y, z);
+    gl.Vertex3f(tip.x - half, base.y, z);
+    gl.Vertex3f(tip.x, tip.y, z);
     gl.End();
+}
+
+void DrawLabel(const NameTag& label, const Vector2& low, const Vector2& high, float z)
+{
+    const float* region = label.GetRegion();
+    BeginUiDrawing(1);
+    gl.Enable(GL_DEPTH_TEST);
+    BindUiTexture(label.GetTextureName());
+    gl.Color4f(1.0f, 1.0f, 1.0f, 1.0f);
+    gl.Begin(GL_QUADS);
+    gl.TexCoord2f(region[0], region[1]);
+    gl.Vertex3f(low.x, low.y, z);
+    gl.TexCoord2f(region[2], region[1]);
+    gl.Vertex3f(high.x, low.y, z);
+    gl.TexCoord2f(region[2], region[3]);
+    gl.Vertex3f(high.x, high.y, z);
+    gl.TexCoord2f(region[0], region[3]);
+    gl.Vertex3f(low.x, high.y, z);
+    gl.End();
+    BindUiTexture(0);
 }
 
 }  // namespace
@@ -40,7 +65,6 @@ void DrawReplayNameTags(const ReplayTagView& view, const Matrix4& projection, co
     };
     const std::vector<NameTagState>& tags = *view.tags;
     const bool teams = view.teams >= 2;
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (const NameTagEntry& entry : *view.entries) {
         const std::size_t u = std::size_t(entry.user);
@@ -56,22 +80,25 @@ void DrawReplayNameTags(const ReplayTagView& view, const Matrix4& projection, co
         const Vector4 marker =
             teams ? plate : NameTagMarkerColour((*view.ranks)[u] == 0, entry.user == view.followed);
         const float markerRgba[4] = {marker.x, marker.y, marker.z, marker.w};
-        DrawMarker(tip, base, markerRgba);
+        // Depth-tested at the anchor's depth: scenery in front of the car hides its tag. Nothing
+        // is written to the depth buffer, so tags never hide each other or the windows.
+        const float z = kUiDepthScale * projection.TransformPointProjective(entry.anchor).z;
+        gl.DepthMask(GL_FALSE);
+        gl.DepthFunc(GL_LEQUAL);
+        DrawMarker(tip, base, z, markerRgba);
         const NameTag* label = view.labels && u < view.labels->size() ? (*view.labels)[u].get() : nullptr;
         if (label && label->HasTexture()) {
-            const float* region = label->GetRegion();
-            const float s[4] = {region[0], region[2], region[2], region[0]};
-            const float t[4] = {region[1], region[1], region[3], region[3]};
-            BeginUiDrawing(1);
-            BindUiTexture(label->GetTextureName());
-            DrawUiTexturedQuad(low.x, low.y, high.x, high.y, s, t, white);
-            BindUiTexture(0);
+            DrawLabel(*label, low, high, z);
+            gl.Disable(GL_DEPTH_TEST);
             continue;
         }
+        gl.Disable(GL_DEPTH_TEST);
         const float plateRgba[4] = {plate.x, plate.y, plate.z, plate.w};
         BeginUiQuads(0);
         DrawUiQuad(low.x, low.y, high.x, high.y, plateRgba);
         TextDrawable text(font, black, (*view.names)[u], TextDrawable::kAlignCenter | TextDrawable::kAlignMiddle);
         text.Draw(Rect(low.x, low.y, high.x, high.y));
     }
+    gl.Disable(GL_DEPTH_TEST);
+    gl.DepthMask(GL_TRUE);
 }

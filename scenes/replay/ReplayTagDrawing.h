@@ -1,7 +1,8 @@
 #pragma once
 // The replay's name tags on the screen: for each shown tag of the last pass (game/NameTags.h), a
 // small triangle pointing down at the car and above it the driver's name on its plate, in the
-// virtual screen's coordinates through the main camera's projection. Each label is rendered once
+// virtual screen's coordinates through the main camera's projection, each at its car's depth and
+// tested against the world's: a car behind scenery has its tag hidden too. Each label is rendered once
 // into a texture of its own (game/NameTag.h: the plate in the user's colour, the name in white
 // with a dark outline) and drawn scaled to the tag's shape; a user whose label could not be
 // rendered gets a plain plate with the name written over it. The replay scene draws them under

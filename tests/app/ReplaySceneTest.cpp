@@ -35,6 +35,19 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/replay/ReplayScene.h"
+#include "platform/Gl.h"
+#include "scenes/replay/ReplayTagDrawing.h"
+#include "platform/AudioDevice.h"
+#include "device/Audio.h"
+#include "render/Node.h"
+#include "world/Entity.h"
+#include "ui/UiContext.h"
+#include "ui/ListWidget.h"
+#include "render/AnimationManager.h"
+#include "game/RoomMirror.h"
+#include "game/RacingCamera.h"
+#include "game/PitService.h"
+#include "core/OptionCatalogue.h"
 #include "tests/engine/SceneTestSupport.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/RunResourcesGlTest.h"
@@ -63,6 +76,9 @@ using namespace scene_test;
 // The replay of a short race (ReplaySceneFixture.cpp, apart from the session's headers, whose wire
 // records share names with the car data's).
 bool WriteRaceReplay(const char* path, int userCount = 2, int leaver = -1, int leaveFrame = 0, int backFrame = 31);
+bool WriteContactReplay(const char* path, int userCount, int frame, std::uint32_t bits);
+bool WriteToyReplay(const char* path, int userCount);
+bool WriteJumpReplay(const char* path, float distance, bool collision);
 
 namespace {
 
@@ -540,7 +556,7 @@ TEST_F(ReplaySceneTest, ACarThatComesBackShowsItsNameTagAfresh)
     auto passAt = [&](float seconds, std::uint32_t now) {
         ASSERT_TRUE(player.SeekSeconds(seconds));
         player.Advance(0, false);
-        player.UpdateNameTags(*camera, now, aspects);
+        player.PlaceNameTags(*camera, now, aspects);
     };
     passAt(1.0f, 1000);
     ASSERT_EQ(player.GetNameTags()[2].state, kNameTagShown);
@@ -676,3 +692,369 @@ TEST_F(ReplaySceneTest, TheTypedSpeedAndTimeTakeOnlyFiniteNumbers)
 }
 
 }  // namespace
+
+// The room mirror of the followed car in the replay: in the cockpit views it shows the other cars
+// present (a car that left is taken out of it), never the followed car's own; the views from
+// outside and the option "roomMirror" turn it off, as in the race.
+TEST_F(ReplaySceneTest, TheRoomMirrorShowsTheCarsPresentFromTheFollowedCar)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/mirror.qvr", 3, 2, 20)) << log.All();
+    SetOption(kOptionRoomMirror, true);
+    ReplayScene* scene = Show("replayscene/mirror.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    RoomMirror* mirror = scene->GetRoomMirror();
+    ASSERT_NE(mirror, nullptr);
+    ReplayPlayer& player = scene->Player();
+    player.SetPaused(true);
+    std::uint32_t now = 1000;
+    auto frame = [&] {
+        manager->Update(now += 16);
+        manager->Render();
+    };
+    scene->SetCameraMode(kCameraInCar);
+    frame();
+    ASSERT_TRUE(mirror->IsEnabled()) << log.All();
+    const int own = player.GetFollowedUser();
+    EXPECT_EQ(mirror->GetOwnSlot(), own);
+    for (int u = 0; u < 3; ++u) {
+        if (u != own) {
+            EXPECT_NE(mirror->GetCarEntity(u), nullptr) << "user " << u;
+        }
+    }
+    // Past the leaver's last frame it is gone from the glass.
+    ASSERT_TRUE(player.SetPlayPosition(0.9f));
+    frame();
+    ASSERT_FALSE(player.IsUserShown(2));
+    EXPECT_EQ(mirror->GetCarEntity(2), nullptr);
+    const struct {
+        bool option;
+        int mode;
+        bool shown;
+    } cases[] = {{true, kCameraBonnet, true},        {true, kCameraFollow, true},      {true, kCameraHelicopter, false},
+                 {true, kCameraStationary, false},   {true, kCameraOrbit, false},      {false, kCameraInCar, false},
+                 {true, kCameraInCar, true}};
+    for (const auto& c : cases) {
+        SetOption(kOptionRoomMirror, c.option);
+        scene->SetCameraMode(c.mode);
+        frame();
+        EXPECT_EQ(mirror->IsEnabled(), c.shown) << "option " << c.option << " camera mode " << c.mode;
+    }
+}
+
+// The knocks the race recorded are heard when the play position reaches their frame: once per
+// frame (a paused replay does not repeat them), again after a seek back, and never more than
+// eight at once; the effects' volume is cut while the replay stands and glides back while it
+// plays.
+TEST_F(ReplaySceneTest, RecordedKnocksAreHeardOncePerFrameAndTheVolumeGlides)
+{
+    StartAudio(AudioDevice::OpenLoopback(22050));
+    const std::uint32_t all = kEventStrongCarContact | kEventWeakCarContact | kEventTerrainContact;
+    ASSERT_TRUE(WriteContactReplay("replayscene/knocks.qvr", 2, 5, all)) << log.All();
+    SetOption(kOptionEffectVolume, 0.8f);
+    ReplayScene* scene = Show("replayscene/knocks.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    EXPECT_FLOAT_EQ(scene->GetSavedEffectVolume(), 0.8f);
+    EXPECT_EQ(GetOption(kOptionEffectVolume), 0.0f) << "silent until the replay moves";
+    std::uint32_t now = 1000;
+    manager->Update(now);
+    player.SetPaused(true);
+    ASSERT_TRUE(player.SeekSeconds(0.55f));   // in frame 5
+    manager->Update(now += 16);
+    // Two cars of three knocks each.
+    EXPECT_EQ(scene->GetHeardKnocks(), 6) << log.All();
+    EXPECT_EQ(scene->GetPlayingSounds(), 6);
+    EXPECT_EQ(GetOption(kOptionEffectVolume), 0.0f) << "paused: silent";
+    EXPECT_EQ(scene->GetEffectVolumeTarget(), 0.0f);
+    // Standing in the same frame plays nothing more.
+    manager->Update(now += 16);
+    manager->Update(now += 16);
+    EXPECT_EQ(scene->GetHeardKnocks(), 6);
+    // Back before the frame and to it again: heard again, but no more than eight play at once.
+    ASSERT_TRUE(player.SeekSeconds(0.1f));
+    manager->Update(now += 16);
+    ASSERT_TRUE(player.SeekSeconds(0.55f));
+    manager->Update(now += 16);
+    EXPECT_EQ(scene->GetPlayingSounds(), ReplayScene::kMaxSounds);
+    EXPECT_EQ(scene->GetHeardKnocks(), ReplayScene::kMaxSounds);
+
+    // Playing: the volume glides up by 0.005 a millisecond to the player's, never past it.
+    ASSERT_TRUE(player.SeekSeconds(0.0f));
+    player.SetPaused(false);
+    manager->Update(now += 16);   // the first frame after a start: the target is set, nothing glides yet
+    EXPECT_FLOAT_EQ(scene->GetEffectVolumeTarget(), 0.8f);
+    EXPECT_EQ(GetOption(kOptionEffectVolume), 0.0f);
+    manager->Update(now += 20);
+    manager->Update(now += 20);
+    EXPECT_NEAR(GetOption(kOptionEffectVolume), 0.2f, 1e-4f);
+    for (int i = 0; i < 20; ++i)
+        manager->Update(now += 20);
+    EXPECT_FLOAT_EQ(GetOption(kOptionEffectVolume), 0.8f);
+    // Pause: cut at once.
+    player.SetPaused(true);
+    manager->Update(now += 16);
+    EXPECT_EQ(GetOption(kOptionEffectVolume), 0.0f);
+    manager->ShowScene("newGarage", true);
+    StopAudio();
+}
+
+// The next replay scene is made before the last one goes: the player's volume must come back
+// when the last one goes, not the silence the replay held it at.
+TEST_F(ReplaySceneTest, ThePlayersEffectVolumeComesBackAfterReplaysOneAfterAnother)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/volume.qvr")) << log.All();
+    SetOption(kOptionEffectVolume, 0.6f);
+    ASSERT_NE(Show("replayscene/volume.qvr"), nullptr);
+    EXPECT_EQ(GetOption(kOptionEffectVolume), 0.0f);
+    ReplayScene* second = Show("replayscene/volume.qvr");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(second->GetSavedEffectVolume(), 0.6f);
+    manager->ShowScene("newGarage", true);
+    manager->Render();
+    EXPECT_FLOAT_EQ(GetOption(kOptionEffectVolume), 0.6f);
+}
+
+// A car with a toy: in the cockpit views under the mirror the followed car's toy hangs in view,
+// and from outside the car it is not drawn.
+TEST_F(ReplaySceneTest, TheFollowedCarsToyHangsInTheCockpitViews)
+{
+    ASSERT_TRUE(WriteToyReplay("replayscene/toy.qvr", 2)) << log.All();
+    SetOption(kOptionRoomMirror, true);
+    ReplayScene* scene = Show("replayscene/toy.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    const int u = player.GetFollowedUser();
+    ASSERT_TRUE(player.HasToy(u)) << log.All();
+    std::uint32_t now = 1000;
+    player.SetPaused(true);
+    scene->SetCameraMode(kCameraInCar);
+    manager->Update(now += 16);
+    manager->Render();
+    Entity* toy = scene->GetToyEntity();
+    ASSERT_NE(toy, nullptr);
+    ASSERT_NE(toy->GetSceneNode(), nullptr);
+    EXPECT_TRUE(toy->GetSceneNode()->IsVisible());
+    scene->SetCameraMode(kCameraHelicopter);
+    manager->Update(now += 16);
+    EXPECT_FALSE(toy->GetSceneNode()->IsVisible());
+}
+
+// A jump contest's replay: as each jump's result record passes, the jump result window shows
+// that jumper's name and distance (or how the jump failed), once; the best jumps are listed.
+TEST_F(ReplaySceneTest, AJumpReplayShowsEachJumpsResultAtItsEnd)
+{
+    ASSERT_TRUE(WriteJumpReplay("replayscene/jump.qvr", 12.5f, false)) << log.All();
+    ReplayScene* scene = Show("replayscene/jump.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    ASSERT_TRUE(player.IsJumpReplay());
+    auto label = [&](const char* name) {
+        auto* widget = dynamic_cast<LabelWidget*>(manager->GetWindowManager()->FindWidget(name));
+        return widget ? std::u16string(widget->GetText()) : std::u16string(u"<none>");
+    };
+    EXPECT_FALSE(WindowShown("jumpResultWin"));
+    EXPECT_EQ(label("bestDistanceName1"), u"A");
+    EXPECT_EQ(label("bestDistance1"), u"12.500");
+    EXPECT_EQ(label("bestDistanceName2"), u"B");
+    std::uint32_t now = 1000;
+    player.SetPaused(true);
+    ASSERT_TRUE(player.SeekSeconds(1.0f));   // the first jumper's result record
+    manager->Update(now += 16);
+    EXPECT_TRUE(WindowShown("jumpResultWin"));
+    EXPECT_EQ(label("jumpNameLabel"), u"A");
+    EXPECT_EQ(label("jumpDistanceLabel"), u"12.500 meters");
+    ASSERT_TRUE(player.SeekSeconds(2.9f));   // the second's: its time ran out
+    manager->Update(now += 16);
+    EXPECT_EQ(label("jumpNameLabel"), u"B");
+    EXPECT_EQ(label("jumpDistanceLabel"), std::u16string(LookupString("str_jump_expired")));
+}
+
+// The race's chat in the replay: a line the session hears is listed; the chat key's input sends
+// what is typed and gives the keys back.
+TEST_F(ReplaySceneTest, ChatLinesAreListedInTheReplay)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/chat.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/chat.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ASSERT_NE(scene->GetChatEdit(), nullptr) << log.All();
+    auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("chatList"));
+    ASSERT_NE(list, nullptr);
+    const int before = list->GetRowCount();
+    scene->OnChatMessage(0, u"Bob", u"Bob: nice line");
+    ASSERT_EQ(list->GetRowCount(), before + 1);
+    EXPECT_EQ(std::u16string(list->GetCellText(list->GetRowCount() - 1, 0)), u"Bob: nice line");
+}
+
+// The keypad's plus and minus zoom the map in and out.
+TEST_F(ReplaySceneTest, TheKeypadZoomsTheMap)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/zoom.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/zoom.qvr");
+    ASSERT_NE(scene, nullptr);
+    MiniMapWidget* map = scene->GetMiniMap();
+    ASSERT_NE(map, nullptr);
+    auto press = [&](int key) {
+        KeyMessage message;
+        message.message = kWmKeyDown;
+        message.wParam = std::uintptr_t(key);
+        return scene->OnKey(message);
+    };
+    // Out from the closest view, then in again.
+    const float zoom = map->GetZoom();
+    EXPECT_TRUE(press(kVkSubtract));
+    EXPECT_FLOAT_EQ(map->GetZoom(), zoom + MiniMapWidget::kZoomStep);
+    EXPECT_TRUE(press(kVkAdd));
+    EXPECT_FLOAT_EQ(map->GetZoom(), zoom);
+}
+
+// After the server was lost the replay stays; a "show" asked for then puts up the disconnected
+// error instead of leaving.
+TEST_F(ReplaySceneTest, AShowAfterTheServerWasLostPutsUpTheError)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/lost.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/lost.qvr");
+    ASSERT_NE(scene, nullptr);
+    scene->OnServerLost();
+    EXPECT_EQ(manager->GetPendingScene(), "");
+    DataNode show("show");
+    show.AppendChild(new DataNode("newGarage"));
+    EXPECT_TRUE(scene->OnAction(nullptr, &show));
+    EXPECT_EQ(manager->GetPendingScene(), "");
+    EXPECT_TRUE(WindowShown("loginErrorWin"));
+}
+
+// A tag is drawn at its car's depth against the world's: scenery nearer than the car hides the
+// tag's marker, scenery behind it does not.
+TEST_F(ReplaySceneTest, ANameTagIsHiddenBehindNearerScenery)
+{
+    const std::int32_t* viewport = device->GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    const Matrix4 projection = Matrix4::Perspective(1.0f, float(width) / float(height), 0.1f, 1000.0f);
+    // One shown tag, its car 20 m ahead in the middle of the view; the leader's blue marker.
+    std::vector<NameTagEntry> entries(1);
+    entries[0].user = 0;
+    entries[0].anchor = Vector3(0.0f, 0.0f, -20.0f);
+    entries[0].visible = true;
+    std::vector<NameTagState> tags(1);
+    tags[0].state = kNameTagShown;
+    const std::vector<float> aspects{2.0f};
+    const std::vector<std::u16string> names{u"A"};
+    const std::vector<int> ranks{0};
+    ReplayTagView view;
+    view.entries = &entries;
+    view.tags = &tags;
+    view.aspects = &aspects;
+    view.names = &names;
+    view.ranks = &ranks;
+    view.racingUsers = 1;
+    const std::int32_t screen[4] = {0, height, width, 0};
+    // The marker's blue pixels round the middle of the screen, with the world's depth at metres.
+    auto markerPixels = [&](float metres) {
+        gl.Viewport(0, 0, width, height);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.DepthMask(GL_TRUE);
+        gl.ClearDepth(0.5 * (double(projection.TransformPointProjective(Vector3(0.0f, 0.0f, -metres)).z) + 1.0));
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        gl.ClearDepth(1.0);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(width), 0.0f, float(height), -2.0f, 2.0f).m);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        DrawReplayNameTags(view, projection, screen, nullptr);
+        std::vector<std::uint8_t> rgba;
+        ReadFramebufferRgba(width / 2 - 20, height / 2 - 4, 40, 24, rgba);
+        int blue = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            if (rgba[i + 2] > 150 && rgba[i] < 100)
+                ++blue;
+        return blue;
+    };
+    EXPECT_GT(markerPixels(1000.0f), 3) << "nothing in front: the marker shows";
+    EXPECT_GT(markerPixels(30.0f), 3) << "scenery behind the car";
+    EXPECT_EQ(markerPixels(10.0f), 0) << "scenery in front of the car";
+}
+
+// The nine display choices are settings: written to the settings file and read back by the next
+// run of the game, whose replay opens with them (windows shown or hidden accordingly).
+TEST_F(ReplaySceneTest, TheDisplayChoicesSurviveARestart)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/restart.qvr")) << log.All();
+    ReplayScene* scene = Show("replayscene/restart.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    // Every other choice off, by the options window's checks.
+    for (int k = 0; k < kReplayPersistentOptions; ++k)
+        scene->OnReplayOptionTicked(k, k % 2 == 0);
+    // The game ends: its settings are written, and the next run reads them.
+    manager->ShowScene("newGarage", true);
+    manager->Render();
+    ASSERT_TRUE(SaveConfigFile("replayscene/settings.g"));
+    ClearConfigValues();
+    ASSERT_TRUE(LoadConfigFile("replayscene/settings.g"));
+    scene = Show("replayscene/restart.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    for (int k = 0; k < kReplayPersistentOptions; ++k)
+        EXPECT_EQ(scene->GetOption(k), k % 2 == 0) << "option " << k;
+    EXPECT_TRUE(WindowShown("dashboardWin"));   // 0: on
+    EXPECT_FALSE(WindowShown("miniMapWin"));    // 1: off
+    EXPECT_FALSE(WindowShown("chatWin"));       // 3: off
+    EXPECT_FALSE(WindowShown("rankWin"));       // 5: off
+    EXPECT_TRUE(WindowShown("controlWin"));     // 6: on
+    EXPECT_TRUE(WindowShown("driftPointWin"));  // 8: on
+}
+
+// Seeking back and forth fifty times over the whole replay leaves the standings as playing
+// straight up to the same moment shows them: the rows are the recorded ranks of the frame, not
+// what an earlier position left behind.
+TEST_F(ReplaySceneTest, FiftySeeksLeaveTheStandingsOfAStraightPlay)
+{
+    ASSERT_TRUE(WriteRaceReplay("replayscene/seeks.qvr", 4, 2, 12, 24)) << log.All();
+    ReplayScene* scene = Show("replayscene/seeks.qvr");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->Player().IsLoaded()) << log.All();
+    ReplayPlayer& player = scene->Player();
+    RankWindow* rank = scene->GetRankWindow();
+    ASSERT_NE(rank, nullptr);
+    std::uint32_t now = 1000;
+    auto rows = [&] {
+        std::vector<std::u16string> out;
+        for (int row = 0; row < RankWindow::kRankRows; ++row) {
+            out.push_back(std::u16string(u"user ") + char16_t(u'0' + scene->GetRowUser(row) + 1));
+            out.back() += rank->GetNameLabel(row)->IsVisible() ? rank->GetNameLabel(row)->GetText() : u"-";
+        }
+        return out;
+    };
+    // Straight: from the start at 1x, 50 ms a frame, up to 1.525 s (the leaver is away then).
+    player.SetPaused(false);
+    manager->Update(now += 16);   // the first frame after a start does not move
+    for (int f = 0; f < 30; ++f) {
+        manager->Update(now += 50);
+        manager->Render();
+    }
+    const float at = player.GetPosition();
+    ASSERT_NEAR(player.GetTimeMs(), 1500.0f, 1.0f);
+    ASSERT_FALSE(player.IsUserShown(2));
+    const std::vector<std::u16string> expected = rows();
+    // Fifty seeks over the whole replay, each shown, then back to the same moment.
+    player.SetPaused(true);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 50; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        ASSERT_TRUE(player.SetPlayPosition(float((seed >> 8) % 1001u) / 1000.0f));
+        manager->Update(now += 16);
+        manager->Render();
+    }
+    ASSERT_TRUE(player.SetPlayPosition(at));
+    manager->Update(now += 16);
+    manager->Render();
+    EXPECT_EQ(rows(), expected);
+}
