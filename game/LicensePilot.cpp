@@ -58,9 +58,16 @@ void LicensePilot::UpdateAxes(float, float)
             break;
         if (target == stopGate)
             stopping = true;
-        target = gate->nexts.empty() ? 0 : gate->nexts.front();
+        target = NextGate(*gate);
     }
-    const Vector3 local = orientation.Conjugate().RotateVector(gates->GetGate(target)->position - position);
+    Vector3 local = orientation.Conjugate().RotateVector(gates->GetGate(target)->position - position);
+    // A stopping point off the gates' line (a pit beside the lane) is steered for once it is
+    // nearer than the next gate.
+    if (stopAtPoint) {
+        const Vector3 toStop = orientation.Conjugate().RotateVector(stopPoint - position);
+        if (toStop.y > 0.5f && toStop.Length() < local.Length())
+            local = toStop;
+    }
     steer = std::clamp(std::atan2(-local.x, std::max(local.y, 0.1f)), -kMaxPilotSteer, kMaxPilotSteer);
     if (stopping) {
         accel = 0.0f;
@@ -86,6 +93,17 @@ void LicensePilot::UpdateAxes(float, float)
     const float gap = wanted - speed;
     accel = std::clamp(gap * kSpeedGain, 0.0f, 1.0f);
     brake = gap < -2.0f ? 0.5f : 0.0f;
+}
+
+int LicensePilot::NextGate(const Trackpoint& gate) const
+{
+    if (gate.nexts.empty())
+        return 0;
+    if (takePitLane)
+        for (int next : gate.nexts)
+            if (gates->GetGate(next)->pit)
+                return next;
+    return gate.nexts.front();
 }
 
 void LicensePilot::ReadDriverControls(CarControls& controls)

@@ -16,6 +16,7 @@
 #include "core/Vector.h"
 
 class Car;
+class Trackpoint;
 class TrackpointSet;
 
 constexpr float kPilotCruiseSpeed = 16.0f;    // m/s
@@ -35,6 +36,8 @@ public:
         stopAtPoint = true;
     }
     void SetCruiseSpeed(float metresPerSecond) { cruise = metresPerSecond; }
+    // Where the course forks, the pilot takes the pit lane (a pit stop's test).
+    void SetTakePitLane(bool on) { takePitLane = on; }
     // While waiting the pilot holds the car on the handbrake, as a player does while the test's
     // message is read: the objective after it (hold the accelerator down) then starts from a
     // standstill.
@@ -54,6 +57,8 @@ public:
     void SetEngineVibration(float, float) override {}
 
 private:
+    int NextGate(const Trackpoint& gate) const;
+
     const Car* car = nullptr;
     const TrackpointSet* gates = nullptr;
     int target = 0;
@@ -62,6 +67,7 @@ private:
     bool waiting = false;
     bool handbrake = false;
     bool stopAtPoint = false;
+    bool takePitLane = false;
     Vector3 stopPoint;
     float cruise = kPilotCruiseSpeed;
     float steer = 0.0f;   // rad

@@ -178,7 +178,7 @@ TEST_F(LicenseSceneTest, TheChoiceListsTheTestsOfTheLicenceWorkedTowards)
     ASSERT_NE(Scene(), nullptr);
     auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("missionList"));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetRowCount(), 3);
+    ASSERT_EQ(list->GetRowCount(), 4);
     EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"R-1 Braking zone");
     EXPECT_EQ(list->GetRowData(0), IdCatalog::IdOf("mission", "license.rookie01"));
 }
