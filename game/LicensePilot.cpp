@@ -75,6 +75,12 @@ void LicensePilot::UpdateAxes(float, float)
         return;
     }
     float wanted = cruise;
+    if (straightSpeed > 0.0f) {
+        const Trackpoint* next = gates->GetGate(target);
+        const Trackpoint* after = gates->GetGate(NextGate(*next));
+        if (next->sign == kSignStraight && after->sign == kSignStraight)
+            wanted = straightSpeed;
+    }
     if (stopAtPoint) {
         // The speed from which the planned braking stops the car at the point.
         const float ahead = Vector3::Dot(stopPoint - position, orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f)));
@@ -92,7 +98,8 @@ void LicensePilot::UpdateAxes(float, float)
     }
     const float gap = wanted - speed;
     accel = std::clamp(gap * kSpeedGain, 0.0f, 1.0f);
-    brake = gap < -2.0f ? 0.5f : 0.0f;
+    // Well above the speed wanted (the end of a straight) the brake goes harder.
+    brake = gap < -6.0f ? 1.0f : gap < -2.0f ? 0.5f : 0.0f;
 }
 
 int LicensePilot::NextGate(const Trackpoint& gate) const

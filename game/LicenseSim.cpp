@@ -9,6 +9,7 @@
 #include "core/IdCatalog.h"
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
+#include "game/ClientConditions.h"
 #include "game/LicensePilot.h"
 #include "game/LicenseRun.h"
 #include "game/RaceCarViews.h"
@@ -24,6 +25,16 @@ namespace {
 bool PitsIn(const LicenseMission& mission)
 {
     return mission.objectives && mission.objectives->Find("pitin");
+}
+
+// A test that must see a speed held a while (a keep-speed condition among those to do).
+bool KeepsSpeed(const LicenseMission& mission)
+{
+    for (int id : mission.mustDo)
+        for (const auto& condition : GetClientConditions())
+            if (condition->id == id && condition->type == kConditionKeepSpeed)
+                return true;
+    return false;
 }
 
 // Where the pilot stands the car: in a stopping test the middle of the box between the stop
@@ -180,6 +191,7 @@ private:
         pilot.Follow(run.GetCar(), track ? &track->GetTrackpoints(false) : nullptr, first);
         pilot.StopAfterGate(stopGate);
         pilot.SetTakePitLane(run.GetMission() && PitsIn(*run.GetMission()));
+        pilot.SetStraightSpeed(run.GetMission() && KeepsSpeed(*run.GetMission()) ? kPilotStraightSpeed : 0.0f);
         Vector3 point;
         if (run.GetMission() && track && StopPointOf(*run.GetMission(), *track, point))
             pilot.StopAt(point);

@@ -102,6 +102,10 @@ none03
     startPoint Grid01
     countdown 3
     timeLimit 3:00.000
+    carData
+        replayFile Replay/license_none03.qvr
+        replayStart 0:00.000
+        controlStart 0:03.000
     maxCollisions 3
     surfaces ( road, concrete )
     objectives

@@ -391,6 +391,33 @@ TEST_F(LicenseRunTest, ThePilotWaitsOutTheMessageAndPassesTheFirstTest)
     sim->SetPilot(false, -1);
 }
 
+// A lap that must keep 100 km/h for five seconds: the pilot drives the straights at pace and the
+// bends at its cruising speed, and passes with the condition done.
+TEST_F(LicenseRunTest, ThePilotHoldsThePaceALapAsksFor)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none03", mission));
+    ASSERT_EQ(mission.mustDo, std::vector<int>{1});   // the keep-speed condition
+    LicenseRunSetup setup;
+    setup.mission = &mission;
+    setup.course = course.get();
+    setup.courseId = 1;
+    setup.animations = &animations;
+    setup.carId = kSampleCar;
+    setup.pictures = false;
+    std::unique_ptr<LicenseSim> sim = LicenseSim::Create();
+    ASSERT_TRUE(sim->Start(setup));
+    sim->SetPilot(true, -1);
+    for (int t = 0; t < 180000 && !sim->Judge().HasEnded(); t += 20)
+        sim->Advance(20);
+    ASSERT_TRUE(sim->Judge().HasEnded());
+    EXPECT_TRUE(IsClientConditionDone(1));
+    EXPECT_EQ(sim->Judge().GetEndText(), "license_test_passed") << log.All();
+    EXPECT_EQ(sim->Judge().GetMedal(), kMedalGold) << sim->Judge().GetFinishTime();
+    std::printf("none03 by the pilot: %d ms\n", sim->Judge().GetFinishTime());
+    sim->SetPilot(false, -1);
+}
+
 // The pit stop's test: from the last bend into the pit lane, a stop at the car's pit, the crew's
 // work, and out again. Only a car that stops at its pit and waits passes; one that drives
 // through the lane, or stops on the road beside the pit, runs out of time.
