@@ -58,9 +58,16 @@ void LicensePilot::UpdateAxes(float, float)
             break;
         if (target == stopGate)
             stopping = true;
-        target = gate->nexts.empty() ? 0 : gate->nexts.front();
+        target = NextGate(*gate);
     }
-    const Vector3 local = orientation.Conjugate().RotateVector(gates->GetGate(target)->position - position);
+    Vector3 local = orientation.Conjugate().RotateVector(gates->GetGate(target)->position - position);
+    // A stopping point off the gates' line (a pit beside the lane) is steered for once it is
+    // nearer than the next gate.
+    if (stopAtPoint) {
+        const Vector3 toStop = orientation.Conjugate().RotateVector(stopPoint - position);
+        if (toStop.y > 0.5f && toStop.Length() < local.Length())
+            local = toStop;
+    }
     steer = std::clamp(std::atan2(-local.x, std::max(local.y, 0.1f)), -kMaxPilotSteer, kMaxPilotSteer);
     if (stopping) {
         accel = 0.0f;
@@ -68,6 +75,12 @@ void LicensePilot::UpdateAxes(float, float)
         return;
     }
     float wanted = cruise;
+    if (straightSpeed > 0.0f) {
+        const Trackpoint* next = gates->GetGate(target);
+        const Trackpoint* after = gates->GetGate(NextGate(*next));
+        if (next->sign == kSignStraight && after->sign == kSignStraight)
+            wanted = straightSpeed;
+    }
     if (stopAtPoint) {
         // The speed from which the planned braking stops the car at the point.
         const float ahead = Vector3::Dot(stopPoint - position, orientation.RotateVector(Vector3(0.0f, 1.0f, 0.0f)));
@@ -85,7 +98,19 @@ void LicensePilot::UpdateAxes(float, float)
     }
     const float gap = wanted - speed;
     accel = std::clamp(gap * kSpeedGain, 0.0f, 1.0f);
-    brake = gap < -2.0f ? 0.5f : 0.0f;
+    // Well above the speed wanted (the end of a straight) the brake goes harder.
+    brake = gap < -6.0f ? 1.0f : gap < -2.0f ? 0.5f : 0.0f;
+}
+
+int LicensePilot::NextGate(const Trackpoint& gate) const
+{
+    if (gate.nexts.empty())
+        return 0;
+    if (takePitLane)
+        for (int next : gate.nexts)
+            if (gates->GetGate(next)->pit)
+                return next;
+    return gate.nexts.front();
 }
 
 void LicensePilot::ReadDriverControls(CarControls& controls)

@@ -16,11 +16,13 @@
 #include "core/Vector.h"
 
 class Car;
+class Trackpoint;
 class TrackpointSet;
 
 constexpr float kPilotCruiseSpeed = 16.0f;    // m/s
 constexpr float kPilotGateReach = 12.0f;      // m: a gate this near counts as reached
 constexpr float kPilotBraking = 4.0f;         // m/s^2 the pilot plans a stop at a point with
+constexpr float kPilotStraightSpeed = 31.0f;  // m/s (112 km/h) on straights, where a test asks for pace
 
 class LicensePilot final : public DriverInput {
 public:
@@ -35,6 +37,12 @@ public:
         stopAtPoint = true;
     }
     void SetCruiseSpeed(float metresPerSecond) { cruise = metresPerSecond; }
+    // On a straight (the gate it steers for and the one after both show the straight sign) the
+    // pilot holds this speed instead, braking back to its cruising speed before the bend; 0: no
+    // faster on straights. A test that asks for a speed held a while is driven so.
+    void SetStraightSpeed(float metresPerSecond) { straightSpeed = metresPerSecond; }
+    // Where the course forks, the pilot takes the pit lane (a pit stop's test).
+    void SetTakePitLane(bool on) { takePitLane = on; }
     // While waiting the pilot holds the car on the handbrake, as a player does while the test's
     // message is read: the objective after it (hold the accelerator down) then starts from a
     // standstill.
@@ -54,6 +62,8 @@ public:
     void SetEngineVibration(float, float) override {}
 
 private:
+    int NextGate(const Trackpoint& gate) const;
+
     const Car* car = nullptr;
     const TrackpointSet* gates = nullptr;
     int target = 0;
@@ -62,8 +72,10 @@ private:
     bool waiting = false;
     bool handbrake = false;
     bool stopAtPoint = false;
+    bool takePitLane = false;
     Vector3 stopPoint;
     float cruise = kPilotCruiseSpeed;
+    float straightSpeed = 0.0f;
     float steer = 0.0f;   // rad
     float accel = 0.0f;
     float brake = 0.0f;

@@ -252,12 +252,12 @@ bool LicenseRun::Restart()
             gate = std::max(track->GetTrackpoints(false).lapEnd, 0);
     }
     pitStopMs = mission->pitStopMs;
-    if (demo) {
+    if (demo)
         PlaceCarAtReplayTime(car, demo.get(), replayStart);
-        // Placed along the course, the car's gate is the nearest one it has passed.
-        if (!mission->hasLap)
-            gate = FindNearestGate();
-    }
+    // A test that drives no lap may start anywhere along the course (or where the lead-in has
+    // it): the car's gate is the nearest one it has passed.
+    if (!mission->hasLap)
+        gate = FindNearestGate();
     judge.Begin(*mission, std::move(objectives), startTime);
     judge.onObjectiveChanged = [this]() {
         if (events)

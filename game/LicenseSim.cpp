@@ -8,6 +8,8 @@
 #include "core/DataNode.h"
 #include "core/IdCatalog.h"
 #include "course/CourseTrack.h"
+#include "course/Trackpoint.h"
+#include "game/ClientConditions.h"
 #include "game/LicensePilot.h"
 #include "game/LicenseRun.h"
 #include "game/RaceCarViews.h"
@@ -19,10 +21,34 @@
 
 namespace {
 
-// Where the pilot stands the car in a stopping test: the middle of the box between the stop
-// objective's start and end locators. False for a mission without one.
-bool StopPointOf(const LicenseMission& mission, Node* courseNode, Vector3& point)
+// A pit stop's test.
+bool PitsIn(const LicenseMission& mission)
 {
+    return mission.objectives && mission.objectives->Find("pitin");
+}
+
+// A test that must see a speed held a while (a keep-speed condition among those to do).
+bool KeepsSpeed(const LicenseMission& mission)
+{
+    for (int id : mission.mustDo)
+        for (const auto& condition : GetClientConditions())
+            if (condition->id == id && condition->type == kConditionKeepSpeed)
+                return true;
+    return false;
+}
+
+// Where the pilot stands the car: in a stopping test the middle of the box between the stop
+// objective's start and end locators, in a pit stop's test the pit-stop object. False for a
+// mission with neither.
+bool StopPointOf(const LicenseMission& mission, const CourseTrack& track, Vector3& point)
+{
+    if (PitsIn(mission)) {
+        const Entity* pit = track.GetPitStopEntity();
+        if (pit)
+            point = pit->GetPosition();
+        return pit != nullptr;
+    }
+    Node* courseNode = track.GetCourseNode();
     const DataNode* stop = mission.objectives ? mission.objectives->Find("stop") : nullptr;
     const Locator* in = stop && courseNode ? courseNode->FindLocator(stop->GetString("start", "")) : nullptr;
     const Locator* out = stop && courseNode ? courseNode->FindLocator(stop->GetString("end", "")) : nullptr;
@@ -155,10 +181,19 @@ private:
     void FollowFromStart()
     {
         CourseTrack* track = run.World().GetTrack();
-        pilot.Follow(run.GetCar(), track ? &track->GetTrackpoints(false) : nullptr, 1);
+        // From the gate after the car's own: a test may start anywhere along the course.
+        int first = 1;
+        if (track && run.GetGate() >= 0 && run.GetGate() < track->GetTrackpoints(false).GetCount()) {
+            const Trackpoint* gate = track->GetTrackpoints(false).GetGate(run.GetGate());
+            if (!gate->nexts.empty())
+                first = gate->nexts.front();
+        }
+        pilot.Follow(run.GetCar(), track ? &track->GetTrackpoints(false) : nullptr, first);
         pilot.StopAfterGate(stopGate);
+        pilot.SetTakePitLane(run.GetMission() && PitsIn(*run.GetMission()));
+        pilot.SetStraightSpeed(run.GetMission() && KeepsSpeed(*run.GetMission()) ? kPilotStraightSpeed : 0.0f);
         Vector3 point;
-        if (run.GetMission() && track && StopPointOf(*run.GetMission(), track->GetCourseNode(), point))
+        if (run.GetMission() && track && StopPointOf(*run.GetMission(), *track, point))
             pilot.StopAt(point);
     }
     // The objectives read the pilot's axes while it drives, else the player's.

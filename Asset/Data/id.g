@@ -260,6 +260,7 @@ mission
     4 license.rookie01
     5 license.rookie02
     6 license.rookie03
+    7 license.rookie04
 # The guides of the garage's notices (bits of the setting "guideState"; "guide_<name>" texts).
 guide
     1 garage

@@ -102,6 +102,10 @@ none03
     startPoint Grid01
     countdown 3
     timeLimit 3:00.000
+    carData
+        replayFile Replay/license_none03.qvr
+        replayStart 0:00.000
+        controlStart 0:03.000
     maxCollisions 3
     surfaces ( road, concrete )
     objectives
@@ -118,7 +122,7 @@ none03
         silver
             money 1000
 # The rookie's licence, open once the beginner's is held: braking from speed at a mark, a lap
-# kept at pace, and a first lap of Pine Valley.
+# kept at pace, a first lap of Pine Valley, and a pit stop.
 rookie01
     category rookie
     text license_rookie01_title
@@ -212,3 +216,37 @@ rookie03
     reward
         silver
             money 2000
+    nextMission license.rookie04
+# From the last bend into the pit lane: the car stops at its pit, is served and leaves. The
+# start stands on the bend's gate locator.
+rookie04
+    category rookie
+    text license_rookie04_title
+    name license_rookie04_title
+    desc license_rookie04_desc
+    requiredLicense beginner
+    requiredMission ( license.rookie03 )
+    course course.harbourLoop
+    car car.sample
+    startPoint trackpoint12
+    countdown 3
+    timeLimit 1:30.000
+    maxCollisions 2
+    # The pit lane is concrete.
+    surfaces ( road, concrete )
+    objectives
+        message
+            duration 0:02.000
+            text license_rookie04_msg
+        pitin
+            stopTime 5000
+            text license_rookie04_pit
+    trophy
+        bronze 1:00.000
+        silver 0:45.000
+        gold 0:35.000
+    reward
+        bronze
+            money 1500
+        gold
+            money 3000

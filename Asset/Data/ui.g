@@ -2021,6 +2021,26 @@ client
             label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
             label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
             label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
+        # The chat the session hears while a test is driven (the last eight lines in the colour of
+        # their kind); nothing is typed here, so the input stays hidden.
+        window
+            id chatWin
+            popup modeless
+            bounds ( x 712, y 250, width 304, height 156 )
+            list
+                id chatList
+                bounds ( x 4, y 4, width 296, height 148 )
+                font default_small
+                margin ( x 4, y 2 )
+                wrap auto
+                select none
+                pageSize 8
+                maxSize 8
+                shadow drop
+            edit
+                id chatInput
+                bounds ( x 4, y 4, width 296, height 22 )
+                margin ( x 4, y 0 )
         questWindow ( id questWin, ref questWin )
     scene
         id racing

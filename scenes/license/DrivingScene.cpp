@@ -18,7 +18,9 @@
 #include "render/Node.h"
 #include "render/RenderDevice.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
+#include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
+#include "ui/ListWidget.h"
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
@@ -88,6 +90,24 @@ void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, Racing
         if (!windowManager || !windowManager->FindWidget(id))
             LogError("Could not find widget '%s'", id);
 
+    // The chat: the session's lines below empty rows; nothing is typed while a test is driven.
+    hasChat = false;
+    if (windowManager) {
+        chat.Init(*windowManager);
+        if (Widget* input = chat.GetInput())
+            input->SetVisible(false);
+        if (ListWidget* list = chat.GetList()) {
+            list->Clear();
+            for (int row = 0; row < kChatRows; ++row)
+                list->AddItem(u"");
+            list->ScrollToEnd();
+            hasChat = true;
+            OpenNamed("chatWin");
+        }
+    }
+    if (!hasChat)
+        LogError("Could not find widget '%s'", "chatList");
+
     // The room mirror: the driver's eye looking back, the course's mirror meshes and its sky.
     mirrorCamera = RefPtr<Camera>::Adopt(
         new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
@@ -118,6 +138,7 @@ void DrivingScene::BuildHud(Car* car, Course* course, CourseTrack* track, Racing
 
 void DrivingScene::ReleaseHud()
 {
+    hasChat = false;
     drift.reset();
     if (reflection) {
         SetCarReflection(hudCar, nullptr);
@@ -133,6 +154,14 @@ void DrivingScene::ReleaseHud()
     hudCamera = nullptr;
     hudTrack = nullptr;
     hudCourse = nullptr;
+}
+
+void DrivingScene::OnChatMessage(int kind, const char16_t* sender, const char16_t* text)
+{
+    if (!hasChat)
+        return;
+    chat.AddLine(kind, sender, text);
+    chat.GetList()->ScrollToEnd();
 }
 
 void DrivingScene::OnViewportChanged()

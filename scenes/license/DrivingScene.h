@@ -3,7 +3,8 @@
 // what it shows round that car besides the racing camera: the room mirror ("mirror" key, option
 // "roomMirror"), the reflection map of the car's body ("reflectionLevel"), the toy hanging in the
 // cockpit view, the drift display whose drifts satisfy the drift conditions, the corner signs, the
-// wrong-way warning, the pit-stop window and the control display of a demonstration. The derived
+// wrong-way warning, the pit-stop window, the chat lines the session hears ("chatList"; the
+// player types none here, "chatInput" stays hidden) and the control display of a demonstration. The derived
 // scene owns the run and the camera; it builds these once its car stands and drives them each
 // frame:
 //
@@ -19,7 +20,9 @@
 
 #include "core/MathGeometry.h"
 #include "core/RefPtr.h"
+#include "net/session/CommunityListener.h"
 #include "scenes/ClientScene.h"
+#include "scenes/race/RaceChat.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,13 +40,15 @@ class RoomMirror;
 class Widget;
 class WindowWidget;
 
-class DrivingScene : public ClientScene {
+class DrivingScene : public ClientScene, public CommunityListener {
 public:
     explicit DrivingScene(int flags);
     ~DrivingScene() override;
 
     void OnViewportChanged() override;
     void DrawOverUi() override;
+    // A line of the session's chat, in the colour of its kind, the list scrolled to it.
+    void OnChatMessage(int kind, const char16_t* sender, const char16_t* text) override;
 
     RoomMirror* GetRoomMirror() const { return roomMirror.get(); }
     const EnvironmentMap* GetReflection() const { return reflection.get(); }
@@ -52,6 +57,7 @@ public:
 
 protected:
     static constexpr int kSignShowMs = 2000;       // a corner sign stays so long
+    static constexpr int kChatRows = 8;            // the chat list's rows, empty at the start
     static constexpr float kInputSteerScale = 2.5f; // the steering wheel turns so many times the car's wheels
     static constexpr float kInputMeterHeight = 140.0f;   // UI units of a full pedal
 
@@ -96,6 +102,8 @@ private:
     Entity* toyEntity = nullptr;           // the environment's
     bool toyHung = false;
     std::unique_ptr<DriftPointWidgetSet> drift;
+    RaceChat chat;
+    bool hasChat = false;
     WindowWidget* signWindow = nullptr;
     int signLeftMs = 0;
     bool wrongWayShown = false;

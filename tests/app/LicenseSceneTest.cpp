@@ -44,7 +44,9 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestServer.h"
 #include "tests/ui/LayoutCheck.h"
+#include "render/Texture.h"
 #include "ui/CheckWidget.h"
+#include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/KeyMessage.h"
 #include "ui/ListWidget.h"
@@ -178,7 +180,7 @@ TEST_F(LicenseSceneTest, TheChoiceListsTheTestsOfTheLicenceWorkedTowards)
     ASSERT_NE(Scene(), nullptr);
     auto* list = dynamic_cast<ListWidget*>(manager->GetWindowManager()->FindWidget("missionList"));
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetRowCount(), 3);
+    ASSERT_EQ(list->GetRowCount(), 4);
     EXPECT_EQ(std::u16string(list->GetCellText(0, 0)), u"R-1 Braking zone");
     EXPECT_EQ(list->GetRowData(0), IdCatalog::IdOf("mission", "license.rookie01"));
 }
@@ -351,6 +353,80 @@ TEST_F(LicenseSceneTest, TheDemonstrationLeadsInAndTheBestRunBecomesTheGhost)
     EXPECT_EQ(scene->GetSim()->Judge().GetMedal(), kMedalGold);
     EXPECT_FALSE(WindowShown("licenseSuccessWin"));   // a demonstration counts for nothing
     EXPECT_EQ(session.GetLicenseBest(1, none02), best);
+}
+
+// While a test is driven the session's chat shows beside it: eight empty rows at the start, each
+// line the session hears (here the hourly play-time reminder, then an error line) at the end of
+// the list in its kind's colour, and no input to type into. Each gate with a corner sign pops its
+// sign up for two seconds; with the option "directionSign" off no sign shows.
+TEST_F(LicenseSceneTest, TheDrivenTestShowsTheChatAndTheCornerSigns)
+{
+    GameSession& session = *GetGameSession();
+    session.SetLicenseMission(std::uint32_t(IdCatalog::IdOf("mission", "license.none03")));
+    SetOption(kOptionDirectionSign, true);
+    LicenseScene::SetAutopilot(true);
+    Show();
+    LicenseScene* scene = Scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(scene->IsDriving()) << log.All();
+    WindowManager& windows = *manager->GetWindowManager();
+
+    auto* chat = dynamic_cast<ListWidget*>(windows.FindWidget("chatList"));
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(WindowShown("chatWin"));
+    ASSERT_EQ(chat->GetRowCount(), 8);
+    for (int row = 0; row < 8; ++row)
+        EXPECT_EQ(std::u16string(chat->GetCellText(row, 0)), u"") << row;
+    const Widget* input = windows.FindWidget("chatInput");
+    ASSERT_NE(input, nullptr);
+    EXPECT_FALSE(input->IsShown());
+    const MessageColour* notice = session.GetMessageColour(2);
+    const MessageColour* error = session.GetMessageColour(3);
+    ASSERT_TRUE(notice && error);
+    ASSERT_NE(notice->g, error->g) << "the two kinds share a colour: the test would see no difference";
+    session.OnPlayHour();
+    session.AddChatMessage(3, GetSystemSenderName(), u"The server is going down.");
+    ASSERT_EQ(chat->GetRowCount(), 8);   // the oldest rows make way
+    EXPECT_EQ(std::u16string(chat->GetCellText(6, 0)), u"You have been playing for 1 hour(s).");
+    EXPECT_EQ(std::u16string(chat->GetCellText(7, 0)), u"The server is going down.");
+    EXPECT_FLOAT_EQ(chat->GetRowColor(6)[1], notice->g);
+    EXPECT_FLOAT_EQ(chat->GetRowColor(7)[1], error->g);
+    EXPECT_FLOAT_EQ(chat->GetRowColor(7)[0], error->r);
+    EXPECT_TRUE(chat->IsScrolledToEnd());
+
+    // The pilot drives off the grid: the first gate in the bend shows its sign, "leftEasy".
+    std::uint32_t now = 1000;
+    int frame = 0;
+    for (; frame < 2000 && !WindowShown("dirSignWin"); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    ASSERT_TRUE(WindowShown("dirSignWin")) << log.All();
+    EXPECT_TRUE(log.Contains("Passed checkpoint #1")) << log.All();
+    const auto* sign = dynamic_cast<const ImageDrawable*>(windows.FindWindow("dirSignWin")->GetBackground());
+    ASSERT_NE(sign, nullptr);
+    ASSERT_NE(sign->GetTexture(), nullptr);
+    EXPECT_NE(sign->GetTexture()->GetName().find("Sign/leftEasy.tex"), std::string::npos)
+        << sign->GetTexture()->GetName();
+    for (int f = 0; f < 90; ++f) {
+        now += 20;
+        manager->Update(now);
+    }
+    EXPECT_TRUE(WindowShown("dirSignWin"));
+    for (int f = 0; f < 20; ++f) {
+        now += 20;
+        manager->Update(now);
+    }
+    EXPECT_FALSE(WindowShown("dirSignWin")) << "a sign stays two seconds";
+
+    // Signs off: the next gate passes without one.
+    SetOption(kOptionDirectionSign, false);
+    for (frame = 0; frame < 1000 && !log.Contains("Passed checkpoint #2"); ++frame) {
+        now += 20;
+        manager->Update(now);
+    }
+    ASSERT_TRUE(log.Contains("Passed checkpoint #2")) << log.All();
+    EXPECT_FALSE(WindowShown("dirSignWin"));
 }
 
 // The test is shown as a race is: the UI's racing camera follows the test car, the mini-map marks

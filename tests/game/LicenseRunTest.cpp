@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,7 +145,10 @@ TEST_F(LicenseRunTest, TheShippedMissionsReadAndTheCarStandsAtItsStartLocator)
     const struct {
         const char* name;
         const char* startPoint;
-    } kMissions[] = {{"license.none01", "Grid01"}, {"license.none02", "licenseStop"}, {"license.none03", "Grid01"}};
+    } kMissions[] = {{"license.none01", "Grid01"},
+                     {"license.none02", "licenseStop"},
+                     {"license.none03", "Grid01"},
+                     {"license.rookie04", "trackpoint12"}};
     for (const auto& c : kMissions) {
         LicenseMission mission;
         ASSERT_TRUE(ReadMission(c.name, mission)) << c.name;
@@ -385,6 +389,111 @@ TEST_F(LicenseRunTest, ThePilotWaitsOutTheMessageAndPassesTheFirstTest)
     EXPECT_EQ(sim->Judge().GetEndText(), "license_test_passed") << log.All();
     EXPECT_GT(sim->Judge().GetMedal(), 0) << sim->Judge().GetFinishTime();
     sim->SetPilot(false, -1);
+}
+
+// A lap that must keep 100 km/h for five seconds: the pilot drives the straights at pace and the
+// bends at its cruising speed, and passes with the condition done.
+TEST_F(LicenseRunTest, ThePilotHoldsThePaceALapAsksFor)
+{
+    LicenseMission mission;
+    ASSERT_TRUE(ReadMission("license.none03", mission));
+    ASSERT_EQ(mission.mustDo, std::vector<int>{1});   // the keep-speed condition
+    LicenseRunSetup setup;
+    setup.mission = &mission;
+    setup.course = course.get();
+    setup.courseId = 1;
+    setup.animations = &animations;
+    setup.carId = kSampleCar;
+    setup.pictures = false;
+    std::unique_ptr<LicenseSim> sim = LicenseSim::Create();
+    ASSERT_TRUE(sim->Start(setup));
+    sim->SetPilot(true, -1);
+    for (int t = 0; t < 180000 && !sim->Judge().HasEnded(); t += 20)
+        sim->Advance(20);
+    ASSERT_TRUE(sim->Judge().HasEnded());
+    EXPECT_TRUE(IsClientConditionDone(1));
+    EXPECT_EQ(sim->Judge().GetEndText(), "license_test_passed") << log.All();
+    EXPECT_EQ(sim->Judge().GetMedal(), kMedalGold) << sim->Judge().GetFinishTime();
+    std::printf("none03 by the pilot: %d ms\n", sim->Judge().GetFinishTime());
+    sim->SetPilot(false, -1);
+}
+
+// The pit stop's test: from the last bend into the pit lane, a stop at the car's pit, the crew's
+// work, and out again. Only a car that stops at its pit and waits passes; one that drives
+// through the lane, or stops on the road beside the pit, runs out of time.
+TEST_F(LicenseRunTest, ThePitStopTestPassesACarServedAtItsPit)
+{
+    struct PitLog : LicenseRunEvents {
+        void OnPitStop(bool stopped, bool left, float seconds) override
+        {
+            if (stopped)
+                ++stops;
+            if (left) {
+                ++leaves;
+                served = seconds;
+            }
+        }
+        int stops = 0;
+        int leaves = 0;
+        float served = 0.0f;
+    };
+    const struct {
+        const char* what;
+        bool pitLane;        // the pilot takes the pit lane at the fork
+        bool stopAtPit;      // and stops at the pit-stop object (else abreast of it on the road)
+        const char* end;
+    } kDrives[] = {
+        {"served at the pit", true, true, "license_test_passed"},
+        {"through the lane", true, false, "license_time_exceeded"},
+        {"stopped on the road", false, true, "license_time_exceeded"},
+    };
+    for (const auto& c : kDrives) {
+        LicenseMission mission;
+        ASSERT_TRUE(ReadMission("license.rookie04", mission));
+        mission.timeLimitMs = 40000;
+        LicenseRun run;
+        PitLog events;
+        run.SetEvents(&events);
+        ASSERT_TRUE(StartRun(run, mission)) << log.All();
+        EXPECT_EQ(run.GetPitStopMs(), 5000);   // the objective's stop time
+        EXPECT_EQ(run.GetGate(), 11) << "the car stands on the bend's gate";
+        CourseTrack* track = run.World().GetTrack();
+        ASSERT_NE(track->GetPitStopEntity(), nullptr);
+        const Vector3 pit = track->GetPitStopEntity()->GetPosition();
+        LicensePilot pilot;
+        pilot.Follow(run.GetCar(), &track->GetTrackpoints(false), 12);
+        pilot.SetTakePitLane(c.pitLane);
+        if (c.stopAtPit)
+            pilot.StopAt(c.pitLane ? pit : Vector3(pit.x, -100.0f, pit.z));
+        std::vector<int> modes;
+        SetDriverInput(&pilot);
+        run.SetInput([&pilot](int axis, int) { return pilot.Axis(axis); });
+        for (int t = 0; t < 60000 && !run.Judge().HasEnded(); t += 20) {
+            // The pilot waits out the message as a player reads it.
+            const LicenseObjective* current = run.Judge().Current();
+            pilot.SetWaiting(current && current->kind == "message");
+            run.Advance(20);
+            const int mode = run.GetController()->GetControlMode();
+            if (modes.empty() || modes.back() != mode)
+                modes.push_back(mode);
+        }
+        ASSERT_TRUE(run.Judge().HasEnded()) << c.what;
+        EXPECT_EQ(run.Judge().GetEndText(), c.end) << c.what << "\n" << log.All();
+        if (std::string(c.end) == "license_test_passed") {
+            // Before the start, driving, the pit lane, stopped; leaving the pit ends the test,
+            // and the finished car is brought to a stop.
+            EXPECT_EQ(modes, (std::vector<int>{0, 2, 3, 4, 6})) << c.what;
+            EXPECT_EQ(events.stops, 1);
+            EXPECT_EQ(events.leaves, 1);
+            EXPECT_NEAR(events.served, 5.0f, 0.05f);
+            EXPECT_GT(run.Judge().GetMedal(), kMedalNone) << run.Judge().GetFinishTime();
+            std::printf("rookie04 by the pilot: %d ms\n", run.Judge().GetFinishTime());
+        } else {
+            EXPECT_EQ(events.stops, 0) << c.what;
+            EXPECT_EQ(std::count(modes.begin(), modes.end(), 5), 0) << c.what;
+        }
+        SetDriverInput(nullptr);
+    }
 }
 
 }  // namespace

@@ -1205,6 +1205,10 @@ license_rookie02_lap "네 바퀴 모두 도로 위에 두고 한 바퀴 도세�
 license_rookie03_title "R-3 파인 밸리"
 license_rookie03_desc "파인 밸리의 첫 바퀴: 숲을 지나는 더 길고 굽은 길입니다. 도중에 5초 동안 시속 100km를 유지하세요."
 license_rookie03_lap "파인 밸리를 한 바퀴 도세요."
+license_rookie04_title "R-4 피트 스톱"
+license_rookie04_desc "마지막 커브를 지나 피트 레인으로 들어가 피트에 멈추고, 정비가 끝날 때까지 기다린 뒤 다시 출발하세요."
+license_rookie04_msg "커브를 지나 왼쪽의 피트 레인으로 들어가세요."
+license_rookie04_pit "피트에 멈추고 정비가 끝날 때까지 기다리세요."
 # 튜닝 숍의 부품 종류 버튼: 버튼에 맞는 짧은 이름.
 str_parttab_apronFront "앞 에이프런"
 str_parttab_bonnet "보닛"
