@@ -1013,7 +1013,8 @@ int FormatPositionalChecked(char16_t* buffer, std::size_t count, const char16_t*
             const char16_t* marker = MatchMarker(f);
             char16_t c = *f;
             if (marker) {
-                c = CharEndsWithoutFinalConsonant(out.last) ? marker[3] : marker[1];
+                const char16_t written[2] = {out.last, 0};
+                c = EndsWithoutFinalConsonant(written) ? marker[3] : marker[1];
                 f += kMarkerLength;
             } else {
                 ++f;

@@ -249,6 +249,11 @@ public:
     bool IsOnDualSecondTeam() const { return dualSecondTeam; }
     void RebuildCourseCycle(bool allowDual);
     void CycleCourse(int how);
+    // The owner starts on the random course: a real course of the cycle becomes the room's (false
+    // when the room's course is not the random course). After that race the owner's room goes
+    // back to the random course (TakeBackRandomCourse; nothing for anybody else).
+    bool DrawRandomCourse();
+    void TakeBackRandomCourse();
 
     // Window timers ------------------------------------------------------------------------------
     // Timer 2: another hour of play.

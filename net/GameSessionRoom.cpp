@@ -603,3 +603,19 @@ void GameSession::CycleCourse(int how)
     if (id >= 0)
         SetCourse(static_cast<std::uint32_t>(id));
 }
+
+bool GameSession::DrawRandomCourse()
+{
+    const int id = room.DrawRandomCourse(GlobalRandom());
+    if (id < 0)
+        return false;
+    SetCourse(static_cast<std::uint32_t>(id));
+    return true;
+}
+
+void GameSession::TakeBackRandomCourse()
+{
+    const int id = room.TakeBackRandomCourse();
+    if (id >= 0 && room.IsRoomOwner())
+        SetCourse(static_cast<std::uint32_t>(id));
+}

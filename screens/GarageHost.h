@@ -37,6 +37,8 @@ public:
                                  const char* cancelAction) = 0;
     // The chat input gets "/whisper <name> " and the focus.
     virtual void StartWhisper(const char16_t* name) = 0;
+    // The car change window (mustSelect: the player cannot leave it without choosing a car).
+    virtual void OpenCarChangeWindow(int /*mustSelect*/) {}
 };
 
 // The scene manager's current scene as a garage host, or null.

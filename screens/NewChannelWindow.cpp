@@ -9,6 +9,7 @@
 #include "course/Course.h"
 #include "device/Sound.h"
 #include "engine/SceneManager.h"
+#include "game/OfflineSession.h"
 #include "game/QuickRace.h"
 #include "net/GameSession.h"
 #include "net/Network.h"
@@ -20,6 +21,7 @@
 #include "screens/PreviewWidget.h"
 #include "screens/RoomRules.h"
 #include "screens/RoomStage.h"
+#include "ui/ImageDrawable.h"
 #include "ui/LabelWidget.h"
 #include "ui/ListWidget.h"
 #include "ui/PopupMenuWindow.h"
@@ -119,14 +121,25 @@ void NewChannelWindow::Eval(DataNode* node)
     difficultySpin = Optional<SpinWidget>(this, "difficultySpin");
     itemSlot1Spin = Optional<SpinWidget>(this, "itemSlot1Spin");
     itemSlot2Spin = Optional<SpinWidget>(this, "itemSlot2Spin");
-    aidSpins[0] = Optional<SpinWidget>(this, "tractionControlSpin");
-    aidSpins[1] = Optional<SpinWidget>(this, "autoShiftSpin");
-    aidSpins[2] = Optional<SpinWidget>(this, "absSpin");
-    aidSpins[3] = Optional<SpinWidget>(this, "steerAidSpin");
     normalSettingsWin = Optional<WindowWidget>(this, "normalRaceSettingsWin");
     itemSettingsWin = Optional<WindowWidget>(this, "itemSettingsWin");
     courseDescWin = Optional<WindowWidget>(this, "courseDescWin");
     timeAttackSettingsWin = Optional<WindowWidget>(this, "timeAttackRaceSettingsWin");
+    // Each race type's settings window holds its own four aid spins: the quick race's by their
+    // plain names, the time attack's and the online race's by the "ta" names.
+    static const char* const kQuickAids[4] = {"tractionControlSpin", "autoShiftSpin", "absSpin", "steerAidSpin"};
+    static const char* const kOtherAids[4] = {"taTractionControlSpin", "taAutoShiftSpin", "taAbsSpin", "taSteerAidSpin"};
+    for (int n = 0; n < 4; ++n) {
+        quickAidSpins[n] = Optional<SpinWidget>(normalSettingsWin ? static_cast<Widget*>(normalSettingsWin) : this, kQuickAids[n]);
+        timeAttackAidSpins[n] = timeAttackSettingsWin ? Optional<SpinWidget>(timeAttackSettingsWin, kOtherAids[n]) : nullptr;
+        raceAidSpins[n] = itemSettingsWin ? Optional<SpinWidget>(itemSettingsWin, kOtherAids[n]) : nullptr;
+    }
+    ChooseAidSpins();
+    aiCarLimitSpin = Optional<SpinWidget>(this, "aiCarLimitSpin");
+    aiLoading = FindWidget("aiLoading");
+    if (aiLoading)
+        aiLoading->SetVisible(false);
+    buyItemButton = FindWidget("buyItemBtn");
     ghostSpin = Optional<SpinWidget>(this, "raceReplayNameSpin");
     // The time attack races against the car's best by default.
     if (ghostSpin && ghostSpin->FindItemByValue("carBest") >= 0) {
@@ -163,6 +176,62 @@ void NewChannelWindow::FillSettings()
     }
     if (difficultySpin && session && difficultySpin->GetItemCount() > 0)
         difficultySpin->SelectValue(std::to_string(session->GetAiDifficulty()).c_str());
+    if (aiCarLimitSpin && session && aiCarLimitSpin->GetItemCount() > 0)
+        aiCarLimitSpin->SelectValue(std::to_string(session->GetAiCarLimit()).c_str());
+}
+
+void NewChannelWindow::ChooseAidSpins()
+{
+    const GameSession* session = GetGameSession();
+    const bool quick = !session || session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace;
+    const bool timeAttack = session && session->GetGameMode() == kRoomTypeTimeAttack;
+    SpinWidget* const* chosen = quick ? quickAidSpins : timeAttack ? timeAttackAidSpins : raceAidSpins;
+    std::copy(chosen, chosen + 4, aidSpins);
+}
+
+void NewChannelWindow::SetSettingsEditable(bool editable)
+{
+    for (SpinWidget* const* set : {quickAidSpins, timeAttackAidSpins, raceAidSpins})
+        for (int n = 0; n < 4; ++n)
+            if (set[n])
+                set[n]->SetEnabled(editable);
+    for (Widget* widget : {static_cast<Widget*>(itemSlot1Spin), static_cast<Widget*>(itemSlot2Spin), buyItemButton,
+                           static_cast<Widget*>(ghostSpin)})
+        if (widget)
+            widget->SetEnabled(editable);
+}
+
+void NewChannelWindow::ShowAiLoading()
+{
+    if (!aiLoading)
+        return;
+    aiLoading->SetVisible(true);
+    aiLoadingArmed = false;
+}
+
+void NewChannelWindow::DrawContent()
+{
+    WindowWidget::DrawContent();
+    if (!aiLoading || !aiLoading->IsVisible())
+        return;
+    // The indicator stays a whole frame on screen before the slow choice of the opponents' cars.
+    if (!aiLoadingArmed) {
+        aiLoadingArmed = true;
+        return;
+    }
+    const GameSession* session = GetGameSession();
+    if (session && session->IsOffline())
+        SeatAiOpponents();
+    aiLoading->SetVisible(false);
+    aiLoadingArmed = false;
+    dirty = true;
+}
+
+void NewChannelWindow::ResetPlayedRandomCourse()
+{
+    if (GameSession* session = GetGameSession())
+        session->TakeBackRandomCourse();
+    dirty = true;
 }
 
 void NewChannelWindow::SetPreview(PreviewWidget* widget)
@@ -231,6 +300,7 @@ void NewChannelWindow::Show()
     matchCountdown = kNoCountdown;
     pingElapsed = kPingPeriodMs;
     shownStages = -1;
+    shownCourse = -1;
     dirty = true;
     // The room learns the player's car when the room opens (1066 online).
     GameSession* session = GetGameSession();
@@ -244,6 +314,10 @@ void NewChannelWindow::Show()
     // The settings of the room's race type: the quick race's race length, opponents and aids;
     // an online race's items.
     FillSettings();
+    ChooseAidSpins();
+    if (aiLoading)
+        aiLoading->SetVisible(false);
+    aiLoadingArmed = false;
     if (session) {
         const DrivingAids& aids = session->GetDrivingAids();
         const std::string values[4] = {std::to_string(aids.tractionControl), aids.autoshift ? "on" : "off",
@@ -269,6 +343,11 @@ void NewChannelWindow::Show()
     }
     Refresh();
     WindowWidget::Show();
+    // A room needs a car of its grade range: without one the car change comes up at once.
+    if (session && session->IsInRoom() && !session->IsObserver() && !CarFitsRoom()) {
+        if (GarageHost* host = FindGarageHost())
+            host->OpenCarChangeWindow(0);
+    }
     const bool quick = session && (session->IsOffline() || session->GetGameMode() == kRoomTypeQuickRace);
     if (normalSettingsWin)
         normalSettingsWin->SetVisible(quick);
@@ -461,6 +540,11 @@ void NewChannelWindow::Refresh()
         if (auto* label = dynamic_cast<LabelWidget*>(startButton))
             label->SetText(LookupString(startKey));
     }
+    {
+        const int my = session->GetMySlot();
+        const bool myReady = my >= 0 && my < kRoomSlotCount && slots[my].ready != 0;
+        SetSettingsEditable(owner || !myReady);
+    }
     RefreshCourse();
 }
 
@@ -537,6 +621,22 @@ void NewChannelWindow::RefreshCourse()
                                                                     std::max(0, session->GetStageCount() - 1)));
         numLapInfoLabel->SetText(text);
         numLapInfoLabel->SetVisible(!jump && !(course && course->IsRandom()));
+    }
+    // The course's picture in the room and in its description, set again when the course changed.
+    if (static_cast<int>(session->GetCourseId()) != shownCourse) {
+        shownCourse = static_cast<int>(session->GetCourseId());
+        for (const char* id : {"courseImage", "courseImage2"}) {
+            Widget* image = FindWidget(id);
+            if (!image)
+                continue;
+            if (course && course->GetIcon()[0]) {
+                auto* icon = new ImageDrawable(course->GetIcon(), nullptr, 0, 1.0f);
+                image->SetBackground(icon);
+                icon->Release();
+            } else {
+                image->ClearBackground();
+            }
+        }
     }
     // The course's description window.
     const DataNode* root = GetDataRoot();
@@ -655,6 +755,8 @@ bool NewChannelWindow::StartOrReady()
     if (owner) {
         if (!IsStartEnabled())
             return false;
+        // The random course is raced as a real course drawn now; the room goes back to it later.
+        session->DrawRandomCourse();
         if (const Course* course = session->GetCourse())
             session->SetRoomFlagB(!course->IsJumpMode());
         Sound::PlayOnce("sound.startinroom");
@@ -755,8 +857,15 @@ bool NewChannelWindow::HandleAction(Widget* source, DataNode* action)
                 windows->OpenModal(courseDescWin);
         }
     } else if (is("changeNumAIs")) {
-        if (session && numAisSpin && numAisSpin->GetSelection() >= 0)
+        if (session && numAisSpin && numAisSpin->GetSelection() >= 0) {
             session->SetAiCount(std::atoi(numAisSpin->GetItemValue(numAisSpin->GetSelection())));
+            ShowAiLoading();
+        }
+    } else if (is("changeAiCarLimit")) {
+        if (session && aiCarLimitSpin && aiCarLimitSpin->GetSelection() >= 0) {
+            session->SetAiCarLimit(std::atoi(aiCarLimitSpin->GetItemValue(aiCarLimitSpin->GetSelection())));
+            ShowAiLoading();
+        }
     } else if (is("changeDifficulty")) {
         if (session && difficultySpin && difficultySpin->GetSelection() >= 0)
             session->SetAiDifficulty(std::atoi(difficultySpin->GetItemValue(difficultySpin->GetSelection())));
@@ -1018,9 +1127,22 @@ void NewChannelWindow::ShowBestRecords(std::uint32_t ownBest, int count, const R
         FormatTimeMs(text, 32, static_cast<std::int32_t>(ms));
         return std::u16string(text);
     };
-    if (auto* label = Optional<LabelWidget>(this, "bestCarName")) {
-        const char* car = IdCatalog::NameOf("car", static_cast<int>(session->GetSelectedCarId()));
+    const char* car = IdCatalog::NameOf("car", static_cast<int>(session->GetSelectedCarId()));
+    if (auto* label = Optional<LabelWidget>(this, "bestCarName"))
         label->SetText(car ? LookupString(car) : u"");
+    if (Widget* image = FindWidget("bestCarImage")) {
+        // The car's own picture from its data: folder and icon.
+        const DataNode* root = GetDataRoot();
+        const DataNode* data = car && root ? root->Find(car) : nullptr;
+        const char* file = data ? data->GetString("icon", "") : "";
+        if (data && *file) {
+            const std::string path = std::string(data->GetString("folder", "")) + "/" + file;
+            auto* icon = new ImageDrawable(path.c_str(), nullptr, 0, 1.0f);
+            image->SetBackground(icon);
+            icon->Release();
+        } else {
+            image->ClearBackground();
+        }
     }
     if (auto* label = Optional<LabelWidget>(this, "bmyrecord"))
         label->SetText(ownBest > 0 ? time(ownBest) : u"");

@@ -53,6 +53,8 @@ public:
     void Hide() override;
     bool HandleAction(Widget* source, DataNode* action) override;
     void Update(std::uint32_t elapsedMs) override;
+    // The window, then the AI opponents' choice once "aiLoading" has been on screen for a frame.
+    void DrawContent() override;
 
     // Shows the room as the session holds it now.
     void Refresh();
@@ -77,7 +79,9 @@ public:
     void SetPreview(PreviewWidget* widget);
     PreviewWidget* GetPreview() const { return preview; }
     PopupMenuWindow* GetPlayerMenu() const { return popupMenu.get(); }
-    void ResetPlayedRandomCourse() {}
+    // Back from a race the owner started on the random course: the room's course is the random
+    // course again (the drawn course was for that race only).
+    void ResetPlayedRandomCourse();
     void SetRefresh() { dirty = true; }
     // The best records of the room's course with the own car (the answer to "getRecords"):
     // the own best and up to three others, in "chBestRecordsWin".
@@ -111,6 +115,12 @@ private:
     void OnPopupMessage(const char* item);
     void FillItemSpin(SpinWidget* spin, int excludedType);
     void FillSettings();
+    // The driving-aid spins of the session's race type: the quick race's, the time attack's or
+    // the online race's (traction, shift, ABS, steering).
+    void ChooseAidSpins();
+    // Aids, items, the item shop and the ghost follow the seat: locked while a player is ready.
+    void SetSettingsEditable(bool editable);
+    void ShowAiLoading();
     void SystemLine(const char* key);
     void Wait();
 
@@ -134,7 +144,14 @@ private:
     SpinWidget* difficultySpin = nullptr;
     SpinWidget* itemSlot1Spin = nullptr;     // the online race's items (optional children)
     SpinWidget* itemSlot2Spin = nullptr;
-    SpinWidget* aidSpins[4] = {};            // traction, shift, ABS, steering
+    SpinWidget* aidSpins[4] = {};            // traction, shift, ABS, steering of the race type
+    SpinWidget* quickAidSpins[4] = {};       // in "normalRaceSettingsWin"
+    SpinWidget* timeAttackAidSpins[4] = {};  // in "timeAttackRaceSettingsWin"
+    SpinWidget* raceAidSpins[4] = {};        // in "itemSettingsWin"
+    SpinWidget* aiCarLimitSpin = nullptr;
+    Widget* aiLoading = nullptr;
+    Widget* buyItemButton = nullptr;
+    bool aiLoadingArmed = false;             // "aiLoading" has been drawn once
     WindowWidget* normalSettingsWin = nullptr;
     WindowWidget* itemSettingsWin = nullptr;
     WindowWidget* courseDescWin = nullptr;
@@ -160,5 +177,6 @@ private:
     int matchCountdown = kNoCountdown;   // ms left while waiting for a match
     std::uint32_t pingElapsed = kPingPeriodMs;   // ms since the last room ping (the first goes at once)
     int shownStages = -1;                // stages in the laps spin
+    int shownCourse = -1;                // the course whose picture is shown
     int popupSeat = -1;
 };

@@ -48,8 +48,16 @@ void PlayerListItemWidget::Eval(DataNode* node)
     carImage = FindWidget("carImageItem");
     powerLabel = dynamic_cast<LabelWidget*>(FindWidget("carPower"));
     pingGauge = dynamic_cast<GaugeWidget*>(FindWidget("pingGaugeItem"));
+    powerSetup.clear();
     if (!node)
         return;
+    for (DataNode* child = node->FirstChild(); child; child = child->Next()) {
+        if (std::string(child->GetString("id", "")) != "pingGaugeItem")
+            continue;
+        const DataNode* properties = child->FindChild("properties");
+        const DataNode* value = properties ? properties->FindChild("value") : nullptr;
+        pingLow = value ? value->GetFloat("low", 0.0f) : 0.0f;
+    }
     for (DataNode* child = node->FirstChild(); child; child = child->Next()) {
         if (std::string(child->Name()) != "teamListDef")
             continue;
@@ -73,6 +81,23 @@ void PlayerListItemWidget::Eval(DataNode* node)
     openClosePopup = CloneChild(node, "openClosePopup");
     ownerGridLook = CreateDrawable(node->FindChild("ownerGridBg"));
     normalGridLook = CreateDrawable(node->FindChild("normalGridBg"));
+}
+
+int PlayerListItemWidget::SeatCarPower(const RoomSlot& slot)
+{
+    if (slot.carId == 0)
+        return 0;
+    if (CanBuildCars()) {
+        std::int32_t parts[kSpecPartTypes] = {};
+        for (int n = 0; n < kSpecPartTypes; ++n)
+            parts[n] = static_cast<std::int32_t>(slot.parts[n]);
+        const CarSpec spec = CarSpec::FromSetup(static_cast<int>(slot.carId), parts);
+        if (spec.Loaded())
+            return spec.powerInt;
+    }
+    // Without a car to build, the stock car's figure.
+    const CarStat* stat = FindCarStat(static_cast<int>(slot.carId));
+    return stat ? static_cast<int>(stat->power) : 0;
 }
 
 void PlayerListItemWidget::ShowEntry(int index)
@@ -139,14 +164,21 @@ void PlayerListItemWidget::ShowEntry(int index)
         icon->Release();
     }
     if (powerLabel) {
-        // The car's figures come from the car statistics, not from loading the car.
-        const CarStat* stat = FindCarStat(static_cast<int>(slot.carId));
-        const int power = stat ? static_cast<int>(stat->power) : 0;
+        // The power of the car as the seat has tuned it, built once a setup.
+        std::string key = std::to_string(slot.carId);
+        for (std::uint32_t part : slot.parts)
+            key += "," + std::to_string(part);
+        if (key != powerSetup) {
+            powerSetup = key;
+            power = SeatCarPower(slot);
+        }
         powerLabel->SetText(Utf8ToUtf16(std::to_string(power) + " PS"));
     }
     if (pingGauge) {
+        // No latency heard yet reads as the gauge's own low end, not as a perfect line.
         const std::uint32_t* latencies = session->Room().GetLatencies();
-        pingGauge->SetValue(latencies ? static_cast<float>(latencies[index]) : 0.0f);
+        const std::uint32_t latency = latencies ? latencies[index] : 0;
+        pingGauge->SetValue(latency == 0 ? pingLow : static_cast<float>(latency));
     }
 }
 

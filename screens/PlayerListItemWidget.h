@@ -13,8 +13,10 @@
 
 #include "screens/ListItemWidget.h"
 
+#include <string>
 #include <vector>
 
+struct RoomSlot;
 class GaugeWidget;
 class LabelWidget;
 
@@ -37,6 +39,9 @@ public:
     // The look set shown last; -1 before the first.
     int GetLookSet() const { return lookSet; }
 
+    // The power in PS of the seat's car as it is tuned (0 without a car).
+    static int SeatCarPower(const RoomSlot& slot);
+
 private:
     struct Looks {
         WidgetDrawable* normal = nullptr;
@@ -57,4 +62,7 @@ private:
     WidgetDrawable* normalGridLook = nullptr;
     int seat = -1;
     int lookSet = -1;
+    float pingLow = 0.0f;          // the ping gauge's own low bound: an unknown latency shows it
+    std::string powerSetup;        // the car setup whose power is shown, and that power
+    int power = 0;
 };

@@ -231,10 +231,19 @@ jumpField
                 y -25
                 z 5
                 target grid1
+# The random course: no track of its own; the owner's start draws one of the real courses of
+# the room's list, and after that race the room stands on the random course again.
+Random
+    random
+    folder Interface/Icon
+    icon randomCourse.tex
+    maxLaps 3
+    permitted ( L1, L2, L3, L4, L5, F )
 # The order in which a room's owner steps through the courses (a name is a course's section);
-# only courses whose folders are built belong here.
+# only courses whose folders are built belong here, and the random course.
 Circuit
     display
         harbourLoop
         pineValley
         jumpField
+        Random

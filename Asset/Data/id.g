@@ -5,6 +5,7 @@ course
     2 course.pineValley
     3 course.nightCity
     4 course.jumpField
+    5 course.Random
 # A car's name is the path of its node in the data.
 car
     101 car.sample

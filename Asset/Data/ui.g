@@ -5868,17 +5868,20 @@ client
                 myCar ( bounds ( x 214, y 16, width 16, height 16 ), image ( ref checkTick ) )
                 carClass ( bounds ( x 8, y 11, width 26, height 26 ) )
                 winRate ( bounds ( x 238, y 15, width 18, height 18 ), item ( start 0, image winRate0Image ), item ( start 30, image winRate1Image ), item ( start 60, image winRate2Image ) )
-        label ( id courseNameLabel, bounds ( x 296, y 580, width 208, height 28 ), align center, text "" )
-        button ( id leftCourseSelectBtn, bounds ( x 296, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( showPrevCourse ) )
-        spin ( id currentLapsSpin, bounds ( x 340, y 520, width 120, height 28 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumLaps ), item ( text "1", value 0 ) )
-        button ( id rightCourseSelectBtn, bounds ( x 468, y 520, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( showNextCourse ) )
-        label ( id currentLapsLabel, bounds ( x 296, y 488, width 208, height 24 ), align center, font default_small, text "" )
-        label ( id numLapInfoLabel, bounds ( x 296, y 464, width 208, height 22 ), align center, font default_small, text "" )
-        button ( id courseInfoBtn, bounds ( x 330, y 612, width 140, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_course_info}", noSound, action ( openCourseDescWin ) )
-        label ( id chUnlimitedLabel, bounds ( x 296, y 440, width 208, height 22 ), align center, font default_small, text "" )
-        label ( id chCarCollisionLabel, bounds ( x 296, y 416, width 208, height 22 ), align center, font default_small, text "" )
-        label ( id itemSlotDesc, bounds ( x 296, y 392, width 208, height 22 ), align center, font default_small, text "" )
-        label ( id taNumOfObserverLabel, bounds ( x 296, y 368, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id courseNameLabel, bounds ( x 296, y 612, width 208, height 26 ), align center, text "" )
+        # The course's picture between the owner's arrows.
+        label ( id courseImage, bounds ( x 352, y 540, width 96, height 68 ), text "", border thinGrayFlat )
+        button ( id leftCourseSelectBtn, bounds ( x 296, y 560, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "<", noSound, action ( showPrevCourse ) )
+        spin ( id currentLapsSpin, bounds ( x 340, y 476, width 120, height 28 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeNumLaps ), item ( text "1", value 0 ) )
+        button ( id rightCourseSelectBtn, bounds ( x 468, y 560, width 36, height 28 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text ">", noSound, action ( showNextCourse ) )
+        button ( id courseInfoBtn, bounds ( x 330, y 508, width 140, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_course_info}", noSound, action ( openCourseDescWin ) )
+        # The owner's race length spin and everybody else's lap count share their place.
+        label ( id currentLapsLabel, bounds ( x 296, y 478, width 208, height 24 ), align center, font default_small, text "" )
+        label ( id numLapInfoLabel, bounds ( x 296, y 454, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id chUnlimitedLabel, bounds ( x 296, y 430, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id chCarCollisionLabel, bounds ( x 296, y 406, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id itemSlotDesc, bounds ( x 296, y 382, width 208, height 22 ), align center, font default_small, text "" )
+        label ( id taNumOfObserverLabel, bounds ( x 296, y 362, width 208, height 20 ), align center, font default_small, text "" )
         button ( id changeSlotsBtn, bounds ( x 350, y 16, width 160, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close_slots}", noSound, action ( closeSlots ) )
         button ( id startBtn, bounds ( x 520, y 16, width 120, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_start}", noSound, action ( startRace ) )
         button ( id exitBtn, bounds ( x 656, y 16, width 128, height 36 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_room_exit}", noSound, action ( exitRoom ) )
@@ -5902,6 +5905,10 @@ client
             spin ( id absSpin, bounds ( x 76, y 108, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
             label ( bounds ( x 8, y 76, width 66, height 24 ), font default_small, text "${str_steer_aid}" )
             spin ( id steerAidSpin, bounds ( x 76, y 76, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
+            label ( bounds ( x 8, y 44, width 66, height 24 ), font default_small, text "${str_ai_car_limit}" )
+            spin ( id aiCarLimitSpin, bounds ( x 76, y 44, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeAiCarLimit ), item ( text "${str_ai_cars_same}", value 1 ), item ( text "${str_ai_cars_grade}", value 2 ), item ( text "${str_ai_cars_class}", value 3 ), item ( text "${str_ai_cars_any}", value 4 ) )
+            # On screen for a frame while the opponents' cars are chosen again.
+            label ( id aiLoading, bounds ( x 8, y 12, width 160, height 24 ), align center, font default_small, text "${str_ai_loading}", invisible )
         # An online race's consumable items, one kind a slot.
         window
             id itemSettingsWin
@@ -5910,10 +5917,20 @@ client
             border thinGrayFlat
             invisible
             label ( bounds ( x 8, y 268, width 160, height 24 ), align center, font default_small, text "${str_room_items}" )
-            label ( bounds ( x 8, y 236, width 160, height 24 ), font default_small, text "${str_item_slot1}" )
-            spin ( id itemSlot1Spin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 1 ), item ( text "${str_not_use_item}", value N0 ) )
-            label ( bounds ( x 8, y 172, width 160, height 24 ), font default_small, text "${str_item_slot2}" )
-            spin ( id itemSlot2Spin, bounds ( x 8, y 144, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 2 ), item ( text "${str_not_use_item}", value N0 ) )
+            label ( bounds ( x 8, y 244, width 160, height 22 ), font default_small, text "${str_item_slot1}" )
+            spin ( id itemSlot1Spin, bounds ( x 8, y 218, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 1 ), item ( text "${str_not_use_item}", value N0 ) )
+            label ( bounds ( x 8, y 192, width 160, height 22 ), font default_small, text "${str_item_slot2}" )
+            spin ( id itemSlot2Spin, bounds ( x 8, y 166, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( itemSlotChanged 2 ), item ( text "${str_not_use_item}", value N0 ) )
+            # The consumables shop, to stock up before the race.
+            button ( id buyItemBtn, bounds ( x 8, y 134, width 160, height 26 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_buy_items}", noSound, action ( modal consumptionItemWin ) )
+            label ( bounds ( x 8, y 102, width 66, height 24 ), font default_small, text "${str_traction_control}" )
+            spin ( id taTractionControlSpin, bounds ( x 76, y 102, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 74, width 66, height 24 ), font default_small, text "${str_auto_shift}" )
+            spin ( id taAutoShiftSpin, bounds ( x 76, y 74, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 46, width 66, height 24 ), font default_small, text "${str_abs}" )
+            spin ( id taAbsSpin, bounds ( x 76, y 46, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 18, width 66, height 24 ), font default_small, text "${str_steer_aid}" )
+            spin ( id taSteerAidSpin, bounds ( x 76, y 18, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
         # A time attack's ghost and the course's best records.
         window
             id timeAttackRaceSettingsWin
@@ -5925,6 +5942,14 @@ client
             label ( bounds ( x 8, y 236, width 160, height 24 ), font default_small, text "${str_ghost_car}" )
             spin ( id raceReplayNameSpin, bounds ( x 8, y 208, width 160, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), action ( changeRaceReplay ), item ( text "${str_ghost_none}", value none ), item ( text "${str_ghost_my_best}", value myBest ), item ( text "${str_ghost_car_best}", value carBest ) )
             button ( id getRecordsBtn, bounds ( x 8, y 160, width 160, height 30 ), buttonDef ( normal btnN, over btnO, pushed btnP ), font default_small, text "${str_best_records}", noSound, action ( getRecords ) )
+            label ( bounds ( x 8, y 124, width 66, height 24 ), font default_small, text "${str_traction_control}" )
+            spin ( id taTractionControlSpin, bounds ( x 76, y 124, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ), item ( text "3", value 3 ) )
+            label ( bounds ( x 8, y 96, width 66, height 24 ), font default_small, text "${str_auto_shift}" )
+            spin ( id taAutoShiftSpin, bounds ( x 76, y 96, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 68, width 66, height 24 ), font default_small, text "${str_abs}" )
+            spin ( id taAbsSpin, bounds ( x 76, y 68, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_on}", value on ), item ( text "${str_aid_off}", value off ) )
+            label ( bounds ( x 8, y 40, width 66, height 24 ), font default_small, text "${str_steer_aid}" )
+            spin ( id taSteerAidSpin, bounds ( x 76, y 40, width 94, height 24 ), margin ( x 2, y 2 ), alwaysShowButtons, label ( font default_small, align center ), background ( color "#1C2A3AFF" ), item ( text "${str_aid_off}", value 0 ), item ( text "1", value 1 ), item ( text "2", value 2 ) )
         window
             id chBestRecordsWin
             bounds ( x 200, y 200, width 400, height 260 )
@@ -5932,7 +5957,8 @@ client
             border thinGrayFlat
             invisible
             label ( bounds ( x 16, y 220, width 368, height 28 ), align center, text "${str_best_records}" )
-            label ( id bestCarName, bounds ( x 16, y 190, width 368, height 22 ), align center, font default_small, text "" )
+            label ( id bestCarImage, bounds ( x 16, y 186, width 112, height 28 ), text "" )
+            label ( id bestCarName, bounds ( x 136, y 190, width 248, height 22 ), font default_small, text "" )
             label ( bounds ( x 16, y 160, width 180, height 22 ), font default_small, text "${str_my_best_record}" )
             label ( id bmyrecord, bounds ( x 200, y 160, width 184, height 22 ), font default_small, text "" )
             window ( id bestDriver0, bounds ( x 16, y 128, width 368, height 24 ), label ( id bname0, bounds ( x 0, y 0, width 200, height 24 ), font default_small, text "" ), label ( id brecord0, bounds ( x 200, y 0, width 168, height 24 ), font default_small, text "" ) )
@@ -5947,11 +5973,12 @@ client
             border thinGrayFlat
             invisible
             label ( id courseName2Label, bounds ( x 16, y 260, width 368, height 28 ), align center, text "" )
+            label ( id courseImage2, bounds ( x 296, y 176, width 88, height 66 ), text "", border thinGrayFlat )
             label ( bounds ( x 16, y 224, width 120, height 22 ), font default_small, text "${str_course_difficulty}" )
-            label ( id courseDifficultyLabel, bounds ( x 140, y 224, width 244, height 22 ), font default_small, text "" )
+            label ( id courseDifficultyLabel, bounds ( x 140, y 224, width 150, height 22 ), font default_small, text "" )
             label ( bounds ( x 16, y 198, width 120, height 22 ), font default_small, text "${str_course_length}" )
-            label ( id courseLengthLabel, bounds ( x 140, y 198, width 244, height 22 ), font default_small, text "" )
-            list ( id courseDescList, bounds ( x 16, y 64, width 368, height 126 ), margin ( x 4, y 2 ), rowHeight 22, font default_small, column ( type string, width 100 ) )
+            label ( id courseLengthLabel, bounds ( x 140, y 198, width 150, height 22 ), font default_small, text "" )
+            list ( id courseDescList, bounds ( x 16, y 64, width 368, height 106 ), margin ( x 4, y 2 ), rowHeight 22, font default_small, column ( type string, width 100 ) )
             button ( id courseDescCloseBtn, bounds ( x 140, y 16, width 120, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_close}", noSound, action ( closeModal ) )
         window
             id newWaitingMatchWin

@@ -64,7 +64,11 @@ public:
     // The seat is vacated (open, the record cleared). False (logged) for a bad seat.
     bool VacateSeat(int seat);
     // No room any more.
-    void Leave() { roomId = 0; }
+    void Leave()
+    {
+        roomId = 0;
+        drawnFromIndex = -1;
+    }
     // The offline room: no room id, the offline title, the player owns seat 0.
     void EnterOffline();
     void SetGameMode(std::uint32_t mode) { gameMode = mode; }
@@ -144,8 +148,16 @@ public:
     // the course to change to (the first when the room's is not in it), or -1 to keep the course.
     int RebuildCourseCycle(bool allowDual, int carGrade);
     // The next course of the cycle: 0 the first, 1 the next, 2 the previous (both wrapping), 3 a
-    // random one of the cycle; above 3 the current one. -1 (logged) for an empty cycle.
+    // random real course of the cycle (never the random course itself); above 3 the current one.
+    // -1 (logged) for an empty cycle, or for a draw from a cycle without a real course.
     int CycleCourse(int how, MersenneTwister& random);
+    // The owner starts on the random course: a real course is drawn (as CycleCourse 3) and the
+    // random course's place in the cycle is remembered for the way back after the race. -1 when
+    // the room's course is not the random course or nothing could be drawn.
+    int DrawRandomCourse(MersenneTwister& random);
+    // Back from a race run on a drawn course: the random course again, at its place in the
+    // cycle; -1 when no course was drawn. The memory is used up either way.
+    int TakeBackRandomCourse();
     const std::vector<std::uint32_t>& GetCourseCycle() const { return courseCycle; }
     int GetCourseCycleIndex() const { return courseCycleIndex; }
 
@@ -272,6 +284,7 @@ private:
     Course* courses[kCourseCount] = {};    // owned; null where an id has no course
     std::vector<std::uint32_t> courseCycle;
     std::int32_t courseCycleIndex = -1;    // -1 before the first rebuild
+    std::int32_t drawnFromIndex = -1;      // the random course's place when a course was drawn from it
     CarIconMaker* iconMaker = nullptr;     // not owned
     std::uint32_t iconsDrawn = 0;
 

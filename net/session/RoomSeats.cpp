@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -276,7 +277,7 @@ int RoomModel::RebuildCourseCycle(bool allowDual, int carGrade)
             continue;
         }
         const Course* candidate = GetCourseOfId(id);
-        if (!candidate || candidate->IsRandom())
+        if (!candidate)
             continue;
         if (gameMode == kTimeAttackMode && (candidate->IsJumpMode() || candidate->IsDualMode()))
             continue;
@@ -312,13 +313,45 @@ int RoomModel::CycleCourse(int how, MersenneTwister& random)
     case 2:
         index = index > 0 ? index - 1 : count - 1;
         break;
-    case 3:
-        // The cycle holds only usable courses, so one draw among them is enough.
-        index = random.RandomIntBelow(0, count);
+    case 3: {
+        // The random course stands in the cycle too; a draw takes only the real ones, each alike.
+        std::vector<int> real;
+        for (int n = 0; n < count; ++n) {
+            const Course* candidate = GetCourseOfId(static_cast<int>(courseCycle[static_cast<std::size_t>(n)]));
+            if (candidate && !candidate->IsRandom())
+                real.push_back(n);
+        }
+        if (real.empty()) {
+            LogError("cannot draw a course; no course to race in [course.Circuit.display]");
+            return -1;
+        }
+        index = real[static_cast<std::size_t>(random.RandomIntBelow(0, static_cast<int>(real.size())))];
         break;
+    }
     default:
         break;
     }
+    courseCycleIndex = index;
+    return static_cast<int>(courseCycle[static_cast<std::size_t>(index)]);
+}
+
+int RoomModel::DrawRandomCourse(MersenneTwister& random)
+{
+    if (!course || !course->IsRandom())
+        return -1;
+    const int from = courseCycleIndex;
+    const int id = CycleCourse(3, random);
+    if (id >= 0)
+        drawnFromIndex = from;
+    return id;
+}
+
+int RoomModel::TakeBackRandomCourse()
+{
+    const int index = drawnFromIndex;
+    drawnFromIndex = -1;
+    if (index < 0 || index >= static_cast<int>(courseCycle.size()))
+        return -1;
     courseCycleIndex = index;
     return static_cast<int>(courseCycle[static_cast<std::size_t>(index)]);
 }

@@ -105,7 +105,7 @@ public:
     // The chosen car is the one that could not be put on the stage.
     bool IsGarageCarRefused() const;
     // mustSelect 1: the player has to choose (the window cannot be cancelled).
-    void OpenCarChangeWindow(int mustSelect);
+    void OpenCarChangeWindow(int mustSelect) override;
     void StartWhisper(const char16_t* name) override;
     void CreateQuickRace();
     void CreateTimeAttack();

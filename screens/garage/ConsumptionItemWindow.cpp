@@ -131,7 +131,8 @@ void ConsumptionItemWindow::AskBuyItem()
     const char* typeName = ShopPartTypeName(partType);
     const char* name = typeName ? IdCatalog::NameOf(typeName, itemId) : nullptr;
     char16_t text[kTextUnits];
-    SafeSwprintf(text, kTextUnits, LookupString("str_confirm_buy_fmt"), LookupStringf("%s_desc_short", name ? name : ""));
+    // Korean puts the object particle that fits the item's name after it.
+    SafeSwprintfPositional(text, kTextUnits, LookupString("str_confirm_buy_fmt"), LookupStringf("%s_desc_short", name ? name : ""));
     if (host)
         host->OpenConfirmWindow(text, "buyItem", "closeModal", &price);
 }

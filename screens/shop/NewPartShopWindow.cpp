@@ -217,11 +217,12 @@ void NewPartShopWindow::Message(const char* key, int flag)
 // the arguments by the typed formatter.
 static std::u16string FormatClasses(const char* key, int first, int second, std::size_t units)
 {
-    // The display texts take wide words; the class names are narrow.
+    // The display texts take wide words; the class names are narrow. Korean puts the particle
+    // that fits each name after it.
     const std::u16string from = Utf8ToUtf16(CarGradeName(first));
     const std::u16string to = Utf8ToUtf16(CarGradeName(second));
     std::vector<char16_t> buffer(units, u'\0');
-    SafeSwprintf(buffer.data(), units, LookupString(key), from.c_str(), to.c_str());
+    SafeSwprintfPositional(buffer.data(), units, LookupString(key), from.c_str(), to.c_str());
     return buffer.data();
 }
 

@@ -117,6 +117,44 @@ TEST(ChatTextsTest, BothLanguagesHaveEveryChatTextWithItsValues)
     ClearStringTable();
 }
 
+TEST(GameDataTest, QuestionsAboutANamePutTheParticleThatFitsItsLastSound)
+{
+    struct Case {
+        const char* language;
+        const char* key;
+        const char16_t* first;
+        const char16_t* second;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"Data/string/korean.g", "str_confirm_buy_fmt", u"\ub2c8\ud2b8\ub85c", nullptr,
+         u"\ub2c8\ud2b8\ub85c\ub97c \uc0ac\uc2dc\uaca0\uc2b5\ub2c8\uae4c?"},   // a vowel: object particle 2
+        {"Data/string/korean.g", "str_confirm_buy_fmt", u"\ubd80\uc2a4\ud130 \ud329", nullptr,
+         u"\ubd80\uc2a4\ud130 \ud329\uc744 \uc0ac\uc2dc\uaca0\uc2b5\ub2c8\uae4c?"},   // a final consonant
+        {"Data/string/korean.g", "str_warn_car_class_chg", u"L1", u"L2",
+         u"\uc774 \ubd80\ud488\uc73c\ub85c \ub4f1\uae09 L1\uc774 L2\uac00 \ub429\ub2c8\ub2e4."},   // 1 is read with a consonant, 2 without
+        {"Data/string/english.g", "str_confirm_buy_fmt", u"Nitro", nullptr, u"Buy Nitro?"},
+        {"Data/string/english.g", "str_warn_car_class_chg", u"L1", u"L2", u"Class L1 becomes L2 with this part."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key);
+        LogCapture log;
+        ClearStringTable();
+        {
+            ResourceScope resources(GAME_SOURCE_DIR "/Asset");
+            ASSERT_TRUE(LoadStringTable(c.language));
+        }
+        char16_t line[256];
+        if (c.second)
+            SafeSwprintfPositional(line, 256, LookupString(c.key), c.first, c.second);
+        else
+            SafeSwprintfPositional(line, 256, LookupString(c.key), c.first);
+        EXPECT_EQ(std::u16string(line), std::u16string(c.expected));
+        EXPECT_TRUE(log.Errors().empty()) << log.All();
+    }
+    ClearStringTable();
+}
+
 TEST(AbuseFilterTest, TheTwoListsComeFromTheFirstTwoRootChildren)
 {
     LogCapture log;
@@ -270,7 +308,7 @@ TEST_F(DataRootTest, TheCourseListLoadsTheFirstCatalogCourse)
     CourseList* courses = GetCourseList();
     ASSERT_NE(courses, nullptr);
     EXPECT_EQ(courses->GetNames(), (std::vector<std::string>{"course.harbourLoop", "course.pineValley", "course.nightCity",
-                                                             "course.jumpField"}));
+                                                             "course.jumpField", "course.Random"}));
     ASSERT_NE(courses->GetFirstCourse(), nullptr);
     EXPECT_STREQ(courses->GetFirstCourse()->GetName(), "course.harbourLoop");
     EXPECT_STREQ(courses->GetFirstCourse()->GetFolder(), "Course/HarbourLoop");

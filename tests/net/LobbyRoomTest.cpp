@@ -8,6 +8,7 @@
 #include "core/Random.h"
 #include "core/ResourceManager.h"
 #include "core/StringTable.h"
+#include "course/Course.h"
 #include "net/GameSession.h"
 #include "net/session/CommunityModel.h"
 #include "net/session/GarageRules.h"
@@ -485,29 +486,29 @@ TEST_F(LobbyRoomTest, CourseCycleTakesTheUsableCoursesInDisplayOrder)
 {
     RoomModel& room = session->Room();
     room.SetCourse(2, 0, 1);
-    // Grade L1 with dual courses: harbour, twin, pines; the random course and the unknown and
-    // missing names are left out; the room's course keeps its place.
+    // Grade L1 with dual courses: harbour, random, twin, pines; the unknown and missing names are
+    // left out; the room's course keeps its place.
     EXPECT_EQ(room.RebuildCourseCycle(true, 0), -1);
-    EXPECT_EQ(room.GetCourseCycle(), (std::vector<std::uint32_t>{1, 3, 2}));
-    EXPECT_EQ(room.GetCourseCycleIndex(), 2);
+    EXPECT_EQ(room.GetCourseCycle(), (std::vector<std::uint32_t>{1, 4, 3, 2}));
+    EXPECT_EQ(room.GetCourseCycleIndex(), 3);
     EXPECT_TRUE(log.Contains("cannot find a course nowhere in [course.Circuit.display]")) << log.All();
 
     // One team: no dual course; grade F: pines is not permitted, the room's course changes.
     EXPECT_EQ(room.RebuildCourseCycle(false, 5), 1);
-    EXPECT_EQ(room.GetCourseCycle(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(room.GetCourseCycle(), (std::vector<std::uint32_t>{1, 4}));
     EXPECT_EQ(room.GetCourseCycleIndex(), 0);
 }
 
-TEST_F(LobbyRoomTest, CourseCycleWrapsBothWaysAndDrawsOnlyUsableCourses)
+TEST_F(LobbyRoomTest, CourseCycleWrapsBothWaysAndDrawsOnlyRealCourses)
 {
     RoomModel& room = session->Room();
     room.SetCourse(1, 0, 1);
-    room.RebuildCourseCycle(true, 0);   // 1, 3, 2
+    room.RebuildCourseCycle(true, 0);   // 1, 4 (random), 3, 2
     MersenneTwister random;
     EXPECT_EQ(room.CycleCourse(2, random), 2);   // previous of the first: the last
     EXPECT_EQ(room.CycleCourse(1, random), 1);   // next of the last: the first
-    EXPECT_EQ(room.CycleCourse(1, random), 3);
-    EXPECT_EQ(room.CycleCourse(7, random), 3);   // above 3 keeps the course
+    EXPECT_EQ(room.CycleCourse(1, random), 4);   // the random course is a step of the cycle
+    EXPECT_EQ(room.CycleCourse(7, random), 4);   // above 3 keeps the course
     EXPECT_EQ(room.CycleCourse(0, random), 1);
     int seen[6] = {};
     for (int n = 0; n < 1000; ++n) {
@@ -525,7 +526,49 @@ TEST_F(LobbyRoomTest, SessionCycleChangesTheRoomsCourse)
     CreateRoom();
     session->Room().RebuildCourseCycle(true, 0);
     session->CycleCourse(1);
+    EXPECT_EQ(session->GetCourseId(), 4u);
+    session->CycleCourse(1);
     EXPECT_EQ(session->GetCourseId(), 3u);
+}
+
+TEST_F(LobbyRoomTest, TheRandomCourseIsRacedAsADrawnCourseAndComesBackAfterwards)
+{
+    CreateRoom();
+    session->Room().RebuildCourseCycle(true, 0);
+    // Not on the random course: nothing is drawn and nothing comes back.
+    EXPECT_FALSE(session->DrawRandomCourse());
+    session->TakeBackRandomCourse();
+    EXPECT_EQ(session->GetCourseId(), 1u);
+
+    session->CycleCourse(1);
+    ASSERT_EQ(session->GetCourseId(), 4u);
+    ASSERT_TRUE(session->DrawRandomCourse());
+    const std::uint32_t drawn = session->GetCourseId();
+    EXPECT_TRUE(drawn == 1 || drawn == 2 || drawn == 3) << drawn;
+    ASSERT_NE(session->GetCourse(), nullptr);
+    EXPECT_FALSE(session->GetCourse()->IsRandom());
+
+    // Back from the race: the random course again, at its place (the next step is twin).
+    session->TakeBackRandomCourse();
+    EXPECT_EQ(session->GetCourseId(), 4u);
+    session->CycleCourse(1);
+    EXPECT_EQ(session->GetCourseId(), 3u);
+    // The memory is used once.
+    session->TakeBackRandomCourse();
+    EXPECT_EQ(session->GetCourseId(), 3u);
+}
+
+TEST_F(LobbyRoomTest, OnlyTheOwnerTakesTheRoomBackToTheRandomCourse)
+{
+    CreateRoom();
+    session->Room().RebuildCourseCycle(true, 0);
+    session->CycleCourse(1);
+    ASSERT_TRUE(session->DrawRandomCourse());
+    const std::uint32_t drawn = session->GetCourseId();
+    session->UserJoinedCh(0, 1, Player("Bea"));
+    session->OnOwnerChanged(1);
+    session->TakeBackRandomCourse();
+    EXPECT_EQ(session->GetCourseId(), drawn);
 }
 
 // --- Starting the race ------------------------------------------------------------------------------

@@ -46,7 +46,8 @@ constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);        
 constexpr Point kReplayMenuBack = ButtonCentre(392, 254, 30, 18, 180, 30);        // replayMenuWin.exitBtn
 constexpr Point kReplayFaster = ButtonCentre(112, 8, 696, 40, 32, 24);            // controlWin.fasterBtn
 constexpr Point kRoomLeave = ButtonCentre(216, 8, 656, 16, 120, 36);              // newChannelWin.leaveRoomBtn
-constexpr Point kRoomNextCourse = ButtonCentre(216, 8, 468, 520, 36, 28);         // newChannelWin.rightCourseSelectBtn
+constexpr Point kRoomNextCourse = ButtonCentre(216, 8, 468, 560, 36, 28);         // newChannelWin.rightCourseSelectBtn
+constexpr Point kRoomPrevCourse = ButtonCentre(216, 8, 296, 560, 36, 28);         // newChannelWin.leftCourseSelectBtn
 constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);         // rewardWin.rewardContinueBtn
 constexpr Point kJackpotOk = {512, 517};                                           // the jackpot notice's OK
 // The tuning shop: its "etc" category, the toy type, the list's first part, the buy button of the
@@ -275,6 +276,12 @@ TEST(PlaythroughXvfbTest, ANewPlayersCareerIsKeptAsLeft)
         Player::Pause(3000);
         ASSERT_TRUE(player.Click(kJackpotOk));
         Player::Pause(500);
+        // Back past the first circuit the owner's arrows reach the random course, last of the list.
+        ASSERT_TRUE(player.Click(kRoomPrevCourse));
+        Player::Pause(300);
+        ASSERT_TRUE(player.Click(kRoomPrevCourse));
+        Player::Pause(1000);
+        EXPECT_TRUE(player.Keep("22_room_random_course"));
         ASSERT_TRUE(player.Click(kRoomLeave));
         Player::Pause(1500);
         EXPECT_TRUE(player.Keep("23_garage_main_menu"));

@@ -10,6 +10,7 @@
 #include "screens/PlayerListItemWidget.h"
 #include "screens/RoomRules.h"
 #include "device/InputEvent.h"
+#include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
 
 #include <gtest/gtest.h>
@@ -361,6 +362,42 @@ TEST_F(PlayerListItemTest, SeatsPastTheRoomAreHiddenAndClosedSeatsLookClosed)
     EXPECT_EQ(Seat(0)->GetEntryId(), 0);
     EXPECT_EQ(Seat(0)->GetSelectedEntry(), -1);
     EXPECT_EQ(Seat(0)->ClampEntryIndex(3), -1);
+}
+
+TEST_F(PlayerListItemTest, ALatencyNotHeardYetShowsTheGaugesOwnLowEnd)
+{
+    // A gauge of five steps whose own low end is the far one (500 ms): a seat nobody measured
+    // yet must not read as the best line.
+    const std::string text = std::string(kPlayerList) +
+                             "        gauge ( id pingGaugeItem, bounds ( x 120, y 0, width 40, height 20 ), properties ( step 5, "
+                             "value ( low 500, high 0 ), color ( low \"#00FF00FF\", high \"#FF0000FF\" ) ) )\n";
+    DataNode ui("ui");
+    ASSERT_TRUE(ui.ParseText(text.c_str()));
+    ChannelListWidget seats;
+    seats.Eval(ui.FirstChild());
+    auto* item = dynamic_cast<PlayerListItemWidget*>(seats.GetItem(1));
+    ASSERT_NE(item, nullptr);
+    auto* gauge = dynamic_cast<GaugeWidget*>(item->FindWidget("pingGaugeItem"));
+    ASSERT_NE(gauge, nullptr);
+    JoinRoom(4, 0, 0);
+    session->UserJoinedCh(1, 0, Player(u"Ann"));
+    session->UserJoinedCh(0, 1, Player(u"Bo"));
+    // What the gauge shows at its own low end, and at a plain 0.
+    gauge->SetValue(500.0f);
+    const int atLow = gauge->GetLit();
+    gauge->SetValue(0.0f);
+    ASSERT_NE(gauge->GetLit(), atLow);
+    struct Case {
+        std::uint32_t latency;
+        int lit;
+    };
+    for (const Case& c : {Case{0, atLow}, Case{120, 4}, Case{450, 1}}) {
+        std::uint32_t latencies[kRoomSlotCount] = {};
+        latencies[1] = c.latency;
+        session->Room().SetLatencies(latencies);
+        item->ShowEntry(1);
+        EXPECT_EQ(gauge->GetLit(), c.lit) << c.latency;
+    }
 }
 
 TEST_F(PlayerListItemTest, TheMenuOfASeatFitsWhoAsks)

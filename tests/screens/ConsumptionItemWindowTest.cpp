@@ -242,7 +242,7 @@ TEST_F(ConsumptionItemWindowTest, ThePurchaseChecksComeInTheirOrder)
     EXPECT_EQ(host.confirmCancel, "closeModal");
     EXPECT_EQ(host.confirmPrice.money, 1500);
     char16_t expected[260];
-    SafeSwprintf(expected, 260, LookupString("str_confirm_buy_fmt"), LookupString("nitroShot_desc_short"));
+    SafeSwprintfPositional(expected, 260, LookupString("str_confirm_buy_fmt"), LookupString("nitroShot_desc_short"));
     EXPECT_EQ(host.confirmText, expected);
     EXPECT_NE(host.confirmText.find(Text("nitroShot_desc_short")), std::u16string::npos);
     // One owned already.

@@ -765,6 +765,7 @@ TEST_F(RoomWindowTest, TheQuickRacesSettingsShowTheSessionsOpponentsAndSetThem)
 
 TEST_F(RoomWindowTest, DrivingAidsFromTheSpinsBecomeSettingsAndTheSessions)
 {
+    session->SetGameMode(kRoomTypeQuickRace);
     JoinRoom(4, 0, 0, kRoomTypeQuickRace);
     session->UserJoinedCh(1, 0, Player(u"Ann", true));
     window->Show();
@@ -981,6 +982,161 @@ TEST_F(RoomWindowTest, ARecordsAnswerShowsAsManyRowsAsItHolds)
     EXPECT_TRUE(shown(2));
     EXPECT_EQ(dynamic_cast<LabelWidget*>(window->FindWidget("bname2"))->GetText(), u"Cy");
     EXPECT_TRUE(dynamic_cast<LabelWidget*>(window->FindWidget("bmyrecord"))->GetText().empty()) << "no own record";
+}
+
+}  // namespace
+
+namespace {
+
+// --- The settings of each race type, and what a ready player may no longer change ------------------
+
+TEST_F(RoomWindowTest, TheTimeAttackAndTheOnlineRaceTakeTheAidsFromTheirOwnSpins)
+{
+    struct Case {
+        std::uint32_t type;
+        const char* settings;   // the window holding the race type's aid spins
+    };
+    for (const Case& c : {Case{kRoomTypeTimeAttack, "timeAttackRaceSettingsWin"}, Case{kRoomTypeRace, "itemSettingsWin"}}) {
+        session->SetGameMode(c.type);
+        JoinRoom(4, 0, 0, c.type);
+        session->UserJoinedCh(1, 0, Player(u"Ann", true));
+        DrivingAids start;
+        start.tractionControl = 1;
+        start.autoshift = 1;
+        start.abs = 1;
+        start.steerAid = 0;
+        session->SetDrivingAids(start);
+        window->Show();
+        Widget* settings = window->FindWidget(c.settings);
+        ASSERT_NE(settings, nullptr) << c.settings;
+        EXPECT_TRUE(settings->IsVisible()) << c.settings;
+        // The spins show the session's aids when the room opens.
+        EXPECT_EQ(SpinValue(settings, "taTractionControlSpin"), "1") << c.settings;
+        EXPECT_EQ(SpinValue(settings, "taAbsSpin"), "on") << c.settings;
+        dynamic_cast<SpinWidget*>(settings->FindWidget("taTractionControlSpin"))->SelectValue("3");
+        dynamic_cast<SpinWidget*>(settings->FindWidget("taAutoShiftSpin"))->SelectValue("off");
+        dynamic_cast<SpinWidget*>(settings->FindWidget("taAbsSpin"))->SelectValue("off");
+        dynamic_cast<SpinWidget*>(settings->FindWidget("taSteerAidSpin"))->SelectValue("2");
+        window->ApplyDrivingAids();
+        const DrivingAids& aids = session->GetDrivingAids();
+        EXPECT_EQ(aids.tractionControl, 3) << c.settings;
+        EXPECT_EQ(aids.autoshift, 0) << c.settings;
+        EXPECT_EQ(aids.abs, 0) << c.settings;
+        EXPECT_EQ(aids.steerAid, 2) << c.settings;
+        window->Hide();
+    }
+}
+
+TEST_F(RoomWindowTest, AReadyPlayerCannotChangeAidsItemsShopOrGhostTheOwnerAlways)
+{
+    JoinRoom(4, 0, 1);
+    session->UserJoinedCh(1, 0, Player(u"Bo", true));
+    session->UserJoinedCh(1, 1, Player(u"Ann", false));
+    window->Show();
+    const char* const locked[] = {"itemSlot1Spin", "itemSlot2Spin", "buyItemBtn", "raceReplayNameSpin",
+                                  "taTractionControlSpin", "taAbsSpin", "tractionControlSpin", "steerAidSpin"};
+    for (const char* id : locked) {
+        ASSERT_NE(window->FindWidget(id), nullptr) << id;
+        EXPECT_TRUE(window->FindWidget(id)->IsEnabled()) << id << " before ready";
+    }
+    session->OnSeatReady(1, 1);
+    window->Refresh();
+    for (const char* id : locked)
+        EXPECT_FALSE(window->FindWidget(id)->IsEnabled()) << id << " while ready";
+    session->OnSeatReady(1, 0);
+    window->Refresh();
+    for (const char* id : locked)
+        EXPECT_TRUE(window->FindWidget(id)->IsEnabled()) << id << " ready taken back";
+    // The owner's seat is always ready, and the owner may change everything.
+    session->OnOwnerChanged(1);
+    window->Refresh();
+    for (const char* id : locked)
+        EXPECT_TRUE(window->FindWidget(id)->IsEnabled()) << id << " as the owner";
+}
+
+TEST_F(RoomWindowTest, TheRivalsCarsChoiceShowsTheIndicatorOneFrameBeforeTheChoice)
+{
+    session->SetGameMode(kRoomTypeQuickRace);
+    session->SetAiCarLimit(1);
+    JoinRoom(4, 0, 0, kRoomTypeQuickRace);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    window->Show();
+    auto* spin = dynamic_cast<SpinWidget*>(window->FindWidget("aiCarLimitSpin"));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(SpinValue(window, "aiCarLimitSpin"), "1");
+    Widget* loading = window->FindWidget("aiLoading");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(loading->IsVisible());
+    spin->SelectValue("3");
+    DataNode change("changeAiCarLimit");
+    EXPECT_TRUE(window->HandleAction(spin, &change));
+    EXPECT_EQ(session->GetAiCarLimit(), 3u);
+    EXPECT_TRUE(loading->IsVisible());
+    window->DrawContent();
+    EXPECT_TRUE(loading->IsVisible()) << "on screen for the first frame";
+    window->DrawContent();
+    EXPECT_FALSE(loading->IsVisible()) << "gone once the rivals are chosen";
+    // The opponents' count shows it too.
+    DataNode count("changeNumAIs");
+    EXPECT_TRUE(window->HandleAction(spin, &count));
+    EXPECT_TRUE(loading->IsVisible());
+}
+
+// A room on the lobby tests' courses: harbour, random, twin and pines.
+class RandomCourseRoomTest : public RoomWindowTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* file : {"id.g", "course.g"})
+            fs::copy_file(fs::path(GAME_SOURCE_DIR "/tests/net/data/lobby/Data") / file, fs::path("Resource/Data") / file,
+                          fs::copy_options::overwrite_existing);
+        IdCatalog::Load("Data/id.g");
+        CreateDataRoot("Resource/Data");
+        // The session reads the courses when it is made.
+        DestroyGameSession();
+        CreateGameSession(nullptr, 0);
+        RoomWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        RoomWindowTest::TearDown();
+        IdCatalog::Clear();
+        for (const char* file : {"id.g", "course.g"})
+            fs::remove(fs::path("Resource/Data") / file);
+    }
+};
+
+TEST_F(RandomCourseRoomTest, TheOwnersStartOnTheRandomCourseRacesADrawnCourseAndComesBackToIt)
+{
+    session->SetGameMode(kRoomTypeTimeAttack);
+    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->SelectBasicCar(7);
+    session->Room().SetCourse(4, 0, 1);
+    session->Room().RebuildCourseCycle(true, 0);
+    window->Show();
+    ASSERT_TRUE(window->IsStartEnabled());
+    ASSERT_TRUE(window->StartOrReady());
+    const std::uint32_t drawn = session->GetCourseId();
+    EXPECT_TRUE(drawn == 1 || drawn == 2 || drawn == 3) << drawn;
+    // Back in the garage after the race: the room stands on the random course again.
+    window->ResetPlayedRandomCourse();
+    EXPECT_EQ(session->GetCourseId(), 4u);
+}
+
+TEST_F(RandomCourseRoomTest, TheRandomCourseShowsNoDifficultyLengthOrLapsAndAsksNoRecords)
+{
+    session->SetGameMode(kRoomTypeTimeAttack);
+    JoinRoom(1, 0, 0, kRoomTypeTimeAttack);
+    session->UserJoinedCh(1, 0, Player(u"Ann", true));
+    session->Room().SetCourse(4, 0, 1);
+    window->Show();
+    EXPECT_TRUE(dynamic_cast<LabelWidget*>(window->FindWidget("courseDifficultyLabel"))->GetText().empty());
+    EXPECT_TRUE(dynamic_cast<LabelWidget*>(window->FindWidget("courseLengthLabel"))->GetText().empty());
+    EXPECT_FALSE(window->FindWidget("numLapInfoLabel")->IsVisible());
+    DataNode records("getRecords");
+    EXPECT_TRUE(window->HandleAction(window, &records));
+    EXPECT_FALSE(hooks.GetWindowManager()->IsModalOpen(dynamic_cast<WindowWidget*>(window->FindWidget("chBestRecordsWin"))));
 }
 
 }  // namespace

@@ -654,9 +654,9 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     for (const char* texture : {"frame", "sample", "button", "ime", "toggle", "uparrow", "downarrow", "leftarrow",
                                 "rightarrow", "digits", "check", "money", "cash", "ui_colorpicker", "SliderArrow",
                                 "marker", "LoadingIMG/00", "LoadingIMG/01", "LoadingIMG/02", "Emotion/smile", "Emotion/frown",
-                                "Icon/defaultCarIcon", "steering", "Sign/straight", "Sign/leftEasy", "Sign/rightEasy",
-                                "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS", "Sign/leftHard",
-                                "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough",
+                                "Icon/defaultCarIcon", "Icon/randomCourse", "steering", "Sign/straight", "Sign/leftEasy",
+                                "Sign/rightEasy", "Sign/leftHairpin", "Sign/rightHairpin", "Sign/leftS", "Sign/rightS",
+                                "Sign/leftHard", "Sign/rightHard", "Sign/caution", "Sign/tunnel", "Sign/water", "Sign/rough",
                                 "Icon/partTypes", "Icon/makers", "Icon/cards", "Icon/engineFour", "Icon/engineTurbo",
                                 "Icon/engineThree", "Icon/engineSix"})
         expected.insert(std::string("Interface/") + texture + ".tex");

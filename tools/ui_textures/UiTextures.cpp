@@ -533,6 +533,39 @@ Rgba CashColor(float x, float y)
 
 }  // namespace
 
+constexpr int kRandomCourseSize = 128;
+
+// The random course's icon: a grey track ring on a night-blue ground with a large yellow question
+// mark in it: the room races a course drawn at the start.
+Rgba RandomCourseColor(float x, float y)
+{
+    constexpr float kCentre = 64.0f;
+    const float r = std::hypot(x - kCentre, y - kCentre);
+    Rgba ground = Mix(Rgba{0.10f, 0.16f, 0.28f, 1}, Rgba{0.04f, 0.06f, 0.12f, 1}, y / kRandomCourseSize);
+    if (r > 44.0f && r < 56.0f) {
+        // The track, with a dashed white middle line.
+        const float angle = std::atan2(y - kCentre, x - kCentre);
+        const bool dash = std::fabs(r - 50.0f) < 1.0f && std::fmod(angle + 4.0f, 0.5f) < 0.25f;
+        ground = dash ? Rgba{0.95f, 0.95f, 0.95f, 1} : Rgba{0.38f, 0.40f, 0.44f, 1};
+    }
+    // The question mark (y down): an arc over the upper half, a short stem, a dot.
+    constexpr float kArcX = 64.0f, kArcY = 46.0f, kArcR = 14.0f, kHalf = 4.0f;
+    float d = 1e9f;
+    const float dx = x - kArcX, dy = y - kArcY;
+    const float angle = std::atan2(dy, dx);   // -pi..pi, 0 to the right, pi/2 below
+    if (angle <= 1.2f || angle >= 2.9f || dy < 0.0f)
+        d = std::fabs(std::hypot(dx, dy) - kArcR);
+    const float hookX = kArcX + kArcR * std::cos(1.2f), hookY = kArcY + kArcR * std::sin(1.2f);
+    d = std::min(d, SegmentDistance(x, y, hookX, hookY, 64.0f, 68.0f));
+    d = std::min(d, SegmentDistance(x, y, 64.0f, 68.0f, 64.0f, 74.0f));
+    d = std::min(d, std::hypot(x - 64.0f, y - 86.0f) - 1.5f);
+    if (d <= kHalf)
+        return {1.0f, 0.82f, 0.20f, 1};
+    if (d <= kHalf + 1.5f)
+        return {0.05f, 0.05f, 0.08f, 1};
+    return ground;
+}
+
 void DrawDigitsImage(Image& image)
 {
     Paint(image, kDigitsWidth, kDigitsHeight, &DigitsColor);
@@ -677,6 +710,10 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     Image carIcon;
     DrawDefaultCarIconImage(carIcon);
     if (!Save(carIcon, icons + "/defaultCarIcon.tex", asSources))
+        return false;
+    Image randomCourse;
+    Paint(randomCourse, kRandomCourseSize, kRandomCourseSize, &RandomCourseColor);
+    if (!Save(randomCourse, icons + "/randomCourse.tex", asSources))
         return false;
     return MakeSignTextures(folder, asSources) && MakeShopIcons(folder, asSources);
 }

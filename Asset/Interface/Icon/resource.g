@@ -4,6 +4,12 @@ texture
     format rgba
     clamp edge
     mipFilter none
+# The random course's icon in the race room and the room list.
+texture
+    src randomCourse.tga
+    format rgba
+    clamp edge
+    mipFilter none
 # The shops' pictures, drawn by make_ui_textures: the part and staff type symbols (one 64 x 64
 # cell each), the makers' badges, the class and drive cards and the engine pictures.
 texture
