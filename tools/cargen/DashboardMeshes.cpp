@@ -103,13 +103,13 @@ void Face(VrtWriter& out, float r, bool speedometer)
     Locator(out, "end", arc, -arc);
     if (speedometer) {
         const float step = 6.0f * 0.0042f;   // one display digit and its gap
-        Locator(out, "locDigit1", -step, -0.5f * r);
-        Locator(out, "locDigit2", 0.0f, -0.5f * r);
-        Locator(out, "locDigit3", step, -0.5f * r);
-        Locator(out, "locTCS", 0.0f, -0.8f * r);
+        Locator(out, "locDigit1", -step, -0.6f * r);
+        Locator(out, "locDigit2", 0.0f, -0.6f * r);
+        Locator(out, "locDigit3", step, -0.6f * r);
+        Locator(out, "locTCS", 0.0f, -0.84f * r);
     } else {
-        Locator(out, "locDigitG", 0.0f, -0.5f * r);
-        Locator(out, "locRed", 0.0f, -0.8f * r);
+        Locator(out, "locDigitG", 0.0f, -0.56f * r);
+        Locator(out, "locRed", 0.0f, -0.84f * r);
     }
 }
 
