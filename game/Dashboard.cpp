@@ -4,12 +4,25 @@
 #include "car/PartCatalogue.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
+#include "core/FileSystem.h"
 #include "core/IdCatalog.h"
 #include "core/Log.h"
 #include "core/MathUtil.h"
-#include "platform/Gl.h"
+#include "core/Matrix.h"
+#include "core/ResourceManager.h"
+#include "device/RenderTarget.h"
 #include "game/RaceSim.h"
-#include "render/Font.h"
+#include "platform/Gl.h"
+#include "render/Material.h"
+#include "render/MaterialCache.h"
+#include "render/Node.h"
+#include "render/NodeFileLoad.h"
+#include "render/RenderDevice.h"
+#include "render/StandardMaterial.h"
+#include "render/Texture.h"
+#include "render/TextureCache.h"
+#include "render/UiBatch.h"
+#include "ui/UiContext.h"
 #include "ui/UiDrawing.h"
 
 #include <algorithm>
@@ -24,11 +37,8 @@ constexpr float kMsToKmh = 3.6f;
 constexpr float kRadPerSecToRpm = 9.54929631978034f;
 constexpr std::uint32_t kBlinkCycleMs = 400;
 constexpr std::uint32_t kBlinkOnMs = 200;
-constexpr int kArcSegments = 48;
-const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-const float kLampRed[4] = {1.0f, 0.1f, 0.05f, 1.0f};
-const float kLampAmber[4] = {1.0f, 0.7f, 0.0f, 1.0f};
-const float kNeedle[4] = {1.0f, 0.25f, 0.1f, 1.0f};
+constexpr const char* kScaleTextureName = "dashboardGuage.tex";
+const Vector3 kAxisZ(0.0f, 0.0f, 1.0f);
 
 bool Usable(float value)
 {
@@ -45,31 +55,58 @@ void ReadColour(DataNode* node, const char* key, float (&rgba)[4])
     }
 }
 
-void ReadPoint(DataNode* node, const char* key, Vector2& point)
+// The value of key joined to the folder; empty (with a log line) when it would be too long.
+std::string ReadPath(DataNode* node, const std::string& folder, const char* key)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "%s.x", key);
-    point.x = node->GetFloat(path, point.x);
-    std::snprintf(path, sizeof path, "%s.y", key);
-    point.y = node->GetFloat(path, point.y);
+    const char* value = node->GetString(key, "");
+    if (!*value)
+        return std::string();
+    std::string path = folder.empty() ? std::string(value) : JoinPath(folder.c_str(), value);
+    if (path.size() >= DashboardConfig::kMaxPath) {
+        LogError("Dashboard: a path longer than %zu characters is not used; key=%s", DashboardConfig::kMaxPath, key);
+        return std::string();
+    }
+    return path;
 }
 
-void ReadGauge(DataNode* node, const char* name, DashboardGaugeConfig& gauge, float defaultMax, float defaultRed)
+// A path format applied to one integer (the format's own text, so "%d" and "%c" both work);
+// formats with anything else than one integer conversion give nothing.
+std::string FormatPath(const std::string& format, int value)
+{
+    if (format.empty())
+        return std::string();
+    int conversions = 0;
+    for (std::size_t i = 0; i < format.size(); ++i)
+        if (format[i] == '%') {
+            if (i + 1 < format.size() && format[i + 1] == '%') {
+                ++i;
+                continue;
+            }
+            if (i + 1 >= format.size() || std::strchr("dic", format[i + 1]) == nullptr)
+                return std::string();
+            ++conversions;
+        }
+    if (conversions != 1)
+        return std::string();
+    char out[DashboardConfig::kMaxPath];
+    const int n = std::snprintf(out, sizeof out, format.c_str(), value);
+    return n > 0 && std::size_t(n) < sizeof out ? std::string(out) : std::string();
+}
+
+void ReadGauge(DataNode* node, const std::string& folder, const char* name, DashboardGaugeConfig& gauge,
+               float defaultMax, float defaultRed)
 {
     char path[64];
     auto key = [&](const char* field) {
         std::snprintf(path, sizeof path, "%s.%s", name, field);
         return path;
     };
+    gauge.primary = ReadPath(node, folder, key("primary"));
+    gauge.secondary = ReadPath(node, folder, key("secondary"));
+    gauge.pin = ReadPath(node, folder, key("pin"));
+    gauge.red = ReadPath(node, folder, key("red"));
     gauge.x = node->GetFloat(key("x"), gauge.x);
     gauge.y = node->GetFloat(key("y"), gauge.y);
-    gauge.radius = node->GetFloat(key("radius"), gauge.radius);
-    std::snprintf(path, sizeof path, "%s.center", name);
-    ReadPoint(node, std::string(path).c_str(), gauge.center);
-    std::snprintf(path, sizeof path, "%s.start", name);
-    ReadPoint(node, std::string(path).c_str(), gauge.start);
-    std::snprintf(path, sizeof path, "%s.end", name);
-    ReadPoint(node, std::string(path).c_str(), gauge.end);
     const float maxValue = node->GetFloat(key("maxValue"), defaultMax);
     const float redValue = node->GetFloat(key("redValue"), defaultRed);
     if (!Usable(maxValue) || !std::isfinite(redValue)) {
@@ -81,18 +118,57 @@ void ReadGauge(DataNode* node, const char* name, DashboardGaugeConfig& gauge, fl
         gauge.maxValue = maxValue;
         gauge.redValue = redValue;
     }
-    if (!Usable(gauge.radius)) {
-        LogError("Dashboard: a dial radius that is not above 0 takes the default; gauge=%s", name);
-        gauge.radius = DashboardGaugeConfig{}.radius;
-    }
 }
 
-float AngleFromDown(Vector2 direction)
+float AngleFromDown(const Vector3& direction)
 {
     const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
     if (length <= 0.0f)
         return 0.0f;
     return std::acos(std::clamp(-direction.y / length, -1.0f, 1.0f));
+}
+
+// A resource that is there: the lamps and the warning mesh are optional, and a missing one is
+// simply absent rather than the placeholder cube a failed load gives.
+bool ResourceExists(const std::string& path)
+{
+    ResourceManager* resources = GetResourceManager();
+    return !path.empty() && resources && FileExists(resources->ResolveName(path.c_str()).c_str());
+}
+
+Node* Load(const std::string& path)
+{
+    return path.empty() ? nullptr : LoadNode(path.c_str());
+}
+
+void Drop(Node*& node)
+{
+    if (node) {
+        node->Release();
+        node = nullptr;
+    }
+}
+
+bool FindPoint(Node* node, const char* name, Vector3& out)
+{
+    const Locator* locator = node ? node->FindLocator(name) : nullptr;
+    if (!locator)
+        return false;
+    out = Vector3(locator->transform.m[12], locator->transform.m[13], locator->transform.m[14]);
+    return true;
+}
+
+// Moves a mesh so that the centre of its own bounds lies on point.
+void CentreOn(Node* mesh, const Vector3& point)
+{
+    const Vector3 c = mesh->GetMeshBounds().Center();
+    mesh->SetLocalTransform(Matrix4::Translation(point - c));
+}
+
+bool Overlap(const float a[4], const float b[4])
+{
+    // Touching counts as overlapping.
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 }
 
 }  // namespace
@@ -116,14 +192,35 @@ void DashboardConfig::Load(DataNode* node)
 {
     if (!node)
         return;
+    const std::string folder = node->GetString("folder", "");
     margin = node->GetFloat("margin", margin);
     if (!std::isfinite(margin) || margin < 0.0f)
         margin = 0.0f;
+    bigMarker = ReadPath(node, folder, "marker.bigMarker");
+    smallMarker = ReadPath(node, folder, "marker.smallMarker");
     ReadColour(node, "marker.color", markerColor);
     ReadColour(node, "marker.redColor", redColor);
     ReadColour(node, "face.color", faceColor);
-    ReadGauge(node, "speedometer", speedometer, kDefaultSpeedMax, kDefaultSpeedRed);
-    ReadGauge(node, "tachometer", tachometer, kDefaultRpmMax, kDefaultRpmRed);
+    ReadColour(node, "bezel.color", bezelColor);
+    ReadColour(node, "needle.color", needleColor);
+    ReadColour(node, "digit.color", digitColor);
+    asmLamp = ReadPath(node, folder, "indicator.asm");
+    tcsLamp = ReadPath(node, folder, "indicator.tcs");
+    oilLamp = ReadPath(node, folder, "indicator.oil");
+    const std::string small = ReadPath(node, folder, "font.small");
+    const std::string big = ReadPath(node, folder, "font.big");
+    const std::string digit = ReadPath(node, folder, "font.digit");
+    const std::string gear = ReadPath(node, folder, "font.gear");
+    for (int i = 0; i < 10; ++i) {
+        smallDigits[i] = FormatPath(small, i);
+        bigDigits[i] = FormatPath(big, i);
+        displayDigits[i] = FormatPath(digit, i);
+    }
+    const int gears[3] = {'D', 'N', 'R'};
+    for (int i = 0; i < 3; ++i)
+        gearGlyphs[i] = FormatPath(gear, gears[i]);
+    ReadGauge(node, folder, "speedometer", speedometer, kDefaultSpeedMax, kDefaultSpeedRed);
+    ReadGauge(node, folder, "tachometer", tachometer, kDefaultRpmMax, kDefaultRpmRed);
 }
 
 void DashboardConfig::SetRanges(float topSpeed, float redSpeed, float maxRpm, float redRpm)
@@ -196,14 +293,41 @@ char Dashboard::GearGlyph(int gear, bool hasCar)
     return 0;
 }
 
+Vector2 Dashboard::PlaceLabel(const Vector2& centre, const float label[4], const float mark[4])
+{
+    const Vector2 labelCentre(0.5f * (label[0] + label[2]), 0.5f * (label[1] + label[3]));
+    const Vector2 markCentre(0.5f * (mark[0] + mark[2]), 0.5f * (mark[1] + mark[3]));
+    const float dx = markCentre.x - labelCentre.x, dy = markCentre.y - labelCentre.y;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length > 0.0f))
+        return centre;
+    const float ux = dx / length, uy = dy / length;
+    for (float t = length; t > 0.0f; t -= length / 20.0f) {
+        const float moved[4] = {label[0] + ux * t, label[1] + uy * t, label[2] + ux * t, label[3] + uy * t};
+        if (!Overlap(moved, mark))
+            return Vector2(centre.x + ux * t, centre.y + uy * t);
+    }
+    return centre;
+}
+
 void Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale)
 {
     gauge = Gauge();
     gauge.config = config;
     gauge.maxValue = config.maxValue * unitScale;
     gauge.redValue = config.redValue * unitScale;
-    gauge.startAngle = AngleFromDown(config.start - config.center);
-    gauge.endAngle = 2.0f * kPi - AngleFromDown(config.end - config.center);
+    Node* primary = Load(config.primary);
+    if (primary) {
+        gauge.dial = primary->GetMeshBounds();
+        const bool hasCentre = FindPoint(primary, "center", gauge.pivot);
+        const bool hasStart = FindPoint(primary, "start", gauge.start);
+        const bool hasEnd = FindPoint(primary, "end", gauge.end);
+        gauge.hasArc = hasCentre && hasStart && hasEnd;
+        if (gauge.hasArc) {
+            gauge.startAngle = AngleFromDown(gauge.start - gauge.pivot);
+            gauge.endAngle = 2.0f * kPi - AngleFromDown(gauge.end - gauge.pivot);
+        }
+    }
     const float major = MajorStep(gauge.maxValue);
     const float minor = MinorStep(gauge.maxValue);
     for (int i = 0; float(i) * major <= gauge.maxValue; ++i) {
@@ -227,24 +351,254 @@ void Dashboard::BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, flo
         mark.angle = ValueToAngle(gauge, value);
         gauge.marks.push_back(mark);
     }
+    if (primary) {
+        gauge.root = new Node();
+        gauge.root->AddChild(primary);
+        gauge.face = primary;
+        primary->Release();
+        RenderScale(gauge);
+        if (Node* secondary = Load(config.secondary)) {
+            gauge.root->AddChild(secondary);
+            gauge.bezel = secondary;
+            secondary->Release();
+        }
+        gauge.needle = Load(config.pin);
+        if (gauge.needle)
+            gauge.root->AddChild(gauge.needle);
+    }
     gauge.built = true;
+}
+
+void Dashboard::RenderScale(Gauge& gauge)
+{
+    if (!gRenderDevice || !gauge.root)
+        return;
+    Node* primary = gauge.root->GetChild(0);
+    Texture* texture = nullptr;
+    RefPtr<Texture> made = RefPtr<Texture>::Adopt(new Texture);
+    made->CreateEmpty(kScaleSize, kScaleSize);
+    RenderTarget* target = RenderTarget::Create(kScaleSize, kScaleSize, made->GetGlName());
+    if (!target) {
+        LogWarning("Can't create render target for dashboard.");
+        texture = CreateDefaultTransparentTexture();
+    } else {
+        FlushUiBatch();
+        RenderTarget::Bind(target);
+        gl.PushAttrib(GL_COLOR_BUFFER_BIT | GL_VIEWPORT_BIT | GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_CURRENT_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.PushMatrix();
+        const BoundingBox& d = gauge.dial;
+        const Matrix4 ortho = Matrix4::Ortho(d.min.x, d.max.x, d.min.y, d.max.y, -100.0f, 100.0f);
+        gl.LoadMatrixf(ortho.m);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PushMatrix();
+        gl.LoadIdentity();
+        gl.Viewport(0, 0, kScaleSize, kScaleSize);
+        gl.DepthMask(GL_TRUE);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        BeginUiDrawing(1);
+        gl.Disable(GL_BLEND);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_CULL_FACE);
+        DrawScaleMarks(gauge, primary);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.PopMatrix();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.PopMatrix();
+        gl.PopAttrib();
+        RenderTarget::Bind(nullptr);
+        RenderTarget::Destroy(&target);
+        texture = made.Get();
+        texture->AddRef();
+    }
+    // The material finds the picture under its registered name for the time of its load.
+    gRenderDevice->RegisterTexture(kScaleTextureName, texture);
+    RefPtr<Material> material = RefPtr<Material>::Adopt(new StandardMaterial);
+    DataNode root("__none__");
+    root.ParseText("material ( prt vertex, diffuse texture map dashboardGuage.tex )");
+    material->Load(root.FirstChild());
+    gRenderDevice->RegisterTexture(kScaleTextureName, nullptr);
+    texture->Release();
+    if (Node* quad = gRenderDevice->CreateQuadNode(material.Get())) {
+        const BoundingBox& d = gauge.dial;
+        Matrix4 m = Matrix4::Scaling(Vector3(0.5f * d.SizeX(), 0.5f * d.SizeY(), 1.0f));
+        m = Matrix4::MultiplyAffine(Matrix4::Translation(d.Center()), m);
+        quad->SetLocalTransform(m);
+        gauge.root->AddChild(quad);
+        quad->Release();
+    }
+}
+
+void Dashboard::DrawScaleMarks(Gauge& gauge, Node* primary)
+{
+    (void)primary;
+    if (!gauge.hasArc || !(gauge.maxValue > 0.0f))
+        return;
+    for (const Mark& mark : gauge.marks) {
+        const float* colour = mark.red ? redColor : markerColor;
+        if (mark.major)
+            DrawMark(gauge, buildBigMarker, mark.bigLabel ? buildBigLabels : buildSmallLabels, mark.value, colour);
+        else
+            DrawMark(gauge, buildSmallMarker, nullptr, mark.value, colour);
+    }
+}
+
+void Dashboard::DrawMark(Gauge& gauge, Node* marker, Node* const* digits, float value, const float colour[4])
+{
+    if (!marker)
+        return;
+    const Vector3 c = gauge.pivot;
+    const Vector3 toStart = gauge.start - c;
+    const float radius = std::sqrt(toStart.x * toStart.x + toStart.y * toStart.y);
+    const BoundingBox bounds = marker->GetMeshBounds();
+    const float angle = ValueToAngle(gauge, value);
+    const Vector3 place = c + Vector3(0.0f, radius - 0.5f * bounds.SizeY(), 0.0f);
+    marker->SetLocalTransform(Matrix4::Translation(place - bounds.Center()));
+    marker->RotateAboutPivot(angle, kAxisZ, c);
+    gl.Color4f(colour[0], colour[1], colour[2], colour[3]);
+    marker->Draw();
+    ++gauge.marksDrawn;
+    if (!digits)
+        return;
+    int n = int(value);
+    if (n >= 1000)
+        n /= 1000;
+    const int shown[3] = {(n / 100) % 10, (n / 10) % 10, n % 10};
+    const int first = shown[0] != 0 ? 0 : shown[1] != 0 ? 1 : 2;
+    Node* glyphs[3] = {};
+    float widths[3] = {};
+    float labelWidth = 0.0f;
+    for (int i = first; i < 3; ++i) {
+        glyphs[i] = digits[shown[i]];
+        if (!glyphs[i])
+            return;
+        widths[i] = glyphs[i]->GetMeshBounds().SizeX();
+        labelWidth += widths[i];
+    }
+    const float labelHeight = glyphs[2]->GetMeshBounds().SizeY();
+    // The digits' centres about the label's origin, in reading order.
+    float offsets[3] = {};
+    if (first == 0) {
+        offsets[0] = -0.5f * widths[1] - 0.5f * widths[0];
+        offsets[2] = 0.5f * widths[1] + 0.5f * widths[2];
+    } else if (first == 1) {
+        offsets[1] = -0.5f * widths[1];
+        offsets[2] = 0.5f * widths[2];
+    }
+    const float label[4] = {c.x - 0.5f * labelWidth, c.y - 0.5f * labelHeight, c.x + 0.5f * labelWidth,
+                            c.y + 0.5f * labelHeight};
+    const float side = std::max(bounds.SizeX(), bounds.SizeY());
+    const float sa = std::sin(angle), ca = std::cos(angle);
+    const float off = radius - 0.5f * bounds.SizeY();
+    const Vector2 markCentre(c.x - sa * off, c.y + ca * off);
+    const float markRect[4] = {markCentre.x - 0.5f * side, markCentre.y - 0.5f * side, markCentre.x + 0.5f * side,
+                               markCentre.y + 0.5f * side};
+    const Vector2 at = PlaceLabel(Vector2(c.x, c.y), label, markRect);
+    for (int i = first; i < 3; ++i) {
+        const Vector3 centre = glyphs[i]->GetMeshBounds().Center();
+        gl.PushMatrix();
+        gl.Translatef(at.x + offsets[i] - centre.x, at.y - centre.y, -centre.z);
+        glyphs[i]->Draw();
+        gl.PopMatrix();
+    }
+}
+
+void Dashboard::PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* locator)
+{
+    Vector3 at;
+    if (!lamp || !FindPoint(primary, locator, at))
+        return;
+    CentreOn(lamp, at);
+    gauge.root->AddChild(lamp);
 }
 
 void Dashboard::Create(const DashboardConfig& config)
 {
     Release();
+    buildBigMarker = Load(config.bigMarker);
+    buildSmallMarker = Load(config.smallMarker);
+    for (int i = 0; i < 10; ++i) {
+        buildSmallLabels[i] = Load(config.smallDigits[i]);
+        buildBigLabels[i] = Load(config.bigDigits[i]);
+        displayDigits[i] = Load(config.displayDigits[i]);
+    }
     std::memcpy(markerColor, config.markerColor, sizeof markerColor);
     std::memcpy(redColor, config.redColor, sizeof redColor);
     std::memcpy(faceColor, config.faceColor, sizeof faceColor);
+    std::memcpy(bezelColor, config.bezelColor, sizeof bezelColor);
+    std::memcpy(needleColor, config.needleColor, sizeof needleColor);
+    std::memcpy(digitColor, config.digitColor, sizeof digitColor);
+    for (int i = 0; i < 3; ++i)
+        gearGlyphs[i] = Load(config.gearGlyphs[i]);
+    Node** lamps[3] = {&asmLamp, &tcsLamp, &oilLamp};
+    const std::string* lampPaths[3] = {&config.asmLamp, &config.tcsLamp, &config.oilLamp};
+    for (int i = 0; i < 3; ++i)
+        if (ResourceExists(*lampPaths[i])) {
+            *lamps[i] = Load(*lampPaths[i]);
+            (*lamps[i])->SetVisible(false);
+        }
     margin = config.margin;
     BuildGauge(speedometer, config.speedometer, kMsToKmh);
     BuildGauge(tachometer, config.tachometer, 1.0f);
+    for (Gauge* gauge : {&speedometer, &tachometer}) {
+        if (!gauge->root)
+            continue;
+        Node* primary = gauge->root->GetChild(0);
+        PlaceLamp(*gauge, primary, tcsLamp, "locTCS");
+        PlaceLamp(*gauge, primary, asmLamp, "locASM");
+        PlaceLamp(*gauge, primary, oilLamp, "locOil");
+        if (ResourceExists(gauge->config.red)) {
+            gauge->red = Load(gauge->config.red);
+            Vector3 at;
+            if (FindPoint(primary, "locRed", at)) {
+                CentreOn(gauge->red, at);
+                gauge->root->AddChild(gauge->red);
+            }
+            gauge->red->SetVisible(false);
+        }
+    }
+    if (speedometer.root) {
+        Node* primary = speedometer.root->GetChild(0);
+        for (int i = 0; i < 3; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "locDigit%d", i + 1);
+            FindPoint(primary, name, speedDigitAt[i]);
+        }
+    }
+    if (tachometer.root)
+        FindPoint(tachometer.root->GetChild(0), "locDigitG", gearAt);
+    // The markers and the scale's numbers live in the scale textures from now on.
+    Drop(buildBigMarker);
+    Drop(buildSmallMarker);
+    for (int i = 0; i < 10; ++i) {
+        Drop(buildSmallLabels[i]);
+        Drop(buildBigLabels[i]);
+    }
+}
+
+Dashboard::~Dashboard()
+{
+    Release();
 }
 
 void Dashboard::Release()
 {
-    speedometer = Gauge();
-    tachometer = Gauge();
+    for (Node*& digit : displayDigits)
+        Drop(digit);
+    for (Node*& glyph : gearGlyphs)
+        Drop(glyph);
+    Drop(tcsLamp);
+    Drop(asmLamp);
+    Drop(oilLamp);
+    for (Gauge* gauge : {&speedometer, &tachometer}) {
+        Drop(gauge->root);
+        Drop(gauge->needle);
+        Drop(gauge->red);
+        *gauge = Gauge();
+    }
+    speedDigitAt[0] = speedDigitAt[1] = speedDigitAt[2] = Vector3();
+    gearAt = Vector3();
     blink = false;
     tractionLit = false;
 }
@@ -255,142 +609,141 @@ void Dashboard::UpdateLamps(std::uint32_t nowMs)
         return;
     const float rpm = std::fabs(readings.engineSpeed) * kRadPerSecToRpm;
     blink = tachometer.built && rpm > tachometer.redValue && nowMs % kBlinkCycleMs < kBlinkOnMs;
+    if (tachometer.red)
+        tachometer.red->SetVisible(blink);
     tractionLit = readings.traction;
+    if (tcsLamp)
+        tcsLamp->SetVisible(tractionLit);
 }
 
-void Dashboard::Layout(float width, float height)
+namespace {
+
+// Dial bounds' centre to (x, y), unit area units per mesh unit (sx, sy).
+void PlaceRoot(Node* root, const BoundingBox& dial, float x, float y, float sx, float sy)
 {
+    if (!root)
+        return;
+    Matrix4 m = Matrix4::Translation(Vector3(-dial.Center().x, -dial.Center().y, 0.0f));
+    m = Matrix4::MultiplyAffine(Matrix4::Scaling(Vector3(sx, sy, 1.0f)), m);
+    m = Matrix4::MultiplyAffine(Matrix4::Translation(Vector3(x, y, 0.0f)), m);
+    root->SetLocalTransform(m);
+}
+
+}  // namespace
+
+void Dashboard::Layout(float width, float height, float screenHeight)
+{
+    const float k = screenHeight;
+    speedometer.unit = tachometer.unit = k;
     speedometer.centre = Vector2(speedometer.config.x * width, speedometer.config.y * height);
-    speedometer.radius = speedometer.config.radius * height;
-    tachometer.radius = tachometer.config.radius * height;
     tachometer.centre = Vector2(tachometer.config.x * width, tachometer.config.y * height);
     if (margin != 0.0f)
-        tachometer.centre.x = speedometer.centre.x - speedometer.radius - tachometer.radius - margin * height;
+        tachometer.centre.x = speedometer.centre.x - (speedometer.dial.SizeX() + tachometer.dial.SizeX()) * k * 0.5f -
+                              margin * k;
+    PlaceRoot(speedometer.root, speedometer.dial, speedometer.centre.x, speedometer.centre.y, k, k);
+    PlaceRoot(tachometer.root, tachometer.dial, tachometer.centre.x, tachometer.centre.y, k, k);
 }
 
-// --- Drawing ----------------------------------------------------------------------------------------
-
-void Dashboard::DrawText(Font* font, float x, float y, const char* text, const float rgba[4], bool centred)
+void Dashboard::FitToWidget(float width, float height, float m)
 {
-    if (!font || !text || !*text)
+    const float tw = tachometer.dial.SizeX(), th = tachometer.dial.SizeY();
+    const float sw = speedometer.dial.SizeX(), sh = speedometer.dial.SizeY();
+    if (!(tw + sw > 0.0f) || !(std::max(th, sh) > 0.0f))
         return;
-    char16_t wide[8] = {};
-    int length = 0;
-    for (; length < 7 && text[length]; ++length)
-        wide[length] = char16_t(static_cast<unsigned char>(text[length]));
-    float size[2] = {0.0f, 0.0f};
-    font->MeasureText(size, wide);
-    const float x0 = centred ? x - size[0] * 0.5f : x;
-    font->DrawText(x0, y - font->GetAscender() * 0.5f, wide, length, rgba);
+    const float sx = (width - 3.0f * m) / (tw + sw);
+    const float sy = (height - 2.0f * m) / std::max(th, sh);
+    tachometer.centre = Vector2(tw * sx * 0.5f + m, th * sy * 0.5f + m);
+    speedometer.centre = Vector2(2.0f * m + tw * sx + sw * sx * 0.5f, sh * sy * 0.5f + m);
+    tachometer.unit = speedometer.unit = sy;
+    PlaceRoot(tachometer.root, tachometer.dial, tachometer.centre.x, tachometer.centre.y, sx, sy);
+    PlaceRoot(speedometer.root, speedometer.dial, speedometer.centre.x, speedometer.centre.y, sx, sy);
 }
 
-void Dashboard::DrawGauge(const Gauge& gauge, Font* font)
+void Dashboard::SetNeedle(Gauge& gauge, float value)
 {
-    const float cx = gauge.centre.x;
-    const float cy = gauge.centre.y;
-    const float r = gauge.radius;
-    if (r <= 0.0f)
+    gauge.value = value;
+    if (gauge.needle)
+        gauge.needle->SetRotationAboutPivot(ValueToAngle(gauge, value), kAxisZ, gauge.pivot);
+}
+
+void Dashboard::DrawGlyph(const Gauge& gauge, Node* glyph, const Vector3& at)
+{
+    if (!glyph || !gauge.root)
         return;
-    BeginUiDrawing(0);
-    // The face.
-    gl.Color4f(faceColor[0], faceColor[1], faceColor[2], faceColor[3]);
-    gl.Begin(GL_TRIANGLE_FAN);
-    gl.Vertex2f(cx, cy);
-    for (int i = 0; i <= kArcSegments; ++i) {
-        const float a = 2.0f * kPi * float(i) / float(kArcSegments);
-        gl.Vertex2f(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    gl.End();
-    // The marks: a needle modelled along +y turned by the mark's angle.
-    gl.Begin(GL_QUADS);
-    for (const Mark& mark : gauge.marks) {
-        const float* colour = mark.red ? redColor : markerColor;
+    const Vector3 c = glyph->GetMeshBounds().Center();
+    gl.PushMatrix();
+    gl.MultMatrixf(gauge.root->GetLocalTransform().m);
+    gl.Translatef(at.x - c.x, at.y - c.y, at.z - c.z);
+    glyph->Draw();
+    gl.PopMatrix();
+}
+
+void Dashboard::DrawGauge(const Gauge& gauge)
+{
+    // Each mesh in its colour: the meshes are drawn in the colour they are given.
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static const float kTcsAmber[4] = {1.0f, 0.68f, 0.05f, 1.0f};
+    static const float kRedLamp[4] = {1.0f, 0.08f, 0.04f, 1.0f};
+    gl.PushMatrix();
+    gl.MultMatrixf(gauge.root->GetLocalTransform().m);
+    for (int i = 0; i < gauge.root->GetChildCount(); ++i) {
+        Node* child = gauge.root->GetChild(i);
+        const float* colour = child == gauge.face     ? faceColor
+                              : child == gauge.bezel  ? bezelColor
+                              : child == gauge.needle ? needleColor
+                              : child == gauge.red    ? kRedLamp
+                              : child == tcsLamp      ? kTcsAmber
+                                                      : kWhite;
         gl.Color4f(colour[0], colour[1], colour[2], colour[3]);
-        const float inner = mark.major ? 0.80f * r : 0.90f * r;
-        const float half = (mark.major ? 0.018f : 0.009f) * r;
-        const float dx = -std::sin(mark.angle);
-        const float dy = std::cos(mark.angle);
-        const float px = -dy * half;
-        const float py = dx * half;
-        gl.Vertex2f(cx + dx * inner + px, cy + dy * inner + py);
-        gl.Vertex2f(cx + dx * inner - px, cy + dy * inner - py);
-        gl.Vertex2f(cx + dx * r * 0.97f - px, cy + dy * r * 0.97f - py);
-        gl.Vertex2f(cx + dx * r * 0.97f + px, cy + dy * r * 0.97f + py);
+        child->Draw();
     }
-    gl.End();
-    // The red-line lamp.
-    if (&gauge == &tachometer && blink) {
-        gl.Color4f(kLampRed[0], kLampRed[1], kLampRed[2], kLampRed[3]);
-        gl.Begin(GL_TRIANGLE_FAN);
-        for (int i = 0; i < 16; ++i) {
-            const float a = 2.0f * kPi * float(i) / 16.0f;
-            gl.Vertex2f(cx + 0.08f * r * std::cos(a), cy - 0.72f * r + 0.08f * r * std::sin(a));
-        }
-        gl.End();
-    }
-    // The needle.
-    const float angle = ValueToAngle(gauge, gauge.value);
-    const float dx = -std::sin(angle);
-    const float dy = std::cos(angle);
-    gl.Color4f(kNeedle[0], kNeedle[1], kNeedle[2], kNeedle[3]);
-    gl.Begin(GL_TRIANGLES);
-    gl.Vertex2f(cx - dy * 0.035f * r, cy + dx * 0.035f * r);
-    gl.Vertex2f(cx + dy * 0.035f * r, cy - dx * 0.035f * r);
-    gl.Vertex2f(cx + dx * 0.88f * r, cy + dy * 0.88f * r);
-    gl.End();
-    // The labels of the major marks.
-    for (const Mark& mark : gauge.marks) {
-        if (mark.label < 0)
-            continue;
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", mark.label);
-        const float place = 0.66f;
-        DrawText(font, cx - std::sin(mark.angle) * place * r, cy + std::cos(mark.angle) * place * r, text,
-                 mark.red ? redColor : markerColor, true);
-    }
+    gl.PopMatrix();
 }
 
-void Dashboard::Draw(Font* font, Font* digitFont)
+void Dashboard::Draw()
 {
-    if (!digitFont)
-        digitFont = font;
     const float kmh = readings.hasCar ? readings.speed * kMsToKmh : 0.0f;
     const float rpm = readings.hasCar ? std::fabs(readings.engineSpeed) * kRadPerSecToRpm : 0.0f;
-    if (speedometer.built) {
-        speedometer.value = kmh;
-        DrawGauge(speedometer, font);
+    if (!speedometer.root && !tachometer.root)
+        return;
+    // One texture unit, as the interface draws its textured widgets (the scale is a texture).
+    BeginUiDrawing(1);
+    gl.PushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_DEPTH_TEST);
+    if (speedometer.root) {
+        SetNeedle(speedometer, kmh);
+        DrawGauge(speedometer);
+        gl.Color4f(digitColor[0], digitColor[1], digitColor[2], digitColor[3]);
         char digits[4];
         SpeedDigits(kmh, digits);
-        DrawText(digitFont, speedometer.centre.x, speedometer.centre.y - 0.45f * speedometer.radius, digits, kWhite, true);
+        for (int i = 0; i < 3; ++i)
+            DrawGlyph(speedometer, displayDigits[digits[i] - '0'], speedDigitAt[i]);
     }
-    if (tachometer.built) {
-        tachometer.value = rpm;
-        DrawGauge(tachometer, font);
-        const char glyph[2] = {GearGlyph(readings.gear, readings.hasCar), 0};
-        DrawText(digitFont, tachometer.centre.x, tachometer.centre.y - 0.45f * tachometer.radius, glyph, kWhite, true);
-        if (tractionLit)
-            DrawText(font, tachometer.centre.x, tachometer.centre.y + 0.3f * tachometer.radius, "TCS", kLampAmber, true);
+    if (tachometer.root) {
+        SetNeedle(tachometer, rpm);
+        DrawGauge(tachometer);
+        gl.Color4f(digitColor[0], digitColor[1], digitColor[2], digitColor[3]);
+        const char glyph = GearGlyph(readings.gear, readings.hasCar);
+        Node* node = glyph == 'D' ? gearGlyphs[0] : glyph == 'R' ? gearGlyphs[2]
+                     : glyph >= '1' && glyph <= '9' ? displayDigits[glyph - '0'] : nullptr;
+        DrawGlyph(tachometer, node, gearAt);
     }
-}
-
-RaceDashboardWidget::~RaceDashboardWidget()
-{
-    if (digitFont)
-        digitFont->Release();
+    gl.PopAttrib();
 }
 
 void RaceDashboardWidget::Eval(DataNode* node)
 {
     Widget::Eval(node);
-    const char* name = node ? node->GetString("digitFont", nullptr) : nullptr;
-    if (name && !digitFont)
-        digitFont = ::GetFont(name);
 }
 
 void RaceDashboardWidget::DrawContent()
 {
-    dashboard.Layout(GetWidth(), GetHeight());
-    dashboard.Draw(GetFont(), digitFont);
+    float screenWidth = 0.0f, screenHeight = 0.0f;
+    if (!GetVirtualScreenSize(screenWidth, screenHeight) || !(screenHeight > 0.0f))
+        screenHeight = GetHeight();
+    dashboard.Layout(GetWidth(), GetHeight(), screenHeight);
+    dashboard.Draw();
 }
 
 bool CreateCarDashboard(Dashboard& dial, const RaceSimGauges& gauges, int slot)

@@ -1,22 +1,24 @@
 #pragma once
-// The dashboard: a speedometer and a tachometer drawn over the picture of the followed car, each a
-// round dial whose numbered scale is made from the gauge's range when the dashboard is built, so
-// one dial serves every car whatever its top speed or rev range. Each frame the needles turn to
-// the car's speed and engine speed, three digits show the speed, a glyph shows the gear, the
-// tachometer's warning lamp blinks above the red line and a lamp shows traction control acting.
+// The dashboard: a speedometer and a tachometer drawn over the picture of the followed car, each
+// built from its artist's meshes (dial face, bezel, needle, warning lamp) whose locators place the
+// scale's arc ("center", "start", "end"), the speed digits ("locDigit1".."locDigit3"), the gear
+// ("locDigitG") and the lamps ("locTCS", "locRed"). The numbered scale is not a mesh: it is
+// rendered once, when the dashboard is built, into a 256 x 256 texture from the gauge's range, so
+// one dial face serves every car whatever its top speed or rev range. Each frame the needles turn
+// to the car's speed and engine speed, three digit meshes show the speed, a glyph the gear, the
+// tachometer's warning mesh blinks above the red line and a lamp shows traction control acting.
 //
 //     DashboardConfig config;
 //     config.Load(FindDataNode("dashboard.dashboard01"));
 //     config.SetRanges(topSpeed, topSpeed, maxRpm, redRpm);   // the part shop keeps the data's ranges
-//     dashboard.Create(config);
+//     dashboard.Create(config);                                // loads the meshes, renders the scales
 //     ... each frame: dashboard.SetReadings(reading);  dashboard.UpdateLamps(nowMs);
-//                     dashboard.Layout(width, height);  dashboard.Draw(font);
+//                     dashboard.Layout(width, height, screenHeight);  dashboard.Draw();
+//     dashboard.Release();                                     // before the GL context goes
 //
-// The layout of a dial comes from the data node "dashboard.<name>" (the installed dashboard
-// part's catalogue name): its place as fractions of the area it is drawn in, its radius in area
-// heights, and the "center", "start" and "end" points of its arc (the scale runs clockwise over
-// the top from start to end). RaceDashboardWidget ("raceDashboard") draws one in a widget's
-// rectangle. Main thread only.
+// The data node "dashboard.<name>" (the installed dashboard part's catalogue name) names the
+// meshes (paths joined to its "folder"), places the dials as fractions of the area they are drawn
+// in, and gives the markers' colours. One mesh unit is one screen height. Main thread only.
 
 #include "core/MathGeometry.h"
 #include "ui/Widget.h"
@@ -26,16 +28,17 @@
 #include <vector>
 
 class DataNode;
-class Font;
+class Node;
+class Texture;
 struct RaceSimGauges;
 
 struct DashboardGaugeConfig {
+    std::string primary;         // the dial face, with the locators
+    std::string secondary;       // drawn over the scale (the bezel)
+    std::string pin;             // the needle, modelled along +y from "center"
+    std::string red;             // the warning mesh (the tachometer's blinks)
     float x = 0.0f;              // centre, fraction of the area's width
     float y = 0.0f;              // centre, fraction of the area's height
-    float radius = 0.15f;        // area heights
-    Vector2 center{0.0f, 0.0f};  // the arc's locators, in dial units
-    Vector2 start{-0.7f, -0.7f};
-    Vector2 end{0.7f, -0.7f};
     float maxValue = 0.0f;       // speedometer m/s, tachometer rpm
     float redValue = 0.0f;
 };
@@ -45,11 +48,25 @@ struct DashboardConfig {
     static constexpr float kDefaultSpeedRed = 50.0f;
     static constexpr float kDefaultRpmMax = 8000.0f;
     static constexpr float kDefaultRpmRed = 6000.0f;
+    static constexpr std::size_t kMaxPath = 260;
 
     float margin = 0.1f;
+    std::string bigMarker;
+    std::string smallMarker;
     float markerColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float redColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    float faceColor[4] = {0.0f, 0.0f, 0.0f, 0.6f};
+    // The colours the meshes are drawn in: the dial faces, the bezels, the needles, the display.
+    float faceColor[4] = {0.04f, 0.06f, 0.12f, 0.9f};
+    float bezelColor[4] = {0.72f, 0.74f, 0.78f, 1.0f};
+    float needleColor[4] = {1.0f, 0.28f, 0.08f, 1.0f};
+    float digitColor[4] = {0.55f, 1.0f, 0.85f, 1.0f};
+    std::string asmLamp;
+    std::string tcsLamp;
+    std::string oilLamp;
+    std::string smallDigits[10];    // the scale's numbers
+    std::string bigDigits[10];      // the scale's numbers at every fifth major mark
+    std::string displayDigits[10];  // the speed display and the gears 1 to 9
+    std::string gearGlyphs[3];      // D, N, R
     DashboardGaugeConfig speedometer;
     DashboardGaugeConfig tachometer;
 
@@ -57,7 +74,8 @@ struct DashboardConfig {
     // Every field back to its default.
     void Clear();
     // Reads the keys of a "dashboard.<name>" node (missing keys keep their defaults). A range that
-    // is not finite or not above 0 keeps the default range, with a log line.
+    // is not finite or not above 0 keeps the default range, with a log line; a path longer than
+    // 260 characters is dropped, with a log line.
     void Load(DataNode* node);
     // The car's ranges: the top speed rounded up to 10 m/s, the red speed; the maximum rpm rounded
     // up past the next 1000 (8000 gives 9000, 7500 too), the red-line rpm. Values that are not
@@ -79,7 +97,9 @@ struct DashboardReading {
 
 class Dashboard {
 public:
-    // One mark of a scale, in dial units about the dial's centre.
+    static constexpr int kScaleSize = 256;   // the scale texture's pixels, square
+
+    // One mark of a scale.
     struct Mark {
         float value = 0.0f;
         float angle = 0.0f;   // radians, ValueToAngle
@@ -96,10 +116,26 @@ public:
         float startAngle = 0.0f;
         float endAngle = 0.0f;
         std::vector<Mark> marks;
-        Vector2 centre;          // area units, after Layout
-        float radius = 0.0f;     // area units, after Layout
+        Node* root = nullptr;    // one reference each; the root holds the dial's meshes
+        Node* needle = nullptr;
+        Node* red = nullptr;
+        Node* face = nullptr;    // the primary and secondary meshes, held by the root
+        Node* bezel = nullptr;
+        Vector3 pivot;           // the primary's "center"
+        Vector3 start;           // its "start" and "end"
+        Vector3 end;
+        bool hasArc = false;     // "center", "start" and "end" were all there
+        BoundingBox dial;        // the primary's own bounds
+        Vector2 centre;          // where the dial's centre lands in the area, after Layout
+        float unit = 0.0f;       // area units per mesh unit, after Layout
         float value = 0.0f;      // the needle's value
+        int marksDrawn = 0;      // marks the scale texture shows
     };
+
+    Dashboard() = default;
+    ~Dashboard();
+    Dashboard(const Dashboard&) = delete;
+    Dashboard& operator=(const Dashboard&) = delete;
 
     // The scale's steps by the gauge's maximum.
     static float MajorStep(float maximum);
@@ -110,18 +146,26 @@ public:
     static void SpeedDigits(float kmh, char (&out)[4]);
     // The gear's glyph: 'R' for 0, '1'..'9', 'D' for a negative gear or no car; 0 (nothing) above 9.
     static char GearGlyph(int gear, bool hasCar);
+    // Where a scale's label goes: from the dial's centre towards its mark, as close to the mark as
+    // twentieths of that distance allow without touching the mark's square; the dial's centre
+    // when every step touches. Rectangles are {x0, y0, x1, y1}; the label's is centred on centre.
+    static Vector2 PlaceLabel(const Vector2& centre, const float label[4], const float mark[4]);
 
-    // Builds both scales (again from scratch when called again).
+    // Builds both dials: loads the meshes and renders the scales (again from scratch when
+    // called again). Needs the GL context.
     void Create(const DashboardConfig& config);
     void SetReadings(const DashboardReading& reading) { readings = reading; }
     // The blink of the red line (400 ms cycle of the clock, on for 200) and the traction lamp.
     void UpdateLamps(std::uint32_t nowMs);
-    // Places the dials in an area of width x height (UI units). With a margin the tachometer sits
-    // left of the speedometer, the margin (in area heights) apart; without one at its own place.
-    void Layout(float width, float height);
-    // Draws both dials in the current coordinates (the area's lower left at the origin): the
-    // scale's labels in labelFont, the speed digits and the gear in digitFont.
-    void Draw(Font* labelFont, Font* digitFont);
+    // Places the dials in an area of width x height (UI units), one mesh unit being screenHeight.
+    // With a margin (screen heights) the tachometer sits left of the speedometer, the margin
+    // apart; without one at its own place.
+    void Layout(float width, float height, float screenHeight);
+    // The part shop's preview: both dials side by side filling the area, the tachometer left.
+    void FitToWidget(float width, float height, float margin);
+    // Draws both dials in the current coordinates (the area's lower left at the origin).
+    void Draw();
+    // Drops every mesh and the scales.
     void Release();
 
     const Gauge& Speedometer() const { return speedometer; }
@@ -133,27 +177,45 @@ public:
 
 private:
     void BuildGauge(Gauge& gauge, const DashboardGaugeConfig& config, float unitScale);
-    void DrawGauge(const Gauge& gauge, Font* labelFont);
-    void DrawText(Font* font, float x, float y, const char* text, const float rgba[4], bool centred);
+    void RenderScale(Gauge& gauge);
+    void DrawScaleMarks(Gauge& gauge, Node* primary);
+    void DrawMark(Gauge& gauge, Node* marker, Node* const* digits, float value, const float colour[4]);
+    void PlaceLamp(Gauge& gauge, Node* primary, Node* lamp, const char* locator);
+    void DrawGlyph(const Gauge& gauge, Node* glyph, const Vector3& at);
+    void DrawGauge(const Gauge& gauge);
+    void SetNeedle(Gauge& gauge, float value);
 
     Gauge speedometer;
     Gauge tachometer;
     float margin = 0.0f;
     float markerColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float redColor[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-    float faceColor[4] = {0.0f, 0.0f, 0.0f, 0.6f};
+    float faceColor[4] = {};
+    float bezelColor[4] = {};
+    float needleColor[4] = {};
+    float digitColor[4] = {};
+    // Only while Create renders the scales.
+    Node* buildBigMarker = nullptr;
+    Node* buildSmallMarker = nullptr;
+    Node* buildSmallLabels[10] = {};
+    Node* buildBigLabels[10] = {};
+    Node* displayDigits[10] = {};   // one reference each
+    Node* gearGlyphs[3] = {};
+    Node* tcsLamp = nullptr;
+    Node* asmLamp = nullptr;
+    Node* oilLamp = nullptr;
+    Vector3 speedDigitAt[3];
+    Vector3 gearAt;
     DashboardReading readings;
     bool blink = false;
     bool tractionLit = false;
 };
 
 // "raceDashboard": a widget that draws a Dashboard over its rectangle (the race and replay scenes'
-// head-up display), the scale's labels in the widget's font and the digits in "digitFont". Empty
-// until the scene builds it.
+// head-up display). Empty until the scene builds it.
 class RaceDashboardWidget : public Widget {
 public:
     RaceDashboardWidget() = default;
-    ~RaceDashboardWidget() override;
     void Eval(DataNode* node) override;
     bool OnStateChanged(int) override { return false; }
     bool HasContent() const override { return true; }
@@ -162,7 +224,6 @@ public:
 
 private:
     Dashboard dashboard;
-    Font* digitFont = nullptr;   // one reference; null draws the digits in the widget's font
 };
 
 // The dial of a car from its readings (game/RaceSim.h): the dashboard its part names

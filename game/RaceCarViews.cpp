@@ -81,6 +81,11 @@ void SetCarReflection(Car* car, Texture* cube)
         body->SetEnvironmentTexture(cube);
 }
 
+Node* GetCarRootNode(const Car* car)
+{
+    return car ? car->GetRootNode() : nullptr;
+}
+
 bool ReadCarDrift(const Car* car, float& total, float& current)
 {
     if (!car || !car->GetDriftCounter())

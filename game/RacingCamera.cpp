@@ -1,6 +1,7 @@
 #include "game/RacingCamera.h"
 
 #include "car/Car.h"
+#include "car/CarPhysicsParams.h"
 #include "car/DriverInput.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
@@ -258,7 +259,10 @@ RacingCamera::CarFrame RacingCamera::ReadCar() const
     f.hasEntity = true;
     f.position = entity->GetPosition();
     f.orientation = entity->GetOrientation();
-    f.target = f.position;
+    // The camera aims at the car's reference point (its centre of gravity), not at the body's
+    // origin between the axles.
+    const CarPhysicsParams* params = car->GetParams();
+    f.target = params ? Matrix4::FromPose(f.position, f.orientation).TransformPoint(params->cgPosition) : f.position;
     const CarVisualState& state = car->GetDrawnState();
     f.velocity = state.velocity;
     f.throttle = state.throttle;

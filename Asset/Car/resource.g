@@ -10,3 +10,6 @@ subDir
 # The wheels' smoke, dust and grit.
 subDir
     src Effect
+# The dashboards every car's dashboard part names.
+subDir
+    src Dashboard

@@ -388,6 +388,11 @@ car
     roomMirrorFrame
         class standard
         emissive ( color ( r 0.1, g 0.1, b 0.11 ) )
+    # The dashboards' meshes, drawn flat over the picture and unlit, in the colours the
+    # dashboard's data gives its parts (the face, the bezel, the needle, the markers, the digits).
+    dashboardInk
+        class standard
+        prt vertex
 fx
     # What the wheels throw up (particle.g gives their sizes and colours over time): sprites whose
     # picture's alpha is their shape, tinted by the particle's colour and faded by its alpha; and

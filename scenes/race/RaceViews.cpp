@@ -23,6 +23,7 @@
 #include "ui/KeyMessage.h"
 #include "ui/WindowManager.h"
 #include "world/Entity.h"
+#include "render/Texture.h"
 #include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
 
@@ -34,6 +35,9 @@ namespace {
 // Added to a key code while Ctrl, respectively Shift, is held.
 constexpr std::uintptr_t kNameTagCtrlFlag = 0x8000;
 constexpr std::uintptr_t kNameTagShiftFlag = 0x4000;
+// The reflection cube maps: face pixels, far plane (m).
+constexpr int kStaticReflectionSize = 256;
+constexpr float kReflectionFar = 100.0f;
 
 }  // namespace
 
@@ -91,15 +95,45 @@ void RacingScene::DrawWorld(const std::int32_t* viewport)
         env->ApplyScreenGlow(mainCamera.Get(), viewport);
 }
 
+void RacingScene::RenderStaticReflection()
+{
+    Vector3 position, velocity;
+    Quaternion orientation;
+    if (!env || !gRenderDevice || !GetCarFrame(race->GetCar(viewSlot), position, orientation, velocity))
+        return;
+    staticReflection = std::make_unique<EnvironmentMap>();
+    if (!staticReflection->Create(kStaticReflectionSize, kStaticReflectionSize, kReflectionFar)) {
+        staticReflection.reset();
+        return;
+    }
+    // The cars leave the picture for its one rendering: a body would otherwise mirror itself.
+    std::vector<std::pair<Node*, bool>> hidden;
+    for (int i = 0; i < race->GetRacerCount(); ++i) {
+        if (Node* root = GetCarRootNode(race->GetCar(race->GetSlot(i)))) {
+            hidden.emplace_back(root, root->IsVisible());
+            root->SetVisible(false);
+        }
+    }
+    staticReflection->SetEnvironment(env);
+    staticReflection->SetUpdateLevel(2);
+    staticReflection->SetPosition(position + Vector3(0.0f, 0.0f, 1.0f));
+    staticReflection->Update();
+    for (const auto& entry : hidden)
+        entry.first->SetVisible(entry.second);
+    previousCubeMap = gRenderDevice->GetEnvironmentCubeMap();
+    gRenderDevice->SetEnvironmentCubeMap(staticReflection->GetTexture());
+}
+
 void RacingScene::SetupReflections()
 {
+    RenderStaticReflection();
     // "reflectionLevel" 1, 2 and 3: a cube map round the viewed car renewing 2, 4 or 6 faces a
-    // frame; 0 (or anything else) none.
+    // frame; 0 (or anything else) none: the body reflects the static map.
     const int level = GetOption(kOptionReflectionLevel);
     if (level < 1 || level > 3 || !env || !gRenderDevice)
         return;
     reflection = std::make_unique<EnvironmentMap>();
-    if (!reflection->Create(256, 256, 100.0f)) {
+    if (!reflection->Create(kStaticReflectionSize, kStaticReflectionSize, kReflectionFar)) {
         reflection.reset();
         return;
     }

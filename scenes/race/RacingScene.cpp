@@ -30,6 +30,8 @@
 #include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
+#include "render/RenderDevice.h"
+#include "render/Texture.h"
 #include "world/EnvironmentMap.h"
 #include "world/SceneEnv.h"
 
@@ -98,6 +100,9 @@ RacingScene::~RacingScene()
             LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
     }
     roomMirror.reset();
+    if (staticReflection && gRenderDevice && gRenderDevice->GetEnvironmentCubeMap() == staticReflection->GetTexture())
+        gRenderDevice->SetEnvironmentCubeMap(previousCubeMap.Get());
+    staticReflection.reset();
     race.reset();
     course.reset();
 }

@@ -20,6 +20,7 @@
 // Offline the session answers the ready, lap and end reports itself; the quick race of the
 // debug scene (game/QuickRace.h) starts one. Main thread only.
 
+#include "core/RefPtr.h"
 #include "game/RaceContacts.h"
 #include "game/RaceFlow.h"
 #include "game/RaceNetStats.h"
@@ -44,6 +45,7 @@ class EnvironmentMap;
 class Font;
 class RaceHud;
 class RoomMirror;
+class Texture;
 class WindowWidget;
 
 class RacingScene : public ClientScene, public RaceListener, public RoomListener, public RaceFlowHost,
@@ -74,6 +76,8 @@ public:
     const MotionBlurSettings& GetMotionBlur() const { return motionBlur; }
     // The cube map round the viewed car ("reflectionLevel" 1 to 3); null without one.
     const EnvironmentMap* GetReflection() const { return reflection.get(); }
+    // The course's static cube map; null when it could not be made.
+    const EnvironmentMap* GetStaticReflection() const { return staticReflection.get(); }
 
     // The computer drives the local car from the start (the race demo tool; a test).
     static void SetLocalAutopilot(bool on);
@@ -263,6 +267,7 @@ private:
     void SetupViews();
     void SetupMotionBlur();
     void SetupReflections();
+    void RenderStaticReflection();
     void UpdateReflection();
     void DrawNameTags();
     // Name-tag mode 1 (RaceBorderTags.cpp): every other racer's tag at the screen's border.
@@ -300,6 +305,11 @@ private:
     float storedBlur = 0.0f;                    // the blur filter's strength before the race's
     int worldDraws = 0;
     std::unique_ptr<EnvironmentMap> reflection;
+    // The course round the viewed car's place on the grid, without the cars, rendered once at
+    // load: the device's cube map while the race runs (what a body without a map of its own
+    // reflects); the cube map it replaced comes back with the scene's end.
+    std::unique_ptr<EnvironmentMap> staticReflection;
+    RefPtr<Texture> previousCubeMap;
     int nameTagMode = 0;                        // 2: no name tags
     RefPtr<Font> nameFont;
     std::vector<NameTagEntry> tagEntries;

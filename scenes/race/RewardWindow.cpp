@@ -101,8 +101,11 @@ std::vector<int> RewardWindow::ChoosePodium(int count, const RaceReward* records
 void RewardWindow::Eval(DataNode* node)
 {
     WindowWidget::Eval(node);
-    for (int i = 0; i < kLabelCount - 1; ++i)
+    for (int i = 0; i < kLabelCount - 1; ++i) {
         RequireChild(kLabelNames[i], labels[i]);
+        if (labels[i])
+            numberBoxes[i] = labels[i]->GetBounds();
+    }
     RequireChild("driverExpGauge", expGauge);
     RequireChild("rewardEnv", stageView);
     if (SceneManager* scenes = GetSceneManager())
@@ -177,6 +180,26 @@ void RewardWindow::SetNumberLabel(int label, std::int64_t value)
     if (!widget)
         return;
     widget->SetTextF(u"%lld", static_cast<long long>(value));
+    // The label shrinks to its number (its left edge kept, centred on its box as the data gives
+    // it and lifted a little), so a unit label can stand right behind it. The box is the data's,
+    // not the last showing's: a prize shown again stays where it was.
+    Font* font = widget->GetFont();
+    if (!font)
+        return;
+    float size[2] = {0.0f, 0.0f};
+    font->MeasureText(size, widget->GetText().c_str());
+    if (!(size[0] > 0.0f && size[1] > 0.0f))
+        return;   // a font without glyphs: the label keeps its box
+    const Rect& box = numberBoxes[label];
+    const float middle = 0.5f * (box.min.y + box.max.y) + kNumberLift;
+    widget->SetBounds(box.min.x, middle - 0.5f * size[1], box.min.x + size[0], middle + 0.5f * size[1]);
+    for (const int unit : {kTotalPrizeUnit, kJumpPrizeUnit}) {
+        LabelWidget* behind = labels[unit];
+        if (!behind)
+            continue;
+        const Rect& r = behind->GetBounds();
+        behind->SetBounds(box.min.x + size[0], r.min.y, box.min.x + size[0] + (r.max.x - r.min.x), r.max.y);
+    }
 }
 
 void RewardWindow::Show(int count, const RaceReward* records, const bool* levelUps, const DriverInfo& driver,

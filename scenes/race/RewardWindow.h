@@ -54,6 +54,7 @@ public:
     static constexpr std::uint32_t kPrizeWindowMs = 1000;
     static constexpr std::uint32_t kExperienceFillMs = 5000;
     static constexpr int kTopDriverLevel = 25;
+    static constexpr float kNumberLift = 2.0f;   // UI units a prize number stands above its box's middle
 
     RewardWindow();
     ~RewardWindow() override;
@@ -137,6 +138,7 @@ private:
     int stageRect[4] = {};                    // its screen rectangle when its camera was set
     Font* nameFont = nullptr;                 // owned reference
     LabelWidget* labels[kLabelCount - 1] = {};
+    Rect numberBoxes[kLabelCount - 1] = {};   // the labels' boxes as the data gives them
     Gauge2Widget* expGauge = nullptr;
     WindowWidget* prizeWindow = nullptr;
     WindowWidget* jumpPrizeWindow = nullptr;

@@ -12,6 +12,8 @@ namespace {
 
 // The meshes are drawn flat with the interface's drawing: the glass light, the frame dark.
 constexpr float kGlassColour[4] = {0.62f, 0.7f, 0.78f, 1.0f};
+// The room round the two dials of the dashboard preview, UI units.
+constexpr float kPreviewMargin = 8.0f;
 constexpr float kFrameColour[4] = {0.1f, 0.1f, 0.11f, 1.0f};
 
 Node* LoadNode(const char* file)
@@ -109,7 +111,6 @@ void DashboardWidget::ShowDashboard(int id)
     config.Load(node);
     dials.Create(config);
     dials.SetReadings(DashboardReading{});
-    dials.Layout(GetWidth(), GetHeight());
     dashboardData = node;
 }
 
@@ -122,6 +123,6 @@ void DashboardWidget::DrawContent()
 {
     if (!dashboardData)
         return;
-    dials.Layout(GetWidth(), GetHeight());
-    dials.Draw(GetFont(), nullptr);
+    dials.FitToWidget(GetWidth(), GetHeight(), kPreviewMargin);
+    dials.Draw();
 }

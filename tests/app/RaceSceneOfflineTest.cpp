@@ -32,6 +32,7 @@
 #include "render/MaterialCache.h"
 #include "render/Node.h"
 #include "render/RenderDevice.h"
+#include "world/EnvironmentMap.h"
 #include "render/Texture.h"
 #include "render/TextureCache.h"
 #include "scenes/hud/RankWindow.h"
@@ -328,6 +329,32 @@ TEST_F(RaceSceneOfflineTest, TheRoomMirrorShowsTheCarBehindAndNeverTheOwnCar)
         camera->SetMode(c.mode);
         Step();
         EXPECT_EQ(mirror->IsEnabled(), c.shown) << "option " << c.option << " camera mode " << c.mode;
+    }
+}
+
+// The course round the grid, without the cars, rendered once at load: the device's cube map
+// while the race runs, so a body without a map of its own ("reflectionLevel" 0) reflects the
+// course; level 2 adds the viewed car's moving map.
+TEST_F(RaceSceneOfflineTest, TheCourseIsReflectedAtEveryReflectionLevel)
+{
+    SetOption(kOptionCameraMode, kCameraFollow);
+    for (const int level : {0, 2}) {
+        SCOPED_TRACE(level);
+        SetOption(kOptionReflectionLevel, level);
+        RacingScene* race = EnterRace();
+        ASSERT_NE(race, nullptr) << log.All();
+        ASSERT_NE(race->GetStaticReflection(), nullptr) << log.All();
+        RefPtr<Texture> map;
+        map = race->GetStaticReflection()->GetTexture();
+        ASSERT_NE(map.Get(), nullptr);
+        EXPECT_EQ(map->GetTarget(), unsigned(GL_TEXTURE_CUBE_MAP));
+        EXPECT_EQ(gRenderDevice->GetEnvironmentCubeMap(), map.Get());
+        EXPECT_EQ(race->GetReflection() != nullptr, level != 0);
+        ASSERT_TRUE(StepUntil(race, kRaceCountdown)) << log.All();
+        Step();
+        race->Draw();
+        manager->ShowScene("garage", true);
+        manager->Render();
     }
 }
 

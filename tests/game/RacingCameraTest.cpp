@@ -5,6 +5,8 @@
 #include "game/RacingCamera.h"
 
 #include "car/Car.h"
+#include "car/CarPhysicsParams.h"
+#include "core/Matrix.h"
 #include "core/DataNode.h"
 #include "core/DataRoot.h"
 #include "core/IdCatalog.h"
@@ -364,6 +366,29 @@ TEST_F(RacingCameraTrackTest, TheOrbitViewOpensBehindTheCar)
         const Vector3 look = camera->GetDirection();
         EXPECT_GT(look.x * forward.x + look.y * forward.y, 0.9f);
     }
+}
+
+// The views aim at the car's reference point (its centre of gravity in the body's frame), not at
+// the body's origin: the helicopter at rest hangs 10 m behind it and 30 m above it.
+TEST_F(RacingCameraTrackTest, TheViewsAimAtTheCarsReferencePoint)
+{
+    Car* car = race->GetCar(0);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetEntity(), nullptr);
+    ASSERT_NE(car->GetParams(), nullptr);
+    const Vector3 cg = car->GetParams()->cgPosition;
+    ASSERT_GT(cg.Length(), 0.01f);   // the sample's weight sits ahead of the body's origin
+    race->UpdateCars(20);
+    view->SetCar(car);
+    view->SetMode(kCameraHelicopter);
+    view->Update(16);
+    const Entity* entity = car->GetEntity();
+    const Vector3 target = Matrix4::FromPose(entity->GetPosition(), entity->GetOrientation()).TransformPoint(cg);
+    const Vector3 forward = entity->GetOrientation().RotateVector(Vector3(0.0f, 1.0f, 0.0f)).Normalized();
+    const float q = 10.0f;   // at rest on the grid
+    const Vector3 expected = target - forward * (0.6f * q + 4.0f) + Vector3(0.0f, 0.0f, q + 20.0f);
+    EXPECT_LT(Vector3::Distance(camera->GetPosition(), expected), 0.05f)
+        << camera->GetPosition().x << " " << camera->GetPosition().y << " " << camera->GetPosition().z;
 }
 
 TEST_F(RacingCameraTrackTest, TheListenerStandsAtTheCameraAndIsStillInTheTracksideView)

@@ -28,18 +28,17 @@ std::vector<float> Values(const Dashboard::Gauge& gauge, bool major)
     return out;
 }
 
-Dashboard Built(float topSpeed, float maxRpm, float redRpm)
+void Build(Dashboard& dashboard, float topSpeed, float maxRpm, float redRpm)
 {
     DashboardConfig config;
     config.SetRanges(topSpeed, topSpeed, maxRpm, redRpm);
-    Dashboard dashboard;
     dashboard.Create(config);
-    return dashboard;
 }
 
 TEST(DashboardTest, TheSpeedometerFollowsTheCarsTopSpeed)
 {
-    const Dashboard dashboard = Built(55.3f, 8000.0f, 6500.0f);
+    Dashboard dashboard;
+    Build(dashboard, 55.3f, 8000.0f, 6500.0f);
     const Dashboard::Gauge& speed = dashboard.Speedometer();
     EXPECT_FLOAT_EQ(speed.maxValue, 216.0f);   // 60 m/s
     EXPECT_EQ(Values(speed, true), (std::vector<float>{0, 30, 60, 90, 120, 150, 180, 210}));
@@ -64,9 +63,12 @@ TEST(DashboardTest, TheTachometerCountsThousandsUpPastTheMaximum)
     } cases[] = {{8000.0f, 9000.0f}, {7500.0f, 9000.0f}, {6999.0f, 8000.0f}, {900.0f, 2000.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxRpm);
-        EXPECT_FLOAT_EQ(Built(50.0f, c.maxRpm, 6000.0f).Tachometer().maxValue, c.dial);
+        Dashboard built;
+        Build(built, 50.0f, c.maxRpm, 6000.0f);
+        EXPECT_FLOAT_EQ(built.Tachometer().maxValue, c.dial);
     }
-    const Dashboard dashboard = Built(50.0f, 8000.0f, 7000.0f);
+    Dashboard dashboard;
+    Build(dashboard, 50.0f, 8000.0f, 7000.0f);
     const Dashboard::Gauge& rpm = dashboard.Tachometer();
     std::vector<int> labels;
     std::vector<int> big;
@@ -102,9 +104,11 @@ TEST(DashboardTest, TheScalesStepsByTheGaugesMaximum)
 
 TEST(DashboardTest, TheNeedleStaysBetweenItsLocators)
 {
-    const Dashboard dashboard = Built(55.3f, 8000.0f, 6500.0f);
-    const Dashboard::Gauge& speed = dashboard.Speedometer();
     // start (-0.7, -0.7) and end (0.7, -0.7) about the centre: clockwise over the top.
+    Dashboard::Gauge speed;
+    speed.maxValue = 216.0f;
+    speed.startAngle = 0.25f * kPi;
+    speed.endAngle = 1.75f * kPi;
     EXPECT_NEAR(Dashboard::ValueToAngle(speed, 0.0f), 0.75f * kPi, 1e-5f);
     EXPECT_NEAR(Dashboard::ValueToAngle(speed, 108.0f), 0.0f, 1e-5f);
     EXPECT_NEAR(Dashboard::ValueToAngle(speed, 216.0f), -0.75f * kPi, 1e-5f);
@@ -135,7 +139,8 @@ TEST(DashboardTest, SpeedDigitsAndGearGlyphs)
 
 TEST(DashboardTest, TheRedLampBlinksOnlyAboveTheRedValue)
 {
-    Dashboard dashboard = Built(50.0f, 8000.0f, 6000.0f);
+    Dashboard dashboard;
+    Build(dashboard, 50.0f, 8000.0f, 6000.0f);
     DashboardReading reading;
     reading.hasCar = true;
     reading.engineSpeed = 6000.0f / kRpmPerRadPerSec;
@@ -162,25 +167,69 @@ TEST(DashboardTest, TheRedLampBlinksOnlyAboveTheRedValue)
     EXPECT_TRUE(dashboard.IsBlinking());
 }
 
-TEST(DashboardTest, WithAMarginTheTachometerSitsLeftOfTheSpeedometer)
+TEST(DashboardTest, WithoutAMarginTheTachometerTakesItsOwnPlace)
 {
     DashboardConfig config;
     DataNode node;
-    ASSERT_TRUE(node.ParseText("margin 0\nspeedometer ( x 0.75, y 0.5, radius 0.4 )\n"
-                               "tachometer ( x 0.2, y 0.45, radius 0.3 )\n"));
+    ASSERT_TRUE(node.ParseText("margin 0\nspeedometer ( x 0.75, y 0.5 )\ntachometer ( x 0.2, y 0.45 )\n"));
     config.Load(&node);
     Dashboard dashboard;
     dashboard.Create(config);
-    dashboard.Layout(500.0f, 200.0f);
-    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 100.0f);   // its own place
+    dashboard.Layout(500.0f, 200.0f, 768.0f);
+    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 100.0f);
     EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.y, 90.0f);
-    config.margin = 0.1f;
-    dashboard.Create(config);
-    dashboard.Layout(500.0f, 200.0f);
     EXPECT_FLOAT_EQ(dashboard.Speedometer().centre.x, 375.0f);
-    // 375 less both radii (80 + 60) less the margin (20).
-    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.x, 215.0f);
-    EXPECT_FLOAT_EQ(dashboard.Tachometer().centre.y, 90.0f);
+}
+
+// The data's paths are joined to its folder; the fonts are formats of the digit, the gears' of
+// the letter's character code; a format that is not one integer conversion gives no paths.
+TEST(DashboardTest, TheMeshPathsComeFromTheFolderAndTheFontFormats)
+{
+    DashboardConfig config;
+    DataNode node;
+    ASSERT_TRUE(node.ParseText("folder Car/Dash\nmarker ( bigMarker big.nod )\n"
+                               "font ( small s%d.nod, big b%s.nod, digit d%d%d.nod, gear g%c.nod )\n"
+                               "speedometer ( primary face.nod, pin needle.nod )\ntachometer ( red red.nod )\n"));
+    config.Load(&node);
+    EXPECT_EQ(config.bigMarker, "Car/Dash/big.nod");
+    EXPECT_EQ(config.smallMarker, "");
+    EXPECT_EQ(config.smallDigits[0], "Car/Dash/s0.nod");
+    EXPECT_EQ(config.smallDigits[9], "Car/Dash/s9.nod");
+    EXPECT_EQ(config.bigDigits[3], "");
+    EXPECT_EQ(config.displayDigits[3], "");
+    EXPECT_EQ(config.gearGlyphs[0], "Car/Dash/gD.nod");
+    EXPECT_EQ(config.gearGlyphs[1], "Car/Dash/gN.nod");
+    EXPECT_EQ(config.gearGlyphs[2], "Car/Dash/gR.nod");
+    EXPECT_EQ(config.speedometer.primary, "Car/Dash/face.nod");
+    EXPECT_EQ(config.speedometer.pin, "Car/Dash/needle.nod");
+    EXPECT_EQ(config.tachometer.red, "Car/Dash/red.nod");
+    // Clear forgets them all.
+    config.Clear();
+    EXPECT_EQ(config.speedometer.primary, "");
+    EXPECT_FLOAT_EQ(config.speedometer.maxValue, DashboardConfig::kDefaultSpeedMax);
+}
+
+// A label moves from the dial's centre towards its mark until it no longer touches the mark's
+// square, in twentieths of the distance; when every step touches it stays at the centre.
+TEST(DashboardTest, ALabelSitsBesideItsMark)
+{
+    const float label[4] = {-1.0f, -0.5f, 1.0f, 0.5f};   // 2 x 1 about the centre (0, 0)
+    const struct {
+        float mark[4];
+        float x, y;
+    } cases[] = {
+        // A mark straight above at 10: at 9 the label's top touches the mark's bottom (9.5).
+        {{-0.5f, 9.5f, 0.5f, 10.5f}, 0.0f, 8.5f},
+        // To the right at 10: the label's right edge stops short of 9.5.
+        {{9.5f, -0.5f, 10.5f, 0.5f}, 8.0f, 0.0f},
+        // A mark over the centre: every step touches.
+        {{-0.5f, -0.5f, 0.5f, 0.5f}, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const Vector2 at = Dashboard::PlaceLabel(Vector2(0.0f, 0.0f), label, c.mark);
+        EXPECT_NEAR(at.x, c.x, 1e-4f) << c.mark[0];
+        EXPECT_NEAR(at.y, c.y, 1e-4f) << c.mark[1];
+    }
 }
 
 TEST(DashboardTest, UnusableRangesKeepTheDefaults)
@@ -188,11 +237,10 @@ TEST(DashboardTest, UnusableRangesKeepTheDefaults)
     LogCapture log;
     DashboardConfig config;
     DataNode node;
-    ASSERT_TRUE(node.ParseText("speedometer ( maxValue 0 )\ntachometer ( maxValue -5, radius 0 )\n"));
+    ASSERT_TRUE(node.ParseText("speedometer ( maxValue 0 )\ntachometer ( maxValue -5 )\n"));
     config.Load(&node);
     EXPECT_FLOAT_EQ(config.speedometer.maxValue, DashboardConfig::kDefaultSpeedMax);
     EXPECT_FLOAT_EQ(config.tachometer.maxValue, DashboardConfig::kDefaultRpmMax);
-    EXPECT_GT(config.tachometer.radius, 0.0f);
     EXPECT_TRUE(log.Has("Dashboard: a gauge range that is not above 0 takes the default; gauge=speedometer max=0 red=50"))
         << log.All();
     const float nan = std::numeric_limits<float>::quiet_NaN();

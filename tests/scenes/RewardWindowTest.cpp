@@ -178,6 +178,21 @@ TEST_F(RewardWindowTest, ThePrizeIsBrokenIntoItsPartsEachProductTruncated)
         SCOPED_TRACE(c.label);
         EXPECT_EQ(Text(window, c.label), c.text);
     }
+    // The total shrinks to its number, left edge kept, and the money unit stands right behind it;
+    // shown again, nothing moves further. (A font that measures nothing leaves the boxes alone.)
+    const Rect total = window->FindWidget("totalPrizeLabel")->GetBounds();
+    const Rect unit = window->FindWidget("totalPrizeMALabel")->GetBounds();
+    EXPECT_FLOAT_EQ(total.min.x, 712.0f);
+    EXPECT_GT(total.Width(), 0.0f);
+    EXPECT_LE(total.Width(), 160.0f);
+    if (total.Width() < 160.0f) {
+        EXPECT_FLOAT_EQ(unit.min.x, total.max.x);
+        EXPECT_FLOAT_EQ(0.5f * (total.min.y + total.max.y), 70.0f + 14.0f + RewardWindow::kNumberLift);
+    }
+    EXPECT_FLOAT_EQ(unit.Width(), 80.0f);
+    window->Show(2, records, levelUps, DriverInfo());
+    EXPECT_EQ(window->FindWidget("totalPrizeLabel")->GetBounds().min.y, total.min.y);
+    EXPECT_EQ(window->FindWidget("totalPrizeMALabel")->GetBounds().min.x, unit.min.x);
 }
 
 // Records made by the points rule, as an offline race makes them: the window's parts add up to the

@@ -634,15 +634,18 @@ TEST_F(ShopPreviewGlTest, TheDashboardPreviewDrawsItsDials)
 {
     auto* dashboard = AddPreview<DashboardWidget>("dashboardPreview");
     DrawHost();
-    EXPECT_TRUE(IsBackground(render_test::ReadPixel(252, 130))) << "nothing before a dashboard is shown";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(245, 130))) << "nothing before a dashboard is shown";
     dashboard->ShowDashboard(1);
     ASSERT_TRUE(dashboard->GetDials().IsBuilt()) << log.All();
     DrawHost();
-    // The speedometer's face about (0.76, 0.5) of the widget, radius 0.46 of its height; the
-    // tachometer (radius 0.4) left of it, the margin of 0.04 heights apart.
-    EXPECT_FALSE(IsBackground(render_test::ReadPixel(252, 130))) << "speedometer";
-    EXPECT_FALSE(IsBackground(render_test::ReadPixel(198, 127))) << "tachometer";
-    EXPECT_TRUE(IsBackground(render_test::ReadPixel(110, 130))) << "nothing at the widget's left end";
+    // Both dials fill the widget (x 100..300, y 100..160) side by side on its bottom margin of
+    // 8: the tachometer left about (149, 127), the speedometer right about (245, 130).
+    const Dashboard& dials = dashboard->GetDials();
+    EXPECT_NEAR(dials.Tachometer().centre.x, 48.6f, 1.0f);
+    EXPECT_NEAR(dials.Speedometer().centre.x, 144.6f, 1.0f);
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(245, 130))) << "speedometer";
+    EXPECT_FALSE(IsBackground(render_test::ReadPixel(149, 127))) << "tachometer";
+    EXPECT_TRUE(IsBackground(render_test::ReadPixel(103, 130))) << "the margin at the widget's left end";
     EXPECT_TRUE(IsBackground(render_test::ReadPixel(200, 94))) << "nothing below the widget";
 }
 

@@ -269,15 +269,19 @@ bool ProbeHud(RenderDevice& device, SceneManager& manager, RacingScene& race, co
         widget->GetScreenRect(rect);
         const float sx = float(rect[2] - rect[0]) / std::max(1.0f, widget->GetWidth());
         const float sy = float(rect[1] - rect[3]) / std::max(1.0f, widget->GetHeight());
-        const float cx = float(rect[0]) + gauge.centre.x * sx;
-        const float cy = float(rect[3]) + gauge.centre.y * sy;
+        // The needle turns about the dial's "center", its arc as long as the way to "start".
+        const Vector3 pivot = (gauge.pivot - gauge.dial.Center()) * gauge.unit;
+        const Vector3 toStart = gauge.start - gauge.pivot;
+        const float radius = std::sqrt(toStart.x * toStart.x + toStart.y * toStart.y) * gauge.unit;
+        const float cx = float(rect[0]) + (gauge.centre.x + pivot.x) * sx;
+        const float cy = float(rect[3]) + (gauge.centre.y + pivot.y) * sy;
         const auto orange = [](int r, int g, int b) { return r > 200 && g > 30 && g < 120 && b < 80; };
         for (float f : {0.3f, 0.4f, 0.5f, 0.6f, 0.7f}) {
             const float angle = Dashboard::ValueToAngle(gauge, gauge.value);
-            needle += near(cx - std::sin(angle) * f * gauge.radius * sx, cy + std::cos(angle) * f * gauge.radius * sy, 1,
+            needle += near(cx - std::sin(angle) * f * radius * sx, cy + std::cos(angle) * f * radius * sy, 1,
                            orange);
             const float other = angle + 1.2f;
-            beside += near(cx - std::sin(other) * f * gauge.radius * sx, cy + std::cos(other) * f * gauge.radius * sy, 1,
+            beside += near(cx - std::sin(other) * f * radius * sx, cy + std::cos(other) * f * radius * sy, 1,
                            orange);
         }
     }

@@ -1,6 +1,6 @@
 // cargen: the generator of the dealer's cars (the sample coupe, the hatchback, the estate).
 //
-//     cargen exports <repository root>      # Asset/Car/<folder>/*.vrt of every car
+//     cargen exports <repository root>      # Asset/Car/<folder>/*.vrt of every car, Asset/Car/Dashboard/*.vrt
 //     cargen sources <asset directory>      # Car/<folder>/*.tga, toy/*.tga, Sound/Car/*.wav, Sound/Race/*.wav (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
@@ -8,6 +8,7 @@
 
 #include "core/FileSystem.h"
 #include "core/Log.h"
+#include "tools/cargen/DashboardMeshes.h"
 #include "tools/cargen/SampleCarAssets.h"
 
 #include <cstdio>
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
             const std::string folder = root + "/Asset/Car/" + car.folder;
             ok = ok && MakeDirectory(folder.c_str()) && WriteCarExports(car, folder);
         }
+        const std::string dashboards = root + "/Asset/Car/Dashboard";
+        ok = ok && MakeDirectory(dashboards.c_str()) && WriteDashboardExports(dashboards);
     } else {
         ok = WriteSampleCarSources(root);
     }
