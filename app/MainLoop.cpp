@@ -143,8 +143,12 @@ void Client::TickFrame()
         UpdateNetwork(now);
     }
     // An offline purchase, sale or fitting is kept at once: a game killed later loses nothing.
-    if (TakeOfflineGarageChange() && !SaveOfflinePlayer())
-        LogError("Client: the garage change was not saved; file=%s", GetOfflineProfile().GetPath().c_str());
+    if (TakeOfflineGarageChange()) {
+        if (SaveOfflinePlayer())
+            LogInfo("Client: the garage change is saved; file=%s", GetOfflineProfile().GetPath().c_str());
+        else
+            LogError("Client: the garage change was not saved; file=%s", GetOfflineProfile().GetPath().c_str());
+    }
     ++frameCount;
     if (active) {
         if (sceneManager) {

@@ -47,6 +47,7 @@ int BestLapBoard::Enter(std::int32_t lapMs, int slot, bool own)
 void RaceProgress::Setup(const TrackpointSet* gates, int laps, int local, int view, int teams)
 {
     set = gates;
+    secondSet = nullptr;
     lapCount = std::max(laps, 1);
     localSlot = local;
     viewSlot = view;
@@ -66,12 +67,36 @@ void RaceProgress::Setup(const TrackpointSet* gates, int laps, int local, int vi
     emptyLapLogged = 0;
 }
 
-RacerProgress& RaceProgress::AddRacer(int slot, int team)
+void RaceProgress::SetSecondSide(const TrackpointSet* gates)
+{
+    secondSet = gates;
+    // The timing table is indexed by checkpoints passed: it holds the longer side's gates.
+    const int gateCount = std::max(set ? set->GetCount() : 0, secondSet ? secondSet->GetCount() : 0);
+    timing.assign(std::size_t(lapCount + 1) * std::size_t(std::max(gateCount, 1)), Timing{});
+}
+
+const TrackpointSet* RaceProgress::GatesOf(const RacerProgress& racer) const
+{
+    return racer.secondSide && secondSet ? secondSet : set;
+}
+
+bool RaceProgress::OnViewedSide(int slot) const
+{
+    if (!secondSet)
+        return true;
+    const RacerProgress* racer = Find(slot);
+    const RacerProgress* viewed = Find(viewSlot);
+    return racer && viewed && racer->secondSide == viewed->secondSide;
+}
+
+RacerProgress& RaceProgress::AddRacer(int slot, int team, bool secondSide)
 {
     RacerProgress racer;
     racer.slot = slot;
     racer.team = team;
-    racer.trackpoint = set && set->lapEnd >= 0 ? set->lapEnd : 0;
+    racer.secondSide = secondSide && secondSet != nullptr;
+    const TrackpointSet* gates = GatesOf(racer);
+    racer.trackpoint = gates && gates->lapEnd >= 0 ? gates->lapEnd : 0;
     racer.resetTrackpoint = racer.trackpoint;
     racer.rank = int(racers.size());
     racers.push_back(racer);
@@ -129,10 +154,11 @@ std::string RaceProgress::SignTexture(int code)
 
 void RaceProgress::TrackProgress(RacerProgress& racer, std::int32_t t)
 {
-    if (racer.Finished() || !set || set->GetCount() == 0)
+    const TrackpointSet* gates = GatesOf(racer);
+    if (racer.Finished() || !gates || gates->GetCount() == 0)
         return;
     passed.clear();
-    const int next = set->Advance(racer.position, racer.trackpoint, passed);
+    const int next = gates->Advance(racer.position, racer.trackpoint, passed);
     const bool local = racer.slot == localSlot;
     const bool viewed = racer.slot == viewSlot;
     for (Trackpoint* gate : passed) {
@@ -235,6 +261,9 @@ void RaceProgress::LapCompleted(int slot, int lapNum, std::int32_t lapMs)
     }
     if (racer->bestLap == 0 || lapMs < racer->bestLap)
         racer->bestLap = lapMs;
+    // On a course of two sides the board holds the viewed racer's side alone.
+    if (!OnViewedSide(slot))
+        return;
     const int place = board.Enter(lapMs, slot, slot == viewSlot);
     if (place >= 0 && events)
         events->OnBestLap(place, lapMs, slot);
@@ -276,7 +305,8 @@ void RaceProgress::ScoreTeams(int slot, int lapNum)
 
 void RaceProgress::ShowGaps(RacerProgress& racer, std::int32_t t, bool show)
 {
-    if (racer.checkpoints < 0 || racer.checkpoints >= int(timing.size()))
+    // The other side's cars pass the checkpoints the other way round: no gap to them means anything.
+    if (racer.checkpoints < 0 || racer.checkpoints >= int(timing.size()) || !OnViewedSide(racer.slot))
         return;
     Timing& entry = timing[std::size_t(racer.checkpoints)];
     if (entry.leaderTime == 0) {
@@ -292,7 +322,8 @@ void RaceProgress::ShowGaps(RacerProgress& racer, std::int32_t t, bool show)
         const std::int32_t diff = t - entry.leaderTime;
         LogInfo("Car[%d]: leader difference: %dms", racer.slot, diff);
         if (events) {
-            events->OnGap("behind_leader", float(diff) * 0.001f);
+            // Two sides start apart: the time to the own side's leader is shown without a number.
+            events->OnGap(secondSet ? "behind_leader_dual" : "behind_leader", float(diff) * 0.001f);
             events->OnGap("behind_fore", float(t - entry.lastOtherTime) * 0.001f);
         }
     }
@@ -331,14 +362,15 @@ void RaceProgress::UpdateRanking()
     }
 }
 
-float RaceProgress::PlaneDistanceToNext(const Vector3& position, int gate, float start) const
+float RaceProgress::PlaneDistanceToNext(const TrackpointSet* gates, const Vector3& position, int gate,
+                                        float start) const
 {
     float least = start;
-    if (!set || gate < 0 || gate >= set->GetCount())
+    if (!gates || gate < 0 || gate >= gates->GetCount())
         return least;
-    for (int next : set->GetGate(gate)->nexts)
-        if (next >= 0 && next < set->GetCount())
-            least = std::min(least, set->GetGate(next)->plane.Distance(position));
+    for (int next : gates->GetGate(gate)->nexts)
+        if (next >= 0 && next < gates->GetCount())
+            least = std::min(least, gates->GetGate(next)->plane.Distance(position));
     return least;
 }
 
@@ -350,51 +382,57 @@ int RaceProgress::CompareRacers(const RacerProgress& a, const RacerProgress& b) 
         return -1;
     if (a.lap != b.lap)
         return a.lap > b.lap ? 1 : -1;
+    // Two sides pass different gates: only the distance each has left to its own lap end compares.
+    if (secondSet)
+        return DistanceToLapEnd(b) > DistanceToLapEnd(a) ? 1 : -1;
     if (a.checkpoints != b.checkpoints)
         return a.checkpoints > b.checkpoints ? 1 : -1;
     if (a.sinceCheckpoint != b.sinceCheckpoint)
         return a.sinceCheckpoint > b.sinceCheckpoint ? 1 : -1;
-    const float aLeast = PlaneDistanceToNext(a.position, a.trackpoint, 1.0f);
-    const float bLeast = PlaneDistanceToNext(b.position, a.trackpoint, 1.0f);
+    const float aLeast = PlaneDistanceToNext(set, a.position, a.trackpoint, 1.0f);
+    const float bLeast = PlaneDistanceToNext(set, b.position, a.trackpoint, 1.0f);
     return bLeast < aLeast ? 1 : 0;
 }
 
-bool RaceProgress::HasDistances() const
+bool RaceProgress::HasDistances(const TrackpointSet* gates)
 {
-    return set && !set->gateDistances.empty() && int(set->gateDistances.size()) >= set->GetCount();
+    return gates && !gates->gateDistances.empty() && int(gates->gateDistances.size()) >= gates->GetCount();
 }
 
 float RaceProgress::DistanceToLapEnd(const RacerProgress& racer) const
 {
-    if (!HasDistances()) {
+    const TrackpointSet* gates = GatesOf(racer);
+    if (!HasDistances(gates)) {
         if (!distancesLogged) {
             distancesLogged = true;
             LogError("RaceProgress: the course gives no gate distances; the handicaps are off");
         }
         return 0.0f;
     }
-    const std::vector<float>& d = set->gateDistances;
+    const std::vector<float>& d = gates->gateDistances;
     const int gate = racer.trackpoint;
-    if (gate < 0 || gate >= set->GetCount())
+    if (gate < 0 || gate >= gates->GetCount())
         return 0.0f;
-    const Trackpoint* current = set->GetGate(gate);
-    if (current->nexts.empty() || current->nexts.front() < 0 || current->nexts.front() >= set->GetCount())
+    const Trackpoint* current = gates->GetGate(gate);
+    if (current->nexts.empty() || current->nexts.front() < 0 || current->nexts.front() >= gates->GetCount())
         return d[0] - d[std::size_t(gate)];
     const int next = current->nexts.front();
-    return d[0] - d[std::size_t(next)] - set->GetGate(next)->plane.Distance(racer.position);
+    return d[0] - d[std::size_t(next)] - gates->GetGate(next)->plane.Distance(racer.position);
 }
 
 float RaceProgress::DistanceToGo(const RacerProgress& racer) const
 {
-    const float lapLength = HasDistances() ? set->gateDistances[0] : 0.0f;
+    const TrackpointSet* gates = GatesOf(racer);
+    const float lapLength = HasDistances(gates) ? gates->gateDistances[0] : 0.0f;
     return float(lapCount - racer.lap) * lapLength + DistanceToLapEnd(racer);
 }
 
 void RaceProgress::CheckWrongWay(RacerProgress& racer, std::int32_t t)
 {
-    if (racer.Finished() || racer.ghost || !set || racer.trackpoint < 0 || racer.trackpoint >= set->GetCount())
+    const TrackpointSet* gates = GatesOf(racer);
+    if (racer.Finished() || racer.ghost || !gates || racer.trackpoint < 0 || racer.trackpoint >= gates->GetCount())
         return;
-    const Trackpoint* gate = set->GetGate(racer.trackpoint);
+    const Trackpoint* gate = gates->GetGate(racer.trackpoint);
     const float speed = racer.velocity.Length();
     bool wrong = false;
     if (speed > kWrongWaySpeed) {
@@ -411,8 +449,8 @@ void RaceProgress::CheckWrongWay(RacerProgress& racer, std::int32_t t)
             return;
         }
         bool behindPrevious = false;
-        if (racer.prevTrackpoint >= 0 && racer.prevTrackpoint < set->GetCount()) {
-            const Trackpoint* prev = set->GetGate(racer.prevTrackpoint);
+        if (racer.prevTrackpoint >= 0 && racer.prevTrackpoint < gates->GetCount()) {
+            const Trackpoint* prev = gates->GetGate(racer.prevTrackpoint);
             behindPrevious = Vector3::DistanceSquared(racer.position, prev->centre) < prev->halfWidthSquared &&
                              prev->plane.Distance(racer.position) < 0.0f;
         }
@@ -438,9 +476,10 @@ void RaceProgress::CheckWrongWay(RacerProgress& racer, std::int32_t t)
 
 int RaceProgress::PitGhostChange(RacerProgress& racer) const
 {
-    if (!set || racer.trackpoint < 0 || racer.trackpoint >= set->GetCount())
+    const TrackpointSet* gates = GatesOf(racer);
+    if (!gates || racer.trackpoint < 0 || racer.trackpoint >= gates->GetCount())
         return 0;
-    const bool pit = set->GetGate(racer.trackpoint)->pit;
+    const bool pit = gates->GetGate(racer.trackpoint)->pit;
     if (pit && !racer.inPitLane) {
         racer.inPitLane = true;
         return 1;

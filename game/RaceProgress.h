@@ -3,11 +3,15 @@
 // lap times, its finish, the order of the field, the time gaps at each checkpoint, the board of
 // the three best laps and the wrong-way check. It follows the cars through the gate set of the
 // course's direction (course/Trackpoint.h) and owns no window: what the player sees or the
-// session hears goes to its owner through RaceProgressEvents.
+// session hears goes to its owner through RaceProgressEvents. On a course raced on two sides
+// (dual mode) the second side's racers follow the second gate set, the field is ordered by the
+// distance each racer has left to its own lap end, and the gaps and the best-lap board count
+// only the viewed racer's side.
 //
 //   RaceProgress progress;
 //   progress.Setup(&track->GetTrackpoints(false), laps, mySlot, viewSlot, teamCount);
-//   progress.AddRacer(slot, team);                       // every racer, in slot order
+//   progress.SetSecondSide(&track->GetTrackpoints(true)); // a dual-mode course only
+//   progress.AddRacer(slot, team, secondSide);           // every racer, in slot order
 //   progress.SetRaceStart(startMs);                      // when the start signal shows
 //   ... each step, per car: racer.position = ...; racer.velocity = ...;
 //                           progress.TrackProgress(racer, t);
@@ -54,6 +58,7 @@ struct RacerProgress {
     int rank = 0;                // position, 0-based
     std::int32_t finishTime = 0; // total time at the finish; 0 while racing
     bool inPitLane = false;      // the car was made a ghost for the pit lane
+    bool secondSide = false;     // a dual-mode course: it drives the second gate set
     bool Finished() const { return finishTime > 0; }
 };
 
@@ -109,8 +114,12 @@ public:
     // viewed slot (the local one -1 for an observer), the team count (above 1: a team game).
     void Setup(const TrackpointSet* gates, int lapCount, int localSlot, int viewSlot, int teamCount);
     void SetEvents(RaceProgressEvents* value) { events = value; }
-    // A racer at the course's start gate (the lap end, so that the first crossing starts lap 1).
-    RacerProgress& AddRacer(int slot, int team = 0);
+    // A dual-mode course: the gates of its second side (not owned; null: one side only). Set
+    // after Setup, before the racers are added.
+    void SetSecondSide(const TrackpointSet* gates);
+    bool IsDualMode() const { return secondSet != nullptr; }
+    // A racer at its side's start gate (the lap end, so that the first crossing starts lap 1).
+    RacerProgress& AddRacer(int slot, int team = 0, bool secondSide = false);
     // Removes a racer that left; the others keep their order.
     void RemoveRacer(int slot);
     // The start signal: every racer's lap starts at startMs.
@@ -134,10 +143,14 @@ public:
     float DistanceToLapEnd(const RacerProgress& racer) const;
     // Metres to the finish.
     float DistanceToGo(const RacerProgress& racer) const;
-    // Whether the course gives distances (the handicaps need them).
-    // The gates the racers are tracked through (null without).
+    // The gates the racers are tracked through (null without); a racer's own side's gates.
     const TrackpointSet* GetGates() const { return set; }
-    bool HasDistances() const;
+    const TrackpointSet* GatesOf(const RacerProgress& racer) const;
+    // Whether the course gives distances (the handicaps need them), for the first side or a
+    // racer's own.
+    bool HasDistances() const { return HasDistances(set); }
+    // Whether a slot counts for the viewed racer's side (always on a course of one side).
+    bool OnViewedSide(int slot) const;
     // The viewed racer's wrong-way check at simulated time t.
     void CheckWrongWay(RacerProgress& racer, std::int32_t t);
     // Pit-lane ghosts (racers other than the viewed one): +1 when the racer's gate is a pit gate
@@ -171,9 +184,11 @@ private:
     void ShowGaps(RacerProgress& racer, std::int32_t t, bool show);
     void ScoreTeams(int slot, int lapNum);
     bool TeamFinished(int team) const;
-    float PlaneDistanceToNext(const Vector3& position, int gate, float start) const;
+    float PlaneDistanceToNext(const TrackpointSet* gates, const Vector3& position, int gate, float start) const;
+    static bool HasDistances(const TrackpointSet* gates);
 
     const TrackpointSet* set = nullptr;
+    const TrackpointSet* secondSet = nullptr;   // a dual-mode course's second side
     RaceProgressEvents* events = nullptr;
     std::vector<RacerProgress> racers;
     std::vector<int> order;                 // indexes into racers, by rank

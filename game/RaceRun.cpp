@@ -114,6 +114,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     std::vector<float> torque;
     std::vector<int> aiPlayers;
     std::vector<float> skills;
+    std::vector<bool> sides;
     for (std::size_t i = 0; i < setup.racers.size(); ++i) {
         RacerSetup& racer = setup.racers[i];
         if (racer.slot < 0)
@@ -125,6 +126,7 @@ bool RaceRun::Start(RaceRunSetup setup)
         torque.push_back(racer.torqueFactor);
         aiPlayers.push_back(racer.aiPlayerId);
         skills.push_back(racer.skill);
+        sides.push_back(setup.course.dualMode && racer.secondSide);
     }
     if (!world.Start(setup.course, std::move(setup.racers)))
         return false;
@@ -134,6 +136,8 @@ bool RaceRun::Start(RaceRunSetup setup)
         gates = &track->GetTrackpoints(setup.course.reverse);
     }
     progress.Setup(gates, setup.lapCount, localSlot, viewSlot, setup.teamCount);
+    if (setup.course.dualMode && world.GetTrack())
+        progress.SetSecondSide(&world.GetTrack()->GetTrackpoints(!setup.course.reverse));
     progress.SetEvents(this);
     autopilots.clear();
     autopilots.resize(std::size_t(world.GetCarCount()));
@@ -142,11 +146,14 @@ bool RaceRun::Start(RaceRunSetup setup)
     for (int i = 0; i < world.GetCarCount(); ++i) {
         CarController* controller = world.GetController(i);
         AiController* ai = ComputerDriver(controller);
+        // The second side of a dual-mode course drives the course the other way round.
+        const bool secondSide = sides[std::size_t(i)];
+        const bool reverse = setup.course.reverse != secondSide;
         if (world.GetTrack()) {
-            controller->SetReverse(setup.course.reverse);
+            controller->SetReverse(reverse);
             controller->SetTrack(&routes);
             if (ai && ai != controller) {
-                ai->SetReverse(setup.course.reverse);
+                ai->SetReverse(reverse);
                 ai->SetTrack(&routes);
             }
         }
@@ -162,15 +169,15 @@ bool RaceRun::Start(RaceRunSetup setup)
         const ClientSimulator* simulator = world.GetCar(i) ? world.GetCar(i)->GetSimulator() : nullptr;
         torqueBase[std::size_t(i)] = simulator ? simulator->rules.ruleTorqueFactor : 1.0f;
         frictionBase[std::size_t(i)] = simulator ? simulator->rules.ruleGripFactor : 1.0f;
-        progress.AddRacer(slots[std::size_t(i)], teams[std::size_t(i)]);
+        progress.AddRacer(slots[std::size_t(i)], teams[std::size_t(i)], secondSide);
         if (slots[std::size_t(i)] == localSlot) {
             auto autopilot = std::make_unique<LocalAIController>();
             autopilot->SetCar(world.GetCar(i));
             autopilot->SetWorld(world.GetEnv());
-            autopilot->TakeSharedLine(world.GetMainLine());
+            autopilot->TakeSharedLine(world.GetMainLine(secondSide));
             autopilot->SetCarNumber(localSlot + 1);
             if (world.GetTrack()) {
-                autopilot->SetReverse(setup.course.reverse);
+                autopilot->SetReverse(reverse);
                 autopilot->SetTrack(&routes);
             }
             for (int k = 0; k < world.GetCarCount(); ++k)
@@ -844,7 +851,7 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
     CarController* controller = world.GetController(index);
     ClientSimulator* simulator = car.GetSimulator();
     CourseTrack* track = world.GetTrack();
-    const TrackpointSet* gates = progress.GetGates();
+    const TrackpointSet* gates = progress.GatesOf(racer);
     if (!controller || !simulator || !track || !gates || racer.trackpoint < 0 || racer.trackpoint >= gates->GetCount())
         return;
     const bool local = racer.slot == localSlot;
@@ -898,7 +905,7 @@ void RaceRun::OnLapUpdate(int slot, int lap, std::int32_t lapMs)
 
 bool RaceRun::OnTimeAttackLapUpdate(int slot, std::int32_t lapMs)
 {
-    LogError("OnTimeAttackLapUpdate(%d, %d)", slot, lapMs);
+    LogInfo("OnTimeAttackLapUpdate(%d, %d)", slot, lapMs);
     RacerProgress* racer = progress.Find(slot);
     if (!racer)
         return false;

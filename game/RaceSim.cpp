@@ -206,14 +206,19 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
     std::vector<ReplayUser> users;
     CarPhysicsParams firstParams;
     bool haveParams = false;
-    int place = 0;
+    // A dual-mode course's sides each fill their own grid.
+    const bool dual = setup.course && setup.course->IsDualMode() && !setup.jumpMode;
+    runSetup.course.dualMode = dual;
+    int places[2] = {0, 0};
     int gridSlots = 0;
     // The session's grid numbers place the cars when each racer has its own; two racers on one
     // place would start inside each other: then the racers line up in order.
     bool gridNumbers = true;
     for (std::size_t i = 0; i < setup.racers.size(); ++i)
         for (std::size_t k = 0; k < i; ++k)
-            if (setup.racers[i].gridPlace <= 0 || setup.racers[i].gridPlace == setup.racers[k].gridPlace)
+            if (setup.racers[i].gridPlace <= 0 ||
+                (setup.racers[i].gridPlace == setup.racers[k].gridPlace &&
+                 (!dual || setup.racers[i].secondSide == setup.racers[k].secondSide)))
                 gridNumbers = false;
     if (!setup.racers.empty() && setup.racers[0].gridPlace <= 0)
         gridNumbers = false;
@@ -233,6 +238,8 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
             data->Load(entry.carId, entry.parts, decals);
         else
             data->LoadDefault(entry.carId);
+        const bool secondSide = dual && entry.secondSide;
+        int& place = places[secondSide ? 1 : 0];
         auto car = std::make_unique<Car>();
         // The car wears its grid position as its race number.
         car->SetRaceNumber(Car::RaceNumberOfGridPlace(place));
@@ -248,6 +255,7 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         racer.slot = entry.slot;
         racer.team = entry.team;
         racer.startSlot = gridNumbers ? entry.gridPlace - 1 : place;
+        racer.secondSide = secondSide;
         ++place;
         gridSlots = std::max(gridSlots, racer.startSlot + 1);
         racer.control = entry.local ? kRacerLocal : entry.remote ? kRacerRemote : kRacerAi;
@@ -293,6 +301,12 @@ bool RaceRunSim::Start(const RaceSimSetup& setup)
         const CourseTrack* track = run.World().GetTrack();
         return track ? GateCentreLine(track->GetTrackpoints(false), firstParams, world) : ReferenceLine{};
     };
+    if (dual) {
+        runSetup.course.secondMainLine = [this, firstParams](SceneEnv& world) {
+            const CourseTrack* track = run.World().GetTrack();
+            return track ? GateCentreLine(track->GetTrackpoints(true), firstParams, world) : ReferenceLine{};
+        };
+    }
     // A circuit's recorded reference line, where the build made one, gives the AI drivers their
     // lines (the jump contest's drivers keep the gate centres).
     if (setup.course && !setup.jumpMode && setup.recordedLines) {

@@ -46,6 +46,9 @@ struct RaceSimRacer {
     bool remote = false;
     int aiPlayerId = -1;                          // an AI seat's AI player (-1: none)
     int gridPlace = 0;                            // the session's grid number (1 first); 0: racer order
+    // A dual-mode course: the racer drives the second side (the course the other way round, from
+    // its own grid); its grid place counts within its side.
+    bool secondSide = false;
     float skill = 1.0f;                           // an AI seat's skill
     char16_t name[kRaceSimNameSize] = {};
 };

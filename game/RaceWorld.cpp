@@ -75,6 +75,8 @@ void RaceWorld::Stop()
     cars.clear();
     slots.clear();
     teams.clear();
+    sides.clear();
+    secondLine.clear();
     delete track;
     track = nullptr;
     mainLine.clear();
@@ -111,10 +113,15 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
     }
     if (course.mainLine)
         mainLine = course.mainLine(*env);
+    if (course.dualMode && course.secondMainLine)
+        secondLine = course.secondMainLine(*env);
     RaceCourse placed;
+    placed.dualMode = course.dualMode;
     const RaceCourse* slots = &course;
     if (course.gridFromTrack > 0 && track) {
         placed.grid = CourseGrid(*track, course.gridFromTrack);
+        if (course.dualMode)
+            placed.secondGrid = CourseGrid(track->GetCourseNode(), !track->IsReverse(), course.gridFromTrack);
         slots = &placed;
     }
     if (course.startGate >= 0 && track) {
@@ -122,8 +129,10 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
         if (course.startGate < gates.GetCount()) {
             const Trackpoint* gate = gates.GetGate(course.startGate);
             const float heading = std::atan2(-gate->direction.x, gate->direction.y);
-            if (slots != &placed)
+            if (slots != &placed) {
                 placed.grid = course.grid;
+                placed.secondGrid = course.secondGrid;
+            }
             for (GridSlot& slot : placed.grid)
                 slot = {gate->position, Quaternion::FromAxisAngle(Vector3(0.0f, 0.0f, 1.0f), heading)};
             slots = &placed;
@@ -154,7 +163,10 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
         if (AiController* ai = ComputerDriver(controllers[i].get())) {
             for (const std::unique_ptr<Car>& car : cars)
                 ai->OtherCars().push_back(car.get());
-            if (recorded) {
+            if (IsSecondSide(int(i))) {
+                // The recording is of the first side's way round.
+                ai->TakeSharedLine(GetMainLine(true));
+            } else if (recorded) {
                 ai->LoadReferenceLine(course.referenceFolder.c_str(), env, false);
                 if (ai->GetAltLineCount() == 0) {
                     if (!noLapLogged)
@@ -175,8 +187,9 @@ bool RaceWorld::Start(const RaceCourse& course, std::vector<RacerSetup> racers)
 
 bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int index)
 {
-    if (racer.startSlot < 0 || racer.startSlot >= int(course.grid.size())) {
-        LogError("RaceWorld: no such start slot; racer=%d slot=%d slots=%zu", index + 1, racer.startSlot, course.grid.size());
+    const std::vector<GridSlot>& grid = racer.secondSide && course.dualMode ? course.secondGrid : course.grid;
+    if (racer.startSlot < 0 || racer.startSlot >= int(grid.size())) {
+        LogError("RaceWorld: no such start slot; racer=%d slot=%d slots=%zu", index + 1, racer.startSlot, grid.size());
         return false;
     }
     if (racer.control == kRacerRemote && !racer.controller) {
@@ -196,7 +209,7 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
     if (racer.makeBody)
         racer.makeBody(*entity, car->GetParams() ? *car->GetParams() : racer.params);
     car->AttachToEntity(entity);
-    const GridSlot& slot = course.grid[std::size_t(racer.startSlot)];
+    const GridSlot& slot = grid[std::size_t(racer.startSlot)];
     if (racer.control == kRacerReplay) {
         // Moved by its records: the body pushes the others and is never pushed.
         if (PhysicsActor* actor = entity->GetActor())
@@ -206,6 +219,7 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
         cars.push_back(std::move(car));
         slots.push_back(racer.slot >= 0 ? racer.slot : index);
         teams.push_back(racer.team);
+        sides.push_back(racer.secondSide);
         controllers.push_back(nullptr);
         return true;
     }
@@ -228,11 +242,12 @@ bool RaceWorld::PlaceRacer(const RaceCourse& course, RacerSetup& racer, int inde
     controller->SetCar(car.get());
     if (AiController* ai = ComputerDriver(controller.get())) {
         ai->SetWorld(env);
-        ai->SetMainLine(mainLine);
+        ai->SetMainLine(GetMainLine(racer.secondSide && course.dualMode));
     }
     cars.push_back(std::move(car));
     slots.push_back(racer.slot >= 0 ? racer.slot : index);
     teams.push_back(racer.team);
+    sides.push_back(racer.secondSide);
     order.push_back(controller.get());
     controllers.push_back(std::move(controller));
     return true;
@@ -309,6 +324,7 @@ void RaceWorld::RemoveRacer(int index)
     cars.erase(cars.begin() + index);
     slots.erase(slots.begin() + index);
     teams.erase(teams.begin() + index);
+    sides.erase(sides.begin() + index);
     if (entity && env)
         env->RemoveEntity(entity);
 }

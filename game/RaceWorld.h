@@ -90,6 +90,12 @@ struct RaceCourse {
     // The main line the AI drivers follow, made once the track stands (it may cast rays on it);
     // none: the AI drivers have no line.
     std::function<ReferenceLine(SceneEnv&)> mainLine;
+    // A course raced on two sides (dual mode): the racers of the second side start on secondGrid
+    // (with gridFromTrack: the track's "rGrid" locators, the other way round from its own) and
+    // their AI drivers follow secondMainLine (the recorded reference line is the first side's).
+    bool dualMode = false;
+    std::vector<GridSlot> secondGrid;
+    std::function<ReferenceLine(SceneEnv&)> secondMainLine;
     // Not empty: the AI drivers take their lines from the course's recorded reference replay
     // ("<resource prefix>/<referenceFolder>/ai01.qvr", AiController::LoadReferenceLine); a driver
     // that finds no lap in it keeps the main line above.
@@ -109,7 +115,8 @@ struct RacerSetup {
     // a car of params alone, without a picture.
     std::unique_ptr<Car> car;
     RacerControl control = kRacerAi;
-    int startSlot = 0;                           // index into RaceCourse::grid
+    int startSlot = 0;                           // index into RaceCourse::grid (secondGrid)
+    bool secondSide = false;                     // a dual-mode course: it races the second side
     float torqueFactor = 1.0f;                   // the race rules' torque factor for this car
     // An AI seat's driver: its AI player (-1: the car's own settings) and the seat's skill, by
     // which the driver's skill factor and the car's torque and friction factors are multiplied.
@@ -195,7 +202,16 @@ public:
 
     SceneEnv* GetEnv() const { return env; }
     CourseTrack* GetTrack() const { return track; }
-    const ReferenceLine& GetMainLine() const { return mainLine; }
+    // The AI drivers' main line of a side (the first side's on a course of one side).
+    const ReferenceLine& GetMainLine(bool secondSide = false) const
+    {
+        return secondSide && !secondLine.empty() ? secondLine : mainLine;
+    }
+    // Whether racer index races the second side of a dual-mode course.
+    bool IsSecondSide(int index) const
+    {
+        return index >= 0 && index < int(sides.size()) && sides[std::size_t(index)];
+    }
     int GetCarCount() const { return int(cars.size()); }
     // The room slot of racer index (-1 outside).
     int GetSlot(int index) const;
@@ -215,11 +231,13 @@ private:
     bool ownEnv = true;                                    // env is the race's own
     CourseTrack* track = nullptr;
     ReferenceLine mainLine;
+    ReferenceLine secondLine;                              // a dual-mode course's second side
     std::vector<std::unique_ptr<Car>> cars;
     std::vector<std::unique_ptr<CarController>> controllers;
     std::vector<CarController*> order;                     // the controllers as RunRaceFrame takes them
     std::vector<int> slots;                                // room slot per racer
     std::vector<int> teams;                                // team per racer, -1 for none
+    std::vector<bool> sides;                               // per racer: the second side
     std::unique_ptr<StepHooks> hooks;
     RaceStepHooks* sceneHooks = nullptr;
     RaceRecorder* recorder = nullptr;

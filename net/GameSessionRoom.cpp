@@ -592,6 +592,8 @@ void GameSession::BeginCourseLoading()
 
 void GameSession::RebuildCourseCycle(bool allowDual)
 {
+    // Offline the quick race is where a course of two sides is raced: its seats split between them.
+    allowDual = allowDual || (IsOffline() && room.GetGameMode() == kQuickRaceMode);
     const int first = room.RebuildCourseCycle(allowDual, static_cast<int>(garage.GetSelectedCarClass()));
     if (first >= 0)
         SetCourse(static_cast<std::uint32_t>(first));

@@ -139,50 +139,88 @@ pineValley
                     x 0
                     y -3
                     z 2.5
+# The city circuit: a lap round a block of towers, raced both ways round at once (dual mode):
+# every other seat drives it the other way, each side in the lane on its right of the median.
 nightCity
     # The level of its reward bonus (reward.courseBonus).
     difficulty 3
     # The lap length shown in the race room, km.
-    length 2.8
+    length 1.2
     folder Course/NightCity
     icon icon.tex
-    skyBox citySky
-    maxLaps 4
+    skyBox harbourSky
+    maxLaps 3
     dualMode
-    permitted ( L3, L4, L5, F )
+    permitted ( L1, L2, L3, L4, L5, F )
     sky
-        day overcast
-        night cityNight
+        day clearNoon
+    fog
+        day
+            start 0.03
+            end 0.7
+            density 1.0
+            color
+                r 0.30
+                g 0.32
+                b 0.40
+    drift
+    surface ( road, concrete )
+    miniMap
+        mesh miniMap.nod
+        up
+            x 0
+            y 1
+            z 0
+    # The tours before the start: each side's grid from the front to the back, then round the
+    # player's car.
     openingCamera
         sequence
-            fps 25
+            fps 30
             key
                 frame 0
                 x 20
-                y 20
-                z 12
+                y -20
+                z 8
                 target grid1
             key
-                frame 100
-                x 220
-                y 20
-                z 12
+                frame 120
+                x -60
+                y -22
+                z 6
                 target last
+        sequence
+            fps 30
+            circle
+                center myCar
+                endFrame 240
+                offset
+                    x 0
+                    y -3
+                    z 2.5
     openingCameraDual
         sequence
-            fps 25
+            fps 30
             key
                 frame 0
-                x 220
-                y 20
-                z 12
+                x 20
+                y 190
+                z 8
                 target grid1
             key
-                frame 100
-                x 20
-                y 20
-                z 12
+                frame 120
+                x -60
+                y 188
+                z 6
                 target last
+        sequence
+            fps 30
+            circle
+                center myCar
+                endFrame 240
+                offset
+                    x 0
+                    y -3
+                    z 2.5
 # The jump course: one car at a time from the start gate (gate 0) over the ramp's lip (gate 3,
 # the jump gate); a jump lands, hits something after the lip, or runs out after 8 s.
 jumpField
@@ -245,5 +283,6 @@ Circuit
     display
         harbourLoop
         pineValley
+        nightCity
         jumpField
         Random

@@ -345,7 +345,10 @@ bool RoomModel::IsDualCourse() const
 
 bool RoomModel::IsOnSecondTeam(int seat) const
 {
-    return teamCount > 0 && seat % teamCount == 1;
+    // A room of individual racers on a course of two sides (the offline quick race) sends every
+    // other seat round the other way.
+    const int sides = teamCount > 0 ? teamCount : 2;
+    return seat % sides == 1;
 }
 
 bool RoomModel::IsDualSecondTeam(int seat) const

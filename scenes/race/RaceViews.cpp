@@ -203,8 +203,7 @@ void RacingScene::PlaceOpeningCameras()
     if (!course || !track)
         return;
     GameSession* session = GetGameSession();
-    const bool secondSide = session && course->IsDualMode() && session->Room().GetTeamCount() > 1 &&
-                            session->Room().GetSlotTeam(mySlot) == 1;
+    const bool secondSide = session && course->IsDualMode() && session->Room().IsDualSecondTeam(viewSlot);
     OpeningTargets targets;
     targets.courseNode = track->GetCourseNode();
     targets.secondSide = secondSide;

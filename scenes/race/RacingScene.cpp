@@ -230,6 +230,7 @@ bool RacingScene::BuildRace()
         bool secondTeam = false;
         session->Room().GetGridPosition(s, gridPlace, secondTeam);
         racer.gridPlace = gridPlace;
+        racer.secondSide = secondTeam && course->IsDualMode();
         for (int i = 0; i < kPlayerNameSize && i < kRaceSimNameSize; ++i)
             racer.name[i] = seat.name[i];
         setup.racers.push_back(racer);
@@ -752,7 +753,8 @@ void RacingScene::OnSign(const std::string& texture)
 
 void RacingScene::OnGap(const char* key, float seconds)
 {
-    const char* label = std::string(key) == "behind_leader" ? "leaderGapLabel"
+    // "behind_leader_dual" is the leader's label too (the text of a course of two sides).
+    const char* label = std::string(key).rfind("behind_leader", 0) == 0 ? "leaderGapLabel"
                         : std::string(key) == "behind_fore" ? "foreGapLabel"
                                                              : "backGapLabel";
     const char16_t* format = LookupString(key);

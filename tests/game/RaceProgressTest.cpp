@@ -1,7 +1,8 @@
 // The progress of a race's cars over a square loop of gates made in memory: the lap line's first
 // crossing starts lap 1, later ones report laps; the final lap, the finish and its deadline; gaps
 // only before the final lap; a relayed lap of another car counts once; the ranking's order of
-// criteria; the wrong-way hint and reset; a course without distances and a sign outside the table.
+// criteria; the wrong-way hint and reset; a course without distances and a sign outside the table;
+// a course raced on two sides, each on its own gates.
 
 #include "game/RaceProgress.h"
 
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -75,7 +77,12 @@ public:
     }
     void OnRacerFinished(int slot) override { finished.push_back(slot); }
     void OnLocalFinished(std::int32_t deadline) override { localDeadline = deadline; }
-    void OnGap(const char* key, float seconds) override { gaps.push_back({std::string(key), reports.size()}); (void)seconds; }
+    void OnGap(const char* key, float seconds) override
+    {
+        gaps.push_back({std::string(key), reports.size()});
+        gapSeconds.push_back(seconds);
+    }
+    void OnBestLap(int place, std::int32_t ms, int slot) override { bestLaps.push_back({place, ms, slot}); }
     void OnWrongWay(bool show) override { wrongWay.push_back(show); }
     void OnResetCar(int slot, int gate) override { resets.push_back({slot, gate}); }
     void OnSign(const std::string& texture) override { signs.push_back(texture); }
@@ -88,6 +95,13 @@ public:
     std::vector<int> finished;
     std::int32_t localDeadline = 0;
     std::vector<std::pair<std::string, std::size_t>> gaps;
+    std::vector<float> gapSeconds;
+    struct BestLap {
+        int place;
+        std::int32_t ms;
+        int slot;
+    };
+    std::vector<BestLap> bestLaps;
     std::vector<bool> wrongWay;
     std::vector<std::pair<int, int>> resets;
     std::vector<std::string> signs;
@@ -355,4 +369,163 @@ TEST_F(RaceProgressTest, SignsComeFromTheSignFolderAndUnknownCodesShowNone)
     DestroyDataRoot();
 }
 
+// The same square driven the other way round, as the second side of a course raced both ways:
+// gate k at corner 0, 3, 2, 1 facing the next of them; gate 0 the lap line, gate 2 checkpoint 2.
+constexpr int kForwardCorners[4] = {0, 1, 2, 3};
+constexpr int kReverseCorners[4] = {0, 3, 2, 1};
+
+std::vector<Locator> ReverseLoop()
+{
+    std::vector<Locator> locators;
+    for (int k = 0; k < 4; ++k) {
+        const Vector3 at = kCorners[kReverseCorners[k]];
+        const Vector3 towards = kCorners[kReverseCorners[(k + 1) % 4]];
+        const std::string checkpoint = k == 0 ? "1" : k == 2 ? "2" : "0";
+        locators.push_back(Gate("rtrackpoint" + std::to_string(k + 1), at, towards - at,
+                                {"5", "5", checkpoint, "0", "0", "rtrackpoint" + std::to_string((k + 1) % 4 + 1)}));
+    }
+    return locators;
+}
+
+// Where a car is after metres along a way round the square from 10 m before the lap line.
+Vector3 AlongWay(const int (&corners)[4], float metres)
+{
+    const float s = std::fmod(metres - 10.0f + 400.0f, 400.0f);
+    const int side = int(s / 100.0f) % 4;
+    const float f = (s - 100.0f * float(side)) / 100.0f;
+    const Vector3 from = kCorners[corners[side]];
+    const Vector3 to = kCorners[corners[(side + 1) % 4]];
+    return from + (to - from) * f;
+}
+
+class DualCourseTest : public RaceProgressTest {
+protected:
+    void SetUp() override
+    {
+        RaceProgressTest::SetUp();
+        std::vector<Locator> both = SquareLoop();
+        for (Locator& locator : ReverseLoop())
+            both.push_back(locator);
+        dualNode.SetLocators(std::move(both));
+        forward.Load(dualNode, "trackpoint", GateMaterials{});
+        reverse.Load(dualNode, "rtrackpoint", GateMaterials{});
+        ASSERT_EQ(forward.GetCount(), 4);
+        ASSERT_EQ(reverse.GetCount(), 4);
+        ASSERT_EQ(reverse.lapEnd, 3);
+    }
+
+    // A racer of a side driven 0.2 m a step from 10 m before its lap line to metres.
+    static void DriveTo(RaceProgress& progress, RacerProgress& racer, float metres)
+    {
+        const int (&corners)[4] = racer.secondSide ? kReverseCorners : kForwardCorners;
+        for (int step = 0; 0.2f * float(step) <= metres; ++step) {
+            racer.position = AlongWay(corners, 0.2f * float(step));
+            progress.TrackProgress(racer, step * 5);
+        }
+    }
+
+    Node dualNode;
+    TrackpointSet forward;
+    TrackpointSet reverse;
+};
+
+// Two racers of each side, the player's side-mate 4 m ahead, the second side's faster: every racer
+// laps and finishes on its own side's gates; the gaps and the best-lap board know only the
+// player's side, and the leader's gap comes as the text of a course of two sides.
+TEST_F(DualCourseTest, EachSideLapsOnItsOwnGatesAndThePlayerSeesOnlyItsSide)
+{
+    RaceProgress progress;
+    Recorder events(progress);
+    progress.SetEvents(&events);
+    progress.Setup(&forward, 2, 0, 0, 1);
+    progress.SetSecondSide(&reverse);
+    ASSERT_TRUE(progress.IsDualMode());
+    progress.AddRacer(0);
+    progress.AddRacer(1, 0, true);
+    progress.AddRacer(2);
+    progress.AddRacer(3, 0, true);
+    progress.SetRaceStart(0);
+    struct Racer {
+        int slot;
+        float start;   // m ahead of the player at the start
+        float step;    // m a 5 ms step
+        bool second;
+    };
+    const Racer field[] = {{0, 0.0f, 0.2f, false}, {1, 2.0f, 0.25f, true}, {2, 4.0f, 0.2f, false}, {3, -8.0f, 0.2f, true}};
+    for (int step = 0; step <= 12000; ++step) {
+        for (const Racer& r : field) {
+            RacerProgress* racer = progress.Find(r.slot);
+            ASSERT_EQ(racer->secondSide, r.second);
+            racer->position = AlongWay(r.second ? kReverseCorners : kForwardCorners, r.start + r.step * float(step));
+            progress.TrackProgress(*racer, step * 5);
+        }
+        progress.UpdateRanking();
+    }
+    // Every racer finished its two laps on its own gates.
+    const std::int32_t bestLaps[] = {10000, 8000, 10000, 10000};
+    for (const Racer& r : field) {
+        const RacerProgress* racer = progress.Find(r.slot);
+        EXPECT_TRUE(racer->Finished()) << "slot " << r.slot;
+        EXPECT_EQ(racer->lap, 3) << "slot " << r.slot;
+        EXPECT_NEAR(racer->bestLap, bestLaps[r.slot], 10) << "slot " << r.slot;
+    }
+    EXPECT_EQ(progress.Find(1)->rank, 0) << "the fastest car leads the field of both sides";
+    // The board: the player's side alone, the faster laps of the other side left out.
+    for (const Recorder::BestLap& lap : events.bestLaps)
+        EXPECT_TRUE(lap.slot == 0 || lap.slot == 2) << "slot " << lap.slot << " of the other side on the board";
+    EXPECT_NEAR(progress.GetBestLaps().times[0], 10000, 10);
+    EXPECT_NEAR(progress.GetBestLaps().ownBest, 10000, 10);
+    // The gaps: to the side-mate 4 m (100 ms) ahead, none to the other side's cars.
+    ASSERT_FALSE(events.gaps.empty());
+    for (std::size_t i = 0; i < events.gaps.size(); ++i) {
+        EXPECT_NE(events.gaps[i].first, "behind_leader") << "the leader's gap of one side's course";
+        EXPECT_NE(events.gaps[i].first, "ahead_back") << "a gap to a car of the other side";
+        EXPECT_NEAR(events.gapSeconds[i], 0.1f, 0.006f) << events.gaps[i].first;
+    }
+    EXPECT_EQ(events.gaps.front().first, "behind_leader_dual");
+}
+
+// On a course of two sides the racers of either side compare by the distance each has left to its
+// own lap end, after the laps; the checkpoints of different gate sets say nothing.
+TEST_F(DualCourseTest, TheFieldOfBothSidesRanksByTheDistanceLeftOnItsOwnLap)
+{
+    struct Case {
+        const char* what;
+        bool aSecond;
+        float aMetres;
+        bool bSecond;
+        float bMetres;
+        int expected;
+    };
+    const Case cases[] = {
+        {"first side further from its lap end", false, 150.0f, true, 300.0f, -1},
+        {"first side nearer its lap end", false, 300.0f, true, 150.0f, 1},
+        {"second side nearer", true, 320.0f, false, 250.0f, 1},
+        {"a lap more at any distance", false, 450.0f, true, 395.0f, 1},
+        {"same side, nearer", true, 220.0f, true, 120.0f, 1},
+    };
+    // On this square every gate's plane runs along the side before it: the distance left is the
+    // lap less the next gate's distance along the racer's own side.
+    const auto left = [](float metres) {
+        const float past = std::fmod(metres - 10.0f, 400.0f);
+        return 400.0f - std::min(400.0f, 100.0f * (std::floor(past / 100.0f) + 1.0f));
+    };
+    for (const Case& c : cases) {
+        RaceProgress progress;
+        progress.Setup(&forward, 3, -1, -1, 1);   // nobody's own car: every lap counts from the gates
+        progress.SetSecondSide(&reverse);
+        progress.AddRacer(0, 0, c.aSecond);
+        progress.AddRacer(1, 0, c.bSecond);
+        RacerProgress& a = *progress.Find(0);
+        RacerProgress& b = *progress.Find(1);
+        DriveTo(progress, a, c.aMetres);
+        DriveTo(progress, b, c.bMetres);
+        EXPECT_EQ(progress.CompareRacers(a, b), c.expected) << c.what;
+        EXPECT_EQ(progress.CompareRacers(b, a), -c.expected) << c.what;
+        EXPECT_NEAR(progress.DistanceToLapEnd(a), left(c.aMetres), 0.5f) << c.what;
+        EXPECT_NEAR(progress.DistanceToLapEnd(b), left(c.bMetres), 0.5f) << c.what;
+    }
+}
+
 }  // namespace
+

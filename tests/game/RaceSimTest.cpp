@@ -1018,17 +1018,21 @@ TEST_F(RaceSimTest, TheSessionsLapGoesToTheTimeAttackOrToTheRacesLapCount)
         me->lap = 1;
         std::int32_t total = 0;
         int lap = 1;
+        LogCapture lapLog;
         // A race of three laps hears three; a time attack goes on.
         for (std::size_t i = 0; i < (timeAttack ? std::size(laps) : 3u); ++i) {
             run.OnLapUpdate(0, lap++, laps[i].ms);
             total += laps[i].ms;
         }
+        // An ordinary lap is news, not an error.
+        EXPECT_TRUE(lapLog.Errors().empty()) << lapLog.All();
         if (!timeAttack) {
             EXPECT_TRUE(me->Finished()) << "the third lap finished the race";
             EXPECT_EQ(me->finishTime, 70000 + 72000 + 65000);
             EXPECT_TRUE(events.results.empty());
             continue;
         }
+        EXPECT_TRUE(lapLog.Has("OnTimeAttackLapUpdate(0, 70000)")) << lapLog.All();
         EXPECT_FALSE(me->Finished()) << "a time attack has no finish";
         EXPECT_EQ(me->lap, 1) << "nor a lap count";
         EXPECT_EQ(me->totalTime, total);

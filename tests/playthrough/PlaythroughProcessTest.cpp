@@ -5,8 +5,10 @@
 // and fitted to the new car, a quick race against three AI cars to the finish, the results, the
 // race's replay, its podium and prize, a second race, a race queen hired and a paint bought with the
 // winnings, and out through the main menu's exit. Then started again: the profile is as it was
-// left. A second run kills the
-// program (SIGKILL) once the race is over and starts it again: the profile loads undamaged.
+// left. A second run races the city circuit, which every other car drives the other way round,
+// goes on from the race to the tuning shop, buys a paint and kills the program
+// (SIGKILL) the moment the purchase is confirmed; started again, the profile loads undamaged and
+// holds the paint.
 //
 // Each scene's picture is kept in the run's folder "shots/" (NN_<scene>.png) for a person to
 // look at; no screen may show a raw string-table key, a placeholder for a missing node or miss a
@@ -131,8 +133,9 @@ ProfileFacts ReadProfile(const fs::path& path)
     return facts;
 }
 
-// From the empty save folder to the end of the quick race; the results are on the screen.
-void PlayToTheRaceEnd(Player& player, const fs::path& run)
+// From the empty save folder to the end of the quick race, on the room's first course or as many
+// further on as nextCourses steps; the results are on the screen.
+void PlayToTheRaceEnd(Player& player, const fs::path& run, int nextCourses = 0)
 {
     GameProcess& game = player.Game();
     ASSERT_TRUE(game.WaitForLine("Client: first frame drawn; scene=logo", kStartTimeout)) << "the game did not start";
@@ -205,6 +208,10 @@ void PlayToTheRaceEnd(Player& player, const fs::path& run)
     ASSERT_TRUE(player.Click(kMainMenuQuickRace));
     ASSERT_TRUE(game.WaitForLine("Created channel; chanId=1", kSceneTimeout)) << "no quick race room";
     Player::Pause(1000);
+    for (int step = 0; step < nextCourses; ++step) {
+        ASSERT_TRUE(player.Click(kRoomNextCourse));
+        Player::Pause(500);
+    }
     EXPECT_TRUE(player.Keep("13_quick_race_room"));
     ASSERT_TRUE(player.Click(kRoomStart));
     ASSERT_TRUE(player.WaitForScene("racing")) << "the race did not load";
@@ -375,19 +382,46 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     ProfileFacts before;
     {
         Player player(run, "shots");
-        PlayToTheRaceEnd(player, run);
+        // The race on the city circuit, raced both ways round: the room's third course.
+        PlayToTheRaceEnd(player, run, 2);
         if (HasFatalFailure())
             return;
+        // Every other seat drove the other way round, and every car's laps counted.
+        EXPECT_EQ(player.Count("RaceSim: race on course.nightCity"), 1) << "not on the city circuit";
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_GE(player.Count("Car[" + std::to_string(slot) + "]: Completed lap #1"), 1) << "slot " << slot;
         // The results' continue: the prize window, the race's last save point.
         ASSERT_TRUE(player.Click(kResultsContinue));
         ASSERT_TRUE(player.Game().WaitForLine("RacingScene: rewards shown", kSceneTimeout)) << "no prize window";
         Player::Pause(3000);
         EXPECT_TRUE(player.Keep("16_rewards"));
-        EXPECT_EQ(player.Faults(), "");
+        // On to the garage's room, out of it, and a paint from the tuning shop with the prize.
+        ASSERT_TRUE(player.Click(kRewardContinue));
+        ASSERT_TRUE(player.WaitForScene("newGarage", 2)) << "no way back from the race";
+        Player::Pause(3000);
+        ASSERT_TRUE(player.Click(kJackpotOk));
+        Player::Pause(500);
+        ASSERT_TRUE(player.Click(kRoomLeave));
+        Player::Pause(1500);
         before = ReadProfile(run / "save" / "player.g");
+        ASSERT_TRUE(before.read) << "no profile was saved after the race";
+        const bool haveWhite = before.paints.count(kPearlWhite) != 0;
+        ASSERT_TRUE(player.Click(kMainMenuPartShop));
+        Player::Pause(2000);
+        ASSERT_TRUE(player.Click(kShopDressUp));
+        ASSERT_TRUE(player.Click(kShopPaints));
+        ASSERT_TRUE(player.Click(haveWhite ? kShopSecondPaint : kShopFirstPart));
+        Player::Pause(500);
+        ASSERT_TRUE(player.Click(kShopBuy));
+        const int saves = player.Count("Client: the garage change is saved");
+        ASSERT_TRUE(player.Click(kShopConfirmOk));
+        // Killed as soon as the purchase is on disk, before any later save point.
+        ASSERT_TRUE(player.WaitForNth("Client: the garage change is saved", saves + 1, kSceneTimeout))
+            << "the paint was not bought";
         ASSERT_EQ(::kill(player.Game().Pid(), SIGKILL), 0);
         const std::optional<int> status = player.Game().Wait(std::chrono::seconds(30));
         ASSERT_TRUE(status && WIFSIGNALED(*status));
+        EXPECT_EQ(player.Faults(), "");
     }
     // What was saved before the kill: the name and the licence medal at least.
     ASSERT_TRUE(before.read) << "no profile was saved before the kill";
@@ -404,7 +438,10 @@ TEST(PlaythroughXvfbTest, AGameKilledAfterTheRaceStartsAgainWithAnUndamagedProfi
     const ProfileFacts after = ReadProfile(run / "save" / "player.g");
     ASSERT_TRUE(after.read) << "the profile was damaged";
     EXPECT_EQ(after.name, before.name);
-    EXPECT_EQ(after.money, before.money);
+    // The paint bought just before the kill is kept, and paid for.
+    EXPECT_EQ(after.paints.size(), before.paints.size() + 1) << "the purchase before the kill was lost";
+    EXPECT_TRUE(after.paints.count(kPearlWhite) && after.paints.count(kRacingRed));
+    EXPECT_EQ(after.money + 500, before.money);
     EXPECT_EQ(after.licenseStates, before.licenseStates);
     EXPECT_EQ(after.cars, before.cars);
     EXPECT_EQ(after.bestLaps, before.bestLaps);

@@ -5,6 +5,7 @@
 #include "tools/coursegen/ClearNoonSky.h"
 #include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/HarbourLoop.h"
+#include "tools/coursegen/NightCity.h"
 #include "tools/coursegen/PineValley.h"
 
 #include "render/TextNodeFile.h"
@@ -71,6 +72,9 @@ TEST(CourseGenTest, TheCommittedExportsAreWhatTheGeneratorWrites)
     fs::create_directories("coursegen/pine");
     ASSERT_TRUE(WritePineValley("coursegen/pine"));
     ExpectSameFiles("coursegen/pine", fs::path(GAME_SOURCE_DIR) / "Asset/Course/PineValley");
+    fs::create_directories("coursegen/city");
+    ASSERT_TRUE(WriteNightCity("coursegen/city"));
+    ExpectSameFiles("coursegen/city", fs::path(GAME_SOURCE_DIR) / "Asset/Course/NightCity");
     EXPECT_TRUE(log.Errors().empty()) << log.All();
 }
 

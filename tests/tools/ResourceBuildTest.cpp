@@ -617,6 +617,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Sound/license_success.ogg");
     expected.insert("Sound/license_fail.ogg");
     for (const char* folder : {"Car/Sample", "Car/Compact", "Car/Tundra", "Course/HarbourLoop", "Course/JumpField", "Course/PineValley",
+                               "Course/NightCity",
                                "Sky/ClearNoon", "Stage/Garage",
                                "Stage/Podium", "Stage/Staff"}) {
         for (const auto& entry : fs::directory_iterator(fs::path(GAME_SOURCE_DIR) / "Asset" / folder)) {
@@ -638,6 +639,7 @@ TEST_F(ResourceBuildTest, TheProjectsAssetsBuildWholeAndThenStayUpToDate)
     expected.insert("Course/HarbourLoop/icon.tex");
     expected.insert("Course/JumpField/icon.tex");
     expected.insert("Course/PineValley/icon.tex");
+    expected.insert("Course/NightCity/icon.tex");
     expected.insert("Course/HarbourLoop/Snapshot.tex");
     // The trackside's pictures every course wears.
     for (const char* picture : {"crowd", "chequer", "stripes", "boards"})

@@ -1,5 +1,7 @@
 #include "tools/coursegen/CourseParts.h"
 
+#include "render/Image.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -290,22 +292,22 @@ std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFun
 }
 
 std::vector<std::string> GateAttributes(float halfWidth, int checkpoint, bool pit, int sign,
-                                        const std::vector<int>& nexts)
+                                        const std::vector<int>& nexts, const std::string& prefix)
 {
     const std::string half = FormatNumber(halfWidth);
     std::vector<std::string> attributes = {half, half, std::to_string(checkpoint), pit ? "1" : "0",
                                            std::to_string(sign)};
     for (int next : nexts)
-        attributes.push_back("trackpoint" + std::to_string(next));
+        attributes.push_back(prefix + std::to_string(next));
     return attributes;
 }
 
-void AddGateLocators(VrtWriter& out, const std::vector<Gate>& gates)
+void AddGateLocators(VrtWriter& out, const std::vector<Gate>& gates, const std::string& prefix)
 {
     for (std::size_t i = 0; i < gates.size(); ++i) {
         const Gate& gate = gates[i];
-        out.AddLocator("trackpoint" + std::to_string(i + 1), Frame(gate.position, gate.direction),
-                       GateAttributes(gate.halfWidth, gate.checkpoint, gate.pit, gate.sign, gate.nexts));
+        out.AddLocator(prefix + std::to_string(i + 1), Frame(gate.position, gate.direction),
+                       GateAttributes(gate.halfWidth, gate.checkpoint, gate.pit, gate.sign, gate.nexts, prefix));
     }
 }
 
@@ -502,6 +504,71 @@ VrtWriter StopBoxMarking(float width, float length)
     }
     out.AddLocator("stopBox", Matrix4::Identity());
     return out;
+}
+
+double PiecesLength(const ArcPiece* pieces, int count)
+{
+    double length = 0.0;
+    for (int i = 0; i < count; ++i)
+        length += pieces[i].length;
+    return length;
+}
+
+void CentreAlongPieces(const ArcPiece* pieces, int count, double startX, float distance, Vector3* position,
+                       Vector3* direction)
+{
+    // The lap's length as the courses give it (a float), so that the exports stay as they were.
+    const double perimeter = double(float(PiecesLength(pieces, count)));
+    double s = std::fmod(double(distance), perimeter);
+    if (s < 0.0)
+        s += perimeter;
+    double x = startX, y = 0.0, heading = 0.0;
+    for (int i = 0; i < count; ++i) {
+        const ArcPiece& piece = pieces[i];
+        const double t = std::min(s, piece.length);
+        const double k = piece.curvature;
+        if (k == 0.0) {
+            x += t * std::cos(heading);
+            y += t * std::sin(heading);
+        } else {
+            x += (std::sin(heading + k * t) - std::sin(heading)) / k;
+            y -= (std::cos(heading + k * t) - std::cos(heading)) / k;
+            heading += k * t;
+        }
+        if (s <= piece.length)
+            break;
+        s -= piece.length;
+    }
+    *position = Vector3(float(x), float(y), 0.0f);
+    *direction = Vector3(float(std::cos(heading)), float(std::sin(heading)), 0.0f);
+}
+
+bool DrawLapIcon(const std::string& path, CentreFunction centreAt, float perimeter, const Vector3& middle, float scale,
+                 const std::uint8_t (&background)[3], const std::uint8_t (&lineColour)[3], int size)
+{
+    Image image;
+    image.Init(size, size, 1, 1, IF_RGB);
+    std::uint8_t* texels = image.GetLevelData(0);
+    for (int i = 0; i < size * size; ++i)
+        for (int c = 0; c < 3; ++c)
+            texels[3 * i + c] = background[c];
+    for (float s = 0.0f; s < perimeter; s += 0.5f) {
+        Vector3 position, direction;
+        centreAt(s, &position, &direction);
+        const int cx = int(std::lround(float(size) / 2.0f + (position.x - middle.x) * scale));
+        const int cy = int(std::lround(float(size) / 2.0f + (position.y - middle.y) * scale));
+        for (int dx = 0; dx <= 1; ++dx) {
+            for (int dy = 0; dy <= 1; ++dy) {
+                const int x = cx + dx;
+                const int y = cy + dy;
+                if (x < 0 || y < 0 || x >= size || y >= size)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    texels[3 * (y * size + x) + c] = lineColour[c];
+            }
+        }
+    }
+    return image.SavePng(path.c_str());
 }
 
 bool SaveCourseFiles(const std::string& folder, const CourseExports& exports)

@@ -17,6 +17,7 @@
 #include "core/Vector.h"
 #include "tools/coursegen/VrtWriter.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -88,6 +89,22 @@ Matrix4 At(float x, float y, float z);
 // A frame at position whose y axis is forward and z axis up (x points to the right).
 Matrix4 Frame(const Vector3& position, const Vector3& forward, const Vector3& up = Vector3(0, 0, 1));
 
+// A piece of a lap of constant curvature (1/m, positive turning left).
+struct ArcPiece {
+    double length;     // m
+    double curvature;
+};
+// The length of a lap of pieces.
+double PiecesLength(const ArcPiece* pieces, int count);
+// The point and the driving direction at distance (taken round the lap) along a lap of pieces that
+// starts at (startX, 0) heading east (+x).
+void CentreAlongPieces(const ArcPiece* pieces, int count, double startX, float distance, Vector3* position,
+                       Vector3* direction);
+// A course's icon: the lap drawn from above as a PNG picture of size x size pixels, scale pixels a
+// metre about middle, in lineColour on background (both blue, green, red).
+bool DrawLapIcon(const std::string& path, CentreFunction centreAt, float perimeter, const Vector3& middle, float scale,
+                 const std::uint8_t (&background)[3], const std::uint8_t (&lineColour)[3], int size = 64);
+
 // The centreline sampled section by section, each straight in steps of about straightStep, each
 // bend of about bendStep; the last sample is the one before the start.
 std::vector<CentreSample> SampleCentreline(const std::vector<CentreSection>& sections, CentreFunction centreAt,
@@ -144,11 +161,13 @@ struct MainGate {
 // heading east (+x), the last rejoining the main path at the lap's end.
 std::vector<Gate> CircuitGates(const std::vector<MainGate>& mainGates, CentreFunction centreAt, float halfWidth,
                                int splitGate, const std::vector<float>& pitXs, float pitY, float pitHalfWidth);
-// A gate locator's attributes: half widths, checkpoint, pit, sign and the gates that follow.
+// A gate locator's attributes: half widths, checkpoint, pit, sign and the gates that follow (named
+// prefix<n>).
 std::vector<std::string> GateAttributes(float halfWidth, int checkpoint, bool pit, int sign,
-                                        const std::vector<int>& nexts);
-// The gates as locators "trackpoint1".., each facing its direction.
-void AddGateLocators(VrtWriter& out, const std::vector<Gate>& gates);
+                                        const std::vector<int>& nexts, const std::string& prefix = "trackpoint");
+// The gates as locators "trackpoint1".. (the second side of a course raced both ways round:
+// "rtrackpoint1"..), each facing its direction.
+void AddGateLocators(VrtWriter& out, const std::vector<Gate>& gates, const std::string& prefix = "trackpoint");
 // The locators prefix01..prefix<count> ("Grid01", "Pit01"), numbered from 1, at frameOf(n).
 void AddNumberedLocators(VrtWriter& out, const char* prefix, int count, const std::function<Matrix4(int n)>& frameOf);
 // "SunPosition", 300 m up the sun's light from the course's middle.

@@ -1,7 +1,6 @@
 #include "tools/coursegen/PineValley.h"
 
 #include "core/Matrix.h"
-#include "render/Image.h"
 #include "tools/coursegen/CourseParts.h"
 #include "tools/coursegen/VrtWriter.h"
 
@@ -23,11 +22,7 @@ constexpr double kPiD = 3.14159265358979323846;
 // east. The esses' straight tail brings them out at y = 200, so the lap closes exactly.
 constexpr double kEssesRadius = 40.0;
 constexpr double kEssesAngle = 40.0 * kPiD / 180.0;
-struct Piece {
-    double length;
-    double curvature;
-};
-const Piece kPieces[] = {
+const ArcPiece kPieces[] = {
     {280.0, 0.0},                                       // main straight
     {kPiD * kHairpinRadius, 1.0 / kHairpinRadius},      // the hairpin
     {100.0, 0.0},                                       // back straight
@@ -68,7 +63,7 @@ const Vector3 kSunDirection = Vector3(0.3f, -0.35f, -0.88f).Normalized();
 std::vector<CentreSample> SampleCentreline(double straightStep, double bendStep)
 {
     std::vector<CentreSection> sections;
-    for (const Piece& piece : kPieces)
+    for (const ArcPiece& piece : kPieces)
         sections.push_back({piece.length, piece.curvature != 0.0});
     return course_parts::SampleCentreline(sections, &CentreAt, straightStep, bendStep);
 }
@@ -279,37 +274,12 @@ VrtWriter Signal(const std::string& lamp)
 
 float Perimeter()
 {
-    double length = 0.0;
-    for (const Piece& piece : kPieces)
-        length += piece.length;
-    return float(length);
+    return float(course_parts::PiecesLength(kPieces, kPieceCount));
 }
 
 void CentreAt(float distance, Vector3* position, Vector3* direction)
 {
-    const double perimeter = Perimeter();
-    double s = std::fmod(double(distance), perimeter);
-    if (s < 0.0)
-        s += perimeter;
-    double x = kStartX, y = 0.0, heading = 0.0;
-    for (int i = 0; i < kPieceCount; ++i) {
-        const Piece& piece = kPieces[i];
-        const double t = std::min(s, piece.length);
-        const double k = piece.curvature;
-        if (k == 0.0) {
-            x += t * std::cos(heading);
-            y += t * std::sin(heading);
-        } else {
-            x += (std::sin(heading + k * t) - std::sin(heading)) / k;
-            y -= (std::cos(heading + k * t) - std::cos(heading)) / k;
-            heading += k * t;
-        }
-        if (s <= piece.length)
-            break;
-        s -= piece.length;
-    }
-    *position = Vector3(float(x), float(y), 0.0f);
-    *direction = Vector3(float(std::cos(heading)), float(std::sin(heading)), 0.0f);
+    course_parts::CentreAlongPieces(kPieces, kPieceCount, kStartX, distance, position, direction);
 }
 
 }  // namespace pine_valley
@@ -326,34 +296,9 @@ bool WritePineValley(const std::string& folder)
 bool DrawPineValleyIcon(const std::string& path)
 {
     using namespace pine_valley;
-    constexpr int kSize = 64;
-    constexpr float kScale = 0.15f;            // pixels per metre
-    constexpr float kMiddleX = -52.0f;         // the lap's middle, m
-    constexpr float kMiddleY = 125.0f;
-    Image image;
-    image.Init(kSize, kSize, 1, 1, IF_RGB);
-    std::uint8_t* texels = image.GetLevelData(0);
-    for (int i = 0; i < kSize * kSize; ++i) {  // pine green (blue, green, red)
-        texels[3 * i + 0] = 40;
-        texels[3 * i + 1] = 85;
-        texels[3 * i + 2] = 35;
-    }
-    const float perimeter = Perimeter();
-    for (float s = 0.0f; s < perimeter; s += 0.5f) {
-        Vector3 position, direction;
-        CentreAt(s, &position, &direction);
-        const int cx = int(std::lround(kSize / 2.0f + (position.x - kMiddleX) * kScale));
-        const int cy = int(std::lround(kSize / 2.0f + (position.y - kMiddleY) * kScale));
-        for (int dx = 0; dx <= 1; ++dx) {
-            for (int dy = 0; dy <= 1; ++dy) {
-                const int x = cx + dx;
-                const int y = cy + dy;
-                if (x < 0 || y < 0 || x >= kSize || y >= kSize)
-                    continue;
-                std::uint8_t* texel = texels + 3 * (y * kSize + x);
-                texel[0] = texel[1] = texel[2] = 235;
-            }
-        }
-    }
-    return image.SavePng(path.c_str());
+    // Pine green under a pale line (blue, green, red).
+    const std::uint8_t background[3] = {40, 85, 35};
+    const std::uint8_t line[3] = {235, 235, 235};
+    return course_parts::DrawLapIcon(path, &CentreAt, Perimeter(), Vector3(-52.0f, 125.0f, 0.0f), 0.15f, background,
+                                     line);
 }

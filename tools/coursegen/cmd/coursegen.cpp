@@ -2,11 +2,13 @@
 //
 //     coursegen exports <repository root>   # Asset/Course/HarbourLoop/*.vrt, Asset/Sky/ClearNoon/*.vrt,
 //                                             # Asset/Course/JumpField/*.vrt,
-//                                             # Asset/Course/PineValley/*.vrt
+//                                             # Asset/Course/PineValley/*.vrt,
+//                                             # Asset/Course/NightCity/*.vrt
 //     coursegen textures <asset directory>  # Sky/ClearNoon/sky_*.png, clouds.tga,
 //                                             # Course/HarbourLoop/icon.png, Snapshot.png,
 //                                             # Course/JumpField/icon.png,
 //                                             # Course/PineValley/icon.png,
+//                                             # Course/NightCity/icon.png,
 //                                             # Course/Common/*.tga (run by the build)
 //
 // The exports are committed; run the first form after changing the generator. Both forms write
@@ -17,6 +19,7 @@
 #include "tools/coursegen/ClearNoonSky.h"
 #include "tools/coursegen/HarbourLoop.h"
 #include "tools/coursegen/JumpField.h"
+#include "tools/coursegen/NightCity.h"
 #include "tools/coursegen/PineValley.h"
 #include "tools/coursegen/TracksidePictures.h"
 
@@ -57,6 +60,8 @@ int main(int argc, char** argv)
              WriteJumpField(root + "/Asset/Course/JumpField");
         ok = ok && MakeDirectories(root, {"Asset", "Course", "PineValley"}) &&
              WritePineValley(root + "/Asset/Course/PineValley");
+        ok = ok && MakeDirectories(root, {"Asset", "Course", "NightCity"}) &&
+             WriteNightCity(root + "/Asset/Course/NightCity");
     } else {
         ok = MakeDirectories(root, {"Course", "HarbourLoop"}) && DrawClearNoonTextures(root) &&
              DrawHarbourLoopIcon(root + "/Course/HarbourLoop/icon.png") &&
@@ -64,6 +69,8 @@ int main(int argc, char** argv)
         ok = ok && MakeDirectories(root, {"Course", "JumpField"}) && DrawJumpFieldIcon(root + "/Course/JumpField/icon.png");
         ok = ok && MakeDirectories(root, {"Course", "PineValley"}) &&
              DrawPineValleyIcon(root + "/Course/PineValley/icon.png");
+        ok = ok && MakeDirectories(root, {"Course", "NightCity"}) &&
+             DrawNightCityIcon(root + "/Course/NightCity/icon.png");
         ok = ok && DrawTracksidePictures(root);
     }
     RemoveLogHandlers();

@@ -1,0 +1,27 @@
+# The city circuit's pieces, as text mesh exports written by coursegen, and its icon, drawn by
+# coursegen at build time.
+mesh
+    src MergeCore.vrt
+mesh
+    src MergeFrillHigh.vrt
+mesh
+    src MergeFrillLow.vrt
+mesh
+    src Merge_less.vrt
+mesh
+    src NoMergeCrowds.vrt
+mesh
+    src NoMergeFar.vrt
+mesh
+    src NoMergeNear.vrt
+mesh
+    src Signal_G.vrt
+mesh
+    src Signal_R.vrt
+mesh
+    src Signal_Y.vrt
+mesh
+    src miniMap.vrt
+texture
+    src icon.png
+    format rgb
