@@ -10,7 +10,8 @@
 // of the benchmark's making (the racers swap places, the dials and the map move), on the counting
 // GL table: /0 with the booster, pit, controls and last-lap windows closed (the display as it was
 // before them), /1 with every one of them shown and changing each frame (the booster burning with
-// its meter, a pit stop counting, the wheel turning, a lap time). Counter: allocs_per_frame.
+// its meter, a pit stop counting, the wheel turning, a lap time). Counters: allocs_per_frame,
+// update_allocs_per_frame (the update alone, without the windows' drawing).
 // DashboardCreate: both dials built from a car's ranges (the marks of both scales).
 #include "bench/AllocationCount.h"
 #include "core/DataNode.h"
@@ -222,6 +223,7 @@ void BM_RaceHudFrame(benchmark::State& state)
         } else {
             int frame = 0;
             std::uint64_t allocations = 0;
+            std::uint64_t updateAllocations = 0;   // of the display's own update, without the drawing
             std::uint64_t frames = 0;
             RaceHudFrame shown;
             shown.state = kRaceRacing;
@@ -257,11 +259,13 @@ void BM_RaceHudFrame(benchmark::State& state)
                         hud.ShowLastLap(60000 + frame);
                 }
                 hud.Update(shown);
+                updateAllocations += AllocationCount() - before;
                 windows.Draw();
                 allocations += AllocationCount() - before;
                 ++frames;
             }
             state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
+            state.counters["update_allocs_per_frame"] = frames ? double(updateAllocations) / double(frames) : 0.0;
         }
         windows.Clear();
         DestroyGameSession();
