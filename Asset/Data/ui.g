@@ -2381,22 +2381,16 @@ client
                 color "#10182880"
             label ( id steerGauge, bounds ( x 6, y 9, width 168, height 12 ), image ( file Interface/steergauge.tex ) )
             label ( id steerKnob, bounds ( x 82, y 3, width 16, height 24 ), image ( file Interface/steerknob.tex ) )
-        # The lap just completed, under the race clock for a moment.
+        # The lap just completed, beside the lap counter for a moment (clear of the room mirror).
         window
             id myLapTimeWin
             popup modeless
             passthruMouseEvent
-            bounds ( x 412, y 676, width 200, height 40 )
+            bounds ( x 172, y 716, width 170, height 44 )
             background
                 color "#10182880"
-            anim
-                type zoom
-                duration 300
-                onClose false
-                ratio
-                    add ( 0.5, add ( mul ( 0.5, div ( elapsed, duration ) ), mul ( 0.2, sin ( mul ( 3.14159, div ( elapsed, duration ) ) ) ) ) )
-            label ( id myLapTimeTitle, bounds ( x 6, y 10, width 70, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_race_lap_time}", shadow drop )
-            label ( id myLapTime, bounds ( x 76, y 8, width 118, height 24 ), align right, text "", shadow drop )
+            label ( id myLapTimeTitle, bounds ( x 6, y 12, width 60, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_race_lap_time}", shadow drop )
+            label ( id myLapTime, bounds ( x 62, y 10, width 102, height 24 ), align right, text "", shadow drop )
         # The race's chat: the last lines in the colour of their kind, and the input the chat key opens.
         window
             id chatWin

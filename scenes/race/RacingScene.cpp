@@ -734,6 +734,9 @@ void RacingScene::OnLapCompleted(int slot, int, std::int32_t lapMs)
 
 void RacingScene::OnTimeAttackResult(std::int32_t lapMs, bool newRecord)
 {
+    // Every lap's time shows under the clock; a record gets its own window as well.
+    if (hud)
+        hud->ShowLastLap(lapMs);
     if (!newRecord)
         return;
     SetLabel("taNewRecordWin", "taNewTimeLabel", LapText(lapMs));

@@ -603,10 +603,15 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))
                     WritePicture(device, manager, options.pictures + "_lap" + std::to_string(lap) + ".png");
                 // The first lap's record a second after it: the new record and the lap time shown.
-                if (options.timeAttack && lapTime == 1000 && lap == 2)
+                static bool recordPictured = false;
+                static bool menuPictured = false;
+                if (options.timeAttack && lapTime >= 1000 && lap == 2 && !recordPictured) {
+                    recordPictured = true;
                     WritePicture(device, manager, options.pictures + "_record.png");
+                }
                 // The time attack's own menu, opened and closed again before the third lap's end.
-                if (options.timeAttack && lapTime == 9000 && lap == 3) {
+                if (options.timeAttack && lapTime >= 9000 && lap == 3 && !menuPictured) {
+                    menuPictured = true;
                     race->ToggleRaceMenu(true);
                     manager.Render();
                     WritePicture(device, manager, options.pictures + "_tamenu.png");
