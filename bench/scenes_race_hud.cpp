@@ -6,11 +6,20 @@
 // map mesh), and the drift score; on a GL table that only counts the calls (the display's own
 // cost, not the driver's), with the game's font faces. Counter: allocs_per_frame (heap
 // allocations in the timed frames).
+// RaceHudFrame/0 and /1: the race display's own update and drawing for eight racers, over a race
+// of the benchmark's making (the racers swap places, the dials and the map move), on the counting
+// GL table: /0 with the booster, pit, controls and last-lap windows closed (the display as it was
+// before them), /1 with every one of them shown and changing each frame (the booster burning with
+// its meter, a pit stop counting, the wheel turning, a lap time). Counters: allocs_per_frame,
+// update_allocs_per_frame (the update alone, without the windows' drawing).
 // DashboardCreate: both dials built from a car's ranges (the marks of both scales).
 #include "bench/AllocationCount.h"
 #include "core/DataNode.h"
 #include "net/GameSession.h"
 #include "game/Dashboard.h"
+#include "scenes/hud/ResultsWindow.h"
+#include "scenes/race/RaceHud.h"
+#include "tests/scenes/RaceHudStandIns.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
 #include "scenes/hud/MiniMapWidget.h"
 #include "scenes/hud/RankWindow.h"
@@ -165,6 +174,105 @@ void BM_HudFrame(benchmark::State& state)
     SetWidgetFactoryMap(nullptr);
 }
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RaceHudFrame(benchmark::State& state)
+{
+    const bool everyWindow = state.range(0) != 0;
+    constexpr int kCars = 8;
+    WidgetFactoryMap classes;
+    RegisterWidgetClasses(classes);
+    RegisterClass<RankWindow>(classes, "rankWindow");
+    RegisterClass<ResultsWindow>(classes, "resultsWindow");
+    RegisterClass<MiniMapWidget>(classes, "miniMap");
+    RegisterClass<RaceDashboardWidget>(classes, "raceDashboard");
+    SetWidgetFactoryMap(&classes);
+    GlRecorder recorder(GlRecorder::Mode::Count);
+    {
+        ui_test::FontResources fonts("bench_race_hud_frame");
+        ui_test::UiHooks hooks;
+        hooks.SetScreen(1024, 768);
+        CreateGameSession(nullptr, 0);
+        GameSession* session = GetGameSession();
+        session->StartOfflineRace();
+        for (int seat = 0; seat < kCars; ++seat) {
+            RoomSlot record;
+            record.state = kSlotTaken;
+            std::u16string(u"racer" + std::u16string(1, char16_t(u'A' + seat))).copy(record.name, 16);
+            session->Room().SeatPlayer(3, seat, record);
+        }
+        WindowManager& windows = *hooks.GetWindowManager();
+        bool loaded = true;
+        for (const std::string& text : {RankWindowText(), ResultsWindowText(), OtherWindowsText("")}) {
+            DataNode* root = hooks.Load(text);
+            for (DataNode* node = root->FirstChild(); node; node = node->Next()) {
+                auto* window = dynamic_cast<WindowWidget*>(CreateWidget(node->Name()));
+                if (!window || !windows.LoadTopLevelWindow(node, window)) {
+                    delete window;
+                    loaded = false;
+                    continue;
+                }
+                windows.OpenWindow(window);
+            }
+        }
+        windows.CloseWindowByName("resultsWin");
+        windows.Draw();
+        StandInRace race(kCars);
+        RaceHud hud;
+        if (!loaded || !hud.Build(windows, race, nullptr, 0, false)) {
+            state.SkipWithError("the display did not build");
+        } else {
+            int frame = 0;
+            std::uint64_t allocations = 0;
+            std::uint64_t updateAllocations = 0;   // of the display's own update, without the drawing
+            std::uint64_t frames = 0;
+            RaceHudFrame shown;
+            shown.state = kRaceRacing;
+            shown.frameMs = 16;
+            for (auto _ : state) {
+                const std::uint64_t before = AllocationCount();
+                ++frame;
+                shown.deviceMs = std::uint32_t(10000 + frame * 16);
+                shown.simulatedMs = 10000 + frame * 16;
+                // Two racers swap places; every car's readings move.
+                const int a = frame % (kCars - 1);
+                std::swap(race.progress.Find(a)->rank, race.progress.Find(a + 1)->rank);
+                for (int slot = 0; slot < kCars; ++slot) {
+                    RaceSimGauges& g = race.gauges[slot];
+                    g.speed = float((frame + slot) % 70);
+                    g.engineSpeed = float((frame * 7 + slot) % 700);
+                    g.throttle = float(frame % 10) * 0.1f;
+                    g.steering = float(frame % 20 - 10) * 0.02f;
+                    g.fuel = 0.5f;
+                }
+                if (everyWindow) {
+                    race.booster.display.window = true;
+                    race.booster.display.iconShown = true;
+                    race.booster.turboHeld = true;
+                    race.booster.burning = true;
+                    race.booster.gauge = 1.0f - float(frame % 100) * 0.01f;
+                    race.pit.stopped = true;
+                    race.pit.stops = 1;
+                    race.pit.elapsedSeconds = float(frame) * 0.016f;
+                    race.pit.extraShown = frame % 200 > 100;
+                    race.pit.extraSeconds = 3.5f;
+                    if (frame % 60 == 0)
+                        hud.ShowLastLap(60000 + frame);
+                }
+                hud.Update(shown);
+                updateAllocations += AllocationCount() - before;
+                windows.Draw();
+                allocations += AllocationCount() - before;
+                ++frames;
+            }
+            state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
+            state.counters["update_allocs_per_frame"] = frames ? double(updateAllocations) / double(frames) : 0.0;
+        }
+        windows.Clear();
+        DestroyGameSession();
+    }
+    SetWidgetFactoryMap(nullptr);
+}
+BENCHMARK(BM_RaceHudFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_DashboardCreate(benchmark::State& state)
 {

@@ -31,6 +31,7 @@ enum RacingButton {
     kButtonReverse = 9,
     kButtonChat1 = 10,      // .. "chat8" 17
     kButtonIncar = 18,
+    kButtonLight = 28,
     kButtonScreenShot = 29,
     kButtonCycleGhostCar = 31,
     kButtonGearR = 32,

@@ -34,6 +34,18 @@ constexpr std::int32_t kRefuelFullMs = 5000;     // ms to add the whole limit
 // A draw of the global generator: low + truncate(uniform x (high - low)).
 using PitDraw = std::function<int(int low, int high)>;
 
+// The local player's pit window as the race keeps it between frames: the counters change once
+// per stop begun and ended, so a display that looks once a frame misses neither.
+struct PitDisplay {
+    bool stopped = false;          // the car stands in its pit
+    std::uint32_t stops = 0;       // stops begun ("Pit In ..." and the window opens)
+    std::uint32_t leaves = 0;      // stops ended (the time stood shows)
+    bool extraShown = false;       // a fumbled stop's extra time runs
+    float extraSeconds = 0.0f;
+    float elapsedSeconds = 0.0f;   // of the stop running, or stood in the last one
+    bool markerShown = false;      // the pit-stop marker stands in the lane
+};
+
 // A racer's pit stop.
 struct PitRecord {
     std::int32_t pitEnd = 0;               // simulated ms

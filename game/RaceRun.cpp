@@ -99,6 +99,7 @@ bool RaceRun::Start(RaceRunSetup setup)
     timeAttack = setup.timeAttack;
     booster = RaceBooster();
     turboDown = false;
+    pitDisplay = PitDisplay{};
     contacts.Clear();
     localUser = setup.localUser;
     attack = TimeAttack();
@@ -134,6 +135,10 @@ bool RaceRun::Start(RaceRunSetup setup)
     if (CourseTrack* track = world.GetTrack()) {
         FillTrackRoutes(*track, routes);
         gates = &track->GetTrackpoints(setup.course.reverse);
+        // The marker of the player's own pit waits there, hidden until the car enters the lane.
+        if (localSlot >= 0 && raceMode && !timeAttack)
+            track->PlacePitStop(localSlot + 1);
+        track->SetPitStopVisible(false);
     }
     progress.Setup(gates, setup.lapCount, localSlot, viewSlot, setup.teamCount);
     if (setup.course.dualMode && world.GetTrack())
@@ -815,6 +820,23 @@ bool RaceRun::ExitTimeAttack(const std::string& lastLapPath, int courseId, const
     return saved;
 }
 
+float RaceRun::GetBoosterGauge() const
+{
+    if (!booster.HasRecord())
+        return 0.0f;
+    return booster.GetPhase() != 0 && boostOutput ? boostOutput->gauge : booster.GetGauge();
+}
+
+bool RaceRun::ToggleLocalLights()
+{
+    Car* car = localSlot < 0 ? nullptr : world.GetCar(world.IndexOfSlot(localSlot));
+    ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
+    if (!simulator)
+        return false;
+    simulator->ToggleLights();
+    return true;
+}
+
 void RaceRun::SetTurbo(bool down)
 {
     const bool pressed = down && !turboDown;
@@ -877,6 +899,23 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
                                            std::int32_t(timeMs), kRaceStepMs, draw);
     if (report.stopped)
         LogInfo("Car[%d]: pit stop; duration=%d", racer.slot, pits[std::size_t(index)].pitDuration);
+    if (local) {
+        if (report.stopped) {
+            pitDisplay.stopped = true;
+            ++pitDisplay.stops;
+            pitDisplay.extraShown = false;
+            pitDisplay.elapsedSeconds = 0.0f;
+        }
+        if (modeBefore == kPitModeStopped) {
+            pitDisplay.extraShown = report.extraShown;
+            pitDisplay.extraSeconds = report.extraSeconds;
+            pitDisplay.elapsedSeconds = report.elapsedSeconds;
+        }
+        if (report.left) {
+            pitDisplay.stopped = false;
+            ++pitDisplay.leaves;
+        }
+    }
     if (modeBefore == kPitModeStopped) {
         CarWear serviced = wear;
         SetFuelLevel(serviced, pitCar.fuel);
@@ -889,7 +928,16 @@ void RaceRun::UpdatePit(int index, Car& car, RacerProgress& racer, std::uint32_t
             booster.AddCharge(*boostOutput, pitCar.boosterCharge - booster.GetCharge());
     }
     // The pit lane's modes by the gate the car is at.
+    const int laneBefore = pitCar.mode;
     pitCar.mode = PitLaneMode(pitCar.mode, gates->GetGate(racer.trackpoint)->pit);
+    // The player's own pit is marked while the car drives down the lane (a time attack has no stops).
+    if (local && pitCar.mode != laneBefore) {
+        const bool marker = pitCar.mode == kPitModeLane && !timeAttack;
+        if (marker != pitDisplay.markerShown) {
+            track->SetPitStopVisible(marker);
+            pitDisplay.markerShown = marker;
+        }
+    }
     if (pitCar.mode != controller->GetControlMode() && controller->GetControlMode() != kControlHeld &&
         controller->GetControlMode() != kControlFinished)
         controller->SetControlMode(pitCar.mode);

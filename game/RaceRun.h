@@ -175,6 +175,13 @@ public:
     // ends the burn.
     void SetTurbo(bool down);
     const BoosterDisplay& GetBoosterDisplay() const { return boosterDisplay; }
+    bool IsTurboHeld() const { return turboDown; }
+    // The booster gauge as the car has it (0..1; during a burn what the burn leaves).
+    float GetBoosterGauge() const;
+    // The local player's pit stop as its window shows it.
+    const PitDisplay& GetPitDisplay() const { return pitDisplay; }
+    // The "light" action: the local car's lights on or off; false without a local car.
+    bool ToggleLocalLights();
     int GetBoosterRefillRate() const { return boosterRate; }
     // The AI drivers' skill factors from the catch-up of the last frame, by racer index.
     const std::vector<float>& GetCatchUp() const { return catchUp; }
@@ -266,6 +273,7 @@ private:
     TimeAttack attack;
     RaceContacts contacts;
     std::vector<PitRecord> pits;                              // by racer index
+    PitDisplay pitDisplay;                                    // the local player's
     class LocalBoost;
     std::unique_ptr<LocalBoost> boostOutput;
     RaceBooster booster;

@@ -72,6 +72,17 @@ public:
     {
         run.SetBoosterBlur(rocketFactor, torqueFactor, maxValue);
     }
+    RaceSimBooster GetBoosterDisplay() const override
+    {
+        RaceSimBooster out;
+        out.display = run.GetBoosterDisplay();
+        out.gauge = run.GetBoosterGauge();
+        out.burning = run.Booster().GetPhase() != 0;
+        out.turboHeld = run.IsTurboHeld();
+        return out;
+    }
+    PitDisplay GetPitDisplay() const override { return run.GetPitDisplay(); }
+    bool ToggleLocalLights() override { return run.ToggleLocalLights(); }
     void CycleGhostMode() override;
     int GetGhostMode() const override { return run.Attack().GetGhostMode(); }
     bool GetGhostPose(Vector3& position) const override;

@@ -13,6 +13,7 @@
 
 #include "game/JumpContest.h"
 #include "game/PitService.h"
+#include "game/RaceBooster.h"
 #include "game/RaceNetStats.h"
 #include "game/RaceProgress.h"
 
@@ -112,6 +113,14 @@ struct RaceSimGauges {
     int controlMode = 0;         // the car controller's (car/CarController.h: 3 pit lane, 4 pit box)
 };
 
+// The local player's booster as the head-up display shows it.
+struct RaceSimBooster {
+    BoosterDisplay display;      // the icon and its signs
+    float gauge = 0.0f;          // 0..1: the charge left (during a burn, what the burn leaves)
+    bool burning = false;
+    bool turboHeld = false;      // the "turbo" action is down
+};
+
 // A replay file's users and car states (a tool's look at a kept lap); false (logged) when the
 // file is refused.
 bool ReadReplaySummary(const char* path, int& users, int& states);
@@ -179,6 +188,12 @@ public:
     virtual bool HasBooster() const = 0;
     // The booster's burn blur factors ("gfx.motionBlur.intensity.booster").
     virtual void SetBoosterBlur(float /*rocketFactor*/, float /*torqueFactor*/, float /*maxValue*/) {}
+    // The booster's icon, signs and gauge for the display (no window without a booster).
+    virtual RaceSimBooster GetBoosterDisplay() const { return {}; }
+    // The local player's pit stop as its window shows it.
+    virtual PitDisplay GetPitDisplay() const { return {}; }
+    // The "light" action: the local car's lights on or off; false without a local car.
+    virtual bool ToggleLocalLights() { return false; }
 
     // --- Time attack (nothing outside one) ---
     // "cycleGhostCar": the next ghost (none, the player's best, the car's best).

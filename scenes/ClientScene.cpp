@@ -1,6 +1,7 @@
 #include "scenes/ClientScene.h"
 
 #include "game/DrivingControls.h"
+#include "core/Error.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "device/InputSystem.h"
@@ -9,6 +10,7 @@
 #include "ui/AnchorGrid.h"
 #include "ui/EditWidget.h"
 #include "ui/TextFocus.h"
+#include "ui/WindowManager.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
@@ -259,4 +261,17 @@ void SetClientQuitHook(ClientQuitHook hook)
 void SetLauncherModeQuery(LauncherModeQuery query)
 {
     gLauncherModeQuery = query;
+}
+
+Widget* ClientScene::RequireWidget(const char* name) const
+{
+    Widget* widget = windowManager && name ? windowManager->FindWidget(name) : nullptr;
+    if (!widget)
+        ThrowMissingWidget(name ? name : "");
+    return widget;
+}
+
+void ClientScene::ThrowMissingWidget(const char* name)
+{
+    throw Error("Could not find widget '%s'", name);
 }

@@ -19,6 +19,7 @@
 
 #include "engine/Scene.h"
 #include "net/session/SessionListeners.h"
+#include "ui/Widget.h"
 
 class Widget;
 
@@ -66,10 +67,21 @@ public:
     // ("No widget Id for <owner>.") or an id that names nothing ("<owner> with wrong widget
     // Id(<id>)").
     Widget* FindWidgetById(const char* id, const char* owner) const;
+    // The widget of that name among the scene's windows, stored in out; a missing one, or one of
+    // another kind, throws Error "Could not find widget '%s'" with the name.
+    template <class T>
+    void RequireWidget(const char* name, T*& out) const
+    {
+        out = dynamic_cast<T*>(RequireWidget(name));
+        if (!out)
+            ThrowMissingWidget(name);
+    }
+    Widget* RequireWidget(const char* name) const;
     // How far the race view reaches: 400 + 600 x "racingViewRange" metres.
     static float GetFarClipDistance();
 
 private:
+    [[noreturn]] static void ThrowMissingWidget(const char* name);
     bool menuAxisHeld[4] = {};   // each menu direction was beyond its threshold last frame
     bool anchorLost = false;     // a menu key found no usable keyboard grid, and that was logged
     bool anchorSeen = false;     // a keyboard grid was usable since the scene loaded

@@ -2312,6 +2312,105 @@ client
             label ( id driftPoint, bounds ( x 0, y 12, width 300, height 32 ), align center, font title, text "", shadow drop )
             label ( id driftSucceed, bounds ( x 0, y 0, width 150, height 14 ), font default_small, fgColor "#80FF80FF", text "" )
             label ( id driftFailed, bounds ( x 150, y 0, width 150, height 14 ), font default_small, fgColor "#FF8080FF", text "" )
+        # The booster: its icon (white ready, red while it recharges or once it is empty, blinking at
+        # each refilled second), the charging and empty signs; the meter shows the charge left while
+        # the booster key is held or the booster burns, and "not ready" when the key finds it so.
+        window
+            id boosterWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 856, y 246, width 160, height 60 )
+            background
+                color "#10182880"
+            label ( id boosterPan, bounds ( x 4, y 4, width 52, height 52 ), image ( file Interface/booster.tex ) )
+            label ( id boosterTitle, bounds ( x 60, y 36, width 96, height 20 ), font default_bold, fgColor "#FFB040FF", text "${str_booster}", shadow drop )
+            label
+                id boosterTimer
+                bounds ( x 60, y 8, width 96, height 22 )
+                font default_small
+                fgColor "#FFD040FF"
+                text "${str_booster_charging}"
+                shadow drop
+                invisible
+                anim
+                    type blinkHide
+                    count 100000
+                    lastState true
+                    onOpen false
+            label
+                id boosterEmpty
+                bounds ( x 60, y 8, width 96, height 22 )
+                font default_bold
+                fgColor "#FF4030FF"
+                text "${str_booster_empty}"
+                shadow drop
+                invisible
+                anim
+                    type blinkHide
+                    count 100000
+                    lastState true
+                    onOpen false
+        window
+            id boosterMeterWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 856, y 310, width 160, height 44 )
+            background
+                color "#10182880"
+            gauge2 ( id boosterGauge, bounds ( x 8, y 22, width 144, height 14 ), minValue 0, maxValue 100, fgColor "#FF8020FF", overColor "#FF8020FF", underColor "#FF8020FF", blinkColor "#FFFFFFFF" )
+            label ( id boosterOverHeated, bounds ( x 0, y 2, width 160, height 18 ), align center, font default_small, fgColor "#FF6040FF", text "${str_booster_not_ready}", shadow drop, invisible )
+        # The player's pit stop: "Pit In ..." while the crew works, the time stood so far, the
+        # crew's trouble when a fumbled stop costs extra, and at the end the time stood.
+        window
+            id pitStopWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 352, y 420, width 320, height 100 )
+            background
+                color "#10182CC8"
+            label ( id pitStopIcon, bounds ( x 8, y 24, width 52, height 52 ), image ( file Interface/pit.tex ) )
+            label ( id pitStopLabel, bounds ( x 64, y 62, width 248, height 30 ), align center, font title, text "", shadow drop )
+            label
+                id pitStopTimeLabel
+                bounds ( x 64, y 32, width 248, height 28 )
+                align center
+                font default_big
+                fgColor "#FFE060FF"
+                text ""
+                shadow drop
+                anim
+                    type blinkHide
+                    count 6
+                    lastState true
+                    onOpen false
+            label ( id pitStopTroubleLabel, bounds ( x 64, y 6, width 248, height 22 ), align center, fgColor "#FF6040FF", text "${str_pit_trouble}", shadow drop, invisible )
+        # The controls: the steering wheel turned as the car's wheels are; with the mouse steering,
+        # the knob on its gauge shows where the mouse holds the wheel.
+        window
+            id inputWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 216, y 140, width 96, height 96 )
+            label ( id steeringWin, bounds ( x 8, y 8, width 80, height 80 ), background ( image ( file Interface/steering.tex ) ), text "" )
+        window
+            id steerGaugeWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 316, y 150, width 180, height 30 )
+            background
+                color "#10182880"
+            label ( id steerGauge, bounds ( x 6, y 9, width 168, height 12 ), image ( file Interface/steergauge.tex ) )
+            label ( id steerKnob, bounds ( x 82, y 3, width 16, height 24 ), image ( file Interface/steerknob.tex ) )
+        # The lap just completed, beside the lap counter for a moment (clear of the room mirror).
+        window
+            id myLapTimeWin
+            popup modeless
+            passthruMouseEvent
+            bounds ( x 172, y 716, width 170, height 44 )
+            background
+                color "#10182880"
+            label ( id myLapTimeTitle, bounds ( x 6, y 12, width 60, height 20 ), font default_small, fgColor "#A0B0D0FF", text "${str_race_lap_time}", shadow drop )
+            label ( id myLapTime, bounds ( x 62, y 10, width 102, height 24 ), align right, text "", shadow drop )
         # The race's chat: the last lines in the colour of their kind, and the input the chat key opens.
         window
             id chatWin
@@ -2336,19 +2435,33 @@ client
                 border sunken
                 margin ( x 4, y 0 )
                 action ( chatSend )
-        # The race menu (the menu key): go on, leave the race, race again (offline), quit.
+        # The race menu (the menu key): go on, leave the race (keeping its replay under the dated
+        # name shown, or watching it at once), race again (offline), quit.
         window
             id raceMenuWin
-            bounds ( x 362, y 264, width 300, height 240 )
+            bounds ( x 362, y 224, width 300, height 320 )
             background
                 tiledImage
                     ref windowFrame
-            label ( id raceMenuTitle, bounds ( x 0, y 200, width 300, height 28 ), align center, font default_big, text "${str_race_menu}", shadow drop )
-            label ( id menuSaveFileName, bounds ( x 10, y 176, width 280, height 18 ), align center, font default_small, fgColor "#A0B0D0FF", text "" )
-            button ( id raceMenuContinue, bounds ( x 50, y 130, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_continue}", action ( cancel ) )
+            label ( id raceMenuTitle, bounds ( x 0, y 280, width 300, height 28 ), align center, font default_big, text "${str_race_menu}", shadow drop )
+            label ( id menuSaveFileName, bounds ( x 10, y 256, width 280, height 18 ), align center, font default_small, fgColor "#A0B0D0FF", text "" )
+            button ( id raceMenuContinue, bounds ( x 50, y 210, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_continue}", action ( cancel ) )
+            button ( id raceMenuSaveExit, bounds ( x 50, y 170, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_save_exit}", action ( raceSaveExit ) )
+            button ( id raceMenuViewExit, bounds ( x 50, y 130, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_view_exit}", action ( raceViewExit ) )
             button ( id raceMenuExit, bounds ( x 50, y 90, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_exit}", action ( raceExit ) )
             button ( id raceMenuRestart, bounds ( x 50, y 50, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_restart}", action ( restart ) )
             button ( id raceMenuQuit, bounds ( x 50, y 10, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_quit}", action ( quit ) )
+        # A time attack's menu: go on, leave keeping the laps (they are sent to the server), quit.
+        window
+            id timeAttackMenuWin
+            bounds ( x 362, y 264, width 300, height 200 )
+            background
+                tiledImage
+                    ref windowFrame
+            label ( id timeAttackMenuTitle, bounds ( x 0, y 160, width 300, height 28 ), align center, font default_big, text "${str_time_attack}", shadow drop )
+            button ( id timeAttackMenuContinue, bounds ( x 50, y 90, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_continue}", action ( cancel ) )
+            button ( id timeAttackMenuExit, bounds ( x 50, y 50, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_ta_menu_exit}", action ( timeAttackExit ) )
+            button ( id timeAttackMenuQuit, bounds ( x 50, y 10, width 200, height 32 ), buttonDef ( normal btnN, over btnO, pushed btnP ), text "${str_race_menu_quit}", action ( quit ) )
         # The paid refuel an empty tank off the pit lane offers, and after paying the hint to stop the car.
         window
             id emergencyRefuelWin
@@ -2415,6 +2528,7 @@ client
                 font title
                 text "5"
                 shadow drop
+        # "GO!": it stays three seconds from its opening, then closes itself.
         window
             id startSignWin
             bounds
@@ -2422,6 +2536,7 @@ client
                 y 444
                 width 300
                 height 80
+            onOpen ( durateStartSignWin ( 3000 ) )
             background
                 color "#10182880"
             label

@@ -81,6 +81,26 @@ texture
     clamp edge
     mipFilter none
 texture
+    src booster.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
+    src pit.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
+    src steergauge.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
+    src steerknob.tga
+    format rgba
+    clamp edge
+    mipFilter none
+texture
     src SliderArrow.tga
     format rgba
     clamp edge

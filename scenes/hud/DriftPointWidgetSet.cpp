@@ -1,5 +1,7 @@
 #include "scenes/hud/DriftPointWidgetSet.h"
 
+#include "scenes/ClientScene.h"
+
 #include "core/Log.h"
 #include "device/Sound.h"
 #include "render/AnimationManager.h"
@@ -51,6 +53,27 @@ bool DriftPointWidgetSet::Init(WindowManager& windows)
         !Find(windows, "driftStart", start) || !Find(windows, "driftPoint", point) ||
         !Find(windows, "driftSucceed", succeed) || !Find(windows, "driftFailed", failed))
         return false;
+    Start(windows);
+    return true;
+}
+
+bool DriftPointWidgetSet::Init(ClientScene& scene)
+{
+    ready = false;
+    scene.RequireWidget("driftPointWin", pointWin);
+    scene.RequireWidget("driftingWin", driftingWin);
+    scene.RequireWidget("totalDriftPoint", total);
+    scene.RequireWidget("driftPointPlus", plus);
+    scene.RequireWidget("driftStart", start);
+    scene.RequireWidget("driftPoint", point);
+    scene.RequireWidget("driftSucceed", succeed);
+    scene.RequireWidget("driftFailed", failed);
+    Start(*scene.GetWindowManager());
+    return true;
+}
+
+void DriftPointWidgetSet::Start(WindowManager& windows)
+{
     manager = &windows;
     windows.OpenWindow(pointWin);
     if (!succeedSound)
@@ -58,7 +81,6 @@ bool DriftPointWidgetSet::Init(WindowManager& windows)
     if (!failedSound)
         failedSound = Sound::CreateFromSpec("sound.driftFailed");
     ready = true;
-    return true;
 }
 
 void DriftPointWidgetSet::Tick(int ms)

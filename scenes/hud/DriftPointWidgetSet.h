@@ -17,6 +17,7 @@
 class LabelWidget;
 class Sound;
 class Widget;
+class ClientScene;
 class WindowManager;
 class WindowWidget;
 
@@ -33,6 +34,9 @@ public:
     // Finds the widgets, opens the score window (the drifting one waits for a drift) and makes the sounds;
     // false, with one log line naming the missing widget, when one is not there.
     bool Init(WindowManager& windows);
+    // The same from a scene's windows (ClientScene::RequireWidget): a missing widget throws Error
+    // "Could not find widget '%s'"; true otherwise.
+    bool Init(ClientScene& scene);
     // The points of a drift that ended well in this call, else 0.
     int Update(float totalPoints, float current);
     // The drifting window goes kLingerMs after the drift ended.
@@ -41,6 +45,8 @@ public:
     bool IsReady() const { return ready; }
 
 private:
+    // The widgets found: opens the score window and makes the sounds.
+    void Start(WindowManager& windows);
     bool ready = false;
     WindowManager* manager = nullptr;
     int lingerMs = 0;   // left before the drifting window goes; 0 none pending

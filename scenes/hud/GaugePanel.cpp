@@ -5,6 +5,7 @@
 #include "game/RaceSim.h"
 #include "ui/GaugeWidgets.h"
 #include "ui/LabelWidget.h"
+#include "ui/WidgetDrawable.h"
 #include "ui/WindowManager.h"
 
 #include <algorithm>
@@ -77,7 +78,13 @@ void GaugePanel::Show(const RaceSimGauges* gauges, std::uint32_t deviceMs)
     for (int w = 0; w < 4; ++w) {
         float colour[4];
         TyreColour(gauges->tyreStage[w], gauges->tyreWear[w], colour);
-        tyres[w]->SetBackgroundColorDrawable(colour);
+        // The icon's own colour plate is recoloured in place: a frame makes no new drawable. A
+        // plate shared with another widget is replaced by one of its own first.
+        WidgetDrawable* plate = tyres[w]->GetBackground();
+        if (plate && plate->GetKind() == WidgetDrawable::kColor && plate->RefCount() == 1)
+            plate->SetColor(colour);
+        else
+            tyres[w]->SetBackgroundColorDrawable(colour);
     }
     const float pedals[2] = {std::clamp(gauges->throttle, 0.0f, 1.0f), std::clamp(gauges->brake, 0.0f, 1.0f)};
     Widget* bars[2] = {accelMeter, brakeMeter};

@@ -64,14 +64,17 @@ bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, 
         !Find(manager, "miniMapWidget", miniMap) || !Find(manager, "currentLapTime", lapTime) ||
         !Find(manager, "totalTime", totalTime) || !Find(manager, "zeroToHundred", zeroTo) ||
         !Find(manager, "zeroToHundredTitle", zeroToTitle) || !Find(manager, "gasPumpImg", gasPump) ||
-        !panel.Init(manager))
+        !panel.Init(manager) || !BuildPanels(manager))
         return false;
-    if (!drift.Init(manager))
-        LogWarning("Drift Point Widget-Set init failed");
     if (!chat.Init(manager))
         LogInfo("RaceHud: the race has no chat window");
-    if (course)
+    if (course) {
         miniMap->SetCourse(*course);
+        // The race's map shows the whole course's size round the followed car, so the road ahead
+        // reads as a course and not as a band across the box.
+        for (int step = 0; step < kMapZoomOutSteps; ++step)
+            miniMap->ZoomOut();
+    }
     const GameSession* session = GetGameSession();
     int teams[MiniMapWidget::kMarkers] = {};
     const int teamCount = session ? session->GetTeamCount() : 1;
@@ -80,7 +83,7 @@ bool RaceHud::Build(WindowManager& manager, RaceSim& sim, const Course* course, 
     miniMap->SetTeams(teamCount, teams);
     gasWarning = Sound::CreateFromSpec("sound.gasWarning");
     SetViewSlot(slot);
-    RefreshRanks(true);
+    RefreshRankWindow(true);
     return true;
 }
 
@@ -111,14 +114,15 @@ void RaceHud::Update(const RaceHudFrame& frame)
 {
     if (!race || !rank)
         return;
-    UpdateClock(frame);
-    UpdateGauges(frame);
+    deviceNow = frame.deviceMs;
+    UpdateRaceClock(frame);
+    UpdateGaugePanel(frame);
     UpdateMap();
     if (frame.state >= kRaceCountdown && frame.state <= kRaceFinished)
-        RefreshRanks(false);
+        RefreshRankWindow(false);
 }
 
-void RaceHud::UpdateClock(const RaceHudFrame& frame)
+void RaceHud::UpdateRaceClock(const RaceHudFrame& frame)
 {
     const RacerProgress* racer = race->Progress().Find(viewSlot);
     if (!racer || frame.state < kRaceRacing)
@@ -155,11 +159,14 @@ void RaceHud::UpdateClock(const RaceHudFrame& frame)
     }
 }
 
-void RaceHud::UpdateGauges(const RaceHudFrame& frame)
+void RaceHud::UpdateGaugePanel(const RaceHudFrame& frame)
 {
     RaceSimGauges gauges;
     const bool hasCar = race->GetGauges(viewSlot, gauges);
     panel.Show(hasCar ? &gauges : nullptr, frame.deviceMs);
+    UpdateInputGauges(hasCar ? &gauges : nullptr);
+    UpdateBooster();
+    UpdatePitWindow();
     if (!hasCar)
         return;
     // The pump blinks red only while racing; the warning is heard whenever the tank runs low.
@@ -187,7 +194,7 @@ void RaceHud::UpdateMap()
     }
 }
 
-void RaceHud::RefreshRanks(bool withState)
+void RaceHud::RefreshRankWindow(bool withState)
 {
     if (!rank || !race)
         return;
@@ -237,7 +244,7 @@ void RaceHud::SetKickEnabled(bool on)
         return;
     rank->SetKickEnabled(on);
     shownCount = -1;
-    RefreshRanks(shownWithState);
+    RefreshRankWindow(shownWithState);
 }
 
 void RaceHud::OnSlotLoaded(int slot)

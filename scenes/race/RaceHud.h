@@ -12,8 +12,14 @@
 // Required widgets (a missing one is one log line and a refused build): "rankWin", "resultsWin",
 // "miniMapWidget", "dashboard", "currentLapTime", "totalTime", "zeroToHundred",
 // "zeroToHundredTitle", "gasGauge", "gasPumpImg", "damageGauge", "frontLeftTire",
-// "frontRightTire", "backLeftTire", "backRightTire", "accelMeter", "brakeMeter"; the drift
-// display's own widgets are optional ("Drift Point Widget-Set init failed"). Main thread only.
+// "frontRightTire", "backLeftTire", "backRightTire", "accelMeter", "brakeMeter"; the booster's
+// "boosterWin" ("boosterPan", "boosterEmpty", "boosterTimer") and "boosterMeterWin"
+// ("boosterGauge", "boosterOverHeated"); the pit's "pitStopWin" ("pitStopLabel",
+// "pitStopTimeLabel", "pitStopTroubleLabel"); the controls' "inputWin" with "steeringWin" (the
+// pedal bars are the gauge panel's) and,
+// with mouse steering, "steerGaugeWin" ("steerGauge", "steerKnob"); the last lap's
+// "myLapTimeWin" ("myLapTime"). The drift display (GetDrift) is the scene's to set up. Main
+// thread only.
 
 #include "game/RaceFlow.h"
 #include "scenes/hud/DriftPointWidgetSet.h"
@@ -48,6 +54,7 @@ struct RaceHudFrame {
 class RaceHud {
 public:
     static constexpr float kLowFuel = 0.1f;
+    static constexpr int kMapZoomOutSteps = 3;   // the map's zoom from its closest to the course's size
     static constexpr float kPedalBarHeight = GaugePanel::kPedalBarHeight;
 
     RaceHud();
@@ -62,7 +69,7 @@ public:
     void SetViewSlot(int slot);
     int GetViewSlot() const { return viewSlot; }
     // The rank rows from the ranking; withState shows the loading state and kick buttons.
-    void RefreshRanks(bool withState);
+    void RefreshRankWindow(bool withState);
     // The observer rows: the names of the watching seats 12 and 13.
     void ShowObservers();
     void SetKickEnabled(bool on);
@@ -86,14 +93,25 @@ public:
     DriftPointWidgetSet& GetDrift() { return drift; }
     RaceChat& GetChat() { return chat; }
     bool IsFuelWarning() const { return fuelWarning; }
+    // The last lap's time shows for a moment ("myLapTimeWin").
+    void ShowLastLap(std::int32_t lapMs);
+    // Mouse steering: the knob under the steering gauge follows the steering axis.
+    bool IsMouseSteering() const { return mouseSteering; }
+    // The steering wheel turns by the car's steering times this (the wheel's lock).
+    static constexpr float kSteerWheelScale = 2.5f;
     int GetDriftScore() const { return driftScore; }
     std::uint8_t GetTrophies() const { return trophies; }
 
 private:
-    void UpdateClock(const RaceHudFrame& frame);
-    void UpdateGauges(const RaceHudFrame& frame);
+    void UpdateRaceClock(const RaceHudFrame& frame);
+    void UpdateGaugePanel(const RaceHudFrame& frame);
+    void UpdateInputGauges(const RaceSimGauges* gauges);
+    void UpdateBooster();
+    void UpdatePitWindow();
     void UpdateMap();
     void SetupDashboard();
+    bool BuildPanels(WindowManager& manager);
+    void ShowWindow(WindowWidget* window, bool show);
 
     WindowManager* windows = nullptr;
     RaceSim* race = nullptr;
@@ -119,4 +137,42 @@ private:
     bool shownWithState = false;
     std::string dashboardName;
     std::int32_t lastClockMs[2] = {-1, -1};
+
+    // The booster: the icon and its signs while the car has one, the meter while it is wanted.
+    WindowWidget* boosterWin = nullptr;
+    WindowWidget* boosterMeterWin = nullptr;
+    LabelWidget* boosterPan = nullptr;
+    Widget* boosterEmpty = nullptr;
+    Widget* boosterTimer = nullptr;
+    Widget* boosterOverHeated = nullptr;
+    Gauge2Widget* boosterGauge = nullptr;
+    int boosterShown = -1;             // the signs last shown (bits), -1 none yet
+    float boosterGaugeShown = -1.0f;
+    // The pit stop of the player's car.
+    WindowWidget* pitStopWin = nullptr;
+    LabelWidget* pitStopLabel = nullptr;
+    LabelWidget* pitStopTimeLabel = nullptr;
+    LabelWidget* pitStopTroubleLabel = nullptr;
+    std::uint32_t pitStops = 0;        // the stops and leaves last shown
+    std::uint32_t pitLeaves = 0;
+    bool pitExtraShown = false;
+    std::int32_t pitElapsedShown = -1; // centiseconds
+    bool pitClosing = false;           // the window closes at pitCloseAt (device ms)
+    std::uint32_t pitCloseAt = 0;
+    // The controls: the steering wheel, and with mouse steering the knob on its gauge.
+    WindowWidget* inputWin = nullptr;
+    Widget* steeringWin = nullptr;
+    WindowWidget* steerGaugeWin = nullptr;
+    Widget* steerGauge = nullptr;
+    Widget* steerKnob = nullptr;
+    bool mouseSteering = false;
+    float knobCentre = 0.0f;           // the knob's rest: its centre, half travel and half width
+    float knobTravel = 0.0f;
+    float knobHalfWidth = 0.0f;
+    // The last lap.
+    WindowWidget* myLapTimeWin = nullptr;
+    LabelWidget* myLapTime = nullptr;
+    bool lastLapClosing = false;
+    std::uint32_t lastLapCloseAt = 0;  // device ms
+    std::uint32_t deviceNow = 0;
 };

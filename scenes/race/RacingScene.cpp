@@ -44,6 +44,7 @@
 namespace {
 
 bool gLocalAutopilot = false;
+bool gLocalTurboHeld = false;   // the race demo tool holds the booster key
 std::int32_t gLocalAutopilotAfterMs = -1;
 
 std::u16string Widen(const char* text)
@@ -80,6 +81,11 @@ void RacingScene::SetLocalAutopilot(bool on)
 void RacingScene::SetLocalAutopilotAfter(std::int32_t ms)
 {
     gLocalAutopilotAfterMs = ms;
+}
+
+void RacingScene::SetLocalTurboHeld(bool held)
+{
+    gLocalTurboHeld = held;
 }
 
 RacingScene::RacingScene() : ClientScene(kPhysics), race(RaceSim::Create())
@@ -312,7 +318,12 @@ bool RacingScene::UpdateInput()
             RequestScreenshot(2);
         if (ConsumeActionPress(kButtonCycleGhostCar) && timeAttack)
             race->CycleGhostMode();
-        race->SetTurbo(IsActionDown(kButtonTurbo));
+        // A watcher has no car of his own: neither lights nor booster.
+        if (!observer) {
+            if (ConsumeActionPress(kButtonLight))
+                race->ToggleLocalLights();
+            race->SetTurbo(IsActionDown(kButtonTurbo) || gLocalTurboHeld);
+        }
         HandleRaceInput(now);
     } else {
         // The race menu is open: the menu keys move in it and cancel closes it.
@@ -324,7 +335,13 @@ bool RacingScene::UpdateInput()
             ConsumeUiActionPress(kUiNextTab);
             ConsumeUiActionPress(kUiPrevTab);
         }
-        UpdateMenuInput();
+        // The cancel key closes the race menu it opened, whether or not the menu has keyboard
+        // anchors to take it (without them the menu input would swallow it).
+        Widget* chat = GetChatEdit();
+        if (menuOpen && !(chat && IsTextFocus(chat)) && ConsumeUiActionPress(kUiMainMenu))
+            ToggleRaceMenu(false);
+        else
+            UpdateMenuInput();
     }
     return false;
 }
@@ -412,7 +429,8 @@ void RacingScene::OnStart(std::int32_t raceStartTime)
     if (CourseTrack* track = race->GetTrack())
         track->SetSignal(0);
     CloseWindow("raceReadyWin");
-    ShowFor("startSignWin", 3000);
+    // The sign's own data says how long it stays ("durateStartSignWin").
+    OpenWindow("startSignWin");
     race->SetRaceStart(raceStartTime);
     LogInfo("RacingScene: the start signal; start_ms=%d", int(raceStartTime));
     Sound::PlayOnce("sound.start");
@@ -712,14 +730,19 @@ void RacingScene::OnRacerFinished(int slot)
         OpenWindow("endingCountWin");
 }
 
-void RacingScene::OnLapCompleted(int, int, std::int32_t)
+void RacingScene::OnLapCompleted(int slot, int, std::int32_t lapMs)
 {
+    if (hud && slot == viewSlot)
+        hud->ShowLastLap(lapMs);
     // The viewed racer's own best may change without a place on the board changing.
     RefreshBestLaps();
 }
 
 void RacingScene::OnTimeAttackResult(std::int32_t lapMs, bool newRecord)
 {
+    // Every lap's time shows under the clock; a record gets its own window as well.
+    if (hud)
+        hud->ShowLastLap(lapMs);
     if (!newRecord)
         return;
     SetLabel("taNewRecordWin", "taNewTimeLabel", LapText(lapMs));

@@ -84,6 +84,9 @@ public:
     // The computer takes the local car ms after the start signal (-1: not; the play-through's
     // hook for a car that stands first).
     static void SetLocalAutopilotAfter(std::int32_t ms);
+    // The booster key held down for the local car whatever the devices say (the race demo tool
+    // fires the booster so).
+    static void SetLocalTurboHeld(bool held);
 
     // RaceListener.
     void OnTimeSyncReply(std::uint32_t clientClock, std::uint32_t serverClock) override;
@@ -227,6 +230,13 @@ private:
     // room left once the session answers. Once only.
     void ExitTimeAttack();
     void SaveTimeAttack();
+    // The race's recording closed (it becomes the last replay) and copied to path, or to the
+    // replay of that name in the player's folder; saved is the file written (a counter added
+    // when the name is taken), empty after a log line when nothing was saved.
+    bool KeepRecordingAs(const std::string& path, std::string& saved);
+    bool KeepRecording(const std::u16string& name, std::string& saved);
+    // "durateStartSignWin"'s timed close of the start sign.
+    std::unique_ptr<DataNode> closeStartSignAction;
     // The records of the begin event: the player's own best and the course's best three.
     void FillBestRecords(std::uint32_t myRecord, int count, const RaceRecord* records);
     // The name of a room seat (empty outside the seats).

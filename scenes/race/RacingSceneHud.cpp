@@ -6,11 +6,13 @@
 
 #include "car/CarController.h"
 #include "core/DataNode.h"
+#include "core/Error.h"
 #include "core/FileSystem.h"
 #include "core/Log.h"
 #include "core/OptionCatalogue.h"
 #include "core/StringTable.h"
 #include "core/Text.h"
+#include "device/Sound.h"
 #include "game/DrivingControls.h"
 #include "game/ReplaySaves.h"
 #include "net/GameSession.h"
@@ -23,10 +25,12 @@
 #include "ui/EditWidget.h"
 #include "ui/LabelWidget.h"
 #include "ui/TextFocus.h"
+#include "ui/UiContext.h"
 #include "ui/WindowManager.h"
 #include "ui/WindowWidget.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -56,6 +60,13 @@ bool RacingScene::BuildHud()
         LogError("RacingScene: the head-up display is incomplete; back to the garage");
         hud.reset();
         return false;
+    }
+    // The drift score is the race's extra: without its widgets the race goes on.
+    try {
+        hud->GetDrift().Init(*this);
+    } catch (const Error& error) {
+        LogWarning("%s", error.Message());
+        LogWarning("Drift Point Widget-Set init failed");
     }
     // The corner signs show only while the player wants them; until the first the window is closed.
     signWindow = nullptr;
@@ -224,7 +235,7 @@ void RacingScene::OnTimer4()
     if (!hud || !session || flow.GetState() >= kRaceCountdown || !session->IsRoomOwner())
         return;
     hud->SetKickEnabled(true);
-    hud->RefreshRanks(true);
+    hud->RefreshRankWindow(true);
 }
 
 // --- Commands ------------------------------------------------------------------------------------
@@ -241,9 +252,15 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
             EnableUiInput(false);
         return true;
     }
+    if (word == "play2d") {
+        if (!a1.empty())
+            Sound::PlayOnce(a1.c_str());
+        return true;
+    }
     if (source && hud && source == hud->GetRankWindow()) {
-        // A click on a rank row follows that racer.
-        ObserveRank(hud->GetRankWindow()->GetClickedRow());
+        // A click on a rank row follows that racer, for a watcher only: a racer keeps his own car.
+        if (observer)
+            ObserveRank(hud->GetRankWindow()->GetClickedRow());
         return true;
     }
     if (word == "observePrevBtn" || (source && source->GetId() == "observePrevBtn")) {
@@ -276,6 +293,41 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
     if ((word == "raceExit" || word == "timeAttackExit") && timeAttack && !observer) {
         ToggleRaceMenu(false);
         ExitTimeAttack();
+        return true;
+    }
+    if (word == "timeAttackExit" || (word == "raceExit" && timeAttack)) {
+        // A watcher's time attack: the laps he saw are kept, then he leaves.
+        if (timeAttack && !attackSaved)
+            SaveTimeAttack();
+        word = "raceExit";
+    }
+    if (word == "raceSaveExit" || word == "raceViewExit") {
+        // The race is kept under the dated name the menu showed; the view exit watches it at once.
+        std::string saved;
+        KeepRecording(ReplayTitle(datedReplayPath), saved);
+        ConsumeStaffRace();
+        if (session)
+            session->LeaveChannel();
+        if (word == "raceViewExit" && !saved.empty()) {
+            if (session)
+                session->SetReplayToPlay(saved.c_str());
+            ReplayScene::SetReturnScene("newGarage");
+            ChangeScene("replay");
+            return true;
+        }
+        ChangeScene("newGarage");
+        return true;
+    }
+    if (word == "durateStartSignWin") {
+        // The start sign stays the given time, then closes itself.
+        const int ms = a1.empty() ? 0 : std::atoi(a1.c_str());
+        if (!closeStartSignAction) {
+            closeStartSignAction = std::make_unique<DataNode>();
+            const char* text = "closeStartSignWin";
+            closeStartSignAction->ParseBuffer(text, std::strlen(text));
+        }
+        if (UiContext* ui = GetUiContext())
+            ui->AddTimedEvent(nullptr, std::max(ms, 0), closeStartSignAction.get());
         return true;
     }
     if (word == "raceExit") {
@@ -332,20 +384,38 @@ bool RacingScene::OnAction(Widget* source, DataNode* action)
                 results->ShowSaveOutcome(false);
             return true;
         }
-        // The recording is closed first, so the copy is a whole replay.
-        if (recording && race->StopRecording()) {
-            recording = false;
-            if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
-                LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
-        }
-        // A name already taken gets a counter: an earlier replay is never replaced.
         std::string saved;
-        if (SaveReplayCopy(lastReplayPath, path, saved))
-            LogInfo("RacingScene: replay saved; path=%s", saved.c_str());
+        KeepRecordingAs(path, saved);
         results->ShowSaveOutcome(!saved.empty());
         return true;
     }
     return false;
+}
+
+bool RacingScene::KeepRecordingAs(const std::string& path, std::string& saved)
+{
+    // The recording is closed first, so the copy is a whole replay.
+    if (recording && race->StopRecording()) {
+        recording = false;
+        if (!RenameFile(tempReplayPath.c_str(), lastReplayPath.c_str()))
+            LogError("RacingScene: the last replay could not be kept; path=%s", lastReplayPath.c_str());
+    }
+    // A name already taken gets a counter: an earlier replay is never replaced.
+    if (!SaveReplayCopy(lastReplayPath, path, saved))
+        return false;
+    LogInfo("RacingScene: replay saved; path=%s", saved.c_str());
+    return true;
+}
+
+bool RacingScene::KeepRecording(const std::u16string& name, std::string& saved)
+{
+    const GameSession* session = GetGameSession();
+    char path[ResultsWindow::kMaxPath + 64];
+    if (!session || name.empty() || !session->MakeNamedReplayPath(path, sizeof path, Utf16ToUtf8(name).c_str())) {
+        LogWarning("RacingScene: the replay name is not usable; nothing saved");
+        return false;
+    }
+    return KeepRecordingAs(path, saved);
 }
 
 bool RacingScene::HandleCancel(int command)
@@ -384,13 +454,19 @@ void RacingScene::ToggleRaceMenu(bool show)
         EnableUiInput(false);
         return;
     }
+    // A time attack has its own menu: its exit keeps the laps and sends them.
+    const char* menu = timeAttack ? "timeAttackMenuWin" : "raceMenuWin";
     if (GameSession* session = GetGameSession()) {
         char dated[260];
         session->MakeReplayFileName(dated, sizeof dated);
         datedReplayPath = dated;
         SetLabel("raceMenuWin", "menuSaveFileName", ReplayTitle(datedReplayPath));
     }
-    if (!windowManager->OpenModalByName("raceMenuWin"))
+    // Racing again is the offline game's: online the server would never begin that race.
+    if (WindowWidget* window = windowManager->FindWindow(menu))
+        if (Widget* restart = window->FindWidget("raceMenuRestart"))
+            restart->SetVisible(!online);
+    if (!windowManager->OpenModalByName(menu))
         return;
     menuOpen = true;
     EnableUiInput(true);

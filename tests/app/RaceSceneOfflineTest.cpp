@@ -16,6 +16,7 @@
 #include "course/CourseTrack.h"
 #include "course/Trackpoint.h"
 #include "device/Audio.h"
+#include "device/InputEvent.h"
 #include "engine/SceneManager.h"
 #include "game/CarStatCache.h"
 #include "game/CarStats.h"
@@ -54,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -577,5 +579,149 @@ TEST_F(RaceSceneOfflineTest, LeavingARaceCostsTheInstalledStaffOneRace)
     EXPECT_EQ(session->FindStaff(0, 902)->expirations, 2) << "one race, once";
     ASSERT_NE(session->FindStaff(0, 903), nullptr);
     EXPECT_EQ(session->FindStaff(0, 903)->expirations, 3) << "not installed";
+}
+// The race menu's exits, each from a race of its own: where the player goes, and which replay
+// is kept under the dated name the menu showed (a save keeps it, a view plays it).
+struct MenuExitCase {
+    const char* action;
+    const char* scene;
+    bool saved;
+    bool played;
+};
+
+class RaceMenuExitTest : public RaceSceneOfflineTest, public ::testing::WithParamInterface<MenuExitCase> {};
+
+TEST_P(RaceMenuExitTest, GoesWhereItsButtonSaysAndKeepsTheReplay)
+{
+    namespace fs = std::filesystem;
+    const MenuExitCase& c = GetParam();
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+    for (int i = 0; i < 10; ++i)
+        Step();
+    const fs::path folder = fs::path(race->GetLastReplayPath()).parent_path();
+    const auto dated = [&] {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            if (entry.path().filename().string().rfind("RZ ", 0) == 0)
+                names.push_back(entry.path().string());
+        return names;
+    };
+    for (const std::string& old : dated())
+        fs::remove(old);
+    race->ToggleRaceMenu(true);
+    ASSERT_TRUE(race->IsMenuOpen());
+    EXPECT_TRUE(WindowOpen("raceMenuWin"));
+    DataNode action(c.action);
+    EXPECT_TRUE(race->OnAction(nullptr, &action));
+    EXPECT_EQ(manager->GetPendingScene(), c.scene) << log.All();
+    const std::vector<std::string> kept = dated();
+    EXPECT_EQ(kept.size(), c.saved ? 1u : 0u);
+    if (c.played) {
+        ASSERT_FALSE(kept.empty());
+        ASSERT_NE(session->GetReplayToPlay(), nullptr);
+        EXPECT_EQ(fs::path(session->GetReplayToPlay()), fs::path(kept[0]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, RaceMenuExitTest,
+                         ::testing::Values(MenuExitCase{"raceExit", "newGarage", false, false},
+                                           MenuExitCase{"raceSaveExit", "newGarage", true, false},
+                                           MenuExitCase{"raceViewExit", "replay", true, true},
+                                           MenuExitCase{"restart", "racing", false, false}),
+                         [](const ::testing::TestParamInfo<MenuExitCase>& info) { return std::string(info.param.action); });
+
+// A click on a rank row follows that racer for a watcher; a racer keeps the view of his own car.
+TEST_F(RaceSceneOfflineTest, ARankRowClickMovesTheViewOnlyForAWatcher)
+{
+    const auto clickRow = [](RankWindow* rank, int row) {
+        InputEvent press;
+        press.type = InputEvent::kButtonDown;
+        press.button = InputEvent::kLeft;
+        press.leftDown = true;
+        press.x = rank->GetBounds().min.x + 40.0f;
+        press.y = rank->GetBounds().max.y - (float(row) + 0.5f) * 20.0f;
+        return rank->HandleMouse(press);
+    };
+    session->SetAiCount(3);   // three racers beside the player, to watch or not
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+    ASSERT_GE(race->GetRace().GetRacerCount(), 3);
+    RankWindow* rank = race->GetHud()->GetRankWindow();
+    ASSERT_EQ(race->GetHud()->GetViewSlot(), 0);
+    EXPECT_TRUE(clickRow(rank, 2));
+    EXPECT_EQ(rank->GetClickedRow(), 2);
+    EXPECT_EQ(race->GetHud()->GetViewSlot(), 0) << "a racer's view stays on his car";
+
+    manager->ShowScene("debug", true);
+    manager->Render();
+    race = EnterRace([&] {
+        std::vector<RoomSlot> seats(session->GetRoomSlots(), session->GetRoomSlots() + kRoomSlotCount);
+        ChannelInfo info;
+        info.courseId = kQuickRaceCourse;
+        info.laps = session->GetLapCount();
+        info.teamCount = 1;
+        session->Room().Join(info, 1, GameSession::kObserverSlot);
+        session->Room().SetGameMode(kQuickRaceMode);
+        for (int seat = 1; seat < kDriverSlotCount; ++seat)
+            if (seats[std::size_t(seat)].state == kSlotTaken)
+                session->Room().SeatPlayer(3, seat, seats[std::size_t(seat)]);
+        RoomSlot watcher = seats[0];
+        watcher.state = kSlotTakenQuiet;
+        session->Room().SeatPlayer(3, GameSession::kObserverSlot, watcher);
+    });
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+    for (int i = 0; i < 50; ++i)
+        Step();
+    rank = race->GetHud()->GetRankWindow();
+    const int before = race->GetHud()->GetViewSlot();
+    int wanted = -1;
+    for (const RacerProgress& racer : race->GetRace().Progress().Racers())
+        if (racer.rank == 1)
+            wanted = racer.slot;
+    std::string ranks;
+    for (const RacerProgress& racer : race->GetRace().Progress().Racers())
+        ranks += std::to_string(racer.slot) + ":" + std::to_string(racer.rank) + " ";
+    ASSERT_GE(wanted, 0) << "no racer in the second place; " << ranks;
+    if (wanted == before)
+        for (const RacerProgress& racer : race->GetRace().Progress().Racers())
+            if (racer.rank == 2)
+                wanted = racer.slot;
+    ASSERT_NE(wanted, before);
+    const int row = race->GetRace().Progress().Find(wanted)->rank;
+    EXPECT_TRUE(clickRow(rank, row));
+    EXPECT_EQ(race->GetHud()->GetViewSlot(), wanted) << "a watcher follows the racer he clicked";
+}
+
+// The start sign's own data says how long it stays: its opening schedules its closing.
+TEST_F(RaceSceneOfflineTest, TheStartSignClosesItselfAfterItsTime)
+{
+    RacingScene* race = EnterRace();
+    ASSERT_NE(race, nullptr) << log.All();
+    ASSERT_TRUE(StepUntil(race, kRaceRacing)) << log.All();
+    manager->Render();
+    ASSERT_TRUE(WindowOpen("startSignWin"));
+    int frames = 0;
+    while (WindowOpen("startSignWin") && frames < 400) {
+        Step();
+        manager->Render();
+        ++frames;
+    }
+    EXPECT_FALSE(WindowOpen("startSignWin"));
+    EXPECT_GE(frames * kFrameMs, 2900) << "it stays its three seconds";
+    EXPECT_LE(frames * kFrameMs, 3200);
+    // The action itself: a shorter time given closes it sooner.
+    manager->GetWindowManager()->OpenWindowByName("startSignWin");
+    DataNode action("durateStartSignWin");
+    action.ParseText("200");
+    EXPECT_TRUE(race->OnAction(nullptr, &action));
+    for (int i = 0; i < 15; ++i)
+        Step();
+    manager->Render();
+    EXPECT_FALSE(WindowOpen("startSignWin"));
 }
 }  // namespace

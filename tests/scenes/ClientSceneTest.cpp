@@ -4,12 +4,14 @@
 #include "game/DrivingControls.h"
 #include "core/ConfigValue.h"
 #include "core/DataNode.h"
+#include "core/Error.h"
 #include "device/InputSystem.h"
 #include "engine/SceneManager.h"
 #include "net/GameSession.h"
 #include "render/Font.h"
 #include "scenes/ClientScene.h"
 #include "scenes/GameScenes.h"
+#include "scenes/hud/DriftPointWidgetSet.h"
 #include "tests/support/ControlsTestSupport.h"
 #include "tests/support/LogCapture.h"
 #include "ui/AnchorGrid.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -233,6 +236,81 @@ TEST_F(ClientSceneTest, WidgetsByIdAndTheFarClipDistance)
     GetConfigValue("racingViewRange")->SetFloat(4.0f);  // beyond the option's range of 0..1
     EXPECT_FLOAT_EQ(ClientScene::GetFarClipDistance(), 1000.0f);
     scene->Release();
+    SetWidgetFactoryMap(nullptr);
+}
+
+// A required widget is found by name, or the error names it; the drift display finds its widgets
+// so and fails naming the first missing one.
+TEST_F(ClientSceneTest, RequiredWidgetsAreFoundOrNamedInTheError)
+{
+    WidgetFactoryMap classes;
+    RegisterWidgetClasses(classes);
+    SetWidgetFactoryMap(&classes);
+    WindowManager* windows = manager.GetWindowManager();
+    const auto load = [&](const char* text) {
+        DataNode root;
+        ASSERT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+        auto* window = new WindowWidget();
+        ASSERT_TRUE(windows->LoadTopLevelWindow(root.FirstChild(), window));
+    };
+    load("window ( id driftPointWin, label ( id totalDriftPoint ), label ( id driftPointPlus ) )");
+    load("window ( id driftingWin, label ( id driftStart ), label ( id driftPoint ), label ( id driftSucceed ) )");
+    auto* scene = new RacingScene();
+    scene->Load(nullptr, windows);
+    LabelWidget* label = nullptr;
+    scene->RequireWidget("driftPoint", label);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetId(), "driftPoint");
+    const auto missing = [&](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const Error& error) {
+            return std::string(error.Message());
+        }
+        return std::string("nothing thrown");
+    };
+    EXPECT_EQ(missing([&] { scene->RequireWidget("nowhere", label); }), "Could not find widget 'nowhere'");
+    // A widget of another kind is not the one asked for.
+    WindowWidget* window = nullptr;
+    EXPECT_EQ(missing([&] { scene->RequireWidget("driftPoint", window); }), "Could not find widget 'driftPoint'");
+    DriftPointWidgetSet drift;
+    EXPECT_EQ(missing([&] { drift.Init(*scene); }), "Could not find widget 'driftFailed'");
+    EXPECT_FALSE(drift.IsReady());
+    load("window ( id driftFailedWin, label ( id driftFailed ) )");
+    EXPECT_TRUE(drift.Init(*scene));
+    EXPECT_TRUE(drift.IsReady());
+    scene->Release();
+    SetWidgetFactoryMap(nullptr);
+}
+
+// The race menu offers racing again only offline: online the server would refuse it.
+TEST_F(ClientSceneTest, TheRaceMenuOffersRacingAgainOnlyOffline)
+{
+    WidgetFactoryMap classes;
+    RegisterWidgetClasses(classes);
+    SetWidgetFactoryMap(&classes);
+    WindowManager* windows = manager.GetWindowManager();
+    DataNode root;
+    const char* text = "window ( id raceMenuWin, label ( id menuSaveFileName ), button ( id raceMenuRestart ) )";
+    ASSERT_TRUE(root.ParseBuffer(text, std::strlen(text)));
+    auto* menu = new WindowWidget();
+    ASSERT_TRUE(windows->LoadTopLevelWindow(root.FirstChild(), menu));
+    DataNode definition;
+    const char* racing = "racing\n    id racing\n";
+    ASSERT_TRUE(definition.ParseBuffer(racing, std::strlen(racing)));
+    for (const bool offline : {false, true}) {
+        SCOPED_TRACE(offline ? "offline" : "online");
+        if (offline)
+            session->StartOfflineRace();
+        auto* scene = new RacingScene();
+        scene->Load(definition.FirstChild(), windows);
+        scene->ToggleRaceMenu(true);
+        EXPECT_TRUE(scene->IsMenuOpen());
+        EXPECT_EQ(menu->FindWidget("raceMenuRestart")->IsVisible(), offline);
+        scene->ToggleRaceMenu(false);
+        EXPECT_FALSE(scene->IsMenuOpen());
+        scene->Release();
+    }
     SetWidgetFactoryMap(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "scenes/hud/RankWindow.h"
 #include "scenes/hud/ResultsWindow.h"
 #include "scenes/race/RaceHud.h"
+#include "tests/scenes/RaceHudStandIns.h"
 #include "tests/support/LogCapture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/ClassFactory.h"
@@ -32,149 +33,6 @@
 using namespace ui_test;
 
 namespace {
-
-// A race whose cars stand still: the progress is the test's, each slot's gauges too.
-class StandInRace : public RaceSim {
-public:
-    StandInRace()
-    {
-        progress.Setup(nullptr, 3, 0, 0, 1);
-        for (int slot = 0; slot < 4; ++slot) {
-            progress.AddRacer(slot).rank = slot;
-            gauges[slot].dashboard = "testDashboard";
-            gauges[slot].topSpeed = 55.3f;
-            gauges[slot].maxRpm = 8000.0f;
-            gauges[slot].redRpm = 7000.0f;
-        }
-    }
-    bool Start(const RaceSimSetup&) override { return true; }
-    void SetEvents(RaceProgressEvents*) override {}
-    void SetRaceStart(std::int32_t) override {}
-    int Simulate(int) override { return 0; }
-    void UpdateCars(int) override {}
-    std::int32_t GetSimulatedTime() const override { return 0; }
-    RaceProgress& Progress() override { return progress; }
-    CourseTrack* GetTrack() const override { return nullptr; }
-    int GetRacerCount() const override { return int(progress.Racers().size()); }
-    int GetSlot(int index) const override { return progress.Racers()[std::size_t(index)].slot; }
-    bool HasRacer(int slot) const override { return progress.Find(slot) != nullptr; }
-    bool GetCarPose(int slot, Vector3& position, Vector3& forward, Vector3& velocity) const override
-    {
-        if (!HasRacer(slot))
-            return false;
-        position = Vector3(float(slot) * 10.0f, 0.0f, 0.0f);
-        forward = Vector3(0.0f, 1.0f, 0.0f);
-        velocity = Vector3();
-        return true;
-    }
-    void FinishRace() override {}
-    bool SetAutopilot() override { return true; }
-    int GetDriftPoints(int) const override { return 0; }
-    float GetDurability(int) const override { return 100.0f; }
-    float GetLifespanLeft(int) const override { return 0.0f; }
-    void SetCarWear(int, float, float) override {}
-    bool GetGauges(int slot, RaceSimGauges& out) const override
-    {
-        auto found = gauges.find(slot);
-        if (found == gauges.end() || !HasRacer(slot))
-            return false;
-        out = found->second;
-        return true;
-    }
-    Car* GetCar(int) const override { return nullptr; }
-    void RemoveRacer(int slot) override { progress.RemoveRacer(slot); }
-    bool OnRemoteState(int, const CarSnapshot&) override { return false; }
-    bool OnRemoteInputs(int, int, const CarControls*) override { return false; }
-    void SetRemoteClockOffset(std::int32_t) override {}
-    void OnLapUpdate(int, int, std::int32_t) override {}
-    bool StopRecording() override { return false; }
-    int GetRecordedFrames() const override { return 0; }
-    RefuelReport UpdateLocalRefuel(Refuel& refuel, int) override
-    {
-        refuel.active = false;
-        return RefuelReport{};
-    }
-    void SetContactEvents(RaceModeEvents*) override {}
-    void SetTurbo(bool) override {}
-    int GetBoosterCharge() const override { return 0; }
-    bool HasBooster() const override { return false; }
-    void CycleGhostMode() override {}
-    int GetGhostMode() const override { return 0; }
-    bool GetGhostPose(Vector3&) const override { return false; }
-    std::int32_t GetGhostLapMs() const override { return 0; }
-    bool ExitTimeAttack(const std::string&) override { return false; }
-    bool GetNetRow(int, RacerNetRow&) const override { return false; }
-    bool IsJumpMode() const override { return false; }
-    const JumpContest& Jumps() const override { return jumps; }
-    bool TakeLocalJump(JumpOutcome&) override { return false; }
-    bool ApplyJumpResult(const JumpOutcome&) override { return false; }
-    JumpTurn NextJumper(int) override { return JumpTurn::Stay; }
-    JumpTurn OnJumperLeft(int) override { return JumpTurn::Stay; }
-    std::int32_t GetJumpTimeLeft() const override { return 0; }
-    JumpContest jumps;
-
-    RaceProgress progress;
-    std::map<int, RaceSimGauges> gauges;
-};
-
-std::string RankWindowText()
-{
-    std::string text = "rankWindow ( id rankWin, bounds ( x 8, y 400, width 224, height 288 )";
-    char line[256];
-    for (int r = 0; r < 14; ++r) {
-        const bool observer = r >= 12;
-        const int n = observer ? r - 11 : r + 1;
-        const char* prefix[4] = {observer ? "rankObserverIcon" : "rankNo", observer ? "rankObserverName" : "rankName",
-                                 observer ? "rankObserverState" : "rankState", observer ? "rankObserverKick" : "rankKick"};
-        for (int k = 0; k < 4; ++k) {
-            std::snprintf(line, sizeof line, ", %s ( id %s%d, bounds ( x %d, y %d, width 40, height 18 )%s )",
-                          k == 3 ? "button" : "label", prefix[k], n, 4 + 50 * k, 284 - (r + 1) * 20 + 1,
-                          k == 0 ? ", background ( color \"#2060C0FF\" )" : "");
-            text += line;
-        }
-    }
-    return text + " )";
-}
-
-std::string ResultsWindowText()
-{
-    std::string text = "resultsWindow ( id resultsWin, bounds ( x 192, y 134, width 640, height 500 )";
-    char line[200];
-    for (int r = 0; r < 12; ++r)
-        for (const char* kind : {"player", "rank", "carIcon", "name", "totalLap"}) {
-            std::snprintf(line, sizeof line, ", label ( id %s%d, bounds ( x 0, y %d, width 60, height 26 ) )", kind, r,
-                          400 - 28 * r);
-            text += line;
-        }
-    return text + ", edit ( id saveFileName ), button ( id saveReplay ), button ( id continueBtn ) )";
-}
-
-// The display's other windows; skip leaves one widget out.
-std::string OtherWindowsText(const char* skip)
-{
-    const char* const widgets[] = {
-        "miniMap ( id miniMapWidget, bounds ( x 0, y 0, width 200, height 200 ), myCircle ( color \"#FFD020FF\" ) )",
-        "raceDashboard ( id dashboard, bounds ( x 200, y 0, width 500, height 240 ) )",
-        "label ( id currentLapTime, bounds ( x 0, y 300, width 100, height 20 ) )",
-        "label ( id totalTime, bounds ( x 0, y 320, width 100, height 20 ) )",
-        "label ( id zeroToHundred, bounds ( x 0, y 340, width 100, height 20 ) )",
-        "label ( id zeroToHundredTitle, bounds ( x 0, y 360, width 100, height 20 ) )",
-        "gauge2 ( id gasGauge, bounds ( x 0, y 380, width 100, height 10 ), minValue 0, maxValue 1 )",
-        "label ( id gasPumpImg, bounds ( x 0, y 400, width 30, height 20 ), text Fuel )",
-        "gauge2 ( id damageGauge, bounds ( x 0, y 420, width 100, height 10 ), minValue 0, maxValue 100 )",
-        "label ( id frontLeftTire, bounds ( x 0, y 440, width 10, height 10 ) )",
-        "label ( id frontRightTire, bounds ( x 20, y 440, width 10, height 10 ) )",
-        "label ( id backLeftTire, bounds ( x 0, y 460, width 10, height 10 ) )",
-        "label ( id backRightTire, bounds ( x 20, y 460, width 10, height 10 ) )",
-        "label ( id accelMeter, bounds ( x 40, y 8, width 10, height 0 ) )",
-        "label ( id brakeMeter, bounds ( x 60, y 8, width 10, height 0 ) )",
-    };
-    std::string text = "window ( id hudWin, bounds ( x 0, y 0, width 1024, height 768 )";
-    for (const char* widget : widgets)
-        if (!std::strstr(widget, (std::string("id ") + skip + ",").c_str()))
-            text += std::string(", ") + widget;
-    return text + " )\nwindow ( id dashboardWin, bounds ( x 0, y 0, width 10, height 10 ) )";
-}
 
 class RaceHudFrameTest : public ::testing::Test {
 protected:
@@ -243,13 +101,15 @@ protected:
     GlRecorder recorder{GlRecorder::Mode::Count};
     UiHooks hooks;
     GameSession* session = nullptr;
-    StandInRace race;
+    StandInRace race{4};
     std::unique_ptr<RaceHud> hud;
 };
 
 TEST_F(RaceHudFrameTest, ADisplayWithoutOneOfItsWidgetsIsNotBuilt)
 {
-    for (const char* missing : {"miniMapWidget", "dashboard", "gasPumpImg", "backRightTire", "brakeMeter"}) {
+    for (const char* missing : {"miniMapWidget", "dashboard", "gasPumpImg", "backRightTire", "brakeMeter", "boosterWin",
+                                "boosterGauge", "boosterEmpty", "pitStopWin", "pitStopTroubleLabel", "steeringWin",
+                                "myLapTime"}) {
         SCOPED_TRACE(missing);
         hooks.GetWindowManager()->Clear();
         EXPECT_FALSE(Build(missing));
@@ -389,6 +249,135 @@ TEST_F(RaceHudFrameTest, TheResultsTakeTheScreenFromTheDials)
     EXPECT_EQ(std::u16string(results->GetNameEdit()->GetText()), u"RZ 2026-12-15 11h21m");
     EXPECT_FALSE(hud->UpdateResults(9000));
     EXPECT_TRUE(hud->UpdateResults(1001));
+}
+
+// The booster's icon and signs follow what the booster says; the meter only while wanted.
+TEST_F(RaceHudFrameTest, TheBoosterSignsAndMeterFollowTheBooster)
+{
+    ASSERT_TRUE(Build());
+    WindowManager& windows = *hooks.GetWindowManager();
+    Frame(kRaceRacing);
+    EXPECT_FALSE(windows.IsWindowOpen(windows.FindWindow("boosterWin"))) << "no booster, no window";
+    const struct {
+        const char* name;
+        bool iconShown, iconRed, empty, charging, held, burning;
+        float gauge;
+        bool meter, overHeated;
+    } cases[] = {
+        {"ready", true, false, false, false, false, false, 1.0f, false, false},
+        {"held and burning", true, false, false, false, true, true, 0.5f, true, false},
+        {"burning after release", true, false, false, false, false, true, 0.25f, true, false},
+        {"charging, held", true, true, false, true, true, false, 0.25f, true, true},
+        {"empty", true, true, true, false, false, false, 0.0f, false, false},
+        {"empty, held", true, true, true, false, true, false, 0.0f, true, true},
+        {"refill blink", false, false, false, false, false, false, 0.5f, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        race.booster.display.window = true;
+        race.booster.display.iconShown = c.iconShown;
+        race.booster.display.iconRed = c.iconRed;
+        race.booster.display.emptyWarning = c.empty;
+        race.booster.display.charging = c.charging;
+        race.booster.turboHeld = c.held;
+        race.booster.burning = c.burning;
+        race.booster.gauge = c.gauge;
+        Frame(kRaceRacing);
+        windows.Draw();
+        EXPECT_TRUE(windows.IsWindowOpen(windows.FindWindow("boosterWin")));
+        EXPECT_EQ(windows.IsWindowOpen(windows.FindWindow("boosterMeterWin")), c.meter);
+        EXPECT_EQ(Label("boosterPan")->IsVisible(), c.iconShown);
+        EXPECT_FLOAT_EQ(Label("boosterPan")->GetColor()[1], c.iconRed ? 0.0f : 1.0f);
+        EXPECT_EQ(Label("boosterEmpty")->IsVisible(), c.empty);
+        EXPECT_EQ(Label("boosterTimer")->IsVisible(), c.charging);
+        EXPECT_EQ(Label("boosterOverHeated")->IsVisible(), c.overHeated);
+        if (c.meter) {
+            auto* gauge = dynamic_cast<Gauge2Widget*>(windows.FindWidget("boosterGauge"));
+            EXPECT_FLOAT_EQ(gauge->GetValue1(), c.gauge * 100.0f);
+        }
+    }
+    // An observer has no booster to show.
+    race.booster = RaceSimBooster{};
+    Frame(kRaceRacing);
+    windows.Draw();
+    EXPECT_FALSE(windows.IsWindowOpen(windows.FindWindow("boosterWin")));
+}
+
+// A pit stop: the window opens with "Pit In ...", counts the time stood, shows the crew's
+// trouble of a fumbled stop, and after the stop keeps the time stood for a moment.
+TEST_F(RaceHudFrameTest, ThePitWindowFollowsThePlayersStop)
+{
+    ASSERT_TRUE(Build());
+    WindowManager& windows = *hooks.GetWindowManager();
+    WindowWidget* pitWin = windows.FindWindow("pitStopWin");
+    auto frame = [&](std::uint32_t deviceMs) {
+        RaceHudFrame f;
+        f.frameMs = 16;
+        f.deviceMs = deviceMs;
+        f.simulatedMs = 1000;
+        f.state = kRaceRacing;
+        hud->Update(f);
+        windows.Draw();
+    };
+    frame(1000);
+    EXPECT_FALSE(windows.IsWindowOpen(pitWin));
+    race.pit.stopped = true;
+    race.pit.stops = 1;
+    race.pit.elapsedSeconds = 0.5f;
+    frame(2000);
+    EXPECT_TRUE(windows.IsWindowOpen(pitWin));
+    EXPECT_EQ(Label("pitStopLabel")->GetText(), u"Pit In ...");
+    EXPECT_EQ(Label("pitStopTimeLabel")->GetText(), u"      0.50");
+    EXPECT_FALSE(Label("pitStopTroubleLabel")->IsVisible());
+    race.pit.extraShown = true;
+    race.pit.extraSeconds = 3.25f;
+    race.pit.elapsedSeconds = 6.0f;
+    frame(3000);
+    EXPECT_TRUE(Label("pitStopTroubleLabel")->IsVisible());
+    EXPECT_EQ(Label("pitStopLabel")->GetText(), u"Pit In (+3.25 sec.)...");
+    EXPECT_EQ(Label("pitStopTimeLabel")->GetText(), u"      6.00");
+    // Done: the time stood stays, then the window goes.
+    race.pit.stopped = false;
+    race.pit.leaves = 1;
+    race.pit.elapsedSeconds = 9.25f;
+    frame(4000);
+    EXPECT_TRUE(windows.IsWindowOpen(pitWin));
+    EXPECT_FALSE(Label("pitStopTroubleLabel")->IsVisible());
+    EXPECT_EQ(Label("pitStopTimeLabel")->GetText(), u"      9.25");
+    frame(6999);
+    EXPECT_TRUE(windows.IsWindowOpen(pitWin));
+    frame(7000);
+    EXPECT_FALSE(windows.IsWindowOpen(pitWin));
+    // The next stop opens it again from the start.
+    race.pit.stopped = true;
+    race.pit.stops = 2;
+    race.pit.extraShown = false;
+    race.pit.elapsedSeconds = 0.0f;
+    frame(9000);
+    EXPECT_TRUE(windows.IsWindowOpen(pitWin));
+    EXPECT_EQ(Label("pitStopLabel")->GetText(), u"Pit In ...");
+}
+
+// The steering wheel turns with the car's wheels (times the wheel's lock); the lap just driven
+// shows under the clock for a moment.
+TEST_F(RaceHudFrameTest, TheWheelTurnsAndTheLastLapShowsForAMoment)
+{
+    ASSERT_TRUE(Build());
+    WindowManager& windows = *hooks.GetWindowManager();
+    race.gauges[0].steering = 0.2f;
+    Frame(kRaceRacing);
+    EXPECT_FLOAT_EQ(windows.FindWidget("steeringWin")->GetRotation(), 0.2f * RaceHud::kSteerWheelScale);
+    EXPECT_TRUE(windows.IsWindowOpen(windows.FindWindow("inputWin")) || windows.IsPending(windows.FindWindow("inputWin")));
+    hud->ShowLastLap(65312);
+    windows.Draw();
+    EXPECT_TRUE(windows.IsWindowOpen(windows.FindWindow("myLapTimeWin")));
+    EXPECT_EQ(Label("myLapTime")->GetText(), u"01:05.312");
+    RaceHudFrame late;
+    late.deviceMs = 5000 + 4000;
+    late.state = kRaceRacing;
+    hud->Update(late);
+    windows.Draw();
+    EXPECT_FALSE(windows.IsWindowOpen(windows.FindWindow("myLapTimeWin")));
 }
 
 }  // namespace

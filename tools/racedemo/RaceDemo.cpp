@@ -55,6 +55,7 @@ struct Options {
     bool timeAttack = false;   // the "Time attack" button instead of "Quick race"
     bool jump = false;         // the "Jump contest" button: the AI cars and the player jump in turn
     bool hudProbes = false;    // 20 s into the race: the display's picture and probes, then stop
+    bool booster = false;      // the player's car has the sample booster and fires it 4 s into the race
 };
 
 const char* StateName(RaceState state)
@@ -87,6 +88,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
         }
         if (arg == "--hud-probes") {
             options.hudProbes = true;
+            continue;
+        }
+        if (arg == "--booster") {
+            options.booster = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -313,6 +318,41 @@ bool ProbeHud(RenderDevice& device, SceneManager& manager, RacingScene& race, co
     return true;
 }
 
+// The booster's meter drawn: how much of its gauge is lit, in tenths from the left (the lit part
+// is the gauge's orange), and a picture of the screen. Prints "booster meter ... lit=N/10".
+int ProbeBoosterMeter(RenderDevice& device, SceneManager& manager, const std::string& file, const char* name)
+{
+    manager.GetCurrentScene()->Draw();
+    std::vector<std::uint8_t> rgba;
+    const std::int32_t* viewport = device.GetViewport();
+    const int width = viewport[2] - viewport[0];
+    const int height = viewport[1] - viewport[3];
+    const bool read = ReadFramebufferRgba(0, 0, width, height, rgba);
+    if (read && WriteRgbaPngFile(file.c_str(), width, height, rgba.data()))
+        std::printf("race_demo: wrote %s\n", file.c_str());
+    device.EndFrame();
+    WindowManager* windows = manager.GetWindowManager();
+    Widget* gauge = windows ? windows->FindWidget("boosterGauge") : nullptr;
+    WindowWidget* meter = windows ? windows->FindWindow("boosterMeterWin") : nullptr;
+    int lit = 0;
+    if (read && gauge && meter && windows->IsWindowOpen(meter)) {
+        int rect[4] = {};
+        gauge->GetScreenRect(rect);
+        const int y = (rect[1] + rect[3]) / 2;
+        for (int tenth = 0; tenth < 10; ++tenth) {
+            const int x = rect[0] + (rect[2] - rect[0]) * (2 * tenth + 1) / 20;
+            if (x < 0 || y < 0 || x >= width || y >= height)
+                continue;
+            const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+            lit += p[0] > 200 && p[1] > 80 && p[1] < 170 && p[2] < 90;
+        }
+    }
+    Widget* empty = windows ? windows->FindWidget("boosterEmpty") : nullptr;
+    std::printf("race_demo: booster meter %s shown=%d lit=%d/10 empty=%d\n", name,
+                int(meter && windows->IsWindowOpen(meter)), lit, int(empty && empty->IsVisible()));
+    return lit;
+}
+
 // Watches a replay in the replay scene: pictures at the middle of the time watched, then with the
 // edit windows (Ctrl+E), the HUD hidden (Caps Lock), at 4x and after the end. True when the
 // replay played.
@@ -467,6 +507,12 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 LogError("race_demo: no such course; course=%s", options.course.c_str());
         }
         session->Room().SetCourse(courseId, 0, options.laps);
+        if (options.booster) {
+            // The sample booster in the player's seat (the room allows boosters).
+            RoomSlot seat = session->GetRoomSlots()[0];
+            seat.parts[kBoosterPartType] = std::uint32_t(IdCatalog::IdOf("rocket", "sampleRocket"));
+            session->Room().SeatPlayer(3, 0, seat);
+        }
         manager.Render();   // the switch to "racing"
         auto* race = dynamic_cast<RacingScene*>(manager.GetCurrentScene());
         if (!race) {
@@ -500,6 +546,25 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                     break;
                 } else if (state == kRaceRacing && since == 20000)
                     WritePicture(device, manager, options.pictures + "_racing20s.png");
+                // The booster: ready at 3 s, fired at 4 s (the meter full), held until its charge
+                // is spent (the meter empty), then let go.
+                if (options.booster && state == kRaceRacing) {
+                    if (since == 3000)
+                        WritePicture(device, manager, options.pictures + "_booster_ready.png");
+                    if (since == 4000)
+                        RacingScene::SetLocalTurboHeld(true);
+                    if (since == 4000 + 2 * options.frameMs) {
+                        manager.Render();
+                        ProbeBoosterMeter(device, manager, options.pictures + "_booster_full.png", "full");
+                    }
+                    // The burn ends 3 s after the fire (the whole charge): the meter stands empty
+                    // while the key is still held and the booster recharges.
+                    if (since == 7000 + 4 * options.frameMs) {
+                        manager.Render();
+                        ProbeBoosterMeter(device, manager, options.pictures + "_booster_empty.png", "empty");
+                        RacingScene::SetLocalTurboHeld(false);
+                    }
+                }
                 else if (state == kRaceRacing && since == 24000 && options.cameraViews)
                     WriteCameraViews(device, manager, *race, options, now);
                 // An offline race's prize window waits for its continue button.
@@ -541,6 +606,21 @@ bool Run(const Options& options, RaceDemoRegistration registerGame)
                 lapShown = lap;
                 if (options.timeAttack && lapTime == 10000 && (lap == 2 || lap == 3))
                     WritePicture(device, manager, options.pictures + "_lap" + std::to_string(lap) + ".png");
+                // The first lap's record a second after it: the new record and the lap time shown.
+                static bool recordPictured = false;
+                static bool menuPictured = false;
+                if (options.timeAttack && lapTime >= 1000 && lap == 2 && !recordPictured) {
+                    recordPictured = true;
+                    WritePicture(device, manager, options.pictures + "_record.png");
+                }
+                // The time attack's own menu, opened and closed again before the third lap's end.
+                if (options.timeAttack && lapTime >= 9000 && lap == 3 && !menuPictured) {
+                    menuPictured = true;
+                    race->ToggleRaceMenu(true);
+                    manager.Render();
+                    WritePicture(device, manager, options.pictures + "_tamenu.png");
+                    race->ToggleRaceMenu(false);
+                }
                 // The ghost drives behind: seen from above as well, with where it is.
                 if (options.timeAttack && lapTime == 10000 && lap == 2 && race->GetRacingCamera()) {
                     RacingCamera* camera = race->GetRacingCamera();
@@ -637,7 +717,7 @@ int RunRaceDemo(int argc, char** argv, RaceDemoRegistration registerGame)
         std::fprintf(stderr,
                      "usage: %s [--run-dir DIR] [--laps N] [--ai N] [--frame-ms MS] [--pictures PREFIX] "
                      "[--replay FILE] [--play FILE [--play-seconds S]] [--width W] [--height H] [--course NAME] [--time-attack] [--jump] "
-                     "[--camera-views] [--hud-probes] [--verbose]\n",
+                     "[--camera-views] [--hud-probes] [--booster] [--verbose]\n",
                      argv[0]);
         return 2;
     }

@@ -627,6 +627,100 @@ Rgba MarkerColor(float x, float y)
     return {0.0f, 0.0f, 0.0f, 0.0f};
 }
 
+// The booster's icon (64 x 64): a flame rising from a nitrous bottle's nozzle, orange outside,
+// yellow inside, a white core; white and bright so the race can tint it red while it recharges.
+constexpr int kBoosterSize = 64;
+
+// Inside a flame of the given scale (1 the whole flame): a disc at the bottom drawn up into a tip.
+bool InFlame(float x, float y, float scale)
+{
+    const float cx = 32.0f;
+    const float cy = 40.0f;
+    const float radius = 15.0f * scale;
+    const float tip = 40.0f - 36.0f * scale;
+    const float dx = x - cx - std::sin(y * 0.18f) * 1.5f * (1.0f - y / 64.0f);
+    const float dy = y - cy;
+    if (dx * dx + dy * dy <= radius * radius)
+        return true;
+    if (y < tip || y > cy)
+        return false;
+    const float t = (y - tip) / (cy - tip);
+    return std::fabs(dx) <= radius * std::sqrt(t);
+}
+
+Rgba BoosterColor(float x, float y)
+{
+    // The nozzle under the flame.
+    if (y >= 54.0f && y <= 62.0f && std::fabs(x - 32.0f) <= 9.0f - (y - 54.0f) * 0.4f)
+        return y <= 56.0f ? Rgba{0.75f, 0.78f, 0.82f, 1.0f} : Rgba{0.45f, 0.48f, 0.52f, 1.0f};
+    if (InFlame(x, y, 0.45f))
+        return {1.0f, 1.0f, 0.92f, 1.0f};
+    if (InFlame(x, y, 0.72f))
+        return {1.0f, 0.86f, 0.25f, 1.0f};
+    if (InFlame(x, y, 1.0f))
+        return {1.0f, 0.45f, 0.08f, 1.0f};
+    if (InFlame(x - 0.0f, y, 1.12f))
+        return {0.25f, 0.08f, 0.02f, 0.9f};
+    return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+// The pit stop's icon (64 x 64): a crossed wrench and fuel nozzle on a round amber plate.
+constexpr int kPitSize = 64;
+
+Rgba PitColor(float x, float y)
+{
+    const float cx = 32.0f;
+    const float cy = 32.0f;
+    const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+    if (d > 30.0f)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    if (d > 27.0f)
+        return {0.12f, 0.12f, 0.14f, 1.0f};
+    const Rgba dark{0.12f, 0.12f, 0.14f, 1.0f};
+    // The wrench: a bar from lower left to upper right with an open jaw at the top.
+    const float wrench = SegmentDistance(x, y, 18.0f, 46.0f, 42.0f, 22.0f);
+    const float jaw = std::sqrt((x - 44.0f) * (x - 44.0f) + (y - 20.0f) * (y - 20.0f));
+    const bool jawOpen = jaw < 4.0f || (x > 44.0f && y < 20.0f && jaw < 8.0f);
+    if ((wrench < 3.5f || jaw < 8.0f) && !jawOpen)
+        return dark;
+    // The fuel nozzle: a bar the other way with a bent spout.
+    const float nozzle = SegmentDistance(x, y, 20.0f, 20.0f, 40.0f, 40.0f);
+    const float spout = SegmentDistance(x, y, 40.0f, 40.0f, 46.0f, 40.0f);
+    if (nozzle < 4.0f || spout < 2.5f)
+        return {0.85f, 0.1f, 0.08f, 1.0f};
+    return Mix({1.0f, 0.78f, 0.15f, 1.0f}, {0.95f, 0.55f, 0.05f, 1.0f}, y / 64.0f);
+}
+
+// The mouse steering's gauge (128 x 16): a dark track, red at both ends, a white centre mark.
+constexpr int kSteerGaugeWidth = 128;
+constexpr int kSteerGaugeHeight = 16;
+
+Rgba SteerGaugeColor(float x, float y)
+{
+    const float t = x / float(kSteerGaugeWidth);
+    const float edge = std::fabs(t - 0.5f) * 2.0f;
+    if (y < 3.0f || y > kSteerGaugeHeight - 3.0f)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    if (std::fabs(x - kSteerGaugeWidth * 0.5f) < 1.0f)
+        return {1.0f, 1.0f, 1.0f, 1.0f};
+    return Mix({0.2f, 0.24f, 0.3f, 0.9f}, {0.85f, 0.15f, 0.1f, 0.9f}, std::max(0.0f, edge - 0.6f) / 0.4f);
+}
+
+// The mouse steering's knob (16 x 32): a yellow grip with a dark rim.
+constexpr int kSteerKnobWidth = 16;
+constexpr int kSteerKnobHeight = 32;
+
+Rgba SteerKnobColor(float x, float y)
+{
+    const float dx = std::fabs(x - kSteerKnobWidth * 0.5f);
+    const float dy = std::fabs(y - kSteerKnobHeight * 0.5f);
+    if (dx > 7.0f || dy > 15.0f)
+        return {0.0f, 0.0f, 0.0f, 0.0f};
+    if (dx > 5.5f || dy > 13.5f)
+        return {0.1f, 0.1f, 0.12f, 1.0f};
+    return std::fabs(y - kSteerKnobHeight * 0.5f) < 1.0f ? Rgba{0.4f, 0.3f, 0.0f, 1.0f} : Rgba{1.0f, 0.82f, 0.1f, 1.0f};
+}
+
 bool MakeUiTextures(const char* resourceDirectory, bool asSources)
 {
     const std::string root = resourceDirectory ? resourceDirectory : "";
@@ -687,6 +781,17 @@ bool MakeUiTextures(const char* resourceDirectory, bool asSources)
     Image steering;
     Paint(steering, kSteeringSize, kSteeringSize, &SteeringColor);
     if (!Save(steering, folder + "/steering.tex", asSources))
+        return false;
+    Image booster;
+    Paint(booster, kBoosterSize, kBoosterSize, &BoosterColor);
+    Image pit;
+    Paint(pit, kPitSize, kPitSize, &PitColor);
+    Image steerGauge;
+    Paint(steerGauge, kSteerGaugeWidth, kSteerGaugeHeight, &SteerGaugeColor);
+    Image steerKnob;
+    Paint(steerKnob, kSteerKnobWidth, kSteerKnobHeight, &SteerKnobColor);
+    if (!Save(booster, folder + "/booster.tex", asSources) || !Save(pit, folder + "/pit.tex", asSources) ||
+        !Save(steerGauge, folder + "/steergauge.tex", asSources) || !Save(steerKnob, folder + "/steerknob.tex", asSources))
         return false;
     if (!Save(colorPicker, folder + "/ui_colorpicker.tex", asSources) ||
         !Save(sliderArrow, folder + "/SliderArrow.tex", asSources) || !Save(marker, folder + "/marker.tex", asSources))
