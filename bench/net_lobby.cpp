@@ -18,7 +18,7 @@ namespace {
 
 class NoIcons final : public CarIconMaker {
 public:
-    Texture* MakeCarIcon(std::uint32_t, const std::uint32_t*, const DecalSlot*) override
+    Texture* MakeCarIcon(std::uint32_t, const std::uint32_t*, const SeatDecal*) override
     {
         ++drawn;
         return nullptr;
@@ -38,7 +38,7 @@ RoomSlot FullSeat(int n)
     for (int p = 0; p < kPartTypeCount; ++p)
         slot.parts[p] = static_cast<std::uint32_t>(p + n);
     for (int d = 0; d < kDecalSlotCount; ++d)
-        slot.decals[d] = DecalSlot{static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(d * 3)};
+        slot.decals[d] = SeatDecal{static_cast<std::uint32_t>(d), static_cast<std::uint32_t>(d * 3)};
     slot.driverId = 4;
     slot.completionRate = 90;
     slot.podiumRate = 30;

@@ -17,6 +17,7 @@
 // the data's value joined to the nearest "folder" key. Numbers are SI units unless a field says
 // otherwise: engine speeds in rpm, the transmission's shift time in milliseconds.
 
+#include "car/PartCounts.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -26,8 +27,6 @@ constexpr int kFixedPathLength = 260;     // bytes of a text field, terminator i
 constexpr int kCarNameLength = 64;        // bytes of the car's name, terminator included
 constexpr int kCurvePointCapacity = 20;   // points of a torque or friction curve
 constexpr int kGearCapacity = 10;         // gear indices 0 (reverse) to 9
-constexpr int kDecalSlotCount = 144;      // decal locations
-constexpr int kPartTypeCount = 45;        // part type ids 0 to 44
 constexpr int kArmMeshCapacity = 4;       // suspension arm meshes per axle
 constexpr int kRimBlurTextureCount = 4;   // rim textures for growing wheel speeds
 constexpr int kTuningEntryCount = 4;      // entry 0 untuned, 1 to 3 the tuning stages

@@ -126,7 +126,7 @@ void Car::PlaceAt(SceneEnv* env, int mode, const Vector3& position, const Quater
     CarVisualState state;
     state.Reset();
     CarWear kept{};
-    DrivingAids keptAids;
+    DrivingAidSettings keptAids;
     const bool hadSimulator = simulator != nullptr;
     if (hadSimulator) {
         simulator->GetVisualState(state);

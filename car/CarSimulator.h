@@ -63,7 +63,7 @@ struct WheelState {
 };
 
 // The driving aids, copied by the race from the room's options.
-struct DrivingAids {
+struct DrivingAidSettings {
     std::uint8_t inputEnabled = 1;            // controls are taken; clear forces the clutch open
     std::uint8_t autoTransmission = 1;        // automatic shifting
     std::uint8_t autoReverse = 1;
@@ -248,7 +248,7 @@ public:
     void ClearEvents() { presentation.eventFlags = 0; }
 
     // --- Settings the race and the scenes change ----------------------------------------------
-    DrivingAids aids;
+    DrivingAidSettings aids;
     RaceRules rules;
     std::uint8_t holdInPlace = 0;    // keep the car where it is: wheels only lifted out of the ground
     std::uint32_t forceFlags = 0;    // CarForceFlag

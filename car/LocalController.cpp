@@ -55,7 +55,7 @@ void LocalController::OnControlModeChanged()
     ClientSimulator* simulator = car ? car->GetSimulator() : nullptr;
     if (!simulator)
         return;
-    DrivingAids& aids = simulator->aids;
+    DrivingAidSettings& aids = simulator->aids;
     switch (controlMode) {
     case kControlHeld:
     case kControlPitBox:

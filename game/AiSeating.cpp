@@ -73,7 +73,7 @@ std::vector<RoomSlot> ChooseAiCar(const RoomSlot& playerSeat, int aiCount, int c
         seat.ownedCar = 0;
         if (carLimit > 1) {
             std::fill(std::begin(seat.parts), std::end(seat.parts), 0u);
-            std::fill(std::begin(seat.decals), std::end(seat.decals), DecalSlot());
+            std::fill(std::begin(seat.decals), std::end(seat.decals), SeatDecal());
             if (candidates.empty())
                 LogError("can't find matched ai car. ai car limit type : %d, user carId : %u", carLimit, seat.carId);
             else

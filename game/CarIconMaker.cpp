@@ -3,7 +3,7 @@
 
 #include "game/CarIcon.h"
 
-Texture* GameCarIconMaker::MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const DecalSlot* decals)
+Texture* GameCarIconMaker::MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const SeatDecal* decals)
 {
     std::int32_t installed[kCarIconPartTypes] = {};
     std::uint32_t placed[kCarIconDecalSlots][2] = {};

@@ -12,5 +12,5 @@
 
 class GameCarIconMaker final : public CarIconMaker {
 public:
-    Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const DecalSlot* decals) override;
+    Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const SeatDecal* decals) override;
 };

@@ -28,6 +28,8 @@
 // The cars are built with Car::CreateForSimulation (their nodes need the render device). Main
 // thread only.
 
+#include "car/PartCounts.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -40,8 +42,6 @@ constexpr int kDescriptionFormatChars = 260;
 constexpr int kDescriptionValueChars = 64;
 // Placeholders filled in one text.
 constexpr int kDescriptionValueCount = 6;
-// Part type 45 means no part type.
-constexpr int kNoPartType = 45;
 
 using DescriptionValues = char16_t[kDescriptionValueCount][kDescriptionValueChars];
 

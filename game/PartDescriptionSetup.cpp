@@ -1,5 +1,4 @@
-// MakePartDescription on the session's car setups; apart from the rest so the protocol's records
-// and the car data's own (both have a DecalSlot) never meet in one file.
+// MakePartDescription on the session's car setups.
 #include "game/PartDescription.h"
 
 #include "net/ProtocolRecords.h"

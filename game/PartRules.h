@@ -17,6 +17,7 @@
 // Every lookup that misses logs one line and answers with the neutral value (null, 0, a fresh
 // price), so that a screen can still show the item. Main thread only.
 
+#include "car/PartCounts.h"
 #include "net/ProtocolFields.h"
 
 #include <cstdint>
@@ -25,10 +26,8 @@
 
 class DataNode;
 
-// The part type id that stands for none: one past the 45 part types (car/PartCatalogue.h).
-constexpr int kNoPartType = 45;
-// Decal locations 0..143; this one stands for none.
-constexpr int kNoDecalLocation = 144;
+// This decal location stands for none.
+constexpr int kNoDecalLocation = kDecalSlotCount;
 // The garage offers extensions below this number only.
 constexpr int kGarageSlotExtensionLimit = 15;
 

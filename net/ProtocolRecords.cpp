@@ -46,7 +46,7 @@ void WriteWide(const char16_t (&text)[N], PacketBuffer& buffer)
     WriteWideField(buffer, text, N);
 }
 
-void ReadCarFields(std::uint32_t& carId, std::uint8_t& ownedCar, std::uint32_t* parts, DecalSlot* decals,
+void ReadCarFields(std::uint32_t& carId, std::uint8_t& ownedCar, std::uint32_t* parts, SeatDecal* decals,
                    PacketBuffer& buffer)
 {
     carId = buffer.ReadUint8();
@@ -64,7 +64,7 @@ void ClearSlotCar(RoomSlot& slot)
     slot.carId = 0;
     slot.ownedCar = 0;
     std::fill(std::begin(slot.parts), std::end(slot.parts), 0u);
-    std::fill(std::begin(slot.decals), std::end(slot.decals), DecalSlot());
+    std::fill(std::begin(slot.decals), std::end(slot.decals), SeatDecal());
     slot.driverId = 0;
     slot.drivingAids = DrivingAids();
     slot.completionRate = 0;
@@ -451,7 +451,7 @@ void WriteRoomSlot(const RoomSlot& slot, PacketBuffer& buffer)
         buffer.WriteUint8(slot.ownedCar ? 1 : 0);
         for (std::uint32_t part : slot.parts)
             buffer.WriteUint16(static_cast<std::uint16_t>(part));
-        for (const DecalSlot& decal : slot.decals) {
+        for (const SeatDecal& decal : slot.decals) {
             buffer.WriteUint16(static_cast<std::uint16_t>(decal.decalId));
             buffer.WriteUint32(decal.location);
         }

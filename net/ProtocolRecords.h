@@ -17,6 +17,7 @@
 // No decoder or encoder allocates except those of records holding a growable text
 // (StateGroupEntry). Texts are UTF-16, narrow texts bytes; capacities include the terminator.
 
+#include "car/PartCounts.h"
 #include "net/ProtocolFields.h"
 
 #include <cstdint>
@@ -43,9 +44,6 @@ constexpr int kBindingNameSize = 10;     // nine characters
 // Seats of a race room: 12 driver seats (0-11) and two observer seats (12, 13).
 constexpr int kRoomSlotCount = 14;
 constexpr int kDriverSlotCount = 12;
-// Part types of a car and decal locations of its body.
-constexpr int kPartTypeCount = 45;
-constexpr int kDecalSlotCount = 144;
 // Limits of the lists some records carry.
 constexpr int kByteListMax = 4;
 constexpr int kPlayerOptionBindings = 7;
@@ -296,7 +294,7 @@ struct ClubEntry {
 };
 
 // A decal on the body: its id and its packed location word.
-struct DecalSlot {
+struct SeatDecal {
     std::uint32_t decalId = 0;
     std::uint32_t location = 0;
 };
@@ -306,7 +304,7 @@ struct CarSetup {
     std::uint32_t carId = 0;
     std::uint8_t ownedCar = 0;
     std::uint32_t parts[kPartTypeCount] = {};     // part id by part type
-    DecalSlot decals[kDecalSlotCount] = {};       // by decal location
+    SeatDecal decals[kDecalSlotCount] = {};       // by decal location
 };
 
 // A seat's car with its driver and the player's driving aids.
@@ -332,7 +330,7 @@ struct RoomSlot {
     std::uint32_t carId = 0;
     std::uint8_t ownedCar = 0;
     std::uint32_t parts[kPartTypeCount] = {};
-    DecalSlot decals[kDecalSlotCount] = {};
+    SeatDecal decals[kDecalSlotCount] = {};
     std::uint32_t driverId = 0;
     DrivingAids drivingAids;
     std::uint32_t completionRate = 0;

@@ -70,7 +70,7 @@ std::string SetupKey(const RoomSlot& slot)
     std::string key = std::to_string(slot.carId);
     for (std::uint32_t part : slot.parts)
         key += "," + std::to_string(part);
-    for (const DecalSlot& decal : slot.decals)
+    for (const SeatDecal& decal : slot.decals)
         if (decal.decalId != 0)
             key += ";" + std::to_string(decal.decalId) + "@" + std::to_string(decal.location);
     return key;
@@ -567,7 +567,7 @@ void NewChannelWindow::RefreshStage()
         if (key != stageSetups[seat] || !preview->GetSlotCar(seat)) {
             std::vector<std::uint32_t> decals;
             decals.reserve(2 * kDecalSlotCount);
-            for (const DecalSlot& decal : slot.decals) {
+            for (const SeatDecal& decal : slot.decals) {
                 decals.push_back(decal.decalId);
                 decals.push_back(decal.location);
             }

@@ -42,7 +42,7 @@ struct OwnedCarSetup {
     std::uint32_t itemId = 0;
     std::uint32_t parts[kPartTypeCount] = {};
     std::uint32_t partItems[kPartTypeCount] = {};
-    DecalSlot decals[kDecalSlotCount] = {};
+    SeatDecal decals[kDecalSlotCount] = {};
     std::uint32_t decalItems[kDecalSlotCount] = {};
 };
 

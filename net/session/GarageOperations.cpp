@@ -404,7 +404,7 @@ void GarageModel::PutSelectionInSeat(const OwnedCarSetup& setup, bool owned)
     slot->ownedCar = owned ? 1 : 0;
     std::copy(std::begin(setup.parts), std::end(setup.parts), slot->parts);
     for (int n = 0; n < kDecalSlotCount; ++n)
-        slot->decals[n] = owned ? setup.decals[n] : DecalSlot();
+        slot->decals[n] = owned ? setup.decals[n] : SeatDecal();
     if (listeners)
         listeners->Room().OnSlotCarChanged(seat, *slot);
 }
@@ -473,7 +473,7 @@ bool GarageModel::MakeCarSetup(bool fromOwnedCar, std::uint32_t id, OwnedCarSetu
         }
         if (!applies)
             continue;
-        setup.decals[location] = DecalSlot{part.partId, part.flag};
+        setup.decals[location] = SeatDecal{part.partId, part.flag};
         setup.decalItems[location] = part.itemId;
     }
     return true;

@@ -31,7 +31,7 @@ class CarIconMaker {
 public:
     virtual ~CarIconMaker() = default;
     // The icon of a car with these 45 part ids and 144 decals; null draws nothing.
-    virtual Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const DecalSlot* decals) = 0;
+    virtual Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t* parts, const SeatDecal* decals) = 0;
 };
 
 class RoomModel {

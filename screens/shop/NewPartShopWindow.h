@@ -18,6 +18,7 @@
 
 #include "ui/WindowWidget.h"
 
+#include "car/PartCounts.h"
 #include "net/ProtocolFields.h"
 
 #include <cstdint>
@@ -46,8 +47,7 @@ class NewPartShopWindow : public WindowWidget {
 public:
     static constexpr int kCategories = 6;
     static constexpr int kNoPage = 6;
-    static constexpr int kNoPartType = 45;
-    static constexpr int kDecalLocations = 144;
+    static constexpr int kDecalLocations = kDecalSlotCount;
     static constexpr int kNumberDecalBase = 121;
     static constexpr int kWaitMs = 5000;
     static constexpr const char* kCategoryNames[kCategories] = {"dressUp", "engine", "driveline",

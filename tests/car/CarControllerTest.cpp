@@ -259,7 +259,7 @@ TEST_F(CarControllerTest, PlacementKeepsWearAndFuelAndRollsTheWheels)
     wear.stage[2] = 2;
     first->SetWear(wear);
     // Every option differs from a new simulator's.
-    DrivingAids options;
+    DrivingAidSettings options;
     options.inputEnabled = 0;
     options.autoTransmission = 0;
     options.autoReverse = 0;

@@ -190,7 +190,7 @@ TEST_F(LocalControllerTest, TheSpeedLimitOfThePitLane)
 TEST_F(LocalControllerTest, ControlModesSetTheAids)
 {
     LocalController& c = Start(kControlHeld);
-    DrivingAids& aids = Simulator().aids;
+    DrivingAidSettings& aids = Simulator().aids;
     EXPECT_EQ(aids.inputEnabled, 0);
     EXPECT_EQ(aids.autoReverse, 0);
     aids.tractionControlMode = 1;

@@ -40,7 +40,7 @@ protected:
         seat.ownedCar = 1;
         seat.carItemId = 4;
         seat.parts[1] = 2;
-        seat.decals[3] = DecalSlot{1, 3};
+        seat.decals[3] = SeatDecal{1, 3};
         seat.driverId = 1;
         return seat;
     }

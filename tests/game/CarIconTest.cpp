@@ -102,7 +102,7 @@ TEST_F(CarIconTest, TheCarIsDrawnWhollyInsideATransparentIcon)
     // Through the room's maker, the seat's parts and decals as the session keeps them.
     GameCarIconMaker maker;
     std::uint32_t parts[kPartTypeCount] = {};
-    DecalSlot decals[kDecalSlotCount] = {};
+    SeatDecal decals[kDecalSlotCount] = {};
     Texture* seat = maker.MakeCarIcon(kSampleCar, parts, decals);
     ASSERT_NE(seat, nullptr);
     EXPECT_EQ(seat->GetWidth(), kCarIconWidth);

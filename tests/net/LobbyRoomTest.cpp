@@ -99,7 +99,7 @@ public:
 // Icons that count what was drawn and released.
 class FakeIconMaker : public CarIconMaker {
 public:
-    Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t*, const DecalSlot*) override
+    Texture* MakeCarIcon(std::uint32_t carId, const std::uint32_t*, const SeatDecal*) override
     {
         cars.push_back(carId);
         return nullptr;

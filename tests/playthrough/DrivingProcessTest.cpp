@@ -101,6 +101,10 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
 
         ASSERT_TRUE(player.Hold(kKeyUp, true));
         Player::Pause(2000);
+        // Off the throttle before steering: at full throttle the car leaves the start with its
+        // rear wheels spinning in first gear, and a full lock then swings its tail out, which
+        // tells nothing of the steering's sign.
+        ASSERT_TRUE(player.Hold(kKeyUp, false));
         ASSERT_TRUE(player.Hold(kKeyLeft, true));
         Player::Pause(1000);
         ASSERT_TRUE(player.Hold(kKeyLeft, false));
@@ -110,7 +114,6 @@ TEST(DrivingXvfbTest, LeftTurnsTheCarLeftAndRightRightAndTheLogStaysClean)
         ASSERT_TRUE(player.Hold(kKeyRight, false));
         EXPECT_TRUE(player.Keep("02_after_right"));
         Player::Pause(500);
-        ASSERT_TRUE(player.Hold(kKeyUp, false));
 
         // Out through the race's menu: the recording becomes the last replay.
         ASSERT_TRUE(player.Key(kKeyEscape));
