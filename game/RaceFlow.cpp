@@ -54,12 +54,16 @@ void RaceFlow::Update(std::uint32_t nowMs)
         CountdownTick();
         break;
     case kRaceRacing:
-    case kRaceJumpTurnOver:
-        break;
     case kRaceFinished:
-        // The frame that reaches the deadline still runs its steps.
-        if (host->GetSimulatedTime() >= finishDeadline)
+        // The frame that reaches the deadline or the time limit still runs its steps.
+        if (timeLimitMs > 0 && host->GetSimulatedTime() >= raceStartTime + timeLimitMs) {
+            LogInfo("RaceFlow: the race's time is up; limitMs=%d raceMs=%d", timeLimitMs, host->GetSimulatedTime());
             OnEndRace();
+        } else if (state == kRaceFinished && host->GetSimulatedTime() >= finishDeadline) {
+            OnEndRace();
+        }
+        break;
+    case kRaceJumpTurnOver:
         break;
     case kRaceEnded:
     case kRaceToGarage:

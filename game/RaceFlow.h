@@ -41,6 +41,16 @@ constexpr int kRaceResultsMs = 10000;        // the results stay so long before 
 constexpr int kRaceEndDeadlineMs = 20000;
 constexpr int kRaceTransferOutMs = 30000;    // the longest wait for the time attack's upload
 
+// An online race nobody finishes ends this long after its start signal with the order as it
+// stands; the race server ends it then too (P_END_RACE), so each side ends it even when the
+// other's word does not come.
+constexpr std::int32_t kRaceTimeLimitBaseMs = 60000;
+constexpr std::int32_t kRaceTimeLimitPerLapMs = 120000;
+constexpr std::int32_t RaceTimeLimitMs(int laps)
+{
+    return kRaceTimeLimitBaseMs + kRaceTimeLimitPerLapMs * (laps < 1 ? 1 : laps > 99 ? 99 : laps);
+}
+
 // What the flow asks of its owner; all empty by default except the simulated clock.
 class RaceFlowHost {
 public:
@@ -80,6 +90,9 @@ public:
     // online: the clock agreement and the server's begin time count; hasRacers: false leaves the
     // flow idle (a race without course data).
     void Setup(RaceFlowHost* host, bool online, bool hasRacers);
+    // The race ends by itself (OnEndRace, logged) once it has run limitMs of simulated time since
+    // the start signal, the local player finished or not; 0 (the default) runs it without end.
+    void SetTimeLimit(std::int32_t limitMs) { timeLimitMs = limitMs; }
 
     // One frame at the device clock nowMs.
     void Update(std::uint32_t nowMs);
@@ -144,5 +157,6 @@ private:
     std::int32_t beginSimulatedMs = 0;  // the simulated time the countdown started at (that begin)
     std::int32_t finishDeadline = 0;
     std::int32_t endDeadline = 0;
+    std::int32_t timeLimitMs = 0;
     int stateTimer = 0;
 };

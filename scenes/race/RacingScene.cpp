@@ -137,6 +137,10 @@ void RacingScene::OnLoad(DataNode* definition)
         SetupDebugWindows();
     }
     flow.Setup(this, online, hasRacers);
+    // An online race nobody finishes ends when the race server ends it, by the same rule.
+    const int mode = session ? int(session->GetGameMode()) : 0;
+    if (online && hasRacers && (mode == 1 || mode == 3) && course && !course->IsJumpMode())
+        flow.SetTimeLimit(RaceTimeLimitMs(lapCount));
     if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
         ChangeScene("newGarage");

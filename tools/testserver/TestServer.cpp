@@ -144,6 +144,8 @@ int TestServer::Run()
             }
             entries.push_back(e);
         }
+        if (const int untilDeadline = EndRacesOutOfTime(now); untilDeadline >= 0)
+            timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
         bool stdinReady = false;
         if (PollSockets(entries.data(), static_cast<int>(entries.size()), timeout, &stdinReady) < 0)
             return 1;
