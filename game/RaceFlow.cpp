@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 void RaceFlow::Setup(RaceFlowHost* value, bool isOnline, bool racers)
 {
@@ -155,6 +156,12 @@ std::int32_t RaceFlow::GetClockLagMs(std::uint32_t clockMs, int frameMs) const
     const std::int64_t agreed = std::int64_t(clockMs) - sync.GetOffsetMs() - beginServerMs;
     const std::int64_t simulated = std::int64_t(host->GetSimulatedTime()) + frameMs - beginSimulatedMs;
     return std::int32_t(std::clamp<std::int64_t>(agreed - simulated, -kMaxRaceCatchUpMs, kMaxRaceCatchUpMs));
+}
+
+std::int32_t RaceFlow::GetPeerStampLagMs(std::uint32_t clockMs, int frameMs) const
+{
+    const std::int32_t lag = GetClockLagMs(clockMs, frameMs) - clock.GetCarryMs();
+    return std::abs(lag) < kPeerLagToleranceMs ? 0 : lag;
 }
 
 void RaceFlow::StartCountdown(int durationMs)

@@ -40,6 +40,7 @@ constexpr int kRaceShortCountdownMs = 3000;  // the short begin (jump courses)
 constexpr int kRaceResultsMs = 10000;        // the results stay so long before the garage
 constexpr int kRaceEndDeadlineMs = 20000;
 constexpr int kRaceTransferOutMs = 30000;    // the longest wait for the time attack's upload
+constexpr int kPeerLagToleranceMs = 100;     // a lag behind the agreed clock this small is measuring
 
 // An online race nobody finishes ends this long after its start signal with the order as it
 // stands; the race server ends it then too (P_END_RACE), so each side ends it even when the
@@ -130,6 +131,11 @@ public:
     // clockMs of the clock the time-sync replies were measured with, with frameMs about to be
     // simulated; 0 offline and before the begin. Peers' stamps are mapped through it.
     std::int32_t GetClockLagMs(std::uint32_t clockMs, int frameMs) const;
+    // How far the peers' stamps run ahead of this race's clock: the lag the frame clock will not
+    // catch up (a begin further off than it catches up, time not simulated). A long frame's rest,
+    // which the next frames simulate, is none of it: mapped through it, the states before and
+    // after the catch-up would overlap or leave a gap. Under kPeerLagToleranceMs it is 0.
+    std::int32_t GetPeerStampLagMs(std::uint32_t clockMs, int frameMs) const;
 
     RaceState GetState() const { return state; }
     int GetFrameCounter() const { return frameCounter; }

@@ -335,9 +335,9 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
-    // Time this race runs behind the clock agreed with the server (a long frame's rest, a slow
-    // start) puts the peers' stamps that much ahead of it.
-    race->SetRemoteClockOffset(-flow.GetClockLagMs(GetMilliseconds(), frameMs));
+    // Time this race runs behind the clock agreed with the server for good puts the peers'
+    // stamps that much ahead of it; a long frame's rest, caught up by the next frames, does not.
+    race->SetRemoteClockOffset(-flow.GetPeerStampLagMs(GetMilliseconds(), frameMs));
     if (flow.GetState() == kRaceRacing)
         PlayCustomMusic(false);
     {

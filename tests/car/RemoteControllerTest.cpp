@@ -247,8 +247,10 @@ TEST_F(RemoteControllerTest, TheDelayGrowsToCoverLateStatesAndShrinksWhenTheyCom
     std::size_t next = 0;
     RemoteTally before;
     RemoteTally after;
+    bool beforeTaken = false;
+    bool afterTaken = false;
     float previousAngle = -1.0f;
-    std::int32_t previousShown = -1;
+    std::int32_t previousShown = std::numeric_limits<std::int32_t>::min();
     std::int32_t largestDelay = 0;
     Run(arrivals, next, 20000, 50, [&](std::int32_t t) {
         const std::int32_t delay = remote->GetRenderDelayMs();
@@ -256,10 +258,15 @@ TEST_F(RemoteControllerTest, TheDelayGrowsToCoverLateStatesAndShrinksWhenTheyCom
         largestDelay = std::max(largestDelay, delay);
         EXPECT_GE(shown, previousShown) << "the time shown ran backwards at " << t;
         previousShown = shown;
-        if (t == 4995)
+        if (t >= 5000 && !beforeTaken) {
             before = remote->GetTotals();
-        if (t == kLateUntilMs - 5)
+            beforeTaken = true;
+        }
+        if (t >= kLateUntilMs && !afterTaken) {
             after = remote->GetTotals();
+            afterTaken = true;
+            EXPECT_GE(delay, 180) << "the delay does not cover the late states";
+        }
         if (t < 1000)
             return;
         const Vector3 placed = remote->GetPlacedPosition();
@@ -271,9 +278,6 @@ TEST_F(RemoteControllerTest, TheDelayGrowsToCoverLateStatesAndShrinksWhenTheyCom
             EXPECT_GE(angle, previousAngle - 0.001f) << "the car ran backwards at " << t;
         }
         previousAngle = angle;
-        if (t == kLateUntilMs - 5) {
-            EXPECT_GE(delay, 180) << "the delay does not cover the late states";
-        }
     });
     EXPECT_LE(largestDelay, RemoteController::kMaxRenderDelayMs);
     EXPECT_EQ(remote->GetRenderDelayMs(), RemoteController::kRenderDelayMs) << "the delay did not shrink back";

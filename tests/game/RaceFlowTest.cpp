@@ -198,9 +198,24 @@ TEST(RaceFlowTest, OnlineTheClockIsAgreedAndABeginInThePastIsCaughtUp)
     // the frame about to run counts as run.
     EXPECT_EQ(flow.GetClockLagMs(now, 0), 0);
     EXPECT_EQ(flow.GetClockLagMs(now + 16, 16), 0);
-    // Time the race did not simulate (a stall the carry did not make up) is a lag; offline none.
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0);
+    // A frame of 2.5 s: 1 s simulated, the rest owed to the next frames. The race is behind, but
+    // not for good: the peers' stamps stay where they were, and stay there through the catch-up.
+    flow.Update(now += 2500);
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 1500);
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0);
+    flow.Update(now += 20);
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0);
+    while (flow.GetClock().GetCarryMs() > 0)
+        flow.Update(now += 20);
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 0);
+    // Time the race did not simulate (a stall the carry did not make up) is a lag, for good;
+    // offline none.
     host.simulated -= 700;
     EXPECT_EQ(flow.GetClockLagMs(now, 0), 700);
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 700);
+    host.simulated += 650;
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0) << "a few ms of measuring";
     RaceFlow offline;
     offline.Setup(&host, false, true);
     ASSERT_TRUE(offline.BeginRace(0, now));

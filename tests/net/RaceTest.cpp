@@ -733,9 +733,11 @@ TEST_F(RaceTest, TheServerEndsARaceNobodyFinishesAtItsTimeLimit)
     // The begin 5 s in the past: the start signal is now, the limit 1.5 s after it.
     ASSERT_TRUE(server.Command("begin race at=-5000"));
     ASSERT_TRUE(server.Command("racelimit ms=1500"));
+    ASSERT_TRUE(SendStartLoadingRequest());
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnStartLoading"); })) << scene.All();
     ASSERT_TRUE(SendLoaded());
     ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnBeginRace 90000 0"); })) << scene.All();
-    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnEndRace"); }, 10000)) << scene.All();
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnEndRace"); }, 10000)) << scene.All() << server.All();
     EXPECT_EQ(server.Reports("race time up room=0 ended=1").size(), 1u) << server.All();
     PumpFor(300);
     EXPECT_EQ(std::count(scene.events.begin(), scene.events.end(), "OnEndRace"), 1);
@@ -746,6 +748,9 @@ TEST_F(RaceTest, TheServerEndsARaceNobodyFinishesAtItsTimeLimit)
 
     // The next race ends by its result before the limit: no time up.
     ASSERT_TRUE(server.Command("racelimit ms=3000"));
+    ASSERT_TRUE(SendStartLoadingRequest());
+    ASSERT_TRUE(PumpUntil([&] { return std::count(scene.events.begin(), scene.events.end(), "OnStartLoading") == 2; }))
+        << scene.All();
     ASSERT_TRUE(SendLoaded());
     ASSERT_TRUE(PumpUntil([&] { return std::count(scene.events.begin(), scene.events.end(), "OnBeginRace 90000 0") == 2; }))
         << scene.All();

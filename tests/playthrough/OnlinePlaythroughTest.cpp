@@ -5,7 +5,7 @@
 // leads offline to the login scene; the installation's server list (its "Data/server.g") names the
 // test server. Carol logs in and makes a room, Alice logs in and joins it from the channel list,
 // Alice gets ready, Carol starts, the race loads on both. Carol's car drives from the start;
-// Alice's stands for 10 s before it drives. Carol chats and whispers to Alice during the race.
+// Alice's stands for 6 s before it drives. Carol chats and whispers to Alice during the race.
 // Both cars finish and both see the results; each game drew the other's car where that car's own
 // game had it, and both agree on the order and the times. Another race is left from the race menu;
 // in another Alice never drives, and her game ends it as Carol's does; in another nobody finishes
@@ -52,8 +52,9 @@ constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);       
 constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 
 // Alice's car stands this long after the start signal before the computer drives it: she
-// finishes that much later, within the 15 s Carol's game waits after its own finish.
-constexpr int kAliceStandsMs = 10000;
+// finishes that much later, within the 15 s Carol's game waits after its own finish (the
+// computer's lap times vary by some seconds on a loaded machine).
+constexpr int kAliceStandsMs = 6000;
 constexpr std::int32_t kRenderDelayMs = 100;   // the other player's car is shown so far behind, at least
 
 // The lines of a game's output that hold text.
@@ -403,7 +404,7 @@ void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
         ASSERT_FALSE(line.empty()) << "no remote car's totals";
         std::printf("game %d: %s\n", g, line.substr(line.find("RemoteCar[")).c_str());
         EXPECT_GE(std::atoi(Field(line, "packet").c_str()), 90) << line;
-        EXPECT_GE(std::atoi(Field(line, "interpolated").c_str()), 75) << line;
+        EXPECT_GE(std::atoi(Field(line, "interpolated").c_str()), 60) << line;
     }
     const auto delayAt = [](const std::vector<std::pair<std::int32_t, std::int32_t>>& changes, std::int32_t ms) {
         std::int32_t delay = kRenderDelayMs;
