@@ -84,11 +84,12 @@ void RemoteController::CloseTotals()
         return;
     totalsClosed = true;
     const auto percent = [this](std::int32_t n) { return int(std::int64_t(n) * 100 / totals.steps); };
+    const std::int32_t placedSteps = totals.interpolated + totals.extrapolated;
     LogInfo("RemoteCar[%d]: race totals; steps=%d packet=%d%% interpolated=%d%% extrapolated=%d%% lost=%d%% "
-            "computer=%d%% states=%d inputs=%d late=%d refused=%d",
-            seat, totals.steps, percent(totals.interpolated + totals.extrapolated), percent(totals.interpolated),
-            percent(totals.extrapolated), percent(totals.lost), percent(totals.computer), totals.states, totals.inputs,
-            totals.late, totals.refused);
+            "computer=%d%% states=%d inputs=%d late=%d refused=%d delayMs=%d maxDelayMs=%d",
+            seat, totals.steps, percent(placedSteps), percent(totals.interpolated), percent(totals.extrapolated),
+            percent(totals.lost), percent(totals.computer), totals.states, totals.inputs, totals.late, totals.refused,
+            placedSteps > 0 ? int(delaySum / placedSteps) : int(renderDelayMs), int(delayMax));
 }
 
 void RemoteController::SetStandIn(std::unique_ptr<AiController> driver)
@@ -342,7 +343,7 @@ const CarControls* RemoteController::InputFor(const Sample& sample, std::int32_t
     return nullptr;
 }
 
-void RemoteController::Place(const Sample& sample, std::int32_t timeMs, int stepMs)
+void RemoteController::Place(const Sample& sample, std::int32_t timeMs, int stepMs, float rate)
 {
     Entity* entity = car->GetEntity();
     PhysicsActor* actor = entity ? entity->GetActor() : nullptr;
@@ -355,9 +356,11 @@ void RemoteController::Place(const Sample& sample, std::int32_t timeMs, int step
     // The path's pose this step.
     Vector3 path = sample.position;
     Quaternion pathTurn = sample.orientation;
-    Vector3 velocity = sample.velocity;
-    Vector3 frameVelocity = sample.frameVelocity;
-    Vector3 angularVelocity = sample.angularVelocity;
+    // While the delay changes, the shown time runs slower or faster than the race: the body
+    // moves as the path does.
+    Vector3 velocity = sample.velocity * rate;
+    Vector3 frameVelocity = sample.frameVelocity * rate;
+    Vector3 angularVelocity = sample.angularVelocity * rate;
     if (sample.kind == RemotePlacement::Waiting && !sample.source) {
         if (!waitPoseTaken) {
             waitPosition = bodyPosition;
@@ -554,15 +557,71 @@ int RemoteController::Step(std::uint32_t timeMs, int stepMs, SceneEnv* world)
         Count(RemotePlacement::Computer, false, now);
         return TrackMotionPeaks(stepMs);
     }
-    const std::int32_t shownTime = now - kRenderDelayMs;
+    const float rate = AdaptDelay(now, stepMs);
+    const std::int32_t shownTime = now - renderDelayMs;
     if (stateCount > 0)
         pathLimit = std::min(shownTime, At(stateCount - 1).time);
     const Sample sample = SampleAt(shownTime);
     const CarControls* input = InputFor(sample, shownTime);
-    Place(sample, now, stepMs);
+    Place(sample, now, stepMs, rate);
     ShowState(sample, input, stepMs);
     Count(sample.kind, input != nullptr, now);
+    if (sample.kind == RemotePlacement::Interpolated || sample.kind == RemotePlacement::Extrapolated) {
+        delaySum += renderDelayMs;
+        delayMax = std::max(delayMax, renderDelayMs);
+    }
     return TrackMotionPeaks(stepMs);
+}
+
+float RemoteController::AdaptDelay(std::int32_t timeMs, int stepMs)
+{
+    if (!ageWindowStarted || timeMs - ageWindowStart >= kDelayWindowMs) {
+        // The older window makes room for a new one.
+        ageWindow = ageWindowStarted ? 1 - ageWindow : 0;
+        ageWindowStarted = true;
+        ageWindowStart = timeMs;
+        std::fill(std::begin(ageCounts[ageWindow]), std::end(ageCounts[ageWindow]), std::uint16_t(0));
+        ageTotals[ageWindow] = 0;
+    }
+    if (stateCount > 0) {
+        // How old the newest state is: the shown time has to stay that far behind to have a state
+        // after it. A silence longer than any delay covers is no measure of it.
+        const std::int32_t age = std::max<std::int32_t>(timeMs - At(stateCount - 1).time, 0);
+        if (age < kMaxRenderDelayMs) {
+            ++ageCounts[ageWindow][age / kAgeBinMs];
+            ++ageTotals[ageWindow];
+        }
+    }
+    const int total = ageTotals[0] + ageTotals[1];
+    if (total >= kDelayWindowMs / kPathStepMs / 4 && timeMs % 100 < stepMs) {
+        // Nine ages in ten fit under the delay.
+        const int wanted = (total * 9 + 9) / 10;
+        int counted = 0;
+        int bin = 0;
+        for (; bin < kAgeBins; ++bin) {
+            counted += ageCounts[0][bin] + ageCounts[1][bin];
+            if (counted >= wanted)
+                break;
+        }
+        targetDelayMs = std::clamp((bin + 1) * kAgeBinMs + kDelayMarginMs, kRenderDelayMs, kMaxRenderDelayMs);
+    }
+    // One millisecond a step at most, and shrinking four times slower: the shown time runs at
+    // 0.8 to 1.05 of the race clock's pace.
+    std::int32_t change = 0;
+    ++delayFallSteps;
+    if (targetDelayMs > renderDelayMs) {
+        change = 1;
+        delayFallSteps = 0;
+    } else if (targetDelayMs < renderDelayMs && delayFallSteps >= 4) {
+        change = -1;
+        delayFallSteps = 0;
+    }
+    renderDelayMs += change;
+    if (std::abs(renderDelayMs - loggedDelayMs) >= 10) {
+        loggedDelayMs = renderDelayMs;
+        LogInfo("RemoteCar[%d]: render delay; ms=%d raceMs=%d", seat, renderDelayMs, timeMs);
+    }
+    return float(stepMs - change) / float(stepMs);
 }
 
 bool RemoteController::TakePathSample(std::int32_t& driverTimeMs, Vector3& position)

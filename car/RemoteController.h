@@ -3,12 +3,16 @@
 // that client sends (25 a second, CarSnapshot, stamped with the sender's race time) and the
 // input records the server relays between them.
 //
-// The car is shown a fixed delay (kRenderDelayMs, two send intervals and a half) behind the
-// local race clock, so that there is nearly always a received state on either side of the time
-// shown: the pose is interpolated between those two (cubic in position with the states'
-// velocities, spherical in orientation); when the states run late it is extrapolated from the
-// last one with its velocity and angular velocity, for at most kMaxExtrapolationMs, and then held
-// there (that time counts as lost). A state that lies more than kJumpDistance off the path its
+// The car is shown a delay behind the local race clock, so that there is nearly always a received
+// state on either side of the time shown: the pose is interpolated between those two (cubic in
+// position with the states' velocities, spherical in orientation); when the states run late it
+// is extrapolated from the last one with its velocity and angular velocity, for at most
+// kMaxExtrapolationMs, and then held there (that time counts as lost). The delay is
+// kRenderDelayMs (two send intervals and a half) where states come on time; where they come later
+// (the sender's or this game's frames are long on a loaded machine, the two games' agreed clocks
+// differ by some tens of milliseconds) it grows to cover nine steps in ten of the last seconds,
+// up to kMaxRenderDelayMs. It changes gently, so the shown car never runs backwards: it grows by
+// at most a fifth of the time passing and shrinks by at most a twentieth. A state that lies more than kJumpDistance off the path its
 // predecessor predicts, or that says its car was reset onto the track, is a jump: the car snaps
 // there when the time shown reaches it instead of gliding across.
 //
@@ -77,7 +81,12 @@ class RemoteController : public CarController {
 public:
     static constexpr int kStateRing = 32;                   // states kept (1.3 s at 25 a second)
     static constexpr int kInputRing = 16;
-    static constexpr std::int32_t kRenderDelayMs = 100;     // the time shown behind the race clock
+    static constexpr std::int32_t kRenderDelayMs = 100;     // the time shown behind the race clock, at least
+    static constexpr std::int32_t kMaxRenderDelayMs = 350;  // and at most
+    static constexpr std::int32_t kDelayMarginMs = 10;      // over the age the delay covers
+    static constexpr std::int32_t kDelayWindowMs = 5000;    // the ages of two such windows count
+    static constexpr int kAgeBinMs = 10;
+    static constexpr int kAgeBins = kMaxRenderDelayMs / kAgeBinMs;
     static constexpr std::int32_t kMaxExtrapolationMs = 500;
     static constexpr std::int32_t kBlendMs = 200;           // a correction is gone so soon
     static constexpr std::int32_t kStandInAfterMs = 3000;   // silence before the computer drives
@@ -140,6 +149,8 @@ public:
     // Everything since the controller was made, up to the race's end for this car (its finish,
     // or the end of the race here: control mode kControlFinished), when the totals are logged.
     const RemoteTally& GetTotals() const { return totals; }
+    // The time the car is shown behind the race clock now (kRenderDelayMs .. kMaxRenderDelayMs).
+    std::int32_t GetRenderDelayMs() const { return renderDelayMs; }
     RemotePlacement GetLastPlacement() const { return lastPlacement; }
     RemoteRefusal GetLastRefusal() const { return lastRefusal; }
     int GetSeat() const { return seat; }
@@ -176,7 +187,10 @@ private:
     void Extrapolate(const Record& from, std::int32_t ms, Sample& out) const;
     // The newest input record up to time that is not older than the shown state.
     const CarControls* InputFor(const Sample& sample, std::int32_t time) const;
-    void Place(const Sample& sample, std::int32_t timeMs, int stepMs);
+    // The newest state's age at a step into the ages' window, and the delay one step nearer to
+    // what covers them; the rate the shown time runs at this step (1: as the race clock).
+    float AdaptDelay(std::int32_t timeMs, int stepMs);
+    void Place(const Sample& sample, std::int32_t timeMs, int stepMs, float rate);
     void ShowState(const Sample& sample, const CarControls* input, int stepMs);
     void Count(RemotePlacement kind, bool fromInput, std::int32_t timeMs);
     void TakeBack(std::int32_t timeMs);
@@ -216,6 +230,19 @@ private:
     Vector3 waitPosition;                 // where the car stands before the first state
     Quaternion waitOrientation;
     bool waitPoseTaken = false;
+
+    // The delay and the ages it covers: two windows of kDelayWindowMs, counts by kAgeBinMs.
+    std::int32_t renderDelayMs = kRenderDelayMs;
+    std::int32_t targetDelayMs = kRenderDelayMs;
+    std::int32_t loggedDelayMs = kRenderDelayMs;
+    int delayFallSteps = 0;               // steps since the delay last shrank
+    std::uint16_t ageCounts[2][kAgeBins] = {};
+    int ageTotals[2] = {};
+    int ageWindow = 0;                    // the window filling
+    std::int32_t ageWindowStart = 0;
+    bool ageWindowStarted = false;
+    std::int64_t delaySum = 0;            // over the steps placed from states, for the totals
+    std::int32_t delayMax = 0;
 
     // Statistics.
     RemoteTally window;

@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 void RaceFlow::Setup(RaceFlowHost* value, bool isOnline, bool racers)
 {
@@ -54,12 +55,16 @@ void RaceFlow::Update(std::uint32_t nowMs)
         CountdownTick();
         break;
     case kRaceRacing:
-    case kRaceJumpTurnOver:
-        break;
     case kRaceFinished:
-        // The frame that reaches the deadline still runs its steps.
-        if (host->GetSimulatedTime() >= finishDeadline)
+        // The frame that reaches the deadline or the time limit still runs its steps.
+        if (timeLimitMs > 0 && host->GetSimulatedTime() >= raceStartTime + timeLimitMs) {
+            LogInfo("RaceFlow: the race's time is up; limitMs=%d raceMs=%d", timeLimitMs, host->GetSimulatedTime());
             OnEndRace();
+        } else if (state == kRaceFinished && host->GetSimulatedTime() >= finishDeadline) {
+            OnEndRace();
+        }
+        break;
+    case kRaceJumpTurnOver:
         break;
     case kRaceEnded:
     case kRaceToGarage:
@@ -151,6 +156,12 @@ std::int32_t RaceFlow::GetClockLagMs(std::uint32_t clockMs, int frameMs) const
     const std::int64_t agreed = std::int64_t(clockMs) - sync.GetOffsetMs() - beginServerMs;
     const std::int64_t simulated = std::int64_t(host->GetSimulatedTime()) + frameMs - beginSimulatedMs;
     return std::int32_t(std::clamp<std::int64_t>(agreed - simulated, -kMaxRaceCatchUpMs, kMaxRaceCatchUpMs));
+}
+
+std::int32_t RaceFlow::GetPeerStampLagMs(std::uint32_t clockMs, int frameMs) const
+{
+    const std::int32_t lag = GetClockLagMs(clockMs, frameMs) - clock.GetCarryMs();
+    return std::abs(lag) < kPeerLagToleranceMs ? 0 : lag;
 }
 
 void RaceFlow::StartCountdown(int durationMs)

@@ -40,6 +40,17 @@ constexpr int kRaceShortCountdownMs = 3000;  // the short begin (jump courses)
 constexpr int kRaceResultsMs = 10000;        // the results stay so long before the garage
 constexpr int kRaceEndDeadlineMs = 20000;
 constexpr int kRaceTransferOutMs = 30000;    // the longest wait for the time attack's upload
+constexpr int kPeerLagToleranceMs = 100;     // a lag behind the agreed clock this small is measuring
+
+// An online race nobody finishes ends this long after its start signal with the order as it
+// stands; the race server ends it then too (P_END_RACE), so each side ends it even when the
+// other's word does not come.
+constexpr std::int32_t kRaceTimeLimitBaseMs = 60000;
+constexpr std::int32_t kRaceTimeLimitPerLapMs = 120000;
+constexpr std::int32_t RaceTimeLimitMs(int laps)
+{
+    return kRaceTimeLimitBaseMs + kRaceTimeLimitPerLapMs * (laps < 1 ? 1 : laps > 99 ? 99 : laps);
+}
 
 // What the flow asks of its owner; all empty by default except the simulated clock.
 class RaceFlowHost {
@@ -80,6 +91,9 @@ public:
     // online: the clock agreement and the server's begin time count; hasRacers: false leaves the
     // flow idle (a race without course data).
     void Setup(RaceFlowHost* host, bool online, bool hasRacers);
+    // The race ends by itself (OnEndRace, logged) once it has run limitMs of simulated time since
+    // the start signal, the local player finished or not; 0 (the default) runs it without end.
+    void SetTimeLimit(std::int32_t limitMs) { timeLimitMs = limitMs; }
 
     // One frame at the device clock nowMs.
     void Update(std::uint32_t nowMs);
@@ -117,6 +131,11 @@ public:
     // clockMs of the clock the time-sync replies were measured with, with frameMs about to be
     // simulated; 0 offline and before the begin. Peers' stamps are mapped through it.
     std::int32_t GetClockLagMs(std::uint32_t clockMs, int frameMs) const;
+    // How far the peers' stamps run ahead of this race's clock: the lag the frame clock will not
+    // catch up (a begin further off than it catches up, time not simulated). A long frame's rest,
+    // which the next frames simulate, is none of it: mapped through it, the states before and
+    // after the catch-up would overlap or leave a gap. Under kPeerLagToleranceMs it is 0.
+    std::int32_t GetPeerStampLagMs(std::uint32_t clockMs, int frameMs) const;
 
     RaceState GetState() const { return state; }
     int GetFrameCounter() const { return frameCounter; }
@@ -144,5 +163,6 @@ private:
     std::int32_t beginSimulatedMs = 0;  // the simulated time the countdown started at (that begin)
     std::int32_t finishDeadline = 0;
     std::int32_t endDeadline = 0;
+    std::int32_t timeLimitMs = 0;
     int stateTimer = 0;
 };

@@ -148,6 +148,10 @@ void RacingScene::OnLoad(DataNode* definition)
         SetupDebugWindows();
     }
     flow.Setup(this, online, hasRacers);
+    // An online race nobody finishes ends when the race server ends it, by the same rule.
+    const int mode = session ? int(session->GetGameMode()) : 0;
+    if (online && hasRacers && (mode == 1 || mode == 3) && course && !course->IsJumpMode())
+        flow.SetTimeLimit(RaceTimeLimitMs(lapCount));
     if ((!hasRacers && !online) || hudMissing) {
         // Offline nothing else would ever end this race.
         ChangeScene("newGarage");
@@ -354,9 +358,9 @@ std::int32_t RacingScene::GetSimulatedTime() const
 void RacingScene::Simulate(int frameMs)
 {
     race->SetRaceStart(flow.GetRaceStartTime());
-    // Time this race runs behind the clock agreed with the server (a long frame's rest, a slow
-    // start) puts the peers' stamps that much ahead of it.
-    race->SetRemoteClockOffset(-flow.GetClockLagMs(GetMilliseconds(), frameMs));
+    // Time this race runs behind the clock agreed with the server for good puts the peers'
+    // stamps that much ahead of it; a long frame's rest, caught up by the next frames, does not.
+    race->SetRemoteClockOffset(-flow.GetPeerStampLagMs(GetMilliseconds(), frameMs));
     if (flow.GetState() == kRaceRacing)
         PlayCustomMusic(false);
     {

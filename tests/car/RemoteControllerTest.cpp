@@ -164,7 +164,7 @@ TEST_F(RemoteControllerTest, ALossyLateStreamIsFollowedSmoothlyThroughAGapAndARe
     int pathSamples = 0;
     std::int32_t previousWhen = -1;
     Run(arrivals, next, 9000, kFrameMs, [&](std::int32_t t) {
-        const std::int32_t shown = t - RemoteController::kRenderDelayMs;
+        const std::int32_t shown = t - remote->GetRenderDelayMs();
         std::int32_t when = 0;
         Vector3 where;
         while (remote->TakePathSample(when, where)) {
@@ -215,7 +215,7 @@ TEST_F(RemoteControllerTest, ALossyLateStreamIsFollowedSmoothlyThroughAGapAndARe
     // The driver's path for the race's gates, taken each frame as the race takes it: every 5 ms
     // in order and on the path, across the gap too once the states after it came, up to the time
     // shown (but just before the jump, where the path is not known).
-    EXPECT_GE(pathSamples, (9000 - RemoteController::kRenderDelayMs - 100) / 5);
+    EXPECT_GE(pathSamples, (9000 - remote->GetRenderDelayMs() - 100) / 5);
     EXPECT_LE(pathSamples, 9000 / 5);
     const RemoteTally& totals = remote->GetTotals();
     EXPECT_EQ(totals.refused, 0);
@@ -226,6 +226,68 @@ TEST_F(RemoteControllerTest, ALossyLateStreamIsFollowedSmoothlyThroughAGapAndARe
     EXPECT_GT(totals.lost, 0) << "the gap outlasts the extrapolation";
     // The reset put the car into ghost mode, as the driver's own game does.
     EXPECT_EQ(remote->GetCar()->GetLook(), kLookGhost);
+}
+
+// States that all come 150-180 ms after their time (long frames in both games on a loaded
+// machine, or agreed clocks some way apart), in frames of 50 ms: the delay grows to cover them, so
+// that the car is shown between two states nearly all the time; as the states come on time again
+// it shrinks back. All along the car is on the path at the time shown and never runs backwards.
+TEST_F(RemoteControllerTest, TheDelayGrowsToCoverLateStatesAndShrinksWhenTheyComeOnTime)
+{
+    CirclePath path;
+    path.speed = 30.0f;
+    path.radius = 200.0f;
+    MakeRemote(path);
+    std::mt19937 random(7u);
+    std::uniform_int_distribution<int> jitter(0, 30);
+    std::vector<Arrival> arrivals;
+    constexpr std::int32_t kLateUntilMs = 10000;
+    for (std::int32_t stamp = 0; stamp <= 20000; stamp += kSendEveryMs)
+        arrivals.push_back({stamp + (stamp < kLateUntilMs ? 150 + jitter(random) : 0), path.State(stamp)});
+    std::size_t next = 0;
+    RemoteTally before;
+    RemoteTally after;
+    bool beforeTaken = false;
+    bool afterTaken = false;
+    float previousAngle = -1.0f;
+    std::int32_t previousShown = std::numeric_limits<std::int32_t>::min();
+    std::int32_t largestDelay = 0;
+    Run(arrivals, next, 20000, 50, [&](std::int32_t t) {
+        const std::int32_t delay = remote->GetRenderDelayMs();
+        const std::int32_t shown = t - delay;
+        largestDelay = std::max(largestDelay, delay);
+        EXPECT_GE(shown, previousShown) << "the time shown ran backwards at " << t;
+        previousShown = shown;
+        if (t >= 5000 && !beforeTaken) {
+            before = remote->GetTotals();
+            beforeTaken = true;
+        }
+        if (t >= kLateUntilMs && !afterTaken) {
+            after = remote->GetTotals();
+            afterTaken = true;
+            EXPECT_GE(delay, 180) << "the delay does not cover the late states";
+        }
+        if (t < 1000)
+            return;
+        const Vector3 placed = remote->GetPlacedPosition();
+        EXPECT_LT(Vector3::Distance(placed, path.Position(shown)), 0.3f) << "off the path at " << t;
+        // Anticlockwise round the circle's centre: the angle only grows.
+        const Vector3 fromCentre = placed - path.Centre(shown);
+        const float angle = std::atan2(fromCentre.y, fromCentre.x);
+        if (previousAngle >= 0.0f && angle >= 0.0f) {
+            EXPECT_GE(angle, previousAngle - 0.001f) << "the car ran backwards at " << t;
+        }
+        previousAngle = angle;
+    });
+    EXPECT_LE(largestDelay, RemoteController::kMaxRenderDelayMs);
+    EXPECT_EQ(remote->GetRenderDelayMs(), RemoteController::kRenderDelayMs) << "the delay did not shrink back";
+    // From 5 s to 10 s, with the delay grown: between two states nine steps in ten and more.
+    const int steps = after.steps - before.steps;
+    const int interpolated = after.interpolated - before.interpolated;
+    std::printf("late states: delay up to %d ms; %d of %d steps interpolated from 5 s to 10 s\n", largestDelay,
+                interpolated, steps);
+    EXPECT_GT(steps, 900);
+    EXPECT_GE(interpolated * 10, steps * 9);
 }
 
 // A clean stream at 25 states a second: a second later the table shows 25 states a second, every

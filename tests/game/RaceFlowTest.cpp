@@ -198,9 +198,24 @@ TEST(RaceFlowTest, OnlineTheClockIsAgreedAndABeginInThePastIsCaughtUp)
     // the frame about to run counts as run.
     EXPECT_EQ(flow.GetClockLagMs(now, 0), 0);
     EXPECT_EQ(flow.GetClockLagMs(now + 16, 16), 0);
-    // Time the race did not simulate (a stall the carry did not make up) is a lag; offline none.
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0);
+    // A frame of 2.5 s: 1 s simulated, the rest owed to the next frames. The race is behind, but
+    // not for good: the peers' stamps stay where they were, and stay there through the catch-up.
+    flow.Update(now += 2500);
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 1500);
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0);
+    flow.Update(now += 20);
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0);
+    while (flow.GetClock().GetCarryMs() > 0)
+        flow.Update(now += 20);
+    EXPECT_EQ(flow.GetClockLagMs(now, 0), 0);
+    // Time the race did not simulate (a stall the carry did not make up) is a lag, for good;
+    // offline none.
     host.simulated -= 700;
     EXPECT_EQ(flow.GetClockLagMs(now, 0), 700);
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 700);
+    host.simulated += 650;
+    EXPECT_EQ(flow.GetPeerStampLagMs(now, 0), 0) << "a few ms of measuring";
     RaceFlow offline;
     offline.Setup(&host, false, true);
     ASSERT_TRUE(offline.BeginRace(0, now));
@@ -255,6 +270,63 @@ TEST(RaceFlowTest, AnUnansweredUploadIsGivenUpAfterThirtySeconds)
     EXPECT_TRUE(log.Contains("no answer to the time attack's upload")) << log.All();
     flow.Update(t += 1000);
     EXPECT_EQ(host.events.size(), 1u) << "once";
+}
+
+// A race nobody finishes ends by itself at its time limit, counted from the start signal on
+// simulated time (a frame of the device clock spread over several frames counts as simulated);
+// without a limit it runs on; after a finish the earlier of the finish's deadline and the limit.
+TEST(RaceFlowTest, ARaceNobodyFinishesEndsAtItsTimeLimit)
+{
+    EXPECT_EQ(RaceTimeLimitMs(1), 180000);
+    EXPECT_EQ(RaceTimeLimitMs(3), 420000);
+    EXPECT_EQ(RaceTimeLimitMs(0), RaceTimeLimitMs(1)) << "a room without laps races one";
+    struct Case {
+        const char* name;
+        std::int32_t limitMs;
+        std::int32_t finishAtMs;   // simulated ms after the start the player finishes; 0 never
+        std::int32_t overAtMs;     // simulated ms after the start the race is over; 0 never (in 20 min)
+    };
+    const Case cases[] = {
+        {"limit", 180000, 0, 180000},
+        {"no limit", 0, 0, 0},
+        {"finished first", 180000, 100000, 115000},
+        {"finished late", 180000, 170000, 180000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaceFlow flow;
+        OfflineHost host;
+        host.flow = &flow;
+        flow.Setup(&host, false, true);
+        flow.SetTimeLimit(c.limitMs);
+        std::uint32_t now = 1000;
+        flow.Update(now);
+        for (int i = 0; i < 400 && flow.GetState() != kRaceRacing; ++i)
+            flow.Update(now += 20);
+        ASSERT_EQ(flow.GetState(), kRaceRacing);
+        const std::int32_t start = flow.GetRaceStartTime();
+        LogCapture log;
+        std::int32_t overAt = 0;
+        // Frames of 20 ms, and now and then one of 2.5 s the clock spreads out.
+        for (int i = 0; flow.GetState() < kRaceEnded && host.simulated - start < 1200000; ++i) {
+            if (c.finishAtMs > 0 && flow.GetState() == kRaceRacing && host.simulated - start >= c.finishAtMs)
+                flow.OnLocalFinished(host.simulated + 15000);
+            flow.Update(now += i % 500 == 499 ? 2500 : 20);
+        }
+        for (const std::string& event : host.events)
+            if (event.rfind("over at ", 0) == 0)
+                overAt = std::stoi(event.substr(8)) - start;
+        if (c.overAtMs == 0) {
+            EXPECT_EQ(overAt, 0);
+            EXPECT_LT(flow.GetState(), kRaceEnded);
+            continue;
+        }
+        // Ended at the first frame on or past the limit (frames of up to 1000 ms).
+        EXPECT_GE(overAt, c.overAtMs);
+        EXPECT_LE(overAt, c.overAtMs + 1000);
+        EXPECT_EQ(flow.GetState(), kRaceResults);
+        EXPECT_EQ(log.Contains("RaceFlow: the race's time is up"), c.overAtMs == c.limitMs) << log.All();
+    }
 }
 
 TEST(RaceFlowTest, ARaceWithoutRacersStaysIdle)

@@ -17,6 +17,7 @@
 #include "tests/support/TestServer.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -721,6 +722,42 @@ TEST_F(RaceTest, RaceFlowFromLoadingToTheRewards)
                                               "OnTimeSyncReply 300", "OnRecv1146 0", "OnBeginRace 90000 0",
                                               "OnLapUpdate 0 1 61000",
                                               "OnRaceEnding 2 0:800:0+ 3:400:0 driver=3 lists=0"}));
+}
+
+// A race nobody finishes: at its time limit after the start signal (the begin time and the
+// countdown) the server ends it for the seats still racing, once; a result ends it first.
+TEST_F(RaceTest, TheServerEndsARaceNobodyFinishesAtItsTimeLimit)
+{
+    LogIn();
+    ASSERT_TRUE(server.Command("seat seat=0 room=7"));
+    // The begin 5 s in the past: the start signal is now, the limit 1.5 s after it.
+    ASSERT_TRUE(server.Command("begin race at=-5000"));
+    ASSERT_TRUE(server.Command("racelimit ms=1500"));
+    ASSERT_TRUE(SendStartLoadingRequest());
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnStartLoading"); })) << scene.All();
+    ASSERT_TRUE(SendLoaded());
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnBeginRace 90000 0"); })) << scene.All();
+    ASSERT_TRUE(PumpUntil([&] { return scene.Has("OnEndRace"); }, 10000)) << scene.All() << server.All();
+    EXPECT_EQ(server.Reports("race time up room=0 ended=1").size(), 1u) << server.All();
+    PumpFor(300);
+    EXPECT_EQ(std::count(scene.events.begin(), scene.events.end(), "OnEndRace"), 1);
+    // The game answers with its order; the race is over and nothing ends it again.
+    const std::uint8_t order[] = {0};
+    ASSERT_TRUE(SendRaceResult(1, order, 0, Price()));
+    ASSERT_TRUE(PumpUntil([&] { return scene.events.back().rfind("OnRaceEnding", 0) == 0; })) << scene.All();
+
+    // The next race ends by its result before the limit: no time up.
+    ASSERT_TRUE(server.Command("racelimit ms=3000"));
+    ASSERT_TRUE(SendStartLoadingRequest());
+    ASSERT_TRUE(PumpUntil([&] { return std::count(scene.events.begin(), scene.events.end(), "OnStartLoading") == 2; }))
+        << scene.All();
+    ASSERT_TRUE(SendLoaded());
+    ASSERT_TRUE(PumpUntil([&] { return std::count(scene.events.begin(), scene.events.end(), "OnBeginRace 90000 0") == 2; }))
+        << scene.All();
+    ASSERT_TRUE(SendRaceResult(1, order, 0, Price()));
+    PumpFor(4000);
+    EXPECT_EQ(std::count(scene.events.begin(), scene.events.end(), "OnEndRace"), 1) << scene.All();
+    EXPECT_EQ(server.Reports("race time up").size(), 1u) << "the first race's only";
 }
 
 // The race's prize: the server's record of the own seat is paid once, the reported repair charge

@@ -8,7 +8,8 @@
 // Alice's stands for 6 s before it drives. Carol chats and whispers to Alice during the race.
 // Both cars finish and both see the results; each game drew the other's car where that car's own
 // game had it, and both agree on the order and the times. Another race is left from the race menu;
-// in another Alice never drives, and her game ends it as Carol's does.
+// in another Alice never drives, and her game ends it as Carol's does; in another nobody finishes
+// and the race's time limit ends it in both.
 // Each game's pictures are kept in its run folder's "shots/".
 
 #include "car/Replay.h"
@@ -51,9 +52,10 @@ constexpr Point kRewardContinue = ButtonCentre(16, 130, 852, 8, 124, 28);       
 constexpr Point kRaceMenuExit = ButtonCentre(362, 264, 50, 90, 200, 32);          // raceMenuWin.raceMenuExit
 
 // Alice's car stands this long after the start signal before the computer drives it: she
-// finishes that much later, well within the 15 s Carol's game waits after its own finish.
+// finishes that much later, within the 15 s Carol's game waits after its own finish (the
+// computer's lap times vary by some seconds on a loaded machine).
 constexpr int kAliceStandsMs = 6000;
-constexpr int kRenderDelayFrames = 1;   // the other player's car is shown 100 ms (a replay frame) behind
+constexpr std::int32_t kRenderDelayMs = 100;   // the other player's car is shown so far behind, at least
 
 // The lines of a game's output that hold text.
 std::vector<std::string> LinesWith(Player& player, const std::string& text)
@@ -385,17 +387,32 @@ void OnlinePlaythroughXvfbTest::RaceEachOther()
 
 void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
 {
-    // Placed from the states nearly all the race (the race's totals, said when it ends).
-    for (Player* player : {&carol, &alice}) {
-        const std::vector<std::string> totals = LinesWith(*player, "RemoteCar[");
+    // Placed from the states nearly all the race (the race's totals, said when it ends), and
+    // mostly between two of them. How far behind each game showed the other car, from the race
+    // ms on (the delay grows where the states come late).
+    std::vector<std::pair<std::int32_t, std::int32_t>> delays[2];
+    for (int g = 0; g < 2; ++g) {
+        Player* player = g == 0 ? &carol : &alice;
+        const std::vector<std::string> lines = LinesWith(*player, "RemoteCar[");
         std::string line;
-        for (const std::string& each : totals)
+        for (const std::string& each : lines) {
             if (each.find("race totals") != std::string::npos)
                 line = each;
+            if (each.find("render delay;") != std::string::npos)
+                delays[g].push_back({std::atoi(Field(each, "raceMs").c_str()), std::atoi(Field(each, "ms").c_str())});
+        }
         ASSERT_FALSE(line.empty()) << "no remote car's totals";
-        const int packet = std::atoi(Field(line, "packet").c_str());
-        EXPECT_GE(packet, 90) << line;
+        std::printf("game %d: %s\n", g, line.substr(line.find("RemoteCar[")).c_str());
+        EXPECT_GE(std::atoi(Field(line, "packet").c_str()), 90) << line;
+        EXPECT_GE(std::atoi(Field(line, "interpolated").c_str()), 60) << line;
     }
+    const auto delayAt = [](const std::vector<std::pair<std::int32_t, std::int32_t>>& changes, std::int32_t ms) {
+        std::int32_t delay = kRenderDelayMs;
+        for (const auto& change : changes)
+            if (change.first <= ms)
+                delay = change.second;
+        return delay;
+    };
     // Compared while both games raced: up to the first race's end, and not where a game stood
     // still (a long frame on this shared machine: the other car waits for states the game did not
     // take in, then catches up within the blend).
@@ -423,13 +440,13 @@ void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
     float worst = 0.0f;
     float worstAngle = 0.0f;
     int compared = 0;
-    // Frame k of one game's recording holds the other car as shown 100 ms behind: frame k - 1 of
-    // its own game's recording. From the start signal on.
+    // Frame k of one game's recording holds the other car as shown its delay behind: its own
+    // game's recording that much earlier, between two of its frames. From the start signal on.
     for (int g = 0; g < 2; ++g) {
         const int other = 1 - g;
         // The other player's car is the same racer index in both recordings (slot order).
         const int car = other;
-        for (std::size_t k = 50 + kRenderDelayFrames; k < last; ++k) {
+        for (std::size_t k = 55; k < last; ++k) {
             const std::int32_t ms = std::int32_t(k) * 100;
             bool stalled = false;
             for (const auto& stall : stalls)
@@ -439,9 +456,14 @@ void OnlinePlaythroughXvfbTest::CompareTheGames(Player& carol, Player& alice)
                 continue;
             }
             const CarStateRecord& drawn = replays[g].states[k * 2 + std::size_t(car)];
-            const CarStateRecord& own = replays[other].states[(k - kRenderDelayFrames) * 2 + std::size_t(car)];
-            const float distance = Vector3::Distance(drawn.position, own.position);
-            const float angle = ForwardAngle(drawn.orientation, own.orientation);
+            const std::int32_t ownMs = ms - delayAt(delays[g], ms);
+            const std::size_t before = std::size_t(ownMs / 100);
+            const float share = float(ownMs % 100) / 100.0f;
+            const CarStateRecord& a = replays[other].states[before * 2 + std::size_t(car)];
+            const CarStateRecord& b = replays[other].states[(before + 1) * 2 + std::size_t(car)];
+            const Vector3 own = a.position + (b.position - a.position) * share;
+            const float distance = Vector3::Distance(drawn.position, own);
+            const float angle = ForwardAngle(drawn.orientation, Quaternion::Slerp(a.orientation, b.orientation, share));
             EXPECT_LT(distance, 1.5f) << "game " << g << " frame " << k;
             EXPECT_LT(angle, 10.0f * 3.14159265f / 180.0f) << "game " << g << " frame " << k;
             worst = std::max(worst, distance);
@@ -552,6 +574,55 @@ TEST_F(OnlinePlaythroughXvfbTest, ARaceOneDriverNeverFinishesEndsTheSameInBothGa
     EXPECT_LE(std::abs(carolTimes[0] - aliceTimes[0]), 40) << carolOver[0] << "\n" << aliceOver[0];
     EXPECT_EQ(carolTimes[1], 0) << "Alice's car finished in Carol's game: " << carolOver[0];
     EXPECT_EQ(aliceTimes[1], 0) << "Alice's car finished in her game: " << aliceOver[0];
+    EXPECT_EQ(carol.Faults(), "");
+    EXPECT_EQ(alice.Faults(), "");
+}
+
+// Nobody finishes: Carol's car drives part of the lap, Alice's stands. At the race's time limit
+// (shortened for the test) the server ends the race for both; each game ends it with the order
+// as it stands, Carol ahead, no time for either, and shows the results.
+TEST_F(OnlinePlaythroughXvfbTest, ARaceNobodyFinishesEndsForBothAtItsTimeLimit)
+{
+    if (!HasXServer())
+        GTEST_SKIP() << "needs an X server (the playthrough_online_timelimit_xvfb test)";
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.Command("racelimit ms=25000"));
+    ExtraXServer second;
+    ASSERT_FALSE(second.Display().empty()) << "no second X server (Xvfb)";
+    Player carol(MakeOnlineRunDirectory("online_timelimit_carol", server.LoginPort()), "shots");
+    Player alice(MakeOnlineRunDirectory("online_timelimit_alice", server.LoginPort()), "shots", second.Display(),
+                 {"TARVENNE_AUTOPILOT", "TARVENNE_AUTOPILOT_AFTER=3600000"});
+    MeetAndStart(carol, alice);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Until([&] {
+                    const int carolResults = carol.Count("RacingScene: results shown");
+                    const int aliceResults = alice.Count("RacingScene: results shown");
+                    return carolResults > 0 && aliceResults > 0;
+                },
+                      kRaceTimeout))
+        << "the race did not end with results on both\n" << server.All();
+    Player::Pause(1500);
+    EXPECT_TRUE(carol.Keep("08_results"));
+    EXPECT_TRUE(alice.Keep("08_results"));
+    // The server's limit ended it for both at once, before either game's own limit.
+    EXPECT_EQ(server.Reports("race time up room=1 ended=2").size(), 1u) << server.All();
+    EXPECT_EQ(carol.Count("RaceFlow: the race's time is up"), 0);
+    const std::vector<std::string> carolOver = LinesWith(carol, "RacingScene: race over; ");
+    const std::vector<std::string> aliceOver = LinesWith(alice, "RacingScene: race over; ");
+    ASSERT_EQ(carolOver.size(), 1u);
+    ASSERT_EQ(aliceOver.size(), 1u);
+    EXPECT_EQ(Field(carolOver[0], "seats"), "0,1") << carolOver[0];
+    EXPECT_EQ(Field(aliceOver[0], "seats"), "0,1") << aliceOver[0];
+    EXPECT_EQ(Field(carolOver[0], "times"), "0,0") << carolOver[0];
+    EXPECT_EQ(Field(aliceOver[0], "times"), "0,0") << aliceOver[0];
+    // Ended 25 s after the start in both (the start signal at 5 s of race time), give or take
+    // the long frames of a loaded machine.
+    for (const std::string& over : {carolOver[0], aliceOver[0]}) {
+        const int raceMs = std::atoi(Field(over, "raceMs").c_str());
+        EXPECT_GE(raceMs, 27500) << over;
+        EXPECT_LE(raceMs, 34000) << over;
+    }
     EXPECT_EQ(carol.Faults(), "");
     EXPECT_EQ(alice.Faults(), "");
 }

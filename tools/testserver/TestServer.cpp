@@ -129,8 +129,12 @@ int TestServer::Run()
         entries.push_back(SocketPollEntry{loginListener.get()});
         entries.push_back(SocketPollEntry{channelListener.get()});
         entries.push_back(SocketPollEntry{udpSocket.get()});
+        // Before the streams' entries: an end of race queued now is written in this pass.
+        const int untilDeadline = EndRacesOutOfTime(now);
         // The scripted peer keeps its 40 ms beat.
         int timeout = peer ? 5 : -1;
+        if (untilDeadline >= 0)
+            timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
         for (const auto& s : streams) {
             SocketPollEntry e{s->socket.get()};
             e.wantRead = s->reading;

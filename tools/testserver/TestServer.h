@@ -133,6 +133,10 @@
 //                          seated stream.
 //   endrace [room=R | conn=N]          P_END_RACE to all seats of the room (room R, or the room
 //                          stream N sits in; neither: the scripted room).
+//   racelimit ms=MS        a race runs at most MS after its start signal (0: the game's rule, 60 s
+//                          and 120 s a lap, the default); then the seats still racing get
+//                          P_END_RACE (reported "race time up room=R ended=K"). Not in time
+//                          attack rooms (game mode 2) nor after a short begin.
 //   raceending [conn=N] seats=S,.. [prize=P] [levelups=F,..] [driver=ID,LEVEL,EXP]
 //              [queens=I+I,..] [money=M]
 //                          P_RACE_ENDING with a record per seat in results order (the stream's
@@ -534,6 +538,11 @@ private:
     std::int32_t beginAtMs = 3000;          // begin time: the server's clock plus this
     std::int32_t clockOffsetMs = 0;         // the server's clock ahead of its millisecond clock
     bool lapToAll = false;                  // P_LAP_UPDATE to every seated stream
+    std::int32_t raceLimitMs = 0;           // "racelimit": 0 the game's rule by the room's laps
+    std::map<std::uint32_t, std::uint32_t> raceDeadlines;   // room -> millisecond clock its race ends at
+    // Rooms whose race has run its time: P_END_RACE to the seats still racing. The milliseconds
+    // to the next deadline (-1: none).
+    int EndRacesOutOfTime(std::uint32_t now);
     // The laps seen in learned rooms by course and car (time ms, driver), for P_BEST_RECORDS.
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::u16string>>> seenLaps;
     std::uint32_t ServerClock() const;

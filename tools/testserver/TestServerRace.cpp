@@ -47,6 +47,7 @@ enum : std::uint16_t {
 
 constexpr std::uint32_t kCarStateBytes = 94;
 constexpr std::uint32_t kPeerStateEveryMs = 40;
+constexpr std::int32_t kCountdownMs = 5000;   // a race's countdown after its begin time
 constexpr std::uint32_t kPeerGreetEveryMs = 1000;
 constexpr int kPeerGreetTries = 6;
 
@@ -401,6 +402,42 @@ void TestServer::SendBegin(std::uint32_t room)
     for (auto& s : streams)
         if (!s->closing && s->port == Port::Channel && s->seat >= 0 && s->room == room)
             s->racing = true;
+    // A race nobody finishes ends at the time the games count too: from the start signal (the
+    // begin time and the countdown), 60 s and 120 s a lap. A time attack runs as long as it runs,
+    // and a jump contest ends by its turns.
+    const Room* learned = room != 0 ? FindRoom(room) : nullptr;
+    if ((learned && learned->gameMode == 2) || beginKind == "short" || beginKind == "none") {
+        raceDeadlines.erase(room);
+        return;
+    }
+    const std::uint32_t laps = std::clamp<std::uint32_t>(learned ? learned->laps : 1, 1, 99);
+    const std::int32_t limit = raceLimitMs > 0 ? raceLimitMs : static_cast<std::int32_t>(60000 + 120000 * laps);
+    raceDeadlines[room] = GetMilliseconds() + static_cast<std::uint32_t>(beginAtMs + kCountdownMs + limit);
+}
+
+int TestServer::EndRacesOutOfTime(std::uint32_t now)
+{
+    int next = -1;
+    for (auto it = raceDeadlines.begin(); it != raceDeadlines.end();) {
+        const std::int32_t left = static_cast<std::int32_t>(it->second - now);
+        if (left > 0) {
+            next = next < 0 ? left : std::min(next, left);
+            ++it;
+            continue;
+        }
+        int told = 0;
+        for (auto& s : streams) {
+            if (s->closing || s->port != Port::Channel || s->room != it->first || !s->racing)
+                continue;
+            s->racing = false;
+            QueuePacket(*s, kEndRace, {});
+            ++told;
+        }
+        if (told > 0)
+            Report("race time up room=" + std::to_string(it->first) + " ended=" + std::to_string(told));
+        it = raceDeadlines.erase(it);
+    }
+    return next;
 }
 
 int TestServer::EndRaceAfterResult(Stream& stream)
@@ -708,6 +745,11 @@ void TestServer::RegisterRaceCommands()
         if (it == args.end() || (it->second != "sender" && it->second != "all"))
             return "relay=sender|all needed";
         lapToAll = it->second == "all";
+        return "";
+    };
+    commands["racelimit"] = [this, signedNumber](const Arguments& args, const std::vector<std::string>&) -> std::string {
+        if (!args.count("ms") || !signedNumber(args, "ms", &raceLimitMs, 0) || raceLimitMs < 0)
+            return "bad number";
         return "";
     };
     commands["endrace"] = [this](const Arguments& args, const std::vector<std::string>&) -> std::string {
