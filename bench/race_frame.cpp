@@ -11,8 +11,16 @@
 //   full particle pools on every car (kept full), 4 + a shadow under every car, 5 + the cube map
 //   round the viewed car at reflection level 1 (2 faces a frame) and 6 at level 3 (6 faces; 7
 //   and 8 keep it), 7 + motion blur, 8 + screen glow, 9 the defaults together (looks, skid
-//   marks, the viewed car's shadow, reflection level 1, no blur, no glow). Name tags are the
-//   race scene's and are not drawn here.
+//   marks, the viewed car's shadow, reflection level 1, no blur, no glow), 10 the defaults and
+//   the room mirror as the race draws it over the frame (the sample car's glass and frame, the
+//   course's mirror meshes by "roomMirrorDetail", the sky and the other cars seen back from the
+//   first car's driver), 11 the defaults with every car's particle pools kept full (what a
+//   pile-up or a long burnout throws up). Name tags and the rest of the display are the race
+//   scene's and are not drawn here.
+// The detail options come from the environment: BENCH_DETAIL=<n> sets "graphicDetail" and
+// "roomMirrorDetail" to n before the course loads (1 and 1 unless set, the defaults), and
+// BENCH_PICTURES=<folder> writes each case's first frame there as
+// "race_frame_<case>_detail<n>.png" (the same frame at each level, for the eye).
 // Counters: "p95_ms" the 95th percentile of the frame, "looks_ms" the mean of the car looks'
 // update alone (feature 1 on), "process_cpu_ms" the CPU of every thread of the process per frame
 // (llvmpipe shades on threads of its own), "allocations_per_frame" the heap allocations of the
@@ -37,6 +45,10 @@
 #include "course/CourseTrack.h"
 #include "platform/Gl.h"
 #include "render/AnimationManager.h"
+#include "core/OptionCatalogue.h"
+#include "device/Screenshot.h"
+#include "game/RaceRoomMirror.h"
+#include "game/RoomMirror.h"
 #include "render/AnimationRegistry.h"
 #include "render/Camera.h"
 #include "render/Light.h"
@@ -52,8 +64,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -75,8 +89,17 @@ enum Feature {
     kMotionBlur,
     kGlow,
     kDefaults,
+    kDefaultsMirror,
+    kDefaultsFullPools,
     kFeatureCount,
 };
+
+// The detail level of the run ("graphicDetail" and "roomMirrorDetail"), from BENCH_DETAIL.
+int DetailLevel()
+{
+    const char* value = std::getenv("BENCH_DETAIL");
+    return value && *value ? std::atoi(value) : 1;
+}
 
 struct Shared {
     RenderDevice* device = nullptr;
@@ -99,6 +122,8 @@ Shared* Prepare()
     CreateDataRoot(GAME_RUN_DIR "/Resource/Data");
     RegisterStandardMaterialClass();
     CreateAnimationRegistry();
+    SetOption(kOptionGraphicDetail, DetailLevel());
+    SetOption(kOptionRoomMirrorDetail, DetailLevel());
     shared->device->CreateProgramCache();
     CreateBuiltInTextures(*shared->device);
     LoadParticleSettings();
@@ -115,6 +140,7 @@ class RaceView {
 public:
     ~RaceView()
     {
+        mirror.reset();
         reflection.reset();
         race.reset();
         if (env)
@@ -166,14 +192,14 @@ public:
         return true;
     }
 
-    void Configure(Feature feature)
+    bool Configure(Feature feature, Shared& shared)
     {
-        const bool defaults = feature == kDefaults;
+        const bool defaults = feature >= kDefaults;
         Entity* course = race->GetTrack()->GetCourseEntity();
         const int shadowLevel = defaults ? 1 : feature >= kShadowsForAll ? 2 : 0;
         SetupRaceCarLooks(*race, 0, shadowLevel, course ? course->GetSceneNode() : nullptr);
         updateLooks = feature >= kCarLooks;
-        fullPools = feature >= kFullPools && !defaults;
+        fullPools = (feature >= kFullPools && !defaults) || feature == kDefaultsFullPools;
         if (feature >= kSkidRings) {
             // Full rings: 260 cross-sections a wheel, 0.3 m apart, a gap every 40.
             for (int i = 0; i < kCars; ++i) {
@@ -208,6 +234,42 @@ public:
         glow = !defaults && feature >= kGlow;
         if (blur || glow)
             env->ResizeScreenFilters(kViewport);
+        if (feature == kDefaultsMirror)
+            return AddMirror(shared);
+        return true;
+    }
+
+    // The room mirror of the race: the sample car's glass and frame, the course's mirror meshes
+    // and sky, every car put into it each frame, the eye at the first car's driver.
+    bool AddMirror(Shared& shared)
+    {
+        mirrorCamera = RefPtr<Camera>::Adopt(
+            new Camera(Vector3(), Vector3(0.0f, -1.0f, 0.0f), Vector3(0.0f, 0.0f, 1.0f), Matrix4::Identity()));
+        mirror = std::make_unique<RoomMirror>(mirrorCamera.Get());
+        mirror->SetLight(env->GetLight());
+        static const std::vector<Node*> kNoSky;
+        const CourseTrack* track = race->GetTrack();
+        if (!LoadCarRoomMirror(*mirror, race->GetCar(0), shared.course->GetRoomMirrorMeshes(),
+                               track ? track->GetSkyNodes() : kNoSky))
+            return false;
+        mirror->Layout(kWidth, kHeight, float(kWidth), float(kHeight));
+        mirror->SetOwnSlot(0);
+        mirror->SetEnabled(true);
+        return mirror->IsEnabled();
+    }
+
+    void DrawMirror()
+    {
+        if (!PlaceRoomMirrorCamera(mirrorCamera.Get(), race->GetCar(0)))
+            return;
+        for (int slot = 0; slot < kCars; ++slot)
+            SetRoomMirrorCar(*mirror, slot, race->GetCar(slot));
+        // Over the frame, in the interface's projection, as the race draws it.
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(Matrix4::Ortho(0.0f, float(kWidth), 0.0f, float(kHeight), -1.0f, 1.0f).m);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        mirror->Draw();
     }
 
     bool Frame(double& looksMs)
@@ -243,6 +305,8 @@ public:
             env->ApplyMotionBlur(*camera, kViewport, Vector3(0.0f, 0.0f, -0.4f), 0.8f, 0);
         if (glow)
             env->ApplyScreenGlow(camera.Get(), kViewport);
+        if (mirror)
+            DrawMirror();
         gl.Finish();
         return gl.GetError() == GL_NO_ERROR;
     }
@@ -251,6 +315,8 @@ public:
     std::unique_ptr<RaceSim> race;
     RefPtr<Camera> camera;
     std::unique_ptr<EnvironmentMap> reflection;
+    RefPtr<Camera> mirrorCamera;
+    std::unique_ptr<RoomMirror> mirror;
     int reflectionLevel = 0;
     bool updateLooks = false;
     bool fullPools = false;
@@ -270,9 +336,19 @@ void BM_RaceFrame(benchmark::State& state)
         state.SkipWithError("the race could not start");
         return;
     }
-    view.Configure(static_cast<Feature>(state.range(0)));
+    if (!view.Configure(static_cast<Feature>(state.range(0)), *shared)) {
+        state.SkipWithError("the room mirror could not be set up");
+        return;
+    }
     double looksMs = 0.0;
     view.Frame(looksMs);   // the first frame makes the caches
+    if (const char* folder = std::getenv("BENCH_PICTURES")) {
+        std::vector<std::uint8_t> rgba;
+        const std::string file = std::string(folder) + "/race_frame_" + std::to_string(state.range(0)) + "_detail" +
+                                 std::to_string(DetailLevel()) + ".png";
+        if (ReadFramebufferRgba(0, 0, kWidth, kHeight, rgba))
+            WriteRgbaPngFile(file.c_str(), kWidth, kHeight, rgba.data());
+    }
     looksMs = 0.0;
     std::vector<double> frames;
     frames.reserve(4096);

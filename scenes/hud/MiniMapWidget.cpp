@@ -8,6 +8,7 @@
 #include "platform/Gl.h"
 #include "render/Camera.h"
 #include "render/Font.h"
+#include "render/FrameProfiler.h"
 #include "render/Node.h"
 #include "render/NodeFileLoad.h"
 #include "render/UiBatch.h"
@@ -205,6 +206,10 @@ void MiniMapWidget::DrawContent()
 {
     if (!HasMarker(selectedSlot))
         return;
+    FlushUiBatch();
+    if (gFrameProfiler)
+        gFrameProfiler->WaitForGl();
+    ProfileScope section("MiniMapWidget::DrawContent");
     if (!PushClip(kClipInset, kClipInset, kClipInset, kClipInset))
         return;
     const Vector3 followed = markers[selectedSlot].position;
@@ -281,4 +286,6 @@ void MiniMapWidget::DrawContent()
         }
     }
     PopClip();
+    if (gFrameProfiler)
+        gFrameProfiler->WaitForGl();
 }
