@@ -21,7 +21,8 @@
 // "roomMirrorDetail" to n before the course loads (1 and 1 unless set, the defaults), and
 // BENCH_PICTURES=<folder> writes each case's first frame there as
 // "race_frame_<case>_detail<n>.png" (the same frame at each level, for the eye).
-// Counters: "p95_ms" the 95th percentile of the frame, "looks_ms" the mean of the car looks'
+// Counters: "median_ms" the middle frame (steadier than the mean on a busy machine), "p95_ms"
+// the 95th percentile of the frame, "looks_ms" the mean of the car looks'
 // update alone (feature 1 on), "process_cpu_ms" the CPU of every thread of the process per frame
 // (llvmpipe shades on threads of its own), "allocations_per_frame" the heap allocations of the
 // drawing thread through new.
@@ -368,6 +369,7 @@ void BM_RaceFrame(benchmark::State& state)
     if (!frames.empty()) {
         std::sort(frames.begin(), frames.end());
         state.counters["p95_ms"] = frames[std::min(frames.size() - 1, frames.size() * 95 / 100)];
+        state.counters["median_ms"] = frames[frames.size() / 2];
     }
     if (!ok)
         state.SkipWithError("GL error");

@@ -20,6 +20,7 @@
 #   FRAMES=1200 START_RUNS=5 ./scripts/measure-race.sh
 #   COURSES="harbourLoop" CARS="8" ./scripts/measure-race.sh
 #   RACE=0 ./scripts/measure-race.sh       # the starts alone
+#   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race (shot-<course>-<cars>.png)
 #   WHOLE_RACE=1 ./scripts/measure-race.sh # also each race to its results: its "frame times" line
 #                                          # covers every frame of the race, without the profiler
 #   GAME_DIR=/tmp/old/run BARE=/tmp/old/bench_bare_window OUT=/tmp/old/measure ./scripts/measure-race.sh
@@ -170,6 +171,14 @@ race() {
   fi
   local raceMb
   raceMb=$(peak_mb)
+  if [ "${SHOTS:-0}" = 1 ]; then
+    # The game's own screenshot (the Print key) of a racing frame, HUD and all.
+    xdotool windowfocus "$(window)" key Print 2>/dev/null || true
+    sleep 2
+    local shot
+    shot=$(ls -t Screen/*.png 2>/dev/null | head -n 1)
+    [ -n "$shot" ] && cp "$shot" "$out/shot-$course-$cars.png"
+  fi
   stop_game
   echo "== A race frame: $cars cars on $course, 1024 x 768, llvmpipe on $LP_NUM_THREADS threads, $frames racing frames =="
   echo "  peak resident: garage $garageMb MB, race $raceMb MB"

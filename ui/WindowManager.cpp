@@ -7,6 +7,7 @@
 #include "device/InputSystem.h"
 #include "platform/Gl.h"
 #include "platform/Window.h"
+#include "render/FrameProfiler.h"
 #include "render/RenderDevice.h"
 #include "render/UiBatch.h"
 #include "ui/AnchorGrid.h"
@@ -506,6 +507,12 @@ void WindowManager::Draw()
         EndUiBatch();
         gl.PopAttrib();
         clipStack.clear();
+        // The windows' quads and the draws that took them, for the profile.
+        if (gFrameProfiler && gFrameProfiler->IsEnabled()) {
+            const UiBatchCounts counts = TakeUiBatchCounts();
+            gFrameProfiler->AddValue("UiBatch: quads", 1, float(counts.quads));
+            gFrameProfiler->AddValue("UiBatch: draws", 1, float(counts.draws));
+        }
     }
 
     if (cursorControl)

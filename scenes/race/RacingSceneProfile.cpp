@@ -4,11 +4,12 @@
 //
 //     RacingScene: racing frame times; course=course.harbourLoop cars=8 frames=600 mean_ms=14.20
 //         median_ms=13.90 p95_ms=18.00 p99_ms=22.40 worst_ms=25.10 limiter_wait_ms=0.10
+//     RacingScene: racing frame times row; depth=1 ms=1.210 name=Scene::Ortho
 //     RacingScene: frame profile; frames=600 cars=8 mean_ms=14.20 p95_ms=18.00 worst_ms=25.10 gl_waits=1
 //     RacingScene: frame profile row; depth=0 ms=3.210 name=Scene::Update
 //
 // The first run times whole frames (one end of a frame to the next, the swap included) as the
-// player gets them, the CPU and the rasteriser overlapping. In the second the drawing sections
+// player gets them, the CPU and the rasteriser overlapping; its rows are the CPU's share. In the second the drawing sections
 // wait for the GL (gl_waits=1), so the rasteriser's time is theirs rather than the swap's; its
 // rows are per frame: a section that only some frames open counts 0 in the others. The race's
 // "frame times" line covers the whole race without the profiler.
@@ -65,6 +66,11 @@ void RacingScene::UpdateFrameProfile()
                 "p99_ms=%.2f worst_ms=%.2f limiter_wait_ms=%.2f",
                 course ? course->GetName() : "", cars, average->frames, average->meanFrameMs, average->medianFrameMs,
                 average->p95FrameMs, average->p99FrameMs, average->worstFrameMs, RowMs(*average, kLimiterWaitRow));
+        // The sections of this run are what the CPU spends on them; the rasteriser's work shows
+        // in the swap.
+        for (const FrameAverage::Row& row : average->rows)
+            LogInfo("RacingScene: racing frame times row; depth=%d ms=%.3f name=%s", row.depth, row.msPerFrame,
+                    row.name);
         gFrameProfiler->StartAveraging(frames);
         gFrameProfiler->SetWaitForGl(true);
         frameProfileWaits = true;
