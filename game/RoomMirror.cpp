@@ -98,6 +98,10 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
         cars[slot] = env->CreateEntity(1);
         cars[slot]->SetNode(root);
         carNodes[slot] = root;
+        const BoundingBox bounds = root->GetWorldBounds(Matrix4::Identity());
+        const bool empty = !(bounds.max.x >= bounds.min.x);
+        carCentres[slot] = empty ? Vector3() : bounds.Center();
+        carRadii[slot] = empty ? 0.0f : (bounds.max - bounds.min).Length() * 0.5f;
     }
     cars[slot]->SetPosition(position);
     cars[slot]->SetOrientation(orientation);
@@ -169,9 +173,24 @@ void RoomMirror::Layout(int viewportWidth, int viewportHeight, float screenWidth
 
 void RoomMirror::ShowCars()
 {
-    for (int slot = 0; slot < kCars; ++slot)
-        if (carNodes[slot])
-            carNodes[slot]->SetVisible(slot != ownSlot);
+    const Frustum* frustum = camera ? &camera->GetFrustum() : nullptr;
+    for (int slot = 0; slot < kCars; ++slot) {
+        if (!carNodes[slot])
+            continue;
+        bool shown = slot != ownSlot;
+        if (shown && frustum) {
+            const Vector3 middle =
+                cars[slot]->GetPosition() + cars[slot]->GetOrientation().RotateVector(carCentres[slot]);
+            const Sphere sphere{camera->GetViewMatrix().TransformPoint(middle), carRadii[slot]};
+            shown = frustum->TestSphere(sphere) != kFrustumOutside;
+        }
+        carNodes[slot]->SetVisible(shown);
+    }
+}
+
+bool RoomMirror::IsCarShown(int slot) const
+{
+    return slot >= 0 && slot < kCars && carNodes[slot] && carNodes[slot]->IsVisible();
 }
 
 void RoomMirror::Draw()
