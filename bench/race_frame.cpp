@@ -406,8 +406,9 @@ void BM_CarParticles(benchmark::State& state)
             cars[std::size_t(i)]->Update(0.016f);
             for (int kind = 0; kind < kParticleKindCount; ++kind) {
                 const CarParticles::Pool& pool = cars[std::size_t(i)]->GetPool(kind);
-                groups[std::size_t(i * kParticleKindCount + kind)].Build(pool, view);
-                built += pool.count;
+                DrawParticleGroup& group = groups[std::size_t(i * kParticleKindCount + kind)];
+                group.Build(pool, view, 1, 1.0f, 1.0f, 1.0f);
+                built += group.GetSpriteCount();
             }
         }
     }
