@@ -278,13 +278,16 @@ public:
         if (updateLooks) {
             const auto start = std::chrono::steady_clock::now();
             if (fullPools) {
-                // Kept full: what the frame's step let fade is thrown up again.
+                // Kept full: what the frame's step let fade is thrown up again, on the road
+                // behind each car (between the first car and the chase camera).
                 for (int i = 0; i < kCars; ++i) {
                     Car* car = race->GetCar(i);
                     Vector3 position, velocity;
                     Quaternion orientation;
                     if (car && car->GetParticles() && GetCarFrame(car, position, orientation, velocity))
-                        car->GetParticles()->Emit(kSurfaceSand, position, CarParticles::kPoolSize, velocity, Vector3());
+                        car->GetParticles()->Emit(kSurfaceSand,
+                                                  position + orientation.RotateVector(Vector3(0.0f, -3.0f, -0.3f)),
+                                                  CarParticles::kPoolSize, velocity, Vector3());
                 }
             }
             race->UpdateCars(16);
