@@ -506,6 +506,10 @@ void WindowManager::Draw()
         DrawWindow(overlay);
         EndUiBatch();
         gl.PopAttrib();
+        // The attributes brought back the texture units' switches as they were before the
+        // windows; the device's record of them is made to agree, whatever the last quads used.
+        if (gRenderDevice)
+            gRenderDevice->ResetTextureUnits();
         clipStack.clear();
         // The windows' quads and the draws that took them, for the profile.
         if (gFrameProfiler && gFrameProfiler->IsEnabled()) {
