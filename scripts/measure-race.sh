@@ -21,10 +21,13 @@
 #   COURSES="harbourLoop" CARS="8" ./scripts/measure-race.sh
 #   RACE=0 ./scripts/measure-race.sh       # the starts alone
 #   SHOTS=1 ./scripts/measure-race.sh      # and a screenshot of each race (shot-<course>-<cars>.png)
+#   MAPS=1 ./scripts/measure-race.sh       # and the game's memory map at each race's end
 #   WHOLE_RACE=1 ./scripts/measure-race.sh # also each race to its results: its "frame times" line
 #                                          # covers every frame of the race, without the profiler
 #   GAME_DIR=/tmp/old/run BARE=/tmp/old/bench_bare_window OUT=/tmp/old/measure ./scripts/measure-race.sh
 #                                          # another build's run directory (a build to compare)
+#   GAME_WRAP="heaptrack -o /tmp/race" ./scripts/measure-race.sh   # the game started under a tool
+#                                          # (its memory figures are then the tool's and the game's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -92,11 +95,16 @@ click() {
   xdotool mousemove --window "$id" "$1" "$2" click 1
   sleep 0.4
 }
+# The game's process (under a wrapper, the wrapper's child).
+game_pid() {
+  if [ -n "${GAME_WRAP:-}" ]; then pgrep -x tarvenne -P "$game" 2>/dev/null || echo "$game"; else echo "$game"; fi
+}
 # The game's peak resident memory so far, in MB.
-peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$game/status"; }
+peak_mb() { awk '/^VmHWM:/ { printf "%.1f", $2 / 1024 }' "/proc/$(game_pid)/status"; }
 # Starts the game with its output in $1 and passes the logo (Space) to the garage's first frame.
 start_to_garage() {
-  "$gameDir/tarvenne" >"$1" 2>&1 &
+  # shellcheck disable=SC2086  # GAME_WRAP is a command prefix, split as words
+  ${GAME_WRAP:-} "$gameDir/tarvenne" >"$1" 2>&1 &
   game=$!
   wait_line "Client: first frame drawn; scene=logo" 90 "$1"
   local deadline=$((SECONDS + 60)) id
@@ -110,7 +118,9 @@ start_to_garage() {
 # Ends the game as closing its window does (SDL takes SIGTERM as the request to quit): it quits
 # normally and saves its settings. (A background job ignores SIGINT.)
 stop_game() {
-  kill -TERM "$game"
+  # Under a wrapper the game is the wrapper's child: it is asked to quit first.
+  if [ -n "${GAME_WRAP:-}" ]; then pkill -TERM -x tarvenne -P "$game" 2>/dev/null || true; fi
+  kill -TERM "$game" 2>/dev/null || true
   wait "$game" || true
   game=
 }
@@ -171,6 +181,8 @@ race() {
   fi
   local raceMb
   raceMb=$(peak_mb)
+  # The game's memory map at the end of the race, for a look at what holds it.
+  if [ "${MAPS:-0}" = 1 ]; then cp "/proc/$(game_pid)/smaps" "$out/smaps-$course-$cars.txt"; fi
   if [ "${SHOTS:-0}" = 1 ]; then
     # The game's own screenshot (the Print key) of a racing frame, HUD and all.
     xdotool windowfocus "$(window)" key Print 2>/dev/null || true

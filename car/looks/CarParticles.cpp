@@ -282,8 +282,6 @@ CarParticleElem::CarParticleElem()
         const ParticleTypeSettings& s = GetParticleTypeSettings(kind);
         if (gRenderDevice && !s.material.empty())
             groups[kind].material = RefPtr<Material>::Adopt(gRenderDevice->GetMaterial(s.material.c_str()));
-        // Room for every quad a view may draw now, so that no frame grows it later.
-        groups[kind].vertices.reserve(std::size_t(kMaxDrawnSprites) * 4 * 2);
     }
 }
 

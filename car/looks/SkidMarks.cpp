@@ -31,8 +31,6 @@ SkidMarks::SkidMarks(float markWidth) : width(markWidth)
     desc.slots[kSlotTexCoord0] = {kComponentFloat2, static_cast<std::uint32_t>(offsetof(Vertex, u))};
     desc.slots[kSlotColor] = {kComponentFloat4, static_cast<std::uint32_t>(offsetof(Vertex, r))};
     format.Init(desc);
-    vertices.reserve(std::size_t(kRingSize) * 2 + std::size_t(kRingSize) * 4);
-    strips.reserve(kRingSize / 2);
 }
 
 SkidMarks::~SkidMarks()

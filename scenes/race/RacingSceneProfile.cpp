@@ -20,6 +20,7 @@
 #include "core/OptionCatalogue.h"
 #include "course/Course.h"
 #include "render/FrameProfiler.h"
+#include "render/RenderDevice.h"
 
 #include <cstring>
 
@@ -66,6 +67,12 @@ void RacingScene::UpdateFrameProfile()
                 "p99_ms=%.2f worst_ms=%.2f limiter_wait_ms=%.2f",
                 course ? course->GetName() : "", cars, average->frames, average->meanFrameMs, average->medianFrameMs,
                 average->p95FrameMs, average->p99FrameMs, average->worstFrameMs, RowMs(*average, kLimiterWaitRow));
+        if (gRenderDevice) {
+            const ResourceTotals& totals = gRenderDevice->GetResourceTotals();
+            LogInfo("RacingScene: GL resources; texture_mb=%.1f vertex_mb=%.1f index_mb=%.1f",
+                    double(totals.textureBytes) / 1048576.0, double(totals.vertexBufferBytes) / 1048576.0,
+                    double(totals.indexBufferBytes) / 1048576.0);
+        }
         // The sections of this run are what the CPU spends on them; the rasteriser's work shows
         // in the swap.
         for (const FrameAverage::Row& row : average->rows)
