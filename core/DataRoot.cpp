@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -21,6 +22,9 @@ constexpr char kDataFileExtension[] = "g";
 alignas(DataNode) unsigned char gDataRootStorage[sizeof(DataNode)];
 DataNode* gDataRoot = nullptr;
 bool gDataReloadEnabled = false;
+// The root a thread builds; it becomes the global one when the thread is joined.
+std::thread gRootLoader;
+DataNode* gLoadingRoot = nullptr;
 
 struct DirectoryId {
     dev_t device;
@@ -141,6 +145,29 @@ DataNode* CreateDataRoot(const char* directory)
     return gDataRoot;
 }
 
+void BeginDataRootLoad(const char* directory)
+{
+    if (gRootLoader.joinable())
+        return;
+    DestroyDataRoot();
+    const std::string name = directory ? directory : kDataRootDirectory;
+    gRootLoader = std::thread([name] {
+        DataNode* root = DataNode::ConstructRoot(gDataRootStorage, name.c_str());
+        root->LoadDirectory();
+        gLoadingRoot = root;
+    });
+}
+
+DataNode* FinishDataRootLoad(const char* directory)
+{
+    if (!gRootLoader.joinable())
+        return CreateDataRoot(directory);
+    gRootLoader.join();
+    gDataRoot = gLoadingRoot;
+    gLoadingRoot = nullptr;
+    return gDataRoot;
+}
+
 DataNode* GetDataRoot()
 {
     return gDataRoot;
@@ -148,6 +175,9 @@ DataNode* GetDataRoot()
 
 void DestroyDataRoot()
 {
+    // A build still running writes into the same storage: it is waited for and freed with it.
+    if (gRootLoader.joinable())
+        FinishDataRootLoad();
     if (gDataRoot) {
         gDataRoot->~DataNode();
         gDataRoot = nullptr;

@@ -8,10 +8,10 @@
 
 namespace {
 
-// The settings: two arenas (the main thread and every other), blocks of 64 KiB and more mapped
-// on their own, the heap's top returned once 128 KiB of it are free.
+// The settings: two arenas (the main thread and every other), the heap's top returned once
+// 128 KiB of it are free. (Mapping large blocks on their own would return them at once too, but
+// every unmap stops every thread for a TLB flush: the driver's per-frame buffers would pay it.)
 constexpr int kArenas = 2;
-constexpr int kMapThreshold = 64 * 1024;
 constexpr int kTrimThreshold = 128 * 1024;
 
 }  // namespace
@@ -20,7 +20,6 @@ void TuneHeap()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, kArenas);
-    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 #endif
 }

@@ -10,8 +10,7 @@
 //
 // Both only ask the C library (glibc's mallopt and malloc_trim); elsewhere they do nothing.
 
-// Few arenas, large blocks mapped on their own (and unmapped when freed), the heap's top given
-// back early.
+// Few arenas, the heap's top given back early.
 void TuneHeap();
 // Gives the freed pages of every arena back to the system; returns whether any went.
 bool TrimHeap();
