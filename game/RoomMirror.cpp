@@ -98,10 +98,12 @@ void RoomMirror::SetCar(int slot, Node* root, const Vector3& position, const Qua
         cars[slot] = env->CreateEntity(1);
         cars[slot]->SetNode(root);
         carNodes[slot] = root;
+        // The tree's bounds may be cached in the world (the main view asked first), so only
+        // their size is taken: a sphere of the whole diagonal round the car's origin holds the
+        // car wherever in its box the origin lies.
         const BoundingBox bounds = root->GetWorldBounds(Matrix4::Identity());
         const bool empty = !(bounds.max.x >= bounds.min.x);
-        carCentres[slot] = empty ? Vector3() : bounds.Center();
-        carRadii[slot] = empty ? 0.0f : (bounds.max - bounds.min).Length() * 0.5f;
+        carRadii[slot] = empty ? 0.0f : (bounds.max - bounds.min).Length();
     }
     cars[slot]->SetPosition(position);
     cars[slot]->SetOrientation(orientation);
@@ -179,9 +181,7 @@ void RoomMirror::ShowCars()
             continue;
         bool shown = slot != ownSlot;
         if (shown && frustum) {
-            const Vector3 middle =
-                cars[slot]->GetPosition() + cars[slot]->GetOrientation().RotateVector(carCentres[slot]);
-            const Sphere sphere{camera->GetViewMatrix().TransformPoint(middle), carRadii[slot]};
+            const Sphere sphere{camera->GetViewMatrix().TransformPoint(cars[slot]->GetPosition()), carRadii[slot]};
             shown = frustum->TestSphere(sphere) != kFrustumOutside;
         }
         carNodes[slot]->SetVisible(shown);

@@ -77,8 +77,7 @@ private:
     Entity* course = nullptr;       // of env; null until the first load
     Entity* cars[kCars] = {};       // of env
     Node* carNodes[kCars] = {};     // the cars' root nodes (not owned: their entities hold them)
-    Vector3 carCentres[kCars];      // the middle of each car's bounds, in the car's frame
-    float carRadii[kCars] = {};     // m, round that middle
+    float carRadii[kCars] = {};     // m, round each car's origin: its bounds' whole diagonal
     Node* mirrorMesh = nullptr;     // one reference each; may be null
     Node* frameMesh = nullptr;
     int rect[4] = {};               // x0, y0, x1, y1, window pixels, y up
